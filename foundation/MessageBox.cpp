@@ -1,0 +1,33 @@
+#include "foundation/MessageBox.h"
+
+#include <iostream>
+
+namespace sv {
+
+namespace {
+MessageBoxHandler& handlerSlot() {
+    static MessageBoxHandler handler;
+    return handler;
+}
+}  // namespace
+
+MsgAnswer ShowMessageBox(const MessageBoxRequest& request) {
+    if (handlerSlot()) return handlerSlot()(request);
+    std::cerr << request.title << ": " << request.text << std::endl;
+    return request.defaultAnswer;
+}
+
+void ShowMessage(const std::string& text, const std::string& title) {
+    MessageBoxRequest r;
+    r.text = text;
+    r.title = title;
+    ShowMessageBox(r);
+}
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+    auto previous = std::move(handlerSlot());
+    handlerSlot() = std::move(handler);
+    return previous;
+}
+
+}  // namespace sv
