@@ -1,0 +1,87 @@
+#include "foundation/CHighPerfTimer.h"
+
+#include <chrono>
+
+namespace sv {
+
+namespace {
+
+constexpr std::int64_t kFrequency = 1'000'000'000;  // steady_clock is read in nanoseconds
+constexpr int kOverheadSamples = 1000;
+
+std::int64_t ReadCounter() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// sum / count rounded to the nearest whole number, a half to the even neighbour.
+std::int64_t RoundHalfEven(std::int64_t sum, std::int64_t count) {
+    std::int64_t q = sum / count;
+    const std::int64_t r2 = (sum % count) * 2;
+    if (r2 > count || (r2 == count && (q % 2) != 0)) ++q;
+    return q;
+}
+
+}  // namespace
+
+CHighPerfTimer::CHighPerfTimer() : frequency_(kFrequency) {
+    std::int64_t sum = 0;
+    for (int i = 0; i < kOverheadSamples; ++i) {
+        m_Start = ReadCounter();
+        stop_ = ReadCounter();
+        sum += stop_ - m_Start;
+    }
+    overhead_ = RoundHalfEven(sum, kOverheadSamples);
+    m_Start = 0;
+    stop_ = 0;
+    StartTimer();
+}
+
+bool CHighPerfTimer::Supported() const { return std::chrono::steady_clock::is_steady; }
+
+void CHighPerfTimer::StartTimer() {
+    m_Start = ReadCounter();
+    lastInterval_ = m_Start;
+    stop_ = 0;
+    intervals_ = 0;
+}
+
+void CHighPerfTimer::StopTimer() { stop_ = ReadCounter(); }
+
+double CHighPerfTimer::Span(std::int64_t later, std::int64_t earlier, std::int32_t ReturnAccuracy) const {
+    return static_cast<double>(later - earlier - overhead_) / static_cast<double>(frequency_) * ReturnAccuracy;
+}
+
+double CHighPerfTimer::TimeElapsed(std::int32_t ReturnAccuracy) {
+    if (m_Start == 0) return 0;
+    if (stop_ == 0) StopTimer();
+    return Span(stop_, m_Start, ReturnAccuracy);
+}
+
+double CHighPerfTimer::TimeElapsedCont(std::int32_t ReturnAccuracy) const {
+    if (m_Start == 0) return 0;
+    return Span(ReadCounter(), m_Start, ReturnAccuracy);
+}
+
+double CHighPerfTimer::TimeInterval(std::int32_t ReturnAccuracy) {
+    if (lastInterval_ == 0) return 0;
+    stop_ = ReadCounter();
+    const double span = Span(stop_, lastInterval_, ReturnAccuracy);
+    lastInterval_ = ReadCounter();
+    ++intervals_;
+    return span;
+}
+
+double CHighPerfTimer::TimeDifStart(const CHighPerfTimer& oStart, std::int32_t ReturnAccuracy) const {
+    if (m_Start == 0) return 0;
+    return Span(m_Start, oStart.m_Start, ReturnAccuracy);
+}
+
+double CHighPerfTimer::TimeIntervalAverage(std::int32_t ReturnAccuracy) {
+    if (m_Start == 0 || intervals_ == 0) return 0;
+    StopTimer();
+    return TimeElapsed(ReturnAccuracy) / intervals_;
+}
+
+}  // namespace sv
