@@ -1,0 +1,53 @@
+// VB dates and regional settings: date serials (days since 1899-12-30, time as the
+// fraction), their parts, the general date text and reading date text as VB's CDate does.
+// Regional settings follow the process locale; the C locale reads as US English.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sv::automation {
+
+// The number and date conventions of the process locale.
+struct RegionalSettings {
+    enum class DateOrder { MDY, DMY, YMD };
+    char decimal = '.';
+    char group = ',';            // 0 when the locale groups no digits
+    DateOrder order = DateOrder::MDY;
+    char dateSeparator = '/';
+    bool padDayMonth = false;    // "01/05/2024" rather than "1/5/2024"
+    bool hour12 = true;          // "3:04:05 PM" rather than "15:04:05"
+    std::string am = "AM";
+    std::string pm = "PM";
+};
+RegionalSettings CurrentRegionalSettings();
+
+struct DateParts {
+    int year = 1899, month = 12, day = 30;
+    int hour = 0, minute = 0, second = 0;
+};
+
+// VB's DateSerial / TimeSerial: months and days out of range roll over as in VB;
+// error 5 when the result lies outside years 100..9999.
+double DateSerial(int year, int month, int day);
+double TimeSerial(int hour, int minute, int second);
+// The parts of a serial (time rounded to the second).
+DateParts SplitDate(double serial);
+// 1 = Sunday ... 7 = Saturday.
+int Weekday(double serial);
+// True when the serial lies in VB's date range (1 Jan 100 .. 31 Dec 9999).
+bool IsValidDateSerial(double serial);
+
+// The general date text: short date, a blank, long time; the date alone when the time
+// is midnight, the time alone when the date part is 0 (30 Dec 1899).
+std::string FormatGeneralDate(double serial);
+std::string FormatShortDate(double serial);
+std::string FormatLongTime(double serial);
+
+// Reads a date and/or time text as VB's CDate: numeric dates in the regional order (with
+// VB's fallback when the day and month cannot be in that order), ISO "yyyy-mm-dd", English
+// or regional month names, times with ":" and AM/PM. Nothing when the text is no date.
+std::optional<double> ParseDate(std::string_view text);
+
+}  // namespace sv::automation
