@@ -171,7 +171,8 @@ std::string GetTempFileNameWithExt(const std::string& prefix, const std::string&
     };
     const std::string folder = GetTempFolder();
     if (folder.empty()) return "";
-    const std::string suffix = "." + (extension.empty() ? std::string("tmp") : plain(extension));
+    std::string suffix = ".";
+    suffix += extension.empty() ? std::string("tmp") : plain(extension);
     std::string name = folder + plain(prefix) + "XXXXXX" + suffix;
     const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd < 0) return "";
