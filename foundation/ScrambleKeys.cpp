@@ -1,0 +1,37 @@
+#include "foundation/ScrambleKeys.h"
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+namespace sv {
+
+namespace {
+
+constexpr std::size_t kKeyLength = 7;
+
+bool IsUsableKey(const std::string& key) {
+    if (key.size() != kKeyLength) return false;
+    for (char c : key) {
+        if (static_cast<unsigned char>(c) >= 128) return false;
+    }
+    return true;
+}
+
+std::string ReadKey(const char* name, const char* fallback) {
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Koreth"),
+                       QStringLiteral("Sortivo"));
+    settings.beginGroup(QStringLiteral("Configuration"));
+    const QVariant value = settings.value(QString::fromLatin1(name));
+    if (!value.isValid()) return fallback;
+    std::string key = value.toString().toStdString();
+    return IsUsableKey(key) ? key : std::string(fallback);
+}
+
+}  // namespace
+
+std::string ProjectScrambleKey() { return ReadKey("ProjectKey", kDefaultProjectScrambleKey); }
+
+std::string ScriptScrambleKey() { return ReadKey("ScriptKey", kDefaultScriptScrambleKey); }
+
+}  // namespace sv
