@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 
