@@ -1,0 +1,262 @@
+// Creating, loading, saving and serialising whole documents (declared in UtilXmlAPI.h).
+#include "foundation/CHighPerfTimer.h"
+#include "foundation/DoEvents.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
+#include "foundation/UtilXmlAPI.h"
+#include "foundation/XmlDomChecks.h"
+#include "foundation/XmlEncoding.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sv {
+
+namespace {
+
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
+                                 pugi::parse_pi | pugi::parse_doctype;
+
+// Pause between two attempts of a retried load or save, letting events run meanwhile.
+constexpr int kRetryPauseMs = 50;
+
+struct StringWriter : pugi::xml_writer {
+    explicit StringWriter(std::string& target) : out(target) {}
+    void write(const void* data, std::size_t size) override { out.append(static_cast<const char*>(data), size); }
+    std::string& out;
+};
+
+void WriteDeclaration(pugi::xml_node declaration, std::string& out) {
+    out += "<?xml";
+    for (pugi::xml_attribute a : declaration.attributes()) {
+        out += ' ';
+        out += a.name();
+        out += "='";
+        out += a.value();
+        out += '\'';
+    }
+    out += "?>\n";
+}
+
+std::string Serialize(pugi::xml_node node, bool indent) {
+    std::string out;
+    StringWriter writer(out);
+    const unsigned flags = (indent ? pugi::format_indent : pugi::format_raw) | pugi::format_no_declaration;
+    if (node.type() != pugi::node_document) {
+        node.print(writer, "  ", flags, pugi::encoding_utf8);
+        return out;
+    }
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() == pugi::node_declaration) {
+            WriteDeclaration(child, out);
+        } else {
+            child.print(writer, "  ", flags, pugi::encoding_utf8);
+        }
+    }
+    return out;
+}
+
+std::string DeclaredEncoding(const pugi::xml_document& doc) {
+    for (pugi::xml_node child : doc.children()) {
+        if (child.type() == pugi::node_declaration) return child.attribute("encoding").value();
+    }
+    return "";
+}
+
+// One load or parse: the document, or the parser's reason and where it stopped.
+struct ParseOutcome {
+    XmlDoc doc;
+    std::string reason;  // ends with CR LF, as the parser's reasons traditionally do
+    xml::TextPosition position;
+};
+
+ParseOutcome Failure(std::string reason, std::string_view text, std::size_t offset) {
+    ParseOutcome outcome;
+    outcome.reason = std::move(reason) + "\r\n";
+    outcome.position = xml::PositionOfOffset(text, offset);
+    return outcome;
+}
+
+// pugixml accepts several root elements and text beside the root; XML does not.
+bool CheckTopLevel(const pugi::xml_document& doc, std::string_view text, ParseOutcome& outcome) {
+    bool seenRoot = false;
+    for (pugi::xml_node child : doc.children()) {
+        const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(child.offset_debug(), 0));
+        if (child.type() == pugi::node_element) {
+            if (seenRoot) {
+                outcome = Failure("Only one top level element is allowed.", text, offset);
+                return false;
+            }
+            seenRoot = true;
+        } else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            outcome = Failure("Invalid at the top level of the document.", text, offset);
+            return false;
+        }
+    }
+    return true;
+}
+
+ParseOutcome ParseUtf8(std::string_view text) {
+    auto doc = std::make_shared<pugi::xml_document>();
+    const pugi::xml_parse_result result =
+        doc->load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8);
+    if (!result) return Failure(result.description(), text, static_cast<std::size_t>(result.offset));
+    ParseOutcome outcome;
+    if (!CheckTopLevel(*doc, text, outcome)) return outcome;
+    outcome.doc = std::move(doc);
+    return outcome;
+}
+
+bool ReadAllBytes(const std::string& path, std::string& bytes, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "The file could not be read";
+        return false;
+    }
+    return true;
+}
+
+ParseOutcome LoadFile(const std::string& path) {
+    std::string bytes;
+    std::string error;
+    if (!ReadAllBytes(path, bytes, error)) return Failure(error, "", 0);
+    switch (xml::DetectFileEncoding(bytes)) {
+        case xml::XmlByteEncoding::Latin1: return ParseUtf8(xml::Latin1ToUtf8(bytes));
+        case xml::XmlByteEncoding::Utf8: {
+            std::string_view text = bytes;
+            if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+            return ParseUtf8(text);
+        }
+        case xml::XmlByteEncoding::Other: break;
+    }
+    // UTF-16 or UTF-32 by its byte-order mark: the parser converts it; positions are approximate.
+    ParseOutcome outcome;
+    auto doc = std::make_shared<pugi::xml_document>();
+    const pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size(), kParseFlags);
+    if (!result) return Failure(result.description(), "", 0);
+    if (CheckTopLevel(*doc, "", outcome)) outcome.doc = std::move(doc);
+    return outcome;
+}
+
+std::string ParseErrorText(const ParseOutcome& outcome, const std::string* filePath) {
+    std::string text = "Error loading XML: \r\nReason: " + outcome.reason + "XML-Source (line/char " +
+                       std::to_string(outcome.position.line) + "/" + std::to_string(outcome.position.column) +
+                       "): '" + outcome.position.lineText + "'\r\n";
+    if (filePath != nullptr) text += "File: " + *filePath;
+    return text;
+}
+
+// The mode a replacement file gets: that of the file it replaces, else what a new file would get.
+mode_t ModeForReplacement(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes the bytes to a new file in the target's folder and renames it over the target, so the
+// old file stays whole until the new one is complete.
+bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
+    std::string target = path;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(target, ec)) {
+        const auto resolved = std::filesystem::weakly_canonical(target, ec);
+        if (!ec) target = resolved.string();
+    }
+    const std::string folder = GetParentFolderName(target);
+    std::string temp = (folder.empty() ? std::string(".") : folder) + "/.sv-save-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, ModeForReplacement(target)) == 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+XmlDoc NewXmlDocument(const std::string& root, const std::string& encoding) {
+    xml::CheckXmlName(root);
+    auto doc = std::make_shared<pugi::xml_document>();
+    pugi::xml_node declaration = doc->append_child(pugi::node_declaration);
+    declaration.append_attribute("version").set_value("1.0");
+    declaration.append_attribute("encoding").set_value(encoding.c_str());
+    doc->append_child(root.c_str());
+    return doc;
+}
+
+XmlDoc OpenXml(const std::string& source, bool raise, double retrySeconds) {
+    if (source.find_first_not_of(" \t\r\n") == std::string::npos) return nullptr;
+
+    ParseOutcome outcome;
+    const bool isFile = source[0] != '<';
+    if (isFile) {
+        if (!IsExistingFile(source)) {
+            if (raise) RaiseError(err::kGeneral, "OpenXml", "XML file does not exits: " + source);
+            return nullptr;
+        }
+        // A file that is still being written parses once its writer is done.
+        const CHighPerfTimer timer;
+        for (;;) {
+            outcome = LoadFile(source);
+            if (outcome.doc || timer.TimeElapsedCont(1) >= retrySeconds) break;
+            SleepWithEvents(kRetryPauseMs);
+        }
+    } else {
+        outcome = ParseUtf8(source);
+    }
+    if (outcome.doc) return outcome.doc;
+    if (raise) RaiseError(err::kXmlParse, "OpenXml", ParseErrorText(outcome, isFile ? &source : nullptr));
+    return nullptr;
+}
+
+bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds) {
+    if (!doc) RaiseError(kXmlNoNode, kXmlDomSource, "Object variable not set: no XML document to save");
+    const std::string folder = GetParentFolderName(path);
+    try {
+        if (!CreateFolderPath(folder, false)) {
+            RaiseError(err::kGeneral, "SaveXml", "The folder could not be created");
+        }
+    } catch (const SvError& e) {
+        RaiseError(e.number(), e.source(), e.description() + ": " + folder);
+    }
+
+    const std::string bytes =
+        xml::EncodeXmlBytes(Serialize(*doc, true), xml::MaxCodeForEncoding(DeclaredEncoding(*doc)));
+    const CHighPerfTimer timer;
+    for (;;) {
+        if (WriteFileReplacing(path, bytes)) return true;
+        if (timer.TimeElapsedCont(1) >= retrySeconds) return false;
+        SleepWithEvents(kRetryPauseMs);
+    }
+}
+
+std::string XmlText(const XmlDoc& doc) {
+    return doc ? Serialize(*doc, false) : std::string();
+}
+
+std::string XmlText(pugi::xml_node node) {
+    return node ? Serialize(node, false) : std::string();
+}
+
+}  // namespace sv

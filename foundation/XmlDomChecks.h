@@ -1,0 +1,26 @@
+// Checks shared by the XML helpers: the errors of the document layer, valid XML names, and
+// appending elements so that a document never gets a second root element.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace sv::xml {
+
+// Raises SvError(kXmlDomError, "XmlDom", description).
+[[noreturn]] void RaiseDomError(const std::string& description);
+
+// Raises SvError(kXmlNoNode, "XmlDom", ...) when the node is empty.
+void RequireNode(pugi::xml_node node);
+
+// Raises kXmlDomError unless the name is a valid XML name (a letter, "_", ":" or a non-ASCII
+// character first; then also digits, "-" and ".").
+void CheckXmlName(std::string_view name);
+
+// Appends a new element named name as the last child of parent (an element, or a document that
+// has no root element yet); raises kXmlDomError otherwise or for an invalid name.
+pugi::xml_node AppendElement(pugi::xml_node parent, const std::string& name);
+
+}  // namespace sv::xml

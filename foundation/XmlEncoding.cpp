@@ -1,0 +1,225 @@
+#include "foundation/XmlEncoding.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+
+namespace sv::xml {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+bool StartsWithUtf8Bom(std::string_view b) {
+    return b.size() >= 3 && static_cast<unsigned char>(b[0]) == 0xEF && static_cast<unsigned char>(b[1]) == 0xBB &&
+           static_cast<unsigned char>(b[2]) == 0xBF;
+}
+
+bool StartsWithWideBom(std::string_view b) {
+    if (b.size() < 2) return false;
+    const auto c0 = static_cast<unsigned char>(b[0]);
+    const auto c1 = static_cast<unsigned char>(b[1]);
+    return (c0 == 0xFF && c1 == 0xFE) || (c0 == 0xFE && c1 == 0xFF) ||
+           (b.size() >= 4 && c0 == 0 && c1 == 0 && static_cast<unsigned char>(b[2]) == 0xFE &&
+            static_cast<unsigned char>(b[3]) == 0xFF);
+}
+
+// Length of the well-formed UTF-8 sequence at s[i] and its code point; 0 when the bytes there
+// are no well-formed sequence (overlong forms and surrogates included).
+std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len;
+    char32_t min;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        len = 2, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4, cp = c & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+// True when the bytes are well-formed UTF-8 holding at least one multi-byte character.
+bool IsUtf8WithMultibyte(std::string_view b) {
+    bool multi = false;
+    for (std::size_t i = 0; i < b.size();) {
+        char32_t cp;
+        const std::size_t len = DecodeUtf8(b, i, cp);
+        if (len == 0) return false;
+        multi = multi || len > 1;
+        i += len;
+    }
+    return multi;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void AppendCharRef(std::string& out, std::uint32_t code) {
+    out += "&#";
+    out += std::to_string(code);
+    out += ';';
+}
+
+}  // namespace
+
+std::string DeclaredEncodingName(std::string_view bytes) {
+    if (StartsWithUtf8Bom(bytes)) bytes.remove_prefix(3);
+    if (bytes.substr(0, 5) != "<?xml") return "";
+    const std::size_t end = bytes.find("?>");
+    if (end == std::string_view::npos) return "";
+    const std::string_view decl = bytes.substr(0, end);
+    std::size_t pos = decl.find("encoding");
+    if (pos == std::string_view::npos) return "";
+    pos += 8;
+    auto skipBlanks = [&] {
+        while (pos < decl.size() && std::isspace(static_cast<unsigned char>(decl[pos]))) ++pos;
+    };
+    skipBlanks();
+    if (pos >= decl.size() || decl[pos] != '=') return "";
+    ++pos;
+    skipBlanks();
+    if (pos >= decl.size() || (decl[pos] != '"' && decl[pos] != '\'')) return "";
+    const char quote = decl[pos++];
+    const std::size_t close = decl.find(quote, pos);
+    if (close == std::string_view::npos) return "";
+    return std::string(decl.substr(pos, close - pos));
+}
+
+bool IsLatin1EncodingName(std::string_view name) {
+    static constexpr std::array<std::string_view, 10> kNames = {
+        "iso-8859-1", "iso8859-1", "iso_8859-1", "iso_8859-1:1987", "latin1",
+        "latin-1",    "l1",        "iso-ir-100", "csisolatin1",     "ibm819"};
+    const std::string lower = Lower(name);
+    return std::find(kNames.begin(), kNames.end(), lower) != kNames.end();
+}
+
+bool IsAsciiEncodingName(std::string_view name) {
+    const std::string lower = Lower(name);
+    return lower == "us-ascii" || lower == "ascii";
+}
+
+XmlByteEncoding DetectFileEncoding(std::string_view bytes) {
+    if (StartsWithUtf8Bom(bytes)) return XmlByteEncoding::Utf8;
+    if (StartsWithWideBom(bytes)) return XmlByteEncoding::Other;
+    if (IsLatin1EncodingName(DeclaredEncodingName(bytes)) && !IsUtf8WithMultibyte(bytes)) {
+        return XmlByteEncoding::Latin1;
+    }
+    return XmlByteEncoding::Utf8;
+}
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (const char ch : bytes) AppendUtf8(out, static_cast<unsigned char>(ch));
+    return out;
+}
+
+std::string EncodeXmlBytes(std::string_view utf8, char32_t maxCode) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {  // the common case: markup and ASCII text
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        const std::size_t len = DecodeUtf8(utf8, i, cp);
+        if (len == 0) {
+            if (maxCode >= 0xFF) {
+                out += static_cast<char>(c);
+            } else {
+                AppendCharRef(out, c);
+            }
+            ++i;
+            continue;
+        }
+        if (cp > maxCode) {
+            AppendCharRef(out, cp);
+        } else if (maxCode >= 0x10FFFF) {
+            out.append(utf8.substr(i, len));
+        } else {
+            out += static_cast<char>(cp);
+        }
+        i += len;
+    }
+    return out;
+}
+
+char32_t MaxCodeForEncoding(std::string_view name) {
+    if (name.empty()) return 0x10FFFF;
+    const std::string lower = Lower(name);
+    if (lower == "utf-8" || lower == "utf8") return 0x10FFFF;
+    if (IsLatin1EncodingName(name)) return 0xFF;
+    return 0x7F;
+}
+
+TextPosition PositionOfOffset(std::string_view utf8, std::size_t offset) {
+    offset = std::min(offset, utf8.size());
+    TextPosition pos;
+    pos.line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (utf8[i] == '\n' || (utf8[i] == '\r' && (i + 1 >= utf8.size() || utf8[i + 1] != '\n'))) {
+            ++pos.line;
+            lineStart = i + 1;
+        }
+    }
+    pos.column = 1;
+    for (std::size_t i = lineStart; i < offset; ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) ++pos.column;
+    }
+    std::size_t lineEnd = utf8.find_first_of("\r\n", lineStart);
+    if (lineEnd == std::string_view::npos) lineEnd = utf8.size();
+
+    // A document written on one line can be megabytes long: show a window around the position.
+    constexpr std::size_t kHalfWindow = 200;
+    std::size_t from = lineStart;
+    std::size_t to = lineEnd;
+    if (offset > from + kHalfWindow) from = offset - kHalfWindow;
+    if (to > offset + kHalfWindow) to = offset + kHalfWindow;
+    auto isContinuation = [&](std::size_t i) {
+        return i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80;
+    };
+    while (from < offset && isContinuation(from)) ++from;
+    while (to < lineEnd && isContinuation(to)) ++to;
+    pos.lineText = std::string(utf8.substr(from, to - from));
+    return pos;
+}
+
+}  // namespace sv::xml
