@@ -1,0 +1,578 @@
+#include "platform/vbscript/Parser.h"
+
+#include "platform/vbscript/ScriptError.h"
+
+namespace sv::vbs {
+
+using namespace errc;
+
+std::unique_ptr<Program> ParseProgram(std::string_view source) { return Parser(source).Run(); }
+
+Parser::Parser(std::string_view source) : source_(source), tokens_(Tokenize(source)) {}
+
+std::unique_ptr<Program> Parser::Run() {
+    program_ = std::make_unique<Program>();
+    program_->source = std::string(source_);
+    ParseTopLevel();
+    return std::move(program_);
+}
+
+// ---- tokens
+
+const Token& Parser::Peek(int ahead) const {
+    std::size_t i = pos_ + static_cast<std::size_t>(ahead);
+    return i < tokens_.size() ? tokens_[i] : tokens_.back();
+}
+
+const Token& Parser::Next() {
+    const Token& t = Peek();
+    if (pos_ + 1 < tokens_.size()) ++pos_;
+    return t;
+}
+
+bool Parser::AcceptOp(std::string_view op) {
+    if (!Peek().isOp(op)) return false;
+    Next();
+    return true;
+}
+
+bool Parser::AcceptKw(Kw kw) {
+    if (!Peek().isKw(kw)) return false;
+    Next();
+    return true;
+}
+
+void Parser::ExpectOp(std::string_view op, std::int32_t error) {
+    if (!AcceptOp(op)) Fail(error);
+}
+
+void Parser::ExpectKw(Kw kw, std::int32_t error) {
+    if (!AcceptKw(kw)) Fail(error);
+}
+
+std::string Parser::ExpectName() {
+    const Token& t = Peek();
+    if (t.kind != Tok::Name || t.kw != Kw::None) Fail(kExpectedIdent);
+    Next();
+    return t.text;
+}
+
+void Parser::Fail(std::int32_t error, const Token& at) const {
+    ThrowCompileError(error, at.line, at.column, SourceLine(source_, at.line));
+}
+
+void Parser::SkipSeparators() {
+    while (Peek().is(Tok::Newline) || Peek().is(Tok::Colon)) Next();
+}
+
+void Parser::ExpectEndOfStatement() {
+    const Token& t = Peek();
+    if (t.endsStatement()) return;
+    if (singleLineIf_ > 0 && t.isKw(Kw::Else)) return;
+    Fail(kExpectedEos);
+}
+
+// ---- declarations
+
+bool Parser::IsDeclared(const std::string& lower) const {
+    if (scope_.proc) return scope_.locals.count(lower) > 0;
+    return globalNames_.count(lower) > 0;
+}
+
+int Parser::DeclareLocal(const std::string& name, const Token& at, bool isConst) {
+    std::string lower = ToLower(name);
+    if (scope_.locals.count(lower)) Fail(kNameRedefined, at);
+    int slot = static_cast<int>(scope_.proc->localNames.size());
+    scope_.proc->localNames.push_back(name);
+    scope_.proc->localIsConst.push_back(isConst);
+    scope_.locals[lower] = slot;
+    return slot;
+}
+
+void Parser::DeclareGlobal(const std::string& name, const Token& at, bool isConst, Variant value) {
+    std::string lower = ToLower(name);
+    if (globalNames_.count(lower)) Fail(kNameRedefined, at);
+    globalNames_[lower] = isConst;
+    program_->globals.push_back({name, isConst, std::move(value), at.line, at.column});
+}
+
+void Parser::DeclareVariable(const Token& at) {
+    if (scope_.proc) DeclareLocal(at.text, at, false);
+    else DeclareGlobal(at.text, at, false, Variant());
+}
+
+std::unique_ptr<NameExpr> Parser::MakeName(const Token& t) {
+    auto n = At<NameExpr>(t);
+    n->name = t.text;
+    n->lower = t.lower;
+    if (scope_.proc) scope_.proc->uses.push_back(n.get());
+    else program_->uses.push_back(n.get());
+    return n;
+}
+
+// ---- script level
+
+void Parser::ParseTopLevel() {
+    while (true) {
+        SkipSeparators();
+        const Token& t = Peek();
+        if (t.is(Tok::End)) return;
+        if (t.isKw(Kw::Sub) || t.isKw(Kw::Function)) {
+            ParseProcedure(false);
+        } else if (t.isKw(Kw::Public) || t.isKw(Kw::Private)) {
+            bool isPrivate = t.isKw(Kw::Private);
+            Next();
+            if (Peek().isKw(Kw::Sub) || Peek().isKw(Kw::Function)) {
+                ParseProcedure(isPrivate);
+            } else if (Peek().isKw(Kw::Const)) {
+                program_->body.push_back(ParseConst());
+            } else {
+                --pos_;  // the modifier acts as Dim
+                program_->body.push_back(ParseDim(false));
+            }
+        } else if (t.isKw(Kw::Option)) {
+            Next();
+            if (Peek().lower != "explicit") Fail(kSyntax);
+            Next();
+            program_->optionExplicit = true;
+        } else if (t.isKw(Kw::Class)) {
+            Fail(kSyntax);
+        } else if (AtBlockEnd()) {
+            if (t.isKw(Kw::Next)) Fail(kUnexpectedNext);
+            if (t.isKw(Kw::Loop)) Fail(1038);
+            Fail(kExpectedStatement);
+        } else {
+            program_->body.push_back(ParseStatement());
+        }
+        ExpectEndOfStatement();
+    }
+}
+
+void Parser::ParseProcedure(bool isPrivate) {
+    const Token& kwTok = Next();
+    bool isFunction = kwTok.isKw(Kw::Function);
+    const Token& nameTok = Peek();
+    std::string name = ExpectName();
+    auto proc = std::make_unique<ProcDef>();
+    proc->name = name;
+    proc->lower = ToLower(name);
+    proc->isFunction = isFunction;
+    proc->isPrivate = isPrivate;
+    proc->line = kwTok.line;
+    DeclareGlobal(name, nameTok, false, Variant());
+    globalNames_[proc->lower] = true;  // a procedure name cannot be assigned
+
+    Scope saved = std::move(scope_);
+    scope_ = Scope{};
+    scope_.proc = proc.get();
+    proc->localNames.push_back(isFunction ? name : std::string());
+    proc->localIsConst.push_back(false);
+    if (isFunction) scope_.locals[proc->lower] = 0;
+
+    if (AcceptOp("(")) {
+        if (!AcceptOp(")")) {
+            do {
+                Param p;
+                if (AcceptKw(Kw::ByVal)) p.byRef = false;
+                else AcceptKw(Kw::ByRef);
+                const Token& pt = Peek();
+                p.name = ExpectName();
+                if (AcceptOp("(")) ExpectOp(")", kExpectedRParen);
+                DeclareLocal(p.name, pt, false);
+                proc->params.push_back(std::move(p));
+            } while (AcceptOp(","));
+            ExpectOp(")", kExpectedRParen);
+        }
+    }
+    ExpectEndOfStatement();
+    std::vector<Loop> savedLoops = std::move(loops_);
+    loops_.clear();
+    proc->body = ParseBlock();
+    ExpectEnd(isFunction ? Kw::Function : Kw::Sub, isFunction ? kExpectedFunction : kExpectedSub);
+    loops_ = std::move(savedLoops);
+    scope_ = std::move(saved);
+    program_->procs.push_back(std::move(proc));
+}
+
+// ---- blocks and statements
+
+bool Parser::AtBlockEnd() const {
+    const Token& t = Peek();
+    if (t.is(Tok::End)) return true;
+    if (t.kind != Tok::Name) return false;
+    switch (t.kw) {
+        case Kw::End: case Kw::Next: case Kw::Loop: case Kw::Wend: case Kw::Else: case Kw::ElseIf: case Kw::Case:
+            return true;
+        default:
+            return false;
+    }
+}
+
+Block Parser::ParseBlock() {
+    Block block;
+    while (true) {
+        SkipSeparators();
+        if (AtBlockEnd()) return block;
+        block.push_back(ParseStatement());
+        ExpectEndOfStatement();
+    }
+}
+
+void Parser::ExpectEnd(Kw what, std::int32_t error) {
+    if (!Peek().isKw(Kw::End)) Fail(kExpectedEnd);
+    Next();
+    ExpectKw(what, error);
+}
+
+StmtPtr Parser::ParseStatement() {
+    if (++nesting_ > 200) Fail(1001);
+    struct Leave {
+        int& n;
+        ~Leave() { --n; }
+    } leave{nesting_};
+
+    const Token& t = Peek();
+    if (t.isOp(".")) return ParseAssignOrCall(false, false);
+    if (t.kind != Tok::Name) Fail(kExpectedStatement);
+    switch (t.kw) {
+        case Kw::None: return ParseAssignOrCall(false, false);
+        case Kw::Dim: return ParseDim(false);
+        case Kw::ReDim: return ParseDim(true);
+        case Kw::Const: return ParseConst();
+        case Kw::If: return ParseIf();
+        case Kw::Select: return ParseSelect();
+        case Kw::For: return ParseFor();
+        case Kw::Do: return ParseDo();
+        case Kw::While: return ParseWhile();
+        case Kw::With: return ParseWith();
+        case Kw::Exit: return ParseExit();
+        case Kw::On: return ParseOnError();
+        case Kw::Erase: return ParseErase();
+        case Kw::Call: Next(); return ParseAssignOrCall(false, true);
+        case Kw::Set: Next(); return ParseAssignOrCall(true, false);
+        case Kw::Stop: Next(); return At<NopStmt>(t);
+        default: Fail(kExpectedStatement);
+    }
+}
+
+StmtPtr Parser::ParseDim(bool isReDim) {
+    const Token& start = Next();  // Dim, ReDim, Public or Private
+    if (isReDim) {
+        auto stmt = At<ReDimStmt>(start);
+        stmt->preserve = AcceptKw(Kw::Preserve);
+        do {
+            const Token& nameTok = Peek();
+            ExpectName();
+            if (!IsDeclared(nameTok.lower)) DeclareVariable(nameTok);
+            DimItem item;
+            item.var = MakeName(nameTok);
+            item.isArray = true;
+            ExpectOp("(", kExpectedLParen);
+            item.bounds = ParseArgs(")");
+            for (const auto& b : item.bounds)
+                if (!b) Fail(kExpectedExpression);
+            ExpectOp(")", kExpectedRParen);
+            stmt->items.push_back(std::move(item));
+        } while (AcceptOp(","));
+        return stmt;
+    }
+    auto stmt = At<DimStmt>(start);
+    do {
+        const Token& nameTok = Peek();
+        ExpectName();
+        DeclareVariable(nameTok);
+        DimItem item;
+        item.var = MakeName(nameTok);
+        if (AcceptOp("(")) {
+            item.isArray = true;
+            if (!AcceptOp(")")) {
+                do {
+                    const Token& n = Peek();
+                    if (!n.is(Tok::Integer)) Fail(kExpectedInteger);
+                    Next();
+                    auto lit = At<LiteralExpr>(n);
+                    lit->value = Variant(static_cast<std::int32_t>(n.number));
+                    item.bounds.push_back(std::move(lit));
+                } while (AcceptOp(","));
+                ExpectOp(")", kExpectedRParen);
+            }
+        }
+        stmt->items.push_back(std::move(item));
+    } while (AcceptOp(","));
+    return stmt;
+}
+
+StmtPtr Parser::ParseConst() {
+    const Token& start = Next();
+    do {
+        const Token& nameTok = Peek();
+        std::string name = ExpectName();
+        ExpectOp("=", kExpectedEquals);
+        Variant value = ParseConstValue();
+        if (scope_.proc) {
+            int slot = DeclareLocal(name, nameTok, true);
+            scope_.proc->constInits.emplace_back(slot, std::move(value));
+        } else {
+            DeclareGlobal(name, nameTok, true, std::move(value));
+        }
+    } while (AcceptOp(","));
+    return At<NopStmt>(start);
+}
+
+StmtPtr Parser::ParseIf() {
+    const Token& start = Next();
+    auto stmt = At<IfStmt>(start);
+    ExprPtr cond = ParseExpr();
+    ExpectKw(Kw::Then, kExpectedThen);
+    if (!Peek().is(Tok::Newline) && !Peek().is(Tok::End) && !Peek().is(Tok::Colon))
+        return ParseSingleLineIf(std::move(stmt), std::move(cond));
+    stmt->branches.emplace_back(std::move(cond), ParseBlock());
+    while (true) {
+        if (AcceptKw(Kw::ElseIf)) {
+            ExprPtr c = ParseExpr();
+            ExpectKw(Kw::Then, kExpectedThen);
+            stmt->branches.emplace_back(std::move(c), ParseBlock());
+        } else if (AcceptKw(Kw::Else)) {
+            stmt->elseBlock = ParseBlock();
+            ExpectEnd(Kw::If, kExpectedIf);
+            return stmt;
+        } else {
+            ExpectEnd(Kw::If, kExpectedIf);
+            return stmt;
+        }
+    }
+}
+
+StmtPtr Parser::ParseSingleLineIf(std::unique_ptr<IfStmt> stmt, ExprPtr cond) {
+    ++singleLineIf_;
+    auto parseLine = [&]() {
+        Block block;
+        while (true) {
+            block.push_back(ParseStatement());
+            ExpectEndOfStatement();
+            if (!Peek().is(Tok::Colon)) break;
+            while (Peek().is(Tok::Colon)) Next();
+            if (Peek().is(Tok::Newline) || Peek().is(Tok::End) || Peek().isKw(Kw::Else)) break;
+        }
+        return block;
+    };
+    stmt->branches.emplace_back(std::move(cond), parseLine());
+    if (AcceptKw(Kw::Else)) stmt->elseBlock = parseLine();
+    --singleLineIf_;
+    return stmt;
+}
+
+StmtPtr Parser::ParseSelect() {
+    const Token& start = Next();
+    ExpectKw(Kw::Case, kExpectedCase);
+    auto stmt = At<SelectStmt>(start);
+    stmt->subject = ParseExpr();
+    ExpectEndOfStatement();
+    SkipSeparators();
+    bool sawElse = false;
+    while (AcceptKw(Kw::Case)) {
+        if (sawElse) Fail(kExpectedEnd);
+        if (AcceptKw(Kw::Else)) {
+            sawElse = true;
+            stmt->elseBlock = ParseBlock();
+            continue;
+        }
+        SelectStmt::Case c;
+        do {
+            c.values.push_back(ParseExpr());
+        } while (AcceptOp(","));
+        ExpectEndOfStatement();
+        c.body = ParseBlock();
+        stmt->cases.push_back(std::move(c));
+    }
+    ExpectEnd(Kw::Select, kExpectedSelect);
+    return stmt;
+}
+
+StmtPtr Parser::ParseFor() {
+    const Token& start = Next();
+    if (AcceptKw(Kw::Each)) {
+        auto stmt = At<ForEachStmt>(start);
+        const Token& nameTok = Peek();
+        ExpectName();
+        stmt->var = MakeName(nameTok);
+        ExpectKw(Kw::In, kExpectedIn);
+        stmt->collection = ParseExpr();
+        ExpectEndOfStatement();
+        loops_.push_back(Loop::For);
+        stmt->body = ParseBlock();
+        loops_.pop_back();
+        ExpectKw(Kw::Next, kExpectedNext);
+        return stmt;
+    }
+    auto stmt = At<ForStmt>(start);
+    const Token& nameTok = Peek();
+    if (nameTok.kind != Tok::Name || nameTok.kw != Kw::None) Fail(kInvalidForVar);
+    Next();
+    stmt->var = MakeName(nameTok);
+    ExpectOp("=", kExpectedEquals);
+    stmt->from = ParseExpr();
+    ExpectKw(Kw::To, kExpectedTo);
+    stmt->to = ParseExpr();
+    if (AcceptKw(Kw::Step)) stmt->step = ParseExpr();
+    ExpectEndOfStatement();
+    loops_.push_back(Loop::For);
+    stmt->body = ParseBlock();
+    loops_.pop_back();
+    ExpectKw(Kw::Next, kExpectedNext);
+    return stmt;
+}
+
+StmtPtr Parser::ParseDo() {
+    const Token& start = Next();
+    auto stmt = At<DoStmt>(start);
+    if (Peek().isKw(Kw::While) || Peek().isKw(Kw::Until)) {
+        stmt->until = Next().isKw(Kw::Until);
+        stmt->cond = ParseExpr();
+    } else if (!Peek().endsStatement()) {
+        Fail(kExpectedWhileUntilEos);
+    }
+    ExpectEndOfStatement();
+    loops_.push_back(Loop::Do);
+    stmt->body = ParseBlock();
+    loops_.pop_back();
+    ExpectKw(Kw::Loop, kExpectedLoop);
+    if (Peek().isKw(Kw::While) || Peek().isKw(Kw::Until)) {
+        if (stmt->cond) Fail(kExpectedEos);
+        stmt->until = Next().isKw(Kw::Until);
+        stmt->cond = ParseExpr();
+        stmt->testAtEnd = true;
+    }
+    return stmt;
+}
+
+StmtPtr Parser::ParseWhile() {
+    const Token& start = Next();
+    auto stmt = At<DoStmt>(start);
+    stmt->isWhileWend = true;
+    stmt->cond = ParseExpr();
+    ExpectEndOfStatement();
+    loops_.push_back(Loop::While);
+    stmt->body = ParseBlock();
+    loops_.pop_back();
+    ExpectKw(Kw::Wend, kExpectedWend);
+    return stmt;
+}
+
+StmtPtr Parser::ParseWith() {
+    const Token& start = Next();
+    auto stmt = At<WithStmt>(start);
+    stmt->object = ParseExpr();
+    ExpectEndOfStatement();
+    ++withDepth_;
+    stmt->body = ParseBlock();
+    --withDepth_;
+    ExpectEnd(Kw::With, kExpectedWith);
+    return stmt;
+}
+
+StmtPtr Parser::ParseExit() {
+    const Token& start = Next();
+    auto stmt = At<ExitStmt>(start);
+    const Token& what = Peek();
+    auto inLoop = [&](Loop kind) {
+        for (Loop l : loops_)
+            if (l == kind) return true;
+        return false;
+    };
+    if (what.isKw(Kw::Sub) && scope_.proc && !scope_.proc->isFunction) stmt->what = ExitWhat::Sub;
+    else if (what.isKw(Kw::Function) && scope_.proc && scope_.proc->isFunction) stmt->what = ExitWhat::Function;
+    else if (what.isKw(Kw::For) && inLoop(Loop::For)) stmt->what = ExitWhat::For;
+    else if (what.isKw(Kw::Do) && inLoop(Loop::Do)) stmt->what = ExitWhat::Do;
+    else Fail(kInvalidExit, what);
+    Next();
+    return stmt;
+}
+
+StmtPtr Parser::ParseOnError() {
+    const Token& start = Next();
+    if (Peek().lower != "error") Fail(kSyntax);
+    Next();
+    auto stmt = At<OnErrorStmt>(start);
+    if (AcceptKw(Kw::Resume)) {
+        ExpectKw(Kw::Next, kSyntax);
+        stmt->resumeNext = true;
+    } else if (AcceptKw(Kw::GoTo)) {
+        if (!Peek().is(Tok::Integer) || Peek().number != 0) Fail(kSyntax);
+        Next();
+    } else {
+        Fail(kSyntax);
+    }
+    return stmt;
+}
+
+StmtPtr Parser::ParseErase() {
+    const Token& start = Next();
+    auto stmt = At<EraseStmt>(start);
+    const Token& nameTok = Peek();
+    ExpectName();
+    stmt->var = MakeName(nameTok);
+    return stmt;
+}
+
+StmtPtr Parser::ParseAssignOrCall(bool isSet, bool isCall) {
+    const Token& start = Peek();
+    std::size_t startPos = pos_;
+    ExprPtr target = ParsePostfix();
+    std::size_t lastCallOpen = lastCallOpen_;
+    if (Peek().isOp("=") && !isCall) {
+        Next();
+        if (target->kind != ExprKind::Name && target->kind != ExprKind::Member && target->kind != ExprKind::Call)
+            Fail(kSyntax, start);
+        auto stmt = At<AssignStmt>(start);
+        stmt->isSet = isSet;
+        stmt->target = std::move(target);
+        stmt->value = ParseExpr();
+        return stmt;
+    }
+    if (isSet) Fail(kExpectedEquals);
+    auto stmt = At<CallStmt>(start);
+    bool atEnd = Peek().endsStatement() || (singleLineIf_ > 0 && Peek().isKw(Kw::Else));
+    if (atEnd) {
+        if (target->kind == ExprKind::Call && !isCall) {
+            auto* call = static_cast<CallExpr*>(target.get());
+            if (call->args.size() > 1) Fail(kParensInSubCall, start);
+            if (call->args.size() == 1 && call->args[0] && call->args[0]->kind != ExprKind::Paren) {
+                // "Sub (x)": the parentheses belong to the argument, which is passed by value.
+                auto paren = std::make_unique<ParenExpr>();
+                paren->line = call->args[0]->line;
+                paren->column = call->args[0]->column;
+                paren->inner = std::move(call->args[0]);
+                call->args[0] = std::move(paren);
+            }
+        } else if (target->kind != ExprKind::Call) {
+            auto call = At<CallExpr>(start);
+            call->target = std::move(target);
+            target = std::move(call);
+        }
+        stmt->call = std::move(target);
+        return stmt;
+    }
+    if (isCall) Fail(kExpectedEos);
+    // Arguments without parentheses; a trailing "(...)" of the target was the first argument.
+    if (target->kind == ExprKind::Call && lastCallOpen != kNoCall) {
+        pos_ = startPos;
+        target = ParsePostfix(lastCallOpen);
+    }
+    if (target->kind == ExprKind::Literal || target->kind == ExprKind::Paren) Fail(kExpectedStatement, start);
+    auto call = At<CallExpr>(start);
+    call->target = std::move(target);
+    while (true) {
+        if (Peek().isOp(",")) {
+            call->args.push_back(nullptr);
+        } else {
+            call->args.push_back(ParseExpr());
+        }
+        if (!AcceptOp(",")) break;
+        if (Peek().endsStatement()) call->args.push_back(nullptr);
+    }
+    stmt->call = std::move(call);
+    return stmt;
+}
+
+}  // namespace sv::vbs

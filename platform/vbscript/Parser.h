@@ -1,0 +1,114 @@
+// Parser of VBScript source into the statement and expression trees of Ast.h. Collects the
+// declarations and name uses of every scope so the engine can resolve names afterwards.
+// Syntax errors are thrown as compile ScriptErrors with line, column and source line.
+#pragma once
+
+#include "platform/vbscript/Ast.h"
+#include "platform/vbscript/Lexer.h"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace sv::vbs {
+
+std::unique_ptr<Program> ParseProgram(std::string_view source);
+
+class Parser {
+public:
+    explicit Parser(std::string_view source);
+    std::unique_ptr<Program> Run();
+
+private:
+    // Scope of the statements being parsed: script level (proc null) or one procedure.
+    struct Scope {
+        ProcDef* proc = nullptr;
+        std::unordered_map<std::string, int> locals;
+    };
+    enum class Loop { For, Do, While };
+    static constexpr std::size_t kNoCall = static_cast<std::size_t>(-1);
+
+    // Tokens.
+    const Token& Peek(int ahead = 0) const;
+    const Token& Next();
+    bool AcceptOp(std::string_view op);
+    bool AcceptKw(Kw kw);
+    void ExpectOp(std::string_view op, std::int32_t error);
+    void ExpectKw(Kw kw, std::int32_t error);
+    std::string ExpectName();
+    [[noreturn]] void Fail(std::int32_t error, const Token& at) const;
+    [[noreturn]] void Fail(std::int32_t error) const { Fail(error, Peek()); }
+    void SkipSeparators();
+    void ExpectEndOfStatement();
+
+    // Statements.
+    void ParseTopLevel();
+    void ParseProcedure(bool isPrivate);
+    Block ParseBlock();
+    bool AtBlockEnd() const;
+    StmtPtr ParseStatement();
+    StmtPtr ParseDim(bool isReDim);
+    StmtPtr ParseConst();
+    StmtPtr ParseIf();
+    StmtPtr ParseSingleLineIf(std::unique_ptr<IfStmt> stmt, ExprPtr cond);
+    StmtPtr ParseSelect();
+    StmtPtr ParseFor();
+    StmtPtr ParseDo();
+    StmtPtr ParseWhile();
+    StmtPtr ParseWith();
+    StmtPtr ParseExit();
+    StmtPtr ParseOnError();
+    StmtPtr ParseErase();
+    StmtPtr ParseAssignOrCall(bool isSet, bool isCall);
+    void ExpectEnd(Kw what, std::int32_t error);
+    template <class T>
+    std::unique_ptr<T> At(const Token& t) {
+        auto node = std::make_unique<T>();
+        node->line = t.line;
+        node->column = t.column;
+        return node;
+    }
+
+    // Expressions (ParserExpr.cpp).
+    ExprPtr ParseExpr();
+    ExprPtr ParseImp();
+    ExprPtr ParseEqv();
+    ExprPtr ParseXor();
+    ExprPtr ParseOr();
+    ExprPtr ParseAnd();
+    ExprPtr ParseNot();
+    ExprPtr ParseCompare();
+    ExprPtr ParseConcat();
+    ExprPtr ParseAdditive();
+    ExprPtr ParseMod();
+    ExprPtr ParseIntDiv();
+    ExprPtr ParseMultiplicative();
+    ExprPtr ParseUnary();
+    ExprPtr ParsePower();
+    // Stops before a "(" at token position stopAt; records the last call's "(" position.
+    ExprPtr ParsePostfix(std::size_t stopAt = kNoCall);
+    ExprPtr ParsePrimary();
+    std::vector<ExprPtr> ParseArgs(std::string_view close);
+    ExprPtr Binary(Op op, ExprPtr lhs, ExprPtr rhs, const Token& at);
+    std::unique_ptr<NameExpr> MakeName(const Token& t);
+    Variant ParseConstValue();
+
+    // Declarations.
+    int DeclareLocal(const std::string& name, const Token& at, bool isConst);
+    void DeclareGlobal(const std::string& name, const Token& at, bool isConst, Variant value);
+    void DeclareVariable(const Token& at);
+    bool IsDeclared(const std::string& lower) const;
+
+    std::string_view source_;
+    std::vector<Token> tokens_;
+    std::size_t pos_ = 0;
+    std::unique_ptr<Program> program_;
+    Scope scope_;
+    std::unordered_map<std::string, bool> globalNames_;
+    std::vector<Loop> loops_;
+    int singleLineIf_ = 0;
+    int withDepth_ = 0;
+    int nesting_ = 0;
+    std::size_t lastCallOpen_ = kNoCall;
+};
+
+}  // namespace sv::vbs

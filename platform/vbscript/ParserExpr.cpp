@@ -1,0 +1,273 @@
+// Expression half of the parser: VBScript's operator precedence, from Imp (lowest) down to
+// "^" and the postfix chain of member accesses and calls.
+#include "platform/vbscript/Parser.h"
+
+#include "platform/vbscript/ScriptError.h"
+
+namespace sv::vbs {
+
+using namespace errc;
+
+namespace {
+
+// Keeps deeply nested expressions from exhausting the native stack while parsing.
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+};
+
+}  // namespace
+
+ExprPtr Parser::Binary(Op op, ExprPtr lhs, ExprPtr rhs, const Token& at) {
+    auto e = At<BinaryExpr>(at);
+    e->op = op;
+    e->lhs = std::move(lhs);
+    e->rhs = std::move(rhs);
+    return e;
+}
+
+ExprPtr Parser::ParseExpr() {
+    DepthGuard guard(nesting_);
+    if (nesting_ > 200) Fail(1001);
+    return ParseImp();
+}
+
+#define SV_VBS_LEFT_ASSOC(Fn, Lower, KW, OP)       \
+    ExprPtr Parser::Fn() {                         \
+        ExprPtr lhs = Lower();                     \
+        while (Peek().isKw(KW)) {                  \
+            const Token& t = Next();               \
+            lhs = Binary(OP, std::move(lhs), Lower(), t); \
+        }                                          \
+        return lhs;                                \
+    }
+
+SV_VBS_LEFT_ASSOC(ParseImp, ParseEqv, Kw::Imp, Op::Imp)
+SV_VBS_LEFT_ASSOC(ParseEqv, ParseXor, Kw::Eqv, Op::Eqv)
+SV_VBS_LEFT_ASSOC(ParseXor, ParseOr, Kw::Xor, Op::Xor)
+SV_VBS_LEFT_ASSOC(ParseOr, ParseAnd, Kw::Or, Op::Or)
+SV_VBS_LEFT_ASSOC(ParseAnd, ParseNot, Kw::And, Op::And)
+SV_VBS_LEFT_ASSOC(ParseMod, ParseIntDiv, Kw::Mod, Op::Mod)
+#undef SV_VBS_LEFT_ASSOC
+
+ExprPtr Parser::ParseNot() {
+    if (Peek().isKw(Kw::Not)) {
+        const Token& t = Next();
+        auto e = At<UnaryExpr>(t);
+        e->op = Op::Not;
+        e->operand = ParseNot();
+        return e;
+    }
+    return ParseCompare();
+}
+
+ExprPtr Parser::ParseCompare() {
+    ExprPtr lhs = ParseConcat();
+    while (true) {
+        const Token& t = Peek();
+        Op op;
+        if (t.isKw(Kw::Is)) op = Op::Is;
+        else if (t.isOp("=")) op = Op::Eq;
+        else if (t.isOp("<>")) op = Op::Ne;
+        else if (t.isOp("<")) op = Op::Lt;
+        else if (t.isOp(">")) op = Op::Gt;
+        else if (t.isOp("<=")) op = Op::Le;
+        else if (t.isOp(">=")) op = Op::Ge;
+        else return lhs;
+        Next();
+        lhs = Binary(op, std::move(lhs), ParseConcat(), t);
+    }
+}
+
+ExprPtr Parser::ParseConcat() {
+    ExprPtr lhs = ParseAdditive();
+    while (Peek().isOp("&")) {
+        const Token& t = Next();
+        lhs = Binary(Op::Concat, std::move(lhs), ParseAdditive(), t);
+    }
+    return lhs;
+}
+
+ExprPtr Parser::ParseAdditive() {
+    ExprPtr lhs = ParseMod();
+    while (Peek().isOp("+") || Peek().isOp("-")) {
+        const Token& t = Next();
+        lhs = Binary(t.text == "+" ? Op::Add : Op::Sub, std::move(lhs), ParseMod(), t);
+    }
+    return lhs;
+}
+
+ExprPtr Parser::ParseIntDiv() {
+    ExprPtr lhs = ParseMultiplicative();
+    while (Peek().isOp("\\")) {
+        const Token& t = Next();
+        lhs = Binary(Op::IntDiv, std::move(lhs), ParseMultiplicative(), t);
+    }
+    return lhs;
+}
+
+ExprPtr Parser::ParseMultiplicative() {
+    ExprPtr lhs = ParseUnary();
+    while (Peek().isOp("*") || Peek().isOp("/")) {
+        const Token& t = Next();
+        lhs = Binary(t.text == "*" ? Op::Mul : Op::Div, std::move(lhs), ParseUnary(), t);
+    }
+    return lhs;
+}
+
+ExprPtr Parser::ParseUnary() {
+    DepthGuard guard(nesting_);
+    if (nesting_ > 200) Fail(1001);
+    if (Peek().isOp("-")) {
+        const Token& t = Next();
+        ExprPtr operand = ParseUnary();
+        if (operand->kind == ExprKind::Literal && static_cast<LiteralExpr*>(operand.get())->numeric) {
+            auto* lit = static_cast<LiteralExpr*>(operand.get());
+            lit->value = automation::Negate(lit->value);
+            lit->line = t.line;
+            lit->column = t.column;
+            return operand;
+        }
+        auto e = At<UnaryExpr>(t);
+        e->op = Op::Neg;
+        e->operand = std::move(operand);
+        return e;
+    }
+    if (Peek().isOp("+")) {
+        Next();
+        return ParseUnary();
+    }
+    return ParsePower();
+}
+
+ExprPtr Parser::ParsePower() {
+    ExprPtr lhs = ParsePostfix();
+    while (Peek().isOp("^")) {
+        const Token& t = Next();
+        ExprPtr rhs;
+        if (Peek().isOp("-") || Peek().isOp("+")) rhs = ParseUnary();
+        else rhs = ParsePostfix();
+        lhs = Binary(Op::Pow, std::move(lhs), std::move(rhs), t);
+    }
+    return lhs;
+}
+
+std::vector<ExprPtr> Parser::ParseArgs(std::string_view close) {
+    std::vector<ExprPtr> args;
+    if (Peek().isOp(close)) return args;
+    while (true) {
+        if (Peek().isOp(",") || Peek().isOp(close)) args.push_back(nullptr);
+        else args.push_back(ParseExpr());
+        if (!AcceptOp(",")) break;
+    }
+    return args;
+}
+
+ExprPtr Parser::ParsePostfix(std::size_t stopAt) {
+    ExprPtr e = ParsePrimary();
+    std::size_t lastOpen = kNoCall;
+    while (true) {
+        const Token& t = Peek();
+        if (t.isOp("(") && pos_ != stopAt && e->kind != ExprKind::Literal) {
+            std::size_t openPos = pos_;
+            Next();
+            auto call = At<CallExpr>(t);
+            call->line = e->line;
+            call->column = e->column;
+            call->args = ParseArgs(")");
+            ExpectOp(")", kExpectedRParen);
+            call->target = std::move(e);
+            e = std::move(call);
+            lastOpen = openPos;
+        } else if (t.isOp(".") && !t.spaceBefore && e->kind != ExprKind::Literal) {
+            Next();
+            const Token& nameTok = Peek();
+            if (nameTok.kind != Tok::Name) Fail(kExpectedIdent);
+            Next();
+            auto m = At<MemberExpr>(nameTok);
+            m->line = e->line;
+            m->column = e->column;
+            m->name = nameTok.text;
+            m->object = std::move(e);
+            e = std::move(m);
+            lastOpen = kNoCall;
+        } else {
+            break;
+        }
+    }
+    lastCallOpen_ = e->kind == ExprKind::Call ? lastOpen : kNoCall;
+    return e;
+}
+
+ExprPtr Parser::ParsePrimary() {
+    const Token& t = Peek();
+    auto literal = [&](Variant v, bool numeric) {
+        Next();
+        auto lit = At<LiteralExpr>(t);
+        lit->value = std::move(v);
+        lit->numeric = numeric;
+        return lit;
+    };
+    switch (t.kind) {
+        case Tok::Integer:
+            if (t.number >= -32768 && t.number <= 32767) return literal(Variant(static_cast<std::int16_t>(t.number)), true);
+            return literal(Variant(static_cast<std::int32_t>(t.number)), true);
+        case Tok::Double: return literal(Variant(t.number), true);
+        case Tok::String: return literal(Variant(t.text), false);
+        case Tok::Date: return literal(Variant::FromDate(t.number), false);
+        case Tok::Op:
+            if (t.isOp("(")) {
+                Next();
+                auto p = At<ParenExpr>(t);
+                p->inner = ParseExpr();
+                ExpectOp(")", kExpectedRParen);
+                return p;
+            }
+            if (t.isOp(".")) {
+                if (withDepth_ == 0) Fail(kSyntax);
+                Next();
+                const Token& nameTok = Peek();
+                if (nameTok.kind != Tok::Name) Fail(kExpectedIdent);
+                Next();
+                auto m = At<MemberExpr>(t);
+                m->name = nameTok.text;
+                return m;
+            }
+            Fail(kExpectedExpression);
+        case Tok::Name:
+            switch (t.kw) {
+                case Kw::None: Next(); return MakeName(t);
+                case Kw::True: return literal(Variant(true), false);
+                case Kw::False: return literal(Variant(false), false);
+                case Kw::Empty: return literal(Variant(), false);
+                case Kw::Null: return literal(Variant::Null(), false);
+                case Kw::Nothing: return literal(Variant::Nothing(), false);
+                case Kw::New: {
+                    Next();
+                    auto n = At<NewExpr>(t);
+                    n->className = ExpectName();
+                    return n;
+                }
+                default: Fail(kExpectedExpression);
+            }
+        default: Fail(kExpectedExpression);
+    }
+}
+
+Variant Parser::ParseConstValue() {
+    bool negate = false;
+    while (Peek().isOp("-") || Peek().isOp("+")) {
+        if (Next().text == "-") negate = !negate;
+    }
+    const Token& t = Peek();
+    bool isLiteral = t.is(Tok::Integer) || t.is(Tok::Double) || t.is(Tok::String) || t.is(Tok::Date) ||
+                     t.isKw(Kw::True) || t.isKw(Kw::False) || t.isKw(Kw::Empty) || t.isKw(Kw::Null) ||
+                     t.isKw(Kw::Nothing);
+    if (!isLiteral) Fail(kExpectedLiteral);
+    ExprPtr e = ParsePrimary();
+    Variant v = static_cast<LiteralExpr*>(e.get())->value;
+    return negate ? automation::Negate(v) : v;
+}
+
+}  // namespace sv::vbs
