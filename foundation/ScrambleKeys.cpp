@@ -1,8 +1,6 @@
 #include "foundation/ScrambleKeys.h"
 
-#include <QSettings>
-#include <QString>
-#include <QVariant>
+#include "foundation/UtilRegSettings.h"
 
 namespace sv {
 
@@ -19,12 +17,7 @@ bool IsUsableKey(const std::string& key) {
 }
 
 std::string ReadKey(const char* name, const char* fallback) {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Koreth"),
-                       QStringLiteral("Sortivo"));
-    settings.beginGroup(QStringLiteral("Configuration"));
-    const QVariant value = settings.value(QString::fromLatin1(name));
-    if (!value.isValid()) return fallback;
-    std::string key = value.toString().toStdString();
+    std::string key = GetRegSetting(kRegProductName, kRegConfigurationSection, name, fallback);
     return IsUsableKey(key) ? key : std::string(fallback);
 }
 

@@ -1,0 +1,189 @@
+#include "foundation/UtilRegSettings.h"
+
+#include "foundation/ScrambleKeys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace sv {
+namespace {
+
+// The user's settings live in a temporary XDG_CONFIG_HOME, set before any settings
+// are read in this process.
+class ConfigHomeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        dir_ = std::make_unique<QTemporaryDir>();
+        setenv("XDG_CONFIG_HOME", dir_->path().toUtf8().constData(), 1);
+    }
+    static std::string Path() { return dir_->path().toStdString(); }
+
+private:
+    static inline std::unique_ptr<QTemporaryDir> dir_;
+};
+
+[[maybe_unused]] const auto* const kConfigHome = ::testing::AddGlobalTestEnvironment(new ConfigHomeEnvironment);
+
+class RegSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Other suites of this program may have pointed the store elsewhere.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(ConfigHomeEnvironment::Path()));
+    }
+
+    static std::string IniPath(const std::string& app) {
+        return ConfigHomeEnvironment::Path() + "/Koreth/" + app + ".ini";
+    }
+
+    // Writes an INI file as another program or the user would.
+    static void WriteIni(const std::string& app, const std::string& content) {
+        QDir().mkpath(QString::fromStdString(ConfigHomeEnvironment::Path() + "/Koreth"));
+        std::ofstream(IniPath(app), std::ios::binary | std::ios::trunc) << content;
+    }
+};
+
+TEST_F(RegSettingsTest, ValuesRoundTripThroughTheUsersIniFile) {
+    EXPECT_EQ(GetRegSetting("RoundTrip", "Configuration", "txtName_", "dflt"), "dflt");
+
+    const std::vector<std::string> values = {"abc", "", "with blank", "line\r\nbreak", "$HOME and $$", "ÄÖü", "@@@x",
+                                             "a,b", "\"quoted\"", ";semi#hash"};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SaveRegSetting("RoundTrip", "Configuration", "v" + std::to_string(i), values[i]);
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(GetRegSetting("RoundTrip", "Configuration", "v" + std::to_string(i), "dflt"), values[i]) << i;
+    }
+    // Values are kept per application and per section.
+    EXPECT_EQ(GetRegSetting("RoundTrip", "Other", "v0", "dflt"), "dflt");
+    EXPECT_EQ(GetRegSetting("Elsewhere", "Configuration", "v0", "dflt"), "dflt");
+
+    QSettings file(QString::fromStdString(IniPath("RoundTrip")), QSettings::IniFormat);
+    EXPECT_TRUE(file.childGroups().contains("Configuration"));
+    SaveRegSetting("RoundTrip", "Recent Files", "MRU 1", "/p/a.svp");
+    EXPECT_EQ(GetRegSetting("RoundTrip", "Recent Files", "MRU 1", ""), "/p/a.svp");
+}
+
+TEST_F(RegSettingsTest, ValuesWrittenByOthersAreExpandedAndTyped) {
+    setenv("SV_REG_TEST_DIR", "/data/scans", 1);
+    unsetenv("SV_REG_TEST_UNSET");
+    WriteIni("Foreign",
+             "[Configuration]\n"
+             "plain=abc\n"
+             "expand=$SV_REG_TEST_DIR/in\n"
+             "braced=${SV_REG_TEST_DIR}x\n"
+             "unset=$SV_REG_TEST_UNSET/${SV_REG_TEST_UNSET}\n"
+             "dollar=5$$ and $ and $1\n"
+             "number=42\n"
+             "binary=@ByteArray(\\x1\\x2)\n"
+             "list=a, b\n");
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"plain", "abc"},
+        {"expand", "/data/scans/in"},
+        {"braced", "/data/scansx"},
+        {"unset", "$SV_REG_TEST_UNSET/${SV_REG_TEST_UNSET}"},
+        {"dollar", "5$ and $ and $1"},
+        {"number", "42"},
+        {"binary", "dflt"},  // binary data is not read
+        {"list", "dflt"},    // nor a list of values
+        {"absent", "dflt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetRegSetting("Foreign", "Configuration", c.name, "dflt"), c.expected) << c.name;
+    }
+    const std::string key = RegSectionKey("Foreign", "Configuration");
+    EXPECT_TRUE(RegValueExists(RegRoot::LocalMachine, key, "plain", RegAccess::Read));
+    EXPECT_FALSE(RegValueExists(RegRoot::LocalMachine, key, "binary", RegAccess::Read));
+
+    const RegKey open(RegRoot::LocalMachine, key, RegAccess::Read);
+    RegValue value;
+    EXPECT_EQ(RegQueryValueAny(open, "binary", value), -1);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(value));
+    EXPECT_EQ(RegQueryValueAny(open, "absent", value), kRegErrNotFound);
+    EXPECT_EQ(RegQueryValueAny(open, "plain", value), 0);
+    EXPECT_EQ(std::get<std::string>(value), "abc");
+}
+
+TEST_F(RegSettingsTest, RawWritesByType) {
+    const std::string key = RegSectionKey("RawTypes", "Section");
+    EXPECT_TRUE(RegCreateKeyPath(RegRoot::LocalMachine, key));
+    EXPECT_TRUE(RegWriteValue(RegRoot::LocalMachine, key, "n", "-7", kRegDword));
+    EXPECT_FALSE(RegWriteValue(RegRoot::LocalMachine, key, "bad", "x7", kRegDword));
+    EXPECT_TRUE(RegWriteValue(RegRoot::LocalMachine, key, "skipped", "x", kRegBinary));  // nothing to write
+    EXPECT_EQ(GetRegSetting("RawTypes", "Section", "n", ""), "-7");
+    EXPECT_FALSE(RegValueExists(RegRoot::LocalMachine, key, "skipped", RegAccess::Read));
+    EXPECT_FALSE(RegValueExists(RegRoot::LocalMachine, key, "bad", RegAccess::Read));
+    EXPECT_TRUE(RegValueExists(RegRoot::CurrentUser, key, "n", RegAccess::Read));
+}
+
+TEST_F(RegSettingsTest, KeysThatCannotNameAFileAreRefused) {
+    const std::vector<std::string> badKeys = {
+        "",
+        "SOFTWARE\\Koreth",
+        "HARDWARE\\Koreth\\App\\Section",
+        "SOFTWARE\\Koreth\\..\\Section",
+        "SOFTWARE\\..\\..\\escape\\Section",
+        "SOFTWARE\\Koreth\\\\Section",
+    };
+    for (const auto& key : badKeys) {
+        EXPECT_FALSE(RegCreateKeyPath(RegRoot::LocalMachine, key)) << key;
+        EXPECT_FALSE(RegWriteValue(RegRoot::LocalMachine, key, "v", "x", kRegSz)) << key;
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(
+            RegReadValue(RegRoot::LocalMachine, key, "v", RegAccess::Read)))
+            << key;
+    }
+    EXPECT_FALSE(RegWriteValue(RegRoot::LocalMachine, RegSectionKey("Names", "S"), "a/b", "x", kRegSz));
+    SaveRegSetting("", "Configuration", "v", "x");  // silently not stored
+    EXPECT_EQ(GetRegSetting("", "Configuration", "v", "dflt"), "dflt");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(ConfigHomeEnvironment::Path() + "/escape.ini")));
+}
+
+TEST_F(RegSettingsTest, UnwritableStoreFailsSilently) {
+    // A folder where the settings file should be: the write fails for every user.
+    QDir().mkpath(QString::fromStdString(IniPath("Blocked")));
+    EXPECT_FALSE(RegWriteValue(RegRoot::LocalMachine, RegSectionKey("Blocked", "S"), "v", "x", kRegSz));
+    SaveRegSetting("Blocked", "S", "v", "x");
+    EXPECT_EQ(GetRegSetting("Blocked", "S", "v", "dflt"), "dflt");
+}
+
+TEST(RegSettingsTextTest, PrintableTextAndItsCodedForm) {
+    const struct {
+        std::string text;
+        bool printable;
+    } cases[] = {
+        {"abc", true},        {"", true},          {"!}", true},        {"a b", false},
+        {"a\nb", false},      {"tab\t", false},    {"~", false},        {"caf\xC3\xA9", false},
+        {"C:\\x;y=1", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsPrintableText(c.text), c.printable) << c.text;
+        const std::string stored = EncodeSettingText(c.text);
+        EXPECT_EQ(stored.rfind("@@@", 0) == 0, !c.printable) << c.text;
+        EXPECT_EQ(DecodeSettingText(stored), c.text);
+    }
+    EXPECT_EQ(EncodeSettingText("a b"), "@@@YSBi");
+}
+
+TEST_F(RegSettingsTest, ScramblerKeysAreReadFromTheProductSettings) {
+    EXPECT_EQ(ProjectScrambleKey(), kDefaultProjectScrambleKey);
+    SaveRegSetting(kRegProductName, kRegConfigurationSection, "ProjectKey", "Qq1Ww2E");
+    SaveRegSetting(kRegProductName, kRegConfigurationSection, "ScriptKey", "too long key");
+    EXPECT_EQ(ProjectScrambleKey(), "Qq1Ww2E");
+    EXPECT_EQ(ScriptScrambleKey(), kDefaultScriptScrambleKey);
+    SaveRegSetting(kRegProductName, kRegConfigurationSection, "ProjectKey", "");
+    EXPECT_EQ(ProjectScrambleKey(), kDefaultProjectScrambleKey);
+}
+
+}  // namespace
+}  // namespace sv
