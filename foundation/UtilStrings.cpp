@@ -47,13 +47,20 @@ mode_t ProcessUmask() {
 }
 
 // A new file beside the target that will replace it, with the target's permissions (or those a
-// newly created file gets). Fails, setting errnum, when the target may not be written.
+// newly created file gets). A target that is no regular file (a device, a pipe) is opened itself
+// and tempPath left empty. Fails, setting errnum, when the target may not be written.
 int OpenReplacement(const std::string& target, std::string& tempPath, int& errnum) {
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && (IsReadOnlyFile(target) || ::access(target.c_str(), W_OK) != 0)) {
         errnum = EACCES;
         return -1;
+    }
+    tempPath.clear();
+    if (exists && !S_ISREG(st.st_mode)) {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) errnum = errno;
+        return fd;
     }
     const std::string folder = GetParentFolderName(target);
     const std::size_t slash = target.rfind('/');
@@ -77,6 +84,7 @@ int OpenReplacement(const std::string& target, std::string& tempPath, int& errnu
 
 // Writes all bytes, flushes them to the disk and renames the file over the target. On any
 // failure the temporary file is removed and the error raised; the target is untouched.
+// Without a temporary file (a device or pipe target) the bytes go straight to the target.
 void WriteAndReplace(int fd, const std::string& tempPath, const std::string& target, const std::string& text,
                      const std::string& reportedPath) {
     int e = 0;
@@ -87,11 +95,12 @@ void WriteAndReplace(int fd, const std::string& tempPath, const std::string& tar
         if (n <= 0) e = n < 0 ? errno : ENOSPC;
         else done += static_cast<std::size_t>(n);
     }
-    if (e == 0 && ::fsync(fd) != 0 && errno != EINVAL) e = errno;
+    const bool replacing = !tempPath.empty();
+    if (e == 0 && replacing && ::fsync(fd) != 0) e = errno;
     if (::close(fd) != 0 && e == 0) e = errno;
-    if (e == 0 && ::rename(tempPath.c_str(), target.c_str()) != 0) e = errno;
+    if (e == 0 && replacing && ::rename(tempPath.c_str(), target.c_str()) != 0) e = errno;
     if (e != 0) {
-        ::unlink(tempPath.c_str());
+        if (replacing) ::unlink(tempPath.c_str());
         RaiseFileError("StringToFile", e, reportedPath);
     }
 }

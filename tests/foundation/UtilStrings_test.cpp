@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,20 @@ TEST_F(TextFileTest, PermissionsAndLinksOfTheTargetSurvive) {
     ASSERT_TRUE(StringToFile(dir + "/link.txt", "three", false));
     EXPECT_TRUE(fs::is_symlink(dir + "/link.txt"));
     EXPECT_EQ(FileToString(path), "three");
+}
+
+TEST_F(TextFileTest, SpecialFilesAreWrittenNotReplaced) {
+    // A pipe (like a device) is written to; replacing it with a regular file would break it.
+    const std::string fifo = dir + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(StringToFile(fifo, "through the pipe", false));
+    char buffer[64] = {};
+    EXPECT_EQ(::read(reader, buffer, sizeof buffer), 16);
+    EXPECT_STREQ(buffer, "through the pipe");
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(TextFileTest, ReadOnlyFileIsNotOverwritten) {
