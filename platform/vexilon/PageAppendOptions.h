@@ -1,0 +1,26 @@
+// Settings that shape the files the writers make: compression of new TIFF pages,
+// JPEG quality, and the document information of new PDF files. One plain struct,
+// filled from an image object's named parameters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sv::vx {
+
+struct WriteOptions {
+    // libtiff COMPRESSION_* codes for new TIFF pages (pages copied from a TIFF
+    // keep their own compression).
+    std::uint16_t tiffCompressionBw = 4;     // CCITT G4
+    std::uint16_t tiffCompressionColor = 5;  // LZW
+    int jpegQuality = 80;                    // 1..100, for JPEG pages we encode
+
+    // Document information written into PDF files; empty texts are left out.
+    std::string pdfCreator;
+    std::string pdfTitle;
+    std::string pdfAuthor;
+    std::string pdfSubject;
+    std::string pdfKeywords;
+};
+
+}  // namespace sv::vx
