@@ -2,6 +2,8 @@
 #include "platform/automation/VbNumber.h"
 
 #include <charconv>
+#include <locale.h>
+#include <stdlib.h>
 #include <cmath>
 #include <cstdint>
 
@@ -76,16 +78,11 @@ std::optional<double> ParseVbNumber(std::string_view text) {
     }
     if (i != text.size()) return std::nullopt;
 
-    const char* first = buf.data() + (buf[0] == '+' ? 1 : 0);
-    double v = 0;
-    const auto r = std::from_chars(first, buf.data() + buf.size(), v);
-    if (r.ptr != buf.data() + buf.size() || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
-        return std::nullopt;
-    if (r.ec == std::errc::result_out_of_range || !std::isfinite(v)) {
-        // Underflow reads as 0; overflow is no number VB could hold.
-        if (std::fabs(v) >= 1.0) return std::nullopt;
-        v = 0;
-    }
+    // The buffer is in C form now; read it in the C locale whatever the process locale is.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    char* end = nullptr;
+    const double v = strtod_l(buf.c_str(), &end, cLocale);
+    if (end != buf.c_str() + buf.size() || !std::isfinite(v)) return std::nullopt;  // overflow is no number
     return v;
 }
 
