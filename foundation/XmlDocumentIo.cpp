@@ -83,21 +83,23 @@ ParseOutcome Failure(std::string reason, std::string_view text, std::size_t offs
     return outcome;
 }
 
-// pugixml accepts several root elements and text beside the root; XML does not.
+// pugixml accepts several root elements and drops text beside the root; XML allows neither.
 bool CheckTopLevel(const pugi::xml_document& doc, std::string_view text, ParseOutcome& outcome) {
     bool seenRoot = false;
     for (pugi::xml_node child : doc.children()) {
-        const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(child.offset_debug(), 0));
-        if (child.type() == pugi::node_element) {
-            if (seenRoot) {
-                outcome = Failure("Only one top level element is allowed.", text, offset);
-                return false;
-            }
-            seenRoot = true;
-        } else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            outcome = Failure("Invalid at the top level of the document.", text, offset);
+        if (child.type() != pugi::node_element) continue;
+        if (seenRoot) {
+            const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(child.offset_debug(), 0));
+            outcome = Failure("Only one top level element is allowed.", text, offset);
             return false;
         }
+        seenRoot = true;
+    }
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    if (first != std::string_view::npos && (text[first] != '<' || text[last] != '>')) {
+        outcome = Failure("Invalid at the top level of the document.", text, text[first] != '<' ? first : last);
+        return false;
     }
     return true;
 }
