@@ -1,0 +1,26 @@
+// The open and save dialogs of the program shown with QFileDialog: the provider that
+// the file-system helpers call, installed by the shell at start-up.
+#pragma once
+
+#include "foundation/UtilFileSystem.h"
+
+#include <string>
+#include <vector>
+
+#include <QStringList>
+
+namespace sv {
+
+// Makes the open and save dialogs of UtilFileSystem show QFileDialog.
+void InstallQtFileDialogProvider();
+
+// The provider itself: shows the dialog the request describes and returns the chosen paths.
+std::vector<std::string> ShowQtFileDialog(const FileDialogRequest& request);
+
+// Filter entries written "Text (*.txt)|*.txt|All Files (*.*)|*.*|" in the name-filter form of
+// QFileDialog: "Text (*.txt)", "All Files (*)". Patterns separated by ";" become blank-separated,
+// "*.*" becomes "*" (every file), and a description that already ends with its own patterns in
+// brackets keeps its wording. A leading "!" is dropped; a description without a pattern is dropped.
+QStringList ToQtNameFilters(const std::string& filter);
+
+}  // namespace sv
