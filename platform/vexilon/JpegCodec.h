@@ -1,0 +1,32 @@
+// JPEG decoding and encoding with libjpeg(-turbo). Damaged data raises an
+// sv::SvError; libjpeg's own messages never reach the terminal.
+#pragma once
+
+#include "platform/vexilon/Raster.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sv::vx {
+
+struct JpegHeader {
+    int width = 0;
+    int height = 0;
+    int components = 0;  // 1 grey, 3 colour, 4 CMYK
+    double xDpi = 0;     // 0 when the file gives no resolution
+    double yDpi = 0;
+};
+
+// Reads only the header. `what` names the data in error texts.
+JpegHeader ReadJpegHeader(const std::uint8_t* data, std::size_t size, const std::string& what);
+
+// Decodes to an 8-bit (grey) or 24-bit (colour, CMYK converted) raster.
+Raster DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& what);
+
+// Encodes an 8-bit or 24-bit raster (a 1-bit raster is written as grey) with the
+// raster's resolution; quality 1..100.
+std::vector<std::uint8_t> EncodeJpeg(const Raster& raster, int quality = 85);
+
+}  // namespace sv::vx

@@ -1,0 +1,32 @@
+// The scanned-image side of PDF reading (qpdf): finding the one image that fills
+// a page, and decoding an image XObject (CCITT, DCT, Flate and the other general
+// filters; grey, RGB and indexed colour) at its own resolution.
+#pragma once
+
+#include "platform/vexilon/Raster.h"
+
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <optional>
+
+namespace sv::vx {
+
+struct FullPageImage {
+    QPDFObjectHandle image;
+    int width = 0;   // pixels
+    int height = 0;
+    double xDpi = 0;  // from where the page places it
+    double yDpi = 0;
+    int bitsPerPixel = 0;  // depth the image decodes to (1, 8 or 24); 0 when unknown
+};
+
+// The image when the page draws exactly one image over (nearly) its whole box and
+// nothing else visible (no text, no painted paths), upright and unrotated.
+std::optional<FullPageImage> FindFullPageImage(QPDFPageObjectHelper page);
+
+// Decodes the image XObject; nothing when its filter, colour space or masks are
+// not handled here (the page is then rendered instead).
+std::optional<Raster> DecodePdfImage(const FullPageImage& image);
+
+}  // namespace sv::vx

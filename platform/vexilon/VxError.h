@@ -1,0 +1,30 @@
+// Errors of the imaging component: every failure (unreadable file, bad page number,
+// damaged data) is raised as one sv::SvError with number 1 and a readable text.
+#pragma once
+
+#include "foundation/SvError.h"
+
+#include <string>
+
+namespace sv::vx {
+
+inline constexpr const char* kVxErrorSource = "Vexilon";
+
+[[noreturn]] inline void RaiseVxError(const std::string& description) {
+    RaiseError(err::kGeneral, kVxErrorSource, description);
+}
+
+// Largest page the component decodes, in bytes of raster data; guards against
+// damaged headers that announce enormous pages.
+inline constexpr std::size_t kMaxRasterBytes = std::size_t{1} << 30;
+
+// Raises unless width x height at the given depth is a sane page.
+inline void CheckPageSize(long long width, long long height, int bitsPerPixel, const std::string& path) {
+    if (width <= 0 || height <= 0 || width > 1'000'000 || height > 1'000'000 ||
+        static_cast<unsigned long long>((width * bitsPerPixel + 7) / 8) * static_cast<unsigned long long>(height) >
+            kMaxRasterBytes) {
+        RaiseVxError("Unsupported page size " + std::to_string(width) + " x " + std::to_string(height) + ": " + path);
+    }
+}
+
+}  // namespace sv::vx
