@@ -66,17 +66,6 @@ std::vector<std::uint8_t> ReadAll(const std::string& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteWhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    ReplacingFile file(path);
-    {
-        std::ofstream out(file.TempPath(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) RaiseError(err::kGeneral, kWriterErrorSource, "Cannot write " + path);
-    }
-    file.Commit();
-}
-
 // Runs an operation that reports failure by SvError and answers its text instead.
 template <class Fn>
 std::string AnswerOf(Fn fn) {
@@ -174,11 +163,11 @@ void SavePageAs(const std::string& path, const Raster& page, const PageSource* s
         out.Commit();
     } else if (format == "JPEG") {
         const bool unchanged = source && source->format == "JPEG" && source->jpegBytes && !source->jpegBytes->empty();
-        WriteWhole(path, unchanged ? *source->jpegBytes : EncodeJpeg(page, options.jpegQuality));
+        WriteFileReplacing(path, unchanged ? *source->jpegBytes : EncodeJpeg(page, options.jpegQuality));
     } else if (format == "PNG") {
-        WriteWhole(path, EncodePng(page));
+        WriteFileReplacing(path, EncodePng(page));
     } else if (format == "BMP") {
-        WriteWhole(path, EncodeBmp(page));
+        WriteFileReplacing(path, EncodeBmp(page));
     } else {
         RaiseError(err::kGeneral, kWriterErrorSource, "Cannot save pages in this file type: " + path);
     }

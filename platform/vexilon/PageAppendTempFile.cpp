@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include <sys/stat.h>
@@ -54,6 +55,17 @@ void ReplacingFile::Commit() {
                    "Cannot replace " + target_ + ": " + std::strerror(errno));
     }
     committed_ = true;
+}
+
+void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    ReplacingFile file(path);
+    {
+        std::ofstream out(file.TempPath(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) RaiseError(err::kGeneral, kWriterErrorSource, "Cannot write " + path);
+    }
+    file.Commit();
 }
 
 }  // namespace sv::vx

@@ -3,7 +3,9 @@
 // failure never loses or half-writes the existing file.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sv::vx {
 
@@ -29,6 +31,9 @@ private:
     std::string temp_;
     bool committed_ = false;
 };
+
+// Writes the bytes as the whole new content of path, through a ReplacingFile.
+void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // The error source of the writers' SvErrors.
 inline constexpr const char* kWriterErrorSource = "Vexilon";

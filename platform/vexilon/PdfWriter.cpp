@@ -15,7 +15,6 @@
 
 #include <charconv>
 #include <filesystem>
-#include <set>
 
 namespace sv::vx {
 
@@ -385,51 +384,6 @@ void PdfOutput::Commit() {
         RaisePdf("Cannot write PDF file " + impl_->dest, e);
     }
     file.Commit();
-}
-
-// ---------------------------------------------------------------------------
-
-int PdfPageCount(const std::string& path) {
-    auto pdf = OpenPdf(path);
-    try {
-        return static_cast<int>(QPDFPageDocumentHelper(*pdf).getAllPages().size());
-    } catch (const std::exception& e) {
-        RaisePdf("Cannot read the pages of " + path, e);
-    }
-}
-
-namespace {
-
-bool ResourcesHoldImage(QPDFObjectHandle resources, std::set<QPDFObjGen>& seen, int depth) {
-    if (!resources.isDictionary() || depth > 8) return false;
-    auto xobjects = resources.getKey("/XObject");
-    if (!xobjects.isDictionary()) return false;
-    for (auto& [name, x] : xobjects.getDictAsMap()) {
-        if (!x.isStream()) continue;
-        if (x.isIndirect() && !seen.insert(x.getObjGen()).second) continue;
-        auto subtype = x.getDict().getKey("/Subtype");
-        if (subtype.isNameAndEquals("/Image")) return true;
-        if (subtype.isNameAndEquals("/Form") &&
-            ResourcesHoldImage(x.getDict().getKey("/Resources"), seen, depth + 1)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-bool PdfHasImages(const std::string& path) {
-    auto pdf = OpenPdf(path);
-    try {
-        std::set<QPDFObjGen> seen;
-        for (auto& page : QPDFPageDocumentHelper(*pdf).getAllPages()) {
-            if (ResourcesHoldImage(page.getAttribute("/Resources", false), seen, 0)) return true;
-        }
-        return false;
-    } catch (const std::exception& e) {
-        RaisePdf("Cannot read the pages of " + path, e);
-    }
 }
 
 }  // namespace sv::vx

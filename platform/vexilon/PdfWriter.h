@@ -58,12 +58,6 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The page count of a PDF file; throws SvError when it cannot be read.
-int PdfPageCount(const std::string& path);
-
-// Whether any page of the PDF file draws an image (directly or in a form).
-bool PdfHasImages(const std::string& path);
-
 // An image from JPEG file bytes, passed through as DCT; throws when the bytes are
 // no JPEG a PDF reader decodes.
 PdfPageImage JpegPageImage(const std::vector<std::uint8_t>& jpeg);
