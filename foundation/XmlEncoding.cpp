@@ -144,7 +144,14 @@ XmlByteEncoding DetectFileEncoding(std::string_view bytes) {
 std::string Latin1ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (const char ch : bytes) AppendUtf8(out, static_cast<unsigned char>(ch));
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t run = i;  // ASCII runs are copied as they are
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+        out.append(bytes.substr(i, run - i));
+        if (run < bytes.size()) AppendUtf8(out, static_cast<unsigned char>(bytes[run++]));
+        i = run;
+    }
     return out;
 }
 
@@ -152,15 +159,15 @@ std::string EncodeXmlBytes(std::string_view utf8, char32_t maxCode) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {  // the common case: markup and ASCII text
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
+        std::size_t run = i;  // markup and ASCII text are copied as they are
+        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+        out.append(utf8.substr(i, run - i));
+        if (run == utf8.size()) break;
+        i = run;
         char32_t cp;
         const std::size_t len = DecodeUtf8(utf8, i, cp);
         if (len == 0) {
+            const auto c = static_cast<unsigned char>(utf8[i]);
             if (maxCode >= 0xFF) {
                 out += static_cast<char>(c);
             } else {
