@@ -224,6 +224,55 @@ std::vector<std::uint8_t> MakeJpeg(const Raster& page, int quality) {
     return bytes;
 }
 
+std::vector<std::uint8_t> MakeGif(const Raster& indexes) {
+    std::vector<std::uint8_t> g = {'G', 'I', 'F', '8', '9', 'a'};
+    auto put16 = [&g](int v) {
+        g.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        g.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    put16(indexes.width);
+    put16(indexes.height);
+    g.insert(g.end(), {0xF1, 0, 0});  // global table of 4 colours
+    for (int i = 0; i < 4; ++i) g.insert(g.end(), PaletteColour(i), PaletteColour(i) + 3);
+    g.push_back(0x2C);
+    put16(0);
+    put16(0);
+    put16(indexes.width);
+    put16(indexes.height);
+    g.push_back(0);
+    g.push_back(2);  // minimum code size: codes of 3 bits
+    // Uncompressed LZW: a clear code before every two literals keeps the code width at 3.
+    std::vector<std::uint8_t> bits;
+    std::uint32_t acc = 0;
+    int nbits = 0;
+    auto code = [&](int c) {
+        acc |= static_cast<std::uint32_t>(c) << nbits;
+        nbits += 3;
+        while (nbits >= 8) {
+            bits.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+            acc >>= 8;
+            nbits -= 8;
+        }
+    };
+    long n = 0;
+    for (int y = 0; y < indexes.height; ++y) {
+        for (int x = 0; x < indexes.width; ++x, ++n) {
+            if (n % 2 == 0) code(4);
+            code(indexes.Row(y)[x] & 3);
+        }
+    }
+    code(5);
+    if (nbits) bits.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+    for (std::size_t i = 0; i < bits.size(); i += 255) {
+        const std::size_t len = std::min<std::size_t>(255, bits.size() - i);
+        g.push_back(static_cast<std::uint8_t>(len));
+        g.insert(g.end(), bits.begin() + static_cast<long>(i), bits.begin() + static_cast<long>(i + len));
+    }
+    g.push_back(0);
+    g.push_back(0x3B);
+    return g;
+}
+
 namespace {
 
 std::string Num(double v) {

@@ -49,6 +49,9 @@ const std::uint8_t* PaletteColour(int index);
 // A 1-bit page as a raw CCITT G4 stream (MinIsWhite coding, as a TIFF strip holds it).
 std::vector<std::uint8_t> EncodeG4(const Raster& page);
 
+// A whole GIF file of an 8-bit page of palette indexes 0..3 (PaletteColour), one frame.
+std::vector<std::uint8_t> MakeGif(const Raster& indexes);
+
 // A whole JPEG file (8-bit grey or 24-bit colour page), with the page's resolution in JFIF.
 std::vector<std::uint8_t> MakeJpeg(const Raster& page, int quality = 90);
 
