@@ -30,8 +30,8 @@ bool IsProgramExecutable(const std::string& path) {
            std::string(a) == std::string(b);
 }
 
-// A version piece read as a whole number, as the conversion of the program's scripts reads
-// it: blanks around it are allowed, anything else is a type mismatch.
+// A version piece read as a whole number: blanks around it are allowed, anything else is a
+// type mismatch.
 std::int64_t PieceNumber(const std::string& piece) {
     const std::size_t first = piece.find_first_not_of(' ');
     const std::size_t last = piece.find_last_not_of(' ');
