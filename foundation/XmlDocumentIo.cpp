@@ -19,7 +19,9 @@ namespace sv {
 
 namespace {
 
-constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
+// Whitespace between elements is dropped; an element whose only text is blanks keeps it.
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration |
+                                 pugi::parse_comments |
                                  pugi::parse_pi | pugi::parse_doctype;
 
 // Pause between two attempts of a retried load or save, letting events run meanwhile.
