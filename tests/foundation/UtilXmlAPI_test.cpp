@@ -74,6 +74,7 @@ TEST(UtilXmlAPI, SaveAndLoadKeepCharactersInsideAndOutsideLatin1) {
     XmlDoc doc = NewXmlDocument("Sortivo");
     pugi::xml_node item = AddTextElement(doc->document_element(), "Root/Item", text);
     SetAttribute(item, "name", text);
+    AddTextElement(doc->document_element(), "Root/Blanks", "  ");
     ASSERT_TRUE(SaveXml(doc, path));
 
     const std::string bytes = ReadBytes(path);
@@ -86,6 +87,7 @@ TEST(UtilXmlAPI, SaveAndLoadKeepCharactersInsideAndOutsideLatin1) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(GetXmlValue(*loaded, "/Sortivo/Root/Item"), text);
     EXPECT_EQ(GetXmlValue(*loaded, "/Sortivo/Root/Item/@name"), text);
+    EXPECT_EQ(GetXmlValue(*loaded, "/Sortivo/Root/Blanks"), "  ");
     EXPECT_EQ(XmlText(loaded), XmlText(doc));
 }
 
