@@ -1,0 +1,93 @@
+// Helpers of the writer tests: the stored data of TIFF pages and PDF images, read
+// with libtiff and qpdf directly, so that tests compare bytes as the files hold them.
+#pragma once
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <tiffio.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sv::vx::test {
+
+inline TIFF* OpenTiffOrThrow(const std::string& path) {
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) throw std::runtime_error("cannot open " + path);
+    return tif;
+}
+
+inline int TiffPages(const std::string& path) {
+    TIFF* tif = OpenTiffOrThrow(path);
+    const int n = TIFFNumberOfDirectories(tif);
+    TIFFClose(tif);
+    return n;
+}
+
+// The raw strips or tiles of a 1-based page, one vector per chunk.
+inline std::vector<std::vector<std::uint8_t>> RawChunks(const std::string& path, int page) {
+    TIFF* tif = OpenTiffOrThrow(path);
+    std::vector<std::vector<std::uint8_t>> chunks;
+    if (TIFFSetDirectory(tif, static_cast<tdir_t>(page - 1))) {
+        const bool tiled = TIFFIsTiled(tif);
+        const std::uint32_t n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint64_t* counts = nullptr;
+            TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts);
+            const auto size = static_cast<tmsize_t>(counts ? counts[i] : 0);
+            std::vector<std::uint8_t> buf(static_cast<std::size_t>(size));
+            const tmsize_t got = tiled ? TIFFReadRawTile(tif, i, buf.data(), size) : TIFFReadRawStrip(tif, i, buf.data(), size);
+            buf.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            chunks.push_back(std::move(buf));
+        }
+    }
+    TIFFClose(tif);
+    return chunks;
+}
+
+inline std::uint16_t TiffTag16(const std::string& path, int page, ttag_t tag) {
+    TIFF* tif = OpenTiffOrThrow(path);
+    std::uint16_t v = 0;
+    if (TIFFSetDirectory(tif, static_cast<tdir_t>(page - 1))) TIFFGetFieldDefaulted(tif, tag, &v);
+    TIFFClose(tif);
+    return v;
+}
+
+// The first image XObject of a PDF page (0-based), as stored.
+struct StoredPdfImage {
+    std::string filter;
+    std::string rawData;
+    std::string decodeParms;  // unparsed
+    double mediaWidth = 0;
+    double mediaHeight = 0;
+};
+
+inline std::vector<StoredPdfImage> PdfImages(const std::string& path) {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(path.c_str());
+    std::vector<StoredPdfImage> out;
+    for (auto& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        StoredPdfImage img;
+        auto box = page.getAttribute("/MediaBox", false);
+        img.mediaWidth = box.getArrayItem(2).getNumericValue() - box.getArrayItem(0).getNumericValue();
+        img.mediaHeight = box.getArrayItem(3).getNumericValue() - box.getArrayItem(1).getNumericValue();
+        for (auto& [name, x] : page.getImages()) {
+            auto dict = x.getDict();
+            img.filter = dict.getKey("/Filter").isName() ? dict.getKey("/Filter").getName() : "";
+            img.decodeParms = dict.getKey("/DecodeParms").unparse();
+            auto data = x.getRawStreamData();
+            img.rawData.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+            break;
+        }
+        out.push_back(std::move(img));
+    }
+    return out;
+}
+
+inline std::string AsString(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+}  // namespace sv::vx::test
