@@ -42,14 +42,14 @@ struct LiteralExpr : Expr {
 
 // What a name stands for, decided when the code is added; Dynamic names are looked up when
 // they run (globals added later, implicit variables, undefined names).
-enum class Bind : std::uint8_t { Dynamic, Local, Global, Builtin };
+enum class Bind : std::uint8_t { Dynamic, Local, Global, Builtin, ObjectMember };
 
 struct NameExpr : Expr {
     NameExpr() : Expr(ExprKind::Name) {}
     std::string name;
     std::string lower;
-    Bind bind = Bind::Dynamic;
-    int index = -1;                 // local or global slot
+    mutable Bind bind = Bind::Dynamic;  // Dynamic names are bound on their first run
+    mutable int index = -1;             // local or global slot, or member object
     const Builtin* builtin = nullptr;
     const ProcDef* selfProc = nullptr;  // the function whose result variable this is (calls recurse)
     bool explicitOnly = false;      // Dynamic under Option Explicit: undefined raises 500

@@ -159,8 +159,8 @@ void Parser::ParseProcedure(bool isPrivate) {
     proc->isFunction = isFunction;
     proc->isPrivate = isPrivate;
     proc->line = kwTok.line;
-    DeclareGlobal(name, nameTok, false, Variant());
-    globalNames_[proc->lower] = true;  // a procedure name cannot be assigned
+    if (globalNames_.count(proc->lower)) Fail(kNameRedefined, nameTok);
+    globalNames_[proc->lower] = true;
 
     Scope saved = std::move(scope_);
     scope_ = Scope{};

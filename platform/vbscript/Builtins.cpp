@@ -1,0 +1,115 @@
+// The table of built-ins and the ones that talk to the engine or host: Err, MsgBox,
+// CreateObject/GetObject (refused: scripts reach only the host's objects), engine
+// information, RGB; and VBScript's named constants.
+#include "platform/vbscript/Builtins.h"
+
+#include "platform/vbscript/Engine.h"
+#include "platform/vbscript/Lexer.h"
+
+#include <unordered_map>
+
+namespace sv::vbs {
+
+using namespace automation;
+
+namespace {
+
+std::string OptStr(const Args& a, std::size_t i, const std::string& def = {}) {
+    return a.size() > i && !a[i].IsMissing() ? CStr(a[i]) : def;
+}
+
+void AddEngineBuiltins(std::vector<Builtin>& out) {
+    out.push_back({"Err", 0, 0, [](Engine& e, Args&) { return Variant(e.ErrObject()); }, {}});
+    out.push_back({"MsgBox", 1, 5, [](Engine& e, Args& a) {
+                       int buttons = a.size() > 1 && !a[1].IsMissing() ? CLng(a[1]) : 0;
+                       std::string title = OptStr(a, 2, "VBScript");
+                       return Variant(static_cast<std::int32_t>(e.ShowMsgBox(CStr(a[0]), buttons, title)));
+                   }, {}});
+    auto refuse = [](Engine&, Args& a) -> Variant {
+        ThrowRuntimeError(errc::kCantCreate, a.empty() || a[0].IsMissing() ? std::string() : CStr(a[0]));
+    };
+    out.push_back({"CreateObject", 1, 2, refuse, {}});
+    out.push_back({"GetObject", 0, 2, refuse, {}});
+    out.push_back({"ScriptEngine", 0, 0, [](Engine&, Args&) { return Variant("VBScript"); }, {}});
+    out.push_back({"ScriptEngineMajorVersion", 0, 0, [](Engine&, Args&) { return Variant(std::int32_t{5}); }, {}});
+    out.push_back({"ScriptEngineMinorVersion", 0, 0, [](Engine&, Args&) { return Variant(std::int32_t{8}); }, {}});
+    out.push_back({"ScriptEngineBuildVersion", 0, 0, [](Engine&, Args&) { return Variant(std::int32_t{1}); }, {}});
+    out.push_back({"RGB", 3, 3, [](Engine&, Args& a) {
+                       auto part = [](const Variant& v) {
+                           std::int32_t n = CLng(v);
+                           if (n < 0) ThrowRuntimeError(errc::kInvalidCall);
+                           return n > 255 ? 255 : n;
+                       };
+                       return Variant(part(a[0]) + part(a[1]) * 256 + part(a[2]) * 65536);
+                   }, {}});
+}
+
+const std::unordered_map<std::string, Builtin>& Table() {
+    static const std::unordered_map<std::string, Builtin> table = [] {
+        std::vector<Builtin> all;
+        AddEngineBuiltins(all);
+        AddConversionBuiltins(all);
+        AddStringBuiltins(all);
+        AddDateBuiltins(all);
+        AddConstants(all);
+        std::unordered_map<std::string, Builtin> map;
+        for (Builtin& b : all) map.emplace(ToLower(b.name), std::move(b));
+        return map;
+    }();
+    return table;
+}
+
+}  // namespace
+
+const Builtin* FindBuiltin(std::string_view lowerName) {
+    const auto& table = Table();
+    auto it = table.find(std::string(lowerName));
+    return it == table.end() ? nullptr : &it->second;
+}
+
+void AddConstants(std::vector<Builtin>& out) {
+    auto k = [&](const char* name, Variant v) { out.push_back({name, 0, 0, nullptr, std::move(v)}); };
+    auto i = [&](const char* name, std::int32_t v) {
+        k(name, v >= -32768 && v <= 32767 ? Variant(static_cast<std::int16_t>(v)) : Variant(v));
+    };
+    k("vbCr", "\r");
+    k("vbLf", "\n");
+    k("vbCrLf", "\r\n");
+    k("vbNewLine", "\r\n");
+    k("vbTab", "\t");
+    k("vbFormFeed", "\f");
+    k("vbVerticalTab", "\v");
+    k("vbNullChar", std::string(1, '\0'));
+    k("vbNullString", "");
+    k("vbBack", "\b");
+    i("vbTrue", -1);
+    i("vbFalse", 0);
+    i("vbUseDefault", -2);
+    i("vbBinaryCompare", 0);
+    i("vbTextCompare", 1);
+    i("vbDatabaseCompare", 2);
+    const std::pair<const char*, std::int32_t> ints[] = {
+        {"vbOKOnly", 0}, {"vbOKCancel", 1}, {"vbAbortRetryIgnore", 2}, {"vbYesNoCancel", 3}, {"vbYesNo", 4},
+        {"vbRetryCancel", 5}, {"vbCritical", 16}, {"vbQuestion", 32}, {"vbExclamation", 48},
+        {"vbInformation", 64}, {"vbDefaultButton1", 0}, {"vbDefaultButton2", 256}, {"vbDefaultButton3", 512},
+        {"vbDefaultButton4", 768}, {"vbApplicationModal", 0}, {"vbSystemModal", 4096}, {"vbOK", 1},
+        {"vbCancel", 2}, {"vbAbort", 3}, {"vbRetry", 4}, {"vbIgnore", 5}, {"vbYes", 6}, {"vbNo", 7},
+        {"vbEmpty", 0}, {"vbNull", 1}, {"vbInteger", 2}, {"vbLong", 3}, {"vbSingle", 4}, {"vbDouble", 5},
+        {"vbCurrency", 6}, {"vbDate", 7}, {"vbString", 8}, {"vbObject", 9}, {"vbError", 10},
+        {"vbBoolean", 11}, {"vbVariant", 12}, {"vbDataObject", 13}, {"vbDecimal", 14}, {"vbByte", 17},
+        {"vbArray", 8192}, {"vbUseSystemDayOfWeek", 0}, {"vbSunday", 1}, {"vbMonday", 2}, {"vbTuesday", 3},
+        {"vbWednesday", 4}, {"vbThursday", 5}, {"vbFriday", 6}, {"vbSaturday", 7}, {"vbUseSystem", 0},
+        {"vbFirstJan1", 1}, {"vbFirstFourDays", 2}, {"vbFirstFullWeek", 3}, {"vbGeneralDate", 0},
+        {"vbLongDate", 1}, {"vbShortDate", 2}, {"vbLongTime", 3}, {"vbShortTime", 4},
+        {"vbObjectError", static_cast<std::int32_t>(0x80040000u)}, {"vbBlack", 0}, {"vbRed", 255},
+        {"vbGreen", 65280}, {"vbYellow", 65535}, {"vbBlue", 16711680}, {"vbMagenta", 16711935},
+        {"vbCyan", 16776960}, {"vbWhite", 16777215},
+    };
+    for (const auto& [name, value] : ints) {
+        // Message-box and comparison codes are Integer in VBScript only below 32768.
+        if (std::string_view(name) == "vbObjectError" || value > 32767) k(name, Variant(value));
+        else i(name, value);
+    }
+}
+
+}  // namespace sv::vbs

@@ -1,0 +1,148 @@
+// The VBScript interpreter: holds the script-level variables, procedures and named objects
+// of one script engine, compiles added code once (names resolved to slots) and runs
+// procedures by walking the compiled tree. The script control (ScriptControl.h) is the
+// host-facing interface on top of it.
+#pragma once
+
+#include "platform/automation/Dispatch.h"
+#include "platform/vbscript/Ast.h"
+#include "platform/vbscript/Builtins.h"
+#include "platform/vbscript/ScriptError.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sv::vbs {
+
+using automation::DispatchPtr;
+
+// The state of the script's Err object.
+struct ErrState {
+    std::int32_t number = 0;
+    std::string source;
+    std::string description;
+    std::string helpFile;
+    std::int32_t helpContext = 0;
+    void Clear() { *this = ErrState{}; }
+};
+
+// MsgBox(prompt, buttons, title) as the host shows it; returns VBScript's answer code.
+using MsgBoxHandler = std::function<int(const std::string& prompt, int buttons, const std::string& title)>;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Adds a named object; with addMembers its members are reachable as global names too.
+    // Error 457 when the name is already in use.
+    void AddObject(const std::string& name, const DispatchPtr& object, bool addMembers);
+    // Compiles the code and runs its script-level statements. Throws ScriptError.
+    void AddCode(const std::string& code);
+    // Runs a procedure (name in any letter case, as VBScript calls it): nullopt when there is
+    // none of that name. Arguments are passed by reference into `args`.
+    std::optional<Variant> Run(const std::string& name, std::vector<Variant>& args);
+    // Looks a procedure up ignoring letter case, as a script call does.
+    const ProcDef* FindProcedure(const std::string& name) const;
+    // Every procedure in the order it was added.
+    std::vector<const ProcDef*> Procedures() const;
+    // Drops code, variables and named objects.
+    void Reset();
+
+    ErrState& Err() { return err_; }
+    const DispatchPtr& ErrObject() const { return errObject_; }
+    void SetMsgBoxHandler(MsgBoxHandler handler) { msgBox_ = std::move(handler); }
+    int ShowMsgBox(const std::string& prompt, int buttons, const std::string& title);
+
+    // Bytes of native stack one script may use before it fails with "Out of stack space".
+    static constexpr std::size_t kStackLimit = 1024 * 1024;
+
+private:
+    enum class Flow { Normal, ExitFor, ExitDo, ExitProc };
+    enum class GlobalKind { Variable, Constant, Procedure, Object };
+    struct Global {
+        std::string name;
+        Variant value;
+        GlobalKind kind = GlobalKind::Variable;
+        const ProcDef* proc = nullptr;
+    };
+    struct Frame {
+        const ProcDef* proc = nullptr;
+        bool optionExplicit = false;
+        bool resumeNext = false;
+        std::vector<Variant> own;
+        std::vector<Variant*> slots;
+        std::vector<Variant> with;
+    };
+    // Marks where the outermost script call started, for the stack-space check.
+    struct StackGuard {
+        Engine& engine;
+        bool outer;
+        explicit StackGuard(Engine& e) : engine(e), outer(e.stackBase_ == nullptr) {
+            if (outer) engine.stackBase_ = static_cast<const char*>(__builtin_frame_address(0));
+        }
+        ~StackGuard() {
+            if (outer) engine.stackBase_ = nullptr;
+        }
+    };
+
+    // Compilation (EngineResolve.cpp).
+    void Declare(Program& program);
+    void Resolve(Program& program);
+    void ResolveName(NameExpr& n, ProcDef* proc, bool optionExplicit);
+    int FindGlobal(const std::string& lower) const;
+    int AddGlobal(const std::string& name, GlobalKind kind);
+
+    // Statements (EngineExec.cpp).
+    Flow ExecBlock(const Block& block, Frame& f);
+    Flow Exec(const Stmt& s, Frame& f);
+    void Assign(const AssignStmt& s, Frame& f);
+    void ExecDim(const DimStmt& s, Frame& f);
+    void ExecReDim(const ReDimStmt& s, Frame& f);
+    Flow ExecFor(const ForStmt& s, Frame& f);
+    Flow ExecForEach(const ForEachStmt& s, Frame& f);
+    Flow ExecDo(const DoStmt& s, Frame& f);
+    Flow ExecSelect(const SelectStmt& s, Frame& f);
+    bool Condition(const Expr& e, Frame& f);
+    ScriptError Locate(std::exception_ptr error, const Stmt& s);
+
+    // Expressions (EngineEval.cpp).
+    Variant Eval(const Expr& e, Frame& f);
+    Variant EvalName(const NameExpr& n, Frame& f);
+    Variant EvalCall(const CallExpr& c, Frame& f);
+    Variant EvalMember(const MemberExpr& m, Frame& f);
+    Variant EvalBinary(const BinaryExpr& b, Frame& f);
+    Variant WithObject(Frame& f, const Expr& at);
+    Variant MemberObject(const MemberExpr& m, Frame& f);
+    Variant IndexValue(const Variant& v, std::vector<Variant>& args, const std::string& name);
+    std::vector<Variant> EvalArgs(const std::vector<ExprPtr>& args, Frame& f);
+    Variant InvokeWithRefs(automation::DispatchObject& obj, const std::string& name,
+                           automation::InvokeKind kind, const std::vector<ExprPtr>& argExprs, Frame& f);
+    Variant CallBuiltin(const Builtin& b, const std::vector<ExprPtr>& args, Frame& f, const std::string& name);
+    Variant CallProc(const ProcDef& p, const std::vector<ExprPtr>& args, Frame& f);
+    Variant CallProcRefs(const ProcDef& p, std::vector<Variant*>& args);
+    // Where a name is stored, or null when it is no variable (a procedure, a built-in).
+    Variant* VarRef(const NameExpr& n, Frame& f);
+    Variant* VarRefForWrite(const NameExpr& n, Frame& f);
+    void BindDynamic(const NameExpr& n, Frame& f);
+    std::vector<std::int32_t> Subscripts(std::vector<Variant>& args);
+
+    std::deque<Global> globals_;
+    std::unordered_map<std::string, int> globalIndex_;
+    std::vector<std::pair<std::string, DispatchPtr>> memberObjects_;  // added with their members
+    std::vector<std::unique_ptr<Program>> programs_;
+    std::vector<const ProcDef*> procOrder_;
+    ErrState err_;
+    DispatchPtr errObject_;
+    MsgBoxHandler msgBox_;
+    const char* stackBase_ = nullptr;
+};
+
+}  // namespace sv::vbs

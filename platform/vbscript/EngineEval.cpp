@@ -1,0 +1,264 @@
+// Expression evaluation: names, calls of procedures, built-ins and object members, array
+// elements and VBScript's operators on Variants.
+#include "platform/vbscript/Engine.h"
+
+namespace sv::vbs {
+
+using namespace automation;
+
+namespace {
+
+const std::vector<ExprPtr> kNoArgs;
+
+bool IsNumericLiteral(const Expr& e) {
+    return e.kind == ExprKind::Literal && static_cast<const LiteralExpr&>(e).numeric;
+}
+
+}  // namespace
+
+Variant Engine::Eval(const Expr& e, Frame& f) {
+    switch (e.kind) {
+        case ExprKind::Literal: return static_cast<const LiteralExpr&>(e).value;
+        case ExprKind::Name: return EvalName(static_cast<const NameExpr&>(e), f);
+        case ExprKind::Member: return EvalMember(static_cast<const MemberExpr&>(e), f);
+        case ExprKind::Call: return EvalCall(static_cast<const CallExpr&>(e), f);
+        case ExprKind::Unary: {
+            const auto& u = static_cast<const UnaryExpr&>(e);
+            Variant v = Eval(*u.operand, f);
+            return u.op == Op::Neg ? Negate(v) : Not(v);
+        }
+        case ExprKind::Binary: return EvalBinary(static_cast<const BinaryExpr&>(e), f);
+        case ExprKind::Paren: return Eval(*static_cast<const ParenExpr&>(e).inner, f);
+        case ExprKind::New: ThrowRuntimeError(506, static_cast<const NewExpr&>(e).className);
+    }
+    ThrowRuntimeError(51);
+}
+
+Variant Engine::EvalName(const NameExpr& n, Frame& f) {
+    switch (n.bind) {
+        case Bind::Local: return *f.slots[n.index];
+        case Bind::Global: {
+            Global& g = globals_[n.index];
+            if (g.kind == GlobalKind::Procedure) return CallProc(*g.proc, kNoArgs, f);
+            return g.value;
+        }
+        case Bind::Builtin: return CallBuiltin(*n.builtin, kNoArgs, f, n.name);
+        case Bind::ObjectMember: {
+            DispatchPtr obj = memberObjects_[n.index].second;
+            std::vector<Variant> none;
+            return obj->Invoke(n.name, InvokeKind::PropertyGet, none);
+        }
+        case Bind::Dynamic: BindDynamic(n, f); return EvalName(n, f);
+    }
+    ThrowRuntimeError(51);
+}
+
+Variant* Engine::VarRef(const NameExpr& n, Frame& f) {
+    switch (n.bind) {
+        case Bind::Local: return f.slots[n.index];
+        case Bind::Global: {
+            Global& g = globals_[n.index];
+            return g.kind == GlobalKind::Variable ? &g.value : nullptr;
+        }
+        case Bind::Dynamic: BindDynamic(n, f); return VarRef(n, f);
+        default: return nullptr;
+    }
+}
+
+Variant* Engine::VarRefForWrite(const NameExpr& n, Frame& f) {
+    if (n.bind == Bind::Local && f.proc && f.proc->localIsConst[n.index]) ThrowRuntimeError(errc::kIllegalAssign, n.name);
+    Variant* ref = VarRef(n, f);
+    if (!ref) ThrowRuntimeError(errc::kIllegalAssign, n.name);
+    return ref;
+}
+
+std::vector<Variant> Engine::EvalArgs(const std::vector<ExprPtr>& args, Frame& f) {
+    std::vector<Variant> out;
+    out.reserve(args.size());
+    for (const ExprPtr& a : args) out.push_back(a ? Eval(*a, f) : Variant::Missing());
+    return out;
+}
+
+std::vector<std::int32_t> Engine::Subscripts(std::vector<Variant>& args) {
+    std::vector<std::int32_t> subs;
+    subs.reserve(args.size());
+    for (const Variant& a : args) subs.push_back(CLng(a));
+    return subs;
+}
+
+Variant Engine::IndexValue(const Variant& v, std::vector<Variant>& args, const std::string& name) {
+    if (v.IsArray()) {
+        std::vector<std::int32_t> subs = Subscripts(args);
+        return v.AsArray().At(subs);
+    }
+    if (v.IsObject()) {
+        if (!v.AsObject()) ThrowRuntimeError(errc::kObjectNotSet, name);
+        DispatchPtr keep = v.AsObject();
+        return keep->Invoke("", InvokeKind::Method, args);
+    }
+    if (args.empty()) return v;
+    ThrowRuntimeError(errc::kTypeMismatch, name);
+}
+
+Variant Engine::EvalCall(const CallExpr& c, Frame& f) {
+    const Expr& t = *c.target;
+    if (t.kind == ExprKind::Name) {
+        const auto& n = static_cast<const NameExpr&>(t);
+        if (n.bind == Bind::Dynamic) BindDynamic(n, f);
+        switch (n.bind) {
+            case Bind::Local: {
+                if (n.selfProc) return CallProc(*n.selfProc, c.args, f);
+                std::vector<Variant> args = EvalArgs(c.args, f);
+                return IndexValue(*f.slots[n.index], args, n.name);
+            }
+            case Bind::Global: {
+                Global& g = globals_[n.index];
+                if (g.kind == GlobalKind::Procedure) return CallProc(*g.proc, c.args, f);
+                std::vector<Variant> args = EvalArgs(c.args, f);
+                return IndexValue(g.value, args, n.name);
+            }
+            case Bind::Builtin: return CallBuiltin(*n.builtin, c.args, f, n.name);
+            case Bind::ObjectMember: {
+                DispatchPtr obj = memberObjects_[n.index].second;
+                return InvokeWithRefs(*obj, n.name, InvokeKind::Method, c.args, f);
+            }
+            case Bind::Dynamic: break;
+        }
+    }
+    if (t.kind == ExprKind::Member) {
+        const auto& m = static_cast<const MemberExpr&>(t);
+        Variant obj = MemberObject(m, f);
+        return InvokeWithRefs(*obj.AsObject(), m.name, InvokeKind::Method, c.args, f);
+    }
+    Variant v = Eval(t, f);
+    std::vector<Variant> args = EvalArgs(c.args, f);
+    return IndexValue(v, args, std::string());
+}
+
+Variant Engine::WithObject(Frame& f, const Expr&) {
+    if (f.with.empty()) ThrowRuntimeError(505);
+    return f.with.back();
+}
+
+// The object whose member is accessed: error 424 for a value, 91 for Nothing.
+Variant Engine::MemberObject(const MemberExpr& m, Frame& f) {
+    Variant obj = m.object ? Eval(*m.object, f) : WithObject(f, m);
+    std::string name;
+    if (m.object && m.object->kind == ExprKind::Name) name = static_cast<const NameExpr&>(*m.object).name;
+    if (!obj.IsObject()) ThrowRuntimeError(errc::kObjectRequired, name);
+    if (!obj.AsObject()) ThrowRuntimeError(errc::kObjectNotSet, name);
+    return obj;
+}
+
+Variant Engine::EvalMember(const MemberExpr& m, Frame& f) {
+    Variant obj = MemberObject(m, f);
+    std::vector<Variant> none;
+    return obj.AsObject()->Invoke(m.name, InvokeKind::PropertyGet, none);
+}
+
+Variant Engine::InvokeWithRefs(DispatchObject& obj, const std::string& name, InvokeKind kind,
+                               const std::vector<ExprPtr>& argExprs, Frame& f) {
+    std::vector<Variant> args;
+    args.reserve(argExprs.size());
+    std::vector<Variant*> refs(argExprs.size(), nullptr);
+    for (std::size_t i = 0; i < argExprs.size(); ++i) {
+        const Expr* e = argExprs[i].get();
+        if (!e) {
+            args.push_back(Variant::Missing());
+            continue;
+        }
+        if (e->kind == ExprKind::Name) refs[i] = VarRef(static_cast<const NameExpr&>(*e), f);
+        args.push_back(refs[i] ? *refs[i] : Eval(*e, f));
+    }
+    Variant result = obj.Invoke(name, kind, args);
+    for (std::size_t i = 0; i < refs.size() && i < args.size(); ++i)
+        if (refs[i] && !(args[i] == *refs[i])) *refs[i] = args[i];
+    return result;
+}
+
+Variant Engine::CallBuiltin(const Builtin& b, const std::vector<ExprPtr>& argExprs, Frame& f,
+                            const std::string& name) {
+    if (!b.fn) {
+        if (!argExprs.empty()) ThrowRuntimeError(errc::kTypeMismatch, name);
+        return b.constant;
+    }
+    int n = static_cast<int>(argExprs.size());
+    if (n < b.minArgs || n > b.maxArgs) ThrowRuntimeError(errc::kWrongArgs, name);
+    std::vector<Variant> args = EvalArgs(argExprs, f);
+    return b.fn(*this, args);
+}
+
+Variant Engine::CallProc(const ProcDef& p, const std::vector<ExprPtr>& argExprs, Frame& f) {
+    if (argExprs.size() != p.params.size()) ThrowRuntimeError(errc::kWrongArgs, p.name);
+    std::vector<Variant> temps(argExprs.size());
+    std::vector<Variant*> refs(argExprs.size(), nullptr);
+    for (std::size_t i = 0; i < argExprs.size(); ++i) {
+        const Expr* e = argExprs[i].get();
+        if (!e) ThrowRuntimeError(errc::kWrongArgs, p.name);
+        if (p.params[i].byRef && e->kind == ExprKind::Name) refs[i] = VarRef(static_cast<const NameExpr&>(*e), f);
+        if (!refs[i]) {
+            temps[i] = Eval(*e, f);
+            refs[i] = &temps[i];
+        }
+    }
+    return CallProcRefs(p, refs);
+}
+
+Variant Engine::CallProcRefs(const ProcDef& p, std::vector<Variant*>& args) {
+    if (stackBase_) {
+        const char* here = static_cast<const char*>(__builtin_frame_address(0));
+        if (stackBase_ > here && static_cast<std::size_t>(stackBase_ - here) > kStackLimit)
+            ThrowRuntimeError(errc::kOutOfStack);
+    }
+    Frame f;
+    f.proc = &p;
+    const std::size_t n = p.localNames.size();
+    f.own.resize(n);
+    f.slots.resize(n);
+    for (std::size_t i = 0; i < n; ++i) f.slots[i] = &f.own[i];
+    for (std::size_t i = 0; i < p.params.size(); ++i) {
+        if (p.params[i].byRef) f.slots[i + 1] = args[i];
+        else f.own[i + 1] = *args[i];
+    }
+    for (const auto& [slot, value] : p.constInits) f.own[slot] = value;
+    ExecBlock(p.body, f);
+    return p.isFunction ? std::move(f.own[0]) : Variant();
+}
+
+Variant Engine::EvalBinary(const BinaryExpr& b, Frame& f) {
+    Variant l = Eval(*b.lhs, f);
+    Variant r = Eval(*b.rhs, f);
+    auto compare = [&](CompareOp op) {
+        bool numeric = IsNumericLiteral(*b.lhs) || IsNumericLiteral(*b.rhs);
+        return CompareValues(op, l, r, CompareMode::Binary, numeric);
+    };
+    switch (b.op) {
+        case Op::Add: return Add(l, r);
+        case Op::Sub: return Subtract(l, r);
+        case Op::Mul: return Multiply(l, r);
+        case Op::Div: return Divide(l, r);
+        case Op::IntDiv: return IntDivide(l, r);
+        case Op::Mod: return Mod(l, r);
+        case Op::Pow: return Power(l, r);
+        case Op::Concat: return Concat(l, r);
+        case Op::Eq: return compare(CompareOp::Eq);
+        case Op::Ne: return compare(CompareOp::Ne);
+        case Op::Lt: return compare(CompareOp::Lt);
+        case Op::Gt: return compare(CompareOp::Gt);
+        case Op::Le: return compare(CompareOp::Le);
+        case Op::Ge: return compare(CompareOp::Ge);
+        case Op::And: return And(l, r);
+        case Op::Or: return Or(l, r);
+        case Op::Xor: return Xor(l, r);
+        case Op::Eqv: return Eqv(l, r);
+        case Op::Imp: return Imp(l, r);
+        case Op::Is:
+            if (!l.IsObject() || !r.IsObject()) ThrowRuntimeError(errc::kObjectRequired);
+            return Variant(l.AsObject() == r.AsObject());
+        case Op::Neg:
+        case Op::Not: break;
+    }
+    ThrowRuntimeError(51);
+}
+
+}  // namespace sv::vbs

@@ -1,0 +1,305 @@
+// Statement execution: assignments, declarations, control flow, With, and the error
+// handling of On Error Resume Next (an error ends the statement, is recorded in Err and
+// the next statement follows) or, without it, the error located at its statement.
+#include "platform/vbscript/Engine.h"
+
+#include "foundation/SvError.h"
+
+#include <new>
+
+namespace sv::vbs {
+
+using namespace automation;
+
+ScriptError Engine::Locate(std::exception_ptr error, const Stmt& s) {
+    try {
+        std::rethrow_exception(error);
+    } catch (ScriptError& e) {
+        if (!e.located()) {
+            e.line = s.line;
+            e.column = s.column;
+        }
+        return e;
+    } catch (const SvError& e) {
+        std::string source = e.source().empty() ? std::string(kRuntimeSource) : e.source();
+        std::string description = e.description().empty() ? StandardDescription(e.number()) : e.description();
+        return ScriptError(e.number(), source, description, s.line, s.column);
+    } catch (const std::bad_alloc&) {
+        return ScriptError(7, kRuntimeSource, StandardDescription(7), s.line, s.column);
+    } catch (const std::exception& e) {
+        return ScriptError(51, kRuntimeSource, StandardDescription(51) + ": " + e.what(), s.line, s.column);
+    }
+}
+
+Engine::Flow Engine::ExecBlock(const Block& block, Frame& f) {
+    for (const StmtPtr& s : block) {
+        Flow flow;
+        try {
+            flow = Exec(*s, f);
+        } catch (...) {
+            ScriptError e = Locate(std::current_exception(), *s);
+            if (!f.resumeNext || e.number == errc::kOutOfStack) throw e;
+            err_.number = e.number;
+            err_.source = e.source;
+            err_.description = e.description;
+            flow = Flow::Normal;
+        }
+        if (flow != Flow::Normal) return flow;
+    }
+    return Flow::Normal;
+}
+
+bool Engine::Condition(const Expr& e, Frame& f) {
+    Variant v = Eval(e, f);
+    if (v.IsNull()) return false;
+    if (v.storage().index() == 2) return v.AsBool();
+    return CBool(v);
+}
+
+Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
+    switch (s.kind) {
+        case StmtKind::Assign: Assign(static_cast<const AssignStmt&>(s), f); return Flow::Normal;
+        case StmtKind::Call: {
+            const Expr& call = *static_cast<const CallStmt&>(s).call;
+            if (call.kind == ExprKind::Call) {
+                const auto& c = static_cast<const CallExpr&>(call);
+                // A plain variable used as a statement: VBScript refuses to "call" it.
+                if (c.target->kind == ExprKind::Name && c.args.empty()) {
+                    const auto& n = static_cast<const NameExpr&>(*c.target);
+                    if (n.bind == Bind::Dynamic) BindDynamic(n, f);
+                    bool isVar = (n.bind == Bind::Local && !n.selfProc) ||
+                                 (n.bind == Bind::Global && globals_[n.index].kind != GlobalKind::Procedure &&
+                                  globals_[n.index].kind != GlobalKind::Object);
+                    if (isVar) ThrowRuntimeError(errc::kTypeMismatch, n.name);
+                }
+            }
+            Eval(call, f);
+            return Flow::Normal;
+        }
+        case StmtKind::Dim: ExecDim(static_cast<const DimStmt&>(s), f); return Flow::Normal;
+        case StmtKind::ReDim: ExecReDim(static_cast<const ReDimStmt&>(s), f); return Flow::Normal;
+        case StmtKind::If: {
+            const auto& st = static_cast<const IfStmt&>(s);
+            for (const auto& [cond, body] : st.branches)
+                if (Condition(*cond, f)) return ExecBlock(body, f);
+            return ExecBlock(st.elseBlock, f);
+        }
+        case StmtKind::Select: return ExecSelect(static_cast<const SelectStmt&>(s), f);
+        case StmtKind::For: return ExecFor(static_cast<const ForStmt&>(s), f);
+        case StmtKind::ForEach: return ExecForEach(static_cast<const ForEachStmt&>(s), f);
+        case StmtKind::Do: return ExecDo(static_cast<const DoStmt&>(s), f);
+        case StmtKind::With: {
+            const auto& st = static_cast<const WithStmt&>(s);
+            f.with.push_back(Eval(*st.object, f));
+            struct Pop {
+                std::vector<Variant>& with;
+                ~Pop() { with.pop_back(); }
+            } pop{f.with};
+            return ExecBlock(st.body, f);
+        }
+        case StmtKind::Exit:
+            switch (static_cast<const ExitStmt&>(s).what) {
+                case ExitWhat::For: return Flow::ExitFor;
+                case ExitWhat::Do: return Flow::ExitDo;
+                default: return Flow::ExitProc;
+            }
+        case StmtKind::OnError:
+            f.resumeNext = static_cast<const OnErrorStmt&>(s).resumeNext;
+            err_.Clear();
+            return Flow::Normal;
+        case StmtKind::Erase: {
+            Variant* ref = VarRefForWrite(*static_cast<const EraseStmt&>(s).var, f);
+            if (!ref->IsArray()) ThrowRuntimeError(errc::kTypeMismatch, static_cast<const EraseStmt&>(s).var->name);
+            ref->ArrayForWrite().Erase();
+            return Flow::Normal;
+        }
+        case StmtKind::Nop: return Flow::Normal;
+    }
+    return Flow::Normal;
+}
+
+void Engine::Assign(const AssignStmt& s, Frame& f) {
+    Variant value = Eval(*s.value, f);
+    if (s.isSet) {
+        if (!value.IsObject()) ThrowRuntimeError(errc::kObjectRequired);
+    } else if (value.IsObject()) {
+        value = ValueOf(value);
+    }
+    const Expr& t = *s.target;
+    if (t.kind == ExprKind::Name) {
+        *VarRefForWrite(static_cast<const NameExpr&>(t), f) = std::move(value);
+        return;
+    }
+    const InvokeKind put = s.isSet ? InvokeKind::PropertySet : InvokeKind::PropertyLet;
+    if (t.kind == ExprKind::Member) {
+        const auto& m = static_cast<const MemberExpr&>(t);
+        Variant obj = MemberObject(m, f);
+        std::vector<Variant> args{std::move(value)};
+        obj.AsObject()->Invoke(m.name, put, args);
+        return;
+    }
+    if (t.kind != ExprKind::Call) ThrowRuntimeError(errc::kIllegalAssign);
+    const auto& c = static_cast<const CallExpr&>(t);
+    std::vector<Variant> args = EvalArgs(c.args, f);
+    if (c.target->kind == ExprKind::Member) {
+        const auto& m = static_cast<const MemberExpr&>(*c.target);
+        Variant obj = MemberObject(m, f);
+        args.push_back(std::move(value));
+        obj.AsObject()->Invoke(m.name, put, args);
+        return;
+    }
+    Variant* ref = nullptr;
+    Variant holder;
+    std::string name;
+    if (c.target->kind == ExprKind::Name) {
+        const auto& n = static_cast<const NameExpr&>(*c.target);
+        name = n.name;
+        ref = VarRef(n, f);
+        if (!ref && n.bind == Bind::Global && globals_[n.index].kind == GlobalKind::Object) {
+            holder = globals_[n.index].value;
+            ref = &holder;
+        }
+        if (!ref) ThrowRuntimeError(errc::kIllegalAssign, name);
+    } else {
+        holder = Eval(*c.target, f);
+        ref = &holder;
+    }
+    if (ref->IsArray()) {
+        std::vector<std::int32_t> subs = Subscripts(args);
+        ref->ArrayForWrite().At(subs) = std::move(value);
+    } else if (ref->IsObject()) {
+        if (!ref->AsObject()) ThrowRuntimeError(errc::kObjectNotSet, name);
+        DispatchPtr obj = ref->AsObject();
+        args.push_back(std::move(value));
+        obj->Invoke("", put, args);
+    } else {
+        ThrowRuntimeError(errc::kTypeMismatch, name);
+    }
+}
+
+void Engine::ExecDim(const DimStmt& s, Frame& f) {
+    for (const DimItem& item : s.items) {
+        if (!item.isArray) continue;
+        std::vector<ArrayBound> bounds;
+        for (const ExprPtr& b : item.bounds) bounds.push_back({0, CLng(Eval(*b, f)) + 1});
+        *VarRef(*item.var, f) = Variant(std::make_shared<SafeArray>(std::move(bounds), !item.bounds.empty()));
+    }
+}
+
+void Engine::ExecReDim(const ReDimStmt& s, Frame& f) {
+    for (const DimItem& item : s.items) {
+        std::vector<ArrayBound> bounds;
+        for (const ExprPtr& b : item.bounds) {
+            std::int32_t upper = CLng(Eval(*b, f));
+            if (upper < -1) ThrowRuntimeError(errc::kSubscript);
+            bounds.push_back({0, upper + 1});
+        }
+        Variant* ref = VarRefForWrite(*item.var, f);
+        if (ref->IsArray()) ref->ArrayForWrite().Redim(std::move(bounds), s.preserve);
+        else *ref = Variant(std::make_shared<SafeArray>(std::move(bounds), false));
+    }
+}
+
+Engine::Flow Engine::ExecSelect(const SelectStmt& s, Frame& f) {
+    Variant subject = Eval(*s.subject, f);
+    for (const SelectStmt::Case& c : s.cases) {
+        for (const ExprPtr& e : c.values) {
+            Variant v = Eval(*e, f);
+            bool numeric = e->kind == ExprKind::Literal && static_cast<const LiteralExpr&>(*e).numeric;
+            Variant eq = CompareValues(CompareOp::Eq, subject, v, CompareMode::Binary, numeric);
+            if (!eq.IsNull() && CBool(eq)) return ExecBlock(c.body, f);
+        }
+    }
+    return ExecBlock(s.elseBlock, f);
+}
+
+namespace {
+
+bool IsWhole(const Variant& v) {
+    auto i = v.storage().index();
+    return i == 4 || i == 5;  // Integer or Long
+}
+
+std::int64_t WholeOf(const Variant& v) { return v.storage().index() == 4 ? v.AsInteger() : v.AsLong(); }
+
+}  // namespace
+
+Engine::Flow Engine::ExecFor(const ForStmt& s, Frame& f) {
+    Variant from = ValueOf(Eval(*s.from, f));
+    Variant to = ValueOf(Eval(*s.to, f));
+    Variant step = s.step ? ValueOf(Eval(*s.step, f)) : Variant(std::int16_t{1});
+    Variant* counter = VarRefForWrite(*s.var, f);
+    *counter = from;
+    if (IsWhole(from) && IsWhole(to) && IsWhole(step)) {
+        // Whole-number loop without Variant arithmetic; the counter keeps VB's subtype.
+        const bool small = from.storage().index() == 4 && to.storage().index() == 4 && step.storage().index() == 4;
+        const std::int64_t end = WholeOf(to), inc = WholeOf(step);
+        while (true) {
+            counter = VarRefForWrite(*s.var, f);
+            if (!IsWhole(*counter)) break;
+            std::int64_t i = WholeOf(*counter);
+            if (inc >= 0 ? i > end : i < end) return Flow::Normal;
+            Flow flow = ExecBlock(s.body, f);
+            if (flow == Flow::ExitFor) return Flow::Normal;
+            if (flow != Flow::Normal) return flow;
+            counter = VarRefForWrite(*s.var, f);
+            if (!IsWhole(*counter)) {
+                *counter = Add(*counter, step);
+                break;
+            }
+            std::int64_t next = WholeOf(*counter) + inc;
+            if (small && next >= -32768 && next <= 32767) *counter = Variant(static_cast<std::int16_t>(next));
+            else if (next >= INT32_MIN && next <= INT32_MAX) *counter = Variant(static_cast<std::int32_t>(next));
+            else ThrowRuntimeError(errc::kOverflow);
+        }
+    }
+    const bool up = Compare(step, Variant(std::int16_t{0})) != Ordering::Less;
+    while (true) {
+        counter = VarRefForWrite(*s.var, f);
+        Ordering o = Compare(*counter, to);
+        if (up ? o == Ordering::Greater : o == Ordering::Less) return Flow::Normal;
+        Flow flow = ExecBlock(s.body, f);
+        if (flow == Flow::ExitFor) return Flow::Normal;
+        if (flow != Flow::Normal) return flow;
+        counter = VarRefForWrite(*s.var, f);
+        *counter = Add(*counter, step);
+    }
+}
+
+Engine::Flow Engine::ExecForEach(const ForEachStmt& s, Frame& f) {
+    Variant coll = Eval(*s.collection, f);
+    std::vector<Variant> items;
+    if (coll.IsArray()) {
+        items = coll.AsArray().Elements();
+        if (coll.AsArray().Dimensions() == 0) items.clear();
+    } else if (coll.IsObject() && coll.AsObject()) {
+        try {
+            items = coll.AsObject()->EnumerateItems();
+        } catch (const SvError& e) {
+            if (e.number() == errc::kNoSuchMember) ThrowRuntimeError(errc::kNotCollection);
+            throw;
+        }
+    } else {
+        ThrowRuntimeError(errc::kNotCollection);
+    }
+    for (Variant& item : items) {
+        *VarRefForWrite(*s.var, f) = std::move(item);
+        Flow flow = ExecBlock(s.body, f);
+        if (flow == Flow::ExitFor) return Flow::Normal;
+        if (flow != Flow::Normal) return flow;
+    }
+    return Flow::Normal;
+}
+
+Engine::Flow Engine::ExecDo(const DoStmt& s, Frame& f) {
+    auto test = [&]() { return !s.cond || Condition(*s.cond, f) != s.until; };
+    while (true) {
+        if (!s.testAtEnd && !test()) return Flow::Normal;
+        Flow flow = ExecBlock(s.body, f);
+        if (flow == Flow::ExitDo && !s.isWhileWend) return Flow::Normal;
+        if (flow != Flow::Normal) return flow;
+        if (s.testAtEnd && !test()) return Flow::Normal;
+    }
+}
+
+}  // namespace sv::vbs
