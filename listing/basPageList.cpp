@@ -1,0 +1,44 @@
+#include "listing/basPageList.h"
+
+#include "foundation/SvError.h"
+#include "foundation/clsDictionary.h"
+
+namespace sv {
+
+std::string CollapseBackslashes(const std::string& text) {
+    if (text.size() <= 3) return text;
+    std::string out = text.substr(0, 2);
+    out.reserve(text.size());
+    for (std::size_t i = 2; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') ++i;
+    }
+    return out;
+}
+
+std::int32_t IndexInCollection(const std::vector<std::string>& collection, const std::string& value) {
+    for (std::size_t i = 0; i < collection.size(); ++i) {
+        if (collection[i] == value) return static_cast<std::int32_t>(i + 1);
+    }
+    return 0;
+}
+
+std::string CutFixedStringAtNul(const std::string& text) {
+    const auto nul = text.find('\0');
+    if (nul == std::string::npos) RaiseError(5, kAppErrorSource, "Invalid procedure call or argument");
+    return text.substr(0, nul);
+}
+
+void DiscardDiagnostic(const std::string&) {}
+
+std::string LCase(const std::string& text) { return detail::DictionaryKey(text); }
+
+bool StartsWithNoCase(const std::string& text, const std::string& part) {
+    return LCase(text).starts_with(LCase(part));
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& part) {
+    return LCase(text).ends_with(LCase(part));
+}
+
+}  // namespace sv
