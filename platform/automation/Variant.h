@@ -88,14 +88,16 @@ public:
     Variant(float f) : v_(f) {}
     Variant(double d) : v_(d) {}
     Variant(Currency c) : v_(c) {}
-    Variant(const char* s) : v_(std::string(s)) {}
+    Variant(const char* s) : v_(std::string(s ? s : "")) {}
     Variant(std::string s) : v_(std::move(s)) {}
     Variant(std::string_view s) : v_(std::string(s)) {}
     Variant(DispatchPtr o) : v_(std::move(o)) {}
     template <class T>
         requires std::derived_from<T, DispatchObject>
     Variant(std::shared_ptr<T> o) : v_(DispatchPtr(std::move(o))) {}
-    Variant(ArrayPtr a) : v_(std::move(a)) {}
+    Variant(ArrayPtr a) {  // a null array pointer gives Empty
+        if (a) v_ = std::move(a);
+    }
 
     static Variant Null();
     static Variant Nothing();                      // Object subtype holding no object
