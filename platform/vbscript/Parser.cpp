@@ -248,8 +248,14 @@ StmtPtr Parser::ParseStatement() {
         case Kw::Exit: return ParseExit();
         case Kw::On: return ParseOnError();
         case Kw::Erase: return ParseErase();
-        case Kw::Call: Next(); return ParseAssignOrCall(false, true);
-        case Kw::Set: Next(); return ParseAssignOrCall(true, false);
+        case Kw::Call:
+        case Kw::Set: {
+            Next();
+            StmtPtr stmt = ParseAssignOrCall(t.kw == Kw::Set, t.kw == Kw::Call);
+            stmt->line = t.line;
+            stmt->column = t.column;
+            return stmt;
+        }
         case Kw::Stop: Next(); return At<NopStmt>(t);
         default: Fail(kExpectedStatement);
     }

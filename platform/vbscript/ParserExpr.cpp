@@ -138,6 +138,13 @@ ExprPtr Parser::ParseUnary() {
         Next();
         return ParseUnary();
     }
+    if (Peek().isKw(Kw::Not)) {  // "x & Not y": Not as an operand binds to the operand only
+        const Token& t = Next();
+        auto e = At<UnaryExpr>(t);
+        e->op = Op::Not;
+        e->operand = ParseUnary();
+        return e;
+    }
     return ParsePower();
 }
 

@@ -1,0 +1,144 @@
+// Table tests of the language: each case is the body of Function Main and the text of
+// its result, as VBScript gives it.
+#include "ScriptTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace sv::vbs::test {
+namespace {
+
+struct Case {
+    const char* name;
+    const char* body;  // statements inside Function Main(); helpers may follow "End Function"
+    const char* expected;
+};
+
+std::string Wrap(const char* body) { return std::string("Function Main()\n") + body + "\nEnd Function\n"; }
+
+class Language : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Language, GivesVBScriptResult) {
+    EXPECT_EQ(RunMain(Wrap(GetParam().body)), GetParam().expected) << GetParam().body;
+}
+
+const Case kOperators[] = {
+    {"NegationBelowPower", "Main = -2 ^ 2", "-4"},
+    {"PowerLeftAssociative", "Main = 2 ^ 3 ^ 2", "64"},
+    {"MulBeforeAdd", "Main = 2 + 3 * 4", "14"},
+    {"IntDivBelowMul", "Main = 7 \\ 2 * 3", "1"},
+    {"ModBelowIntDiv", "Main = 10 Mod 3 + 1", "2"},
+    {"ConcatBelowAdd", "Main = \"a\" & 1 + 2", "a3"},
+    {"NotBelowCompare", "Main = Not 1 = 2", "True"},
+    {"AndBeforeOr", "Main = True Or False And False", "True"},
+    {"BitwiseOnNumbers", "Main = (12 And 10) & \",\" & (12 Or 3) & \",\" & (5 Xor 1) & \",\" & Not 0", "8,15,4,-1"},
+    {"EqvImp", "Main = (True Eqv False) & \",\" & (False Imp False)", "False,True"},
+    {"IntegerOverflowPromotes", "Main = TypeName(32767 + 1) & \" \" & (32767 + 1)", "Long 32768"},
+    {"HexLiteralIsInteger", "Main = &HFFFF & \" \" & &H10000 & \" \" & &HFF&", "-1 65536 255"},
+    {"DivisionGivesDouble", "Main = TypeName(6 / 3) & \" \" & 7 / 2", "Double 3.5"},
+    {"IntDivRounds", "Main = 7.5 \\ 2", "4"},
+    {"StringNumberCompareWithLiteral", "Dim s: s = \"10\": Main = (s = 10)", "True"},
+    {"StringCompareIsBinary", "Main = (\"abc\" < \"abd\") & (\"B\" < \"a\")", "TrueTrue"},
+    {"NullPropagates", "Main = IsNull(Null + 1) & IsNull(Null = 1) & (\"a\" & Null)", "TrueTruea"},
+    {"EmptyIsZeroAndBlank", "Dim e: Main = (e + 1) & \"|\" & e & \"|\" & (e = 0) & (e = \"\")", "1||TrueTrue"},
+    {"IsComparesObjects", "Main = (Nothing Is Nothing)", "True"},
+    {"DateLiteral", "Main = Year(#2/29/2024#) & Month(#2/29/2024#) & Day(#2/29/2024#)", "2024229"},
+};
+INSTANTIATE_TEST_SUITE_P(Operators, Language, ::testing::ValuesIn(kOperators),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const Case kControlFlow[] = {
+    {"BlockIf", "Dim x: x = 5\nIf x > 10 Then\nMain = \"big\"\nElseIf x > 3 Then\nMain = \"mid\"\nElse\nMain = \"small\"\nEnd If",
+     "mid"},
+    {"SingleLineIf", "Dim x: If 1 > 2 Then x = \"a\": x = x & \"b\" Else x = \"c\": x = x & \"d\"\nMain = x", "cd"},
+    {"NullConditionIsFalse", "If Null Then Main = 1 Else Main = 2", "2"},
+    {"SelectCase", "Dim i, s\nFor i = 1 To 4\nSelect Case i\nCase 1, 2: s = s & \"a\"\nCase 3\ns = s & \"b\"\nCase Else\ns = s & \"c\"\nEnd Select\nNext\nMain = s",
+     "aabc"},
+    {"SelectCaseString", "Select Case \"x\" & \"y\"\nCase \"XY\": Main = 1\nCase \"xy\": Main = 2\nEnd Select", "2"},
+    {"ForStepDown", "Dim i, s: For i = 10 To 1 Step -3: s = s & i & \",\": Next: Main = s & i", "10,7,4,1,-2"},
+    {"ForCounterAfterLoop", "Dim i: For i = 1 To 3: Next: Main = i", "4"},
+    {"ForFractionalStep", "Dim x, n: For x = 0 To 1 Step 0.25: n = n + 1: Next: Main = n", "5"},
+    {"ForNotEntered", "Dim i, n: n = 0: For i = 5 To 1: n = n + 1: Next: Main = n & i", "05"},
+    {"ExitFor", "Dim i: For i = 1 To 100\nIf i = 7 Then Exit For\nNext\nMain = i", "7"},
+    {"ForEachArray", "Dim v, s: For Each v In Array(1, \"b\", 3): s = s & v: Next: Main = s", "1b3"},
+    {"DoWhile", "Dim n: Do While n < 5: n = n + 2: Loop: Main = n", "6"},
+    {"DoUntilAtEnd", "Dim n: n = 10\nDo\nn = n + 1\nLoop Until n > 3\nMain = n", "11"},
+    {"DoExit", "Dim n\nDo\nn = n + 1\nIf n = 3 Then Exit Do\nLoop\nMain = n", "3"},
+    {"WhileWend", "Dim n: While n < 4: n = n + 1: Wend: Main = n", "4"},
+    {"ExitDoLeavesInnerFor", "Dim i, n\nDo\nFor i = 1 To 5\nn = n + 1\nIf i = 2 Then Exit Do\nNext\nLoop\nMain = n", "2"},
+    {"LineContinuation", "Main = 1 + _\n   2 + _\n3", "6"},
+    {"Comments", "Dim x ' a comment\nRem another\nx = 4: Rem trailing\nMain = x", "4"},
+};
+INSTANTIATE_TEST_SUITE_P(ControlFlow, Language, ::testing::ValuesIn(kControlFlow),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const Case kProcedures[] = {
+    {"ByRefDefault", "Dim n: n = 1: Inc n: Main = n\nEnd Function\nSub Inc(x)\nx = x + 1\nEnd Sub\nFunction Unused()", "2"},
+    {"ByValCopies", "Dim n: n = 1: Inc n: Main = n\nEnd Function\nSub Inc(ByVal x)\nx = x + 1\nEnd Sub\nFunction Unused()", "1"},
+    {"ParenthesesPassByValue", "Dim n: n = 1: Inc (n): Main = n\nEnd Function\nSub Inc(x)\nx = x + 1\nEnd Sub\nFunction Unused()", "1"},
+    {"CallKeyword", "Dim n: n = 1: Call Inc(n): Main = n\nEnd Function\nSub Inc(x)\nx = x + 5\nEnd Sub\nFunction Unused()", "6"},
+    {"Recursion", "Main = Fact(10)\nEnd Function\nFunction Fact(n)\nIf n <= 1 Then Fact = 1 Else Fact = n * Fact(n - 1)\nEnd Function\nFunction Unused()",
+     "3628800"},
+    {"ExitFunctionKeepsResult", "Main = F()\nEnd Function\nFunction F()\nF = 7\nExit Function\nF = 8\nEnd Function\nFunction Unused()", "7"},
+    {"ImplicitLocal", "x = 3: Main = x\nEnd Function\nFunction Unused()", "3"},
+    {"CaseInsensitiveNames", "Dim Value: vALUE = 2: Main = VALUE * fAcT(3)\nEnd Function\nFunction Fact(n)\nFact = n\nEnd Function\nFunction Unused()",
+     "6"},
+    {"LocalConst", "Const K = 5, S = \"x\": Main = K & S", "5x"},
+    {"ErrResumeNext", "On Error Resume Next\nDim x: x = 1 / 0\nMain = Err.Number & \" \" & Err.Description & \" \" & Err.Source",
+     "11 Division by zero VBScript runtime error"},
+    {"ErrRaiseAndClear", "On Error Resume Next\nErr.Raise 1234, \"Mine\", \"Boom\"\nDim s: s = Err.Number & Err.Source & Err.Description\nErr.Clear\nMain = s & Err.Number",
+     "1234MineBoom0"},
+    {"ErrRaiseStandardText", "On Error Resume Next\nErr.Raise 9\nMain = Err.Description", "Subscript out of range"},
+    {"ErrorSkipsRestOfCallee", "On Error Resume Next\nDim s: s = \"a\"\nBad s\nMain = s & Err.Number\nEnd Function\nSub Bad(t)\nt = t & \"b\"\nt = t / 0\nt = t & \"c\"\nEnd Sub\nFunction Unused()",
+     "ab13"},
+    {"OnErrorGotoZeroClears", "On Error Resume Next\nDim x: x = 1 / 0\nOn Error GoTo 0\nMain = Err.Number", "0"},
+};
+INSTANTIATE_TEST_SUITE_P(Procedures, Language, ::testing::ValuesIn(kProcedures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const Case kArrays[] = {
+    {"FixedArray", "Dim a(2): a(0) = 1: a(2) = 3: Main = UBound(a) & a(0) & a(1) & a(2)", "213"},
+    {"TwoDimensions", "Dim a(1, 2): a(1, 2) = \"x\": Main = UBound(a, 1) & UBound(a, 2) & a(1, 2)", "12x"},
+    {"ReDimPreserve", "Dim a(): ReDim a(1): a(1) = 5: ReDim Preserve a(3): a(3) = 6: Main = UBound(a) & a(1) & a(3)", "356"},
+    {"ReDimClears", "ReDim a(1): a(0) = 5: ReDim a(2): Main = IsEmpty(a(0))", "True"},
+    {"AssignmentCopies", "Dim a, b: a = Array(1, 2): b = a: b(0) = 9: Main = a(0) & b(0)", "19"},
+    {"ByRefArrayElementsChange", "Dim a: a = Array(1, 2): Bump a: Main = a(0)\nEnd Function\nSub Bump(x)\nx(0) = x(0) + 10\nEnd Sub\nFunction Unused()",
+     "11"},
+    {"SplitJoin", "Main = Join(Split(\"a,b,,c\", \",\"), \"-\") & UBound(Split(\"\"))", "a-b--c-1"},
+    {"EraseDynamic", "Dim a: a = Array(1): ReDim a(4): Erase a: On Error Resume Next: Dim u: u = UBound(a): Main = Err.Number",
+     "9"},
+    {"ForEachCopiesArray", "Dim a, v, s: a = Array(1, 2): For Each v In a: v = v * 10: s = s & v: Next: Main = s & a(0)", "10201"},
+};
+INSTANTIATE_TEST_SUITE_P(Arrays, Language, ::testing::ValuesIn(kArrays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const Case kBuiltins[] = {
+    {"Strings", "Main = Len(\"hello\") & Mid(\"hello\", 2, 3) & Left(\"hello\", 2) & Right(\"hello\", 2) & UCase(\"ab\") & LCase(\"CD\")",
+     "5ellheloABcd"},
+    {"InStrForms", "Main = InStr(\"abcabc\", \"c\") & InStr(4, \"abcabc\", \"c\") & InStr(1, \"ABC\", \"b\", 1) & InStr(\"abc\", \"z\") & InStrRev(\"abcabc\", \"b\")",
+     "36205"},
+    {"Replace", "Main = Replace(\"a.b.c\", \".\", \"-\") & Replace(\"aXbx\", \"x\", \"\", 1, -1, 1) & Replace(\"abcabc\", \"b\", \"B\", 3, 1)",
+     "a-b-cabcaBc"},
+    {"TrimSpaceString", "Main = \"[\" & Trim(\"  a  \") & LTrim(\" b\") & RTrim(\"c \") & Space(2) & String(3, \"z\") & \"]\"",
+     "[abc  zzz]"},
+    {"Utf8CountsCharacters", "Main = Len(\"h\xC3\xA9llo\") & Mid(\"h\xC3\xA9llo\", 2, 2) & StrReverse(\"a\xC3\xA9\")", "5\xC3\xA9l\xC3\xA9" "a"},
+    {"ChrAsc", "Main = Chr(65) & Asc(\"a\") & ChrW(233) & AscW(ChrW(8364))", "A97\xC3\xA9" "8364"},
+    {"StrComp", "Main = StrComp(\"B\", \"a\") & StrComp(\"a\", \"A\", 1) & StrComp(\"b\", \"a\")", "-101"},
+    {"Conversions", "Main = CInt(2.5) & CInt(3.5) & CLng(\"12\") & CBool(\"True\") & CDbl(\"1.5\") & CStr(7)", "2412True1.57"},
+    {"IntFixRound", "Main = Int(-1.5) & Fix(-1.5) & Round(2.5) & Round(3.5) & Round(1.2345, 2) & Abs(-3) & Sgn(-2)", "-2-1241.233-1"},
+    {"HexOct", "Main = Hex(255) & Oct(8) & Hex(-1)", "FF10FFFF"},
+    {"TypeTests", "Main = TypeName(1) & TypeName(\"s\") & TypeName(Nothing) & VarType(Array()) & IsNumeric(\"12.5\") & IsEmpty(x) & IsArray(Array())",
+     "IntegerStringNothing8204TrueTrueTrue"},
+    {"DateFunctions", "Dim d: d = DateSerial(2024, 2, 30)\nMain = Month(d) & \"/\" & Day(d) & \" \" & Weekday(#1/1/2024#) & \" \" & DateDiff(\"d\", #1/1/2024#, #3/1/2024#) & \" \" & Day(DateAdd(\"m\", 1, #1/31/2024#))",
+     "3/1 2 60 29"},
+    {"DateParts", "Dim t: t = #3/4/2024 13:05:06#\nMain = Hour(t) & \":\" & Minute(t) & \":\" & Second(t) & \" \" & DatePart(\"q\", t) & \" \" & MonthName(3, True) & WeekdayName(2)",
+     "13:5:6 1 MarMonday"},
+    {"MathFunctions", "Main = Sqr(16) & \" \" & Int(Exp(0)) & \" \" & Round(Atn(1) * 4, 4)", "4 1 3.1416"},
+    {"FormatNumber", "Main = FormatNumber(1234.5) & \" \" & FormatNumber(0.5, 1, 0) & \" \" & FormatPercent(0.25, 0)", "1,234.50 .5 25%"},
+    {"Constants", "Main = Len(vbCrLf) & vbTextCompare & vbYes & (vbObjectError = &H80040000)", "216True"},
+    {"Filter", "Main = Join(Filter(Array(\"ab\", \"cd\", \"ae\"), \"a\"), \",\")", "ab,ae"},
+};
+INSTANTIATE_TEST_SUITE_P(Builtins, Language, ::testing::ValuesIn(kBuiltins),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sv::vbs::test
