@@ -4,6 +4,7 @@
 // "Jpeg2Tiff[", and the image cash letter commands, which answer "").
 #pragma once
 
+#include "platform/automation/Dispatch.h"
 #include "platform/vexilon/PageAppendOptions.h"
 #include "platform/vexilon/PageSource.h"
 #include "platform/vexilon/PdfOptions.h"
@@ -15,7 +16,7 @@
 
 namespace sv::vx {
 
-class ImageObject {
+class ImageObject : public automation::DispatchObject {
 public:
     // Loads page `page` (1-based) of a TIFF, PDF, JPEG, BMP, PNG or GIF file. On
     // failure raises and keeps the page held before.
@@ -52,6 +53,9 @@ public:
     const std::optional<PageSource>& Source() const { return source_; }
 
     WriteOptions& writeOptions() { return writeOptions_; }
+
+    // Script-visible as "VxImage" (ImageObjectDispatch.cpp).
+    const automation::TypeInfo& GetTypeInfo() const override;
 
 private:
     void RequirePage(const char* operation) const;

@@ -1,0 +1,49 @@
+#include "platform/vexilon/VexilonServer.h"
+
+#include "platform/vexilon/AdvColor.h"
+#include "platform/vexilon/ImageObject.h"
+#include "platform/vexilon/PlaceholderReader.h"
+#include "platform/vexilon/Repair.h"
+#include "platform/vexilon/Tools.h"
+#include "platform/vexilon/VexilonTypeLib.h"
+
+namespace sv::vx {
+
+std::shared_ptr<ImageObject> VexilonServer::CreateImage() const { return std::make_shared<ImageObject>(); }
+std::shared_ptr<PlaceholderReader> VexilonServer::CreateReader1D() const {
+    return std::make_shared<PlaceholderReader>(ReaderKind::OneD);
+}
+std::shared_ptr<PlaceholderReader> VexilonServer::CreateDataMatrixReader() const {
+    return std::make_shared<PlaceholderReader>(ReaderKind::DataMatrix);
+}
+std::shared_ptr<PlaceholderReader> VexilonServer::CreatePdf417Reader() const {
+    return std::make_shared<PlaceholderReader>(ReaderKind::Pdf417);
+}
+std::shared_ptr<PlaceholderReader> VexilonServer::CreateQrReader() const {
+    return std::make_shared<PlaceholderReader>(ReaderKind::Qr);
+}
+std::shared_ptr<Repair> VexilonServer::CreateRepair() const { return std::make_shared<Repair>(); }
+std::shared_ptr<Tools> VexilonServer::CreateTools() const { return std::make_shared<Tools>(); }
+std::shared_ptr<AdvColor> VexilonServer::CreateAdvColor() const { return std::make_shared<AdvColor>(); }
+
+const automation::TypeInfo& VexilonServer::GetTypeInfo() const {
+    using automation::Variant;
+    using Args = std::vector<Variant>;
+    using S = VexilonServer;
+    static const automation::TypeInfo info =
+        automation::DispatchClass<S>("Vexilon", "{6C1F3A20-5B1E-4C59-9A61-2F0D7E3B9A00}", VexilonTypeLib())
+            .Method("CreateImage", 0, [](S& s, Args&) { return Variant(s.CreateImage()); }, "VxImage")
+            .Method("CreateReader1D", 0, [](S& s, Args&) { return Variant(s.CreateReader1D()); }, "VxReader1D")
+            .Method("CreateDataMatrixReader", 0, [](S& s, Args&) { return Variant(s.CreateDataMatrixReader()); },
+                    "VxDataMatrixReader")
+            .Method("CreatePdf417Reader", 0, [](S& s, Args&) { return Variant(s.CreatePdf417Reader()); },
+                    "VxPdf417Reader")
+            .Method("CreateQrReader", 0, [](S& s, Args&) { return Variant(s.CreateQrReader()); }, "VxQrReader")
+            .Method("CreateRepair", 0, [](S& s, Args&) { return Variant(s.CreateRepair()); }, "VxRepair")
+            .Method("CreateTools", 0, [](S& s, Args&) { return Variant(s.CreateTools()); }, "VxTools")
+            .Method("CreateAdvColor", 0, [](S& s, Args&) { return Variant(s.CreateAdvColor()); }, "VxAdvColor")
+            .Build();
+    return info;
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,212 @@
+#include "Fixtures.h"
+
+#include "foundation/SvError.h"
+#include "platform/vexilon/ImageObject.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <tiffio.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace sv::vx {
+namespace {
+
+using test::MakePattern;
+using test::TempDir;
+
+pugi::xml_document Parse(const std::string& text) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(text.c_str())) << text;
+    return doc;
+}
+
+struct Files {
+    TempDir dir;
+    std::string tiff, pdf, jpeg;
+    Files() {
+        tiff = dir.File("three.tif");
+        test::TiffOptions g4;
+        g4.compression = COMPRESSION_CCITTFAX4;
+        test::WriteTiff(tiff, {MakePattern(80, 60, 1, 300, 1), MakePattern(80, 60, 1, 300, 2),
+                               MakePattern(80, 60, 1, 300, 3)}, g4);
+        test::WriteTiff(dir.File("grey.tif"), {MakePattern(40, 30, 8, 150, 1)});
+        pdf = dir.File("two.pdf");
+        using test::PdfPage;
+        test::WritePdf(pdf, {{PdfPage::Kind::ScannedImage, MakePattern(200, 100, 1, 100, 1), PdfPage::Encoding::G4},
+                             {PdfPage::Kind::Vector}});
+        jpeg = dir.File("one.jpg");
+        test::WriteBytes(jpeg, test::MakeJpeg(MakePattern(64, 48, 24, 96, 1)));
+    }
+};
+
+TEST(ImageObject, OpenDuplicateAndSizes) {
+    Files f;
+    ImageObject img;
+    EXPECT_EQ(img.Width(), 0);
+    img.OpenPage(f.tiff, 2);
+    EXPECT_EQ(img.Width(), 80);
+    EXPECT_EQ(img.Height(), 60);
+    EXPECT_EQ(img.BitsPerPixel(), 1);
+    EXPECT_DOUBLE_EQ(img.XResolution(), 300);
+    ASSERT_TRUE(img.Source());
+    EXPECT_EQ(img.Source()->pageNumber, 2);
+
+    auto copy = img.Duplicate();
+    copy->MutableRaster().SetBlack1(0, 0, true);
+    EXPECT_FALSE(copy->Source());          // changed pixels no longer are the file's page
+    EXPECT_TRUE(img.Source());
+    EXPECT_FALSE(img.raster().Black1(0, 0));  // the copy is independent
+
+    // A failed open keeps the page held before.
+    EXPECT_THROW(img.OpenPage(f.tiff, 4), SvError);
+    EXPECT_EQ(img.Source()->pageNumber, 2);
+}
+
+TEST(ImageObject, PdfOptionsDecideTheRenderingResolution) {
+    Files f;
+    ImageObject img;
+    img.PdfOptions(0, 2, 300, kPdfNoLimit, kPdfNoLimit);
+    img.OpenPage(f.pdf, 1);
+    EXPECT_EQ(img.Width(), 200);  // the scanned image, not a 300 dpi rendering
+    img.PdfOptions(0, 2, 150);
+    img.OpenPage(f.pdf, 2);
+    EXPECT_NEAR(img.Width(), 595 * 150 / 72.0, 1);
+}
+
+TEST(ImageObject, TiffInfoXmlFileAndPageForms) {
+    Files f;
+    ImageObject img;
+    auto doc = Parse(img.RunCommand("TiffInfoXml[" + f.tiff + "]"));
+    EXPECT_STREQ(doc.select_node("//pages").node().text().get(), "3");
+    EXPECT_STREQ(doc.child("TiffInfo").child_value("format"), "TIFF");
+    EXPECT_TRUE(doc.child("TiffInfo").attribute("index"));
+
+    doc = Parse(img.RunCommand("TiffInfoXml[" + f.tiff + "?3]"));
+    EXPECT_STREQ(doc.select_node("//image/@number").attribute().value(), "3");
+    EXPECT_STREQ(doc.select_node("/*/image/BitsPerPixel").node().text().get(), "1");
+    EXPECT_STREQ(doc.select_node("//image/Compression").node().text().get(), "CCITT G4");
+    EXPECT_STREQ(doc.select_node("//image/XResolution").node().text().get(), "300");
+
+    struct Case {
+        std::string argument, format, pages, bpp;
+    } cases[] = {{f.dir.File("grey.tif") + "?1", "TIFF", "1", "8"},
+                 {f.pdf, "PDF", "2", ""},
+                 {f.pdf + "?1", "PDF", "2", "1"},
+                 {f.pdf + "?2", "PDF", "2", "24"},
+                 {f.jpeg + "?1", "JPEG", "1", "24"}};
+    for (const Case& c : cases) {
+        doc = Parse(img.RunCommand("TiffInfoXml[" + c.argument + "]"));
+        EXPECT_EQ(doc.select_node("//format").node().text().as_string(), c.format) << c.argument;
+        EXPECT_EQ(doc.select_node("//pages").node().text().as_string(), c.pages) << c.argument;
+        EXPECT_EQ(doc.select_node("/*/image/BitsPerPixel").node().text().as_string(), c.bpp) << c.argument;
+    }
+    // What the page form reports is what opening the page gives.
+    img.OpenPage(f.pdf, 2);
+    doc = Parse(img.RunCommand("TiffInfoXml[" + f.pdf + "?2]"));
+    EXPECT_EQ(doc.select_node("//image/Width").node().text().as_int(), img.Width());
+    EXPECT_EQ(doc.select_node("//image/Height").node().text().as_int(), img.Height());
+
+    // No answer for what cannot be read: a missing file, a page out of range, page 0.
+    EXPECT_EQ(img.RunCommand("TiffInfoXml[" + f.dir.File("none.tif") + "]"), "");
+    EXPECT_EQ(img.RunCommand("TiffInfoXml[" + f.tiff + "?4]"), "");
+    EXPECT_EQ(img.RunCommand("TiffInfoXml[" + f.tiff + "?0]"), "");
+}
+
+TEST(ImageObject, OtherCommands) {
+    Files f;
+    ImageObject img;
+    auto doc = Parse(img.RunCommand("HashInfoXml[" + f.jpeg + "]"));
+    EXPECT_EQ(std::string(doc.child("HashInfo").child_value("md5")).size(), 32u);
+    EXPECT_EQ(doc.child("HashInfo").child("size").text().as_ullong(), std::filesystem::file_size(f.jpeg));
+    EXPECT_EQ(img.RunCommand("HashInfoXml[" + f.dir.File("none") + "]"), "");
+    EXPECT_EQ(img.RunCommand("IclInfoXml[" + f.tiff + "]"), "");
+    EXPECT_EQ(img.RunCommand("IclItemInfoXml[" + f.tiff + "?item=1]"), "");
+    EXPECT_EQ(img.RunCommand("IclImageInfoXml[" + f.tiff + "?image=1]"), "");
+    EXPECT_THROW(img.RunCommand("Bogus[x]"), SvError);
+    EXPECT_THROW(img.RunCommand("TiffInfoXml"), SvError);
+}
+
+TEST(ImageObject, SaveAndAppendNeedAPage) {
+    Files f;
+    ImageObject img;
+    EXPECT_THROW(img.SaveAs(f.dir.File("out.tif")), SvError);
+    EXPECT_THROW(img.AppendPage(f.dir.File("out.tif")), SvError);
+    img.OpenPage(f.tiff, 1);
+    img.AppendPage(f.dir.File("out.tif"));
+    img.OpenPage(f.jpeg, 1);
+    img.AppendPage(f.dir.File("out.tif"));
+    ImageObject check;
+    check.OpenPage(f.dir.File("out.tif"), 2);
+    EXPECT_EQ(check.Width(), 64);
+}
+
+// Bad input: a clear SvError from OpenPage and no answer from TiffInfoXml, never a crash.
+TEST(BadInput, RefusedCleanly) {
+    Files f;
+    const auto tiff = test::ReadBytes(f.tiff);
+    const auto pdf = test::ReadBytes(f.pdf);
+    const auto jpeg = test::ReadBytes(f.jpeg);
+    auto cut = [](const std::vector<std::uint8_t>& b, double part) {
+        return std::vector<std::uint8_t>(b.begin(), b.begin() + static_cast<long>(b.size() * part));
+    };
+    std::vector<std::uint8_t> garbage(5000);
+    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<std::uint8_t>(i * 7919 % 251);
+    std::vector<std::uint8_t> tiffBadIfd = {'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F};
+    std::vector<std::uint8_t> pdfNoPages;
+    {
+        const std::string text = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                                 "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+        pdfNoPages.assign(text.begin(), text.end());
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool infoAnswers;  // the file as a whole is still readable
+    } cases[] = {{"empty.tif", {}, false},
+                 {"garbage.tif", garbage, false},
+                 {"header_only.tif", {tiff.begin(), tiff.begin() + 8}, false},
+                 {"bad_ifd.tif", tiffBadIfd, false},
+                 {"tiff_cut_30.tif", cut(tiff, 0.3), true},
+                 {"tiff_cut_60.tif", cut(tiff, 0.6), true},
+                 {"jpeg_cut_4.jpg", {jpeg.begin(), jpeg.begin() + 4}, false},
+                 {"jpeg_cut_50.jpg", cut(jpeg, 0.5), true},
+                 {"jpeg_cut_90.jpg", cut(jpeg, 0.9), true},
+                 {"pdf_cut_10.pdf", cut(pdf, 0.1), false},
+                 {"pdf_no_pages.pdf", pdfNoPages, true}};
+    ImageObject img;
+    for (const Case& c : cases) {
+        const std::string path = f.dir.File(c.name);
+        test::WriteBytes(path, c.bytes);
+        bool opened = true;
+        for (int page = 1; page <= 3 && opened; ++page) {
+            try {
+                img.OpenPage(path, page);
+            } catch (const SvError& e) {
+                opened = false;
+                EXPECT_NE(std::string(e.description()).find(path), std::string::npos) << c.name << ": " << e.what();
+            }
+        }
+        EXPECT_FALSE(opened) << c.name << " opened every page";
+        (void)img.RunCommand("TiffInfoXml[" + path + "?1]");
+        if (!c.infoAnswers) EXPECT_EQ(img.RunCommand("TiffInfoXml[" + path + "]"), "") << c.name;
+    }
+
+    // Encrypted PDF, missing file, pages out of range.
+    const std::string locked = f.dir.File("locked.pdf");
+    test::WritePdf(locked, {{test::PdfPage::Kind::Vector}}, "secret");
+    std::vector<std::pair<std::string, int>> refused = {
+        {locked, 1}, {f.dir.File("missing.tif"), 1}, {f.tiff, 0}, {f.tiff, 4}, {f.pdf, 3}, {f.jpeg, 2}, {f.pdf, -1}};
+    for (const auto& [path, page] : refused) {
+        EXPECT_THROW(img.OpenPage(path, page), SvError) << path << " page " << page;
+    }
+    try {
+        img.OpenPage(locked, 1);
+    } catch (const SvError& e) {
+        EXPECT_NE(std::string(e.description()).find("encrypted"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace sv::vx
