@@ -2,6 +2,8 @@
 #include "foundation/UtilRadix64.h"
 #include "foundation/UtilXmlAPI.h"
 
+#include "foundation/XmlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -48,15 +50,7 @@ XmlDoc Parse(const std::string& text) {
     return doc;
 }
 
-SvError CaughtError(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const SvError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error raised";
-    return SvError(0, "", "");
-}
+using sv::testing::CaughtError;
 
 // ---- Documents, files and encodings ----
 

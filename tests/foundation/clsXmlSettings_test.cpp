@@ -2,6 +2,8 @@
 #include "foundation/UtilRadix64.h"
 #include "foundation/clsXmlSettings.h"
 
+#include "foundation/XmlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace sv {
@@ -19,15 +21,7 @@ XmlDoc ProjectDoc() {
                    true);
 }
 
-SvError CaughtError(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const SvError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error raised";
-    return SvError(0, "", "");
-}
+using sv::testing::CaughtError;
 
 TEST(clsXmlSettings, GetStringReadsBackslashPathsBelowRoot) {
     clsXmlSettings settings;
