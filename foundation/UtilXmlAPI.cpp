@@ -8,7 +8,6 @@
 #include <cctype>
 #include <charconv>
 #include <clocale>
-#include <cmath>
 
 namespace sv {
 

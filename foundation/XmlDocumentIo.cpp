@@ -7,6 +7,7 @@
 #include "foundation/XmlDomChecks.h"
 #include "foundation/XmlEncoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
