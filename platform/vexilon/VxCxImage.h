@@ -4,6 +4,7 @@
 // throw: they leave a text in ErrorText, which every call clears first.
 #pragma once
 
+#include "platform/automation/Dispatch.h"
 #include "platform/vexilon/PageAppendOptions.h"
 #include "platform/vexilon/PageSource.h"
 #include "platform/vexilon/PdfOptions.h"
@@ -25,8 +26,14 @@ inline constexpr int kTiff = 10;
 inline constexpr int kPdf = 20;
 }  // namespace vxfile
 
-class VxCxImage {
+// The type library "VxCxImageCOM" that holds the class, created on first use.
+automation::TypeLibPtr VxCxImageTypeLib();
+
+class VxCxImage : public automation::DispatchObject {
 public:
+    // Script-visible as "VxCxImage" (VxCxImageDispatch.cpp).
+    const automation::TypeInfo& GetTypeInfo() const override;
+
     // Loads page `page` (1-based; 0 means the first page) of the file. PDF pages are
     // read as the "PdfRead..." / "PdfImage..." parameters say.
     void LoadPage(const std::string& path, int page);
