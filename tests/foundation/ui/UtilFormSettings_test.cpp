@@ -138,22 +138,24 @@ TEST(FormSettingsTest, WindowPositionIsStoredButOnlyCentringIsApplied) {
     LoadFormSettings(later.form.get(), "FormPosLater", "", "");
     EXPECT_EQ(later.form->pos(), QPoint(5, 6));
     gMainWindowActivated() = false;
-
-    // A dialog without minimize and maximize buttons keeps no position.
-    TestForm dialog;
-    dialog.form->setWindowFlags(Qt::Dialog);
-    SaveFormSettings(dialog.form.get(), "FormDialog", "", "");
-    EXPECT_EQ(Stored("FormDialog", "WposLeft"), "<missing>");
-    EXPECT_EQ(Stored("FormDialog", "chkPrompt"), "0");
 }
 
-TEST(FormSettingsTest, MinimizedWindowStoresControlsButNotItsPosition) {
-    TestForm form;
-    form.chkPrompt->setChecked(true);
-    form.form->setWindowState(Qt::WindowMinimized);
-    SaveFormSettings(form.form.get(), "FormMin", "", "");
-    EXPECT_EQ(Stored("FormMin", "chkPrompt"), "1");
-    EXPECT_EQ(Stored("FormMin", "WposLeft"), "<missing>");
+TEST(FormSettingsTest, DialogsAndMinimizedWindowsStoreControlsButNoPosition) {
+    const struct {
+        const char* app;
+        void (*prepare)(QWidget&);
+    } cases[] = {
+        {"FormDialog", [](QWidget& w) { w.setWindowFlags(Qt::Dialog); }},  // no minimize and maximize buttons
+        {"FormMin", [](QWidget& w) { w.setWindowState(Qt::WindowMinimized); }},
+    };
+    for (const auto& c : cases) {
+        TestForm form;
+        form.chkPrompt->setChecked(true);
+        c.prepare(*form.form);
+        SaveFormSettings(form.form.get(), c.app, "", "");
+        EXPECT_EQ(Stored(c.app, "chkPrompt"), "1") << c.app;
+        EXPECT_EQ(Stored(c.app, "WposLeft"), "<missing>") << c.app;
+    }
 }
 
 TEST(FormSettingsTest, EmptyApplicationNameMeansTheExecutable) {
