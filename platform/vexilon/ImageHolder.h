@@ -12,6 +12,10 @@
 
 namespace sv::vx {
 
+// The image object a Variant holds (for `Image` properties): error 91 for Nothing,
+// 13 for anything that is not an image object.
+std::shared_ptr<ImageObject> ImageFromVariant(const automation::Variant& value);
+
 class ImageHolder : public automation::DispatchObject {
 public:
     std::shared_ptr<ImageObject> Image;

@@ -1,0 +1,152 @@
+#include "Fixtures.h"
+
+#include "platform/automation/Dispatch.h"
+#include "platform/vexilon/AdvColor.h"
+#include "platform/vexilon/PlaceholderReader.h"
+#include "platform/vexilon/RasterOps.h"
+#include "platform/vexilon/Repair.h"
+#include "platform/vexilon/Tools.h"
+#include "platform/vexilon/VexilonServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace sv::vx {
+namespace {
+
+using automation::Variant;
+using test::MakePattern;
+
+std::shared_ptr<ImageObject> ImageOf(Raster r) {
+    auto img = std::make_shared<ImageObject>();
+    img->SetRaster(std::move(r));
+    return img;
+}
+
+TEST(RasterOps, QuarterTurnsMovePixelsAndKeepDepth) {
+    for (int bpp : {1, 8, 24}) {
+        const Raster page = MakePattern(37, 21, bpp, 200, 3);
+        const Raster once = RotateQuarter(page, 1);
+        ASSERT_EQ(once.width, 21);
+        ASSERT_EQ(once.height, 37);
+        // Clockwise: the bottom-left pixel comes to the top-left.
+        EXPECT_EQ(GreyAt(once, 0, 0), GreyAt(page, 0, 20)) << bpp;
+        EXPECT_EQ(GreyAt(once, 20, 36), GreyAt(page, 36, 0)) << bpp;
+        EXPECT_EQ(test::CountDifferentPixels(RotateQuarter(once, 3), page), 0) << bpp;
+        EXPECT_EQ(test::CountDifferentPixels(RotateAngle(RotateAngle(page, 180), -180), page), 0) << bpp;
+        EXPECT_EQ(test::CountDifferentPixels(RotateQuarter(RotateQuarter(page, 2), 2), page), 0) << bpp;
+    }
+}
+
+// Horizontal lines of "text" skewed by an angle come back straight.
+TEST(RasterOps, DeskewStraightensSkewedLines) {
+    Raster page = Raster::Blank(800, 600, 1, 100, 100);
+    for (int line = 0; line < 12; ++line)
+        for (int y = 60 + 40 * line; y < 66 + 40 * line; ++y)
+            for (int x = 100; x < 700; ++x)
+                if ((x / 9) % 4 != 3) page.SetBlack1(x, y, true);
+    for (double angle : {-3.0, 1.5, 4.0}) {
+        Tools tools;
+        tools.Image = ImageOf(RotateAngle(page, angle));
+        EXPECT_NEAR(EstimateSkew(tools.Image->raster(), 5), angle, 0.15) << angle;
+        EXPECT_NEAR(tools.Deskew(5), -angle, 0.15) << angle;
+        EXPECT_NEAR(EstimateSkew(tools.Image->raster(), 5), 0, 0.15) << angle;
+    }
+}
+
+TEST(RasterOps, DespeckleRemovesOnlySmallSpecks) {
+    Raster r = Raster::Blank(100, 60, 1);
+    r.SetBlack1(10, 10, true);                       // 1 pixel
+    r.SetBlack1(30, 10, true);
+    r.SetBlack1(31, 11, true);                       // 2 pixels, diagonal
+    for (int y = 30; y < 50; ++y) r.SetBlack1(50, y, true);  // a 20-pixel stroke
+    for (int x = 60; x < 90; ++x) r.SetBlack1(x, 40, true);
+    Despeckle(r, 4);
+    EXPECT_FALSE(r.Black1(10, 10));
+    EXPECT_FALSE(r.Black1(31, 11));
+    for (int y = 30; y < 50; ++y) EXPECT_TRUE(r.Black1(50, y));
+    for (int x = 60; x < 90; ++x) EXPECT_TRUE(r.Black1(x, 40));
+    Raster grey = Raster::Blank(10, 10, 8);
+    EXPECT_THROW(Despeckle(grey, 4), SvError);
+}
+
+TEST(ToolsObject, OperationsChangeTheImageAndForgetItsOrigin) {
+    test::TempDir dir;
+    const std::string path = dir.File("p.tif");
+    test::WriteTiff(path, {MakePattern(200, 100, 24, 200, 1)});
+    auto img = std::make_shared<ImageObject>();
+    img->OpenPage(path, 1);
+    Tools tools;
+    tools.Image = img;
+    tools.Crop(10, 20, 100, 50);
+    EXPECT_FALSE(img->Source());
+    EXPECT_EQ(img->Width(), 100);
+    EXPECT_EQ(img->Height(), 50);
+    tools.Scale(200, 50);
+    EXPECT_EQ(img->Width(), 200);
+    EXPECT_EQ(img->Height(), 25);
+    EXPECT_DOUBLE_EQ(img->XResolution(), 400);
+    tools.Rotate(90);
+    EXPECT_EQ(img->Width(), 25);
+    tools.Threshold();
+    EXPECT_EQ(img->BitsPerPixel(), 1);
+    const Raster before = img->raster();
+    tools.Invert();
+    tools.Invert();
+    EXPECT_EQ(test::CountDifferentPixels(img->raster(), before), 0);
+    EXPECT_THROW(tools.Crop(500, 500, 10, 10), SvError);
+
+    AdvColor colour;
+    colour.Image = ImageOf(MakePattern(50, 40, 24, 100, 2));
+    colour.ConvertToGrey();
+    EXPECT_EQ(colour.Image->BitsPerPixel(), 8);
+    colour.BrightnessContrast(255, 0);
+    for (auto v : colour.Image->raster().data) ASSERT_EQ(v, 255);
+
+    Tools empty;
+    EXPECT_THROW(empty.Rotate(90), SvError);
+}
+
+// Scripts reach everything by name through the server.
+TEST(ServerDispatch, ObjectsAreMadeAndCalledByName) {
+    test::TempDir dir;
+    const std::string path = dir.File("p.tif");
+    test::WriteTiff(path, {MakePattern(120, 80, 1, 200, 1), MakePattern(120, 80, 1, 200, 2)});
+    const Variant server(std::make_shared<VexilonServer>());
+    const Variant image = automation::CallMethod(server, "CreateImage");
+    automation::CallMethod(image, "PdfOptions", 0, 2, 300, kPdfNoLimit, kPdfNoLimit);
+    automation::CallMethod(image, "OpenPage", path, 2);
+    EXPECT_EQ(automation::CLng(automation::GetProperty(image, "width")), 120);
+    EXPECT_EQ(automation::CLng(automation::GetProperty(image, "BitsPerPixel")), 1);
+    const Variant copy = automation::CallMethod(image, "Duplicate");
+    EXPECT_NE(copy.AsObject(), image.AsObject());
+    EXPECT_NE(automation::CStr(automation::CallMethod(image, "RunCommand", "TiffInfoXml[" + path + "]")), "");
+
+    const Variant repair = automation::CallMethod(server, "CreateRepair");
+    automation::SetPropertyRef(repair, "Image", copy);
+    EXPECT_FALSE(automation::CBool(automation::CallMethod(repair, "IsBlankPage", 0, 0, 0, 0, 0)));
+    EXPECT_THROW(automation::SetPropertyRef(repair, "Image", repair), SvError);
+
+    const Variant tools = automation::CallMethod(server, "CreateTools");
+    automation::SetPropertyRef(tools, "Image", copy);
+    automation::CallMethod(tools, "Rotate", 270);
+    EXPECT_EQ(automation::CLng(automation::GetProperty(copy, "Width")), 80);
+    EXPECT_EQ(automation::CLng(automation::GetProperty(image, "Width")), 120);
+    EXPECT_THROW(automation::CallMethod(automation::CallMethod(server, "CreateAdvColor"), "Normalize"), SvError);
+}
+
+TEST(ServerDispatch, PlaceholderReadersKeepSettingsAndFindNothing) {
+    const Variant server(std::make_shared<VexilonServer>());
+    for (const char* factory : {"CreateReader1D", "CreateDataMatrixReader", "CreatePdf417Reader", "CreateQrReader"}) {
+        const Variant reader = automation::CallMethod(server, factory);
+        automation::SetProperty(reader, "Type", 65535);
+        automation::SetProperty(reader, "Encodings", 3);
+        EXPECT_EQ(automation::CLng(automation::GetProperty(reader, "Type")), 65535) << factory;
+        EXPECT_TRUE(automation::CallMethod(reader, "FirstBarcode").IsNothing()) << factory;
+        EXPECT_TRUE(automation::CallMethod(reader, "NextBarcode").IsNothing()) << factory;
+    }
+}
+
+}  // namespace
+}  // namespace sv::vx
