@@ -4,6 +4,7 @@
 #include "Fixtures.h"
 #include "WriterSupport.h"
 
+#include "foundation/SvError.h"
 #include "platform/vexilon/ImageFormat.h"
 #include "platform/vexilon/PageLoader.h"
 #include "platform/vexilon/VxCxImage.h"
@@ -198,6 +199,37 @@ TEST(VxCxImage, PdfAppendParametersReportThroughErrorText) {
     QPDF q;
     q.processFile(dst.c_str());
     EXPECT_EQ(q.getTrailer().getKey("/Info").getKey("/Title").getUTF8Value(), "Batch 7");
+}
+
+}  // namespace
+}  // namespace sv::vx::test
+
+namespace sv::vx::test {
+namespace {
+
+using automation::Variant;
+
+TEST(VxCxImage, CalledByName) {
+    TempDir dir;
+    TiffOptions g4;
+    g4.compression = 4;
+    WriteTiff(dir.File("a.tif"), {MakePattern(40, 30, 1), MakePattern(40, 30, 1)}, g4);
+    auto a = std::make_shared<VxCxImage>();
+    auto b = std::make_shared<VxCxImage>();
+    const Variant va(a), vb(b);
+
+    EXPECT_EQ(automation::CLng(automation::CallMethod(va, "pagecount", dir.File("a.tif"))), 2);
+    automation::CallMethod(va, "LoadPage", dir.File("a.tif"), 0);
+    EXPECT_EQ(automation::CLng(automation::CallMethod(va, "IsValid")), 1);
+    EXPECT_EQ(automation::CLng(automation::GetProperty(va, "ImageWidth")), 40);
+    EXPECT_EQ(automation::CLng(automation::GetProperty(va, "BitsPerPixel")), 1);
+    automation::CallMethod(vb, "CopyImage", va);
+    EXPECT_EQ(automation::CLng(automation::GetProperty(vb, "ImageHeight")), 30);
+    EXPECT_TRUE(automation::CBool(automation::CallMethod(va, "IsParam", "PdfTitle")));
+    automation::CallMethod(va, "SetParam", "PdfReadReadMode", "9");
+    EXPECT_NE(automation::CStr(automation::GetProperty(va, "ErrorText")), "");
+    EXPECT_EQ(a->GetTypeInfo().typeLib->Name(), "VxCxImageCOM");
+    EXPECT_THROW(automation::CallMethod(vb, "CopyImage", Variant(5)), SvError);
 }
 
 }  // namespace
