@@ -13,6 +13,9 @@ namespace sv {
 // Error numbers used across the program.
 namespace err {
 inline constexpr std::int32_t kGeneral = 1;          // source names the procedure or area
+inline constexpr std::int32_t kInvalidCall = 5;      // "Invalid procedure call or argument"
+inline constexpr std::int32_t kOverflow = 6;         // "Overflow"
+inline constexpr std::int32_t kTypeMismatch = 13;    // "Type mismatch"
 inline constexpr std::int32_t kScript = 4001;        // script compile or runtime error
 inline constexpr std::int32_t kXmlParse = 4002;      // XML that does not parse
 inline constexpr std::int32_t kNonNumeric = static_cast<std::int32_t>(0x80040003u);
