@@ -119,6 +119,7 @@ private:
     Variant EvalCall(const CallExpr& c, Frame& f);
     Variant EvalMember(const MemberExpr& m, Frame& f);
     Variant EvalBinary(const BinaryExpr& b, Frame& f);
+    const Variant& Operand(const Expr& e, Frame& f, Variant& scratch);
     Variant WithObject(Frame& f, const Expr& at);
     Variant MemberObject(const MemberExpr& m, Frame& f);
     Variant IndexValue(const Variant& v, std::vector<Variant>& args, const std::string& name);

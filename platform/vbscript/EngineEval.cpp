@@ -2,6 +2,9 @@
 // elements and VBScript's operators on Variants.
 #include "platform/vbscript/Engine.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace sv::vbs {
 
 using namespace automation;
@@ -225,9 +228,65 @@ Variant Engine::CallProcRefs(const ProcDef& p, std::vector<Variant*>& args) {
     return p.isFunction ? std::move(f.own[0]) : Variant();
 }
 
+namespace {
+
+// Both operands Integer or Long: the value of each and whether both are Integer.
+bool WholePair(const Variant& l, const Variant& r, std::int64_t& a, std::int64_t& b, bool& small) {
+    constexpr std::size_t kInteger = 4, kLong = 5;  // storage indices of Integer and Long
+    const std::size_t il = l.storage().index(), ir = r.storage().index();
+    if ((il != kInteger && il != kLong) || (ir != kInteger && ir != kLong)) return false;
+    a = il == kInteger ? l.AsInteger() : l.AsLong();
+    b = ir == kInteger ? r.AsInteger() : r.AsLong();
+    small = il == kInteger && ir == kInteger;
+    return true;
+}
+
+// Integer results that fit stay Integer (or Long); nullopt sends the operation down the
+// general path, which promotes or raises as VB does.
+std::optional<Variant> WholeResult(std::int64_t v, bool small) {
+    if (small && v >= INT16_MIN && v <= INT16_MAX) return Variant(static_cast<std::int16_t>(v));
+    if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<std::int32_t>(v));
+    return std::nullopt;
+}
+
+std::optional<Variant> FastWhole(Op op, const Variant& l, const Variant& r) {
+    std::int64_t a, b;
+    bool small;
+    if (!WholePair(l, r, a, b, small)) return std::nullopt;
+    switch (op) {
+        case Op::Add: return WholeResult(a + b, small);
+        case Op::Sub: return WholeResult(a - b, small);
+        case Op::Mul: return WholeResult(a * b, small);
+        case Op::Mod: return b == 0 ? std::nullopt : WholeResult(a % b, small);
+        case Op::IntDiv: return b == 0 ? std::nullopt : WholeResult(a / b, small);
+        case Op::Eq: return Variant(a == b);
+        case Op::Ne: return Variant(a != b);
+        case Op::Lt: return Variant(a < b);
+        case Op::Gt: return Variant(a > b);
+        case Op::Le: return Variant(a <= b);
+        case Op::Ge: return Variant(a >= b);
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// The operand's value without copying it when it is a variable.
+const Variant& Engine::Operand(const Expr& e, Frame& f, Variant& scratch) {
+    if (e.kind == ExprKind::Name) {
+        const auto& n = static_cast<const NameExpr&>(e);
+        if (n.bind == Bind::Local) return *f.slots[n.index];
+        if (n.bind == Bind::Global && globals_[n.index].kind == GlobalKind::Variable) return globals_[n.index].value;
+    }
+    scratch = Eval(e, f);
+    return scratch;
+}
+
 Variant Engine::EvalBinary(const BinaryExpr& b, Frame& f) {
-    Variant l = Eval(*b.lhs, f);
-    Variant r = Eval(*b.rhs, f);
+    Variant ls, rs;
+    const Variant& l = Operand(*b.lhs, f, ls);
+    const Variant& r = Operand(*b.rhs, f, rs);
+    if (std::optional<Variant> fast = FastWhole(b.op, l, r)) return std::move(*fast);
     auto compare = [&](CompareOp op) {
         bool numeric = IsNumericLiteral(*b.lhs) || IsNumericLiteral(*b.rhs);
         return CompareValues(op, l, r, CompareMode::Binary, numeric);
