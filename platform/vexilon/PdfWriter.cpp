@@ -315,7 +315,7 @@ void PdfOutput::AddTiffPages(const std::string& source, int first, int count) {
     TiffHandle in = TiffHandle::Open(source, "r");
     CheckPageRange(first, count, static_cast<int>(TIFFNumberOfDirectories(in.get())), source);
     for (int p = first; p < first + count; ++p) {
-        in.Check(TIFFSetDirectory(in.get(), static_cast<tdir_t>(p - 1)) == 1, "Cannot read page " + std::to_string(p));
+        GoToTiffPage(in, p);
         if (auto stored = StoredTiffImage(in)) {
             AddImagePage(*stored);
         } else {

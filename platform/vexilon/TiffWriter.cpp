@@ -245,6 +245,13 @@ std::uint64_t ChunkByteCount(TIFF* tif, std::uint32_t i) {
 
 }  // namespace
 
+void GoToTiffPage(TiffHandle& in, int page) {
+    TIFF* t = in.get();
+    const bool next = page >= 2 && TIFFCurrentDirectory(t) == static_cast<tdir_t>(page - 2);
+    const int ok = next ? TIFFReadDirectory(t) : TIFFSetDirectory(t, static_cast<tdir_t>(page - 1));
+    in.Check(ok == 1, "Cannot read page " + std::to_string(page));
+}
+
 bool CanCopyTiffPageRaw(TiffHandle& in) {
     TIFF* t = in.get();
     std::uint16_t compression = COMPRESSION_NONE;
@@ -473,8 +480,7 @@ void AppendTiffPages(const std::string& dest, const std::string& source, int fir
     CheckPageRange(first, count, static_cast<int>(TIFFNumberOfDirectories(in.get())), source);
     EditTiffFile(dest, true, [&](TiffHandle& out) {
         for (int p = first; p < first + count; ++p) {
-            in.Check(TIFFSetDirectory(in.get(), static_cast<tdir_t>(p - 1)) == 1,
-                     "Cannot read page " + std::to_string(p));
+            GoToTiffPage(in, p);
             if (CanCopyTiffPageRaw(in)) {
                 CopyTiffPageRaw(in, out);
             } else {

@@ -46,6 +46,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Makes 1-based `page` the current page of `in`, reading on from the current page
+// when it is the next one (no walk from the first page). Throws SvError.
+void GoToTiffPage(TiffHandle& in, int page);
+
 // Whether the current page of `in` can be copied as stored (its compression is one
 // that libtiff can also write, and no strip or tile is missing).
 bool CanCopyTiffPageRaw(TiffHandle& in);

@@ -30,7 +30,7 @@ Raster TextPage(unsigned seed) {
             if (rng() % 6 != 0) {
                 for (int y = line; y < line + 32; ++y)
                     for (int dx = 0; dx < w; ++dx)
-                        if ((rng() & 3) != 0) r.SetBlack1(x + dx, y, true);
+                        if (y < line + 4 || dx < 3 || (y - line) % 11 < 3) r.SetBlack1(x + dx, y, true);
             }
             x += w + 6;
         }
@@ -51,11 +51,16 @@ struct Files {
         EditTiffFile(source, false, [&](TiffHandle& out) {
             for (int p = 0; p < kPages; ++p) WriteTiffPage(out, pages[p % 4], nullptr, {});
         });
-        const std::string copy = (folder / "plain.tif").string();
-        const int runs = 20;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < runs; ++i) fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
-        plainCopySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+        // The baseline: as each copy benchmark runs, a fresh target file each time.
+        const std::string copy = (folder / "baseline.tif").string();
+        const int warmUp = 2, runs = 10;
+        for (int i = 0; i < warmUp + runs; ++i) {
+            fs::remove(copy);
+            const auto start = std::chrono::steady_clock::now();
+            fs::copy_file(source, copy);
+            if (i >= warmUp) plainCopySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        plainCopySeconds /= runs;
     }
     ~Files() {
         std::error_code ec;
@@ -87,7 +92,7 @@ void RunCopy(benchmark::State& state, const char* outName, Copy copy) {
 
 void BM_PlainFileCopy(benchmark::State& state) {
     RunCopy(state, "plain.tif", [](const std::string& src, const std::string& out) {
-        fs::copy_file(src, out, fs::copy_options::overwrite_existing);
+        fs::copy_file(src, out);
     });
 }
 
