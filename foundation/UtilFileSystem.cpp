@@ -145,6 +145,9 @@ bool DeleteFileIfExists(const std::string& path) {
 
 bool CopyFile(const std::string& target, const std::string& source) {
     if (!IsExistingFile(source)) RaiseError(err::kGeneral, "CopyFile", "File to copy does not exists: " + source);
+    // Deleting the target first would destroy the only copy when both name the same file.
+    std::error_code same;
+    if (std::filesystem::equivalent(ToSlashPath(source), ToSlashPath(target), same)) return true;
     if (IsExistingFile(target)) DeleteFileOrRaise("CopyFile", target);
     CreateFolderPath(GetParentFolderName(target), false);
     std::error_code ec;
@@ -169,11 +172,20 @@ std::string GetTempFileNameWithExt(const std::string& prefix, const std::string&
         }
         return out;
     };
+    // Of the prefix only the first three characters (not bytes: UTF-8 stays whole) are used.
+    auto firstThree = [](const std::string& s) {
+        std::size_t end = 0;
+        for (int chars = 0; chars < 3 && end < s.size(); ++chars) {
+            ++end;
+            while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+        }
+        return s.substr(0, end);
+    };
     const std::string folder = GetTempFolder();
     if (folder.empty()) return "";
     std::string suffix = ".";
     suffix += extension.empty() ? std::string("tmp") : plain(extension);
-    std::string name = folder + plain(prefix) + "XXXXXX" + suffix;
+    std::string name = folder + firstThree(plain(prefix)) + "XXXXXX" + suffix;
     const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd < 0) return "";
     ::close(fd);

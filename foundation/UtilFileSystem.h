@@ -64,17 +64,17 @@ std::string GetComputerNameText();
 bool DeleteFileIfExists(const std::string& path);
 
 // Copies source to target (target first), replacing the target; true when the target exists
-// afterwards. A missing source raises error 1 "File to copy does not exists: " + source; errors
+// afterwards. When both name the same file, nothing is done and the result is true. A missing source raises error 1 "File to copy does not exists: " + source; errors
 // of deleting the old target (a read-only one too), creating its folder or copying are raised.
 bool CopyFile(const std::string& target, const std::string& source);
 
 // The file's size in bytes; a missing file raises an error.
 std::int64_t GetFileSize(const std::string& path);
 
-// A new, unpredictable file name in the temporary folder: the prefix, random characters and
-// "." + extension (".tmp" when the extension is empty). The name is reserved by an empty file
-// (mode 0600) made atomically under it, so no other process can take it; callers overwrite or
-// replace that file. "" on failure.
+// A new, unpredictable file name in the temporary folder: the first three characters of the
+// prefix, random characters and "." + extension (".tmp" when the extension is empty). The name
+// is reserved by an empty file (mode 0600) made atomically under it, so no other process can
+// take it; callers overwrite or replace that file. "" on failure.
 std::string GetTempFileNameWithExt(const std::string& prefix, const std::string& extension);
 
 // Raises the file error for errno value errnum: a number and text in the program's usual

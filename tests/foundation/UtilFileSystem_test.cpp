@@ -121,6 +121,12 @@ TEST_F(FileSystemTest, CopyFileReplacesTargetAndCreatesItsFolder) {
     EXPECT_EQ(Read(dir + "/old"), "new");
     EXPECT_TRUE(CopyFile(dir + "/x/y/copy", dir + "/src"));
     EXPECT_EQ(Read(dir + "/x/y/copy"), "new");
+
+    // A file copied onto itself, under the same or another spelling, keeps its content.
+    for (const std::string& target : {dir + "/src", dir + "//x/../src", dir + "\\src"}) {
+        EXPECT_TRUE(CopyFile(target, dir + "/src")) << target;
+        EXPECT_EQ(Read(dir + "/src"), "new") << target;
+    }
 }
 
 TEST_F(FileSystemTest, CopyFileErrors) {
@@ -178,6 +184,12 @@ TEST(UtilFileSystem, TempFileNamesAreUniqueAndReserved) {
     }
     EXPECT_NE(a, b);
     EXPECT_EQ(fs::path(a).filename().string().substr(0, 3), "svg");
+    // Only the first three characters of a longer prefix are used.
+    const std::string longer = GetTempFileNameWithExt("grpcopy", "tif");
+    ASSERT_FALSE(longer.empty());
+    EXPECT_EQ(fs::path(longer).filename().string().substr(0, 3), "grp");
+    EXPECT_EQ(fs::path(longer).filename().string().size(), 3 + 6 + 4u);
+    ::unlink(longer.c_str());
     EXPECT_EQ(fs::path(a).extension(), ".tif");
     EXPECT_EQ(fs::path(plain).extension(), ".tmp");
     for (const std::string& name : {a, b, plain, sneaky}) ::unlink(name.c_str());
