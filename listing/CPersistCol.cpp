@@ -42,10 +42,12 @@ void AppendItem(pugi::xml_node root, const std::string& item, int Indexed, int n
     std::string value;
     const auto eq = item.find('=');
     if (Indexed == CPersistCol::kNamed && eq != std::string::npos && eq >= 1) {
-        name = "j" + item.substr(0, eq);
+        name = "j";
+        name.append(item, 0, eq);
         value = item.substr(eq + 1);
     } else {
-        name = "i" + std::to_string(number);
+        name = "i";
+        name += std::to_string(number);
         value = item;
     }
     if (name.empty() || value.empty()) return;
@@ -76,7 +78,7 @@ bool CPersistCol::GetFormat(const std::string& text, int& Format, std::string& D
     const std::int32_t equals = CountSubstring(text, "=");
     if (lines > 0) {
         Format = kDelimited;
-        Delim = "\r\n";
+        Delim.assign("\r\n", 2);
         Indexed = NamingFor(equals, lines);
         return true;
     }
@@ -86,16 +88,16 @@ bool CPersistCol::GetFormat(const std::string& text, int& Format, std::string& D
         return true;
     }
     Format = kDelimited;
-    for (const char* delim : {";", ","}) {
-        const std::int32_t n = CountSubstring(flat, delim);
+    for (const char delim : {';', ','}) {
+        const std::int32_t n = CountSubstring(flat, std::string(1, delim));
         if (n > 0) {
-            Delim = delim;
+            Delim.assign(1, delim);
             Indexed = NamingFor(CountSubstring(flat, "="), n);
             return true;
         }
     }
     if (flat.find('\t') != std::string::npos) {
-        Delim = "\t";
+        Delim.assign(1, '\t');
         Indexed = 0;
         return true;
     }

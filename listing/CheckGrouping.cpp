@@ -1,0 +1,138 @@
+// The check grouping of the item lister: ICL items and front/rear pairs of listed images become
+// `check` elements, each below a copy of its front's file element.
+#include "listing/VxItems.h"
+
+#include "foundation/clsDictionary.h"
+#include "listing/basItemsList.h"
+#include "listing/basPageList.h"
+
+#include <vector>
+
+namespace sv {
+
+namespace {
+
+// The file element with its attributes, its FileInfo and IclInfo children, appended to root.
+pugi::xml_node AppendFileCopy(pugi::xml_node root, pugi::xml_node file) {
+    pugi::xml_node copy = root.append_child(file.name());
+    for (pugi::xml_attribute attr : file.attributes()) copy.append_copy(attr);
+    for (pugi::xml_node child : file.children()) {
+        const std::string name = child.name();
+        if (name == "FileInfo" || name == "IclInfo") copy.append_copy(child);
+    }
+    return copy;
+}
+
+bool IsIclFile(pugi::xml_node file) { return std::string(file.attribute("icl").value()) == "1"; }
+
+void AppendSideImage(pugi::xml_node check, pugi::xml_node iclItem, const char* side) {
+    const pugi::xml_node file = iclItem.parent();
+    const std::string wanted = std::string(file.attribute("path").value()) + "?image=" +
+                               std::to_string(iclItem.attribute(side).as_int(0));
+    for (pugi::xml_node image : file.children("image")) {
+        if (wanted == image.attribute("path").value()) {
+            pugi::xml_node copy = check.append_copy(image);
+            SetAttribute(copy, "side", side);
+            return;
+        }
+    }
+}
+
+void AddIclChecks(const XmlDoc& raw, pugi::xml_node root) {
+    for (const pugi::xpath_node& hit : SelectNodes(raw->root(), "//file[@icl='1']")) {
+        const pugi::xml_node file = hit.node();
+        pugi::xml_node fileCopy = AppendFileCopy(root, file);
+        for (pugi::xml_node iclItem : file.children("iclItem")) {
+            pugi::xml_node check = fileCopy.append_child("check");
+            for (pugi::xml_attribute attr : iclItem.attributes()) check.append_copy(attr);
+            for (pugi::xml_node info : iclItem.children("IclItemInfo")) check.append_copy(info);
+            SetAttribute(check, "type", "iclItem");
+            AppendSideImage(check, iclItem, "front");
+            AppendSideImage(check, iclItem, "rear");
+            if (NotifyItemListCallback(check)) break;
+        }
+    }
+}
+
+std::string NamePart(const std::string& path) {
+    const auto slash = path.rfind('/', path.find('?'));
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The first image of the rear folders whose name part equals the front's, without regard to case.
+pugi::xml_node FindInRearFolders(const std::vector<pugi::xml_node>& rearFolders, const std::string& frontPath) {
+    const std::string name = LCase(NamePart(frontPath));
+    for (pugi::xml_node folder : rearFolders) {
+        for (pugi::xml_node file : folder.children("file")) {
+            if (IsIclFile(file)) continue;
+            for (pugi::xml_node image : file.children("image")) {
+                if (LCase(NamePart(image.attribute("path").value())) == name) return image;
+            }
+        }
+    }
+    return {};
+}
+
+bool KeptForItem(const std::string& item, const std::string& front, const std::string& rear) {
+    if (item.empty()) return true;
+    const std::string wanted = LCase(item);
+    return LCase(front.substr(0, item.size())) == wanted || LCase(rear.substr(0, item.size())) == wanted;
+}
+
+struct ImageChecks {
+    pugi::xml_node fileCopy;
+    std::string lastFrontFile;
+    bool any = false;
+};
+
+void AddImageChecks(const XmlDoc& raw, pugi::xml_node root, const std::string& item, const CFrontRearName& rules) {
+    std::vector<pugi::xml_node> folders;
+    for (const pugi::xpath_node& hit : SelectNodes(raw->root(), "//folder")) folders.push_back(hit.node());
+
+    ImageChecks made;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const std::string folderPath = folders[i].attribute("path").value();
+        std::vector<pugi::xml_node> rearFolders;
+        for (std::size_t j = i + 1; j < folders.size(); ++j) {
+            if (rules.IsMatch(folderPath, folders[j].attribute("path").value())) rearFolders.push_back(folders[j]);
+        }
+        clsDictionary fronts;
+        for (pugi::xml_node file : folders[i].children("file")) {
+            if (IsIclFile(file)) continue;
+            for (pugi::xml_node image : file.children("image")) fronts.Add(image.attribute("path").value(), image);
+        }
+        const std::vector<pugi::xml_node> values = fronts.Values();
+        for (std::size_t n = 1; n <= values.size(); ++n) {
+            const pugi::xml_node front = values[n - 1];
+            const std::string frontPath = front.attribute("path").value();
+            pugi::xml_node rear = rules.FindRearCol(static_cast<std::int32_t>(n), fronts);
+            if (!rear) rear = FindInRearFolders(rearFolders, frontPath);
+            if (rear && KeptForItem(item, frontPath, rear.attribute("path").value())) {
+                const pugi::xml_node frontFile = front.parent();
+                const std::string frontFilePath = frontFile.attribute("path").value();
+                if (!made.any || made.lastFrontFile != frontFilePath) made.fileCopy = AppendFileCopy(root, frontFile);
+                made.any = true;
+                made.lastFrontFile = frontFilePath;
+                pugi::xml_node check = made.fileCopy.append_child("check");
+                SetAttribute(check, "path", frontPath);
+                SetAttribute(check, "type", "imageItem");
+                SetAttribute(check.append_copy(front), "side", "front");
+                SetAttribute(check.append_copy(rear), "side", "rear");
+                NotifyItemListCallback(check);
+            }
+            if (gListAborted()) break;
+        }
+    }
+}
+
+}  // namespace
+
+XmlDoc BuildCheckList(const XmlDoc& raw, const std::string& item, const CFrontRearName& rules) {
+    XmlDoc doc = NewXmlDocument(raw->document_element().name());
+    const pugi::xml_node root = doc->document_element();
+    if (item.empty()) AddIclChecks(raw, root);
+    AddImageChecks(raw, root, item, rules);
+    return doc;
+}
+
+}  // namespace sv

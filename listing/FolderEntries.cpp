@@ -1,0 +1,108 @@
+#include "listing/FolderEntries.h"
+
+#include "listing/basPageList.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace sv {
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+// Calls visit(name, stat) for every entry but "." and ".." that stat can read, in name order.
+template <class Visit>
+void ForEachEntry(const std::string& folder, Visit visit) {
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir.get())) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    dir.reset();
+    std::sort(names.begin(), names.end());
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& name : names) {
+        struct stat st{};
+        if (::stat((base + name).c_str(), &st) == 0) visit(name, st);
+    }
+}
+
+bool GlobNoCase(const std::string& name, std::size_t n, const std::string& mask, std::size_t m) {
+    // Iterative glob with single-star backtracking.
+    std::size_t starMask = std::string::npos;
+    std::size_t starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (starMask != std::string::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+}  // namespace
+
+std::vector<std::string> ListNormalFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    ForEachEntry(folder, [&](const std::string& name, const struct stat& st) {
+        if (S_ISREG(st.st_mode) && name[0] != '.') files.push_back(name);
+    });
+    return files;
+}
+
+std::vector<FolderEntry> ListFolderEntries(const std::string& folder) {
+    std::vector<FolderEntry> folders;
+    ForEachEntry(folder, [&](const std::string& name, const struct stat& st) {
+        if (S_ISDIR(st.st_mode)) folders.push_back({name, st.st_dev, st.st_ino});
+    });
+    return folders;
+}
+
+bool FolderIdentity(const std::string& folder, dev_t& device, ino_t& inode) {
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) != 0) return false;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
+}
+
+bool MatchesMask(const std::string& name, const std::string& mask) {
+    if (mask.find('/') != std::string::npos || mask.find('\\') != std::string::npos) return false;
+    if (mask == "*.*") return true;
+    return GlobNoCase(LCase(name), 0, LCase(mask), 0);
+}
+
+std::string ExtensionOf(const std::string& name) {
+    const auto slash = name.find_last_of('/');
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return name.substr(dot + 1);
+}
+
+bool CanOpenForReading(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+}  // namespace sv

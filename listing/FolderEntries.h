@@ -1,0 +1,38 @@
+// The file-system side of the folder walker: a folder's normal files (no hidden names, no
+// folders or special files) and its sub-folders, in name order, and file-name masks matched
+// without regard to letter case.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace sv {
+
+struct FolderEntry {
+    std::string name;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// Names of the regular files of the folder whose names do not begin with "." (links followed).
+std::vector<std::string> ListNormalFiles(const std::string& folder);
+
+// Every sub-folder of the folder (links followed), hidden ones included, without "." and "..".
+std::vector<FolderEntry> ListFolderEntries(const std::string& folder);
+
+// The identity of a folder; false when it cannot be read.
+bool FolderIdentity(const std::string& folder, dev_t& device, ino_t& inode);
+
+// "*" any run of characters, "?" one character, other characters compared without regard to case;
+// "*.*" matches every name. A mask holding a path separator matches nothing.
+bool MatchesMask(const std::string& name, const std::string& mask);
+
+// The text after the last "." of the name's last part; "" when there is none.
+std::string ExtensionOf(const std::string& name);
+
+// True when the file can be opened for reading.
+bool CanOpenForReading(const std::string& path);
+
+}  // namespace sv

@@ -1,0 +1,233 @@
+// The folder, file and page walkers of PageListSpec: they turn "Path=" and "File=" lines into
+// nodes of the tree, apply masks, skips, page ranges, bit-depth classes and limits, and report
+// each listed folder, file and page to the list owner.
+#include "listing/PageListSpec.h"
+
+#include "foundation/DoEvents.h"
+#include "foundation/UtilXmlAPI.h"
+#include "listing/CPerfTimer.h"
+#include "listing/FolderEntries.h"
+#include "listing/PathNodes.h"
+#include "listing/basItemsList.h"
+#include "listing/basPageList.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+namespace sv {
+
+namespace {
+
+void SetTimeMs(pugi::xml_node element, double milliseconds) {
+    if (element) SetAttribute(element, "TimeMS", FormatHashPattern(milliseconds, 2));
+}
+
+bool ListedBitDepth(std::int32_t bpp, bool bw, bool gs, bool color) {
+    return bpp == -1 || (bpp == 1 && bw) || (bpp == 8 && gs) || (bpp == 24 && color);
+}
+
+}  // namespace
+
+bool PageListSpec::AtLimit(std::int32_t limit, std::int32_t PathNodes::*count) {
+    if (limit <= 0 || !bContinue || gListAborted() || !oPathNodes) return false;
+    oPathNodes->Stat();
+    bContinue = oPathNodes->*count < limit;
+    return !bContinue;
+}
+
+bool PageListSpec::SkippedName(const std::string& name) const {
+    for (const std::string& prefix : cPrefixSkip) {
+        if (StartsWithNoCase(name, prefix)) return true;
+    }
+    for (const std::string& suffix : cSuffixSkip) {
+        if (EndsWithNoCase(name, suffix)) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> PageListSpec::GatherCandidates(const std::string& folderPath) const {
+    const std::vector<std::string> names = ListNormalFiles(folderPath);
+    if (cIncludes.empty()) return names;
+
+    std::vector<std::string> candidates;
+    // Names on this system differ by letter case: a file matched by two masks is the same name.
+    std::unordered_set<std::string> seen;
+    const std::size_t cap = nMaxFiles > 0 ? 5 * static_cast<std::size_t>(nMaxFiles) : 0;
+    for (const std::string& mask : cIncludes) {
+        const std::string maskExt = ExtensionOf(mask);
+        const bool wildExt = maskExt.find_first_of("*?") != std::string::npos;
+        for (const std::string& name : names) {
+            if (!MatchesMask(name, mask) || seen.count(name)) continue;
+            if (!wildExt && LCase(ExtensionOf(name)) != LCase(maskExt)) continue;
+            seen.insert(name);
+            candidates.push_back(name);
+            if (cap > 0 && candidates.size() > cap) return candidates;
+            if (candidates.size() % 100 == 0) DoEvents();
+        }
+    }
+    return candidates;
+}
+
+void PageListSpec::ListFolderFiles(const std::string& folderPath, PathNode* folderNode) {
+    std::vector<std::string> candidates = GatherCandidates(folderPath);
+    if (!cExcludes.empty()) {
+        const std::vector<std::string> names = ListNormalFiles(folderPath);
+        std::set<std::string> excluded;
+        for (const std::string& mask : cExcludes) {
+            for (const std::string& name : names) {
+                if (MatchesMask(name, mask)) excluded.insert(name);
+            }
+        }
+        std::erase_if(candidates, [&](const std::string& name) { return excluded.count(name) != 0; });
+    }
+
+    for (const std::string& name : candidates) {
+        const std::string path = folderPath + name;
+        if (!SkippedName(name) && CanOpenForReading(path)) {
+            try {
+                oFileTimer.emplace();
+                if (PathNode* node = AddNode(folderNode, name, kNodeFile)) {
+                    if (AddFile(path, node) == 0) folderNode->RemoveChild(name);
+                }
+            } catch (...) {
+                // A file whose node cannot be made is passed over; the walk goes on.
+            }
+            AtLimit(nMaxFiles, &PathNodes::nFiles);
+        }
+        if (!Listing()) break;
+    }
+}
+
+void PageListSpec::ListSubFolders(const std::string& folderPath, PathNode* folderNode) {
+    if (!Listing() || !bSub || !(folderNode->nLevel < nMaxLevels || nMaxLevels == 0)) return;
+    for (const FolderEntry& entry : ListFolderEntries(folderPath)) {
+        const bool onWalk = std::find(walkStack_.begin(), walkStack_.end(),
+                                      std::make_pair(entry.device, entry.inode)) != walkStack_.end();
+        if (entry.name[0] != '.' && !onWalk && !SkippedName(entry.name)) {
+            try {
+                if (PathNode* node = AddNode(folderNode, entry.name, kNodeFolder)) {
+                    AddFolder(folderPath + entry.name + "/", node);
+                }
+            } catch (...) {
+                // A sub-folder whose walk fails is passed over; its parent goes on.
+            }
+            AtLimit(nMaxDirs, &PathNodes::nDirs);
+        }
+        DoEvents();
+        if (!Listing()) break;
+    }
+}
+
+void PageListSpec::AddFolder(const std::string& folderPathIn, PathNode* folderNode) {
+    const CHighPerfTimer timer;
+    const std::string folderPath =
+        folderPathIn.empty() || folderPathIn.back() == '/' ? folderPathIn : folderPathIn + "/";
+    dev_t device = 0;
+    ino_t inode = 0;
+    const bool known = FolderIdentity(folderPath, device, inode);
+    if (known) walkStack_.emplace_back(device, inode);
+    try {
+        ListFolderFiles(folderPath, folderNode);
+        ListSubFolders(folderPath, folderNode);
+    } catch (...) {
+        if (known) walkStack_.pop_back();
+        throw;
+    }
+    if (known) walkStack_.pop_back();
+    if (bTimeInfo) SetTimeMs(folderNode->xNode, timer.TimeElapsedCont(1000));
+    NotifyItemListCallback(folderNode->xNode);
+}
+
+void PageListSpec::ListIclItems(const std::string& filePath, PathNode* fileNode) {
+    const std::int32_t items = static_cast<std::int32_t>(GetAttributeNumber(fileNode->xNode, "iclItems", 0));
+    for (std::int32_t i = 1; i <= items; ++i) {
+        PathNode* item = oPathNodes ? oPathNodes->AddPathNode(fileNode, "item=" + std::to_string(i), kNodeIclItem)
+                                    : nullptr;
+        if (!item || !(bCheck || bIclItemInfo)) continue;
+        XmlDoc answer = QuerySdkInfoXml("IclItemInfoXml[" + filePath + "?item=" + std::to_string(i) + "]");
+        if (!answer) continue;
+        const pugi::xml_node root = answer->document_element();
+        SetAttribute(item->xNode, "front", root.child("front").text().get());
+        SetAttribute(item->xNode, "rear", root.child("rear").text().get());
+        if (bIclItemInfo) item->xNode.append_copy(root);
+    }
+}
+
+std::int32_t PageListSpec::AddFile(const std::string& filePath, PathNode* fileNode) {
+    fileTimer_.DoStart();
+    auto fileTimeMs = [this] { return oFileTimer ? oFileTimer->TimeElapsedCont(1000) : 0.0; };
+    try {
+        const std::int32_t n = static_cast<std::int32_t>(GetAttributeNumber(fileNode->xNode, "images", 0));
+        if (n > 0) {
+            std::vector<std::int32_t> pages;
+            if (cPagesFrom.empty()) {
+                for (std::int32_t p = 1; p <= n; ++p) pages.push_back(p);
+            } else {
+                SelectPages(pages, cPagesFrom, cPagesTo, n);
+            }
+            fileTimer_.DoPause();
+            iclTimer_.DoStart();
+            if (bCheck || bIclItemInfo || bIclInfo || bIclImageInfo) ListIclItems(filePath, fileNode);
+            iclTimer_.DoPause();
+            pageTimer_.DoStart();
+            for (std::int32_t page : pages) {
+                AddPage(filePath, page, fileNode);
+                if (!Listing()) break;
+            }
+            pageTimer_.DoPause();
+            fileTimer_.DoStart();
+        }
+        if (bTimeInfo) SetTimeMs(fileNode->xNode, fileTimeMs());
+        NotifyItemListCallback(fileNode->xNode);
+        return n;
+    } catch (...) {
+        iclTimer_.DoPause();
+        pageTimer_.DoPause();
+        fileTimer_.DoStart();
+        if (bTimeInfo) SetTimeMs(fileNode->xNode, fileTimeMs());
+        DiscardDiagnostic("FAILED:" + filePath);
+        return 0;
+    }
+}
+
+void PageListSpec::AddPage(const std::string& filePath, std::int32_t page, PathNode* parentNode) {
+    const CHighPerfTimer timer;
+    std::int32_t bpp = -1;
+    std::string answer;
+    if (!bBw || !bGs || !bColor || bTiffInfo) {
+        answer = RunInfoCommand("TiffInfoXml[" + filePath + "?" + std::to_string(page) + "]");
+        bpp = GetXmlNumber(answer, "image/BitsPerPixel");
+        if (bpp == 0) return;
+    }
+    if (!ListedBitDepth(bpp, bBw, bGs, bColor) || !oPathNodes) return;
+
+    PathNode* node = oPathNodes->AddPathNode(parentNode, std::to_string(page), kNodeImage);
+    bContinue = node != nullptr;
+    if (!node) return;
+    if (Listing() && node->xNode) {
+        if (bTiffInfo) {
+            if (XmlDoc info = LoadXmlElementClone(answer)) {
+                const pugi::xml_node root = info->document_element();
+                pugi::xml_node element = node->xNode.append_child("TiffImageInfo");
+                SetAttribute(element, "image", GetXmlTextTrimmed(root, "//image/@number", ""));
+                SetAttribute(element, "images", GetXmlValue(root, "//pages", ""));
+                AddTextElement(element, "Format", GetXmlValue(root, "//format", ""));
+                if (const pugi::xml_node image = SelectSingleNode(root, "//image").node()) {
+                    for (pugi::xml_node child : image.children()) {
+                        if (child.type() == pugi::node_element) element.append_copy(child);
+                    }
+                }
+            }
+        }
+        if (bIclImageInfo) {
+            const std::string command = "IclImageInfoXml[" + filePath + "?image=" + std::to_string(page) + "]";
+            if (XmlDoc icl = QuerySdkInfoXml(command)) node->xNode.append_copy(icl->document_element());
+        }
+    }
+    AtLimit(nMaxPages, &PathNodes::nPages);
+    if (bTimeInfo) SetTimeMs(node->xNode, timer.TimeElapsedCont(1000));
+    NotifyItemListCallback(node->xNode);
+}
+
+}  // namespace sv

@@ -1,0 +1,77 @@
+// Test support for the listing: folder trees made under the temporary folder, a fake image object
+// that reads a file's facts from its content, and a list owner that records and can stop.
+//
+// Fake file content: "pages:1,24,8" is a three-page file of those bit depths; "icl:3;pages:1,1"
+// also answers the ICL commands with 3 items (item i has front 2i-1 and rear 2i). Anything else
+// (an empty file, other text) is a file the image object does not know.
+#pragma once
+
+#include "listing/IImageInfo.h"
+#include "listing/IListOwner.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sv::test {
+
+class TempTree {
+public:
+    TempTree();
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    const std::string& root() const { return root_; }
+    std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+    // Writes a file (folders made as needed) and returns its path.
+    std::string File(const std::string& relative, const std::string& content);
+    // A file of pages of the given bit depths.
+    std::string Pages(const std::string& relative, const std::vector<int>& bitDepths);
+    std::string Folder(const std::string& relative);
+
+private:
+    std::string root_;
+};
+
+class FakeImage final : public IImageInfo {
+public:
+    std::string RunCommand(const std::string& command) override;
+    void PdfOptions(const vx::PdfOptions& options) override { pdfOptions = options; }
+
+    std::map<std::string, int> asked;  // how often each command was asked
+    vx::PdfOptions pdfOptions;
+    int pdfOptionCalls = 0;
+};
+
+// Installs a fake as the listing image object for the lifetime of the object.
+class FakeImageScope {
+public:
+    FakeImageScope();
+    ~FakeImageScope();
+    FakeImage& image() { return *fake_; }
+
+private:
+    std::shared_ptr<FakeImage> fake_;
+    std::shared_ptr<IImageInfo> saved_;
+};
+
+class RecordingOwner final : public IListOwner {
+public:
+    bool ItemListCallback(pugi::xml_node& element) override;
+
+    // "name path" of every element reported.
+    std::vector<std::string> seen;
+    // Answer true once this many elements were reported (0: never).
+    int stopAfter = 0;
+    // Answer true when an element's path ends with this text.
+    std::string stopAtPathEnd;
+};
+
+// The paths of the elements an XPath selects in a document, made relative to root.
+std::vector<std::string> PathsOf(pugi::xml_node node, const std::string& xpath, const std::string& root);
+
+}  // namespace sv::test
