@@ -2,6 +2,7 @@
 
 #include "ListingFixture.h"
 #include "listing/PathNodes.h"
+#include "listing/UtilLog.h"
 #include "listing/basItemsList.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,9 @@ TEST_F(WalkerTest, TreeCountsAndDocumentOrder) {
     EXPECT_EQ(owner_.seen.front(), "image " + t_.Path("f/a.tif") + "?image=1");
     EXPECT_EQ(owner_.seen[3], "file " + t_.Path("f/a.tif"));
     EXPECT_EQ(owner_.seen.back(), "folder " + t_.Path("f"));
+    for (const char* line : {"Processing Files: ", "Processing Pages: ", "Processing IclItem: ", "Total ParseSpec: "}) {
+        EXPECT_NE(sv::GetBuildLog().find(line), std::string::npos) << line;
+    }
 }
 
 TEST_F(WalkerTest, LimitsCoverTheWholeWalk) {
