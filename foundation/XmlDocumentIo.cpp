@@ -164,6 +164,14 @@ std::string ParseErrorText(const ParseOutcome& outcome, const std::string* fileP
     return text;
 }
 
+// The description of a folder-creation error followed by ": " and the folder, unless it already
+// ends with that folder (with or without a trailing slash).
+std::string WithFolderPath(const std::string& description, const std::string& folder) {
+    const std::string suffix = ": " + folder;
+    if (description.ends_with(suffix) || description.ends_with(suffix + "/")) return description;
+    return description + suffix;
+}
+
 // The mode a replacement file gets: that of the file it replaces, else what a new file would get.
 mode_t ModeForReplacement(const std::string& path) {
     struct stat st {};
@@ -245,7 +253,7 @@ bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds) {
             RaiseError(err::kGeneral, "SaveXml", "The folder could not be created");
         }
     } catch (const SvError& e) {
-        RaiseError(e.number(), e.source(), e.description() + ": " + folder);
+        RaiseError(e.number(), e.source(), WithFolderPath(e.description(), folder));
     }
 
     const std::string bytes =

@@ -8,12 +8,6 @@
 
 namespace sv {
 
-namespace {
-
-constexpr std::int32_t kOverflowError = 6;
-
-}  // namespace
-
 void clsXmlSettings::NotFound(const std::string& message) const {
     if (errOnNotFound) RaiseError(err::kGeneral, "XmlSettings", message);
 }
@@ -51,7 +45,7 @@ std::int32_t clsXmlSettings::GetInteger(const std::string& path, std::int32_t de
     if (!IsNumericText(GetString(path, ""), &value)) return def;
     const double rounded = std::nearbyint(value);  // the default rounding mode sends halves to even
     if (!(rounded >= std::numeric_limits<std::int32_t>::min() && rounded <= std::numeric_limits<std::int32_t>::max())) {
-        RaiseError(kOverflowError, kAppErrorSource, "Overflow");
+        RaiseError(err::kOverflow, kAppErrorSource, "Overflow");
     }
     return static_cast<std::int32_t>(rounded);
 }

@@ -234,11 +234,22 @@ TEST(UtilXmlAPI, SaveReplacesAnExistingFileAndKeepsItsMode) {
     EXPECT_TRUE(OpenXml(path));
 }
 
-TEST(UtilXmlAPI, SaveRaisesWhenTheFolderCannotBeMade) {
+TEST(UtilXmlAPI, SaveRaisesWhenTheFolderCannotBeMadeAndNamesTheFolderOnce) {
     TempDir dir;
     WriteBytes(dir / "file", "x");
-    const SvError e = CaughtError([&] { SaveXml(NewXmlDocument("a"), dir / "file/sub/doc.xml"); });
-    EXPECT_TRUE(e.description().ends_with(": " + (dir / "file/sub"))) << e.description();
+    auto count = [](const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+    // A file stands where the folder itself should be: the folder error names it already.
+    const SvError self = CaughtError([&] { SaveXml(NewXmlDocument("a"), dir / "file/doc.xml"); });
+    EXPECT_EQ(count(self.description(), dir / "file"), 1u) << self.description();
+    EXPECT_TRUE(self.description().ends_with(": " + (dir / "file") + "/")) << self.description();
+    // It stands where a parent should be: the parent is named, then the folder.
+    const SvError parent = CaughtError([&] { SaveXml(NewXmlDocument("a"), dir / "file/sub/doc.xml"); });
+    EXPECT_TRUE(parent.description().ends_with(": " + (dir / "file") + "/: " + (dir / "file/sub")))
+        << parent.description();
 }
 
 // ---- Reading ----
