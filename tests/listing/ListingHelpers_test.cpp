@@ -1,0 +1,110 @@
+#include "foundation/SvError.h"
+#include "listing/CHourGlass.h"
+#include "listing/CPerfTimer.h"
+#include "listing/UtilLog.h"
+#include "listing/basItemsList.h"
+#include "listing/basPageList.h"
+
+#include "ListingFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(ListingHelpers, CollapseBackslashes) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"//", "//"}, {"a//", "a//"}, {"/a//b", "/a/b"}, {"//srv//x", "//srv/x"},
+        {"/a///b", "/a//b"}, {"/a////b", "/a//b"}, {"/in/", "/in/"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sv::CollapseBackslashes(c.in), c.out) << c.in;
+}
+
+TEST(ListingHelpers, CollectionsAndBuffers) {
+    EXPECT_EQ(sv::IndexInCollection({"a", "A"}, "A"), 2);
+    EXPECT_EQ(sv::IndexInCollection({"a"}, "b"), 0);
+    EXPECT_EQ(sv::IndexInCollection({}, "b"), 0);
+    EXPECT_EQ(sv::CutFixedStringAtNul(std::string("ab\0cd", 5)), "ab");
+    EXPECT_THROW(sv::CutFixedStringAtNul("abc"), sv::SvError);
+}
+
+TEST(ListingHelpers, HashPatternNumbers) {
+    EXPECT_EQ(sv::FormatHashPattern(1500, 3), "1500.");
+    EXPECT_EQ(sv::FormatHashPattern(0.25, 3), ".25");
+    EXPECT_EQ(sv::FormatHashPattern(0, 3), ".");
+    EXPECT_EQ(sv::FormatHashPattern(2.0004, 3), "2.");
+    EXPECT_EQ(sv::FormatHashPattern(1.23456, 2), "1.23");
+}
+
+TEST(ListingHelpers, StopwatchPausesAndRestarts) {
+    sv::CPerfTimer timer;
+    timer.DoStart();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    timer.DoPause();
+    const double first = timer.ElapsedSeconds();
+    timer.DoPause();  // a second pause adds nothing
+    EXPECT_EQ(timer.ElapsedSeconds(), first);
+    EXPECT_GE(first, 0.015);
+    timer.DoStart();  // resumes: the sum goes on
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    timer.DoStop();
+    EXPECT_GT(timer.ElapsedSeconds(), first);
+    timer.DoStart();  // after a stop: from 0 again
+    timer.DoStop();
+    EXPECT_LT(timer.ElapsedSeconds(), first);
+}
+
+TEST(ListingHelpers, BuildLogAndHourGlass) {
+    sv::ClearBuildLog();
+    sv::AppendBuildLog("a");
+    sv::AppendBuildLog("b");
+    EXPECT_EQ(sv::GetBuildLog(), "a\r\nb\r\n");
+
+    std::vector<bool> calls;
+    auto old = sv::SetHourGlassHandler([&](bool busy) { calls.push_back(busy); });
+    { const sv::CHourGlass busy; }
+    sv::SetHourGlassHandler(old);
+    EXPECT_EQ(calls, std::vector<bool>({true, false}));
+}
+
+TEST(ListingHelpers, AnswersAndNumbers) {
+    sv::ClearBuildLog();
+    EXPECT_EQ(sv::GetXmlNumber("<T><image><BitsPerPixel>8</BitsPerPixel></image></T>", "image/BitsPerPixel"), 8);
+    EXPECT_EQ(sv::GetXmlNumber("<T><image><BitsPerPixel>x</BitsPerPixel></image></T>", "image/BitsPerPixel"), 0);
+    EXPECT_EQ(sv::GetXmlNumber("", "image/BitsPerPixel"), 0);
+    EXPECT_EQ(sv::GetBuildLog(), "");
+    EXPECT_EQ(sv::GetXmlNumber("<T>\n<a></T>", "a"), 0);
+    EXPECT_EQ(sv::GetBuildLog().rfind("Parse Error lxc = 2 : ", 0), 0u);
+    EXPECT_NE(sv::GetBuildLog().find("\r\nSource: <T>\n<a></T>"), std::string::npos);
+
+    EXPECT_EQ(sv::LoadXmlElementClone("/etc/passwd"), nullptr);  // an answer is never read as a path
+    EXPECT_EQ(sv::LoadXmlElementClone("<a><b/>"), nullptr);
+    EXPECT_STREQ(sv::LoadXmlElementClone(" <a><b/></a>")->document_element().first_child().name(), "b");
+}
+
+TEST(ListingHelpers, OwnerAnswersAddUp) {
+    sv::test::RecordingOwner owner;
+    pugi::xml_document doc;
+    pugi::xml_node element = doc.append_child("file");
+    sv::gListOwner() = nullptr;
+    sv::gListAborted() = true;
+    EXPECT_FALSE(sv::NotifyItemListCallback(element));  // no owner: false, the flag stays
+    EXPECT_TRUE(sv::gListAborted());
+    sv::gListAborted() = false;
+    sv::gListOwner() = &owner;
+    owner.stopAfter = 1;
+    EXPECT_TRUE(sv::NotifyItemListCallback(element));
+    owner.stopAfter = 0;
+    EXPECT_TRUE(sv::NotifyItemListCallback(element));  // once set, it stays set
+    sv::gListOwner() = nullptr;
+    sv::gListAborted() = false;
+}
+
+}  // namespace
