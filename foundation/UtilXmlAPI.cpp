@@ -118,10 +118,13 @@ void CopyOneNode(pugi::xml_node target, const pugi::xpath_node& selected, bool d
     const pugi::xml_node node = selected.node();
     pugi::xml_node made;
     if (node.type() == pugi::node_element) {
-        made = AppendElement(target, node.name());
-        for (pugi::xml_attribute a : node.attributes()) made.append_copy(a);
+        xml::CheckCanHoldElement(target);
+        // append_copy copies the node as it was before the append, also into its own subtree.
         if (deep) {
-            for (pugi::xml_node child : node.children()) made.append_copy(child);
+            made = target.append_copy(node);
+        } else {
+            made = target.append_child(node.name());
+            for (pugi::xml_attribute a : node.attributes()) made.append_copy(a);
         }
     } else {
         if (target.type() != pugi::node_element) RaiseDomError("Only elements can hold this kind of node");
@@ -132,6 +135,7 @@ void CopyOneNode(pugi::xml_node target, const pugi::xpath_node& selected, bool d
 }
 
 void RemoveSelectedChildren(pugi::xml_node node, const std::string& xpath) {
+    RequireNode(node);
     for (const pugi::xpath_node& selected : SelectNodes(node, xpath)) {
         if (selected.attribute() || !node.remove_child(selected.node())) {
             RaiseDomError("The node to be removed is not a child of this node");
@@ -310,7 +314,8 @@ pugi::xml_node EnsureElementPath(pugi::xml_node node, const std::string& path, b
 pugi::xml_node AddTextElement(pugi::xml_node parent, const std::string& path, const std::string& value) {
     if (value.empty()) return {};
     pugi::xml_node element = EnsureElementPath(parent, path, true);
-    if (element && value != "X") element.append_child(pugi::node_pcdata).set_value(value.c_str());
+    RequireNode(element);  // a path without steps leaves the value nowhere to go
+    if (value != "X") element.append_child(pugi::node_pcdata).set_value(value.c_str());
     return element;
 }
 
@@ -359,11 +364,13 @@ void RemoveAttributeIfPresent(pugi::xml_node node, const std::string& name) {
 
 void CopyNodes(pugi::xml_node target, pugi::xml_node source, const std::string& xpath, bool deep) {
     RequireNode(target);
+    RequireNode(source);
     for (const pugi::xpath_node& selected : SelectNodes(source, xpath)) CopyOneNode(target, selected, deep, nullptr);
 }
 
 pugi::xml_node CopyNode(pugi::xml_node target, pugi::xml_node source, const std::string& xpath, bool deep) {
     RequireNode(target);
+    RequireNode(source);
     const pugi::xpath_node selected = SelectSingleNode(source, xpath);
     if (!selected) return {};
     pugi::xml_node copy;
@@ -390,13 +397,24 @@ bool CopyAttributes(pugi::xml_node target, pugi::xml_node source, const std::str
 
 std::vector<std::string> SplitToCollection(std::string_view text, std::string_view separator,
                                            std::string_view others, bool trim) {
+    // The characters of others, each as its whole UTF-8 sequence.
+    std::vector<std::string_view> marks;
+    for (std::size_t i = 0; i < others.size();) {
+        std::size_t len = 1;
+        while (i + len < others.size() && (static_cast<unsigned char>(others[i + len]) & 0xC0) == 0x80) ++len;
+        marks.push_back(others.substr(i, len));
+        i += len;
+    }
     std::string work;
     work.reserve(text.size());
-    for (const char c : text) {
-        if (others.find(c) != std::string_view::npos) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto mark = std::find_if(marks.begin(), marks.end(),
+                                       [&](std::string_view m) { return text.substr(i, m.size()) == m; });
+        if (mark != marks.end()) {
             work += separator;
+            i += mark->size();
         } else {
-            work += c;
+            work += text[i++];
         }
     }
     std::vector<std::string> pieces;

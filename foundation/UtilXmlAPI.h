@@ -48,8 +48,10 @@ XmlDoc OpenXml(const std::string& source, bool raise = false, double retrySecond
 // letting events run, for up to retrySeconds; false when no attempt succeeded.
 bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds = 10.0);
 
-// The serialised text of a document as SaveXml writes it (declaration included, unindented),
-// as UTF-8; of a node, its own XML (an element with its tag, attributes and content).
+// The serialised text of a document (declaration included, unindented) as UTF-8 text, whatever
+// its declaration names; of a node, its own XML (an element with its tag, attributes and content).
+// To write it to a file, turn it into the bytes its declaration names with xml::XmlFileBytes
+// (foundation/XmlEncoding.h), as SaveXml does; SaveXml itself writes indented.
 std::string XmlText(const XmlDoc& doc);
 std::string XmlText(pugi::xml_node node);
 

@@ -64,13 +64,6 @@ std::string Serialize(pugi::xml_node node, bool indent) {
     return out;
 }
 
-std::string DeclaredEncoding(const pugi::xml_document& doc) {
-    for (pugi::xml_node child : doc.children()) {
-        if (child.type() == pugi::node_declaration) return child.attribute("encoding").value();
-    }
-    return "";
-}
-
 // One load or parse: the document, or the parser's reason and where it stopped.
 struct ParseOutcome {
     XmlDoc doc;
@@ -221,7 +214,7 @@ XmlDoc NewXmlDocument(const std::string& root, const std::string& encoding) {
 }
 
 XmlDoc OpenXml(const std::string& source, bool raise, double retrySeconds) {
-    if (source.find_first_not_of(" \t\r\n") == std::string::npos) return nullptr;
+    if (source.find_first_not_of(' ') == std::string::npos) return nullptr;
 
     ParseOutcome outcome;
     const bool isFile = source[0] != '<';
@@ -256,8 +249,7 @@ bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds) {
         RaiseError(e.number(), e.source(), WithFolderPath(e.description(), folder));
     }
 
-    const std::string bytes =
-        xml::EncodeXmlBytes(Serialize(*doc, true), xml::MaxCodeForEncoding(DeclaredEncoding(*doc)));
+    const std::string bytes = xml::XmlFileBytes(Serialize(*doc, true));
     const CHighPerfTimer timer;
     for (;;) {
         if (WriteFileReplacing(path, bytes)) return true;

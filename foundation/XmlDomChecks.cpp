@@ -32,15 +32,20 @@ void CheckXmlName(std::string_view name) {
     if (!ok) RaiseDomError("'" + std::string(name) + "' is not a valid XML name");
 }
 
-pugi::xml_node AppendElement(pugi::xml_node parent, const std::string& name) {
+void CheckCanHoldElement(pugi::xml_node parent) {
     RequireNode(parent);
-    CheckXmlName(name);
     if (parent.type() == pugi::node_document) {
         if (parent.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; }))
             RaiseDomError("Only one top level element is allowed in an XML document");
     } else if (parent.type() != pugi::node_element) {
         RaiseDomError("Only elements and documents can hold elements");
     }
+}
+
+pugi::xml_node AppendElement(pugi::xml_node parent, const std::string& name) {
+    RequireNode(parent);
+    CheckXmlName(name);
+    CheckCanHoldElement(parent);
     return parent.append_child(name.c_str());
 }
 

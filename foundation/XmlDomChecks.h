@@ -19,6 +19,10 @@ void RequireNode(pugi::xml_node node);
 // character first; then also digits, "-" and ".").
 void CheckXmlName(std::string_view name);
 
+// Raises kXmlDomError unless an element can be appended to parent: an element, or a document
+// that has no root element yet (kXmlNoNode for an empty parent).
+void CheckCanHoldElement(pugi::xml_node parent);
+
 // Appends a new element named name as the last child of parent (an element, or a document that
 // has no root element yet); raises kXmlDomError otherwise or for an invalid name.
 pugi::xml_node AppendElement(pugi::xml_node parent, const std::string& name);

@@ -188,6 +188,13 @@ std::string EncodeXmlBytes(std::string_view utf8, char32_t maxCode) {
     return out;
 }
 
+std::string XmlFileBytes(std::string_view utf8Xml) {
+    const char32_t maxCode = MaxCodeForEncoding(DeclaredEncodingName(utf8Xml));
+    std::string bytes = EncodeXmlBytes(utf8Xml, maxCode);
+    if (maxCode == 0xFF && DetectFileEncoding(bytes) != XmlByteEncoding::Latin1) bytes = EncodeXmlBytes(utf8Xml, 0x7F);
+    return bytes;
+}
+
 char32_t MaxCodeForEncoding(std::string_view name) {
     if (name.empty()) return 0x10FFFF;
     const std::string lower = Lower(name);

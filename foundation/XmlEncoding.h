@@ -37,6 +37,12 @@ std::string Latin1ToUtf8(std::string_view bytes);
 // A byte that is no part of a well-formed UTF-8 sequence is kept as that byte when maxCode >= 0xFF.
 std::string EncodeXmlBytes(std::string_view utf8, char32_t maxCode);
 
+// The bytes of a file holding this serialised UTF-8 XML: the text in the encoding its declaration
+// names (see MaxCodeForEncoding). A Latin-1 result that would itself read as UTF-8 (see
+// DetectFileEncoding) has all its non-ASCII characters written as references instead, so the file
+// reads back as the same text.
+std::string XmlFileBytes(std::string_view utf8Xml);
+
 // The highest character code the named encoding is written with: 0xFF for ISO-8859-1, no limit
 // for UTF-8 (also when the name is empty), 0x7F for every other name (ASCII fits them all).
 char32_t MaxCodeForEncoding(std::string_view name);

@@ -1,6 +1,7 @@
 #include "foundation/SvError.h"
 #include "foundation/UtilRadix64.h"
 #include "foundation/UtilXmlAPI.h"
+#include "foundation/XmlEncoding.h"
 
 #include "foundation/XmlTestSupport.h"
 
@@ -110,6 +111,26 @@ TEST(UtilXmlAPI, LoadsFilesByTheirDeclaredEncoding) {
     }
 }
 
+// Latin-1 text whose bytes happen to form UTF-8 ("\xC3\xA9" is "é" in UTF-8) must not be read
+// back as UTF-8.
+TEST(UtilXmlAPI, LatinTextThatLooksLikeUtf8ReadsBackUnchanged) {
+    TempDir dir;
+    const std::string text = "\xC3\x83\xC2\xA9";  // U+00C3 U+00A9
+    XmlDoc doc = NewXmlDocument("a");
+    AddTextElement(doc->document_element(), "t", text);
+    ASSERT_TRUE(SaveXml(doc, dir / "saved.xml"));
+    WriteBytes(dir / "written.xml", xml::XmlFileBytes(XmlText(doc)));
+    for (const char* name : {"saved.xml", "written.xml"}) {
+        const XmlDoc loaded = OpenXml(dir / name, true);
+        ASSERT_TRUE(loaded) << name;
+        EXPECT_EQ(GetXmlValue(*loaded, "/a/t"), text) << name;
+    }
+    // Plain Latin-1 text keeps its one-byte form.
+    AddTextElement(doc->document_element(), "u", "f\xC3\xBCr");
+    doc->document_element().remove_child("t");
+    EXPECT_NE(xml::XmlFileBytes(XmlText(doc)).find("<u>f\xFCr</u>"), std::string::npos);
+}
+
 TEST(UtilXmlAPI, DocumentWithoutDeclarationIsSavedAsUtf8) {
     TempDir dir;
     const XmlDoc doc = Parse("<a>\xE2\x82\xAC</a>");
@@ -139,6 +160,8 @@ TEST(UtilXmlAPI, OpenXmlSourcesThatAreNoDocument) {
         EXPECT_EQ(OpenXml("   ", raise), nullptr);
     }
     EXPECT_EQ(OpenXml("/no/such/file.xml", false), nullptr);
+    // Only spaces count as blanks: a line break is taken for a file name.
+    EXPECT_EQ(CaughtError([] { OpenXml("\n", true); }).description(), "XML file does not exits: \n");
 
     // Blanks before "<" make the source a file path.
     const SvError e = CaughtError([] { OpenXml("  <a/>", true); });
@@ -367,6 +390,8 @@ TEST(UtilXmlAPI, AddTextElement) {
     AddTextElement(r, "a/b", "1");
     AddTextElement(r, "a/b", "X");
     EXPECT_EQ(XmlText(r), "<r><a><b>1</b></a><a><b/></a></r>");
+    // A value with no element to hold it is an error, not a silent loss.
+    EXPECT_EQ(CaughtError([&] { AddTextElement(r, "/", "lost"); }).number(), kXmlNoNode);
 }
 
 TEST(UtilXmlAPI, SetAttributeAtPath) {
@@ -406,8 +431,15 @@ TEST(UtilXmlAPI, CopyingNodesAndAttributes) {
     EXPECT_FALSE(CopyNode(d, src->document_element(), "none", true));
     EXPECT_EQ(XmlText(d), "<d><i n=\"1\"/><i n=\"2\"/><i n=\"2\">t</i></d>");
 
+    // A node copied into itself is copied as it was before the copy.
+    XmlDoc self = Parse("<r><a x='1'><b/></a></r>");
+    pugi::xml_node a = self->document_element().child("a");
+    CopyNodes(a, self->document_element(), "a", true);
+    EXPECT_EQ(XmlText(*self), "<r><a x=\"1\"><b/><a x=\"1\"><b/></a></a></r>");
+    EXPECT_EQ(CaughtError([&] { CopyNodes(*self, a, "b", true); }).number(), kXmlDomError) << "second root";
+
     XmlDoc attrs = Parse("<a><from x='1' y='2'/><to y='old' z='3'/><empty/></a>");
-    pugi::xml_node a = attrs->document_element();
+    a = attrs->document_element();
     EXPECT_TRUE(CopyAttributes(a.child("to"), a.child("from"), ""));
     EXPECT_EQ(XmlText(a.child("to")), "<to y=\"2\" z=\"3\" x=\"1\"/>");
     EXPECT_FALSE(CopyAttributes(a.child("to"), a.child("empty"), ""));
@@ -430,6 +462,7 @@ TEST(UtilXmlAPI, SplitToCollection) {
         {"a,b|c;d", ";", ",|", false, {"a", "b", "c", "d"}},
         {"a<>b<>", "<>", "", false, {"a", "b"}},
         {"a|b", "<>", "|", false, {"a", "b"}},
+        {"a\xC2\xA7" "b\xC2\xB0" "c", ";", "\xC2\xA7", false, {"a", "b\xC2\xB0" "c"}},  // others "§" leaves "°"
         {" ; ", ";", "", true, {}},
         {"", ";", "", false, {}},
     };
