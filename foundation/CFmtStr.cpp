@@ -15,7 +15,7 @@ namespace sv {
 namespace {
 
 constexpr std::int32_t kMaxItems = 32767;
-constexpr std::int32_t kErrOverflow = 6;
+// The collection's "key is already associated" error.
 constexpr std::int32_t kErrDuplicateKey = 457;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -69,7 +69,8 @@ bool ReadNumber(std::string_view text, double& out) {
         negative = s[0] == '-';
         start = 1;
     }
-    if (start >= s.size() || s[start] == '+' || s[start] == '-') return false;
+    // Digits or a decimal point must follow: "inf" and "nan" are words, not numbers.
+    if (start >= s.size() || !(std::isdigit(static_cast<unsigned char>(s[start])) || s[start] == '.')) return false;
     double value = 0;
     const char* begin = s.data() + start;
     const char* end = s.data() + s.size();
@@ -274,7 +275,7 @@ std::int32_t CFmtStr::GetLong(const std::string& tag, std::int32_t cfsType) {
     // The current rounding mode is round-half-to-even.
     const double rounded = std::nearbyint(number);
     if (!(rounded >= std::numeric_limits<std::int32_t>::min() && rounded <= std::numeric_limits<std::int32_t>::max())) {
-        RaiseError(kErrOverflow, kAppErrorSource, "Overflow");
+        RaiseError(err::kOverflow, kAppErrorSource, "Overflow");
     }
     return static_cast<std::int32_t>(rounded);
 }

@@ -56,6 +56,22 @@ TEST(CFmtStrTest, ParsedItemCounts) {
     }
 }
 
+TEST(CFmtStrTest, EmptyTextMissesEveryLookup) {
+    CFmtStr f;
+    f.SetStr("");
+    EXPECT_EQ(f.Count(), 0);
+    EXPECT_FALSE(f.IsPresent("a"));
+    EXPECT_FALSE(f.IsPresent(""));
+    EXPECT_EQ(f.GetString("a"), "");
+    EXPECT_EQ(f.GetLong("a"), 0);
+    EXPECT_EQ(f.GetFmtStr("a").Count(), 0);
+    EXPECT_EQ(f.GetStringWithPath("a", "def"), "def");
+    EXPECT_FALSE(f.IsPresentWithPath("a"));
+    std::string tagOut = "stale";
+    EXPECT_EQ(f.Iterate("", tagOut, 0), "");
+    EXPECT_EQ(tagOut, "");
+}
+
 TEST(CFmtStrTest, PresenceOfEmptyValueAndSpacedTag) {
     CFmtStr f;
     f.SetStr("a[]b[2]");
@@ -97,6 +113,17 @@ TEST(CFmtStrTest, TrimAndNumbers) {
     EXPECT_EQ(f.GetLong("k"), 4);
     EXPECT_EQ(f.GetLong("neg"), -7);
     EXPECT_EQ(f.GetLong("missing"), 0);
+
+    // Only number texts convert; words a float parser would take are not numbers.
+    const std::vector<std::pair<std::string, std::int32_t>> numbers = {
+        {"nan", 0}, {"inf", 0}, {"-inf", 0}, {"infinity", 0}, {"1e3", 1000}, {".5", 0},
+        {"1.5", 2}, {"-2.5", -2}, {" 8 ", 8}, {"+3", 3}, {"--3", 0}, {"3x", 0}, {"", 0},
+    };
+    for (const auto& [text, expected] : numbers) {
+        CFmtStr g;
+        g.Append("v", text, true);
+        EXPECT_EQ(g.GetLong("v"), expected) << text;
+    }
     try {
         f.GetLong("big");
         FAIL() << "no overflow raised";
