@@ -12,7 +12,7 @@ namespace sv {
 namespace {
 
 [[noreturn]] void RaiseOverflow() {
-    RaiseError(6, kAppErrorSource, "Overflow");
+    RaiseError(err::kOverflow, kAppErrorSource, "Overflow");
 }
 
 // Stores a number into an edge: round half to even, overflow outside 32 bits.
@@ -183,7 +183,7 @@ void CRect::offset(double dx, double dy) {
     SetRect(left + dx, top + dy, right + dx, bottom + dy);
 }
 
-void CRect::RotateRightBack(std::int32_t /*unusedWidth*/, std::int16_t h) {
+void CRect::RotateRightBack(std::int32_t /*unusedWidth*/, std::int32_t h) {
     const std::int32_t newTop = Checked(std::int64_t{h} - right);
     const std::int32_t newBottom = Checked(std::int64_t{h} - left);
     left = top;
@@ -192,7 +192,7 @@ void CRect::RotateRightBack(std::int32_t /*unusedWidth*/, std::int16_t h) {
     bottom = newBottom;
 }
 
-void CRect::FlipHorzBack(std::int16_t h) {
+void CRect::FlipHorzBack(std::int32_t h) {
     const std::int32_t t = top;
     const std::int32_t b = bottom;
     const std::int32_t newTop = Checked(std::int64_t{h} - b);

@@ -70,9 +70,10 @@ public:
     // Normalises the rectangle, then tests with all four edges inside; false when empty.
     bool PointInRect(double px, double py);
     void offset(double dx, double dy);
-    // Maps a rectangle found on a page turned a quarter clockwise back; h is that page's height.
-    void RotateRightBack(std::int32_t unusedWidth, std::int16_t h);
-    void FlipHorzBack(std::int16_t h);
+    // Maps a rectangle found on a page turned a quarter clockwise back; h is that page's height
+    // (page sizes are 32-bit: a page taller than 32,767 pixels maps back correctly).
+    void RotateRightBack(std::int32_t unusedWidth, std::int32_t h);
+    void FlipHorzBack(std::int32_t h);
 
 private:
     void JoinEdges(double l, double t, double r, double b);

@@ -187,6 +187,14 @@ TEST(CRectTest, BackTransforms) {
     CRect f = R(10, 20, 30, 40);
     f.FlipHorzBack(100);
     ExpectEdges(f, 10, 60, 30, 80);
+
+    // Pages taller than 32,767 pixels (long scans at high resolution) map back too.
+    CRect tall = R(10, 20, 30, 40);
+    tall.RotateRightBack(0, 40000);
+    ExpectEdges(tall, 20, 39970, 40, 39990);
+    CRect flipped = R(10, 20, 30, 40);
+    flipped.FlipHorzBack(40000);
+    ExpectEdges(flipped, 10, 39960, 30, 39980);
 }
 
 TEST(CRectTest, OverflowIsRaisedAndLeavesEdges) {
