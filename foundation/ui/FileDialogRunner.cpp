@@ -1,6 +1,9 @@
 #include "foundation/ui/FileDialogRunner.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QString>
 
 #include <utility>
 
@@ -13,10 +16,21 @@ FileDialogHook& HookSlot() {
     return hook;
 }
 
+// A platform whose windows nobody sees: a modal dialog there would wait forever.
+bool IsInvisiblePlatform(const QString& platform) {
+    return platform == QLatin1String("offscreen") || platform.startsWith(QLatin1String("minimal"));
+}
+
 }  // namespace
 
 FileDialogHook SetFileDialogHook(FileDialogHook hook) {
     return std::exchange(HookSlot(), std::move(hook));
+}
+
+bool CanRunFileDialogs() {
+    if (HookSlot()) return true;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    return !IsInvisiblePlatform(QGuiApplication::platformName());
 }
 
 int RunFileDialog(QFileDialog& dialog) {
@@ -25,6 +39,7 @@ int RunFileDialog(QFileDialog& dialog) {
         hook(dialog);
         return dialog.result();
     }
+    if (!CanRunFileDialogs()) return QDialog::Rejected;
     return dialog.exec();
 }
 

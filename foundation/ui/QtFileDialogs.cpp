@@ -49,6 +49,7 @@ QStringList ToQtNameFilters(const std::string& filter) {
 }
 
 std::vector<std::string> ShowQtFileDialog(const FileDialogRequest& request) {
+    if (!CanRunFileDialogs()) return {};  // no display: as if cancelled
     QFileDialog dialog(static_cast<QWidget*>(request.owner), QString::fromStdString(request.title));
     if (request.save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

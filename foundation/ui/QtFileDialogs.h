@@ -14,7 +14,8 @@ namespace sv {
 // Makes the open and save dialogs of UtilFileSystem show QFileDialog.
 void InstallQtFileDialogProvider();
 
-// The provider itself: shows the dialog the request describes and returns the chosen paths.
+// The provider itself: shows the dialog the request describes and returns the chosen paths;
+// none, at once, when there is no display to show it on.
 std::vector<std::string> ShowQtFileDialog(const FileDialogRequest& request);
 
 // Filter entries written "Text (*.txt)|*.txt|All Files (*.*)|*.*|" in the name-filter form of

@@ -15,6 +15,7 @@ std::string ExistingFolderOf(std::string& path) {
 }
 
 std::string BrowseForFolder(QWidget* owner, const std::string& start, const std::string& title, bool noNewFolder) {
+    if (!CanRunFileDialogs()) return {};  // no display: as if cancelled
     QFileDialog dialog(owner, QString::fromStdString(title.empty() ? "Please choose a folder:" : title));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);

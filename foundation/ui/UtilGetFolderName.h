@@ -14,7 +14,8 @@ std::string ExistingFolderOf(std::string& path);
 
 // Shows the folder dialog starting at start ("/" when empty), titled title ("Please choose
 // a folder:" when empty); noNewFolder hides the means to create a folder. The chosen folder,
-// or "" when the user cancels or picks something that is not a local folder.
+// or "" when the user cancels or picks something that is not a local folder, and at once when
+// there is no display to show the dialog on.
 std::string BrowseForFolder(QWidget* owner, const std::string& start, const std::string& title, bool noNewFolder);
 
 // ExistingFolderOf on path (the caller's path becomes that folder), then BrowseForFolder there.

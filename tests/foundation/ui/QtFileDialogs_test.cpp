@@ -4,9 +4,11 @@
 
 #include "foundation/UtilFileSystem.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,28 @@ TEST_F(DialogTest, FolderPickerStartsAtTheNearestExistingFolder) {
     std::string relative = "no-such-relative-folder/x";
     EXPECT_EQ(ExistingFolderOf(relative), "");
     EXPECT_EQ(relative, "");
+}
+
+TEST(DialogWithoutDisplayTest, NothingWaitsForAUser) {
+    ASSERT_FALSE(CanRunFileDialogs());  // the tests run on the offscreen platform, without a hook
+    // Should a dialog run all the same, close it so that the test fails instead of hanging.
+    bool hadToClose = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            hadToClose = true;
+            modal->close();
+        }
+    });
+    closer.start(200);
+
+    const FileDialogProvider previous = SetFileDialogProvider(&ShowQtFileDialog);
+    EXPECT_EQ(ShowOpenFileDialog("/", "", false, false), "");
+    EXPECT_EQ(ShowSaveFileDialog("/tmp/x.svp", "", "svp", false), "");
+    SetFileDialogProvider(previous);
+    std::string path = "/";
+    EXPECT_EQ(GetFolderName(nullptr, path, "", false), "");
+    EXPECT_FALSE(hadToClose);
 }
 
 TEST_F(DialogTest, SpecialFoldersAreTheProgramsFolders) {
