@@ -180,21 +180,27 @@ TEST(CRectTest, SettersJoinOffsetAndCopy) {
 }
 
 TEST(CRectTest, BackTransforms) {
-    CRect rc = R(10, 20, 30, 40);
-    rc.RotateRightBack(0, 100);
-    ExpectEdges(rc, 20, 70, 40, 90);
-
-    CRect f = R(10, 20, 30, 40);
-    f.FlipHorzBack(100);
-    ExpectEdges(f, 10, 60, 30, 80);
-
     // Pages taller than 32,767 pixels (long scans at high resolution) map back too.
-    CRect tall = R(10, 20, 30, 40);
-    tall.RotateRightBack(0, 40000);
-    ExpectEdges(tall, 20, 39970, 40, 39990);
-    CRect flipped = R(10, 20, 30, 40);
-    flipped.FlipHorzBack(40000);
-    ExpectEdges(flipped, 10, 39960, 30, 39980);
+    const struct {
+        bool rotate;
+        int h;
+        int l, t, r, b;
+    } cases[] = {
+        {true, 100, 20, 70, 40, 90},
+        {true, 40000, 20, 39970, 40, 39990},
+        {false, 100, 10, 60, 30, 80},
+        {false, 40000, 10, 39960, 30, 39980},
+    };
+    for (const auto& c : cases) {
+        CRect rc = R(10, 20, 30, 40);
+        if (c.rotate) {
+            rc.RotateRightBack(0, c.h);
+        } else {
+            rc.FlipHorzBack(c.h);
+        }
+        SCOPED_TRACE(c.h);
+        ExpectEdges(rc, c.l, c.t, c.r, c.b);
+    }
 }
 
 TEST(CRectTest, OverflowIsRaisedAndLeavesEdges) {
