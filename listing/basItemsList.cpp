@@ -80,15 +80,9 @@ XmlDoc LoadXmlElementClone(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     // Only XML text is read here: an answer is never taken for a file path.
     if (first == std::string::npos || text[first] != '<') return nullptr;
-    try {
-        XmlDoc loaded = OpenXml(text.substr(first), true);
-        if (!loaded || !loaded->document_element()) return nullptr;
-        auto clone = std::make_shared<pugi::xml_document>();
-        clone->append_copy(loaded->document_element());
-        return clone;
-    } catch (...) {
-        return nullptr;
-    }
+    auto doc = std::make_shared<pugi::xml_document>();
+    if (!doc->load_buffer(text.data() + first, text.size() - first) || !doc->document_element()) return nullptr;
+    return doc;
 }
 
 std::string RunInfoCommand(const std::string& command) {

@@ -1,0 +1,122 @@
+// Listing a tree of 10,000 small TIFF files in 100 folders, as a session lists it. The split:
+// BM_FileSystemAndPageCounts is the folder reading, open test and page-count question alone;
+// BM_DocumentBuilding lists with the answers already known (folder walk, tree and document);
+// BM_ListTree is the whole listing, with the time spent in page-count questions as a counter.
+#include "listing/IImageInfo.h"
+#include "listing/VxItems.h"
+#include "listing/FolderEntries.h"
+#include "tests/platform/vexilon/Fixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+namespace vt = sv::vx::test;
+
+constexpr int kFolders = 100;
+constexpr int kFilesPerFolder = 100;
+
+const vt::TempDir& Tree() {
+    static vt::TempDir dir;
+    static bool made = false;
+    if (!made) {
+        const sv::vx::Raster page = vt::MakePattern(32, 32, 1);
+        vt::WriteTiff(dir.File("seed.tif"), {page});
+        const auto bytes = vt::ReadBytes(dir.File("seed.tif"));
+        for (int f = 0; f < kFolders; ++f) {
+            const std::string folder = dir.File("in/f" + std::to_string(f));
+            std::filesystem::create_directories(folder);
+            for (int i = 0; i < kFilesPerFolder; ++i) vt::WriteBytes(folder + "/p" + std::to_string(i) + ".tif", bytes);
+        }
+        made = true;
+    }
+    return dir;
+}
+
+const char* kSessionConfig =
+    "<VxItemsListConfig name=\"std\"><SubDirLevels>0</SubDirLevels><IncludeFiles>*.tif;*.tiff</IncludeFiles>"
+    "<InfoFlags TiffInfo=\"0\" FileInfo=\"0\" IclInfo=\"0\" IclItemInfo=\"0\" IclImageInfo=\"0\" TimeInfo=\"0\"/>"
+    "</VxItemsListConfig>";
+
+// Times the questions put to another image object.
+class TimedImage final : public sv::IImageInfo {
+public:
+    explicit TimedImage(std::shared_ptr<sv::IImageInfo> inner) : inner_(std::move(inner)) {}
+    std::string RunCommand(const std::string& command) override {
+        const auto start = std::chrono::steady_clock::now();
+        std::string answer = inner_->RunCommand(command);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return answer;
+    }
+    void PdfOptions(const sv::vx::PdfOptions& o) override { inner_->PdfOptions(o); }
+    double seconds = 0;
+
+private:
+    std::shared_ptr<sv::IImageInfo> inner_;
+};
+
+// Answers from memory, learnt once from the real image object.
+class KnownAnswers final : public sv::IImageInfo {
+public:
+    std::string RunCommand(const std::string& command) override {
+        auto it = answers.find(command);
+        if (it != answers.end()) return it->second;
+        return answers[command] = real_->RunCommand(command);
+    }
+    void PdfOptions(const sv::vx::PdfOptions&) override {}
+    std::unordered_map<std::string, std::string> answers;
+
+private:
+    std::shared_ptr<sv::IImageInfo> real_ = sv::MakeVexilonImageInfo();
+};
+
+void BM_ListTree(benchmark::State& state) {
+    const std::string source = Tree().File("in");
+    auto timed = std::make_shared<TimedImage>(sv::MakeVexilonImageInfo());
+    sv::ListingImage() = timed;
+    sv::VxItems lister;
+    lister.ConfigureFromXml(kSessionConfig);
+    for (auto _ : state) benchmark::DoNotOptimize(lister.BuildList(source, 1, 0, ""));
+    state.counters["files"] = kFolders * kFilesPerFolder;
+    state.counters["questions_s"] = benchmark::Counter(timed->seconds, benchmark::Counter::kAvgIterations);
+    sv::ListingImage().reset();
+}
+BENCHMARK(BM_ListTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FileSystemAndPageCounts(benchmark::State& state) {
+    const std::string source = Tree().File("in");
+    auto image = sv::MakeVexilonImageInfo();
+    for (auto _ : state) {
+        std::size_t answers = 0;
+        for (const sv::FolderEntry& folder : sv::ListFolderEntries(source)) {
+            const std::string path = source + "/" + folder.name + "/";
+            for (const std::string& name : sv::ListNormalFiles(path)) {
+                if (!sv::CanOpenForReading(path + name)) continue;
+                answers += image->RunCommand("TiffInfoXml[" + path + name + "]").size();
+                answers += image->RunCommand("IclInfoXml[" + path + name + "]").size();
+            }
+        }
+        benchmark::DoNotOptimize(answers);
+    }
+}
+BENCHMARK(BM_FileSystemAndPageCounts)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DocumentBuilding(benchmark::State& state) {
+    const std::string source = Tree().File("in");
+    auto known = std::make_shared<KnownAnswers>();
+    sv::ListingImage() = known;
+    sv::VxItems lister;
+    lister.ConfigureFromXml(kSessionConfig);
+    lister.BuildList(source, 1, 0, "");  // learn the answers
+    for (auto _ : state) benchmark::DoNotOptimize(lister.BuildList(source, 1, 0, ""));
+    sv::ListingImage().reset();
+}
+BENCHMARK(BM_DocumentBuilding)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
