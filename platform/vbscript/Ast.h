@@ -31,6 +31,7 @@ struct Expr {
     ExprKind kind;
     int line = 0;
     int column = 0;
+    int depth = 1;  // height of the tree below, kept bounded by the parser
 };
 using ExprPtr = std::unique_ptr<Expr>;
 

@@ -61,8 +61,11 @@ public:
     void SetMsgBoxHandler(MsgBoxHandler handler) { msgBox_ = std::move(handler); }
     int ShowMsgBox(const std::string& prompt, int buttons, const std::string& title);
 
-    // Bytes of native stack one script may use before it fails with "Out of stack space".
-    static constexpr std::size_t kStackLimit = 1024 * 1024;
+    // Native stack left unused by scripts: a call or expression that would go deeper fails
+    // with "Out of stack space" instead of overflowing the thread's stack.
+    static constexpr std::size_t kStackReserve = 512 * 1024;
+    // Stack a script may use when the thread's stack bounds cannot be read.
+    static constexpr std::size_t kStackFallback = 1024 * 1024;
 
 private:
     enum class Flow { Normal, ExitFor, ExitDo, ExitProc };
@@ -81,17 +84,22 @@ private:
         std::vector<Variant*> slots;
         std::vector<Variant> with;
     };
-    // Marks where the outermost script call started, for the stack-space check.
+    // Sets the stack floor while the outermost script call runs.
     struct StackGuard {
         Engine& engine;
         bool outer;
-        explicit StackGuard(Engine& e) : engine(e), outer(e.stackBase_ == nullptr) {
-            if (outer) engine.stackBase_ = static_cast<const char*>(__builtin_frame_address(0));
+        explicit StackGuard(Engine& e) : engine(e), outer(e.stackFloor_ == nullptr) {
+            if (outer) engine.stackFloor_ = StackFloor();
         }
         ~StackGuard() {
-            if (outer) engine.stackBase_ = nullptr;
+            if (outer) engine.stackFloor_ = nullptr;
         }
     };
+    static const char* StackFloor();
+    void CheckStack() const {
+        if (stackFloor_ && static_cast<const char*>(__builtin_frame_address(0)) < stackFloor_)
+            ThrowRuntimeError(errc::kOutOfStack);
+    }
 
     // Compilation (EngineResolve.cpp).
     void Declare(Program& program);
@@ -143,7 +151,7 @@ private:
     ErrState err_;
     DispatchPtr errObject_;
     MsgBoxHandler msgBox_;
-    const char* stackBase_ = nullptr;
+    const char* stackFloor_ = nullptr;
 };
 
 }  // namespace sv::vbs

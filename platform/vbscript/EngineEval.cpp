@@ -3,6 +3,7 @@
 #include "platform/vbscript/Engine.h"
 
 #include <cstdint>
+#include <pthread.h>
 #include <optional>
 
 namespace sv::vbs {
@@ -19,18 +20,33 @@ bool IsNumericLiteral(const Expr& e) {
 
 }  // namespace
 
+const char* Engine::StackFloor() {
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* low = nullptr;
+        std::size_t size = 0;
+        int rc = pthread_attr_getstack(&attr, &low, &size);
+        pthread_attr_destroy(&attr);
+        const char* bottom = static_cast<const char*>(low);
+        if (rc == 0 && bottom && here > bottom && static_cast<std::size_t>(here - bottom) > 2 * kStackReserve)
+            return bottom + kStackReserve;
+    }
+    return here - kStackFallback;
+}
+
 Variant Engine::Eval(const Expr& e, Frame& f) {
     switch (e.kind) {
         case ExprKind::Literal: return static_cast<const LiteralExpr&>(e).value;
         case ExprKind::Name: return EvalName(static_cast<const NameExpr&>(e), f);
         case ExprKind::Member: return EvalMember(static_cast<const MemberExpr&>(e), f);
-        case ExprKind::Call: return EvalCall(static_cast<const CallExpr&>(e), f);
+        case ExprKind::Call: CheckStack(); return EvalCall(static_cast<const CallExpr&>(e), f);
         case ExprKind::Unary: {
             const auto& u = static_cast<const UnaryExpr&>(e);
             Variant v = Eval(*u.operand, f);
             return u.op == Op::Neg ? Negate(v) : Not(v);
         }
-        case ExprKind::Binary: return EvalBinary(static_cast<const BinaryExpr&>(e), f);
+        case ExprKind::Binary: CheckStack(); return EvalBinary(static_cast<const BinaryExpr&>(e), f);
         case ExprKind::Paren: return Eval(*static_cast<const ParenExpr&>(e).inner, f);
         case ExprKind::New: ThrowRuntimeError(506, static_cast<const NewExpr&>(e).className);
     }
@@ -208,11 +224,7 @@ Variant Engine::CallProc(const ProcDef& p, const std::vector<ExprPtr>& argExprs,
 }
 
 Variant Engine::CallProcRefs(const ProcDef& p, std::vector<Variant*>& args) {
-    if (stackBase_) {
-        const char* here = static_cast<const char*>(__builtin_frame_address(0));
-        if (stackBase_ > here && static_cast<std::size_t>(stackBase_ - here) > kStackLimit)
-            ThrowRuntimeError(errc::kOutOfStack);
-    }
+    CheckStack();
     Frame f;
     f.proc = &p;
     const std::size_t n = p.localNames.size();

@@ -89,6 +89,8 @@ private:
     ExprPtr ParsePrimary();
     std::vector<ExprPtr> ParseArgs(std::string_view close);
     ExprPtr Binary(Op op, ExprPtr lhs, ExprPtr rhs, const Token& at);
+    static constexpr int kMaxExprDepth = 1000;
+    void SetDepth(Expr& e, int below, const Token& at);
     std::unique_ptr<NameExpr> MakeName(const Token& t);
     Variant ParseConstValue();
 

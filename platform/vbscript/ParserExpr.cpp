@@ -4,6 +4,8 @@
 
 #include "platform/vbscript/ScriptError.h"
 
+#include <algorithm>
+
 namespace sv::vbs {
 
 using namespace errc;
@@ -19,8 +21,14 @@ struct DepthGuard {
 
 }  // namespace
 
+void Parser::SetDepth(Expr& e, int below, const Token& at) {
+    e.depth = below + 1;
+    if (e.depth > kMaxExprDepth) Fail(1001, at);
+}
+
 ExprPtr Parser::Binary(Op op, ExprPtr lhs, ExprPtr rhs, const Token& at) {
     auto e = At<BinaryExpr>(at);
+    SetDepth(*e, std::max(lhs->depth, rhs->depth), at);
     e->op = op;
     e->lhs = std::move(lhs);
     e->rhs = std::move(rhs);
@@ -57,6 +65,7 @@ ExprPtr Parser::ParseNot() {
         auto e = At<UnaryExpr>(t);
         e->op = Op::Not;
         e->operand = ParseNot();
+        SetDepth(*e, e->operand->depth, t);
         return e;
     }
     return ParseCompare();
@@ -131,6 +140,7 @@ ExprPtr Parser::ParseUnary() {
         }
         auto e = At<UnaryExpr>(t);
         e->op = Op::Neg;
+        SetDepth(*e, operand->depth, t);
         e->operand = std::move(operand);
         return e;
     }
@@ -143,6 +153,7 @@ ExprPtr Parser::ParseUnary() {
         auto e = At<UnaryExpr>(t);
         e->op = Op::Not;
         e->operand = ParseUnary();
+        SetDepth(*e, e->operand->depth, t);
         return e;
     }
     return ParsePower();
@@ -184,6 +195,10 @@ ExprPtr Parser::ParsePostfix(std::size_t stopAt) {
             call->column = e->column;
             call->args = ParseArgs(")");
             ExpectOp(")", kExpectedRParen);
+            int below = e->depth;
+            for (const ExprPtr& a : call->args)
+                if (a) below = std::max(below, a->depth);
+            SetDepth(*call, below, t);
             call->target = std::move(e);
             e = std::move(call);
             lastOpen = openPos;
@@ -196,6 +211,7 @@ ExprPtr Parser::ParsePostfix(std::size_t stopAt) {
             m->line = e->line;
             m->column = e->column;
             m->name = nameTok.text;
+            SetDepth(*m, e->depth, nameTok);
             m->object = std::move(e);
             e = std::move(m);
             lastOpen = kNoCall;
@@ -228,6 +244,7 @@ ExprPtr Parser::ParsePrimary() {
                 Next();
                 auto p = At<ParenExpr>(t);
                 p->inner = ParseExpr();
+                SetDepth(*p, p->inner->depth, t);
                 ExpectOp(")", kExpectedRParen);
                 return p;
             }

@@ -117,3 +117,29 @@ TEST(RuntimeError, HasNoSourceTextAndClearsOnNextRun) {
 
 }  // namespace
 }  // namespace sv::vbs::test
+
+namespace sv::vbs::test {
+namespace {
+
+// Scripts that would nest deeper than the native stack allows fail with an error.
+TEST(Limits, DeepStructuresFailCleanly) {
+    std::string chain = "x = 1";
+    for (int i = 0; i < 5000; ++i) chain += " + 1";
+    std::string parens = "x = " + std::string(5000, '(') + "1" + std::string(5000, ')');
+    std::string blocks;
+    for (int i = 0; i < 5000; ++i) blocks += "If True Then\n";
+    for (const std::string& code : {chain, parens, blocks}) {
+        ScriptControl sc;
+        EXPECT_THROW(sc.AddCode(code), SvError);
+        EXPECT_EQ(sc.Error().Number, 1001);
+    }
+}
+
+TEST(Limits, ModerateRecursionWorks) {
+    EXPECT_EQ(RunMain("Function Main()\nMain = Depth(300)\nEnd Function\n"
+                      "Function Depth(n)\nIf n = 0 Then Depth = 0 Else Depth = 1 + Depth(n - 1)\nEnd Function\n"),
+              "300");
+}
+
+}  // namespace
+}  // namespace sv::vbs::test
