@@ -1,0 +1,51 @@
+// Measuring a symbol found in a view of the page: the full extent of a 1-D symbol's bars
+// (a decoder reports only the rows it read) as a rectangle that follows the bars' slant,
+// the width of its narrowest element, and the quarter turn nearest to a reading direction.
+#pragma once
+
+#include <ZXing/ImageView.h>
+
+#include <array>
+#include <cstdint>
+
+namespace sv::vx {
+
+// Any 8-bit view, strides in bytes (negative for turned views).
+struct StridedView {
+    const std::uint8_t* origin = nullptr;
+    int width = 0, height = 0;
+    int pixStride = 1, rowStride = 0;
+    std::uint8_t At(int x, int y) const {
+        return origin[static_cast<std::ptrdiff_t>(y) * rowStride + static_cast<std::ptrdiff_t>(x) * pixStride];
+    }
+    bool Dark(double x, double y) const;  // nearest pixel; outside counts as light
+    static StridedView Of(const ZXing::ImageView& iv) {
+        return {iv.data(0, 0), iv.width(), iv.height(), iv.pixStride(), iv.rowStride()};
+    }
+};
+
+// Inclusive pixel box of a view.
+struct ViewBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// A symbol's outline in view coordinates: corners in order top left, top right, bottom
+// right, bottom left as the view shows them.
+struct Outline {
+    std::array<double, 4> x{}, y{};
+    ViewBox Bounds() const;
+};
+
+// The outline of a 1-D symbol that reads along x and was decoded on the rows of `rows`:
+// the slant of its bars is measured, then the outline grows along the bars while lines
+// across them still cross enough of them.
+Outline MeasureBars(const StridedView& v, const ViewBox& rows);
+
+// The narrowest element along the middle row of the box, in pixels (0 when unknown).
+double EstimateModuleSize(const StridedView& v, const ViewBox& box);
+
+// 0, 90, 180 or 270: the clockwise quarter turn nearest to the direction (dx, dy) of a page
+// whose y axis points down.
+int QuarterTurnOf(double dx, double dy);
+
+}  // namespace sv::vx

@@ -1,0 +1,193 @@
+#include "platform/vexilon/ReaderPage.h"
+
+#include "platform/vexilon/VxError.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace sv::vx {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// 8 grey pixels for every 1-bit byte (bit set = black).
+const std::array<std::array<std::uint8_t, 8>, 256>& UnpackTable() {
+    static const auto table = [] {
+        std::array<std::array<std::uint8_t, 8>, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i) t[b][i] = (b >> (7 - i)) & 1 ? 0 : 255;
+        return t;
+    }();
+    return table;
+}
+
+std::shared_ptr<GreyImage> Convert(const Raster& r) {
+    auto g = std::make_shared<GreyImage>();
+    g->width = r.width;
+    g->height = r.height;
+    g->pixels.resize(static_cast<std::size_t>(r.width) * r.height);
+    const auto& table = UnpackTable();
+    for (int y = 0; y < r.height; ++y) {
+        const std::uint8_t* src = r.Row(y);
+        std::uint8_t* dst = g->Row(y);
+        if (r.bitsPerPixel == 1) {
+            const int full = r.width / 8;
+            for (int i = 0; i < full; ++i) std::memcpy(dst + i * 8, table[src[i]].data(), 8);
+            for (int x = full * 8; x < r.width; ++x) dst[x] = table[src[full]][x - full * 8];
+        } else {  // 24-bit RGB
+            for (int x = 0; x < r.width; ++x) {
+                const std::uint8_t* p = src + 3 * x;
+                dst[x] = static_cast<std::uint8_t>((306 * p[0] + 601 * p[1] + 117 * p[2] + 0x200) >> 10);
+            }
+        }
+    }
+    return g;
+}
+
+// A cheap fingerprint of the pixels, so a page changed in place is converted again.
+std::uint64_t Fingerprint(const std::vector<std::uint8_t>& data) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ data.size();
+    const std::size_t words = data.size() / 8;
+    const std::uint8_t* p = data.data();
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i * 8, 8);
+        h = (h ^ w) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    for (std::size_t i = words * 8; i < data.size(); ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    return h;
+}
+
+struct CacheEntry {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    int width = 0, height = 0, bpp = 0;
+    std::uint64_t hash = 0;
+    std::shared_ptr<GreyImage> grey;
+};
+
+}  // namespace
+
+GreyImage GreyImage::CopyOf(const GreyView& v) {
+    GreyImage g;
+    g.width = v.width;
+    g.height = v.height;
+    g.pixels.resize(static_cast<std::size_t>(v.width) * v.height);
+    for (int y = 0; y < v.height; ++y)
+        std::memcpy(g.Row(y), v.data + static_cast<std::ptrdiff_t>(y) * v.stride, static_cast<std::size_t>(v.width));
+    return g;
+}
+
+void GreyImage::Blank(int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width - 1);
+    bottom = std::min(bottom, height - 1);
+    for (int y = top; y <= bottom; ++y)
+        if (right >= left) std::memset(Row(y) + left, 255, static_cast<std::size_t>(right - left + 1));
+}
+
+void GreyImage::BlankQuad(const double xs[4], const double ys[4], double margin) {
+    double area = 0;
+    for (int i = 0; i < 4; ++i) area += xs[i] * ys[(i + 1) % 4] - xs[(i + 1) % 4] * ys[i];
+    const double sign = area < 0 ? -1 : 1;
+    const int x0 = std::max(0, static_cast<int>(std::floor(*std::min_element(xs, xs + 4) - margin)));
+    const int x1 = std::min(width - 1, static_cast<int>(std::ceil(*std::max_element(xs, xs + 4) + margin)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(*std::min_element(ys, ys + 4) - margin)));
+    const int y1 = std::min(height - 1, static_cast<int>(std::ceil(*std::max_element(ys, ys + 4) + margin)));
+    for (int y = y0; y <= y1; ++y) {
+        std::uint8_t* row = Row(y);
+        for (int x = x0; x <= x1; ++x) {
+            bool inside = true;
+            for (int i = 0; i < 4 && inside; ++i) {
+                const double ex = xs[(i + 1) % 4] - xs[i], ey = ys[(i + 1) % 4] - ys[i];
+                const double len = std::hypot(ex, ey);
+                if (len == 0) continue;
+                const double dist = sign * (ex * (y + 0.5 - ys[i]) - ey * (x + 0.5 - xs[i])) / len;
+                inside = dist >= -margin;
+            }
+            if (inside) row[x] = 255;
+        }
+    }
+}
+
+GreyPage PrepareGreyPage(const Raster& raster) {
+    if (raster.Empty() || raster.data.size() < raster.stride * static_cast<std::size_t>(raster.height))
+        RaiseVxError("Barcode reading: the image holds no page");
+    if (static_cast<long long>(raster.width) * raster.height > kMaxReaderPixels)
+        RaiseVxError("Barcode reading: the page of " + std::to_string(raster.width) + " x " +
+                     std::to_string(raster.height) + " pixels is too large to read");
+    GreyPage page;
+    if (raster.bitsPerPixel == 8) {
+        page.view = {raster.data.data(), raster.width, raster.height, static_cast<int>(raster.stride)};
+        return page;
+    }
+    if (raster.bitsPerPixel != 1 && raster.bitsPerPixel != 24)
+        RaiseVxError("Barcode reading: unsupported depth of " + std::to_string(raster.bitsPerPixel) + " bits");
+
+    static std::mutex mutex;
+    static CacheEntry last;
+    const std::uint64_t hash = Fingerprint(raster.data);
+    std::shared_ptr<GreyImage> grey;
+    {
+        std::lock_guard lock(mutex);
+        if (last.grey && last.data == raster.data.data() && last.size == raster.data.size() &&
+            last.width == raster.width && last.height == raster.height && last.bpp == raster.bitsPerPixel &&
+            last.hash == hash)
+            grey = last.grey;
+    }
+    if (!grey) {
+        grey = Convert(raster);
+        std::lock_guard lock(mutex);
+        last = {raster.data.data(), raster.data.size(), raster.width, raster.height, raster.bitsPerPixel, hash, grey};
+    }
+    page.view = grey->View();
+    page.bilevel = raster.bitsPerPixel == 1;
+    page.keepAlive = grey;
+    return page;
+}
+
+void RotatedImage::RotatedToSource(double x, double y, double& sx, double& sy) const {
+    const double a = degrees * kPi / 180.0;
+    const double dx = x - rcx, dy = y - rcy;
+    // The rotated image shows the source turned clockwise: undo that turn.
+    sx = cx + dx * std::cos(a) + dy * std::sin(a);
+    sy = cy - dx * std::sin(a) + dy * std::cos(a);
+}
+
+RotatedImage RotateGrey(const GreyView& src, double degrees) {
+    RotatedImage r;
+    r.degrees = degrees;
+    const double a = degrees * kPi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    r.cx = src.width / 2.0;
+    r.cy = src.height / 2.0;
+    const int w = static_cast<int>(std::ceil(std::abs(src.width * c) + std::abs(src.height * s)));
+    const int h = static_cast<int>(std::ceil(std::abs(src.width * s) + std::abs(src.height * c)));
+    r.rcx = w / 2.0;
+    r.rcy = h / 2.0;
+    r.image.width = w;
+    r.image.height = h;
+    r.image.pixels.assign(static_cast<std::size_t>(w) * h, 255);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* dst = r.image.Row(y);
+        double sx, sy;
+        r.RotatedToSource(0.5, y + 0.5, sx, sy);
+        // Walk the source line in 16.16 fixed point.
+        long long fx = std::llround(sx * 65536.0), fy = std::llround(sy * 65536.0);
+        const long long stepX = std::llround(c * 65536.0), stepY = std::llround(-s * 65536.0);
+        for (int x = 0; x < w; ++x, fx += stepX, fy += stepY) {
+            const long long ix = fx >> 16, iy = fy >> 16;
+            if (ix >= 0 && iy >= 0 && ix < src.width && iy < src.height)
+                dst[x] = src.data[iy * src.stride + ix];
+        }
+    }
+    return r;
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,65 @@
+// The grey page the barcode readers work on: an 8-bit view of any raster (1-bit and
+// colour pages converted once per page and shared by every reader of that page),
+// owned grey copies, and rotated copies for reading skewed codes.
+#pragma once
+
+#include "platform/vexilon/Raster.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace sv::vx {
+
+// Pixels 0 = black .. 255 = white; stride in bytes between rows.
+struct GreyView {
+    const std::uint8_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::uint8_t At(int x, int y) const { return data[static_cast<std::ptrdiff_t>(y) * stride + x]; }
+};
+
+struct GreyImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // stride = width
+
+    GreyView View() const { return {pixels.data(), width, height, width}; }
+    std::uint8_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width; }
+    static GreyImage CopyOf(const GreyView& v);
+    // Paints the rectangle (clipped) white.
+    void Blank(int left, int top, int right, int bottom);
+    // Paints the convex quadrilateral (corners in order), grown by margin pixels, white.
+    void BlankQuad(const double xs[4], const double ys[4], double margin);
+};
+
+// A page prepared for reading: the grey view (into the raster itself for 8-bit pages),
+// and whether the source was already two-tone (a 1-bit page).
+struct GreyPage {
+    GreyView view;
+    bool bilevel = false;
+    std::shared_ptr<const void> keepAlive;  // the converted pixels when the raster was not 8-bit
+};
+
+// Largest page the readers accept, in pixels.
+inline constexpr long long kMaxReaderPixels = 160'000'000;
+
+// The grey page of a raster. Converting a 1-bit or colour raster happens once: the last
+// conversion is kept and reused while the same pixels are read again (by the next reader).
+// Raises for an empty raster, an unknown depth or a page over kMaxReaderPixels.
+GreyPage PrepareGreyPage(const Raster& raster);
+
+// The view rotated clockwise by `degrees` about its centre into a new image large enough
+// to hold all of it (outside filled white). Maps a point of the rotated image back to the
+// source through RotatedToSource.
+struct RotatedImage {
+    GreyImage image;
+    double degrees = 0;
+    double cx = 0, cy = 0;      // source centre
+    double rcx = 0, rcy = 0;    // rotated image centre
+    void RotatedToSource(double x, double y, double& sx, double& sy) const;
+};
+RotatedImage RotateGrey(const GreyView& src, double degrees);
+
+}  // namespace sv::vx

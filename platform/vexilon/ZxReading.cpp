@@ -1,0 +1,202 @@
+#include "platform/vexilon/ZxReading.h"
+
+#include "platform/vexilon/ReaderGeometry.h"
+#include "platform/vexilon/ZxCandidates.h"
+
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+namespace sv::vx {
+
+namespace {
+
+// Most symbols a single reader takes from one view: a guard against endless re-reads.
+constexpr int kMaxSymbolsPerView = 64;
+// Pixels blanked around a symbol found, so that no sliver of it is read again.
+constexpr double kBlankMargin = 3;
+
+ZXing::ImageView ToImageView(const GreyView& v) {
+    return {v.data, v.width, v.height, ZXing::ImageFormat::Lum, v.stride, 1};
+}
+
+// Maps a point of a view to the page.
+using PointMap = std::function<void(double x, double y, double& px, double& py)>;
+
+// The symbol's corners in the view: the whole bars for a linear symbol, else the
+// bounding box of the position the library gives.
+Outline OutlineOf(const ZXing::Result& r, const ZXing::ImageView& view, bool linear) {
+    int x0 = view.width(), y0 = view.height(), x1 = 0, y1 = 0;
+    for (const auto& p : r.position()) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    const ViewBox rows{std::clamp(x0, 0, view.width() - 1), std::clamp(y0, 0, view.height() - 1),
+                       std::clamp(x1, 0, view.width() - 1), std::clamp(y1, 0, view.height() - 1)};
+    if (linear) return MeasureBars(StridedView::Of(view), rows);
+    Outline o;
+    o.x = {double(rows.x0), rows.x1 + 1.0, rows.x1 + 1.0, double(rows.x0)};
+    o.y = {double(rows.y0), double(rows.y0), rows.y1 + 1.0, rows.y1 + 1.0};
+    return o;
+}
+
+// A found symbol described on the page; pageOutline receives its corners there.
+ZxFound Describe(const ZXing::Result& r, const ZXing::ImageView& view, const PointMap& toPage, const Outline& o,
+                 Outline& pageOutline) {
+    ZxFound f;
+    f.format = r.format();
+    f.content = r.contentType();
+    f.text = r.text();
+    const auto& b = r.bytes();
+    f.bytes.assign(b.begin(), b.end());
+    f.symbologyId = r.symbologyIdentifier();
+    f.moduleSize = EstimateModuleSize(StridedView::Of(view), o.Bounds());
+
+    for (int i = 0; i < 4; ++i) toPage(o.x[i], o.y[i], pageOutline.x[i], pageOutline.y[i]);
+    const ViewBox box = pageOutline.Bounds();
+    f.left = box.x0;
+    f.top = box.y0;
+    f.right = box.x1;
+    f.bottom = box.y1;
+
+    // Reading direction: the result's orientation in the view, carried to the page.
+    const double a = r.orientation() * 3.14159265358979323846 / 180.0;
+    const double mx = (o.x[0] + o.x[2]) / 2.0, my = (o.y[0] + o.y[2]) / 2.0;
+    double ax, ay, bx, by;
+    toPage(mx, my, ax, ay);
+    toPage(mx + 100 * std::cos(a), my + 100 * std::sin(a), bx, by);
+    f.rotationDegrees = QuarterTurnOf(bx - ax, by - ay);
+    return f;
+}
+
+ZXing::DecodeHints LinearHints(const ZxLinearOptions& o, bool fixedThreshold) {
+    ZXing::DecodeHints h;
+    h.setFormats(o.formats)
+        .setTryHarder(true)
+        .setTryRotate(false)
+        .setTryDownscale(false)
+        .setMaxNumberOfSymbols(1)
+        .setTryCode39ExtendedMode(o.code39FullAscii)
+        .setValidateCode39CheckSum(o.validateCode39)
+        .setValidateITFCheckSum(o.validateItf)
+        .setReturnCodabarStartEnd(true)
+        .setBinarizer(fixedThreshold ? ZXing::Binarizer::FixedThreshold : ZXing::Binarizer::LocalAverage);
+    return h;
+}
+
+void AddUnique(std::vector<ZxFound>& out, ZxFound f) {
+    for (const ZxFound& e : out)
+        if (SameSymbol(e, f)) return;
+    out.push_back(std::move(f));
+}
+
+// Reads one view symbol by symbol; blank(view outline, page outline) removes a symbol
+// before the next read and may change the pixels the view shows.
+void ReadViewLinear(const std::function<ZXing::ImageView()>& view, const PointMap& toPage,
+                    const std::function<void(const Outline&, const Outline&)>& blank, const ZXing::DecodeHints& hints,
+                    std::vector<ZxFound>& out) {
+    for (int n = 0; n < kMaxSymbolsPerView; ++n) {
+        const ZXing::ImageView iv = view();
+        const ZXing::Result r = ZXing::ReadBarcode(iv, hints);
+        if (!r.isValid()) return;
+        const Outline o = OutlineOf(r, iv, true);
+        Outline onPage;
+        ZxFound f = Describe(r, iv, toPage, o, onPage);
+        blank(o, onPage);
+        AddUnique(out, std::move(f));
+    }
+}
+
+}  // namespace
+
+bool SameSymbol(const ZxFound& a, const ZxFound& b) {
+    return a.format == b.format && a.text == b.text && a.left <= b.right && b.left <= a.right && a.top <= b.bottom &&
+           b.top <= a.bottom;
+}
+
+std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options) {
+    std::vector<ZxFound> out;
+    const ZXing::DecodeHints hints = LinearHints(options, page.bilevel);
+    const ZXing::DecodeHints turnedHints = LinearHints(options, false);
+    const GreyView src = page.view;
+    const int h = src.height;
+
+    // The page is copied only once something was found and has to be blanked.
+    std::optional<GreyImage> work;
+    auto current = [&]() -> GreyView { return work ? work->View() : src; };
+    auto blankPage = [&](const Outline& onPage) {
+        if (!work) work = GreyImage::CopyOf(src);
+        work->BlankQuad(onPage.x.data(), onPage.y.data(), kBlankMargin);
+    };
+    auto blankFound = [&](const Outline&, const Outline& onPage) { blankPage(onPage); };
+
+    if (options.horizontal) {
+        ReadViewLinear([&] { return ToImageView(current()); },
+                       [](double x, double y, double& px, double& py) { px = x, py = y; }, blankFound, hints, out);
+    }
+    if (options.vertical) {
+        // ZXing's 90-degree view: view x runs up the page from the bottom, view y runs right.
+        ReadViewLinear([&] { return ToImageView(current()).rotated(90); },
+                       [h](double x, double y, double& px, double& py) { px = y, py = h - x; }, blankFound,
+                       turnedHints, out);
+    }
+    if (options.skewed) {
+        for (double degrees : {45.0, -45.0}) {
+            RotatedImage turned = RotateGrey(current(), degrees);
+            const PointMap toPage = [&turned](double x, double y, double& px, double& py) {
+                turned.RotatedToSource(x, y, px, py);
+            };
+            ReadViewLinear([&] { return ToImageView(turned.image.View()); }, toPage,
+                           [&](const Outline& inView, const Outline& onPage) {
+                               turned.image.BlankQuad(inView.x.data(), inView.y.data(), kBlankMargin);
+                               blankPage(onPage);
+                           },
+                           hints, out);
+        }
+    }
+    return out;
+}
+
+std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format) {
+    ZXing::DecodeHints hints;
+    hints.setFormats(format).setTryHarder(true).setTryRotate(true).setMaxNumberOfSymbols(255);
+    if (page.bilevel) hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+    std::vector<ZxFound> out;
+    const GreyView v = page.view;
+    auto readArea = [&](int x, int y, int w, int h) {
+        const ZXing::ImageView iv = ToImageView(v).cropped(x, y, w, h);
+        for (const ZXing::Result& r : ZXing::ReadBarcodes(iv, hints)) {
+            if (!r.isValid()) continue;
+            Outline onPage;
+            AddUnique(out, Describe(
+                               r, iv, [x, y](double vx, double vy, double& px, double& py) { px = vx + x, py = vy + y; },
+                               OutlineOf(r, iv, false), onPage));
+        }
+    };
+    if (format != ZXing::BarcodeFormat::DataMatrix) {
+        readArea(0, 0, v.width, v.height);
+        return out;
+    }
+    // This library build finds a DataMatrix symbol only when it covers the middle of the
+    // image: read the whole page (a symbol in the middle), then a window around every
+    // patch that may be a symbol. A window is centred on its patch, but a symbol's own
+    // middle may lie a little aside, so the window is also read shifted a quarter each way.
+    readArea(0, 0, v.width, v.height);
+    for (const ViewBox& b : MatrixCandidateWindows(v)) {
+        const int w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
+        const std::size_t before = out.size();
+        readArea(b.x0, b.y0, w, h);
+        for (int i = 0; i < 4 && out.size() == before; ++i) {
+            const int dx = (i % 2 ? 1 : -1) * w / 8, dy = (i / 2 ? 1 : -1) * h / 8;
+            readArea(std::max(0, b.x0 + dx), std::max(0, b.y0 + dy), w, h);
+        }
+    }
+    return out;
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,190 @@
+// 1-D symbologies read through the 1-D reader: every family at every quarter turn, both
+// resolutions and depths, with the value, type, rotation and rectangle expected.
+#include "tests/platform/vexilon/ReaderTestUtil.h"
+
+#include "platform/vexilon/Code32.h"
+
+namespace sv::vx::test {
+namespace {
+
+using ZXing::BarcodeFormat;
+
+struct LinearCase {
+    const char* name;
+    BarcodeFormat format;
+    std::string encoded;   // what the writer is given
+    std::int32_t type;     // reader Type and expected result type
+    std::string expected;  // value read
+};
+
+const std::vector<LinearCase>& LinearCases() {
+    static const std::vector<LinearCase> cases = {
+        {"Code128", BarcodeFormat::Code128, "SV-12345", sym::kCode128, "SV-12345"},
+        {"Code39", BarcodeFormat::Code39, "ABC-123", sym::kCode39, "ABC-123"},
+        {"I25", BarcodeFormat::ITF, "12345678", sym::kI25, "12345678"},
+        {"Codabar", BarcodeFormat::Codabar, "A40156B", sym::kCodabar, "A40156B"},
+        {"Ean13", BarcodeFormat::EAN13, "5901234123457", sym::kEan13, "5901234123457"},
+        {"Ean8", BarcodeFormat::EAN8, "96385074", sym::kEan8, "96385074"},
+        {"UpcA", BarcodeFormat::UPCA, "036000291452", sym::kUpcA, "036000291452"},
+        {"UpcE", BarcodeFormat::UPCE, "01234565", sym::kUpcE, "01234565"},
+        {"Code93", BarcodeFormat::Code93, "CODE93 TEST", sym::kCode93, "CODE93 TEST"},
+    };
+    return cases;
+}
+
+TEST(Reader1D, EveryFamilyAtEveryQuarterTurn) {
+    for (const LinearCase& c : LinearCases()) {
+        for (int degrees : {0, 90, 180, 270}) {
+            for (int dpi : {200, 300}) {
+                const int bpp = (degrees / 90 + dpi / 100) % 2 ? 1 : 8;
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(degrees) + " degrees, " +
+                             std::to_string(dpi) + " dpi, " + std::to_string(bpp) + " bit");
+                PageCanvas page(dpi);
+                const BarcodeRect placed =
+                    page.Place(ZxSymbol(c.format, c.encoded), page.Width() * 0.4, page.Height() * 0.3, dpi / 100.0,
+                               degrees);
+                const auto hits = ReadPageBarcodes(OneD(c.type), page.Finish(bpp));
+                ASSERT_EQ(hits.size(), 1u);
+                EXPECT_EQ(hits[0].text, c.expected);
+                EXPECT_EQ(hits[0].type, c.type);
+                EXPECT_EQ(hits[0].rotation, RotationFor(degrees));
+                EXPECT_EQ(hits[0].encoding, enc::kText);
+                EXPECT_NEAR(hits[0].moduleSize, dpi / 100.0, 0.75);
+                EXPECT_TRUE(RectNear(hits[0].rect, placed, 3));
+            }
+        }
+    }
+}
+
+TEST(Reader1D, AutoDetectFindsCommonSymbologiesWithoutType) {
+    PageCanvas page(300);
+    page.Place(ZxSymbol(BarcodeFormat::Code39, "AUTO39"), 700, 500, 3);
+    page.Place(ZxSymbol(BarcodeFormat::EAN13, "5901234123457"), 1600, 1500, 3);
+    page.Place(ZxSymbol(BarcodeFormat::Code128, "C128"), 700, 2500, 3, 90);
+    ReaderSettings s = OneD(0);
+    EXPECT_TRUE(ReadPageBarcodes(s, page.Finish(1)).empty());
+    s.autoDetect1D = true;
+    EXPECT_EQ(Texts(ReadPageBarcodes(s, page.Finish(1))),
+              (std::vector<std::string>{"AUTO39", "5901234123457", "C128"}));
+}
+
+TEST(Reader1D, ResultsComeTopToBottomThenLeftToRight) {
+    PageCanvas page(300);
+    page.Place(ZxSymbol(BarcodeFormat::Code128, "C"), 1800, 2000, 3);
+    page.Place(ZxSymbol(BarcodeFormat::Code128, "B"), 1800, 600, 3);
+    page.Place(ZxSymbol(BarcodeFormat::Code128, "A"), 600, 600, 3);
+    page.Place(ZxSymbol(BarcodeFormat::Code128, "D"), 600, 3000, 3, 270);
+    EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kCode128), page.Finish(8))),
+              (std::vector<std::string>{"A", "B", "C", "D"}));
+}
+
+// Directions: which orientations a reader reports, and skewed codes under "any angle".
+TEST(Reader1D, DirectionsSelectOrientations) {
+    PageCanvas page(300);
+    page.Place(ZxSymbol(BarcodeFormat::Code128, "FLAT"), 800, 600, 3);
+    page.Place(ZxSymbol(BarcodeFormat::Code128, "UPRIGHT"), 1600, 1800, 3, 90);
+    page.Place(ZxSymbol(BarcodeFormat::Code128, "SKEW30"), 1200, 2800, 3, 30);
+    const Raster r = page.Finish(1);
+    struct Case {
+        std::int32_t directions;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {dir::kHorizontal, {"FLAT"}},
+        {dir::kVertical, {"UPRIGHT"}},
+        {dir::kBoth, {"FLAT", "UPRIGHT"}},
+        {dir::kAnyAngle, {"FLAT", "UPRIGHT", "SKEW30"}},
+        {0, {"FLAT", "UPRIGHT", "SKEW30"}},  // no orientation set reads every angle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directions);
+        EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kCode128, c.directions), r)), c.expected);
+    }
+}
+
+TEST(Reader1D, AnyAngleReadsCodesSkewedUpTo45Degrees) {
+    for (double degrees : {10.0, 22.0, 37.0, 45.0, -45.0, 135.0, 200.0}) {
+        SCOPED_TRACE(degrees);
+        PageCanvas page(300);
+        const BarcodeRect placed = page.Place(ZxSymbol(BarcodeFormat::Code39, "SKEW"), 1200, 1500, 3, degrees);
+        const auto hits = ReadPageBarcodes(OneD(sym::kCode39, dir::kAnyAngle), page.Finish(8));
+        ASSERT_EQ(Texts(hits), std::vector<std::string>{"SKEW"});
+        EXPECT_TRUE(RectNear(hits[0].rect, placed, 12));
+    }
+}
+
+// Variants: Code 39 basic and Full ASCII, optional check characters, Code 32, GS1-128.
+TEST(Reader1D, Code39FullAsciiUnlessBasicAlgorithm) {
+    PageCanvas page(300);
+    page.Place(ZxSymbol(BarcodeFormat::Code39, "+A+B-12"), 1200, 800, 3);
+    ReaderSettings s = OneD(sym::kCode39);
+    EXPECT_EQ(Texts(ReadPageBarcodes(s, page.Finish(1))), std::vector<std::string>{"ab-12"});
+    s.algorithm = kAlgoCode39Basic;
+    EXPECT_EQ(Texts(ReadPageBarcodes(s, page.Finish(1))), std::vector<std::string>{"+A+B-12"});
+    s.algorithm = 0;
+    s.diagFlags = kDiagRawData;
+    EXPECT_EQ(Texts(ReadPageBarcodes(s, page.Finish(1))), std::vector<std::string>{"+A+B-12"});
+}
+
+TEST(Reader1D, OptionalCheckCharactersAreValidatedOnRequest) {
+    // "CODE39W": W is the modulo-43 check character of CODE39. 12345670: 0 checks 1234567.
+    PageCanvas page(300);
+    page.Place(ZxSymbol(BarcodeFormat::Code39, "CODE39W"), 1200, 600, 3);
+    page.Place(ZxSymbol(BarcodeFormat::Code39, "CODE39X"), 1200, 1200, 3);
+    page.Place(ZxSymbol(BarcodeFormat::ITF, "12345670"), 1200, 1800, 3);
+    page.Place(ZxSymbol(BarcodeFormat::ITF, "12345678"), 1200, 2400, 3);
+    const Raster r = page.Finish(1);
+    ReaderSettings s = OneD(sym::kCode39 | sym::kI25);
+    EXPECT_EQ(ReadPageBarcodes(s, r).size(), 4u);
+    s.validateOptChecksum = kValidateAll;
+    const auto valid = Texts(ReadPageBarcodes(s, r));
+    ASSERT_EQ(valid.size(), 2u);
+    EXPECT_EQ(valid[0], "CODE39");
+    EXPECT_EQ(valid[1].substr(0, 7), "1234567");
+    s.diagFlags = kDiagNoValidation;
+    EXPECT_EQ(ReadPageBarcodes(s, r).size(), 4u);
+}
+
+TEST(Reader1D, Code32FromItsCode39Characters) {
+    // Odd positions 0+2+4+6, even positions doubled 2+6+(1+0)+(1+4): 26, check digit 6.
+    EXPECT_EQ(Code32CheckDigit("01234567"), 6);
+    const std::string number = "012345676", wrong = "012345675";
+    PageCanvas page(300);
+    page.Place(ZxSymbol(BarcodeFormat::Code39, Code32ToCode39(number)), 1200, 800, 3);
+    page.Place(ZxSymbol(BarcodeFormat::Code39, Code32ToCode39(wrong)), 1200, 1600, 3);
+    const auto hits = ReadPageBarcodes(OneD(sym::kCode32), page.Finish(1));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].text, "A" + number);
+    EXPECT_EQ(hits[0].type, sym::kCode32);
+    // With Code 39 wanted too, the symbol that is no Code 32 is plain Code 39.
+    const auto both = ReadPageBarcodes(OneD(sym::kCode32 | sym::kCode39), page.Finish(1));
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[1].type, sym::kCode39);
+}
+
+TEST(Reader1D, Gs1Code128IsUccEan128WhenAsked) {
+    PageCanvas page(300);
+    page.Place(ZxSymbol(BarcodeFormat::Code128, "\xF1" "0112345678901231"), 1200, 800, 3);
+    page.Place(ZxSymbol(BarcodeFormat::Code128, "PLAIN"), 1200, 1600, 3);
+    const Raster r = page.Finish(1);
+    auto hits = ReadPageBarcodes(OneD(sym::kUcc128), r);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].type, sym::kUcc128);
+    EXPECT_NE(hits[0].text.find("12345678901231"), std::string::npos);
+    hits = ReadPageBarcodes(OneD(sym::kCode128), r);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].type, sym::kCode128);
+}
+
+TEST(Reader1D, SymbologyIdentifierOnRequest) {
+    PageCanvas page(300);
+    page.Place(ZxSymbol(BarcodeFormat::Code128, "ID"), 1200, 800, 3);
+    ReaderSettings s = OneD(sym::kCode128);
+    s.diagFlags = kDiagSymbologyId;
+    const auto hits = ReadPageBarcodes(s, page.Finish(1));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].text, "]C0ID");
+    EXPECT_EQ(hits[0].data, "]C0ID");
+}
+
+}  // namespace
+}  // namespace sv::vx::test

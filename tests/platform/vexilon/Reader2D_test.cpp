@@ -1,0 +1,89 @@
+// The DataMatrix, PDF417 and QR readers: symbols anywhere on the page (corners included),
+// at every quarter turn, with text and binary values and the Encodings filter.
+#include "tests/platform/vexilon/ReaderTestUtil.h"
+
+namespace sv::vx::test {
+namespace {
+
+using ZXing::BarcodeFormat;
+
+struct MatrixCase {
+    const char* name;
+    BarcodeReaderKind kind;
+    BarcodeFormat format;
+    std::int32_t type;
+};
+
+TEST(Reader2D, EverySymbologyAnywhereAtEveryQuarterTurn) {
+    const MatrixCase cases[] = {
+        {"QR", BarcodeReaderKind::Qr, BarcodeFormat::QRCode, sym::kQr},
+        {"DataMatrix", BarcodeReaderKind::DataMatrix, BarcodeFormat::DataMatrix, sym::kDataMatrix},
+        {"PDF417", BarcodeReaderKind::Pdf417, BarcodeFormat::PDF417, sym::kPdf417},
+    };
+    // Centre points as fractions of the page: near a corner, an edge and the middle.
+    const double spots[][2] = {{0.12, 0.08}, {0.85, 0.9}, {0.5, 0.5}};
+    int spot = 0;
+    for (const MatrixCase& c : cases) {
+        for (int degrees : {0, 90, 180, 270}) {
+            for (int dpi : {200, 300}) {
+                const auto& at = spots[spot++ % 3];
+                const int bpp = dpi == 300 ? 1 : 8;
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(degrees) + " degrees, " +
+                             std::to_string(dpi) + " dpi, spot " + std::to_string(at[0]) + "," + std::to_string(at[1]));
+                PageCanvas page(dpi);
+                const std::string value = std::string("Sortivo ") + c.name + " " + std::to_string(degrees);
+                const double unit = dpi / 60.0;
+                const BarcodeRect placed = page.Place(ZxSymbol(c.format, value), page.Width() * at[0],
+                                                      page.Height() * at[1], unit, degrees);
+                const auto hits = ReadPageBarcodes(Matrix(c.kind), page.Finish(bpp));
+                ASSERT_EQ(hits.size(), 1u);
+                EXPECT_EQ(hits[0].text, value);
+                EXPECT_EQ(hits[0].data, value);
+                EXPECT_EQ(hits[0].type, c.type);
+                EXPECT_EQ(hits[0].encoding, enc::kText);
+                EXPECT_TRUE(RectNear(hits[0].rect, placed, static_cast<int>(unit * 2 + 2)));
+                EXPECT_NEAR(hits[0].moduleSize, unit, unit * 0.35);
+            }
+        }
+    }
+}
+
+TEST(Reader2D, SeveralSymbolsIdenticalOnesIncluded) {
+    PageCanvas page(300);
+    const auto qr = ZxSymbol(BarcodeFormat::QRCode, "SAME");
+    page.Place(qr, 500, 500, 5);
+    page.Place(qr, 1900, 500, 5);
+    page.Place(ZxSymbol(BarcodeFormat::QRCode, "OTHER"), 1200, 3000, 5);
+    EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), page.Finish(1))),
+              (std::vector<std::string>{"SAME", "SAME", "OTHER"}));
+
+    PageCanvas dm(300);
+    const auto sym = ZxSymbol(BarcodeFormat::DataMatrix, "DM1");
+    for (double x : {300.0, 1240.0, 2200.0})
+        for (double y : {250.0, 1750.0, 3300.0}) dm.Place(sym, x, y, 6);
+    EXPECT_EQ(ReadPageBarcodes(Matrix(BarcodeReaderKind::DataMatrix), dm.Finish(1)).size(), 9u);
+}
+
+TEST(Reader2D, BinaryValuesKeepTheirBytesAndFollowEncodings) {
+    const std::string bytes("\x01\x80\xFF\x00zq", 6);
+    const SymbolShape shape = ZxSymbol(BarcodeFormat::QRCode, bytes, 0, true);
+    PageCanvas page(300);
+    page.Place(shape, 1200, 1200, 6);
+    page.Place(ZxSymbol(BarcodeFormat::QRCode, "TEXT"), 1200, 2600, 6);
+    const Raster r = page.Finish(8);
+
+    ReaderSettings s = Matrix(BarcodeReaderKind::Qr);
+    auto hits = ReadPageBarcodes(s, r);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].data, bytes);
+    EXPECT_EQ(hits[0].encoding, enc::kBinary);
+    s.encodings = enc::kText;
+    EXPECT_EQ(Texts(ReadPageBarcodes(s, r)), std::vector<std::string>{"TEXT"});
+    s.encodings = enc::kBinary;
+    hits = ReadPageBarcodes(s, r);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].data, bytes);
+}
+
+}  // namespace
+}  // namespace sv::vx::test

@@ -1,0 +1,47 @@
+// Helpers shared by the barcode reader tests: read a page with settings, and compare a
+// found rectangle with the placed one.
+#pragma once
+
+#include "platform/vexilon/ReaderSettings.h"
+#include "tests/platform/vexilon/BarcodePages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace sv::vx::test {
+
+inline ReaderSettings OneD(std::int32_t type, std::int32_t directions = dir::kBoth) {
+    ReaderSettings s;
+    s.type = type;
+    s.directions = directions;
+    return s;
+}
+
+inline ReaderSettings Matrix(BarcodeReaderKind kind) {
+    ReaderSettings s;
+    s.kind = kind;
+    s.encodings = enc::kAll;
+    return s;
+}
+
+inline std::vector<std::string> Texts(const std::vector<BarcodeHit>& hits) {
+    std::vector<std::string> t;
+    for (const auto& h : hits) t.push_back(h.text);
+    return t;
+}
+
+inline ::testing::AssertionResult RectNear(const BarcodeRect& got, const BarcodeRect& want, int tolerance) {
+    if (std::abs(got.left - want.left) <= tolerance && std::abs(got.top - want.top) <= tolerance &&
+        std::abs(got.right - want.right) <= tolerance && std::abs(got.bottom - want.bottom) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << got.left << "," << got.top << "," << got.right << ","
+                                         << got.bottom << " want " << want.left << "," << want.top << ","
+                                         << want.right << "," << want.bottom;
+}
+
+inline std::int32_t RotationFor(int degrees) { return ((degrees % 360 + 360) % 360) / 90; }
+
+}  // namespace sv::vx::test
