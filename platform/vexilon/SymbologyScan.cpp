@@ -1,0 +1,106 @@
+#include "platform/vexilon/SymbologyScan.h"
+
+#include "platform/vexilon/SymbologyTypes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sv::vx {
+
+std::vector<ScanView> ScanViews(const GreyView& page, bool horizontal, bool vertical, bool skewed) {
+    std::vector<ScanView> views;
+    const int h = page.height;
+    if (horizontal)
+        views.push_back({{page.data, page.width, page.height, 1, page.stride},
+                         [](double x, double y, double& px, double& py) { px = x, py = y; },
+                         nullptr});
+    if (vertical) {
+        // Rows of this view run up the page from the bottom; its y runs right.
+        const std::uint8_t* origin = page.data + static_cast<std::ptrdiff_t>(h - 1) * page.stride;
+        views.push_back({{origin, page.height, page.width, -page.stride, 1},
+                         [h](double x, double y, double& px, double& py) { px = y, py = h - x; },
+                         nullptr});
+    }
+    if (skewed) {
+        for (double degrees : {45.0, -45.0}) {
+            auto turned = std::make_shared<const RotatedImage>(RotateGrey(page, degrees));
+            const GreyView tv = turned->image.View();
+            views.push_back({{tv.data, tv.width, tv.height, 1, tv.stride},
+                             [t = turned.get()](double x, double y, double& px, double& py) {
+                                 t->RotatedToSource(x, y, px, py);
+                             },
+                             turned});
+        }
+    }
+    return views;
+}
+
+std::vector<Run> RowRuns(const StridedView& v, int y) {
+    std::vector<Run> runs;
+    if (v.width <= 0) return runs;
+    bool dark = v.At(0, y) < 128;
+    int start = 0;
+    for (int x = 1; x < v.width; ++x) {
+        const bool d = v.At(x, y) < 128;
+        if (d != dark) {
+            runs.push_back({start, x - start, dark});
+            start = x;
+            dark = d;
+        }
+    }
+    runs.push_back({start, v.width - start, dark});
+    return runs;
+}
+
+std::vector<BarcodeHit> GroupRowHits(const ScanView& sv, std::vector<RowHit> hits, int maxGap, int minRows) {
+    std::sort(hits.begin(), hits.end(), [](const RowHit& a, const RowHit& b) { return a.y < b.y; });
+    struct Group {
+        RowHit first;
+        int lastY = 0, rows = 0, x0 = 0, x1 = 0, reversedVotes = 0;
+    };
+    std::vector<Group> groups;
+    for (const RowHit& h : hits) {
+        Group* into = nullptr;
+        for (Group& g : groups)
+            if (g.first.text == h.text && g.first.type == h.type && h.y - g.lastY <= maxGap && h.x0 <= g.x1 &&
+                g.x0 <= h.x1)
+                into = &g;
+        if (!into) {
+            groups.push_back({h, h.y, 0, h.x0, h.x1, 0});
+            into = &groups.back();
+        }
+        into->lastY = h.y;
+        into->rows++;
+        into->x0 = std::min(into->x0, h.x0);
+        into->x1 = std::max(into->x1, h.x1);
+        into->reversedVotes += h.reversed ? 1 : -1;
+    }
+    std::vector<BarcodeHit> out;
+    for (const Group& g : groups) {
+        if (g.rows < minRows) continue;
+        const Outline o = MeasureBars(sv.view, ViewBox{g.x0, g.first.y, g.x1, g.lastY});
+        double px[4], py[4];
+        for (int i = 0; i < 4; ++i) sv.toPage(o.x[i], o.y[i], px[i], py[i]);
+        BarcodeHit hit;
+        hit.type = g.first.type;
+        hit.text = g.first.text;
+        hit.data = hit.text;
+        hit.encoding = enc::kText;
+        hit.rect = {static_cast<int>(std::floor(*std::min_element(px, px + 4))),
+                    static_cast<int>(std::floor(*std::min_element(py, py + 4))),
+                    static_cast<int>(std::ceil(*std::max_element(px, px + 4))) - 1,
+                    static_cast<int>(std::ceil(*std::max_element(py, py + 4))) - 1};
+        // Reading direction on the page: along the view's rows, backwards when reversed.
+        const double mx = (o.x[0] + o.x[2]) / 2, my = (o.y[0] + o.y[2]) / 2;
+        const double step = g.reversedVotes > 0 ? -50 : 50;
+        double ax, ay, bx, by;
+        sv.toPage(mx, my, ax, ay);
+        sv.toPage(mx + step, my, bx, by);
+        hit.rotation = QuarterTurnOf(bx - ax, by - ay) / 90;
+        hit.moduleSize = EstimateModuleSize(sv.view, o.Bounds());
+        out.push_back(std::move(hit));
+    }
+    return out;
+}
+
+}  // namespace sv::vx
