@@ -4,6 +4,7 @@
 #include "platform/automation/VbNumber.h"
 #include "platform/vbscript/Engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -86,18 +87,23 @@ float NextRnd(std::uint32_t& s) {
 }
 
 std::string FormatFixed(double x, int digits, bool leadingZero, bool group) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", digits < 0 ? 2 : digits, std::fabs(x));
-    std::string s(buf);
-    std::size_t dot = s.find('.');
-    std::string whole = s.substr(0, dot == std::string::npos ? s.size() : dot);
-    std::string frac = dot == std::string::npos ? std::string() : s.substr(dot);
+    const int places = digits < 0 ? 2 : digits;
+    const int size = std::snprintf(nullptr, 0, "%.*f", places, std::fabs(x));
+    std::vector<char> buf(static_cast<std::size_t>(size) + 1);
+    std::snprintf(buf.data(), buf.size(), "%.*f", places, std::fabs(x));
+    const std::string s(buf.data(), static_cast<std::size_t>(size));
+    const std::size_t dot = std::min(s.find('.'), s.size());
+    std::string whole = s.substr(0, dot);
+    const std::string frac = s.substr(dot);
     if (group) {
-        for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<std::size_t>(i), ",");
+        for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<std::size_t>(i), 1, ',');
     }
     if (!leadingZero && whole == "0" && !frac.empty()) whole.clear();
-    bool negative = x < 0 && (whole + frac).find_first_not_of("0.,") != std::string::npos;
-    return (negative ? "-" : "") + whole + frac;
+    const bool negative = x < 0 && s.find_first_not_of("0.") != std::string::npos;
+    std::string out;
+    if (negative) out.push_back('-');
+    out.append(whole).append(frac);
+    return out;
 }
 
 Variant FormatNumberImpl(Args& a, double scale, const char* suffix) {
@@ -109,8 +115,13 @@ Variant FormatNumberImpl(Args& a, double scale, const char* suffix) {
     if (digits < -1 || digits > 255) ThrowRuntimeError(errc::kInvalidCall);
     double x = CDbl(a[0]) * scale;
     std::string s = FormatFixed(x, digits, leading, group);
-    if (parens && !s.empty() && s[0] == '-') s = "(" + s.substr(1) + suffix + ")";
-    else s += suffix;
+    if (parens && !s.empty() && s[0] == '-') {
+        s.erase(0, 1);
+        s.insert(0, 1, '(');
+        s.append(suffix).push_back(')');
+    } else {
+        s.append(suffix);
+    }
     return Variant(s);
 }
 

@@ -287,23 +287,22 @@ private:
     }
 
     void LexOperator(Token& t) {
-        std::size_t start = pos_;
-        char c = src_[pos_];
-        char n = pos_ + 1 < src_.size() ? src_[pos_ + 1] : '\0';
-        if ((c == '<' && (n == '>' || n == '=')) || (c == '>' && n == '=')) {
-            t.text = std::string(src_.substr(pos_, 2));
-            pos_ += 2;
-        } else if (c == '=' && (n == '<' || n == '>')) {
-            // VBScript accepts "=<" and "=>" as "<=" and ">=".
-            t.text.assign(n == '<' ? std::string_view("<=") : std::string_view(">="));
-            pos_ += 2;
-        } else {
-            static const std::string_view kSingle = "+-*/\\^&=<>(),.:";
-            if (kSingle.find(c) == std::string_view::npos) Fail(1032, start);
-            t.text = std::string(1, c);
-            ++pos_;
+        static constexpr std::string_view kTwo[] = {"<>", "<=", ">=", "=<", "=>"};
+        static constexpr std::string_view kSingle = "+-*/\\^&=<>(),.:";
+        std::string_view rest = src_.substr(pos_);
+        std::string_view op;
+        for (std::string_view two : kTwo)
+            if (rest.starts_with(two)) op = two;
+        if (op.empty()) {
+            if (kSingle.find(rest[0]) == std::string_view::npos) Fail(1032, pos_);
+            op = rest.substr(0, 1);
         }
-        t.kind = t.text == ":" ? Tok::Colon : Tok::Op;
+        pos_ += op.size();
+        // VBScript accepts "=<" and "=>" as "<=" and ">=".
+        if (op == "=<") op = "<=";
+        else if (op == "=>") op = ">=";
+        t.kind = op == ":" ? Tok::Colon : Tok::Op;
+        t.text = std::string(op);
         out_.push_back(std::move(t));
     }
 

@@ -38,7 +38,9 @@ TEST_P(Errors, CarryNumberDescriptionAndPlace) {
     ScriptControlError e = RunForError(c.code);
     EXPECT_EQ(e.Number, c.number);
     EXPECT_EQ(e.Line, c.line);
-    if (c.column >= 0) EXPECT_EQ(e.Column, c.column);
+    if (c.column >= 0) {
+        EXPECT_EQ(e.Column, c.column);
+    }
     EXPECT_EQ(e.Description, c.description);
 }
 
