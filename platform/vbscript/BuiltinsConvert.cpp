@@ -5,6 +5,7 @@
 #include "platform/vbscript/Engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -88,10 +89,9 @@ float NextRnd(std::uint32_t& s) {
 
 std::string FormatFixed(double x, int digits, bool leadingZero, bool group) {
     const int places = digits < 0 ? 2 : digits;
-    const int size = std::snprintf(nullptr, 0, "%.*f", places, std::fabs(x));
-    std::vector<char> buf(static_cast<std::size_t>(size) + 1);
-    std::snprintf(buf.data(), buf.size(), "%.*f", places, std::fabs(x));
-    const std::string s(buf.data(), static_cast<std::size_t>(size));
+    char buf[700];  // up to 309 whole digits and 255 decimals
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, places);
+    const std::string s(buf, r.ec == std::errc() ? r.ptr : buf);
     const std::size_t dot = std::min(s.find('.'), s.size());
     std::string whole = s.substr(0, dot);
     const std::string frac = s.substr(dot);
