@@ -67,7 +67,12 @@ std::vector<std::string> ShowQtFileDialog(const FileDialogRequest& request) {
         dialog.selectNameFilter(filters.front());
     }
     if (!request.folder.empty()) dialog.setDirectory(QString::fromStdString(request.folder));
-    if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
+    // A proposed mask such as "*.*" only says which files to show, and the name filters do that
+    // here; in the name box it would come back as a file name with wildcards.
+    const QString proposed = QString::fromStdString(request.fileName);
+    if (!proposed.isEmpty() && !proposed.contains(QLatin1Char('*')) && !proposed.contains(QLatin1Char('?'))) {
+        dialog.selectFile(proposed);
+    }
 
     std::vector<std::string> chosen;
     if (RunFileDialog(dialog) != QDialog::Accepted) return chosen;

@@ -123,6 +123,13 @@ TEST_F(DialogTest, SaveDialogAppendsTheDefaultExtension) {
         Accept(d);
     };
     EXPECT_EQ(ShowSaveFileDialog(existing, "", "svp", false), existing);
+
+    // A folder proposes the mask "*.*", which must not come back as the chosen name.
+    act_ = [](QFileDialog& d) { Accept(d); };
+    for (const std::string& initial : {Dir() + "/", std::string("/no-such-folder/")}) {
+        const std::string chosen = ShowSaveFileDialog(initial, "", "svp", false);
+        EXPECT_EQ(chosen.find('*'), std::string::npos) << initial << " gave " << chosen;
+    }
 }
 
 TEST_F(DialogTest, FolderPickerStartsAtTheNearestExistingFolder) {
