@@ -19,7 +19,7 @@ std::string OptStr(const Args& a, std::size_t i, const std::string& def = {}) {
 }
 
 void AddEngineBuiltins(std::vector<Builtin>& out) {
-    out.push_back({"Err", 0, 0, [](Engine& e, Args&) { return Variant(e.ErrObject()); }, {}});
+    out.push_back({"Err", 0, 0, [](Engine& e, Args&) { return Variant(e.ErrValue()); }, {}});
     out.push_back({"MsgBox", 1, 5, [](Engine& e, Args& a) {
                        int buttons = a.size() > 1 && !a[1].IsMissing() ? CLng(a[1]) : 0;
                        std::string title = OptStr(a, 2, "VBScript");

@@ -7,6 +7,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/vbscript/Ast.h"
 #include "platform/vbscript/Builtins.h"
+#include "platform/vbscript/ErrObject.h"
 #include "platform/vbscript/ScriptError.h"
 
 #include <deque>
@@ -20,16 +21,6 @@
 namespace sv::vbs {
 
 using automation::DispatchPtr;
-
-// The state of the script's Err object.
-struct ErrState {
-    std::int32_t number = 0;
-    std::string source;
-    std::string description;
-    std::string helpFile;
-    std::int32_t helpContext = 0;
-    void Clear() { *this = ErrState{}; }
-};
 
 // MsgBox(prompt, buttons, title) as the host shows it; returns VBScript's answer code.
 using MsgBoxHandler = std::function<int(const std::string& prompt, int buttons, const std::string& title)>;
@@ -56,8 +47,8 @@ public:
     // Drops code, variables and named objects.
     void Reset();
 
-    ErrState& Err() { return err_; }
-    const DispatchPtr& ErrObject() const { return errObject_; }
+    ErrObject& Err() { return *err_; }
+    DispatchPtr ErrValue() const { return err_; }
     void SetMsgBoxHandler(MsgBoxHandler handler) { msgBox_ = std::move(handler); }
     int ShowMsgBox(const std::string& prompt, int buttons, const std::string& title);
 
@@ -148,8 +139,7 @@ private:
     std::vector<std::pair<std::string, DispatchPtr>> memberObjects_;  // added with their members
     std::vector<std::unique_ptr<Program>> programs_;
     std::vector<const ProcDef*> procOrder_;
-    ErrState err_;
-    DispatchPtr errObject_;
+    std::shared_ptr<ErrObject> err_;
     MsgBoxHandler msgBox_;
     const char* stackFloor_ = nullptr;
 };

@@ -39,9 +39,9 @@ Engine::Flow Engine::ExecBlock(const Block& block, Frame& f) {
         } catch (...) {
             ScriptError e = Locate(std::current_exception(), *s);
             if (!f.resumeNext || e.number == errc::kOutOfStack) throw e;
-            err_.number = e.number;
-            err_.source = e.source;
-            err_.description = e.description;
+            err_->number = e.number;
+            err_->source = e.source;
+            err_->description = e.description;
             flow = Flow::Normal;
         }
         if (flow != Flow::Normal) return flow;
@@ -105,7 +105,7 @@ Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
             }
         case StmtKind::OnError:
             f.resumeNext = static_cast<const OnErrorStmt&>(s).resumeNext;
-            err_.Clear();
+            err_->Clear();
             return Flow::Normal;
         case StmtKind::Erase: {
             Variant* ref = VarRefForWrite(*static_cast<const EraseStmt&>(s).var, f);

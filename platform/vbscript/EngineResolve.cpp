@@ -3,13 +3,12 @@
 // code's script-level statements.
 #include "platform/vbscript/Engine.h"
 
-#include "platform/vbscript/ErrObject.h"
 #include "platform/vbscript/Lexer.h"
 #include "platform/vbscript/Parser.h"
 
 namespace sv::vbs {
 
-Engine::Engine() : errObject_(std::make_shared<vbs::ErrObject>(*this)) {}
+Engine::Engine() : err_(std::make_shared<ErrObject>()) {}
 
 Engine::~Engine() = default;
 
@@ -19,7 +18,7 @@ void Engine::Reset() {
     memberObjects_.clear();
     procOrder_.clear();
     programs_.clear();
-    err_.Clear();
+    err_->Clear();
 }
 
 int Engine::FindGlobal(const std::string& lower) const {

@@ -1,21 +1,32 @@
 // The script's Err object: Number, Description, Source, HelpFile, HelpContext, Clear and
-// Raise over the engine's error state.
+// Raise.
 #pragma once
 
 #include "platform/automation/Dispatch.h"
 
+#include <cstdint>
+#include <string>
+
 namespace sv::vbs {
 
-class Engine;
-
+// Holds the error state itself; the engine sets it when On Error Resume Next catches an
+// error and clears it at On Error statements.
 class ErrObject : public automation::DispatchObject {
 public:
-    explicit ErrObject(Engine& engine) : engine_(engine) {}
     const automation::TypeInfo& GetTypeInfo() const override;
-    Engine& engine() { return engine_; }
+    void Clear() {
+        number = 0;
+        helpContext = 0;
+        source.clear();
+        description.clear();
+        helpFile.clear();
+    }
 
-private:
-    Engine& engine_;
+    std::int32_t number = 0;
+    std::string source;
+    std::string description;
+    std::string helpFile;
+    std::int32_t helpContext = 0;
 };
 
 }  // namespace sv::vbs

@@ -405,10 +405,7 @@ StmtPtr Parser::ParseFor() {
         ExpectKw(Kw::In, kExpectedIn);
         stmt->collection = ParseExpr();
         ExpectEndOfStatement();
-        loops_.push_back(Loop::For);
-        stmt->body = ParseBlock();
-        loops_.pop_back();
-        ExpectKw(Kw::Next, kExpectedNext);
+        stmt->body = ParseLoopBody(Loop::For, Kw::Next, kExpectedNext);
         return stmt;
     }
     auto stmt = At<ForStmt>(start);
@@ -422,11 +419,16 @@ StmtPtr Parser::ParseFor() {
     stmt->to = ParseExpr();
     if (AcceptKw(Kw::Step)) stmt->step = ParseExpr();
     ExpectEndOfStatement();
-    loops_.push_back(Loop::For);
-    stmt->body = ParseBlock();
-    loops_.pop_back();
-    ExpectKw(Kw::Next, kExpectedNext);
+    stmt->body = ParseLoopBody(Loop::For, Kw::Next, kExpectedNext);
     return stmt;
+}
+
+Block Parser::ParseLoopBody(Loop kind, Kw end, std::int32_t error) {
+    loops_.push_back(kind);
+    Block body = ParseBlock();
+    loops_.pop_back();
+    ExpectKw(end, error);
+    return body;
 }
 
 StmtPtr Parser::ParseDo() {
@@ -439,10 +441,7 @@ StmtPtr Parser::ParseDo() {
         Fail(kExpectedWhileUntilEos);
     }
     ExpectEndOfStatement();
-    loops_.push_back(Loop::Do);
-    stmt->body = ParseBlock();
-    loops_.pop_back();
-    ExpectKw(Kw::Loop, kExpectedLoop);
+    stmt->body = ParseLoopBody(Loop::Do, Kw::Loop, kExpectedLoop);
     if (Peek().isKw(Kw::While) || Peek().isKw(Kw::Until)) {
         if (stmt->cond) Fail(kExpectedEos);
         stmt->until = Next().isKw(Kw::Until);
@@ -458,10 +457,7 @@ StmtPtr Parser::ParseWhile() {
     stmt->isWhileWend = true;
     stmt->cond = ParseExpr();
     ExpectEndOfStatement();
-    loops_.push_back(Loop::While);
-    stmt->body = ParseBlock();
-    loops_.pop_back();
-    ExpectKw(Kw::Wend, kExpectedWend);
+    stmt->body = ParseLoopBody(Loop::While, Kw::Wend, kExpectedWend);
     return stmt;
 }
 

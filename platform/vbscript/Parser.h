@@ -6,6 +6,7 @@
 #include "platform/vbscript/Ast.h"
 #include "platform/vbscript/Lexer.h"
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -60,6 +61,7 @@ private:
     StmtPtr ParseErase();
     StmtPtr ParseAssignOrCall(bool isSet, bool isCall);
     void ExpectEnd(Kw what, std::int32_t error);
+    Block ParseLoopBody(Loop kind, Kw end, std::int32_t error);
     template <class T>
     std::unique_ptr<T> At(const Token& t) {
         auto node = std::make_unique<T>();
@@ -70,18 +72,8 @@ private:
 
     // Expressions (ParserExpr.cpp).
     ExprPtr ParseExpr();
-    ExprPtr ParseImp();
-    ExprPtr ParseEqv();
-    ExprPtr ParseXor();
-    ExprPtr ParseOr();
-    ExprPtr ParseAnd();
-    ExprPtr ParseNot();
-    ExprPtr ParseCompare();
-    ExprPtr ParseConcat();
-    ExprPtr ParseAdditive();
-    ExprPtr ParseMod();
-    ExprPtr ParseIntDiv();
-    ExprPtr ParseMultiplicative();
+    ExprPtr ParseLevel(int level);
+    static std::optional<Op> BinaryOpAt(int level, const Token& t);
     ExprPtr ParseUnary();
     ExprPtr ParsePower();
     // Stops before a "(" at token position stopAt; records the last call's "(" position.

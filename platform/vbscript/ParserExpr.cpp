@@ -5,6 +5,7 @@
 #include "platform/vbscript/ScriptError.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sv::vbs {
 
@@ -38,89 +39,53 @@ ExprPtr Parser::Binary(Op op, ExprPtr lhs, ExprPtr rhs, const Token& at) {
 ExprPtr Parser::ParseExpr() {
     DepthGuard guard(nesting_);
     if (nesting_ > 200) Fail(1001);
-    return ParseImp();
+    return ParseLevel(0);
 }
 
-#define SV_VBS_LEFT_ASSOC(Fn, Lower, KW, OP)       \
-    ExprPtr Parser::Fn() {                         \
-        ExprPtr lhs = Lower();                     \
-        while (Peek().isKw(KW)) {                  \
-            const Token& t = Next();               \
-            lhs = Binary(OP, std::move(lhs), Lower(), t); \
-        }                                          \
-        return lhs;                                \
+// The binary operators of one precedence level, lowest first: Imp, Eqv, Xor, Or, And,
+// (Not), comparisons, &, + -, Mod, \, * /. Unary minus and ^ bind tighter still.
+std::optional<Op> Parser::BinaryOpAt(int level, const Token& t) {
+    switch (level) {
+        case 0: return t.isKw(Kw::Imp) ? std::optional(Op::Imp) : std::nullopt;
+        case 1: return t.isKw(Kw::Eqv) ? std::optional(Op::Eqv) : std::nullopt;
+        case 2: return t.isKw(Kw::Xor) ? std::optional(Op::Xor) : std::nullopt;
+        case 3: return t.isKw(Kw::Or) ? std::optional(Op::Or) : std::nullopt;
+        case 4: return t.isKw(Kw::And) ? std::optional(Op::And) : std::nullopt;
+        case 6:
+            if (t.isKw(Kw::Is)) return Op::Is;
+            if (t.kind != Tok::Op) return std::nullopt;
+            if (t.text == "=") return Op::Eq;
+            if (t.text == "<>") return Op::Ne;
+            if (t.text == "<") return Op::Lt;
+            if (t.text == ">") return Op::Gt;
+            if (t.text == "<=") return Op::Le;
+            if (t.text == ">=") return Op::Ge;
+            return std::nullopt;
+        case 7: return t.isOp("&") ? std::optional(Op::Concat) : std::nullopt;
+        case 8: return t.isOp("+") ? std::optional(Op::Add) : t.isOp("-") ? std::optional(Op::Sub) : std::nullopt;
+        case 9: return t.isKw(Kw::Mod) ? std::optional(Op::Mod) : std::nullopt;
+        case 10: return t.isOp("\\") ? std::optional(Op::IntDiv) : std::nullopt;
+        case 11: return t.isOp("*") ? std::optional(Op::Mul) : t.isOp("/") ? std::optional(Op::Div) : std::nullopt;
+        default: return std::nullopt;
     }
+}
 
-SV_VBS_LEFT_ASSOC(ParseImp, ParseEqv, Kw::Imp, Op::Imp)
-SV_VBS_LEFT_ASSOC(ParseEqv, ParseXor, Kw::Eqv, Op::Eqv)
-SV_VBS_LEFT_ASSOC(ParseXor, ParseOr, Kw::Xor, Op::Xor)
-SV_VBS_LEFT_ASSOC(ParseOr, ParseAnd, Kw::Or, Op::Or)
-SV_VBS_LEFT_ASSOC(ParseAnd, ParseNot, Kw::And, Op::And)
-SV_VBS_LEFT_ASSOC(ParseMod, ParseIntDiv, Kw::Mod, Op::Mod)
-#undef SV_VBS_LEFT_ASSOC
-
-ExprPtr Parser::ParseNot() {
-    if (Peek().isKw(Kw::Not)) {
+ExprPtr Parser::ParseLevel(int level) {
+    constexpr int kNotLevel = 5, kUnaryLevel = 12;
+    if (level == kUnaryLevel) return ParseUnary();
+    if (level == kNotLevel) {
+        if (!Peek().isKw(Kw::Not)) return ParseLevel(level + 1);
         const Token& t = Next();
         auto e = At<UnaryExpr>(t);
         e->op = Op::Not;
-        e->operand = ParseNot();
+        e->operand = ParseLevel(kNotLevel);
         SetDepth(*e, e->operand->depth, t);
         return e;
     }
-    return ParseCompare();
-}
-
-ExprPtr Parser::ParseCompare() {
-    ExprPtr lhs = ParseConcat();
-    while (true) {
-        const Token& t = Peek();
-        Op op;
-        if (t.isKw(Kw::Is)) op = Op::Is;
-        else if (t.isOp("=")) op = Op::Eq;
-        else if (t.isOp("<>")) op = Op::Ne;
-        else if (t.isOp("<")) op = Op::Lt;
-        else if (t.isOp(">")) op = Op::Gt;
-        else if (t.isOp("<=")) op = Op::Le;
-        else if (t.isOp(">=")) op = Op::Ge;
-        else return lhs;
-        Next();
-        lhs = Binary(op, std::move(lhs), ParseConcat(), t);
-    }
-}
-
-ExprPtr Parser::ParseConcat() {
-    ExprPtr lhs = ParseAdditive();
-    while (Peek().isOp("&")) {
+    ExprPtr lhs = ParseLevel(level + 1);
+    while (std::optional<Op> op = BinaryOpAt(level, Peek())) {
         const Token& t = Next();
-        lhs = Binary(Op::Concat, std::move(lhs), ParseAdditive(), t);
-    }
-    return lhs;
-}
-
-ExprPtr Parser::ParseAdditive() {
-    ExprPtr lhs = ParseMod();
-    while (Peek().isOp("+") || Peek().isOp("-")) {
-        const Token& t = Next();
-        lhs = Binary(t.text == "+" ? Op::Add : Op::Sub, std::move(lhs), ParseMod(), t);
-    }
-    return lhs;
-}
-
-ExprPtr Parser::ParseIntDiv() {
-    ExprPtr lhs = ParseMultiplicative();
-    while (Peek().isOp("\\")) {
-        const Token& t = Next();
-        lhs = Binary(Op::IntDiv, std::move(lhs), ParseMultiplicative(), t);
-    }
-    return lhs;
-}
-
-ExprPtr Parser::ParseMultiplicative() {
-    ExprPtr lhs = ParseUnary();
-    while (Peek().isOp("*") || Peek().isOp("/")) {
-        const Token& t = Next();
-        lhs = Binary(t.text == "*" ? Op::Mul : Op::Div, std::move(lhs), ParseUnary(), t);
+        lhs = Binary(*op, std::move(lhs), ParseLevel(level + 1), t);
     }
     return lhs;
 }
