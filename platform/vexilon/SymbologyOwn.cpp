@@ -11,8 +11,9 @@ namespace sv::vx {
 
 namespace {
 
-// Rows apart that a scan looks at; symbols are taller than a few of these.
-constexpr int kRowStep = 2;
+// Rows apart that a scan looks at: symbols are taller than a few of these (the short bars
+// of Postnet, 0.05 inch, the lowest).
+int RowStep(double dpi) { return dpi >= 250 ? 3 : 2; }
 
 bool Overlaps(const BarcodeRect& a, const BarcodeRect& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -40,10 +41,11 @@ std::vector<BarcodeHit> ReadOwnSymbologies(const GreyPage& page, const OwnReadOp
     postal.keepCheck = o.rawData;
     const bool anyPostal = postal.postnet || postal.planet || postal.royalMail;
 
+    const int rowStep = RowStep(o.dpi);
     std::vector<BarcodeHit> found;
     for (const ScanView& sv : ScanViews(page.view, o.horizontal, o.vertical, o.skewed)) {
         std::vector<RowHit> rows;
-        for (int y = 0; y < sv.view.height; y += kRowStep) {
+        for (int y = 0; y < sv.view.height; y += rowStep) {
             const std::vector<Run> runs = RowRuns(sv.view, y);
             if (runs.size() < 8) continue;
             if (patch) DecodePatchRow(runs, y, o.dpi, rows);
@@ -51,11 +53,11 @@ std::vector<BarcodeHit> ReadOwnSymbologies(const GreyPage& page, const OwnReadOp
             if (anyPostal) DecodePostalRow(sv.view, runs, y, postal, rows);
         }
         // Patch bars are long: a patch seen on less than a quarter inch of rows is no patch.
-        const int patchRows = std::max(3, static_cast<int>((o.dpi > 0 ? o.dpi : 200) / 4 / kRowStep));
+        const int patchRows = std::max(3, static_cast<int>((o.dpi > 0 ? o.dpi : 200) / 4 / rowStep));
         std::vector<RowHit> patches, others;
         for (RowHit& r : rows) (r.type == sym::kPatch ? patches : others).push_back(std::move(r));
-        std::vector<BarcodeHit> hits = GroupRowHits(sv, std::move(patches), 3 * kRowStep, patchRows);
-        for (BarcodeHit& h : GroupRowHits(sv, std::move(others), 3 * kRowStep, 2)) hits.push_back(std::move(h));
+        std::vector<BarcodeHit> hits = GroupRowHits(sv, std::move(patches), 3 * rowStep, patchRows);
+        for (BarcodeHit& h : GroupRowHits(sv, std::move(others), 3 * rowStep, 2)) hits.push_back(std::move(h));
         for (BarcodeHit& h : hits) {
             if (h.type == sym::kPatch) PatchReadDownwards(h);
             if (h.type == sym::kAirline25) {

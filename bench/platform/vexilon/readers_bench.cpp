@@ -1,0 +1,148 @@
+// Barcode reading per A4 page at 300 dpi, 1-bit and 8-bit: Code 128 only, a typical
+// reporting set (Code 39, Code 128, Interleaved 2 of 5, EAN-13, QR) and every symbology,
+// each beside bare ZXing-cpp reading the same page for the same formats (its 1-bit pages
+// unpacked to 8-bit first, as it has no 1-bit input). Our layer should stay within 1.15x.
+#include "platform/vexilon/ReaderSettings.h"
+
+// The page generator of the tests; the benchmark folder has no library of test support.
+#include "tests/platform/vexilon/BarcodePages.cpp"
+
+#include <ZXing/ReadBarcode.h>
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+namespace sv::vx {
+namespace {
+
+using ZXing::BarcodeFormat;
+using test::PageCanvas;
+using test::ZxSymbol;
+
+enum Set { kCode128Only, kReporting, kEverything };
+
+// Two identical pages: alternating between them keeps the reader's per-page grey cache
+// from serving a page it has already converted, as on a real run.
+const std::array<Raster, 2>& Pages(Set set, int bpp) {
+    static std::array<Raster, 2> cache[3][2];
+    auto& slot = cache[set][bpp == 1 ? 0 : 1];
+    if (slot[0].Empty()) {
+        PageCanvas page(300);
+        page.AddTextClutter(9, 900, 2300);
+        page.Place(ZxSymbol(BarcodeFormat::Code128, "INV-2024-000123"), 1400, 400, 3);
+        if (set != kCode128Only) {
+            page.Place(ZxSymbol(BarcodeFormat::Code39, "DOC39"), 600, 700, 3);
+            page.Place(ZxSymbol(BarcodeFormat::ITF, "00123456"), 1800, 2800, 3);
+            page.Place(ZxSymbol(BarcodeFormat::EAN13, "5901234123457"), 600, 3100, 3);
+            page.Place(ZxSymbol(BarcodeFormat::QRCode, "https://example.invalid/doc/42"), 2000, 3150, 5);
+        }
+        slot[0] = page.Finish(bpp);
+        slot[1] = slot[0];
+    }
+    return slot;
+}
+
+std::vector<ReaderSettings> Readers(Set set) {
+    ReaderSettings oneD;
+    oneD.directions = dir::kBoth;
+    ReaderSettings qr;
+    qr.kind = BarcodeReaderKind::Qr;
+    switch (set) {
+        case kCode128Only:
+            oneD.type = sym::kCode128;
+            return {oneD};
+        case kReporting:
+            oneD.type = sym::kCode39 | sym::kCode128 | sym::kI25 | sym::kEan13;
+            return {oneD, qr};
+        case kEverything: {
+            oneD.type = sym::kZxLinear | sym::kPatch | sym::kAirline25 | sym::kPostnetFamily | sym::kFourStateFamily;
+            ReaderSettings dm = qr, pdf = qr;
+            dm.kind = BarcodeReaderKind::DataMatrix;
+            pdf.kind = BarcodeReaderKind::Pdf417;
+            return {oneD, qr, dm, pdf};
+        }
+    }
+    return {};
+}
+
+ZXing::BarcodeFormats BareFormats(Set set) {
+    switch (set) {
+        case kCode128Only: return BarcodeFormat::Code128;
+        case kReporting:
+            return BarcodeFormat::Code39 | BarcodeFormat::Code128 | BarcodeFormat::ITF | BarcodeFormat::EAN13 |
+                   BarcodeFormat::QRCode;
+        case kEverything:
+            return BarcodeFormat::Code39 | BarcodeFormat::Code128 | BarcodeFormat::ITF | BarcodeFormat::EAN13 |
+                   BarcodeFormat::EAN8 | BarcodeFormat::UPCA | BarcodeFormat::UPCE | BarcodeFormat::Codabar |
+                   BarcodeFormat::Code93 | BarcodeFormat::QRCode | BarcodeFormat::DataMatrix | BarcodeFormat::PDF417;
+    }
+    return {};
+}
+
+void BM_Readers(benchmark::State& state) {
+    const Set set = static_cast<Set>(state.range(0));
+    const int bpp = static_cast<int>(state.range(1));
+    const auto& pages = Pages(set, bpp);
+    const auto readers = Readers(set);
+    std::size_t i = 0, found = 0;
+    for (auto _ : state) {
+        const Raster& page = pages[i++ % 2];
+        found = 0;
+        for (const ReaderSettings& r : readers) found += ReadPageBarcodes(r, page).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["barcodes"] = static_cast<double>(found);
+}
+
+// Bare ZXing-cpp: one multi-symbol read with rotation, without downscaling (which aborts
+// this library build on 1-D pages).
+void BM_BareZxing(benchmark::State& state) {
+    const Set set = static_cast<Set>(state.range(0));
+    const int bpp = static_cast<int>(state.range(1));
+    const Raster& page = Pages(set, bpp)[0];
+    ZXing::DecodeHints hints;
+    hints.setFormats(BareFormats(set)).setTryHarder(true).setTryRotate(true).setTryDownscale(false);
+    std::vector<std::uint8_t> grey;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const std::uint8_t* data = page.data.data();
+        int stride = static_cast<int>(page.stride);
+        if (bpp == 1) {
+            grey.resize(static_cast<std::size_t>(page.width) * page.height);
+            for (int y = 0; y < page.height; ++y) {
+                const std::uint8_t* src = page.Row(y);
+                std::uint8_t* dst = grey.data() + static_cast<std::size_t>(y) * page.width;
+                for (int x = 0; x < page.width; ++x) dst[x] = (src[x >> 3] << (x & 7)) & 0x80 ? 0 : 255;
+            }
+            data = grey.data();
+            stride = page.width;
+        }
+        const ZXing::ImageView view(data, page.width, page.height, ZXing::ImageFormat::Lum, stride);
+        found = ZXing::ReadBarcodes(view, hints).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["barcodes"] = static_cast<double>(found);
+}
+
+void Args(benchmark::internal::Benchmark* b) {
+    for (int set : {kCode128Only, kReporting, kEverything})
+        for (int bpp : {1, 8}) b->Args({set, bpp});
+    b->ArgNames({"set", "bpp"})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Readers)->Apply(Args);
+BENCHMARK(BM_BareZxing)->Apply(Args);
+
+// "Any angle" adds views turned 45 degrees both ways: its cost on the Code 128 page.
+void BM_Code128AnyAngle(benchmark::State& state) {
+    const auto& pages = Pages(kCode128Only, static_cast<int>(state.range(0)));
+    ReaderSettings r;
+    r.type = sym::kCode128;
+    r.directions = dir::kAnyAngle;
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(ReadPageBarcodes(r, pages[i++ % 2]).size());
+}
+BENCHMARK(BM_Code128AnyAngle)->Arg(1)->Arg(8)->ArgName("bpp")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sv::vx
