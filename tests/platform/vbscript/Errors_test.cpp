@@ -60,8 +60,7 @@ const ErrorCase kCompile[] = {
     {"InvalidExit", "Sub S()\nExit For\nEnd Sub\n", 1039, 2, 5, "Invalid 'exit' statement"},
     {"ConstNeedsLiteral", "Const K = x\n", 1045, 1, 10, "Expected literal constant"},
 };
-INSTANTIATE_TEST_SUITE_P(Compile, Errors, ::testing::ValuesIn(kCompile),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Compile, Errors, ::testing::ValuesIn(kCompile), CaseName());
 
 const ErrorCase kRuntime[] = {
     {"DivisionByZero", "Sub Main()\nDim x\nx = 1 / 0\nEnd Sub\n", 11, 3, 0, "Division by zero"},
@@ -92,8 +91,7 @@ const ErrorCase kRuntime[] = {
      "Out of stack space"},
     {"GlobalCodeFails", "Dim x\nx = 1\nx = x / 0\n", 11, 3, 0, "Division by zero"},
 };
-INSTANTIATE_TEST_SUITE_P(Runtime, Errors, ::testing::ValuesIn(kRuntime),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runtime, Errors, ::testing::ValuesIn(kRuntime), CaseName());
 
 TEST(CompileError, GivesSourceLineAsText) {
     ScriptControl sc;

@@ -43,8 +43,7 @@ const Case kOperators[] = {
     {"IsComparesObjects", "Main = (Nothing Is Nothing)", "True"},
     {"DateLiteral", "Main = Year(#2/29/2024#) & Month(#2/29/2024#) & Day(#2/29/2024#)", "2024229"},
 };
-INSTANTIATE_TEST_SUITE_P(Operators, Language, ::testing::ValuesIn(kOperators),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Operators, Language, ::testing::ValuesIn(kOperators), CaseName());
 
 const Case kControlFlow[] = {
     {"BlockIf", "Dim x: x = 5\nIf x > 10 Then\nMain = \"big\"\nElseIf x > 3 Then\nMain = \"mid\"\nElse\nMain = \"small\"\nEnd If",
@@ -68,8 +67,7 @@ const Case kControlFlow[] = {
     {"LineContinuation", "Main = 1 + _\n   2 + _\n3", "6"},
     {"Comments", "Dim x ' a comment\nRem another\nx = 4: Rem trailing\nMain = x", "4"},
 };
-INSTANTIATE_TEST_SUITE_P(ControlFlow, Language, ::testing::ValuesIn(kControlFlow),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ControlFlow, Language, ::testing::ValuesIn(kControlFlow), CaseName());
 
 const Case kProcedures[] = {
     {"ByRefDefault", "Dim n: n = 1: Inc n: Main = n\nEnd Function\nSub Inc(x)\nx = x + 1\nEnd Sub\nFunction Unused()", "2"},
@@ -92,8 +90,7 @@ const Case kProcedures[] = {
      "ab13"},
     {"OnErrorGotoZeroClears", "On Error Resume Next\nDim x: x = 1 / 0\nOn Error GoTo 0\nMain = Err.Number", "0"},
 };
-INSTANTIATE_TEST_SUITE_P(Procedures, Language, ::testing::ValuesIn(kProcedures),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Procedures, Language, ::testing::ValuesIn(kProcedures), CaseName());
 
 const Case kArrays[] = {
     {"FixedArray", "Dim a(2): a(0) = 1: a(2) = 3: Main = UBound(a) & a(0) & a(1) & a(2)", "213"},
@@ -108,8 +105,7 @@ const Case kArrays[] = {
      "9"},
     {"ForEachCopiesArray", "Dim a, v, s: a = Array(1, 2): For Each v In a: v = v * 10: s = s & v: Next: Main = s & a(0)", "10201"},
 };
-INSTANTIATE_TEST_SUITE_P(Arrays, Language, ::testing::ValuesIn(kArrays),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arrays, Language, ::testing::ValuesIn(kArrays), CaseName());
 
 const Case kBuiltins[] = {
     {"Strings", "Main = Len(\"hello\") & Mid(\"hello\", 2, 3) & Left(\"hello\", 2) & Right(\"hello\", 2) & UCase(\"ab\") & LCase(\"CD\")",
@@ -137,8 +133,7 @@ const Case kBuiltins[] = {
     {"Constants", "Main = Len(vbCrLf) & vbTextCompare & vbYes & (vbObjectError = &H80040000)", "216True"},
     {"Filter", "Main = Join(Filter(Array(\"ab\", \"cd\", \"ae\"), \"a\"), \",\")", "ab,ae"},
 };
-INSTANTIATE_TEST_SUITE_P(Builtins, Language, ::testing::ValuesIn(kBuiltins),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builtins, Language, ::testing::ValuesIn(kBuiltins), CaseName());
 
 }  // namespace
 }  // namespace sv::vbs::test

@@ -5,6 +5,8 @@
 #include "foundation/SvError.h"
 #include "platform/vbscript/ScriptControl.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace sv::vbs::test {
@@ -20,5 +22,13 @@ inline std::string RunMain(const std::string& code) {
         return "error " + std::to_string(e.number()) + " line " + std::to_string(sc.Error().Line);
     }
 }
+
+// Names parameterised cases after their table entry's `name`.
+struct CaseName {
+    template <class P>
+    std::string operator()(const ::testing::TestParamInfo<P>& info) const {
+        return info.param.name;
+    }
+};
 
 }  // namespace sv::vbs::test
