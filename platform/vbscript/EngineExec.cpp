@@ -120,13 +120,15 @@ Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
 
 void Engine::Assign(const AssignStmt& s, Frame& f) {
     Variant value = Eval(*s.value, f);
-    if (s.isSet) {
-        if (!value.IsObject()) ThrowRuntimeError(errc::kObjectRequired);
-    } else if (value.IsObject()) {
-        value = ValueOf(value);
-    }
+    if (s.isSet && !value.IsObject()) ThrowRuntimeError(errc::kObjectRequired);
+    // Without Set a variable or array element takes an object's value (its default member);
+    // an object's property gets the object itself and its setter decides.
+    auto letValue = [&]() {
+        if (!s.isSet && value.IsObject()) value = ValueOf(value);
+    };
     const Expr& t = *s.target;
     if (t.kind == ExprKind::Name) {
+        letValue();
         *VarRefForWrite(static_cast<const NameExpr&>(t), f) = std::move(value);
         return;
     }
@@ -165,6 +167,7 @@ void Engine::Assign(const AssignStmt& s, Frame& f) {
         ref = &holder;
     }
     if (ref->IsArray()) {
+        letValue();
         std::vector<std::int32_t> subs = Subscripts(args);
         ref->ArrayForWrite().At(subs) = std::move(value);
     } else if (ref->IsObject()) {
@@ -222,12 +225,25 @@ bool IsWhole(const Variant& v) {
 
 std::int64_t WholeOf(const Variant& v) { return v.storage().index() == 4 ? v.AsInteger() : v.AsLong(); }
 
+// A For bound as a number: text is read as a number, Empty and Booleans as Integers.
+Variant LoopNumber(const Variant& raw) {
+    Variant v = ValueOf(raw);
+    switch (v.Type()) {
+        case VarType::Empty: return Variant(std::int16_t{0});
+        case VarType::Boolean: return Variant(static_cast<std::int16_t>(v.AsBool() ? -1 : 0));
+        case VarType::String: return Variant(CDbl(v));
+        case VarType::Null: ThrowRuntimeError(errc::kInvalidNull);
+        case VarType::Object: case VarType::Array: case VarType::Error: ThrowRuntimeError(errc::kTypeMismatch);
+        default: return v;
+    }
+}
+
 }  // namespace
 
 Engine::Flow Engine::ExecFor(const ForStmt& s, Frame& f) {
-    Variant from = ValueOf(Eval(*s.from, f));
-    Variant to = ValueOf(Eval(*s.to, f));
-    Variant step = s.step ? ValueOf(Eval(*s.step, f)) : Variant(std::int16_t{1});
+    Variant from = LoopNumber(Eval(*s.from, f));
+    Variant to = LoopNumber(Eval(*s.to, f));
+    Variant step = s.step ? LoopNumber(Eval(*s.step, f)) : Variant(std::int16_t{1});
     Variant* counter = VarRefForWrite(*s.var, f);
     *counter = from;
     if (IsWhole(from) && IsWhole(to) && IsWhole(step)) {

@@ -16,6 +16,7 @@ public:
     std::int32_t rotation = 0;
     std::string name = "page1";
     std::vector<std::string> tags{"a", "b"};
+    automation::DispatchPtr source;  // an object property
 
     const automation::TypeInfo& GetTypeInfo() const override {
         using namespace automation;
@@ -25,6 +26,9 @@ public:
                 .Field("Height", &FakePage::height)
                 .Field("Name", &FakePage::name)
                 .Property("Rotation", vbtype::kLong, [](FakePage& p) { return p.rotation; })
+                .Property(
+                    "Source", "FakePage", [](FakePage& p) { return p.source; },
+                    [](FakePage& p, const Variant& v) { p.source = v.AsObject(); })
                 .Method("Rotate", 1,
                         [](FakePage& p, std::vector<Variant>& a) {
                             std::int32_t angle = CLng(a[0]);

@@ -49,6 +49,20 @@ TEST_F(HostTest, DefaultMemberByRefArgumentsAndEnumeration) {
     EXPECT_EQ(automation::CStr(sc.Run("Main")), "page1:2480x3508:ab:FakePage");
 }
 
+TEST_F(HostTest, ObjectPropertiesTakeObjectsWithOrWithoutSet) {
+    auto other = std::make_shared<FakePage>();
+    sc.AddObject("Other", other);
+    sc.AddCode(
+        "Function Main()\n"
+        "  Proc.Source = Other\n"
+        "  Dim a: a = Proc.Source.Width\n"
+        "  Set Proc.Source = Nothing\n"
+        "  Dim v: v = Other\n"  // a variable takes the default member
+        "  Main = a & \" \" & (Proc.Source Is Nothing) & \" \" & v\n"
+        "End Function\n");
+    EXPECT_EQ(automation::CStr(sc.Run("Main")), "2480 True page1");
+}
+
 TEST_F(HostTest, MemberErrorsComeFromDispatch) {
     sc.AddCode("Sub A()\n  Proc.Flip\nEnd Sub\nSub B()\n  Proc.Rotate\nEnd Sub\nSub C()\n  Proc.Rotation = 5\nEnd Sub\n"
                "Sub D()\n  Proc.Rotate 45\nEnd Sub\n");

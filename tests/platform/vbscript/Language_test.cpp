@@ -56,6 +56,7 @@ const Case kControlFlow[] = {
     {"ForStepDown", "Dim i, s: For i = 10 To 1 Step -3: s = s & i & \",\": Next: Main = s & i", "10,7,4,1,-2"},
     {"ForCounterAfterLoop", "Dim i: For i = 1 To 3: Next: Main = i", "4"},
     {"ForFractionalStep", "Dim x, n: For x = 0 To 1 Step 0.25: n = n + 1: Next: Main = n", "5"},
+    {"ForBoundsFromText", "Dim i, n, hi: hi = \"3\": For i = \"1\" To hi: n = n + i: Next: Main = n", "6"},
     {"ForNotEntered", "Dim i, n: n = 0: For i = 5 To 1: n = n + 1: Next: Main = n & i", "05"},
     {"ExitFor", "Dim i: For i = 1 To 100\nIf i = 7 Then Exit For\nNext\nMain = i", "7"},
     {"ForEachArray", "Dim v, s: For Each v In Array(1, \"b\", 3): s = s & v: Next: Main = s", "1b3"},
