@@ -79,17 +79,15 @@ std::vector<BarcodeHit> GroupRowHits(const ScanView& sv, std::vector<RowHit> hit
     for (const Group& g : groups) {
         if (g.rows < minRows) continue;
         const Outline o = MeasureBars(sv.view, ViewBox{g.x0, g.first.y, g.x1, g.lastY});
-        double px[4], py[4];
-        for (int i = 0; i < 4; ++i) sv.toPage(o.x[i], o.y[i], px[i], py[i]);
+        Outline onPage;
+        for (int i = 0; i < 4; ++i) sv.toPage(o.x[i], o.y[i], onPage.x[i], onPage.y[i]);
+        const ViewBox box = onPage.Bounds();
         BarcodeHit hit;
         hit.type = g.first.type;
         hit.text = g.first.text;
         hit.data = hit.text;
         hit.encoding = enc::kText;
-        hit.rect = {static_cast<int>(std::floor(*std::min_element(px, px + 4))),
-                    static_cast<int>(std::floor(*std::min_element(py, py + 4))),
-                    static_cast<int>(std::ceil(*std::max_element(px, px + 4))) - 1,
-                    static_cast<int>(std::ceil(*std::max_element(py, py + 4))) - 1};
+        hit.rect = {box.x0, box.y0, box.x1, box.y1};
         // Reading direction on the page: along the view's rows, backwards when reversed.
         const double mx = (o.x[0] + o.x[2]) / 2, my = (o.y[0] + o.y[2]) / 2;
         const double step = g.reversedVotes > 0 ? -50 : 50;
