@@ -67,6 +67,7 @@ std::optional<JpegInfo> ReadJpegInfo(const std::vector<std::uint8_t>& jpeg) {
                 info.hSampling[c] = seg[6 + 3 * c + 1] >> 4;
                 info.vSampling[c] = seg[6 + 3 * c + 1] & 0x0F;
             }
+            info.rgbIds = info.components == 3 && seg[6] == 'R' && seg[9] == 'G' && seg[12] == 'B';
             info.baseline = marker == 0xC0 || marker == 0xC1;
             info.progressive = marker == 0xC2;
             haveFrame = true;
@@ -84,7 +85,7 @@ bool OneOf124(int v) { return v == 1 || v == 2 || v == 4; }
 bool FitsTiff(const JpegInfo& info) {
     if (!info.baseline || info.precision != 8) return false;
     if (info.components == 1) return info.hSampling[0] == 1 && info.vSampling[0] == 1;
-    if (info.components != 3 || info.adobeTransform == 0) return false;
+    if (info.components != 3 || info.adobeTransform == 0 || (info.rgbIds && info.adobeTransform < 0)) return false;
     return OneOf124(info.hSampling[0]) && OneOf124(info.vSampling[0]) && info.vSampling[0] <= info.hSampling[0] &&
            info.hSampling[1] == 1 && info.vSampling[1] == 1 && info.hSampling[2] == 1 && info.vSampling[2] == 1;
 }

@@ -22,6 +22,7 @@ struct JpegInfo {
     bool baseline = false;       // SOF0 / SOF1 (Huffman, sequential)
     bool progressive = false;    // SOF2
     int adobeTransform = -1;     // Adobe APP14 transform flag, -1 without that marker
+    bool rgbIds = false;         // three components named 'R', 'G', 'B': stored as RGB, not YCbCr
     int hSampling[4] = {0, 0, 0, 0};
     int vSampling[4] = {0, 0, 0, 0};
     double xDpi = 0;             // from JFIF, 0 when not given

@@ -92,6 +92,7 @@ PdfPageImage JpegPageImage(const std::vector<std::uint8_t>& jpeg) {
     img.bitsPerComponent = 8;
     // Adobe applications write CMYK JPEG inverted, and mark them with APP14.
     img.invert = info->components == 4 && info->adobeTransform >= 0;
+    img.noColorTransform = info->components == 3 && (info->adobeTransform == 0 || (info->rgbIds && info->adobeTransform < 0));
     img.xDpi = info->xDpi;
     img.yDpi = info->yDpi;
     img.data.assign(jpeg.begin(), jpeg.end());
@@ -283,6 +284,7 @@ void PdfOutput::AddImagePage(const PdfPageImage& image) {
         break;
     case PdfPageImage::Filter::Dct:
         filter = QPDFObjectHandle::newName("/DCTDecode");
+        if (image.noColorTransform) parms = QPDFObjectHandle::parse("<< /ColorTransform 0 >>");
         break;
     case PdfPageImage::Filter::Flate:
         filter = QPDFObjectHandle::newName("/FlateDecode");

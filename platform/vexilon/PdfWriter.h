@@ -23,6 +23,7 @@ struct PdfPageImage {
     int components = 1;        // 1 grey / bilevel, 3 RGB, 4 CMYK
     int bitsPerComponent = 8;  // 1 for G4
     bool invert = false;       // /Decode [1 0 ...]: G4 data coded MinIsBlack, Adobe CMYK JPEG
+    bool noColorTransform = false;  // DCT data stored as RGB (/ColorTransform 0)
     double xDpi = 0;           // page size = pixels * 72 / dpi; 72 dpi when not given
     double yDpi = 0;
     std::string data;          // encoded bytes, as the filter reads them

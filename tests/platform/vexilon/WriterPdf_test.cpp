@@ -155,6 +155,22 @@ TEST(WriterPdf, JpegKeepsItsBytes) {
     EXPECT_EQ(PdfImages(pdf).size(), 2u);
 }
 
+TEST(WriterPdf, RgbCodedJpegIsMarkedUntransformed) {
+    TempDir dir;
+    const std::string pdf = dir.File("out.pdf");
+    const Raster page = MakePattern(64, 40, 24, 100, 5);
+    const auto rgb = UnusualJpeg(page, false, true);
+    const auto ycc = MakeJpeg(page, 90);
+    PdfOutput out(pdf, false, {});
+    out.AddImagePage(JpegPageImage(rgb));
+    out.AddImagePage(JpegPageImage(ycc));
+    out.Commit();
+    const auto images = PdfImages(pdf);
+    EXPECT_EQ(images[0].rawData, AsString(rgb));
+    EXPECT_NE(images[0].decodeParms.find("/ColorTransform 0"), std::string::npos) << images[0].decodeParms;
+    EXPECT_EQ(images[1].decodeParms.find("/ColorTransform"), std::string::npos) << images[1].decodeParms;
+}
+
 TEST(WriterPdf, PdfPagesCopiedKeepTheirImageStreams) {
     TempDir dir;
     const std::string src = dir.File("src.pdf"), dst = dir.File("dst.pdf");

@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <jpeglib.h>
 
 namespace sv::vx::test {
 namespace {
@@ -223,36 +221,10 @@ TEST(WriterTiff, JpegFileStoredUnchangedAsTiffPage) {
     }
 }
 
-std::vector<std::uint8_t> ProgressiveJpeg(const Raster& page) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = static_cast<JDIMENSION>(page.width);
-    cinfo.image_height = static_cast<JDIMENSION>(page.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(page.Row(static_cast<int>(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<std::uint8_t> bytes(out, out + outSize);
-    std::free(out);
-    return bytes;
-}
-
 TEST(WriterTiff, ProgressiveJpegIsRecompressedAsJpeg) {
     TempDir dir;
     const Raster page = MakePattern(80, 60, 24, 0, 3);
-    const auto jpeg = ProgressiveJpeg(page);
+    const auto jpeg = UnusualJpeg(page, true, false);
     ASSERT_TRUE(ReadJpegInfo(jpeg) && ReadJpegInfo(jpeg)->progressive);
     const std::string jpg = dir.File("p.jpg"), dst = dir.File("out.tif");
     WriteBytes(jpg, jpeg);
@@ -264,6 +236,24 @@ TEST(WriterTiff, ProgressiveJpegIsRecompressedAsJpeg) {
     const Raster back = Load(dst, 1);
     EXPECT_EQ(back.width, 80);
     EXPECT_EQ(back.bitsPerPixel, 24);
+}
+
+TEST(WriterTiff, RgbCodedJpegIsRecompressed) {
+    TempDir dir;
+    const Raster page = MakePattern(64, 40, 24, 0, 5);
+    const auto jpeg = UnusualJpeg(page, false, true);
+    const std::string jpg = dir.File("rgb.jpg"), dst = dir.File("out.tif");
+    WriteBytes(jpg, jpeg);
+
+    AppendJpegToTiff(dst, jpg, {});
+
+    EXPECT_NE(RawChunks(dst, 1)[0], jpeg);
+    const Raster back = Load(dst, 1);
+    const Raster direct = DecodeJpeg(jpeg.data(), jpeg.size(), "jpeg");
+    long sum = 0;
+    for (std::size_t i = 0; i < back.data.size(); ++i) sum += std::abs(int(back.data[i]) - int(direct.data[i]));
+    // Recompression costs a little; RGB data read as YCbCr would be off by far more.
+    EXPECT_LT(sum / static_cast<long>(back.data.size()), 12);
 }
 
 TEST(WriterTiff, NonJpegSourceIsRefused) {
