@@ -153,15 +153,30 @@ void PdfAppendPdfPages(const std::string& description, const WriteOptions& optio
     out.Commit();
 }
 
-void SavePageAs(const std::string& path, const Raster& page, const PageSource* source, const WriteOptions& options) {
-    const std::string format = FormatOfExtension(path);
+namespace {
+
+// Writes the page into a TIFF or PDF file; false for other formats.
+bool WriteMultiPageFile(const std::string& path, const std::string& format, const Raster& page,
+                        const PageSource* source, const WriteOptions& options, bool append) {
     if (format == "TIFF") {
-        WriteTiffFile(path, page, source, options, false);
+        WriteTiffFile(path, page, source, options, append);
     } else if (format == "PDF") {
-        PdfOutput out(path, false, options);
+        PdfOutput out(path, append, options);
         out.AddRasterPage(page, source);
         out.Commit();
-    } else if (format == "JPEG") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SavePageAs(const std::string& path, const Raster& page, const PageSource* source, const WriteOptions& options) {
+    if (page.Empty()) RaiseError(err::kGeneral, kWriterErrorSource, "No page to save");
+    const std::string format = FormatOfExtension(path);
+    if (WriteMultiPageFile(path, format, page, source, options, false)) return;
+    if (format == "JPEG") {
         const bool unchanged = source && source->format == "JPEG" && source->jpegBytes && !source->jpegBytes->empty();
         WriteFileReplacing(path, unchanged ? *source->jpegBytes : EncodeJpeg(page, options.jpegQuality));
     } else if (format == "PNG") {
@@ -175,14 +190,7 @@ void SavePageAs(const std::string& path, const Raster& page, const PageSource* s
 
 void AppendPageToFile(const std::string& path, const Raster& page, const PageSource* source,
                       const WriteOptions& options) {
-    const std::string format = WriterFormatOf(path);
-    if (format == "TIFF") {
-        WriteTiffFile(path, page, source, options, true);
-    } else if (format == "PDF") {
-        PdfOutput out(path, true, options);
-        out.AddRasterPage(page, source);
-        out.Commit();
-    } else {
+    if (!WriteMultiPageFile(path, WriterFormatOf(path), page, source, options, true)) {
         RaiseError(err::kGeneral, kWriterErrorSource, "Pages can only be appended to TIFF or PDF files: " + path);
     }
 }

@@ -27,6 +27,12 @@ mode_t CurrentUmask() {
 }  // namespace
 
 ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
+    // Replace the file a link points to, not the link.
+    std::error_code ec;
+    if (fs::is_symlink(target_, ec)) {
+        const fs::path resolved = fs::canonical(target_, ec);
+        if (!ec) target_ = resolved.string();
+    }
     const fs::path t(target_);
     fs::path folder = t.parent_path();
     if (folder.empty()) folder = ".";

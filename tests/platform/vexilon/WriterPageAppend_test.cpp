@@ -176,5 +176,24 @@ TEST(WriterPageAppend, AppendPageGoesByTheExistingContent) {
     EXPECT_FALSE(fs::exists(dir.File("x.png")));
 }
 
+TEST(WriterPageAppend, ReplacingKeepsPermissionsAndLinks) {
+    TempDir dir;
+    const std::string real = dir.File("real.tif"), link = dir.File("link.tif");
+    const Raster page = MakePattern(40, 20, 1, 100, 1);
+    SavePageAs(real, page, nullptr, {});
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(real, link);
+
+    AppendPageToFile(link, page, nullptr, {});
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(TiffPages(real), 2);
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) entries += e.path().filename().string()[0] == '.' ? 100 : 1;
+    EXPECT_EQ(entries, 2);  // no temporary file left
+}
+
 }  // namespace
 }  // namespace sv::vx::test

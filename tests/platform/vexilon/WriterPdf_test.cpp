@@ -21,16 +21,6 @@ namespace fs = std::filesystem;
 
 Raster Load(const std::string& path, int page) { return LoadPage(path, page).raster; }
 
-TiffOptions Opt(std::uint16_t compression, std::uint32_t rowsPerStrip = 0, bool minIsBlack = false,
-                bool palette = false) {
-    TiffOptions o;
-    o.compression = compression;
-    o.rowsPerStrip = rowsPerStrip;
-    o.minIsBlack = minIsBlack;
-    o.palette = palette;
-    return o;
-}
-
 std::string Reversed(std::string s) {
     for (char& c : s) {
         unsigned b = static_cast<unsigned char>(c), r = 0;
@@ -90,7 +80,7 @@ TEST(WriterPdf, BilevelG4VariantsPassThroughWithTheRightPolarity) {
     TempDir dir;
     const Raster page = MakePattern(203, 150, 1, 300, 7);
     const std::string minIsBlack = dir.File("mib.tif"), lsb = dir.File("lsb.tif");
-    WriteTiff(minIsBlack, {page}, Opt(COMPRESSION_CCITTFAX4, 0, true));
+    WriteTiff(minIsBlack, {page}, Opt(COMPRESSION_CCITTFAX4, 0, false, false, true));
     WriteLsbFirstG4(lsb, page);
 
     for (const std::string& tif : {minIsBlack, lsb}) {

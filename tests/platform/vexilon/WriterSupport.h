@@ -2,7 +2,7 @@
 // with libtiff and qpdf directly, so that tests compare bytes as the files hold them.
 #pragma once
 
-#include "platform/vexilon/Raster.h"
+#include "Fixtures.h"
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -16,6 +16,17 @@
 #include <vector>
 
 namespace sv::vx::test {
+
+inline TiffOptions Opt(std::uint16_t compression, std::uint32_t rowsPerStrip = 0, bool tiled = false,
+                       bool palette = false, bool minIsBlack = false) {
+    TiffOptions o;
+    o.compression = compression;
+    o.rowsPerStrip = rowsPerStrip;
+    o.tiled = tiled;
+    o.palette = palette;
+    o.minIsBlack = minIsBlack;
+    return o;
+}
 
 inline TIFF* OpenTiffOrThrow(const std::string& path) {
     TIFFSetWarningHandler(nullptr);

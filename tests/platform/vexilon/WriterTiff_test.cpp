@@ -65,17 +65,6 @@ TEST_P(WriterTiffRawCopy, KeepsEveryChunkAndDecodesAlike) {
     EXPECT_EQ(CountDifferentPixels(Load(dst, 1), Load(src, 1)), 0);
 }
 
-TiffOptions Opt(std::uint16_t compression, std::uint32_t rowsPerStrip = 0, bool tiled = false, bool palette = false,
-                bool minIsBlack = false) {
-    TiffOptions o;
-    o.compression = compression;
-    o.rowsPerStrip = rowsPerStrip;
-    o.tiled = tiled;
-    o.palette = palette;
-    o.minIsBlack = minIsBlack;
-    return o;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Layouts, WriterTiffRawCopy,
     ::testing::Values(RawCopyCase{"G4MinIsBlack", 1, Opt(COMPRESSION_CCITTFAX4, 0, false, false, true)},
