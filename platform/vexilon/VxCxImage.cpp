@@ -121,31 +121,34 @@ bool VxCxImage::Guard(Fn fn) {
     return false;
 }
 
+template <class Fn>
+void VxCxImage::GuardAndRaise(Fn fn) {
+    if (!Guard(fn)) Raise(errorText_);
+}
+
 void VxCxImage::LoadPage(const std::string& path, int page) {
-    const bool ok = Guard([&] {
+    raster_ = Raster();
+    source_ = PageSource();
+    fileType_ = vxfile::kNone;
+    GuardAndRaise([&] {
         const std::string format = RequireImageFormat(path);
         LoadedPage lp = sv::vx::LoadPage(path, page == 0 ? 1 : page, pdfOptions_);
         raster_ = std::move(lp.raster);
         source_ = std::move(lp.source);
         fileType_ = FileTypeOf(format);
     });
-    if (!ok) {
-        raster_ = Raster();
-        source_ = PageSource();
-        fileType_ = vxfile::kNone;
-    }
 }
 
 int VxCxImage::PageCount(const std::string& path) {
     int count = 0;
-    Guard([&] {
+    GuardAndRaise([&] {
         count = sv::vx::PageCount(path, pdfOptions_);
     });
     return count;
 }
 
 void VxCxImage::Resample(int width, int height, int mode) {
-    Guard([&] {
+    GuardAndRaise([&] {
         if (!IsValid()) Raise("No page is loaded");
         if (mode != 0) Raise("Unsupported resampling mode " + std::to_string(mode));
         if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > (1LL << 28)) {
@@ -157,7 +160,7 @@ void VxCxImage::Resample(int width, int height, int mode) {
 }
 
 void VxCxImage::SaveToFile(const std::string& path, int type) {
-    Guard([&] {
+    GuardAndRaise([&] {
         if (!IsValid()) Raise("No page is loaded");
         if (type != 1) Raise("Unsupported file type " + std::to_string(type));
         WriteFileReplacing(path, EncodeBmp(raster_));

@@ -1,7 +1,9 @@
 // The image file object: loads a page of an image file, tells its page count, type,
 // size and depth, resamples it, saves it as BMP, and carries named text parameters
-// (PDF reading and writing options, page appends into PDF files). Failures never
-// throw: they leave a text in ErrorText, which every call clears first.
+// (PDF reading and writing options, page appends into PDF files). Every call clears
+// ErrorText and leaves the text of its failure there; the file and page operations
+// (LoadPage, PageCount, Resample, SaveToFile) also raise it as an SvError, while
+// parameters and settings (including the PDF page appends) only report it there.
 #pragma once
 
 #include "platform/automation/Dispatch.h"
@@ -76,6 +78,9 @@ private:
     // Runs fn, catching every failure into ErrorText; returns whether it succeeded.
     template <class Fn>
     bool Guard(Fn fn);
+    // Runs fn, noting a failure in ErrorText and raising it again.
+    template <class Fn>
+    void GuardAndRaise(Fn fn);
     void Fail(const std::string& text) { errorText_ = text; }
 
     Raster raster_;

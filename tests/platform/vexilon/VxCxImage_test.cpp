@@ -54,7 +54,7 @@ TEST(VxCxImage, FailedLoadLeavesAnInvalidObjectAndAText) {
              {dir.File("notes.txt"), 0}, {dir.File("missing.tif"), 1}, {dir.File("a.tif"), 2}}) {
         VxCxImage img;
         img.LoadPage(dir.File("a.tif"), 1);
-        img.LoadPage(path, page);
+        EXPECT_THROW(img.LoadPage(path, page), SvError) << path;
         EXPECT_FALSE(img.IsValid()) << path;
         EXPECT_NE(img.ErrorText(), "") << path;
         EXPECT_EQ(img.GetFileType(), vxfile::kNone);
@@ -78,7 +78,7 @@ TEST(VxCxImage, PageCounts) {
     img.SetParam("PdfReadReadMode", "1");
     EXPECT_EQ(img.PageCount(dir.File("vector.pdf")), 0);
     EXPECT_EQ(img.ErrorText(), "");
-    EXPECT_EQ(img.PageCount(dir.File("missing.pdf")), 0);
+    EXPECT_THROW(img.PageCount(dir.File("missing.pdf")), SvError);
     EXPECT_NE(img.ErrorText(), "");
 }
 
@@ -107,12 +107,12 @@ TEST(VxCxImage, ResampleAndSaveBmp) {
     EXPECT_EQ(DetectImageFormat(bmp), "BMP");
     EXPECT_EQ(CountDifferentPixels(LoadPage(bmp, 1).raster, img.Page()), 0);
 
-    img.SaveToFile(dir.File("x.bmp"), 7);
+    EXPECT_THROW(img.SaveToFile(dir.File("x.bmp"), 7), SvError);
     EXPECT_NE(img.ErrorText(), "");
-    img.Resample(0, 5, 0);
-    EXPECT_NE(img.ErrorText(), "");
+    EXPECT_THROW(img.Resample(0, 5, 0), SvError);
+    EXPECT_THROW(img.Resample(5, 5, 1), SvError);
     VxCxImage empty;
-    empty.SaveToFile(dir.File("y.bmp"), 1);
+    EXPECT_THROW(empty.SaveToFile(dir.File("y.bmp"), 1), SvError);
     EXPECT_NE(empty.ErrorText(), "");
 }
 
