@@ -46,10 +46,12 @@ void WriteDeclaration(pugi::xml_node declaration, std::string& out) {
     out += "?>\n";
 }
 
-std::string Serialize(pugi::xml_node node, bool indent) {
+// Writes the nodes exactly as they stand: no indentation or line breaks are added,
+// so text and mixed content come back unchanged.
+std::string Serialize(pugi::xml_node node) {
     std::string out;
     StringWriter writer(out);
-    const unsigned flags = (indent ? pugi::format_indent : pugi::format_raw) | pugi::format_no_declaration;
+    const unsigned flags = pugi::format_raw | pugi::format_no_declaration;
     if (node.type() != pugi::node_document) {
         node.print(writer, "  ", flags, pugi::encoding_utf8);
         return out;
@@ -249,7 +251,7 @@ bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds) {
         RaiseError(e.number(), e.source(), WithFolderPath(e.description(), folder));
     }
 
-    const std::string bytes = xml::XmlFileBytes(Serialize(*doc, true));
+    const std::string bytes = xml::XmlFileBytes(Serialize(*doc));
     const CHighPerfTimer timer;
     for (;;) {
         if (WriteFileReplacing(path, bytes)) return true;
@@ -259,11 +261,11 @@ bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds) {
 }
 
 std::string XmlText(const XmlDoc& doc) {
-    return doc ? Serialize(*doc, false) : std::string();
+    return doc ? Serialize(*doc) : std::string();
 }
 
 std::string XmlText(pugi::xml_node node) {
-    return node ? Serialize(node, false) : std::string();
+    return node ? Serialize(node) : std::string();
 }
 
 }  // namespace sv

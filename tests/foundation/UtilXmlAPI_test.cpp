@@ -135,7 +135,7 @@ TEST(UtilXmlAPI, DocumentWithoutDeclarationIsSavedAsUtf8) {
     TempDir dir;
     const XmlDoc doc = Parse("<a>\xE2\x82\xAC</a>");
     ASSERT_TRUE(SaveXml(doc, dir / "u.xml"));
-    EXPECT_EQ(ReadBytes(dir / "u.xml"), "<a>\xE2\x82\xAC</a>\n");
+    EXPECT_EQ(ReadBytes(dir / "u.xml"), "<a>\xE2\x82\xAC</a>");
 }
 
 TEST(UtilXmlAPI, OtherDeclaredEncodingsAreWrittenAsAscii) {
