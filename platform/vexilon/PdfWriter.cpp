@@ -226,10 +226,11 @@ PdfOutput::PdfOutput(std::string dest, bool append, WriteOptions options) : impl
         } else {
             impl_->pdf.emptyPDF();
         }
+        impl_->pages = std::make_unique<QPDFPageDocumentHelper>(impl_->pdf);
+        impl_->pages->getAllPages();  // a damaged page tree fails here, not halfway through
     } catch (const std::exception& e) {
         RaisePdf("Cannot open PDF file " + impl_->dest, e);
     }
-    impl_->pages = std::make_unique<QPDFPageDocumentHelper>(impl_->pdf);
 }
 
 PdfOutput::~PdfOutput() = default;
@@ -255,6 +256,16 @@ void PdfOutput::AddPdfPages(const std::string& source, int first, int count) {
 }
 
 void PdfOutput::AddImagePage(const PdfPageImage& image) {
+    try {
+        AddImagePageUnguarded(image);
+    } catch (const SvError&) {
+        throw;
+    } catch (const std::exception& e) {
+        RaisePdf("Cannot add a page to " + impl_->dest, e);
+    }
+}
+
+void PdfOutput::AddImagePageUnguarded(const PdfPageImage& image) {
     if (image.width <= 0 || image.height <= 0 || image.data.empty()) {
         RaiseError(err::kGeneral, kWriterErrorSource, "No valid image to write");
     }

@@ -55,6 +55,8 @@ public:
     void Commit();
 
 private:
+    void AddImagePageUnguarded(const PdfPageImage& image);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -316,5 +316,28 @@ TEST(WriterPdf, BadInputIsRefusedAndDestinationKept) {
     EXPECT_EQ(ReadBytes(dst), damaged);
 }
 
+TEST(WriterPdf, TruncatedFilesAreRefusedCleanly) {
+    TempDir dir;
+    const std::string whole = dir.File("whole.pdf"), cut = dir.File("cut.pdf"), dst = dir.File("dst.pdf");
+    WritePdf(whole, {{PdfPage::Kind::ScannedImage, MakePattern(120, 80, 1, 100, 1), PdfPage::Encoding::G4},
+                     {PdfPage::Kind::Vector}});
+    const auto bytes = ReadBytes(whole);
+    for (double at : {0.02, 0.1, 0.3, 0.5, 0.8, 0.95}) {
+        WriteBytes(cut, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * at)));
+        // As a source and as the destination: either qpdf recovers the pages or the call fails with an SvError.
+        for (bool asSource : {true, false}) {
+            fs::remove(dst);
+            if (!asSource) fs::copy_file(cut, dst);
+            try {
+                PdfOutput out(dst, true, {});
+                out.AddPdfPages(asSource ? cut : whole, 1, 1);
+                out.Commit();
+            } catch (const SvError&) {
+                if (!asSource) EXPECT_EQ(ReadBytes(dst), ReadBytes(cut)) << at;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx::test

@@ -130,6 +130,23 @@ TEST(WriterTiff, DamagedDestinationIsRefusedAndKept) {
     EXPECT_EQ(ReadBytes(dst), bytes);
 }
 
+TEST(WriterTiff, TruncatedSourcesAreRefusedCleanly) {
+    TempDir dir;
+    const std::string whole = dir.File("whole.tif"), cut = dir.File("cut.tif"), dst = dir.File("dst.tif");
+    WriteTiff(whole, {MakePattern(300, 200, 1, 300, 1), MakePattern(300, 200, 8, 300, 2)}, Opt(COMPRESSION_LZW, 30));
+    const auto bytes = ReadBytes(whole);
+    for (double at : {0.001, 0.05, 0.3, 0.6, 0.9, 0.99}) {
+        WriteBytes(cut, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * at)));
+        fs::remove(dst);
+        try {
+            AppendTiffPages(dst, cut, 1, 2, {});
+            ADD_FAILURE() << "a cut at " << at << " was copied";
+        } catch (const SvError&) {
+            EXPECT_FALSE(fs::exists(dst)) << at;
+        }
+    }
+}
+
 TEST(WriterTiff, NewPagesCompressionByDepth) {
     struct Case {
         int bitsPerPixel;
