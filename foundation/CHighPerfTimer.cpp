@@ -23,20 +23,24 @@ std::int64_t RoundHalfEven(std::int64_t sum, std::int64_t count) {
     return q;
 }
 
+// Mean cost of two back-to-back counter reads. It is a property of the machine, so it is
+// measured once per process: timers are made per page and per file, and must stay cheap.
+std::int64_t MeasuredOverhead() {
+    static const std::int64_t overhead = [] {
+        std::int64_t sum = 0;
+        for (int i = 0; i < kOverheadSamples; ++i) {
+            const std::int64_t a = ReadCounter();
+            const std::int64_t b = ReadCounter();
+            sum += b - a;
+        }
+        return RoundHalfEven(sum, kOverheadSamples);
+    }();
+    return overhead;
+}
+
 }  // namespace
 
-CHighPerfTimer::CHighPerfTimer() : frequency_(kFrequency) {
-    std::int64_t sum = 0;
-    for (int i = 0; i < kOverheadSamples; ++i) {
-        m_Start = ReadCounter();
-        stop_ = ReadCounter();
-        sum += stop_ - m_Start;
-    }
-    overhead_ = RoundHalfEven(sum, kOverheadSamples);
-    m_Start = 0;
-    stop_ = 0;
-    StartTimer();
-}
+CHighPerfTimer::CHighPerfTimer() : frequency_(kFrequency), overhead_(MeasuredOverhead()) { StartTimer(); }
 
 bool CHighPerfTimer::Supported() const { return std::chrono::steady_clock::is_steady; }
 

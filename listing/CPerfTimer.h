@@ -14,17 +14,6 @@ namespace sv {
 // 0.25 -> ".25", 0 -> ".".
 std::string FormatHashPattern(double value, int decimals);
 
-// A light stopwatch for the milliseconds written into list elements: it starts when made.
-class MsClock {
-public:
-    double ElapsedMs() const {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
-    }
-
-private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
 class CPerfTimer {
 public:
     // Start, or resume after a pause; nothing while running.

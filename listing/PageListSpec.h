@@ -4,6 +4,7 @@
 // (AddFolder, AddFile, AddPage), which fill the node tree.
 #pragma once
 
+#include "foundation/CHighPerfTimer.h"
 #include "listing/CPerfTimer.h"
 
 #include <sys/types.h>
@@ -99,7 +100,7 @@ private:
     bool SkippedName(const std::string& name) const;
     void ListIclItems(const std::string& filePath, PathNode* fileNode);
 
-    std::optional<MsClock> oFileTimer;
+    std::optional<CHighPerfTimer> oFileTimer;
     CPerfTimer fileTimer_, pageTimer_, iclTimer_, totalTimer_;
     // Folders of the current walk, by device and inode, so a linked folder never leads back up.
     std::vector<std::pair<dev_t, ino_t>> walkStack_;

@@ -120,7 +120,7 @@ void PageListSpec::ListSubFolders(const std::string& folderPath, PathNode* folde
 }
 
 void PageListSpec::AddFolder(const std::string& folderPathIn, PathNode* folderNode) {
-    const MsClock timer;
+    CHighPerfTimer timer;
     const std::string folderPath =
         folderPathIn.empty() || folderPathIn.back() == '/' ? folderPathIn : folderPathIn + "/";
     dev_t device = 0;
@@ -135,7 +135,7 @@ void PageListSpec::AddFolder(const std::string& folderPathIn, PathNode* folderNo
         throw;
     }
     if (known) walkStack_.pop_back();
-    if (bTimeInfo) SetTimeMs(folderNode->xNode, timer.ElapsedMs());
+    if (bTimeInfo) SetTimeMs(folderNode->xNode, timer.TimeElapsedCont(1000));
     NotifyItemListCallback(folderNode->xNode);
 }
 
@@ -156,7 +156,7 @@ void PageListSpec::ListIclItems(const std::string& filePath, PathNode* fileNode)
 
 std::int32_t PageListSpec::AddFile(const std::string& filePath, PathNode* fileNode) {
     fileTimer_.DoStart();
-    auto fileTimeMs = [this] { return oFileTimer ? oFileTimer->ElapsedMs() : 0.0; };
+    auto fileTimeMs = [this] { return oFileTimer ? oFileTimer->TimeElapsedCont(1000) : 0.0; };
     try {
         const std::int32_t n = static_cast<std::int32_t>(GetAttributeNumber(fileNode->xNode, "images", 0));
         if (n > 0) {
@@ -192,7 +192,7 @@ std::int32_t PageListSpec::AddFile(const std::string& filePath, PathNode* fileNo
 }
 
 void PageListSpec::AddPage(const std::string& filePath, std::int32_t page, PathNode* parentNode) {
-    const MsClock timer;
+    CHighPerfTimer timer;
     std::int32_t bpp = -1;
     std::string answer;
     if (!bBw || !bGs || !bColor || bTiffInfo) {
@@ -226,7 +226,7 @@ void PageListSpec::AddPage(const std::string& filePath, std::int32_t page, PathN
         }
     }
     AtLimit(nMaxPages, &PathNodes::nPages);
-    if (bTimeInfo) SetTimeMs(node->xNode, timer.ElapsedMs());
+    if (bTimeInfo) SetTimeMs(node->xNode, timer.TimeElapsedCont(1000));
     NotifyItemListCallback(node->xNode);
 }
 
