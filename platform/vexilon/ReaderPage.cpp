@@ -83,6 +83,30 @@ GreyImage GreyImage::CopyOf(const GreyView& v) {
     return g;
 }
 
+void GreyImage::Assign(const GreyView& v) {
+    width = v.width;
+    height = v.height;
+    pixels.resize(static_cast<std::size_t>(v.width) * v.height);
+    for (int y = 0; y < v.height; ++y)
+        std::memcpy(Row(y), v.data + static_cast<std::ptrdiff_t>(y) * v.stride, static_cast<std::size_t>(v.width));
+}
+
+void GreyImage::AssignQuarterTurn(const GreyView& v) {
+    width = v.height;
+    height = v.width;
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    // In tiles, so that both images are walked through the cache.
+    constexpr int kTile = 64;
+    for (int ty = 0; ty < v.height; ty += kTile)
+        for (int tx = 0; tx < v.width; tx += kTile)
+            for (int y = ty; y < std::min(v.height, ty + kTile); ++y) {
+                const std::uint8_t* src = v.data + static_cast<std::ptrdiff_t>(y) * v.stride;
+                const int dx = v.height - 1 - y;
+                for (int x = tx; x < std::min(v.width, tx + kTile); ++x)
+                    pixels[static_cast<std::size_t>(x) * width + dx] = src[x];
+            }
+}
+
 void GreyImage::Blank(int left, int top, int right, int bottom) {
     left = std::max(left, 0);
     top = std::max(top, 0);
@@ -162,6 +186,11 @@ void RotatedImage::RotatedToSource(double x, double y, double& sx, double& sy) c
 
 RotatedImage RotateGrey(const GreyView& src, double degrees) {
     RotatedImage r;
+    RotateGreyInto(src, degrees, r);
+    return r;
+}
+
+void RotateGreyInto(const GreyView& src, double degrees, RotatedImage& r) {
     r.degrees = degrees;
     const double a = degrees * kPi / 180.0;
     const double c = std::cos(a), s = std::sin(a);
@@ -187,7 +216,6 @@ RotatedImage RotateGrey(const GreyView& src, double degrees) {
                 dst[x] = src.data[iy * src.stride + ix];
         }
     }
-    return r;
 }
 
 }  // namespace sv::vx

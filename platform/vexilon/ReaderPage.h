@@ -28,6 +28,12 @@ struct GreyImage {
     GreyView View() const { return {pixels.data(), width, height, width}; }
     std::uint8_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width; }
     static GreyImage CopyOf(const GreyView& v);
+    // Makes this image a copy of v, keeping the memory it already holds: the readers reuse
+    // their scratch images page after page instead of faulting in fresh pages each time.
+    void Assign(const GreyView& v);
+    // Makes this image v turned a quarter counter-clockwise: its rows run up the page from
+    // the bottom, its y runs right (page x = y, page y = height - 1 - x).
+    void AssignQuarterTurn(const GreyView& v);
     // Paints the rectangle (clipped) white.
     void Blank(int left, int top, int right, int bottom);
     // Paints the convex quadrilateral (corners in order), grown by margin pixels, white.
@@ -61,5 +67,6 @@ struct RotatedImage {
     void RotatedToSource(double x, double y, double& sx, double& sy) const;
 };
 RotatedImage RotateGrey(const GreyView& src, double degrees);
+void RotateGreyInto(const GreyView& src, double degrees, RotatedImage& into);  // reuses into's memory
 
 }  // namespace sv::vx

@@ -12,24 +12,22 @@ std::vector<ScanView> ScanViews(const GreyView& page, bool horizontal, bool vert
     const int h = page.height;
     if (horizontal)
         views.push_back({{page.data, page.width, page.height, 1, page.stride},
-                         [](double x, double y, double& px, double& py) { px = x, py = y; },
-                         nullptr});
+                         [](double x, double y, double& px, double& py) { px = x, py = y; }});
     if (vertical) {
         // Rows of this view run up the page from the bottom; its y runs right.
         const std::uint8_t* origin = page.data + static_cast<std::ptrdiff_t>(h - 1) * page.stride;
         views.push_back({{origin, page.height, page.width, -page.stride, 1},
-                         [h](double x, double y, double& px, double& py) { px = y, py = h - x; },
-                         nullptr});
+                         [h](double x, double y, double& px, double& py) { px = y, py = h - x; }});
     }
     if (skewed) {
-        for (double degrees : {45.0, -45.0}) {
-            auto turned = std::make_shared<const RotatedImage>(RotateGrey(page, degrees));
-            const GreyView tv = turned->image.View();
+        // Kept from page to page, like the ZXing path's scratch images.
+        thread_local RotatedImage turned[2];
+        for (int i = 0; i < 2; ++i) {
+            RotatedImage& t = turned[i];
+            RotateGreyInto(page, i == 0 ? 45.0 : -45.0, t);
+            const GreyView tv = t.image.View();
             views.push_back({{tv.data, tv.width, tv.height, 1, tv.stride},
-                             [t = turned.get()](double x, double y, double& px, double& py) {
-                                 t->RotatedToSource(x, y, px, py);
-                             },
-                             turned});
+                             [&t](double x, double y, double& px, double& py) { t.RotatedToSource(x, y, px, py); }});
         }
     }
     return views;

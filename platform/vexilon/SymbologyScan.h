@@ -8,7 +8,6 @@
 #include "platform/vexilon/ReaderPage.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,11 +16,11 @@ namespace sv::vx {
 struct ScanView {
     StridedView view;
     std::function<void(double x, double y, double& px, double& py)> toPage;
-    std::shared_ptr<const RotatedImage> owner;  // the turned copy a skewed view reads
 };
 
 // The page's views: upright (rows read left to right), turned a quarter (rows read up the
-// page), and with skewed also turned 45 degrees both ways.
+// page), and with skewed also turned 45 degrees both ways (copies that stay valid until the
+// next call on this thread).
 std::vector<ScanView> ScanViews(const GreyView& page, bool horizontal, bool vertical, bool skewed);
 
 struct Run {

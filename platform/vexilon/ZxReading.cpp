@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <optional>
 
 namespace sv::vx {
 
@@ -122,16 +121,17 @@ bool SameSymbol(const ZxFound& a, const ZxFound& b) {
 std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options) {
     std::vector<ZxFound> out;
     const ZXing::DecodeHints hints = LinearHints(options, page.bilevel);
-    const ZXing::DecodeHints turnedHints = LinearHints(options, false);
     const GreyView src = page.view;
-    const int h = src.height;
 
-    // The page is copied only once something was found and has to be blanked.
-    std::optional<GreyImage> work;
-    auto current = [&]() -> GreyView { return work ? work->View() : src; };
+    // Scratch images kept from page to page (a fresh page-sized buffer costs more in page
+    // faults than the read itself). The page is copied only once something was found.
+    thread_local GreyImage work, quarter;
+    thread_local RotatedImage turned;
+    bool copied = false;
+    auto current = [&]() -> GreyView { return copied ? work.View() : src; };
     auto blankPage = [&](const Outline& onPage) {
-        if (!work) work = GreyImage::CopyOf(src);
-        work->BlankQuad(onPage.x.data(), onPage.y.data(), kBlankMargin);
+        if (!copied) work.Assign(src), copied = true;
+        work.BlankQuad(onPage.x.data(), onPage.y.data(), kBlankMargin);
     };
     auto blankFound = [&](const Outline&, const Outline& onPage) { blankPage(onPage); };
 
@@ -140,15 +140,21 @@ std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& o
                        [](double x, double y, double& px, double& py) { px = x, py = y; }, blankFound, hints, out);
     }
     if (options.vertical) {
-        // ZXing's 90-degree view: view x runs up the page from the bottom, view y runs right.
-        ReadViewLinear([&] { return ToImageView(current()).rotated(90); },
-                       [h](double x, double y, double& px, double& py) { px = y, py = h - x; }, blankFound,
-                       turnedHints, out);
+        // The page turned a quarter counter-clockwise; symbols found are blanked in it too.
+        const int h = src.height;
+        quarter.AssignQuarterTurn(current());
+        ReadViewLinear([&] { return ToImageView(quarter.View()); },
+                       [h](double x, double y, double& px, double& py) { px = y, py = h - x; },
+                       [&](const Outline& inView, const Outline& onPage) {
+                           quarter.BlankQuad(inView.x.data(), inView.y.data(), kBlankMargin);
+                           blankPage(onPage);
+                       },
+                       hints, out);
     }
     if (options.skewed) {
         for (double degrees : {45.0, -45.0}) {
-            RotatedImage turned = RotateGrey(current(), degrees);
-            const PointMap toPage = [&turned](double x, double y, double& px, double& py) {
+            RotateGreyInto(current(), degrees, turned);
+            const PointMap toPage = [](double x, double y, double& px, double& py) {
                 turned.RotatedToSource(x, y, px, py);
             };
             ReadViewLinear([&] { return ToImageView(turned.image.View()); }, toPage,
