@@ -110,6 +110,10 @@ private:
     Flow ExecDo(const DoStmt& s, Frame& f);
     Flow ExecSelect(const SelectStmt& s, Frame& f);
     bool Condition(const Expr& e, Frame& f);
+    // An If test; under On Error Resume Next a failing test enters its branch, as in VBScript.
+    bool IfCondition(const Expr& e, const Stmt& s, Frame& f);
+    // Records an error under On Error Resume Next, or throws it.
+    void Resume(const ScriptError& e, const Frame& f);
     ScriptError Locate(std::exception_ptr error, const Stmt& s);
 
     // Expressions (EngineEval.cpp).

@@ -37,16 +37,30 @@ Engine::Flow Engine::ExecBlock(const Block& block, Frame& f) {
         try {
             flow = Exec(*s, f);
         } catch (...) {
-            ScriptError e = Locate(std::current_exception(), *s);
-            if (!f.resumeNext || e.number == errc::kOutOfStack) throw e;
-            err_->number = e.number;
-            err_->source = e.source;
-            err_->description = e.description;
+            Resume(Locate(std::current_exception(), *s), f);
             flow = Flow::Normal;
         }
         if (flow != Flow::Normal) return flow;
     }
     return Flow::Normal;
+}
+
+void Engine::Resume(const ScriptError& e, const Frame& f) {
+    if (!f.resumeNext || e.number == errc::kOutOfStack) throw e;
+    err_->number = e.number;
+    err_->source = e.source;
+    err_->description = e.description;
+}
+
+bool Engine::IfCondition(const Expr& e, const Stmt& s, Frame& f) {
+    try {
+        return Condition(e, f);
+    } catch (...) {
+        if (!f.resumeNext) throw;
+        // Execution resumes at the statement after the test, which is the branch's first.
+        Resume(Locate(std::current_exception(), s), f);
+        return true;
+    }
 }
 
 bool Engine::Condition(const Expr& e, Frame& f) {
@@ -81,7 +95,7 @@ Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
         case StmtKind::If: {
             const auto& st = static_cast<const IfStmt&>(s);
             for (const auto& [cond, body] : st.branches)
-                if (Condition(*cond, f)) return ExecBlock(body, f);
+                if (IfCondition(*cond, s, f)) return ExecBlock(body, f);
             return ExecBlock(st.elseBlock, f);
         }
         case StmtKind::Select: return ExecSelect(static_cast<const SelectStmt&>(s), f);

@@ -89,6 +89,10 @@ const Case kProcedures[] = {
     {"ErrRaiseStandardText", "On Error Resume Next\nErr.Raise 9\nMain = Err.Description", "Subscript out of range"},
     {"ErrorSkipsRestOfCallee", "On Error Resume Next\nDim s: s = \"a\"\nBad s\nMain = s & Err.Number\nEnd Function\nSub Bad(t)\nt = t & \"b\"\nt = t / 0\nt = t & \"c\"\nEnd Sub\nFunction Unused()",
      "ab13"},
+    {"FailingIfTestEntersBranch", "On Error Resume Next\nDim x: If 1 / 0 = 1 Then x = \"then\" Else x = \"else\"\nMain = x & Err.Number",
+     "then11"},
+    {"FailingElseIfTestEntersBranch", "On Error Resume Next\nDim x\nIf False Then\nx = 1\nElseIf CLng(\"a\") Then\nx = 2\nElse\nx = 3\nEnd If\nMain = x & Err.Number",
+     "213"},
     {"OnErrorGotoZeroClears", "On Error Resume Next\nDim x: x = 1 / 0\nOn Error GoTo 0\nMain = Err.Number", "0"},
 };
 INSTANTIATE_TEST_SUITE_P(Procedures, Language, ::testing::ValuesIn(kProcedures), CaseName());
