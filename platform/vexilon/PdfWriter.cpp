@@ -3,6 +3,7 @@
 #include "foundation/SvError.h"
 #include "platform/vexilon/JpegToTiff.h"
 #include "platform/vexilon/PageAppendTempFile.h"
+#include "platform/vexilon/TiffReader.h"
 #include "platform/vexilon/TiffWriter.h"
 
 #include <qpdf/Pl_Buffer.hh>
@@ -332,7 +333,7 @@ void PdfOutput::AddTiffPages(const std::string& source, int first, int count) {
         if (auto stored = StoredTiffImage(in)) {
             AddImagePage(*stored);
         } else {
-            AddImagePage(RasterPageImage(DecodeTiffPage(in)));
+            AddImagePage(RasterPageImage(DecodeTiffDirectory(in.get(), in.Name(), &in.LastError())));
         }
     }
 }

@@ -39,19 +39,6 @@ void SilenceGlobalHandlers() {
     });
 }
 
-struct OptionsDeleter {
-    void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
-};
-
-std::unique_ptr<TIFFOpenOptions, OptionsDeleter> QuietOptions(std::string* lastError) {
-    SilenceGlobalHandlers();
-    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> opts(TIFFOpenOptionsAlloc());
-    TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), CaptureError, lastError);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), IgnoreWarning, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), static_cast<tmsize_t>(kMaxRasterBytes));
-    return opts;
-}
-
 using MemFile = TiffMemoryFile;
 
 tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
@@ -242,13 +229,24 @@ Raster DecodeRgba(TIFF* tif, const TiffPageFacts& f, Raster out, const std::stri
 
 }  // namespace
 
+void TiffOpenOptionsDeleter::operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+
+TiffOpenOptionsPtr QuietTiffOptions(std::string* lastError) {
+    SilenceGlobalHandlers();
+    TiffOpenOptionsPtr opts(TIFFOpenOptionsAlloc());
+    TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), CaptureError, lastError);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), IgnoreWarning, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), static_cast<tmsize_t>(kMaxRasterBytes));
+    return opts;
+}
+
 TiffPtr OpenTiffQuiet(const std::string& path, const char* mode, std::string* lastError) {
-    auto opts = QuietOptions(lastError);
+    auto opts = QuietTiffOptions(lastError);
     return TiffPtr(TIFFOpenExt(path.c_str(), mode, opts.get()));
 }
 
 TiffPtr OpenTiffMemory(TiffMemoryFile& file, std::string* lastError) {
-    auto opts = QuietOptions(lastError);
+    auto opts = QuietTiffOptions(lastError);
     file.pos = 0;
     return TiffPtr(TIFFClientOpenExt("memory", "rm", &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap,
                                      MemUnmap, opts.get()));

@@ -10,6 +10,7 @@
 #include <string>
 
 typedef struct tiff TIFF;
+typedef struct TIFFOpenOptions TIFFOpenOptions;
 
 namespace sv::vx {
 
@@ -17,6 +18,16 @@ struct TiffCloser {
     void operator()(TIFF* tif) const;
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+struct TiffOpenOptionsDeleter {
+    void operator()(TIFFOpenOptions* options) const;
+};
+using TiffOpenOptionsPtr = std::unique_ptr<TIFFOpenOptions, TiffOpenOptionsDeleter>;
+
+// Options for TIFFOpenExt / TIFFClientOpenExt that keep every libtiff message off
+// the terminal: errors land in `*lastError` (which must outlive the handle),
+// warnings are dropped, and no single allocation may exceed the raster limit.
+TiffOpenOptionsPtr QuietTiffOptions(std::string* lastError);
 
 // Opens a TIFF with libtiff's messages captured instead of printed; the last
 // error text is kept in `*lastError` (which must outlive the handle). Returns

@@ -8,7 +8,6 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -30,25 +29,6 @@ struct TiffHandle::State {
 };
 
 namespace {
-
-int CollectError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
-    auto* st = static_cast<TiffHandle::State*>(user);
-    char text[512];
-    std::vsnprintf(text, sizeof text, fmt, ap);
-    st->lastError = module && *module ? std::string(module) + ": " + text : std::string(text);
-    return 1;
-}
-
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-struct OpenOptions {
-    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
-    explicit OpenOptions(TiffHandle::State* st) {
-        TIFFOpenOptionsSetErrorHandlerExtR(opts, CollectError, st);
-        TIFFOpenOptionsSetWarningHandlerExtR(opts, IgnoreWarning, st);
-    }
-    ~OpenOptions() { TIFFOpenOptionsFree(opts); }
-};
 
 // Memory I/O for TiffHandle::OpenMemory.
 tmsize_t MemRead(thandle_t h, void* buf, tmsize_t size) {
@@ -91,8 +71,8 @@ TiffHandle TiffHandle::Open(const std::string& path, const char* mode) {
     TiffHandle h;
     h.state_ = std::make_unique<State>();
     h.state_->name = path;
-    OpenOptions o(h.state_.get());
-    h.tif_ = TIFFOpenExt(path.c_str(), mode, o.opts);
+    const TiffOpenOptionsPtr options = QuietTiffOptions(&h.state_->lastError);
+    h.tif_ = TIFFOpenExt(path.c_str(), mode, options.get());
     if (!h.tif_) {
         const std::string why = h.state_->lastError.empty() ? "not a TIFF file" : h.state_->lastError;
         RaiseError(err::kGeneral, kWriterErrorSource, "Cannot open TIFF file " + path + ": " + why);
@@ -105,9 +85,9 @@ TiffHandle TiffHandle::OpenMemory(std::vector<std::uint8_t>* buffer, const char*
     h.state_ = std::make_unique<State>();
     h.state_->name = "memory";
     h.state_->buffer = buffer;
-    OpenOptions o(h.state_.get());
+    const TiffOpenOptionsPtr options = QuietTiffOptions(&h.state_->lastError);
     h.tif_ = TIFFClientOpenExt("memory", mode, h.state_.get(), MemRead, MemWrite, MemSeek, MemClose, MemSize,
-                               MemMap, MemUnmap, o.opts);
+                               MemMap, MemUnmap, options.get());
     if (!h.tif_) RaiseError(err::kGeneral, kWriterErrorSource, "Cannot open an in-memory TIFF: " + h.state_->lastError);
     return h;
 }
@@ -458,8 +438,6 @@ struct TiffOutput {
 
 }  // namespace
 
-Raster DecodeTiffPage(TiffHandle& in) { return DecodeTiffDirectory(in.get(), in.Name(), &in.LastError()); }
-
 void CheckPageRange(int first, int count, int pages, const std::string& path) {
     if (first < 1 || count < 1 || first > pages || count > pages - first + 1) {
         RaiseError(err::kGeneral, kWriterErrorSource,
@@ -484,7 +462,7 @@ void AppendTiffPages(const std::string& dest, const std::string& source, int fir
             if (CanCopyTiffPageRaw(in)) {
                 CopyTiffPageRaw(in, out);
             } else {
-                const Raster page = DecodeTiffPage(in);
+                const Raster page = DecodeTiffDirectory(in.get(), in.Name(), &in.LastError());
                 EncodeRaster(out, page, CompressionFor(page, options), options);
             }
         }

@@ -17,7 +17,9 @@ typedef struct tiff TIFF;
 
 namespace sv::vx {
 
-// An open libtiff handle whose errors and warnings are collected, never printed.
+// An open libtiff handle whose errors and warnings are collected, never printed
+// (QuietTiffOptions); pages that cannot be passed through decode with
+// DecodeTiffDirectory(handle.get(), handle.Name(), &handle.LastError()).
 // Failures become SvErrors that carry libtiff's own message.
 class TiffHandle {
 public:
@@ -61,9 +63,6 @@ void CopyTiffPageRaw(TiffHandle& in, TiffHandle& out);
 // Encodes `page` as a new page of `out`. A page that came straight from a JPEG file
 // is stored as that JPEG data when the TIFF format allows it.
 void WriteTiffPage(TiffHandle& out, const Raster& page, const PageSource* source, const WriteOptions& options);
-
-// Decodes the current page of `in` (for pages that cannot be passed through).
-Raster DecodeTiffPage(TiffHandle& in);
 
 // Checks a 1-based page range against a file's page count; throws SvError.
 void CheckPageRange(int first, int count, int pages, const std::string& path);

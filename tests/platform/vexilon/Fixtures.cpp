@@ -192,7 +192,7 @@ std::vector<std::uint8_t> EncodeG4(const Raster& page) {
     return data;
 }
 
-std::vector<std::uint8_t> MakeJpeg(const Raster& page, int quality) {
+std::vector<std::uint8_t> MakeJpeg(const Raster& page, const JpegForm& form) {
     if (page.bitsPerPixel == 1) Fail("MakeJpeg needs an 8 or 24 bit page");
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
@@ -206,7 +206,9 @@ std::vector<std::uint8_t> MakeJpeg(const Raster& page, int quality) {
     cinfo.input_components = page.bitsPerPixel == 8 ? 1 : 3;
     cinfo.in_color_space = page.bitsPerPixel == 8 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_set_quality(&cinfo, form.quality, TRUE);
+    if (form.storedAsRgb && page.bitsPerPixel == 24) jpeg_set_colorspace(&cinfo, JCS_RGB);
+    if (form.progressive) jpeg_simple_progression(&cinfo);
     if (page.xDpi > 0) {
         cinfo.density_unit = 1;
         cinfo.X_density = static_cast<UINT16>(page.xDpi + 0.5);

@@ -52,8 +52,19 @@ std::vector<std::uint8_t> EncodeG4(const Raster& page);
 // A whole GIF file of an 8-bit page of palette indexes 0..3 (PaletteColour), one frame.
 std::vector<std::uint8_t> MakeGif(const Raster& indexes);
 
+// How MakeJpeg codes a page. Progressive and RGB-stored (components 'R', 'G', 'B'
+// with an Adobe marker saying "no transform") are forms scanners rarely write.
+struct JpegForm {
+    int quality = 90;
+    bool progressive = false;
+    bool storedAsRgb = false;  // colour pages only
+};
+
 // A whole JPEG file (8-bit grey or 24-bit colour page), with the page's resolution in JFIF.
-std::vector<std::uint8_t> MakeJpeg(const Raster& page, int quality = 90);
+std::vector<std::uint8_t> MakeJpeg(const Raster& page, const JpegForm& form);
+inline std::vector<std::uint8_t> MakeJpeg(const Raster& page, int quality = 90) {
+    return MakeJpeg(page, JpegForm{quality});
+}
 
 struct PdfPage {
     enum class Kind { ScannedImage, Vector };

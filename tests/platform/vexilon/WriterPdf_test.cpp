@@ -149,7 +149,7 @@ TEST(WriterPdf, RgbCodedJpegIsMarkedUntransformed) {
     TempDir dir;
     const std::string pdf = dir.File("out.pdf");
     const Raster page = MakePattern(64, 40, 24, 100, 5);
-    const auto rgb = UnusualJpeg(page, false, true);
+    const auto rgb = MakeJpeg(page, JpegForm{.storedAsRgb = true});
     const auto ycc = MakeJpeg(page, 90);
     PdfOutput out(pdf, false, {});
     out.AddImagePage(JpegPageImage(rgb));

@@ -5,7 +5,6 @@
 #include "Fixtures.h"
 
 #include <cstdio>
-#include <jpeglib.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <tiffio.h>
@@ -101,35 +100,6 @@ inline std::vector<StoredPdfImage> PdfImages(const std::string& path) {
         out.push_back(std::move(img));
     }
     return out;
-}
-
-// A colour JPEG in a form scanners rarely write: progressive, or stored as RGB
-// (components 'R', 'G', 'B' with an Adobe marker saying "no transform").
-inline std::vector<std::uint8_t> UnusualJpeg(const Raster& page, bool progressive, bool rgb) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = static_cast<JDIMENSION>(page.width);
-    cinfo.image_height = static_cast<JDIMENSION>(page.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    if (rgb) jpeg_set_colorspace(&cinfo, JCS_RGB);
-    if (progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(page.Row(static_cast<int>(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<std::uint8_t> bytes(out, out + outSize);
-    std::free(out);
-    return bytes;
 }
 
 inline std::string AsString(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }

@@ -230,7 +230,7 @@ TEST(WriterTiff, JpegFileStoredUnchangedAsTiffPage) {
 TEST(WriterTiff, ProgressiveJpegIsRecompressedAsJpeg) {
     TempDir dir;
     const Raster page = MakePattern(80, 60, 24, 0, 3);
-    const auto jpeg = UnusualJpeg(page, true, false);
+    const auto jpeg = MakeJpeg(page, JpegForm{.progressive = true});
     ASSERT_TRUE(ReadJpegInfo(jpeg) && ReadJpegInfo(jpeg)->progressive);
     const std::string jpg = dir.File("p.jpg"), dst = dir.File("out.tif");
     WriteBytes(jpg, jpeg);
@@ -247,7 +247,7 @@ TEST(WriterTiff, ProgressiveJpegIsRecompressedAsJpeg) {
 TEST(WriterTiff, RgbCodedJpegIsRecompressed) {
     TempDir dir;
     const Raster page = MakePattern(64, 40, 24, 0, 5);
-    const auto jpeg = UnusualJpeg(page, false, true);
+    const auto jpeg = MakeJpeg(page, JpegForm{.storedAsRgb = true});
     const std::string jpg = dir.File("rgb.jpg"), dst = dir.File("out.tif");
     WriteBytes(jpg, jpeg);
 
