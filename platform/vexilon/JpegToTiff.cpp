@@ -7,6 +7,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -50,7 +51,14 @@ std::optional<JpegInfo> ReadJpegInfo(const std::vector<std::uint8_t>& jpeg) {
         if (len < 2 || i + len > n) return std::nullopt;
         const std::uint8_t* seg = &jpeg[i + 2];
         const std::size_t segLen = len - 2;
-        if (marker == 0xDA) return haveFrame ? std::optional<JpegInfo>(info) : std::nullopt;
+        if (marker == 0xDA) {
+            // The data is complete only when an end-of-image marker follows the scan
+            // (entropy-coded bytes never hold FF D9); a cut file has none.
+            const std::uint8_t eoi[] = {0xFF, 0xD9};
+            const bool ends = std::search(jpeg.begin() + static_cast<long>(i + len), jpeg.end(), eoi, eoi + 2) !=
+                              jpeg.end();
+            return haveFrame && ends ? std::optional<JpegInfo>(info) : std::nullopt;
+        }
         if (marker == 0xE0) ReadJfif(seg, segLen, info);
         if (marker == 0xEE && segLen >= 12 && std::memcmp(seg, "Adobe", 5) == 0) info.adobeTransform = seg[11];
         if (IsFrameMarker(marker) && !haveFrame) {
@@ -133,7 +141,8 @@ bool WriteJpegAsTiffPage(TiffHandle& out, const std::vector<std::uint8_t>& jpeg)
 
 void AppendJpegToTiff(const std::string& dest, const std::string& source, const WriteOptions& options) {
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(ReadFileBytes(source));
-    if (!ReadJpegInfo(*bytes)) RaiseError(err::kGeneral, kWriterErrorSource, "Not a JPEG file: " + source);
+    if (!ReadJpegInfo(*bytes))
+        RaiseError(err::kGeneral, kWriterErrorSource, "Not a complete JPEG file: " + source);
     EditTiffFile(dest, true, [&](TiffHandle& out) {
         if (WriteJpegAsTiffPage(out, *bytes)) return;
         PageSource from;

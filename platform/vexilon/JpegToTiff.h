@@ -30,7 +30,8 @@ struct JpegInfo {
 };
 
 // Parses the JPEG markers up to the first scan; nullopt when the bytes are not a
-// JPEG file a reader could decode (no SOI, no frame header, zero size, truncated).
+// JPEG file a reader could decode (no SOI, no frame header, zero size, truncated,
+// no end-of-image marker after the first scan).
 std::optional<JpegInfo> ReadJpegInfo(const std::vector<std::uint8_t>& jpeg);
 
 // Writes the JPEG data unchanged as one strip of a new JPEG-compressed TIFF page.

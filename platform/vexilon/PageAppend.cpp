@@ -137,7 +137,9 @@ void PdfAppendImagePages(const std::string& description, const WriteOptions& opt
                        "Page range " + std::to_string(d.first) + " + " + std::to_string(d.count) +
                            " is outside the single page of " + d.source);
         }
-        out.AddImagePage(JpegPageImage(ReadAll(d.source)));
+        const auto bytes = ReadAll(d.source);
+        if (!ReadJpegInfo(bytes)) RaiseError(err::kGeneral, kWriterErrorSource, "Not a complete JPEG file: " + d.source);
+        out.AddImagePage(JpegPageImage(bytes));
     } else if (format == "PDF") {
         out.AddPdfPages(d.source, d.first, d.count);
     } else {
