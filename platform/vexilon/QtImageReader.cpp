@@ -1,12 +1,18 @@
 #include "platform/vexilon/QtImageReader.h"
 
+#include "platform/vexilon/ImageCompleteness.h"
 #include "platform/vexilon/VxError.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace sv::vx {
 
@@ -35,7 +41,14 @@ bool IsGrey(const QImage& img) {
 
 LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, int page) {
     if (page != 1) RaiseVxError("Page " + std::to_string(page) + " does not exist (the file has 1 page): " + path);
-    QImageReader reader(QString::fromStdString(path), QByteArray::fromStdString(format).toLower());
+    std::ifstream in(path, std::ios::binary);
+    if (!in) RaiseVxError("Cannot open " + format + " file: " + path);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!HoldsWholeImage(format, bytes)) RaiseVxError("Damaged " + format + " file (the image data is cut short): " + path);
+    QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QByteArray::fromStdString(format).toLower());
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (size.isValid()) CheckPageSize(size.width(), size.height(), 32, path);

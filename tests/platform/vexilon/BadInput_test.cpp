@@ -1,0 +1,242 @@
+// Damaged and hostile files through every entry point of the imaging component:
+// each format cut at several points, garbage behind each format's signature, and
+// the special cases (no pages, encrypted, missing). Every failure must be a clear
+// SvError or error answer, never a crash, and a failed append keeps its destination.
+
+#include "Fixtures.h"
+
+#include "foundation/SvError.h"
+#include "platform/vexilon/ImageObject.h"
+#include "platform/vexilon/VxCxImage.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <tiffio.h>
+
+#include <QImage>
+#include <QString>
+
+#include <filesystem>
+
+namespace sv::vx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct BadFile {
+    std::string name;
+    Bytes bytes;
+    std::string format;  // what the intact file was
+    int pages = 1;       // pages of the intact file: at least one of them must be refused
+};
+
+Bytes Cut(const Bytes& b, double part) {
+    return Bytes(b.begin(), b.begin() + static_cast<long>(static_cast<double>(b.size()) * part));
+}
+
+Bytes Garbage(std::size_t size, unsigned seed) {
+    Bytes g(size);
+    for (std::size_t i = 0; i < size; ++i) g[i] = static_cast<std::uint8_t>((i * 7919 + seed * 104729) % 251);
+    return g;
+}
+
+Bytes QtFile(const TempDir& dir, const char* name) {
+    QImage colour(60, 40, QImage::Format_RGB888);
+    colour.fill(QColor(200, 30, 40));
+    for (int x = 0; x < 60; x += 3) colour.setPixelColor(x, x % 40, QColor(10, 20, 30));
+    const std::string path = dir.File(name);
+    if (!colour.save(QString::fromStdString(path))) throw std::runtime_error(std::string("cannot write ") + name);
+    return ReadBytes(path);
+}
+
+// The intact files, one per format, and from them the damaged ones.
+struct Corpus {
+    TempDir dir;
+    std::string goodTiff, goodPdf, goodJpeg;
+    std::vector<BadFile> bad;
+
+    Corpus() {
+        goodTiff = dir.File("good.tif");
+        TiffOptions g4;
+        g4.compression = COMPRESSION_CCITTFAX4;
+        WriteTiff(goodTiff, {MakePattern(80, 60, 1, 300, 1), MakePattern(80, 60, 1, 300, 2),
+                             MakePattern(80, 60, 1, 300, 3)}, g4);
+        const std::string lzw = dir.File("lzw.tif");
+        TiffOptions lzwStrips;
+        lzwStrips.compression = COMPRESSION_LZW;
+        lzwStrips.rowsPerStrip = 8;
+        WriteTiff(lzw, {MakePattern(64, 48, 8, 200, 4), MakePattern(64, 48, 24, 200, 5)}, lzwStrips);
+        goodPdf = dir.File("good.pdf");
+        WritePdf(goodPdf, {{PdfPage::Kind::ScannedImage, MakePattern(200, 100, 1, 100, 1), PdfPage::Encoding::G4},
+                           {PdfPage::Kind::ScannedImage, MakePattern(120, 80, 24, 100, 2), PdfPage::Encoding::Dct},
+                           {PdfPage::Kind::Vector}});
+        goodJpeg = dir.File("good.jpg");
+        WriteBytes(goodJpeg, MakeJpeg(MakePattern(64, 48, 24, 96, 1)));
+
+        const struct {
+            std::string ext, format;
+            Bytes bytes;
+            int pages;
+        } intact[] = {{"tif", "TIFF", ReadBytes(goodTiff), 3},
+                      {"tif", "TIFF", ReadBytes(lzw), 2},
+                      {"pdf", "PDF", ReadBytes(goodPdf), 3},
+                      {"jpg", "JPEG", ReadBytes(goodJpeg), 1},
+                      {"png", "PNG", QtFile(dir, "good.png"), 1},
+                      {"bmp", "BMP", QtFile(dir, "good.bmp"), 1},
+                      {"gif", "GIF", MakeGif(MakeIndexPattern(37, 23, 6)), 1}};
+        int n = 0;
+        for (const auto& f : intact) {
+            const std::string stem = "f" + std::to_string(n++) + "_";
+            bad.push_back({stem + "header." + f.ext, Bytes(f.bytes.begin(), f.bytes.begin() + 16), f.format, f.pages});
+            for (const double part : {0.1, 0.3, 0.6, 0.9}) {
+                bad.push_back({stem + "cut" + std::to_string(static_cast<int>(part * 100)) + "." + f.ext,
+                               Cut(f.bytes, part), f.format, f.pages});
+            }
+            // The signature kept, everything behind it garbage.
+            Bytes g = Garbage(4000, static_cast<unsigned>(n));
+            std::copy(f.bytes.begin(), f.bytes.begin() + 8, g.begin());
+            bad.push_back({stem + "garbage." + f.ext, g, f.format, f.pages});
+        }
+        bad.push_back({"empty.tif", {}, "TIFF", 1});
+        bad.push_back({"noise.tif", Garbage(5000, 99), "TIFF", 1});
+        bad.push_back({"bad_ifd.tif", {'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F}, "TIFF", 1});
+        const std::string noPages = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                                    "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+        bad.push_back({"no_pages.pdf", Bytes(noPages.begin(), noPages.end()), "PDF", 1});
+        const std::string locked = dir.File("locked.pdf");
+        WritePdf(locked, {{PdfPage::Kind::Vector}}, "secret");
+        bad.push_back({"locked.pdf", ReadBytes(locked), "PDF", 1});
+
+        for (const BadFile& b : bad) WriteBytes(Path(b), b.bytes);
+    }
+
+    std::string Path(const BadFile& b) const { return dir.File(b.name); }
+};
+
+const Corpus& TheCorpus() {
+    static const Corpus corpus;
+    return corpus;
+}
+
+void ExpectNoAnswerOrXml(const std::string& answer, const std::string& context) {
+    if (answer.empty()) return;
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(answer.c_str())) << context << ": " << answer;
+}
+
+TEST(BadInput, OpenPageAndInfoRefuseCleanly) {
+    const Corpus& c = TheCorpus();
+    ImageObject img;
+    for (const BadFile& b : c.bad) {
+        const std::string path = c.Path(b);
+        int refused = 0;
+        for (int page = 1; page <= b.pages; ++page) {
+            try {
+                img.OpenPage(path, page);
+            } catch (const SvError& e) {
+                ++refused;
+                EXPECT_NE(std::string(e.description()).find(path), std::string::npos) << b.name << ": " << e.what();
+            }
+            ExpectNoAnswerOrXml(img.RunCommand("TiffInfoXml[" + path + "?" + std::to_string(page) + "]"), b.name);
+        }
+        EXPECT_GT(refused, 0) << b.name << " opened every page";
+        ExpectNoAnswerOrXml(img.RunCommand("TiffInfoXml[" + path + "]"), b.name);
+        ExpectNoAnswerOrXml(img.RunCommand("HashInfoXml[" + path + "]"), b.name);
+    }
+    // Files that are unreadable as a whole give no answer at all.
+    for (const char* name : {"empty.tif", "noise.tif", "bad_ifd.tif", "f0_header.tif", "locked.pdf"}) {
+        EXPECT_EQ(img.RunCommand("TiffInfoXml[" + c.dir.File(name) + "]"), "") << name;
+    }
+
+    // Missing files, pages out of range, and the reason for an encrypted PDF.
+    img.OpenPage(c.goodTiff, 2);
+    const std::pair<std::string, int> refused[] = {{c.dir.File("missing.tif"), 1}, {c.goodTiff, 0}, {c.goodTiff, 4},
+                                                   {c.goodPdf, 4}, {c.goodJpeg, 2}, {c.goodPdf, -1}};
+    for (const auto& [path, page] : refused) EXPECT_THROW(img.OpenPage(path, page), SvError) << path << " " << page;
+    try {
+        img.OpenPage(c.dir.File("locked.pdf"), 1);
+        ADD_FAILURE() << "an encrypted PDF opened";
+    } catch (const SvError& e) {
+        EXPECT_NE(std::string(e.description()).find("encrypted"), std::string::npos) << e.what();
+    }
+    // Each refusal kept the page held before.
+    ASSERT_TRUE(img.Source());
+    EXPECT_EQ(img.Source()->path, c.goodTiff);
+    EXPECT_EQ(img.Source()->pageNumber, 2);
+}
+
+TEST(BadInput, VxCxImageRaisesAndReports) {
+    const Corpus& c = TheCorpus();
+    VxCxImage img;
+    for (const BadFile& b : c.bad) {
+        const std::string path = c.Path(b);
+        int refused = 0;
+        for (int page = 1; page <= b.pages; ++page) {
+            try {
+                img.LoadPage(path, page == 1 ? 0 : page);
+                EXPECT_TRUE(img.IsValid()) << b.name;
+            } catch (const SvError&) {
+                ++refused;
+                EXPECT_FALSE(img.IsValid()) << b.name;
+                EXPECT_NE(img.ErrorText(), "") << b.name;
+            }
+        }
+        EXPECT_GT(refused, 0) << b.name << " loaded every page";
+        try {
+            EXPECT_LE(img.PageCount(path), b.pages) << b.name;
+        } catch (const SvError&) {
+            EXPECT_NE(img.ErrorText(), "") << b.name;
+        }
+    }
+}
+
+// Appends from a damaged source answer an error and leave an existing destination
+// byte for byte as it was; so do appends into a damaged destination.
+TEST(BadInput, AppendsFailWithoutTouchingTheDestination) {
+    const Corpus& c = TheCorpus();
+    ImageObject img;
+    VxCxImage vx;
+    const std::string tiffDest = c.dir.File("dest.tif"), pdfDest = c.dir.File("dest.pdf");
+    fs::copy_file(c.goodTiff, tiffDest, fs::copy_options::overwrite_existing);
+    fs::copy_file(c.goodPdf, pdfDest, fs::copy_options::overwrite_existing);
+    const Bytes tiffBefore = ReadBytes(tiffDest), pdfBefore = ReadBytes(pdfDest);
+
+    for (const BadFile& b : c.bad) {
+        const std::string path = c.Path(b);
+        const std::string range = b.format == "JPEG" || b.format == "PNG" || b.format == "BMP" || b.format == "GIF"
+                                      ? "?page=0?pages=0"
+                                      : "?page=1?pages=" + std::to_string(b.pages);
+
+        EXPECT_NE(img.RunCommand("AppendPages[" + tiffDest + "?src=" + path + "?page=1?pages=" +
+                                 std::to_string(b.pages) + "]"),
+                  "")
+            << b.name;
+        EXPECT_NE(img.RunCommand("Jpeg2Tiff[" + tiffDest + "?src=" + path + "]"), "") << b.name;
+        EXPECT_EQ(ReadBytes(tiffDest), tiffBefore) << b.name;
+
+        vx.SetParam("PdfAppendImagePages", pdfDest + "?src=" + path + range);
+        EXPECT_NE(vx.ErrorText(), "") << b.name;
+        vx.SetParam("PdfAppendPdfPages", pdfDest + "?src=" + path + range);
+        EXPECT_NE(vx.ErrorText(), "") << b.name;
+        EXPECT_EQ(ReadBytes(pdfDest), pdfBefore) << b.name;
+
+        // The damaged file as the destination of a good page (an empty file and a
+        // PDF without pages are sound destinations).
+        if (b.name == "empty.tif" || b.name == "no_pages.pdf") continue;
+        if (b.format == "TIFF") {
+            EXPECT_NE(img.RunCommand("AppendPages[" + path + "?src=" + c.goodTiff + "?page=1?pages=1]"), "") << b.name;
+            EXPECT_NE(img.RunCommand("Jpeg2Tiff[" + path + "?src=" + c.goodJpeg + "]"), "") << b.name;
+        } else if (b.format == "PDF") {
+            vx.SetParam("PdfAppendImagePages", path + "?src=" + c.goodTiff + "?page=1?pages=1");
+            EXPECT_NE(vx.ErrorText(), "") << b.name;
+            vx.SetParam("PdfAppendPdfPages", path + "?src=" + c.goodPdf + "?page=1?pages=1");
+            EXPECT_NE(vx.ErrorText(), "") << b.name;
+        }
+        if (b.format == "TIFF" || b.format == "PDF") EXPECT_EQ(ReadBytes(path), b.bytes) << b.name;
+    }
+}
+
+}  // namespace
+}  // namespace sv::vx::test
