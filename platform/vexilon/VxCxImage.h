@@ -40,8 +40,8 @@ public:
     // read as the "PdfRead..." / "PdfImage..." parameters say.
     void LoadPage(const std::string& path, int page);
     bool IsValid() const { return !raster_.Empty(); }
-    // Pages of the file; 0 (and ErrorText) when it cannot be read. While
-    // "PdfReadReadMode" is "1" only a PDF's scanned-image pages count.
+    // Pages of the file; raises (and leaves ErrorText) when it cannot be read. While
+    // "PdfReadReadMode" is "1" only a PDF's scanned-image pages count (0 for none).
     int PageCount(const std::string& path);
     int GetFileType() const { return fileType_; }
     int ImageWidth() const { return raster_.width; }
