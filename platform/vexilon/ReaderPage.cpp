@@ -25,8 +25,8 @@ const std::array<std::array<std::uint8_t, 8>, 256>& UnpackTable() {
     return table;
 }
 
-std::shared_ptr<GreyImage> Convert(const Raster& r) {
-    auto g = std::make_shared<GreyImage>();
+// Converts into g, reusing its memory.
+void Convert(const Raster& r, GreyImage* g) {
     g->width = r.width;
     g->height = r.height;
     g->pixels.resize(static_cast<std::size_t>(r.width) * r.height);
@@ -45,7 +45,6 @@ std::shared_ptr<GreyImage> Convert(const Raster& r) {
             }
         }
     }
-    return g;
 }
 
 // A cheap fingerprint of the pixels, so a page changed in place is converted again.
@@ -166,7 +165,14 @@ GreyPage PrepareGreyPage(const Raster& raster) {
             grey = last.grey;
     }
     if (!grey) {
-        grey = Convert(raster);
+        {
+            // The last page's pixels are reused when no reader holds them any more.
+            std::lock_guard lock(mutex);
+            if (last.grey && last.grey.use_count() == 1) grey = std::move(last.grey);
+            last = {};
+        }
+        if (!grey) grey = std::make_shared<GreyImage>();
+        Convert(raster, grey.get());
         std::lock_guard lock(mutex);
         last = {raster.data.data(), raster.data.size(), raster.width, raster.height, raster.bitsPerPixel, hash, grey};
     }
