@@ -6,11 +6,42 @@
 #include "platform/vbscript/Engine.h"
 #include "platform/vbscript/Lexer.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace sv::vbs {
 
 using namespace automation;
+
+namespace {
+
+// Depth of the arrays inside `v` (0 for no array), counted no further than `limit`;
+// shared arrays are walked once.
+int NestingDepth(const Variant& v, int limit, std::unordered_map<const SafeArray*, int>& seen) {
+    if (!v.IsArray()) return 0;
+    const SafeArray& array = v.AsArray();
+    if (auto it = seen.find(&array); it != seen.end()) return it->second;
+    int depth = 1;
+    if (limit > 1)
+        for (const Variant& item : array.Elements()) {
+            if (item.IsArray()) depth = std::max(depth, 1 + NestingDepth(item, limit - 1, seen));
+            if (depth >= limit) break;
+        }
+    seen.emplace(&array, depth);
+    return depth;
+}
+
+}  // namespace
+
+void CheckAllocation(std::uint64_t count, std::uint64_t unitBytes) {
+    if (unitBytes != 0 && count > kMaxAllocationBytes / unitBytes) ThrowRuntimeError(7);
+}
+
+void CheckArrayNesting(const Variant& value, int levels) {
+    std::unordered_map<const SafeArray*, int> seen;
+    const int limit = kMaxArrayNesting - levels;
+    if (value.IsArray() && NestingDepth(value, limit + 1, seen) > limit) ThrowRuntimeError(errc::kOutOfStack);
+}
 
 namespace {
 

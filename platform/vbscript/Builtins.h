@@ -4,6 +4,7 @@
 
 #include "platform/automation/Variant.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,15 @@ struct Builtin {
     Variant (*fn)(Engine&, Args&) = nullptr;  // null: a constant
     Variant constant;
 };
+
+// Limits on what one script operation may build, checked before anything is allocated:
+// a larger array, String or Space result fails with "Out of memory" (7); arrays nested
+// deeper than the native stack can free fail with "Out of stack space" (28).
+inline constexpr std::uint64_t kMaxAllocationBytes = std::uint64_t{1} << 30;
+inline constexpr int kMaxArrayNesting = 1000;
+void CheckAllocation(std::uint64_t count, std::uint64_t unitBytes);
+// `levels` counts the arrays the value is about to be stored in.
+void CheckArrayNesting(const Variant& value, int levels = 0);
 
 // The built-in of that lower-case name, or null.
 const Builtin* FindBuiltin(std::string_view lowerName);

@@ -232,7 +232,9 @@ void AddConversionBuiltins(std::vector<Builtin>& out) {
     add("Array", 0, 100000, [](Engine&, Args& a) {
         for (Variant& v : a)
             if (v.IsMissing()) ThrowRuntimeError(errc::kInvalidCall);
-        return Variant(SafeArray::FromValues(std::move(a)));
+        Variant array(SafeArray::FromValues(std::move(a)));
+        CheckArrayNesting(array);
+        return array;
     });
     add("LBound", 1, 2, [](Engine&, Args& a) {
         return Variant(ArrayArg(a[0]).LBound(Given(a, 1) ? CLng(a[1]) : 1));

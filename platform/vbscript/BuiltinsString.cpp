@@ -186,12 +186,17 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
     add("LTrim", 1, 1, [](Engine&, Args& a) { return IsNullArg(a[0]) ? Variant::Null() : Variant(Trimmed(CStr(a[0]), true, false)); });
     add("RTrim", 1, 1, [](Engine&, Args& a) { return IsNullArg(a[0]) ? Variant::Null() : Variant(Trimmed(CStr(a[0]), false, true)); });
     add("Trim", 1, 1, [](Engine&, Args& a) { return IsNullArg(a[0]) ? Variant::Null() : Variant(Trimmed(CStr(a[0]), true, true)); });
-    add("Space", 1, 1, [](Engine&, Args& a) { return Variant(std::string(static_cast<std::size_t>(LengthArg(a[0])), ' ')); });
+    add("Space", 1, 1, [](Engine&, Args& a) {
+        std::size_t n = static_cast<std::size_t>(LengthArg(a[0]));
+        CheckAllocation(n, 1);
+        return Variant(std::string(n, ' '));
+    });
     add("String", 2, 2, [](Engine&, Args& a) {
         std::size_t n = static_cast<std::size_t>(LengthArg(a[0]));
         if (IsNullArg(a[1])) return Variant::Null();
         Variant c = ValueOf(a[1]);
         std::string unit = c.IsString() ? Utf8(FirstCodePoint(c.AsString())) : Utf8(static_cast<std::uint32_t>(CLng(c) & 0xFF));
+        CheckAllocation(n, unit.size());
         std::string s;
         s.reserve(n * unit.size());
         for (std::size_t i = 0; i < n; ++i) s += unit;

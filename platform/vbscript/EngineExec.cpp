@@ -183,6 +183,7 @@ void Engine::Assign(const AssignStmt& s, Frame& f) {
     if (ref->IsArray()) {
         letValue();
         std::vector<std::int32_t> subs = Subscripts(args);
+        CheckArrayNesting(value, 1);
         ref->ArrayForWrite().At(subs) = std::move(value);
     } else if (ref->IsObject()) {
         if (!ref->AsObject()) ThrowRuntimeError(errc::kObjectNotSet, name);
@@ -194,23 +195,38 @@ void Engine::Assign(const AssignStmt& s, Frame& f) {
     }
 }
 
+namespace {
+
+// Bounds 0..upper of each dimension; absurd sizes fail before the array is made.
+std::vector<ArrayBound> CheckedBounds(std::vector<std::int32_t> uppers) {
+    std::vector<ArrayBound> bounds;
+    std::uint64_t count = 1;
+    for (std::int32_t upper : uppers) {
+        if (upper < -1) ThrowRuntimeError(errc::kSubscript);
+        const std::uint64_t n = static_cast<std::uint64_t>(std::int64_t{upper} + 1);
+        count = n == 0 || count == 0 ? 0 : std::min(count * n, std::uint64_t{1} << 40);
+        bounds.push_back({0, upper + 1});
+    }
+    CheckAllocation(count, sizeof(Variant));
+    return bounds;
+}
+
+}  // namespace
+
 void Engine::ExecDim(const DimStmt& s, Frame& f) {
     for (const DimItem& item : s.items) {
         if (!item.isArray) continue;
-        std::vector<ArrayBound> bounds;
-        for (const ExprPtr& b : item.bounds) bounds.push_back({0, CLng(Eval(*b, f)) + 1});
-        *VarRef(*item.var, f) = Variant(std::make_shared<SafeArray>(std::move(bounds), !item.bounds.empty()));
+        std::vector<std::int32_t> uppers;
+        for (const ExprPtr& b : item.bounds) uppers.push_back(CLng(Eval(*b, f)));
+        *VarRef(*item.var, f) = Variant(std::make_shared<SafeArray>(CheckedBounds(std::move(uppers)), !item.bounds.empty()));
     }
 }
 
 void Engine::ExecReDim(const ReDimStmt& s, Frame& f) {
     for (const DimItem& item : s.items) {
-        std::vector<ArrayBound> bounds;
-        for (const ExprPtr& b : item.bounds) {
-            std::int32_t upper = CLng(Eval(*b, f));
-            if (upper < -1) ThrowRuntimeError(errc::kSubscript);
-            bounds.push_back({0, upper + 1});
-        }
+        std::vector<std::int32_t> uppers;
+        for (const ExprPtr& b : item.bounds) uppers.push_back(CLng(Eval(*b, f)));
+        std::vector<ArrayBound> bounds = CheckedBounds(std::move(uppers));
         Variant* ref = VarRefForWrite(*item.var, f);
         if (ref->IsArray()) ref->ArrayForWrite().Redim(std::move(bounds), s.preserve);
         else *ref = Variant(std::make_shared<SafeArray>(std::move(bounds), false));

@@ -89,6 +89,13 @@ const ErrorCase kRuntime[] = {
     {"OutOfStackSpace", "Sub Main()\nRecurse 1\nEnd Sub\nSub Recurse(n)\nRecurse n + 1\nEnd Sub\n", 28, 5, 0, "Out of stack space"},
     {"StackErrorIgnoresResumeNext", "Sub Main()\nOn Error Resume Next\nR\nEnd Sub\nSub R()\nOn Error Resume Next\nR\nEnd Sub\n", 28, 7, 0,
      "Out of stack space"},
+    {"ReDimAbsurdSize", "Sub Main()\nDim a: ReDim a(10)\nReDim Preserve a(2000000000)\nEnd Sub\n", 7, 3, 0, "Out of memory"},
+    {"DimAbsurdSize", "Sub Main()\nDim a(100000, 100000, 100000)\nEnd Sub\n", 7, 2, 0, "Out of memory"},
+    {"SpaceAbsurdSize", "Sub Main()\nDim s: s = Space(2000000000)\nEnd Sub\n", 7, 2, -1, "Out of memory"},
+    {"ArraysNestedTooDeep", "Sub Main()\nDim a, i: a = Array()\nFor i = 1 To 5000: a = Array(a): Next\nEnd Sub\n", 28, 3, -1,
+     "Out of stack space"},
+    {"ElementsNestedTooDeep", "Sub Main()\nDim a, b, i: ReDim a(0)\nFor i = 1 To 5000: a(0) = b: b = a: Next\nEnd Sub\n", 28, 3, -1,
+     "Out of stack space"},
     {"GlobalCodeFails", "Dim x\nx = 1\nx = x / 0\n", 11, 3, 0, "Division by zero"},
 };
 INSTANTIATE_TEST_SUITE_P(Runtime, Errors, ::testing::ValuesIn(kRuntime), CaseName());
@@ -139,6 +146,24 @@ TEST(Limits, ModerateRecursionWorks) {
     EXPECT_EQ(RunMain("Function Main()\nMain = Depth(300)\nEnd Function\n"
                       "Function Depth(n)\nIf n = 0 Then Depth = 0 Else Depth = 1 + Depth(n - 1)\nEnd Function\n"),
               "300");
+}
+
+}  // namespace
+}  // namespace sv::vbs::test
+
+namespace sv::vbs::test {
+namespace {
+
+// The guards leave room for what scripts really build: big pixel buffers and arrays
+// shared many times over (a wide structure that is shallow).
+TEST(Limits, LargeButSaneStructuresWork) {
+    EXPECT_EQ(RunMain("Function Main()\nDim a: ReDim a(2999999): a(2999999) = 1\nMain = UBound(a) + a(2999999)\nEnd Function\n"),
+              "3000000");
+    EXPECT_EQ(RunMain("Function Main()\nDim a, i: a = Array()\nFor i = 1 To 40: a = Array(a, a, a): Next\n"
+                      "Main = UBound(a(0)(1)(2))\nEnd Function\n"),
+              "2");
+    EXPECT_EQ(RunMain("Function Main()\nDim a, i: a = Array()\nFor i = 1 To 900: a = Array(a): Next\nMain = \"ok\"\nEnd Function\n"),
+              "ok");
 }
 
 }  // namespace
