@@ -9,9 +9,7 @@
 namespace sv {
 
 void SplitFolderAndName(const std::string& path, std::string& folder, std::string& name) {
-    // The page part may not hold a "/", so look for the last separator before any "?".
-    const auto query = path.find('?');
-    const auto slash = path.rfind('/', query == std::string::npos ? std::string::npos : query);
+    const auto slash = path.rfind('/');
     if (slash == std::string::npos) {
         folder.clear();
         name = path;
@@ -61,10 +59,10 @@ void CFrontRearName::AddRule(const std::string& sRule) {
 void CFrontRearName::SplitPageRef(const std::string& path, std::string& prefix, std::int32_t& page) {
     prefix.clear();
     page = 0;
-    const auto query = path.find('?');
+    const auto query = path.rfind('?');
     if (query == std::string::npos) return;
     prefix = path.substr(0, query + 1);
-    const auto eq = path.find('=');
+    const auto eq = path.find('=', query);
     if (eq == std::string::npos) return;
     double value = 0;
     if (!IsNumericText(path.substr(eq + 1), &value)) return;
@@ -77,17 +75,21 @@ void CFrontRearName::SplitPageRef(const std::string& path, std::string& prefix, 
 bool CFrontRearName::IsMatch(const std::string& frontPath, const std::string& rearPath) const {
     std::string dir;
     std::string name;
-    SplitFolderAndName(LCase(frontPath), dir, name);
-    return IsMatchDF(dir, name, rearPath);
+    SplitFolderAndName(frontPath, dir, name);
+    return IsMatchDF(dir, LCase(name), rearPath);
 }
 
 bool CFrontRearName::IsMatchDF(const std::string& dirF, const std::string& fileF, const std::string& rearPath) const {
     std::string dirR;
     std::string nameR;
-    SplitFolderAndName(LCase(rearPath), dirR, nameR);
+    SplitFolderAndName(rearPath, dirR, nameR);
     if (dirF != dirR) return false;
+    const std::string lowerR = LCase(nameR);
     for (std::size_t i = 0; i < cFronts.size(); ++i) {
-        if (ReplaceAllText(fileF, cFronts[i], cRears[i]) == nameR) return true;
+        // A rule that leaves the name as it is pairs nothing: the same name in other letter case
+        // is another file here, not the rear.
+        const std::string replaced = ReplaceAllText(fileF, cFronts[i], cRears[i]);
+        if (replaced != fileF && replaced == lowerR) return true;
     }
     return false;
 }
@@ -101,20 +103,22 @@ bool CFrontRearName::PagesPair(const std::string& frontPrefix, std::int32_t a, c
     return bPages12 && a == 1 && b == 2;
 }
 
-pugi::xml_node CFrontRearName::FindRearCol(std::int32_t nFront, const clsDictionary& oCol) const {
-    const auto& keys = oCol.Keys();
-    if (nFront < 1 || static_cast<std::size_t>(nFront) > keys.size()) return {};
-    const std::string& front = keys[nFront - 1];
+pugi::xml_node CFrontRearName::FindRearCol(std::int32_t nFront, const PageEntries& oCol) const {
+    if (nFront < 1 || static_cast<std::size_t>(nFront) > oCol.size()) return {};
+    const std::string& front = oCol[nFront - 1].first;
     std::string prefix;
     std::int32_t page = 0;
     if (PageRulesOn()) SplitPageRef(front, prefix, page);
     std::string dir;
     std::string name;
     SplitFolderAndName(front, dir, name);
-    const auto& values = oCol.Values();
-    for (std::size_t i = 0; i < keys.size(); ++i) {
+    name = LCase(name);
+    for (std::size_t i = 0; i < oCol.size(); ++i) {
         if (i == static_cast<std::size_t>(nFront - 1)) continue;
-        if (IsMatchDF(dir, name, keys[i]) || (PageRulesOn() && PagesPair(prefix, page, keys[i]))) return values[i];
+        const std::string& candidate = oCol[i].first;
+        if (IsMatchDF(dir, name, candidate) || (PageRulesOn() && PagesPair(prefix, page, candidate))) {
+            return oCol[i].second;
+        }
     }
     return {};
 }

@@ -3,15 +3,17 @@
 // (pages of one file). Tells whether two images, or two folders, belong together.
 #pragma once
 
-#include "foundation/clsDictionary.h"
-
 #include <pugixml.hpp>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sv {
+
+// The pages of one folder in listing order: each image's path as written and its element.
+using PageEntries = std::vector<std::pair<std::string, pugi::xml_node>>;
 
 class CFrontRearName {
 public:
@@ -27,21 +29,24 @@ public:
     // Adds the rules of a text of rules separated by "|"; malformed rules are ignored.
     void AddRule(const std::string& sRule);
 
-    // The name-rule test: same folder, and the rear's name is the front's after one rule.
+    // The name-rule test: same folder, and the rear's name is the front's after one rule. Folder
+    // names on this system differ by letter case, so folders compare exactly; the rules compare
+    // file names without regard to case.
     bool IsMatch(const std::string& frontPath, const std::string& rearPath) const;
-    // The same with the front already split into its folder and its name, both lower case.
+    // The same with the front already split into its folder (as written) and its name (lower case).
     bool IsMatchDF(const std::string& dirF, const std::string& fileF, const std::string& rearPath) const;
 
-    // The rear of the nFront-th (1-based) entry of a dictionary of lower-case page paths to image
-    // elements: the value of the first other entry that passes the name or page rules; empty when none.
-    pugi::xml_node FindRearCol(std::int32_t nFront, const clsDictionary& oCol) const;
+    // The rear of the nFront-th (1-based) page: the element of the first other page that passes
+    // the name or the page rules; empty when none. Page rules pair pages of one file (exact path).
+    pugi::xml_node FindRearCol(std::int32_t nFront, const PageEntries& oCol) const;
 
     // The rear of element nFront (1-based) among images, by their `path` attributes; name rules
     // here replace in the whole path, so they can pair across folders.
     pugi::xml_node FindRear(std::int32_t nFront, const std::vector<pugi::xml_node>& images) const;
 
-    // A page reference split into its prefix (up to and including the first "?", empty without
-    // one) and the number after its first "=" (0 when missing or not a number).
+    // A page reference split into its prefix (up to and including the last "?", empty without
+    // one) and the number after the first "=" that follows it (0 when missing or not a number).
+    // File and folder names here may hold "?" and "=", the page part never holds "/".
     static void SplitPageRef(const std::string& path, std::string& prefix, std::int32_t& page);
 
 private:
@@ -50,6 +55,7 @@ private:
 };
 
 // A path split at its last "/" into the folder and the last part (page reference included).
+// The page part holds no "/".
 void SplitFolderAndName(const std::string& path, std::string& folder, std::string& name);
 
 // Every occurrence of find in text replaced by with, left to right; an empty find changes nothing.

@@ -2,7 +2,6 @@
 // `check` elements, each below a copy of its front's file element.
 #include "listing/VxItems.h"
 
-#include "foundation/clsDictionary.h"
 #include "listing/basItemsList.h"
 #include "listing/basPageList.h"
 
@@ -55,28 +54,38 @@ void AddIclChecks(const XmlDoc& raw, pugi::xml_node root) {
 }
 
 std::string NamePart(const std::string& path) {
-    const auto slash = path.rfind('/', path.find('?'));
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string folder;
+    std::string name;
+    SplitFolderAndName(path, folder, name);
+    return name;
 }
 
-// The first image of the rear folders whose name part equals the front's, without regard to case.
+// The first image of the rear folders whose name part equals the front's: spelled the same way
+// when there is one (names differing by case are different files here), else without regard to case.
 pugi::xml_node FindInRearFolders(const std::vector<pugi::xml_node>& rearFolders, const std::string& frontPath) {
-    const std::string name = LCase(NamePart(frontPath));
+    const std::string name = NamePart(frontPath);
+    const std::string lowerName = LCase(name);
+    pugi::xml_node caseless;
     for (pugi::xml_node folder : rearFolders) {
         for (pugi::xml_node file : folder.children("file")) {
             if (IsIclFile(file)) continue;
             for (pugi::xml_node image : file.children("image")) {
-                if (LCase(NamePart(image.attribute("path").value())) == name) return image;
+                const std::string candidate = NamePart(image.attribute("path").value());
+                if (candidate == name) return image;
+                if (!caseless && LCase(candidate) == lowerName) caseless = image;
             }
         }
     }
-    return {};
+    return caseless;
 }
 
+// With a file to keep, a pair stays when its front or its rear is a page of that very file.
 bool KeptForItem(const std::string& item, const std::string& front, const std::string& rear) {
     if (item.empty()) return true;
-    const std::string wanted = LCase(item);
-    return LCase(front.substr(0, item.size())) == wanted || LCase(rear.substr(0, item.size())) == wanted;
+    auto inItem = [&item](const std::string& path) {
+        return path.starts_with(item) && (path.size() == item.size() || path[item.size()] == '?');
+    };
+    return inItem(front) || inItem(rear);
 }
 
 struct ImageChecks {
@@ -96,14 +105,15 @@ void AddImageChecks(const XmlDoc& raw, pugi::xml_node root, const std::string& i
         for (std::size_t j = i + 1; j < folders.size(); ++j) {
             if (rules.IsMatch(folderPath, folders[j].attribute("path").value())) rearFolders.push_back(folders[j]);
         }
-        clsDictionary fronts;
+        // Every page of the folder's files, by its path as written: pages of files whose names
+        // differ only by case are different pages.
+        PageEntries fronts;
         for (pugi::xml_node file : folders[i].children("file")) {
             if (IsIclFile(file)) continue;
-            for (pugi::xml_node image : file.children("image")) fronts.Add(image.attribute("path").value(), image);
+            for (pugi::xml_node image : file.children("image")) fronts.emplace_back(image.attribute("path").value(), image);
         }
-        const std::vector<pugi::xml_node> values = fronts.Values();
-        for (std::size_t n = 1; n <= values.size(); ++n) {
-            const pugi::xml_node front = values[n - 1];
+        for (std::size_t n = 1; n <= fronts.size(); ++n) {
+            const pugi::xml_node front = fronts[n - 1].second;
             const std::string frontPath = front.attribute("path").value();
             pugi::xml_node rear = rules.FindRearCol(static_cast<std::int32_t>(n), fronts);
             if (!rear) rear = FindInRearFolders(rearFolders, frontPath);

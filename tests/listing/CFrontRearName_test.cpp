@@ -30,6 +30,9 @@ TEST(CFrontRearName, NameRulesPairWithinOneFolder) {
         {":x", "/in/a.tif", "/in/xa.tif", false},        // an empty front text changes nothing
         {"a:b:c|noColon| front:back", "/in/front", "/in/back", false},
         {"_f:_r", "/in/fold_f", "/in/fold_r", true},     // folders pair by name too
+        {"front:back", "/In/scan_front.tif", "/in/scan_back.tif", false},  // folders differing by case differ
+        {"front:back", "/in/x?y=1/scan_front.tif", "/in/x?y=1/scan_back.tif", true},
+        {"x:y", "/in/scan.tif", "/in/SCAN.tif", false},   // a rule that changes nothing pairs nothing
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Rules(c.rule).IsMatch(c.front, c.rear), c.match) << c.rule << " " << c.front << " " << c.rear;
@@ -53,15 +56,15 @@ protected:
         pugi::xml_node image = doc_.append_child("image");
         image.append_attribute("path") = path.c_str();
         images_.push_back(image);
-        dict_.Add(path, image);
+        pages_.emplace_back(path, image);
     }
     std::string RearOf(const CFrontRearName& r, int n) {
-        return r.FindRearCol(n, dict_).attribute("path").value();
+        return r.FindRearCol(n, pages_).attribute("path").value();
     }
 
     pugi::xml_document doc_;
     std::vector<pugi::xml_node> images_;
-    sv::clsDictionary dict_;
+    sv::PageEntries pages_;
 };
 
 TEST_F(FindRearColTest, PageRulesPairPagesOfOneFile) {
@@ -74,6 +77,15 @@ TEST_F(FindRearColTest, PageRulesPairPagesOfOneFile) {
     const CFrontRearName first = Rules("1/2");
     EXPECT_EQ(RearOf(first, 1), "/in/a.tif?image=2");
     EXPECT_EQ(RearOf(first, 3), "");
+}
+
+TEST_F(FindRearColTest, FilesDifferingByCaseAreDifferentFiles) {
+    for (const char* file : {"/in/A.tif", "/in/a.tif"}) {
+        for (int p = 1; p <= 2; ++p) Add(file + std::string("?image=") + std::to_string(p));
+    }
+    const CFrontRearName first = Rules("1/2");
+    EXPECT_EQ(RearOf(first, 1), "/in/A.tif?image=2");
+    EXPECT_EQ(RearOf(first, 3), "/in/a.tif?image=2");
 }
 
 TEST_F(FindRearColTest, FirstCandidateOfEitherRuleWins) {
@@ -105,6 +117,10 @@ TEST(CFrontRearName, SplitPageRef) {
     CFrontRearName::SplitPageRef("/in/a=3.tif", prefix, page);
     EXPECT_EQ(prefix, "");
     EXPECT_EQ(page, 0);
+    // Names may hold "?" and "=": the page part is the last "?" and what follows it.
+    CFrontRearName::SplitPageRef("/in/x=2/what?.tif?image=7", prefix, page);
+    EXPECT_EQ(prefix, "/in/x=2/what?.tif?");
+    EXPECT_EQ(page, 7);
 }
 
 }  // namespace

@@ -238,6 +238,33 @@ TEST_F(VxItemsTest, SingleFileWithoutPairIsListedThroughItsFolder) {
     EXPECT_EQ(lister_.Callback(), &owner_);
 }
 
+TEST_F(VxItemsTest, FilesDifferingByCaseStaySeparateInChecks) {
+    t_.Pages("in/A.tif", {1, 1});
+    t_.Pages("in/a.tif", {1, 1});
+    lister_.ConfigureFromXml(Config("<FrontRearMatch>1/2</FrontRearMatch>"));
+    lister_.BuildList(t_.Path("in"), sv::kGroupChecks, 0, "");
+    EXPECT_EQ(PathsOf(Group(), "file/check/image[@side='rear']", t_.root()),
+              Strings({"/in/A.tif?image=2", "/in/a.tif?image=2"}));
+
+    // A rear folder holding both spellings: the front pairs with the one spelled like it.
+    t_.Pages("rf/x_front/d.tif", {1});
+    t_.Pages("rf/x_rear/D.tif", {1});
+    t_.Pages("rf/x_rear/d.tif", {1});
+    lister_.ConfigureFromXml(Config("<FrontRearMatch>front:rear</FrontRearMatch>"));
+    lister_.BuildList(t_.Path("rf"), sv::kGroupChecks, 0, "");
+    EXPECT_EQ(PathsOf(Group(), "file/check/image[@side='rear']", t_.root()), Strings({"/rf/x_rear/d.tif?image=1"}));
+}
+
+TEST_F(VxItemsTest, SingleFileKeepsOnlyChecksOfThatFile) {
+    for (const char* name : {"x_front.tif", "x_back.tif", "x_front.tiff", "x_back.tiff"}) {
+        t_.Pages(std::string("in/") + name, {1});
+    }
+    lister_.ConfigureFromXml(Config("<FrontRearMatch>front:back</FrontRearMatch>"));
+    lister_.BuildList(t_.Path("in/x_front.tif"), sv::kGroupChecks, 0, "");
+    // x_front.tiff begins with the same text but is another file.
+    EXPECT_EQ(PathsOf(Group(), "//check", t_.root()), Strings({"/in/x_front.tif?image=1"}));
+}
+
 TEST_F(VxItemsTest, IclItemsBecomeChecks) {
     t_.File("c.icl", "icl:2;pages:1,1,1,1");
     lister_.ConfigureFromXml(Config(""));
