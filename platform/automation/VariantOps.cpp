@@ -24,29 +24,24 @@ struct Num {
     double d = 0;        // every rank
 };
 
+// The operand as a number: its rank from the subtype (Boolean counts as Integer, numeric
+// text as Double), its value as CDbl reads it. Callers have handled Null already.
 Num ToNum(const Variant& v) {
     Num n;
-    std::visit(
-        [&n](const auto& x) {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>) n.rank = Rank::Empty;
-            else if constexpr (std::is_same_v<T, bool>) n.rank = Rank::Integer, n.i = x ? -1 : 0;
-            else if constexpr (std::is_same_v<T, std::uint8_t>) n.rank = Rank::Byte, n.i = x;
-            else if constexpr (std::is_same_v<T, std::int16_t>) n.rank = Rank::Integer, n.i = x;
-            else if constexpr (std::is_same_v<T, std::int32_t>) n.rank = Rank::Long, n.i = x;
-            else if constexpr (std::is_same_v<T, float>) n.rank = Rank::Single, n.d = x;
-            else if constexpr (std::is_same_v<T, double>) n.rank = Rank::Double, n.d = x;
-            else if constexpr (std::is_same_v<T, Currency>) n.rank = Rank::Currency, n.i = x.scaled;
-            else if constexpr (std::is_same_v<T, Variant::DateTag>) n.rank = Rank::Date, n.d = x.serial;
-            else if constexpr (std::is_same_v<T, std::string>) {
-                const auto parsed = ParseVbNumber(x);
-                if (!parsed) RaiseVbError(vberr::kTypeMismatch);
-                n.rank = Rank::Double, n.d = *parsed;
-            } else RaiseVbError(vberr::kTypeMismatch);
-        },
-        v.storage());
-    if (n.rank <= Rank::Long) n.d = static_cast<double>(n.i);
-    if (n.rank == Rank::Currency) n.d = static_cast<double>(n.i) / 10000.0;
+    n.d = CDbl(v);  // error 13 for text that is no number and for every non-numeric subtype
+    switch (v.Type()) {
+        case VarType::Empty: n.rank = Rank::Empty; break;
+        case VarType::Boolean:
+        case VarType::Integer: n.rank = Rank::Integer; break;
+        case VarType::Byte: n.rank = Rank::Byte; break;
+        case VarType::Long: n.rank = Rank::Long; break;
+        case VarType::Single: n.rank = Rank::Single; break;
+        case VarType::Currency: n.rank = Rank::Currency; break;
+        case VarType::Date: n.rank = Rank::Date; break;
+        default: n.rank = Rank::Double; break;
+    }
+    if (n.rank <= Rank::Long) n.i = static_cast<std::int64_t>(n.d);
+    if (n.rank == Rank::Currency) n.i = std::get<Currency>(v.storage()).scaled;
     return n;
 }
 
@@ -196,28 +191,41 @@ int CompareText(const std::string& a, const std::string& b, CompareMode mode) {
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
+// f applied to the values of both operands; Null when either of them is Null.
+template <class F>
+Variant UnlessNull(const Variant& a, const Variant& b, F f) {
+    const Variant x = ValueOf(a), y = ValueOf(b);
+    if (x.IsNull() || y.IsNull()) return Variant::Null();
+    return f(x, y);
+}
+
+Variant ArithOf(ArithOp op, const Variant& a, const Variant& b) {
+    return UnlessNull(a, b, [op](const Variant& x, const Variant& y) { return Arith(op, ToNum(x), ToNum(y)); });
+}
+
+// "\" and Mod: f over the whole operands, the result in the larger of their ranks.
+template <class F>
+Variant WholeArith(const Variant& a, const Variant& b, F f) {
+    return UnlessNull(a, b, [f](const Variant& x, const Variant& y) {
+        const Num n = ToWhole(x), d = ToWhole(y);
+        if (d.i == 0) RaiseVbError(vberr::kDivisionByZero);
+        return FitInteger(f(n.i, d.i), std::max({n.rank, d.rank, Rank::Byte}));
+    });
+}
+
 }  // namespace
 
 // ---- Arithmetic
 
 Variant Add(const Variant& a, const Variant& b) {
-    const Variant x = ValueOf(a), y = ValueOf(b);
-    if (x.IsNull() || y.IsNull()) return Variant::Null();
-    if ((x.IsString() && (y.IsString() || y.IsEmpty())) || (y.IsString() && x.IsEmpty())) return Concat(x, y);
-    return Arith(ArithOp::Add, ToNum(x), ToNum(y));
+    return UnlessNull(a, b, [](const Variant& x, const Variant& y) {
+        if ((x.IsString() && (y.IsString() || y.IsEmpty())) || (y.IsString() && x.IsEmpty())) return Concat(x, y);
+        return Arith(ArithOp::Add, ToNum(x), ToNum(y));
+    });
 }
 
-Variant Subtract(const Variant& a, const Variant& b) {
-    const Variant x = ValueOf(a), y = ValueOf(b);
-    if (x.IsNull() || y.IsNull()) return Variant::Null();
-    return Arith(ArithOp::Subtract, ToNum(x), ToNum(y));
-}
-
-Variant Multiply(const Variant& a, const Variant& b) {
-    const Variant x = ValueOf(a), y = ValueOf(b);
-    if (x.IsNull() || y.IsNull()) return Variant::Null();
-    return Arith(ArithOp::Multiply, ToNum(x), ToNum(y));
-}
+Variant Subtract(const Variant& a, const Variant& b) { return ArithOf(ArithOp::Subtract, a, b); }
+Variant Multiply(const Variant& a, const Variant& b) { return ArithOf(ArithOp::Multiply, a, b); }
 
 Variant Concat(const Variant& a, const Variant& b) {
     const Variant x = ValueOf(a), y = ValueOf(b);
@@ -226,38 +234,30 @@ Variant Concat(const Variant& a, const Variant& b) {
 }
 
 Variant Divide(const Variant& a, const Variant& b) {
-    const Variant x = ValueOf(a), y = ValueOf(b);
-    if (x.IsNull() || y.IsNull()) return Variant::Null();
-    const double n = ToNum(x).d, d = ToNum(y).d;
-    if (d == 0) RaiseVbError(n == 0 ? vberr::kOverflow : vberr::kDivisionByZero);
-    return CheckedDouble(n / d);
+    return UnlessNull(a, b, [](const Variant& x, const Variant& y) {
+        const double n = ToNum(x).d, d = ToNum(y).d;
+        if (d == 0) RaiseVbError(n == 0 ? vberr::kOverflow : vberr::kDivisionByZero);
+        return CheckedDouble(n / d);
+    });
 }
 
 Variant IntDivide(const Variant& a, const Variant& b) {
-    const Variant x = ValueOf(a), y = ValueOf(b);
-    if (x.IsNull() || y.IsNull()) return Variant::Null();
-    const Num n = ToWhole(x), d = ToWhole(y);
-    if (d.i == 0) RaiseVbError(vberr::kDivisionByZero);
-    const Variant r = FitInteger(n.i / d.i, std::max({n.rank, d.rank, Rank::Byte}));
-    if (r.Type() == VarType::Double) RaiseVbError(vberr::kOverflow);
+    const Variant r = WholeArith(a, b, [](std::int64_t n, std::int64_t d) { return n / d; });
+    if (r.Type() == VarType::Double) RaiseVbError(vberr::kOverflow);  // Long's lowest \ -1
     return r;
 }
 
 Variant Mod(const Variant& a, const Variant& b) {
-    const Variant x = ValueOf(a), y = ValueOf(b);
-    if (x.IsNull() || y.IsNull()) return Variant::Null();
-    const Num n = ToWhole(x), d = ToWhole(y);
-    if (d.i == 0) RaiseVbError(vberr::kDivisionByZero);
-    return FitInteger(n.i % d.i, std::max({n.rank, d.rank, Rank::Byte}));
+    return WholeArith(a, b, [](std::int64_t n, std::int64_t d) { return n % d; });
 }
 
 Variant Power(const Variant& a, const Variant& b) {
-    const Variant x = ValueOf(a), y = ValueOf(b);
-    if (x.IsNull() || y.IsNull()) return Variant::Null();
-    const double base = ToNum(x).d, exponent = ToNum(y).d;
-    if ((base < 0 && exponent != std::trunc(exponent)) || (base == 0 && exponent < 0))
-        RaiseVbError(vberr::kInvalidCall);
-    return CheckedDouble(std::pow(base, exponent));
+    return UnlessNull(a, b, [](const Variant& x, const Variant& y) {
+        const double base = ToNum(x).d, exponent = ToNum(y).d;
+        if ((base < 0 && exponent != std::trunc(exponent)) || (base == 0 && exponent < 0))
+            RaiseVbError(vberr::kInvalidCall);
+        return CheckedDouble(std::pow(base, exponent));
+    });
 }
 
 Variant Negate(const Variant& a) {

@@ -241,14 +241,17 @@ std::string Lower(const char* s) {
     return r;
 }
 
+// An English name written in full or shortened to three or more of its first letters.
+bool IsEnglishName(const std::string& w, std::string_view full) {
+    return w.size() >= 3 && w.size() <= full.size() && full.substr(0, w.size()) == w;
+}
+
 // 1..12 for an English or regional month name or abbreviation, 0 otherwise.
 int MonthFromName(const std::string& w) {
     static constexpr const char* kEnglish[] = {"january", "february", "march",     "april",   "may",      "june",
                                                "july",    "august",   "september", "october", "november", "december"};
-    for (int m = 0; m < 12; ++m) {
-        const std::string full = kEnglish[m];
-        if (w == full || (w.size() >= 3 && full.compare(0, w.size(), w) == 0)) return m + 1;
-    }
+    for (int m = 0; m < 12; ++m)
+        if (IsEnglishName(w, kEnglish[m])) return m + 1;
     static constexpr nl_item kMon[] = {MON_1, MON_2, MON_3, MON_4, MON_5, MON_6, MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
     static constexpr nl_item kAbMon[] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
                                          ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
@@ -259,10 +262,8 @@ int MonthFromName(const std::string& w) {
 
 bool IsWeekdayName(const std::string& w) {
     static constexpr const char* kDays[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
-    for (const char* d : kDays) {
-        const std::string full = d;
-        if (w == full || (w.size() >= 3 && full.compare(0, w.size(), w) == 0)) return true;
-    }
+    for (const char* d : kDays)
+        if (IsEnglishName(w, d)) return true;
     return false;
 }
 
