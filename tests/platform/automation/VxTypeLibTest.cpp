@@ -87,5 +87,32 @@ TEST(VxTypeLib, ObjectPropertiesToXmlWritesSettablePlainPropertiesAndVersion) {
     EXPECT_NE(ObjectPropertiesToXml(Variant(reader), again->document_element()), text);
 }
 
+// Read-only and write-only spellings: the version in capitals, a property whose writer is
+// spelled in another letter case (not settable: the names must match exactly).
+class SpelledObject : public DispatchObject {
+public:
+    const TypeInfo& GetTypeInfo() const override {
+        using S = SpelledObject;
+        static const TypeInfo info = DispatchClass<S>("SpelledObject", "{00000000-0000-0000-0000-0000000000B2}")
+                                         .Property("VERSION", vbtype::kString, [](S&) { return "3"; })
+                                         .Property("Build", vbtype::kLong, [](S&) { return 17; })
+                                         .Property("Mode", vbtype::kLong, [](S&) { return 1; })
+                                         .Method("mode", 1, [](S&, std::vector<Variant>&) {}, vbtype::kVoid, 0,
+                                                 InvokeKind::PropertyLet)
+                                         .Build();
+        return info;
+    }
+};
+
+TEST(VxTypeLib, ObjectPropertiesToXmlMatchesVersionInAnyCaseAndWritersExactly) {
+    XmlDoc doc = NewXmlDocument("TestDefinition");
+    pugi::xml_node node = doc->document_element();
+    EXPECT_EQ(ObjectPropertiesToXml(Variant(std::make_shared<SpelledObject>()), node),
+              "{00000000-0000-0000-0000-0000000000B2}3");
+    std::vector<std::string> names;
+    for (pugi::xml_node p : node.children("property")) names.push_back(p.attribute("name").value());
+    EXPECT_EQ(names, std::vector<std::string>{"VERSION"});
+}
+
 }  // namespace
 }  // namespace sv::automation
