@@ -58,6 +58,8 @@ std::string TrimBlanks(const std::string& text) {
 PageListSpec::PageListSpec() { Init(); }
 
 void PageListSpec::Init() {
+    bTiffInfo = bFileInfo = bFolders = bIclInfo = bIclItemInfo = bIclImageInfo = true;
+    bHashInfo = bTimeInfo = bCheck = false;
     cIncludes.clear();
     cExcludes.clear();
     cPrefixSkip.clear();

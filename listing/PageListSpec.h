@@ -57,9 +57,11 @@ public:
     void CreateFromFile(const std::string&) {}
     void SaveToFile(const std::string&) {}
 
-    // Back to the defaults; applies the PDF-reading options to the listing image object.
+    // Back to the defaults, the info flags included; applies the PDF-reading options to the
+    // listing image object.
     void Init();
-    // Runs a whole specification text (SpecStr when empty) from the defaults, placing nodes under oNode.
+    // Runs a whole specification text (SpecStr when empty) from the defaults, info flags included,
+    // placing nodes under oNode.
     void ParseSpec(const std::string& sListSpec, PathNode* oNode);
     // Applies one line; false only for an "exit" line.
     bool ParseSpecLine(const std::string& line, PathNode* oParent);

@@ -25,16 +25,22 @@ protected:
         sv::gListOwner() = &owner_;
     }
 
-    // Runs the lines on a new list whose start element is "session"; the info flags are off
-    // unless a test turns them on.
+    // Runs the lines one at a time, as the lister does, on a new list whose start element is
+    // "session", from the defaults; the info flags are off unless a test turns them on.
     pugi::xml_node Walk(const std::string& spec) {
         sv::PageListSpec& s = tree_.Spec();
+        tree_.Init("session");
+        s.Init();
         s.bTiffInfo = tiffInfo_;
         s.bFileInfo = s.bIclInfo = s.bIclItemInfo = s.bIclImageInfo = false;
         s.bTimeInfo = timeInfo_;
         s.bCheck = check_;
-        tree_.Init("session");
-        s.ParseSpec(spec, tree_.start());
+        for (std::size_t from = 0; from <= spec.size();) {
+            const auto end = spec.find("\r\n", from);
+            if (!s.ParseSpecLine(spec.substr(from, end == std::string::npos ? end : end - from), tree_.start())) break;
+            if (end == std::string::npos) break;
+            from = end + 2;
+        }
         tree_.Stat();
         return tree_.xDoc->document_element();
     }
@@ -113,7 +119,15 @@ TEST_F(WalkerTest, SkipsAndSubFolders) {
 TEST_F(WalkerTest, TreeCountsAndDocumentOrder) {
     t_.Pages("f/a.tif", {1, 1, 1});
     t_.Pages("f/b.tif", {1, 1, 1});
-    const pugi::xml_node root = Walk("Path=" + t_.Path("f"));
+    // A whole specification text starts from the defaults, the info flags included.
+    tree_.Spec().bTiffInfo = false;
+    tree_.Spec().bTimeInfo = true;
+    tree_.Init("session");
+    tree_.Spec().ParseSpec("Path=" + t_.Path("f") + "\r\nexit\r\nPath=" + t_.Path("f"), tree_.start());
+    tree_.Stat();
+    const pugi::xml_node root = tree_.xDoc->document_element();
+    EXPECT_TRUE(root.select_node("//image/TiffImageInfo"));
+    EXPECT_FALSE(root.select_node("//*[@TimeMS]"));
     EXPECT_EQ(tree_.nNodes, 10);
     EXPECT_EQ(tree_.nDirs, 1);
     EXPECT_EQ(tree_.nFiles, 2);
