@@ -76,6 +76,8 @@ ExprPtr Parser::ParseLevel(int level) {
     if (level == kNotLevel) {
         if (!Peek().isKw(Kw::Not)) return ParseLevel(level + 1);
         const Token& t = Next();
+        DepthGuard guard(nesting_);
+        if (nesting_ > 200) Fail(1001, t);
         auto e = At<UnaryExpr>(t);
         e->op = Op::Not;
         e->operand = ParseLevel(kNotLevel);
