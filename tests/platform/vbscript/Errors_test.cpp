@@ -168,3 +168,30 @@ TEST(Limits, LargeButSaneStructuresWork) {
 
 }  // namespace
 }  // namespace sv::vbs::test
+
+namespace sv::vbs::test {
+namespace {
+
+// Decoded script files have CR LF line ends: lines count once per pair and the reported
+// source line carries no line-end characters, as the host's error text needs.
+TEST(CompileError, PlacedInCrLfScripts) {
+    ScriptControl sc;
+    EXPECT_THROW(sc.AddCode("Sub Enhance()\r\n  Dim a\r\n  a = 1 2\r\nEnd Sub\r\n\r\n"), SvError);
+    const ScriptControlError& e = sc.Error();
+    EXPECT_EQ(e.Number, 1025);
+    EXPECT_EQ(e.Line, 3);
+    EXPECT_EQ(e.Column, 8);
+    EXPECT_EQ(e.Text, "  a = 1 2");
+    EXPECT_EQ("Script error " + std::to_string(e.Number) + " at line:col=" + std::to_string(e.Line) + ":" +
+                  std::to_string(e.Column) + "  Dscr: " + e.Description + "\r\nText: " + e.Text,
+              "Script error 1025 at line:col=3:8  Dscr: Expected end of statement\r\nText:   a = 1 2");
+
+    EXPECT_NO_THROW(sc.AddCode("Sub Enhance()\r\n  Dim a\r\n\r\n  a = 1 / 0\r\nEnd Sub\r\n"));
+    EXPECT_THROW(sc.Run("Enhance"), SvError);
+    EXPECT_EQ(sc.Error().Number, 11);
+    EXPECT_EQ(sc.Error().Line, 4);
+    EXPECT_EQ(sc.Error().Column, 2);
+}
+
+}  // namespace
+}  // namespace sv::vbs::test
