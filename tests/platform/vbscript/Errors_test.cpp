@@ -122,12 +122,6 @@ TEST(RuntimeError, HasNoSourceTextAndClearsOnNextRun) {
     EXPECT_EQ(sc.Error().Number, 0);
 }
 
-}  // namespace
-}  // namespace sv::vbs::test
-
-namespace sv::vbs::test {
-namespace {
-
 // Scripts that would nest deeper than the native stack allows fail with an error.
 TEST(Limits, DeepStructuresFailCleanly) {
     std::string chain = "x = 1";
@@ -148,12 +142,6 @@ TEST(Limits, ModerateRecursionWorks) {
               "300");
 }
 
-}  // namespace
-}  // namespace sv::vbs::test
-
-namespace sv::vbs::test {
-namespace {
-
 // The guards leave room for what scripts really build: big pixel buffers and arrays
 // shared many times over (a wide structure that is shallow).
 TEST(Limits, LargeButSaneStructuresWork) {
@@ -165,12 +153,6 @@ TEST(Limits, LargeButSaneStructuresWork) {
     EXPECT_EQ(RunMain("Function Main()\nDim a, i: a = Array()\nFor i = 1 To 900: a = Array(a): Next\nMain = \"ok\"\nEnd Function\n"),
               "ok");
 }
-
-}  // namespace
-}  // namespace sv::vbs::test
-
-namespace sv::vbs::test {
-namespace {
 
 // Decoded script files have CR LF line ends: lines count once per pair and the reported
 // source line carries no line-end characters, as the host's error text needs.
