@@ -25,6 +25,50 @@ const std::array<std::array<std::uint8_t, 8>, 256>& UnpackTable() {
     return table;
 }
 
+// Turns grey pixels black (0) or white (255) in place, each against the mean of the 40 x 40
+// pixels around its 8 x 8 block; flat blocks follow their neighbours, so paper stays white.
+void Binarize(GreyImage& g) {
+    constexpr int kB = 8, kMinRange = 24;
+    const int bw = (g.width + kB - 1) / kB, bh = (g.height + kB - 1) / kB;
+    std::vector<int> level(static_cast<std::size_t>(bw) * bh);
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) {
+            int lo = 255, hi = 0, sum = 0, n = 0;
+            for (int y = by * kB; y < std::min(g.height, by * kB + kB); ++y) {
+                const std::uint8_t* row = g.Row(y);
+                for (int x = bx * kB; x < std::min(g.width, bx * kB + kB); ++x) {
+                    lo = std::min<int>(lo, row[x]);
+                    hi = std::max<int>(hi, row[x]);
+                    sum += row[x];
+                    ++n;
+                }
+            }
+            int avg = sum / n;
+            if (hi - lo <= kMinRange) {
+                avg = lo / 2;
+                if (by > 0 && bx > 0) {
+                    const std::size_t i = static_cast<std::size_t>(by) * bw + bx;
+                    const int neighbours = (level[i - bw] + 2 * level[i - 1] + level[i - bw - 1]) / 4;
+                    if (lo < neighbours) avg = neighbours;
+                }
+            }
+            level[static_cast<std::size_t>(by) * bw + bx] = avg;
+        }
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) {
+            const int cx = std::clamp(bx, 2, std::max(2, bw - 3)), cy = std::clamp(by, 2, std::max(2, bh - 3));
+            int sum = 0, n = 0;
+            for (int y = cy - 2; y <= cy + 2; ++y)
+                for (int x = cx - 2; x <= cx + 2; ++x)
+                    if (x >= 0 && y >= 0 && x < bw && y < bh) sum += level[static_cast<std::size_t>(y) * bw + x], ++n;
+            const int threshold = sum / n;
+            for (int y = by * kB; y < std::min(g.height, by * kB + kB); ++y) {
+                std::uint8_t* row = g.Row(y);
+                for (int x = bx * kB; x < std::min(g.width, bx * kB + kB); ++x) row[x] = row[x] <= threshold ? 0 : 255;
+            }
+        }
+}
+
 // Converts into g, reusing its memory.
 void Convert(const Raster& r, GreyImage* g) {
     g->width = r.width;
@@ -34,7 +78,9 @@ void Convert(const Raster& r, GreyImage* g) {
     for (int y = 0; y < r.height; ++y) {
         const std::uint8_t* src = r.Row(y);
         std::uint8_t* dst = g->Row(y);
-        if (r.bitsPerPixel == 1) {
+        if (r.bitsPerPixel == 8) {
+            std::memcpy(dst, src, static_cast<std::size_t>(r.width));
+        } else if (r.bitsPerPixel == 1) {
             const int full = r.width / 8;
             for (int i = 0; i < full; ++i) std::memcpy(dst + i * 8, table[src[i]].data(), 8);
             for (int x = full * 8; x < r.width; ++x) dst[x] = table[src[full]][x - full * 8];
@@ -45,6 +91,7 @@ void Convert(const Raster& r, GreyImage* g) {
             }
         }
     }
+    if (r.bitsPerPixel != 1) Binarize(*g);
 }
 
 // A cheap fingerprint of the pixels, so a page changed in place is converted again.
@@ -146,11 +193,7 @@ GreyPage PrepareGreyPage(const Raster& raster) {
         RaiseVxError("Barcode reading: the page of " + std::to_string(raster.width) + " x " +
                      std::to_string(raster.height) + " pixels is too large to read");
     GreyPage page;
-    if (raster.bitsPerPixel == 8) {
-        page.view = {raster.data.data(), raster.width, raster.height, static_cast<int>(raster.stride)};
-        return page;
-    }
-    if (raster.bitsPerPixel != 1 && raster.bitsPerPixel != 24)
+    if (raster.bitsPerPixel != 1 && raster.bitsPerPixel != 8 && raster.bitsPerPixel != 24)
         RaiseVxError("Barcode reading: unsupported depth of " + std::to_string(raster.bitsPerPixel) + " bits");
 
     static std::mutex mutex;
@@ -177,7 +220,7 @@ GreyPage PrepareGreyPage(const Raster& raster) {
         last = {raster.data.data(), raster.data.size(), raster.width, raster.height, raster.bitsPerPixel, hash, grey};
     }
     page.view = grey->View();
-    page.bilevel = raster.bitsPerPixel == 1;
+    page.bilevel = true;
     page.keepAlive = grey;
     return page;
 }

@@ -40,8 +40,8 @@ struct GreyImage {
     void BlankQuad(const double xs[4], const double ys[4], double margin);
 };
 
-// A page prepared for reading: the grey view (into the raster itself for 8-bit pages),
-// and whether the source was already two-tone (a 1-bit page).
+// A page prepared for reading: black and white at 8 bits (grey and colour pages are
+// thresholded against their surroundings once, for every reader of the page).
 struct GreyPage {
     GreyView view;
     bool bilevel = false;
@@ -51,8 +51,8 @@ struct GreyPage {
 // Largest page the readers accept, in pixels.
 inline constexpr long long kMaxReaderPixels = 160'000'000;
 
-// The grey page of a raster. Converting a 1-bit or colour raster happens once: the last
-// conversion is kept and reused while the same pixels are read again (by the next reader).
+// The prepared page of a raster. Converting happens once: the last conversion is kept
+// and reused while the same pixels are read again (by the next reader).
 // Raises for an empty raster, an unknown depth or a page over kMaxReaderPixels.
 GreyPage PrepareGreyPage(const Raster& raster);
 
