@@ -520,6 +520,8 @@ StmtPtr Parser::ParseErase() {
 StmtPtr Parser::ParseAssignOrCall(bool isSet, bool isCall) {
     const Token& start = Peek();
     std::size_t startPos = pos_;
+    std::vector<NameExpr*>& uses = scope_.proc ? scope_.proc->uses : program_->uses;
+    const std::size_t usesBefore = uses.size();
     ExprPtr target = ParsePostfix();
     std::size_t lastCallOpen = lastCallOpen_;
     if (Peek().isOp("=") && !isCall) {
@@ -559,6 +561,7 @@ StmtPtr Parser::ParseAssignOrCall(bool isSet, bool isCall) {
     // Arguments without parentheses; a trailing "(...)" of the target was the first argument.
     if (target->kind == ExprKind::Call && lastCallOpen != kNoCall) {
         pos_ = startPos;
+        uses.resize(usesBefore);  // the names of the first reading go with it
         target = ParsePostfix(lastCallOpen);
     }
     if (target->kind == ExprKind::Literal || target->kind == ExprKind::Paren) Fail(kExpectedStatement, start);

@@ -74,6 +74,8 @@ const Case kProcedures[] = {
     {"ByRefDefault", "Dim n: n = 1: Inc n: Main = n\nEnd Function\nSub Inc(x)\nx = x + 1\nEnd Sub\nFunction Unused()", "2"},
     {"ByValCopies", "Dim n: n = 1: Inc n: Main = n\nEnd Function\nSub Inc(ByVal x)\nx = x + 1\nEnd Sub\nFunction Unused()", "1"},
     {"ParenthesesPassByValue", "Dim n: n = 1: Inc (n): Main = n\nEnd Function\nSub Inc(x)\nx = x + 1\nEnd Sub\nFunction Unused()", "1"},
+    {"FirstArgumentStartsWithParenthesis", "Dim s, a: a = 2: Put (a + 1) * 2, s: Main = s\nEnd Function\nSub Put(v, out)\nout = v\nEnd Sub\nFunction Unused()",
+     "6"},
     {"CallKeyword", "Dim n: n = 1: Call Inc(n): Main = n\nEnd Function\nSub Inc(x)\nx = x + 5\nEnd Sub\nFunction Unused()", "6"},
     {"Recursion", "Main = Fact(10)\nEnd Function\nFunction Fact(n)\nIf n <= 1 Then Fact = 1 Else Fact = n * Fact(n - 1)\nEnd Function\nFunction Unused()",
      "3628800"},
