@@ -30,43 +30,54 @@ const std::array<std::array<std::uint8_t, 8>, 256>& UnpackTable() {
 void Binarize(GreyImage& g) {
     constexpr int kB = 8, kMinRange = 24;
     const int bw = (g.width + kB - 1) / kB, bh = (g.height + kB - 1) / kB;
-    std::vector<int> level(static_cast<std::size_t>(bw) * bh);
-    for (int by = 0; by < bh; ++by)
-        for (int bx = 0; bx < bw; ++bx) {
-            int lo = 255, hi = 0, sum = 0, n = 0;
-            for (int y = by * kB; y < std::min(g.height, by * kB + kB); ++y) {
-                const std::uint8_t* row = g.Row(y);
-                for (int x = bx * kB; x < std::min(g.width, bx * kB + kB); ++x) {
-                    lo = std::min<int>(lo, row[x]);
-                    hi = std::max<int>(hi, row[x]);
-                    sum += row[x];
-                    ++n;
+    std::vector<int> level(static_cast<std::size_t>(bw) * bh), lo(bw), hi(bw), sum(bw), count(bw);
+    for (int by = 0; by < bh; ++by) {
+        std::fill(lo.begin(), lo.end(), 255);
+        std::fill(hi.begin(), hi.end(), 0);
+        std::fill(sum.begin(), sum.end(), 0);
+        std::fill(count.begin(), count.end(), 0);
+        // Row by row, so the page is read in memory order.
+        for (int y = by * kB; y < std::min(g.height, by * kB + kB); ++y) {
+            const std::uint8_t* row = g.Row(y);
+            for (int bx = 0; bx < bw; ++bx) {
+                const int x1 = std::min(g.width, bx * kB + kB);
+                int l = lo[bx], h = hi[bx], t = 0;
+                for (int x = bx * kB; x < x1; ++x) {
+                    l = std::min<int>(l, row[x]);
+                    h = std::max<int>(h, row[x]);
+                    t += row[x];
                 }
+                lo[bx] = l, hi[bx] = h, sum[bx] += t, count[bx] += x1 - bx * kB;
             }
-            int avg = sum / n;
-            if (hi - lo <= kMinRange) {
-                avg = lo / 2;
+        }
+        for (int bx = 0; bx < bw; ++bx) {
+            int avg = sum[bx] / count[bx];
+            if (hi[bx] - lo[bx] <= kMinRange) {
+                avg = lo[bx] / 2;
                 if (by > 0 && bx > 0) {
                     const std::size_t i = static_cast<std::size_t>(by) * bw + bx;
                     const int neighbours = (level[i - bw] + 2 * level[i - 1] + level[i - bw - 1]) / 4;
-                    if (lo < neighbours) avg = neighbours;
+                    if (lo[bx] < neighbours) avg = neighbours;
                 }
             }
             level[static_cast<std::size_t>(by) * bw + bx] = avg;
         }
+    }
+    std::vector<std::uint8_t> threshold(static_cast<std::size_t>(bw) * bh);
     for (int by = 0; by < bh; ++by)
         for (int bx = 0; bx < bw; ++bx) {
             const int cx = std::clamp(bx, 2, std::max(2, bw - 3)), cy = std::clamp(by, 2, std::max(2, bh - 3));
-            int sum = 0, n = 0;
+            int total = 0, n = 0;
             for (int y = cy - 2; y <= cy + 2; ++y)
                 for (int x = cx - 2; x <= cx + 2; ++x)
-                    if (x >= 0 && y >= 0 && x < bw && y < bh) sum += level[static_cast<std::size_t>(y) * bw + x], ++n;
-            const int threshold = sum / n;
-            for (int y = by * kB; y < std::min(g.height, by * kB + kB); ++y) {
-                std::uint8_t* row = g.Row(y);
-                for (int x = bx * kB; x < std::min(g.width, bx * kB + kB); ++x) row[x] = row[x] <= threshold ? 0 : 255;
-            }
+                    if (x >= 0 && y >= 0 && x < bw && y < bh) total += level[static_cast<std::size_t>(y) * bw + x], ++n;
+            threshold[static_cast<std::size_t>(by) * bw + bx] = static_cast<std::uint8_t>(total / n);
         }
+    for (int y = 0; y < g.height; ++y) {
+        std::uint8_t* row = g.Row(y);
+        const std::uint8_t* t = threshold.data() + static_cast<std::size_t>(y / kB) * bw;
+        for (int x = 0; x < g.width; ++x) row[x] = row[x] <= t[x / kB] ? 0 : 255;
+    }
 }
 
 // Converts into g, reusing its memory.
