@@ -3,6 +3,7 @@
 #include "foundation/SvError.h"
 #include "foundation/UtilXmlAPI.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -15,9 +16,22 @@ bool ReadNumber(const std::string& text, double& value) { return IsNumericText(t
 std::int32_t ToPageNumber(double value) {
     const double r = std::nearbyint(value);
     if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max())) {
-        RaiseError(6, kAppErrorSource, "Overflow");
+        RaiseError(err::kOverflow, kAppErrorSource, "Overflow");
     }
     return static_cast<std::int32_t>(r);
+}
+
+// Where the query part of a reference starts: the first "?" of the last path part that is
+// followed by a name and "=" ("?image=", "?item="). File names on Linux may hold "?" themselves.
+std::string::size_type QueryStart(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    for (auto q = path.find('?', slash == std::string::npos ? 0 : slash + 1); q != std::string::npos;
+         q = path.find('?', q + 1)) {
+        auto i = q + 1;
+        while (i < path.size() && std::isalpha(static_cast<unsigned char>(path[i]))) ++i;
+        if (i > q + 1 && i < path.size() && path[i] == '=') return q;
+    }
+    return std::string::npos;
 }
 
 }  // namespace
@@ -27,22 +41,23 @@ std::string MakePageReference(const std::string& filePath, std::int32_t page) {
 }
 
 std::string StripPageQuery(const std::string& path) {
-    const auto q = path.find('?');
+    const auto q = QueryStart(path);
     return q == std::string::npos ? path : path.substr(0, q);
 }
 
 std::int32_t GetPageNumber(const std::string& path) {
-    const auto at = path.find(kPageQuery);
+    const auto q = QueryStart(path);
+    const auto at = q == std::string::npos ? q : path.find(kPageQuery, q);
     if (at == std::string::npos) return 0;
     double value = 0;
     if (ReadNumber(path.substr(at + std::char_traits<char>::length(kPageQuery)), value)) return ToPageNumber(value);
-    const auto q = path.find('?');
     if (ReadNumber(path.substr(q + 1), value)) return ToPageNumber(value);
     return 1;
 }
 
 std::string GetPageNumberText(const std::string& path) {
-    if (path.find(kPageQuery) == std::string::npos) return {};
+    const auto q = QueryStart(path);
+    if (q == std::string::npos || path.find(kPageQuery, q) == std::string::npos) return {};
     return std::to_string(GetPageNumber(path));
 }
 
