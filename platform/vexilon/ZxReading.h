@@ -1,7 +1,8 @@
 // Reading barcodes with ZXing-cpp over a grey page. Linear codes are read one symbol at a
 // time on views of the page in each wanted direction, blanking every symbol found before
 // the next read (reading several at once can abort the process in the library build we
-// use); matrix codes are read in one pass, DataMatrix over overlapping tiles.
+// use); matrix codes are read in one pass, DataMatrix also in windows around every patch
+// that may be a symbol (this build finds one only where it covers the image's middle).
 #pragma once
 
 #include "platform/vexilon/ReaderPage.h"
