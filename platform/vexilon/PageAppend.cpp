@@ -1,6 +1,7 @@
 #include "platform/vexilon/PageAppend.h"
 
 #include "foundation/SvError.h"
+#include "platform/vexilon/GifEncoder.h"
 #include "platform/vexilon/ImageFormat.h"
 #include "platform/vexilon/JpegCodec.h"
 #include "platform/vexilon/JpegToTiff.h"
@@ -185,6 +186,8 @@ void SavePageAs(const std::string& path, const Raster& page, const PageSource* s
         WriteFileReplacing(path, EncodePng(page));
     } else if (format == "BMP") {
         WriteFileReplacing(path, EncodeBmp(page));
+    } else if (format == "GIF") {
+        WriteFileReplacing(path, EncodeGif(page));
     } else {
         RaiseError(err::kGeneral, kWriterErrorSource, "Cannot save pages in this file type: " + path);
     }

@@ -41,7 +41,7 @@ void PdfAppendPdfPages(const std::string& description, const WriteOptions& optio
 std::string WriterFormatOf(const std::string& path);
 
 // Writes the page as a new single-page file in the format that the path's extension
-// names (tif/tiff, pdf, jpg/jpeg, png, bmp), replacing any file there.
+// names (tif/tiff, pdf, jpg/jpeg, png, bmp, gif), replacing any file there.
 void SavePageAs(const std::string& path, const Raster& page, const PageSource* source, const WriteOptions& options);
 
 // Appends the page to a TIFF or PDF file, created when missing; the existing file's

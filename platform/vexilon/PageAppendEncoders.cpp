@@ -12,14 +12,14 @@
 
 namespace sv::vx {
 
-namespace {
-
-void CheckPage(const Raster& page) {
+void CheckEncodablePage(const Raster& page) {
     const bool ok = !page.Empty() && (page.bitsPerPixel == 1 || page.bitsPerPixel == 8 || page.bitsPerPixel == 24) &&
                     page.stride >= Raster::StrideFor(page.width, page.bitsPerPixel) &&
                     page.data.size() >= page.stride * static_cast<std::size_t>(page.height);
     if (!ok) RaiseError(err::kGeneral, kWriterErrorSource, "No valid page to write");
 }
+
+namespace {
 
 int DotsPerMeter(double dpi) { return dpi > 0 ? static_cast<int>(dpi / 0.0254 + 0.5) : 0; }
 
@@ -101,7 +101,7 @@ bool RunPngEncoder(PngState& st, const Raster& page, std::uint8_t* row) {
 }  // namespace
 
 std::vector<std::uint8_t> EncodePng(const Raster& page) {
-    CheckPage(page);
+    CheckEncodablePage(page);
     std::vector<std::uint8_t> out;
     std::vector<std::uint8_t> row(Raster::StrideFor(page.width, page.bitsPerPixel));
     PngState st{&out, {}, {}};
@@ -113,7 +113,7 @@ std::vector<std::uint8_t> EncodePng(const Raster& page) {
 }
 
 std::vector<std::uint8_t> EncodeBmp(const Raster& page) {
-    CheckPage(page);
+    CheckEncodablePage(page);
     const int bpp = page.bitsPerPixel;
     const std::uint32_t paletteSize = bpp == 1 ? 2 : bpp == 8 ? 256 : 0;
     const std::size_t rowBytes = Raster::StrideFor(page.width, bpp);
