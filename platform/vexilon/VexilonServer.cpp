@@ -2,7 +2,7 @@
 
 #include "platform/vexilon/AdvColor.h"
 #include "platform/vexilon/ImageObject.h"
-#include "platform/vexilon/PlaceholderReader.h"
+#include "platform/vexilon/ReaderObject.h"
 #include "platform/vexilon/Repair.h"
 #include "platform/vexilon/Tools.h"
 #include "platform/vexilon/VexilonTypeLib.h"
@@ -10,17 +10,17 @@
 namespace sv::vx {
 
 std::shared_ptr<ImageObject> VexilonServer::CreateImage() const { return std::make_shared<ImageObject>(); }
-std::shared_ptr<PlaceholderReader> VexilonServer::CreateReader1D() const {
-    return std::make_shared<PlaceholderReader>(ReaderKind::OneD);
+std::shared_ptr<BarcodeReaderObject> VexilonServer::CreateReader1D() const {
+    return vx::CreateReader1D();
 }
-std::shared_ptr<PlaceholderReader> VexilonServer::CreateDataMatrixReader() const {
-    return std::make_shared<PlaceholderReader>(ReaderKind::DataMatrix);
+std::shared_ptr<BarcodeReaderObject> VexilonServer::CreateDataMatrixReader() const {
+    return vx::CreateDataMatrixReader();
 }
-std::shared_ptr<PlaceholderReader> VexilonServer::CreatePdf417Reader() const {
-    return std::make_shared<PlaceholderReader>(ReaderKind::Pdf417);
+std::shared_ptr<BarcodeReaderObject> VexilonServer::CreatePdf417Reader() const {
+    return vx::CreatePdf417Reader();
 }
-std::shared_ptr<PlaceholderReader> VexilonServer::CreateQrReader() const {
-    return std::make_shared<PlaceholderReader>(ReaderKind::Qr);
+std::shared_ptr<BarcodeReaderObject> VexilonServer::CreateQrReader() const {
+    return vx::CreateQrReader();
 }
 std::shared_ptr<Repair> VexilonServer::CreateRepair() const { return std::make_shared<Repair>(); }
 std::shared_ptr<Tools> VexilonServer::CreateTools() const { return std::make_shared<Tools>(); }

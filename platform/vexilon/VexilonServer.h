@@ -1,6 +1,5 @@
 // The server of the imaging and recognition component ("Vexilon.Vexilon"): the
 // factory of image objects, barcode readers and the repair, tools and colour objects.
-// The readers are placeholders that find nothing until real readers are built in.
 #pragma once
 
 #include "platform/automation/Dispatch.h"
@@ -13,17 +12,17 @@ class ImageObject;
 class Repair;
 class Tools;
 class AdvColor;
-class PlaceholderReader;
+class BarcodeReaderObject;
 
 inline constexpr const char* kVexilonServerProgId = "Vexilon.Vexilon";
 
 class VexilonServer : public automation::DispatchObject {
 public:
     std::shared_ptr<ImageObject> CreateImage() const;
-    std::shared_ptr<PlaceholderReader> CreateReader1D() const;
-    std::shared_ptr<PlaceholderReader> CreateDataMatrixReader() const;
-    std::shared_ptr<PlaceholderReader> CreatePdf417Reader() const;
-    std::shared_ptr<PlaceholderReader> CreateQrReader() const;
+    std::shared_ptr<BarcodeReaderObject> CreateReader1D() const;
+    std::shared_ptr<BarcodeReaderObject> CreateDataMatrixReader() const;
+    std::shared_ptr<BarcodeReaderObject> CreatePdf417Reader() const;
+    std::shared_ptr<BarcodeReaderObject> CreateQrReader() const;
     std::shared_ptr<Repair> CreateRepair() const;
     std::shared_ptr<Tools> CreateTools() const;
     std::shared_ptr<AdvColor> CreateAdvColor() const;

@@ -2,11 +2,12 @@
 
 #include "platform/automation/Dispatch.h"
 #include "platform/vexilon/AdvColor.h"
-#include "platform/vexilon/PlaceholderReader.h"
 #include "platform/vexilon/RasterOps.h"
+#include "platform/vexilon/ReaderSettings.h"
 #include "platform/vexilon/Repair.h"
 #include "platform/vexilon/Tools.h"
 #include "platform/vexilon/VexilonServer.h"
+#include "tests/platform/vexilon/BarcodePages.h"
 
 #include <gtest/gtest.h>
 
@@ -136,15 +137,55 @@ TEST(ServerDispatch, ObjectsAreMadeAndCalledByName) {
     EXPECT_THROW(automation::CallMethod(automation::CallMethod(server, "CreateAdvColor"), "Normalize"), SvError);
 }
 
-TEST(ServerDispatch, PlaceholderReadersKeepSettingsAndFindNothing) {
+// Every reader the server makes keeps what a script sets, reads only its own kind of
+// symbol from a page, and refuses cleanly to read without an image.
+TEST(ServerDispatch, ReadersKeepSettingsAndReadTheirSymbols) {
+    using ZXing::BarcodeFormat;
+    test::PageCanvas canvas(300);
+    canvas.Place(test::ZxSymbol(BarcodeFormat::Code128, "LINEAR-7"), 1240, 500, 3);
+    canvas.Place(test::ZxSymbol(BarcodeFormat::DataMatrix, "MATRIX-7"), 600, 1750, 8);
+    canvas.Place(test::ZxSymbol(BarcodeFormat::PDF417, "STACKED-7"), 1600, 2400, 4);
+    canvas.Place(test::ZxSymbol(BarcodeFormat::QRCode, "QUICK-7"), 1900, 3200, 6);
+    const Variant page(ImageOf(canvas.Finish(1)));
+
+    struct Case {
+        const char* factory;
+        const char* className;
+        std::int32_t type;
+        const char* text;
+    } cases[] = {
+        {"CreateReader1D", "VxReader1D", sym::kCode128, "LINEAR-7"},
+        {"CreateDataMatrixReader", "VxDataMatrixReader", sym::kDataMatrix, "MATRIX-7"},
+        {"CreatePdf417Reader", "VxPdf417Reader", sym::kPdf417, "STACKED-7"},
+        {"CreateQrReader", "VxQrReader", sym::kQr, "QUICK-7"},
+    };
     const Variant server(std::make_shared<VexilonServer>());
-    for (const char* factory : {"CreateReader1D", "CreateDataMatrixReader", "CreatePdf417Reader", "CreateQrReader"}) {
-        const Variant reader = automation::CallMethod(server, factory);
-        automation::SetProperty(reader, "Type", 65535);
-        automation::SetProperty(reader, "Encodings", 3);
-        EXPECT_EQ(automation::CLng(automation::GetProperty(reader, "Type")), 65535) << factory;
-        EXPECT_TRUE(automation::CallMethod(reader, "FirstBarcode").IsNothing()) << factory;
-        EXPECT_TRUE(automation::CallMethod(reader, "NextBarcode").IsNothing()) << factory;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factory);
+        const Variant reader = automation::CallMethod(server, c.factory);
+        EXPECT_EQ(reader.TypeName(), c.className);
+        EXPECT_THROW(automation::CallMethod(reader, "FirstBarcode"), SvError);
+        EXPECT_TRUE(automation::CallMethod(reader, "NextBarcode").IsNothing());
+
+        automation::SetProperty(reader, "Type", Variant(std::int32_t{sym::kCode128}));
+        automation::SetProperty(reader, "Encodings", Variant(std::int32_t{3}));
+        automation::SetProperty(reader, "Directions", Variant(std::int32_t{dir::kBoth}));
+        automation::SetProperty(reader, "Algorithm", Variant(std::int32_t{1024}));
+        automation::SetProperty(reader, "ValidateOptChecksum", Variant(std::int32_t{65535}));
+        automation::SetProperty(reader, "DiagFlags", Variant(std::int32_t{0x40}));
+        EXPECT_EQ(automation::CLng(automation::GetProperty(reader, "Type")), sym::kCode128);
+        EXPECT_EQ(automation::CLng(automation::GetProperty(reader, "Encodings")), 3);
+        EXPECT_EQ(automation::CLng(automation::GetProperty(reader, "Directions")), dir::kBoth);
+        EXPECT_EQ(automation::CLng(automation::GetProperty(reader, "Algorithm")), 1024);
+        EXPECT_EQ(automation::CLng(automation::GetProperty(reader, "ValidateOptChecksum")), 65535);
+        EXPECT_EQ(automation::CLng(automation::GetProperty(reader, "DiagFlags")), 0x40);
+
+        automation::SetPropertyRef(reader, "Image", page);
+        const Variant first = automation::CallMethod(reader, "FirstBarcode");
+        ASSERT_FALSE(first.IsNothing());
+        EXPECT_EQ(automation::CStr(automation::GetProperty(first, "Text")), c.text);
+        EXPECT_EQ(automation::CLng(automation::GetProperty(first, "Type")), c.type);
+        EXPECT_TRUE(automation::CallMethod(reader, "NextBarcode").IsNothing());
     }
 }
 
