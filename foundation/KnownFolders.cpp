@@ -1,4 +1,4 @@
-#include "foundation/SpecialFolders.h"
+#include "foundation/KnownFolders.h"
 
 #include <QStandardPaths>
 #include <filesystem>

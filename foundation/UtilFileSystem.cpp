@@ -2,7 +2,7 @@
 
 #include "foundation/CHighPerfTimer.h"
 #include "foundation/MessageBox.h"
-#include "foundation/SpecialFolders.h"
+#include "foundation/KnownFolders.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilStrings.h"
 

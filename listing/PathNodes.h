@@ -75,7 +75,7 @@ public:
                  nDocuments = 0;
 
     PathNode* start() const { return start_.get(); }
-    // The specification, made at its first use.
+    // The list specification, made at its first use.
     PageListSpec& Spec();
 
     // A new document (root `VxImageList`) and a new start node of that start name.
