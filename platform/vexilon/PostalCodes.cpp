@@ -1,5 +1,7 @@
 #include "platform/vexilon/PostalCodes.h"
 
+#include "platform/vexilon/FourStateAusPost.h"
+#include "platform/vexilon/FourStateImb.h"
 #include "platform/vexilon/SymbologyTypes.h"
 
 #include <algorithm>
@@ -41,18 +43,20 @@ std::string DecodeTwoState(const std::string& tall, bool planet, bool keepCheck)
     return digits;
 }
 
-// Ascender and descender flags of Royal Mail bars in reading order.
-std::string DecodeRoyalMail(const std::vector<bool>& up, const std::vector<bool>& down, bool keepCheck) {
-    const std::size_t n = up.size();
-    if (n < 2 + 4 * 2 || (n - 2) % 4 != 0) return {};
-    if (!up.front() || down.front() || !up.back() || !down.back()) return {};
+bool HasAscender(char state) { return state == 'F' || state == 'A'; }
+bool HasDescender(char state) { return state == 'F' || state == 'D'; }
+
+// Royal Mail bars (F, A, D, T) in reading order.
+std::string DecodeRoyalMail(std::string_view bars, bool keepCheck) {
+    const std::size_t n = bars.size();
+    if (n < 2 + 4 * 2 || (n - 2) % 4 != 0 || bars.front() != 'A' || bars.back() != 'F') return {};
     std::string text;
     int rows = 0, cols = 0;
     for (std::size_t c = 1; c + 1 < n; c += 4) {
         char upper[5] = {}, lower[5] = {};
-        for (int k = 0; k < 4; ++k) {
-            upper[k] = up[c + k] ? '1' : '0';
-            lower[k] = down[c + k] ? '1' : '0';
+        for (std::size_t k = 0; k < 4; ++k) {
+            upper[k] = HasAscender(bars[c + k]) ? '1' : '0';
+            lower[k] = HasDescender(bars[c + k]) ? '1' : '0';
         }
         int row = -1, col = -1;
         for (int i = 0; i < 6; ++i) {
@@ -67,6 +71,13 @@ std::string DecodeRoyalMail(const std::vector<bool>& up, const std::vector<bool>
     if (text.back() != check) return {};
     if (!keepCheck) text.pop_back();
     return text;
+}
+
+// Four-state bars as read upside down: the order turns and ascenders become descenders.
+std::string TurnedOver(std::string_view bars) {
+    std::string turned(bars.rbegin(), bars.rend());
+    for (char& b : turned) b = b == 'A' ? 'D' : b == 'D' ? 'A' : b;
+    return turned;
 }
 
 // Runs from index i on that look like evenly spaced postal bars; empty when fewer than kMinBars.
@@ -123,17 +134,24 @@ void DecodeBars(const std::vector<Bar>& bars, int y, const PostalWanted& wanted,
         if (wanted.postnet) emit(DecodeTwoState(tall, false, wanted.keepCheck), sym::kPostnet, reversed);
         if (wanted.planet) emit(DecodeTwoState(tall, true, wanted.keepCheck), sym::kPlanet, reversed);
     }
-    if (wanted.royalMail && !bottomsAligned && !topsAligned) {
-        std::vector<bool> up, down;
+    const bool fourState = wanted.royalMail || wanted.intelligentMail || wanted.australiaPost;
+    if (fourState && !bottomsAligned && !topsAligned) {
+        std::string states;
         for (const Bar& b : bars) {
-            up.push_back(b.top - minTop <= full / 5);
-            down.push_back(maxBottom - b.bottom <= full / 5);
+            const bool up = b.top - minTop <= full / 5, down = maxBottom - b.bottom <= full / 5;
+            states.push_back(up && down ? 'F' : up ? 'A' : down ? 'D' : 'T');
         }
-        std::string text = DecodeRoyalMail(up, down, wanted.keepCheck);
-        if (!text.empty()) return emit(std::move(text), sym::kRoyalMail, false);
-        // Upside down: ascenders become descenders and the order turns.
-        std::vector<bool> up2(down.rbegin(), down.rend()), down2(up.rbegin(), up.rend());
-        emit(DecodeRoyalMail(up2, down2, wanted.keepCheck), sym::kRoyalMail, true);
+        const std::string turned = TurnedOver(states);
+        // Each code is tried upright first; a valid value read both ways is taken upright.
+        auto decode = [&](bool want, std::int32_t type, auto&& decoder) {
+            if (!want) return;
+            std::string text = decoder(states);
+            if (!text.empty()) return emit(std::move(text), type, false);
+            emit(decoder(turned), type, true);
+        };
+        decode(wanted.royalMail, sym::kRoyalMail, [&](std::string_view b) { return DecodeRoyalMail(b, wanted.keepCheck); });
+        decode(wanted.intelligentMail, sym::kIntelligentMail, DecodeIntelligentMail);
+        decode(wanted.australiaPost, sym::kAustraliaPost, DecodeAustraliaPost);
     }
 }
 

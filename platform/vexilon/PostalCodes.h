@@ -1,7 +1,7 @@
 // Height-modulated postal codes: Postnet and Planet (tall and short bars, five bars a
-// digit, a check digit making the digit sum a multiple of 10) and the Royal Mail
-// four-state code (four bars a character from ascenders and descenders, a check
-// character). Bars are found on a row that crosses them all, then measured up and down.
+// digit, a check digit making the digit sum a multiple of 10) and the four-state codes of
+// Royal Mail, USPS Intelligent Mail and Australia Post (bars with or without ascender and
+// descender). Bars are found on a row that crosses them all, then measured up and down.
 #pragma once
 
 #include "platform/vexilon/SymbologyScan.h"
@@ -12,6 +12,8 @@ struct PostalWanted {
     bool postnet = false;
     bool planet = false;
     bool royalMail = false;
+    bool intelligentMail = false;
+    bool australiaPost = false;
     bool keepCheck = false;  // values keep their check digit or character
 };
 

@@ -38,8 +38,11 @@ std::vector<BarcodeHit> ReadOwnSymbologies(const GreyPage& page, const OwnReadOp
     postal.postnet = o.types & sym::kPostnet;
     postal.planet = o.types & (sym::kPostnet | sym::kPlanet);
     postal.royalMail = o.types & (sym::kFourState | sym::kRoyalMail);
+    postal.intelligentMail = o.types & (sym::kFourState | sym::kIntelligentMail);
+    postal.australiaPost = o.types & (sym::kFourState | sym::kAustraliaPost);
     postal.keepCheck = o.rawData;
-    const bool anyPostal = postal.postnet || postal.planet || postal.royalMail;
+    const bool anyPostal = postal.postnet || postal.planet || postal.royalMail || postal.intelligentMail ||
+                           postal.australiaPost;
 
     const int rowStep = RowStep(o.dpi);
     std::vector<BarcodeHit> found;
