@@ -170,7 +170,7 @@ std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& o
 
 std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format) {
     ZXing::DecodeHints hints;
-    hints.setFormats(format).setTryHarder(true).setTryRotate(true).setMaxNumberOfSymbols(255);
+    hints.setFormats(format).setTryHarder(true).setTryRotate(true).setTryDownscale(false).setMaxNumberOfSymbols(255);
     if (page.bilevel) hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
     std::vector<ZxFound> out;
     const GreyView v = page.view;
