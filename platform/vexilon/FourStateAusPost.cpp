@@ -29,7 +29,8 @@ struct Gf64 {
     }
     int Mul(int a, int b) const {
         if (a == 0 || b == 0) return 0;
-        return exp[static_cast<std::size_t>(log[static_cast<std::size_t>(a)] + log[static_cast<std::size_t>(b)])];
+        return exp[static_cast<std::size_t>(log[static_cast<std::size_t>(a)] +
+                                            log[static_cast<std::size_t>(b)])];
     }
 };
 
@@ -67,7 +68,8 @@ bool DecodeCustomerField(std::string_view field, std::string& text) {
     if (value.size() > field.size() / 3 * 3) return false;
     while (value.size() % 3 != 0) value.push_back('3');
     text.clear();
-    for (std::size_t i = 0; i < value.size(); i += 3) text.push_back(DecodeC(std::string_view(value).substr(i, 3)));
+    for (std::size_t i = 0; i < value.size(); i += 3)
+        text.push_back(DecodeC(std::string_view(value).substr(i, 3)));
     return true;
 }
 
@@ -97,10 +99,14 @@ const std::array<std::pair<char, const char*>, 64>& CTable() {
 
 int CustomerFieldBars(int totalBars) {
     switch (totalBars) {
-        case 37: return 1;  // the filler bar only
-        case 52: return 16;
-        case 67: return 31;
-        default: return 0;
+        case 37:
+            return 1;  // the filler bar only
+        case 52:
+            return 16;
+        case 67:
+            return 31;
+        default:
+            return 0;
     }
 }
 
@@ -109,7 +115,8 @@ std::array<int, 4> Parity(const std::vector<int>& symbols) {
     std::array<int, kParitySymbols> parity{};
     for (int s : symbols) {
         const int feedback = (s & 63) ^ parity[0];
-        for (std::size_t i = 0; i + 1 < parity.size(); ++i) parity[i] = parity[i + 1] ^ Field().Mul(feedback, kGenerator[i]);
+        for (std::size_t i = 0; i + 1 < parity.size(); ++i)
+            parity[i] = parity[i + 1] ^ Field().Mul(feedback, kGenerator[i]);
         parity.back() = Field().Mul(feedback, kGenerator.back());
     }
     return parity;
@@ -144,7 +151,8 @@ std::string DecodeAustraliaPost(std::string_view bars) {
     std::string fcc, sorting, customer;
     if (!DecodeN(all.substr(kStartStopBars, kFccBars), fcc)) return {};
     if (!DecodeN(all.substr(kStartStopBars + kFccBars, kSortingBars), sorting)) return {};
-    const std::string_view field = all.substr(kStartStopBars + kFccBars + kSortingBars, static_cast<std::size_t>(fieldBars));
+    const std::string_view field =
+        all.substr(kStartStopBars + kFccBars + kSortingBars, static_cast<std::size_t>(fieldBars));
     if (total == 37 ? field != "3" : !DecodeCustomerField(field, customer)) return {};
     return fcc + sorting + customer;
 }

@@ -59,6 +59,7 @@ const std::array<std::uint16_t, 1365>& CharacterTable() {
 
 const std::array<BarBits, kBars>& BarMap() {
     // Bars 1 to 65 left to right: the character and bit of the descender, then of the ascender.
+    // clang-format off
     static constexpr std::array<BarBits, kBars> map = {{
         {'H', 2, 'E', 3},  {'B', 10, 'A', 0}, {'J', 12, 'C', 8}, {'F', 5, 'G', 11}, {'I', 9, 'D', 1},   // 1-5
         {'A', 1, 'F', 12}, {'C', 5, 'B', 8},  {'E', 4, 'J', 11}, {'G', 3, 'I', 10}, {'D', 9, 'H', 6},   // 6-10
@@ -74,6 +75,7 @@ const std::array<BarBits, kBars>& BarMap() {
         {'F', 4, 'A', 11}, {'B', 5, 'C', 2},  {'J', 1, 'E', 12}, {'I', 3, 'G', 6},  {'H', 0, 'D', 7},   // 56-60
         {'E', 7, 'H', 5},  {'A', 12, 'B', 11}, {'C', 9, 'J', 0}, {'G', 8, 'F', 3},  {'D', 10, 'I', 2},  // 61-65
     }};
+    // clang-format on
     return map;
 }
 
@@ -93,7 +95,8 @@ namespace {
 
 std::string Digits(std::uint64_t value, int count) {
     std::string s(static_cast<std::size_t>(count), '0');
-    for (int i = count - 1; i >= 0; --i, value /= 10) s[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        s[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
     return s;
 }
 
@@ -119,8 +122,10 @@ std::string DecodeIntelligentMail(std::string_view bars) {
         const char state = bars[static_cast<std::size_t>(b)];
         if (state != 'F' && state != 'A' && state != 'D' && state != 'T') return {};
         const BarBits& m = BarMap()[static_cast<std::size_t>(b)];
-        if (state == 'F' || state == 'D') characters[static_cast<std::size_t>(m.descChar - 'A')] |= 1u << m.descBit;
-        if (state == 'F' || state == 'A') characters[static_cast<std::size_t>(m.ascChar - 'A')] |= 1u << m.ascBit;
+        if (state == 'F' || state == 'D')
+            characters[static_cast<std::size_t>(m.descChar - 'A')] |= 1u << m.descBit;
+        if (state == 'F' || state == 'A')
+            characters[static_cast<std::size_t>(m.ascChar - 'A')] |= 1u << m.ascBit;
     }
     // A character printed inverted (eight or eleven bits set) carries a frame check bit.
     std::array<std::uint32_t, kCodewords> codewords{};
@@ -148,13 +153,15 @@ std::string DecodeIntelligentMail(std::string_view bars) {
     if (a >= kFirstCodewordRange) return {};
 
     Binary data = a;
-    for (int i = 1; i < kCodewords - 1; ++i) data = data * kCodewordRange + codewords[static_cast<std::size_t>(i)];
+    for (int i = 1; i < kCodewords - 1; ++i)
+        data = data * kCodewordRange + codewords[static_cast<std::size_t>(i)];
     data = data * kLastCodewordRange + j;
     if (FrameCheck(data) != fcs) return {};
 
     // The tracking code: 18 digits, one digit 0..4, one digit; the rest is the routing code.
     std::string tracking(20, '0');
-    for (int i = 19; i >= 2; --i, data /= 10) tracking[static_cast<std::size_t>(i)] = static_cast<char>('0' + data % 10);
+    for (int i = 19; i >= 2; --i, data /= 10)
+        tracking[static_cast<std::size_t>(i)] = static_cast<char>('0' + data % 10);
     tracking[1] = static_cast<char>('0' + data % 5);
     data /= 5;
     tracking[0] = static_cast<char>('0' + data % 10);

@@ -149,7 +149,8 @@ void DecodeBars(const std::vector<Bar>& bars, int y, const PostalWanted& wanted,
             if (!text.empty()) return emit(std::move(text), type, false);
             emit(decoder(turned), type, true);
         };
-        decode(wanted.royalMail, sym::kRoyalMail, [&](std::string_view b) { return DecodeRoyalMail(b, wanted.keepCheck); });
+        decode(wanted.royalMail, sym::kRoyalMail,
+               [&](std::string_view b) { return DecodeRoyalMail(b, wanted.keepCheck); });
         decode(wanted.intelligentMail, sym::kIntelligentMail, DecodeIntelligentMail);
         decode(wanted.australiaPost, sym::kAustraliaPost, DecodeAustraliaPost);
     }

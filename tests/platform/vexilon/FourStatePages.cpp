@@ -65,7 +65,8 @@ std::string IntelligentMailBars(const std::string& tracking, const std::string& 
     }
     std::string bars;
     for (const BarBits& m : BarMap()) {
-        const bool desc = characters[m.descChar - 'A'] >> m.descBit & 1, asc = characters[m.ascChar - 'A'] >> m.ascBit & 1;
+        const bool desc = characters[m.descChar - 'A'] >> m.descBit & 1,
+                   asc = characters[m.ascChar - 'A'] >> m.ascBit & 1;
         bars.push_back(desc && asc ? 'F' : asc ? 'A' : desc ? 'D' : 'T');
     }
     return bars;
@@ -73,7 +74,8 @@ std::string IntelligentMailBars(const std::string& tracking, const std::string& 
 
 std::string AustraliaPostBars(const std::string& fcc, const std::string& sorting, const std::string& customer,
                               bool cTable, int parityFlip) {
-    if (fcc.size() != 2 || sorting.size() != 8) throw std::invalid_argument("FCC has 2 digits, sorting code 8");
+    if (fcc.size() != 2 || sorting.size() != 8)
+        throw std::invalid_argument("FCC has 2 digits, sorting code 8");
     const int total = fcc == "59" ? 52 : fcc == "62" ? 67 : 37;
     std::string values = NBars(fcc) + NBars(sorting) + (cTable ? CBars(customer) : NBars(customer));
     const std::size_t dataBars = 20 + static_cast<std::size_t>(auspost::CustomerFieldBars(total));

@@ -10,13 +10,14 @@ namespace sv::vx::test {
 
 // Bars 'F', 'A', 'D', 'T' of an Intelligent Mail barcode. fcsFlip is XORed into the frame
 // check sequence before it is applied, to make codes whose check fails.
-std::string IntelligentMailBars(const std::string& tracking, const std::string& routing, unsigned fcsFlip = 0);
+std::string IntelligentMailBars(const std::string& tracking, const std::string& routing,
+                                unsigned fcsFlip = 0);
 
 // Bars of an Australia Post customer barcode: FCC 59 makes 52 bars, 62 makes 67, any other
 // 37. customer is put in the N table (digits) or the C table; parityFlip is XORed into the
 // first parity symbol.
-std::string AustraliaPostBars(const std::string& fcc, const std::string& sorting, const std::string& customer = {},
-                              bool cTable = false, int parityFlip = 0);
+std::string AustraliaPostBars(const std::string& fcc, const std::string& sorting,
+                              const std::string& customer = {}, bool cTable = false, int parityFlip = 0);
 
 // Sizes in inches: bar pitch, bar width, full height and tracker height.
 struct FourStateSize {

@@ -45,8 +45,10 @@ TEST(IntelligentMail, CharacterTablesHoldEveryFiveAndTwoOf13Once) {
 }
 
 TEST(IntelligentMail, EveryRoutingLengthRoundTrips) {
-    for (const std::string& tracking : {kTracking, std::string("00040123456200800001"), std::string("94999999999999999999")}) {
-        for (const std::string routing : {"", "00000", "99999", "000000000", "987654321", "00000000000", "99999999999"}) {
+    for (const std::string& tracking :
+         {kTracking, std::string("00040123456200800001"), std::string("94999999999999999999")}) {
+        for (const std::string routing :
+             {"", "00000", "99999", "000000000", "987654321", "00000000000", "99999999999"}) {
             SCOPED_TRACE(tracking + " " + routing);
             EXPECT_EQ(DecodeIntelligentMail(IntelligentMailBars(tracking, routing)), tracking + routing);
         }
@@ -111,8 +113,9 @@ int GfMul(int a, int b) {
 }
 
 TEST(AustraliaPost, ParityMakesAlphaOneToFourRootsOfTheCodeword) {
-    for (const std::vector<int>& data : {std::vector<int>{0, 0, 0, 0, 0, 0, 1}, std::vector<int>{63, 1, 2, 3, 4, 5, 6},
-                                         std::vector<int>{5, 17, 42, 0, 63, 9, 33, 1, 2, 60, 61, 62}}) {
+    for (const std::vector<int>& data :
+         {std::vector<int>{0, 0, 0, 0, 0, 0, 1}, std::vector<int>{63, 1, 2, 3, 4, 5, 6},
+          std::vector<int>{5, 17, 42, 0, 63, 9, 33, 1, 2, 60, 61, 62}}) {
         std::vector<int> codeword = data;
         for (int p : auspost::Parity(data)) codeword.push_back(p);
         for (int power = 1, alpha = 2; power <= 4; ++power, alpha = GfMul(alpha, 2)) {
@@ -151,8 +154,8 @@ Raster DrawPage(const std::vector<PageSymbol>& symbols, int dpi, int bpp, int de
     PageCanvas page(dpi);
     for (std::size_t i = 0; i < symbols.size(); ++i) {
         const double at = (i + 1.0) / (symbols.size() + 1);
-        const BarcodeRect r = page.Place(FourStateSymbol(symbols[i].bars, symbols[i].size, dpi), page.Width() * at,
-                                         page.Height() * at, 1, degrees);
+        const BarcodeRect r = page.Place(FourStateSymbol(symbols[i].bars, symbols[i].size, dpi),
+                                         page.Width() * at, page.Height() * at, 1, degrees);
         if (placed) placed->push_back(r);
     }
     return page.Finish(bpp);
@@ -162,7 +165,8 @@ TEST(FourStatePages, ReadUprightAndUpsideDownWithWrongChecksLeftOut) {
     const std::vector<PageSymbol> symbols = {
         {IntelligentMailBars(kTracking, "01234567891"), kTracking + "01234567891", sym::kIntelligentMail,
          kIntelligentMailSize},
-        {IntelligentMailBars("00040123456200800001", "", 0x004), "", sym::kIntelligentMail, kIntelligentMailSize},
+        {IntelligentMailBars("00040123456200800001", "", 0x004), "", sym::kIntelligentMail,
+         kIntelligentMailSize},
         {AustraliaPostBars("59", "39987520", "AB1z#", true), "5939987520AB1z#", sym::kAustraliaPost,
          kAustraliaPostSize},
         {AustraliaPostBars("11", "39987520", "", false, 5), "", sym::kAustraliaPost, kAustraliaPostSize},
@@ -188,8 +192,8 @@ TEST(FourStatePages, EachSubKindFindsOnlyItsOwnCode) {
     const std::vector<PageSymbol> symbols = {
         {IntelligentMailBars(kTracking, "012345678"), kTracking + "012345678", sym::kIntelligentMail,
          kIntelligentMailSize},
-        {AustraliaPostBars("62", "39987520", "123456789012345"), "6239987520123456789012345", sym::kAustraliaPost,
-         kAustraliaPostSize},
+        {AustraliaPostBars("62", "39987520", "123456789012345"), "6239987520123456789012345",
+         sym::kAustraliaPost, kAustraliaPostSize},
     };
     PageCanvas canvas(300);
     for (std::size_t i = 0; i < symbols.size(); ++i)
@@ -212,8 +216,9 @@ TEST(FourStatePages, EachSubKindFindsOnlyItsOwnCode) {
         const auto hits = ReadPageBarcodes(OneD(c.type), page);
         EXPECT_EQ(Texts(hits), c.texts);
         for (const BarcodeHit& h : hits)
-            EXPECT_EQ(h.type, h.text == royal ? sym::kRoyalMail : h.text == symbols[0].text ? sym::kIntelligentMail
-                                                                                           : sym::kAustraliaPost);
+            EXPECT_EQ(h.type, h.text == royal             ? sym::kRoyalMail
+                              : h.text == symbols[0].text ? sym::kIntelligentMail
+                                                          : sym::kAustraliaPost);
     }
 }
 
