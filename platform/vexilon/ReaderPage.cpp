@@ -181,19 +181,35 @@ void GreyImage::BlankQuad(const double xs[4], const double ys[4], double margin)
     const int x1 = std::min(width - 1, static_cast<int>(std::ceil(*std::max_element(xs, xs + 4) + margin)));
     const int y0 = std::max(0, static_cast<int>(std::floor(*std::min_element(ys, ys + 4) - margin)));
     const int y1 = std::min(height - 1, static_cast<int>(std::ceil(*std::max_element(ys, ys + 4) + margin)));
+    // Each edge as a line a * x + b * y + c whose value is the signed distance from it
+    // (positive inside); a pixel centre is blanked when no edge is more than margin away outside.
+    struct Edge {
+        double a, b, c;
+    };
+    std::array<Edge, 4> edges{};
+    int count = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double ex = xs[(i + 1) % 4] - xs[i], ey = ys[(i + 1) % 4] - ys[i];
+        const double len = std::hypot(ex, ey);
+        if (len == 0) continue;
+        const double a = -sign * ey / len, b = sign * ex / len;
+        edges[count++] = {a, b, -(a * xs[i] + b * ys[i]) + margin};
+    }
     for (int y = y0; y <= y1; ++y) {
         std::uint8_t* row = Row(y);
-        for (int x = x0; x <= x1; ++x) {
-            bool inside = true;
-            for (int i = 0; i < 4 && inside; ++i) {
-                const double ex = xs[(i + 1) % 4] - xs[i], ey = ys[(i + 1) % 4] - ys[i];
-                const double len = std::hypot(ex, ey);
-                if (len == 0) continue;
-                const double dist = sign * (ex * (y + 0.5 - ys[i]) - ey * (x + 0.5 - xs[i])) / len;
-                inside = dist >= -margin;
-            }
-            if (inside) row[x] = 255;
+        // The blanked pixels of a row form one run (the shape is convex): find its ends.
+        double lo = x0, hi = x1;
+        for (int e = 0; e < count && lo <= hi; ++e) {
+            const Edge& g = edges[e];
+            const double rest = g.b * (y + 0.5) + g.c;  // inside while a * (x + 0.5) + rest >= 0
+            if (g.a > 0) lo = std::max(lo, -rest / g.a - 0.5);
+            else if (g.a < 0) hi = std::min(hi, -rest / g.a - 0.5);
+            else if (rest < 0) hi = lo - 1;
         }
+        if (lo > hi) continue;
+        const int first = std::max(x0, static_cast<int>(std::ceil(lo)));
+        const int last = std::min(x1, static_cast<int>(std::floor(hi)));
+        if (first <= last) std::memset(row + first, 255, static_cast<std::size_t>(last - first + 1));
     }
 }
 

@@ -1,0 +1,67 @@
+// The grey scratch images of the readers: blanking a found symbol's outline paints exactly
+// the pixels whose centres lie inside the outline grown by the margin.
+#include "platform/vexilon/ReaderPage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sv::vx {
+namespace {
+
+// Pixel by pixel: a pixel of the outline's bounding box grown by margin is inside when no
+// edge has its centre more than margin outside.
+bool InsideGrown(const double xs[4], const double ys[4], double margin, int x, int y) {
+    if (x < std::floor(*std::min_element(xs, xs + 4) - margin) ||
+        x > std::ceil(*std::max_element(xs, xs + 4) + margin) ||
+        y < std::floor(*std::min_element(ys, ys + 4) - margin) ||
+        y > std::ceil(*std::max_element(ys, ys + 4) + margin))
+        return false;
+    double area = 0;
+    for (int i = 0; i < 4; ++i) area += xs[i] * ys[(i + 1) % 4] - xs[(i + 1) % 4] * ys[i];
+    const double sign = area < 0 ? -1 : 1;
+    for (int i = 0; i < 4; ++i) {
+        const double ex = xs[(i + 1) % 4] - xs[i], ey = ys[(i + 1) % 4] - ys[i];
+        const double len = std::hypot(ex, ey);
+        if (len == 0) continue;
+        if (sign * (ex * (y + 0.5 - ys[i]) - ey * (x + 0.5 - xs[i])) / len < -margin - 1e-9) return false;
+    }
+    return true;
+}
+
+TEST(ReaderPage, BlankQuadPaintsTheGrownOutlineOnly) {
+    struct Quad {
+        const char* name;
+        double xs[4], ys[4];
+        double margin;
+    } quads[] = {
+        {"upright box", {10, 50, 50, 10}, {5, 5, 30, 30}, 3},
+        {"counter-clockwise", {10, 10, 50, 50}, {5, 30, 30, 5}, 0},
+        {"turned 30 degrees", {20, 60.3, 47.8, 7.5}, {10, 33.3, 55, 31.7}, 2.5},
+        {"sliver", {5, 70, 70.5, 5.5}, {40, 40, 41, 41}, 1},
+        {"partly off the image", {-20, 30, 30, -20}, {-10, -10, 12, 12}, 3},
+        {"collapsed to a line", {10, 40, 40, 10}, {20, 20, 20, 20}, 2},
+    };
+    for (const Quad& q : quads) {
+        SCOPED_TRACE(q.name);
+        GreyImage g;
+        g.width = 80;
+        g.height = 64;
+        g.pixels.assign(80 * 64, 0);
+        g.BlankQuad(q.xs, q.ys, q.margin);
+        int mismatches = 0;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                // Centres exactly on the grown edge may go either way.
+                const bool inside = InsideGrown(q.xs, q.ys, q.margin, x, y);
+                const bool clearlyInside = InsideGrown(q.xs, q.ys, q.margin - 1e-6, x, y);
+                const bool painted = g.pixels[static_cast<std::size_t>(y) * 80 + x] == 255;
+                if (painted != inside && inside == clearlyInside) ++mismatches;
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+}  // namespace
+}  // namespace sv::vx
