@@ -100,7 +100,9 @@ bool DirectionAllowed(std::int32_t rotation, std::int32_t directions) {
     return horizontal ? (directions & dir::kHorizontal) != 0 : (directions & dir::kVertical) != 0;
 }
 
-std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const GreyPage& page, double dpi) {
+// page is what ZXing-cpp reads; our own decoders read the thresholded page.
+std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const GreyPage& page, const Raster& raster) {
+    const double dpi = raster.yDpi > 0 ? raster.yDpi : raster.xDpi;
     const std::int32_t types = s.type | (s.autoDetect1D ? sym::kAutoDetectSet : 0);
     const std::int32_t directions = s.directions == 0 ? dir::kAnyAngle : s.directions;
     const bool validate = !(s.diagFlags & kDiagNoValidation);
@@ -137,7 +139,7 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const GreyPage& page
         own.validateOptional = validate && (s.validateOptChecksum & sym::kAirline25);
         own.rawData = raw;
         own.dpi = dpi;
-        for (BarcodeHit& h : ReadOwnSymbologies(page, own)) {
+        for (BarcodeHit& h : ReadOwnSymbologies(PrepareGreyPage(raster), own)) {
             if (symbologyId) {
                 const std::string id = h.type == sym::kAirline25 ? "]R0" : "]X0";
                 h.text = id + h.text;
@@ -150,13 +152,18 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const GreyPage& page
     return hits;
 }
 
-std::vector<BarcodeHit> ReadMatrix(const ReaderSettings& s, const GreyPage& page) {
+std::vector<BarcodeHit> ReadMatrix(const ReaderSettings& s, const Raster& raster) {
     const BarcodeFormat format = s.kind == BarcodeReaderKind::DataMatrix ? BarcodeFormat::DataMatrix
                                  : s.kind == BarcodeReaderKind::Pdf417   ? BarcodeFormat::PDF417
                                                                          : BarcodeFormat::QRCode;
     const std::int32_t wanted = (s.encodings & enc::kAll) ? (s.encodings & enc::kAll) : enc::kAll;
     std::vector<BarcodeHit> hits;
-    for (const ZxFound& f : ReadZxMatrix(page, format)) {
+    // Matrix codes are read on our thresholded page, which is shared by every matrix reader
+    // of the page: thresholding it once is cheaper than the library doing it for each.
+    const GreyPage page = PrepareGreyPage(raster);
+    std::vector<ZxFound> found = ReadZxMatrix(page, format);
+    if (format == BarcodeFormat::DataMatrix) ReadZxDataMatrixWindows(page, found);
+    for (const ZxFound& f : found) {
         std::string text = f.text;
         const std::int32_t type = TypeOf(f, 0, text);
         BarcodeHit h = HitOf(f, type, std::move(text), (s.diagFlags & kDiagSymbologyId) != 0);
@@ -168,10 +175,9 @@ std::vector<BarcodeHit> ReadMatrix(const ReaderSettings& s, const GreyPage& page
 }  // namespace
 
 std::vector<BarcodeHit> ReadPageBarcodes(const ReaderSettings& settings, const Raster& raster) {
-    const GreyPage page = PrepareGreyPage(raster);
     std::vector<BarcodeHit> hits = settings.kind == BarcodeReaderKind::OneD
-                                       ? ReadLinear(settings, page, raster.yDpi > 0 ? raster.yDpi : raster.xDpi)
-                                       : ReadMatrix(settings, page);
+                                       ? ReadLinear(settings, PrepareLibraryPage(raster), raster)
+                                       : ReadMatrix(settings, raster);
     std::stable_sort(hits.begin(), hits.end(), [](const BarcodeHit& a, const BarcodeHit& b) {
         return std::tie(a.rect.top, a.rect.left, a.text) < std::tie(b.rect.top, b.rect.left, b.text);
     });

@@ -213,15 +213,32 @@ void GreyImage::BlankQuad(const double xs[4], const double ys[4], double margin)
     }
 }
 
-GreyPage PrepareGreyPage(const Raster& raster) {
+namespace {
+
+void CheckReadable(const Raster& raster) {
     if (raster.Empty() || raster.data.size() < raster.stride * static_cast<std::size_t>(raster.height))
         RaiseVxError("Barcode reading: the image holds no page");
     if (static_cast<long long>(raster.width) * raster.height > kMaxReaderPixels)
         RaiseVxError("Barcode reading: the page of " + std::to_string(raster.width) + " x " +
                      std::to_string(raster.height) + " pixels is too large to read");
-    GreyPage page;
     if (raster.bitsPerPixel != 1 && raster.bitsPerPixel != 8 && raster.bitsPerPixel != 24)
         RaiseVxError("Barcode reading: unsupported depth of " + std::to_string(raster.bitsPerPixel) + " bits");
+}
+
+}  // namespace
+
+GreyPage PrepareLibraryPage(const Raster& raster) {
+    if (raster.bitsPerPixel != 8) return PrepareGreyPage(raster);
+    CheckReadable(raster);
+    GreyPage page;
+    page.view = {raster.data.data(), raster.width, raster.height, static_cast<int>(raster.stride)};
+    page.bilevel = false;
+    return page;
+}
+
+GreyPage PrepareGreyPage(const Raster& raster) {
+    CheckReadable(raster);
+    GreyPage page;
 
     static std::mutex mutex;
     static CacheEntry last;

@@ -55,6 +55,10 @@ inline constexpr long long kMaxReaderPixels = 160'000'000;
 // and reused while the same pixels are read again (by the next reader).
 // Raises for an empty raster, an unknown depth or a page over kMaxReaderPixels.
 GreyPage PrepareGreyPage(const Raster& raster);
+// The page as ZXing-cpp reads it: an 8-bit page as it is, without a copy (the library
+// thresholds it itself, so it is not thresholded twice), any other page as PrepareGreyPage
+// gives it. The raster must outlive the page. Raises as PrepareGreyPage does.
+GreyPage PrepareLibraryPage(const Raster& raster);
 
 // The view rotated clockwise by `degrees` about its centre into a new image large enough
 // to hold all of it (outside filled white). Maps a point of the rotated image back to the

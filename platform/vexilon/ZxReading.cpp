@@ -168,41 +168,50 @@ std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& o
     return out;
 }
 
-std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format) {
+namespace {
+
+ZXing::DecodeHints MatrixHints(const GreyPage& page, ZXing::BarcodeFormats formats) {
     ZXing::DecodeHints hints;
-    hints.setFormats(format).setTryHarder(true).setTryRotate(true).setTryDownscale(false).setMaxNumberOfSymbols(255);
+    hints.setFormats(formats).setTryHarder(true).setTryRotate(true).setTryDownscale(false).setMaxNumberOfSymbols(255);
     if (page.bilevel) hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
-    std::vector<ZxFound> out;
-    const GreyView v = page.view;
-    auto readArea = [&](int x, int y, int w, int h) {
-        const ZXing::ImageView iv = ToImageView(v).cropped(x, y, w, h);
-        for (const ZXing::Result& r : ZXing::ReadBarcodes(iv, hints)) {
-            if (!r.isValid()) continue;
-            Outline onPage;
-            AddUnique(out, Describe(
-                               r, iv, [x, y](double vx, double vy, double& px, double& py) { px = vx + x, py = vy + y; },
-                               OutlineOf(r, iv, false), onPage));
-        }
-    };
-    if (format != ZXing::BarcodeFormat::DataMatrix) {
-        readArea(0, 0, v.width, v.height);
-        return out;
+    return hints;
+}
+
+// Reads the area of the page (matrix codes only: their results never trip the library's
+// duplicate check for linear codes) and adds what it finds to out.
+void ReadMatrixArea(const GreyPage& page, const ZXing::DecodeHints& hints, int x, int y, int w, int h,
+                    std::vector<ZxFound>& out) {
+    const ZXing::ImageView iv = ToImageView(page.view).cropped(x, y, w, h);
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(iv, hints)) {
+        if (!r.isValid()) continue;
+        Outline onPage;
+        AddUnique(out, Describe(
+                           r, iv, [x, y](double vx, double vy, double& px, double& py) { px = vx + x, py = vy + y; },
+                           OutlineOf(r, iv, false), onPage));
     }
-    // This library build finds a DataMatrix symbol only when it covers the middle of the
-    // image: read the whole page (a symbol in the middle), then a window around every
-    // patch that may be a symbol. A window is centred on its patch, but a symbol's own
-    // middle may lie a little aside, so the window is also read shifted a quarter each way.
-    readArea(0, 0, v.width, v.height);
-    for (const ViewBox& b : MatrixCandidateWindows(v)) {
+}
+
+}  // namespace
+
+std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format) {
+    std::vector<ZxFound> out;
+    ReadMatrixArea(page, MatrixHints(page, format), 0, 0, page.view.width, page.view.height, out);
+    return out;
+}
+
+void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out) {
+    // A window is centred on its patch, but a symbol's own middle may lie a little aside,
+    // so the window is also read shifted a quarter each way.
+    const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::DataMatrix);
+    for (const ViewBox& b : MatrixCandidateWindows(page.view)) {
         const int w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
         const std::size_t before = out.size();
-        readArea(b.x0, b.y0, w, h);
+        ReadMatrixArea(page, hints, b.x0, b.y0, w, h, out);
         for (int i = 0; i < 4 && out.size() == before; ++i) {
             const int dx = (i % 2 ? 1 : -1) * w / 8, dy = (i / 2 ? 1 : -1) * h / 8;
-            readArea(std::max(0, b.x0 + dx), std::max(0, b.y0 + dy), w, h);
+            ReadMatrixArea(page, hints, std::max(0, b.x0 + dx), std::max(0, b.y0 + dy), w, h, out);
         }
     }
-    return out;
 }
 
 }  // namespace sv::vx

@@ -37,7 +37,12 @@ struct ZxLinearOptions {
 };
 
 std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options);
+// The symbols of a matrix format on the whole page.
 std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format);
+// DataMatrix symbols read in windows around every patch of the page that may be one
+// (this library build finds one only where it covers the middle of the image read);
+// adds those not in out yet.
+void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out);
 
 // The same symbol found twice (same format and text, overlapping rectangles).
 bool SameSymbol(const ZxFound& a, const ZxFound& b);
