@@ -126,6 +126,7 @@ struct CacheEntry {
     int width = 0, height = 0, bpp = 0;
     std::uint64_t hash = 0;
     std::shared_ptr<GreyImage> grey;
+    std::uint64_t serial = 0;
 };
 
 }  // namespace
@@ -243,13 +244,16 @@ GreyPage PrepareGreyPage(const Raster& raster) {
     static std::mutex mutex;
     static CacheEntry last;
     const std::uint64_t hash = Fingerprint(raster.data);
+    static std::uint64_t serials = 0;
     std::shared_ptr<GreyImage> grey;
     {
         std::lock_guard lock(mutex);
         if (last.grey && last.data == raster.data.data() && last.size == raster.data.size() &&
             last.width == raster.width && last.height == raster.height && last.bpp == raster.bitsPerPixel &&
-            last.hash == hash)
+            last.hash == hash) {
             grey = last.grey;
+            page.serial = last.serial;
+        }
     }
     if (!grey) {
         {
@@ -261,7 +265,9 @@ GreyPage PrepareGreyPage(const Raster& raster) {
         if (!grey) grey = std::make_shared<GreyImage>();
         Convert(raster, grey.get());
         std::lock_guard lock(mutex);
-        last = {raster.data.data(), raster.data.size(), raster.width, raster.height, raster.bitsPerPixel, hash, grey};
+        page.serial = ++serials;
+        last = {raster.data.data(), raster.data.size(), raster.width, raster.height, raster.bitsPerPixel, hash, grey,
+                page.serial};
     }
     page.view = grey->View();
     page.bilevel = true;

@@ -46,6 +46,7 @@ struct GreyPage {
     GreyView view;
     bool bilevel = false;
     std::shared_ptr<const void> keepAlive;  // the converted pixels when the raster was not 8-bit
+    std::uint64_t serial = 0;  // PrepareGreyPage: a number of its own for every page converted
 };
 
 // Largest page the readers accept, in pixels.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <mutex>
 
 namespace sv::vx {
 
@@ -172,7 +173,7 @@ namespace {
 
 ZXing::DecodeHints MatrixHints(const GreyPage& page, ZXing::BarcodeFormats formats) {
     ZXing::DecodeHints hints;
-    hints.setFormats(formats).setTryHarder(true).setTryRotate(true).setTryDownscale(false).setMaxNumberOfSymbols(255);
+    hints.setFormats(formats).setTryHarder(true).setTryRotate(true).setMaxNumberOfSymbols(255);
     if (page.bilevel) hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
     return hints;
 }
@@ -193,9 +194,53 @@ void ReadMatrixArea(const GreyPage& page, const ZXing::DecodeHints& hints, int x
 
 }  // namespace
 
+// The whole-page matrix reads of the latest page. Every matrix reader reads the page for
+// its own format, but one library call for several formats thresholds the page once: the
+// first read of a page also takes the formats asked for on the previous page, and keeps
+// their symbols for the readers that follow.
+struct MatrixMemo {
+    std::mutex mutex;
+    std::uint64_t serial = 0;
+    ZXing::BarcodeFormats asked, askedBefore, read;
+    std::vector<ZxFound> found;
+};
+
 std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format) {
     std::vector<ZxFound> out;
-    ReadMatrixArea(page, MatrixHints(page, format), 0, 0, page.view.width, page.view.height, out);
+    if (page.serial == 0) {
+        ReadMatrixArea(page, MatrixHints(page, format), 0, 0, page.view.width, page.view.height, out);
+        return out;
+    }
+    static MatrixMemo memo;
+    ZXing::BarcodeFormats formats = format;
+    {
+        std::lock_guard lock(memo.mutex);
+        if (memo.serial != page.serial) {
+            memo.askedBefore = memo.asked;
+            memo.asked = memo.read = ZXing::BarcodeFormats();
+            memo.found.clear();
+            memo.serial = page.serial;
+        }
+        memo.asked |= format;
+        if (!memo.read.testFlag(format)) {
+            for (ZXing::BarcodeFormat f : {ZXing::BarcodeFormat::QRCode, ZXing::BarcodeFormat::DataMatrix,
+                                           ZXing::BarcodeFormat::PDF417})
+                if (memo.askedBefore.testFlag(f) && !memo.read.testFlag(f)) formats |= f;
+        } else {
+            for (const ZxFound& f : memo.found)
+                if (f.format == format) out.push_back(f);
+            return out;
+        }
+    }
+    std::vector<ZxFound> found;
+    ReadMatrixArea(page, MatrixHints(page, formats), 0, 0, page.view.width, page.view.height, found);
+    for (const ZxFound& f : found)
+        if (f.format == format) out.push_back(f);
+    std::lock_guard lock(memo.mutex);
+    if (memo.serial == page.serial && (memo.read & formats).empty()) {
+        memo.read |= formats;
+        memo.found.insert(memo.found.end(), found.begin(), found.end());
+    }
     return out;
 }
 

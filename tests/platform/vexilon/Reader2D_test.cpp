@@ -85,5 +85,42 @@ TEST(Reader2D, BinaryValuesKeepTheirBytesAndFollowEncodings) {
     EXPECT_EQ(hits[0].data, bytes);
 }
 
+// The matrix readers of a page share one library call for their formats once they have
+// met on a page: the shared read must find what each reader finds alone, and twin symbols
+// (matrix and linear ones on the same page) must not upset it.
+TEST(Reader2D, MatrixReadersOfOnePageShareTheirReadAndFindTheSame) {
+    PageCanvas canvas(300);
+    const auto qr = ZxSymbol(BarcodeFormat::QRCode, "TWIN QR");
+    const auto code128 = ZxSymbol(BarcodeFormat::Code128, "TWIN-128");
+    canvas.Place(qr, 500, 600, 5);
+    canvas.Place(qr, 1900, 600, 5);
+    canvas.Place(code128, 700, 1500, 3);
+    canvas.Place(code128, 1800, 1500, 3);
+    canvas.Place(ZxSymbol(BarcodeFormat::DataMatrix, "ONE DM"), 600, 2500, 6);
+    canvas.Place(ZxSymbol(BarcodeFormat::PDF417, "ONE PDF417"), 1600, 2400, 4);
+    const ReaderSettings readers[] = {Matrix(BarcodeReaderKind::Qr), Matrix(BarcodeReaderKind::DataMatrix),
+                                      Matrix(BarcodeReaderKind::Pdf417), OneD(sym::kCode128)};
+    for (int bpp : {1, 8}) {
+        // Alone: a fresh page for every reader.
+        const Raster page = canvas.Finish(bpp);
+        std::vector<std::vector<std::string>> alone;
+        for (const ReaderSettings& r : readers) {
+            const Raster fresh = page;
+            alone.push_back(Texts(ReadPageBarcodes(r, fresh)));
+        }
+        EXPECT_EQ(alone[0], (std::vector<std::string>{"TWIN QR", "TWIN QR"}));
+        EXPECT_EQ(alone[1], std::vector<std::string>{"ONE DM"});
+        EXPECT_EQ(alone[3], (std::vector<std::string>{"TWIN-128", "TWIN-128"}));
+        // Together, on pages after one where every reader ran, in either order.
+        for (int round = 0; round < 3; ++round) {
+            const Raster shared = page;
+            for (std::size_t k = 0; k < std::size(readers); ++k) {
+                const std::size_t i = round == 1 ? std::size(readers) - 1 - k : k;
+                EXPECT_EQ(Texts(ReadPageBarcodes(readers[i], shared)), alone[i]) << bpp << " round " << round;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx::test
