@@ -8,6 +8,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sv::vx {
 
 namespace {
@@ -149,20 +153,55 @@ void GreyImage::Assign(const GreyView& v) {
         std::memcpy(Row(y), v.data + static_cast<std::ptrdiff_t>(y) * v.stride, static_cast<std::size_t>(v.width));
 }
 
+namespace {
+
+// Writes the 8 x 8 block of v at (x, y) turned a quarter counter-clockwise into the image
+// of the given width (page x = y, page y = height - 1 - x).
+void QuarterTurnBlock(const GreyView& v, int x, int y, std::uint8_t* out, int width) {
+#if defined(__SSE2__)
+    // Rows from the bottom up, so each turned row reads left to right.
+    __m128i r[8];
+    for (int k = 0; k < 8; ++k)
+        r[k] = _mm_loadl_epi64(
+            reinterpret_cast<const __m128i*>(v.data + static_cast<std::ptrdiff_t>(y + 7 - k) * v.stride + x));
+    const __m128i t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
+    const __m128i t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+    const __m128i pairs[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
+                              _mm_unpackhi_epi32(u1, u3)};
+    const int dx = v.height - 1 - (y + 7);
+    for (int j = 0; j < 4; ++j) {
+        std::uint8_t* row = out + static_cast<std::size_t>(x + 2 * j) * width + dx;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), pairs[j]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + width), _mm_srli_si128(pairs[j], 8));
+    }
+#else
+    for (int j = 0; j < 8; ++j)
+        for (int k = 0; k < 8; ++k)
+            out[static_cast<std::size_t>(x + j) * width + v.height - 1 - (y + k)] = v.At(x + j, y + k);
+#endif
+}
+
+}  // namespace
+
 void GreyImage::AssignQuarterTurn(const GreyView& v) {
     width = v.height;
     height = v.width;
     pixels.resize(static_cast<std::size_t>(width) * height);
-    // In tiles, so that both images are walked through the cache.
+    // In 8 x 8 blocks (tiles of them, so that both images are walked through the cache);
+    // the rows and columns past the last whole block one pixel at a time.
     constexpr int kTile = 64;
-    for (int ty = 0; ty < v.height; ty += kTile)
-        for (int tx = 0; tx < v.width; tx += kTile)
-            for (int y = ty; y < std::min(v.height, ty + kTile); ++y) {
-                const std::uint8_t* src = v.data + static_cast<std::ptrdiff_t>(y) * v.stride;
-                const int dx = v.height - 1 - y;
-                for (int x = tx; x < std::min(v.width, tx + kTile); ++x)
-                    pixels[static_cast<std::size_t>(x) * width + dx] = src[x];
-            }
+    const int fullW = v.width / 8 * 8, fullH = v.height / 8 * 8;
+    for (int ty = 0; ty < fullH; ty += kTile)
+        for (int tx = 0; tx < fullW; tx += kTile)
+            for (int y = ty; y < std::min(fullH, ty + kTile); y += 8)
+                for (int x = tx; x < std::min(fullW, tx + kTile); x += 8) QuarterTurnBlock(v, x, y, pixels.data(), width);
+    auto one = [&](int x, int y) { pixels[static_cast<std::size_t>(x) * width + (v.height - 1 - y)] = v.At(x, y); };
+    for (int y = 0; y < v.height; ++y)
+        for (int x = fullW; x < v.width; ++x) one(x, y);
+    for (int y = fullH; y < v.height; ++y)
+        for (int x = 0; x < fullW; ++x) one(x, y);
 }
 
 void GreyImage::Blank(int left, int top, int right, int bottom) {

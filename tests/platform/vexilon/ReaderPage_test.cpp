@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace sv::vx {
 namespace {
@@ -60,6 +63,28 @@ TEST(ReaderPage, BlankQuadPaintsTheGrownOutlineOnly) {
                 if (painted != inside && inside == clearlyInside) ++mismatches;
             }
         EXPECT_EQ(mismatches, 0);
+    }
+}
+
+// The turned copy the readers read vertical codes in, for sizes with and without whole
+// 8 x 8 blocks and strided sources.
+TEST(ReaderPage, QuarterTurnMovesEveryPixel) {
+    for (auto [w, h, stride] : {std::tuple{64, 48, 64}, std::tuple{67, 45, 70}, std::tuple{5, 13, 5},
+                                std::tuple{1, 1, 1}, std::tuple{200, 9, 203}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        std::vector<std::uint8_t> src(static_cast<std::size_t>(stride) * h);
+        for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(i * 37 + i / 7);
+        const GreyView v{src.data(), w, h, stride};
+        GreyImage turned;
+        turned.pixels.assign(3, 9);  // memory of an earlier page
+        turned.AssignQuarterTurn(v);
+        ASSERT_EQ(turned.width, h);
+        ASSERT_EQ(turned.height, w);
+        int wrong = 0;
+        for (int y = 0; y < turned.height; ++y)
+            for (int x = 0; x < turned.width; ++x)
+                wrong += turned.pixels[static_cast<std::size_t>(y) * turned.width + x] != v.At(y, h - 1 - x);
+        EXPECT_EQ(wrong, 0);
     }
 }
 
