@@ -192,8 +192,6 @@ void ReadMatrixArea(const GreyPage& page, const ZXing::DecodeHints& hints, int x
     }
 }
 
-}  // namespace
-
 // The whole-page matrix reads of the latest page. Every matrix reader reads the page for
 // its own format, but one library call for several formats thresholds the page once: the
 // first read of a page also takes the formats asked for on the previous page, and keeps
@@ -204,6 +202,8 @@ struct MatrixMemo {
     ZXing::BarcodeFormats asked, askedBefore, read;
     std::vector<ZxFound> found;
 };
+
+}  // namespace
 
 std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format) {
     std::vector<ZxFound> out;
@@ -222,15 +222,14 @@ std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat for
             memo.serial = page.serial;
         }
         memo.asked |= format;
-        if (!memo.read.testFlag(format)) {
-            for (ZXing::BarcodeFormat f : {ZXing::BarcodeFormat::QRCode, ZXing::BarcodeFormat::DataMatrix,
-                                           ZXing::BarcodeFormat::PDF417})
-                if (memo.askedBefore.testFlag(f) && !memo.read.testFlag(f)) formats |= f;
-        } else {
+        if (memo.read.testFlag(format)) {
             for (const ZxFound& f : memo.found)
                 if (f.format == format) out.push_back(f);
             return out;
         }
+        for (ZXing::BarcodeFormat f :
+             {ZXing::BarcodeFormat::QRCode, ZXing::BarcodeFormat::DataMatrix, ZXing::BarcodeFormat::PDF417})
+            if (memo.askedBefore.testFlag(f) && !memo.read.testFlag(f)) formats |= f;
     }
     std::vector<ZxFound> found;
     ReadMatrixArea(page, MatrixHints(page, formats), 0, 0, page.view.width, page.view.height, found);

@@ -37,7 +37,9 @@ struct ZxLinearOptions {
 };
 
 std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options);
-// The symbols of a matrix format on the whole page.
+// The symbols of a matrix format on the whole page (the page prepared by PrepareGreyPage).
+// The matrix readers of one page share a single library call for their formats once they
+// have met on the page before; the results are the same as read alone.
 std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format);
 // DataMatrix symbols read in windows around every patch of the page that may be one
 // (this library build finds one only where it covers the middle of the image read);
