@@ -80,7 +80,14 @@ void Binarize(GreyImage& g) {
     for (int y = 0; y < g.height; ++y) {
         std::uint8_t* row = g.Row(y);
         const std::uint8_t* t = threshold.data() + static_cast<std::size_t>(y / kB) * bw;
-        for (int x = 0; x < g.width; ++x) row[x] = row[x] <= t[x / kB] ? 0 : 255;
+        // Block by block, so the compiler compares a whole block at once.
+        const int full = g.width / kB;
+        for (int bx = 0; bx < full; ++bx) {
+            const std::uint8_t level = t[bx];
+            std::uint8_t* p = row + bx * kB;
+            for (int i = 0; i < kB; ++i) p[i] = p[i] <= level ? 0 : 255;
+        }
+        for (int x = full * kB; x < g.width; ++x) row[x] = row[x] <= t[full] ? 0 : 255;
     }
 }
 
