@@ -13,23 +13,41 @@ constexpr int kDarkBelow = 128;
 constexpr int kMaxCells = 40;   // largest symbol side, in cells (960 px)
 constexpr int kMinSide = 16;    // smallest symbol side, in pixels (8 modules of 2 px)
 
-// A cell is textured when it is partly dark and changes often both across and down.
-bool Textured(const GreyView& v, int bx, int by) {
-    const int x0 = bx * kBlock, y0 = by * kBlock;
-    const int x1 = std::min(v.width, x0 + kBlock), y1 = std::min(v.height, y0 + kBlock);
-    int dark = 0, across = 0, down = 0;
-    for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* row = v.data + static_cast<std::ptrdiff_t>(y) * v.stride;
-        const std::uint8_t* below = y + 1 < y1 ? row + v.stride : nullptr;
-        for (int x = x0; x < x1; ++x) {
-            const bool d = row[x] < kDarkBelow;
-            dark += d;
-            if (x + 1 < x1) across += d != (row[x + 1] < kDarkBelow);
-            if (below) down += d != (below[x] < kDarkBelow);
+// Marks the textured cells of the page: a cell is textured when it is partly dark and
+// changes often both across and down. Pixels are counted a row of cells at a time in
+// per-column sums (loops the compiler turns into vector code), then summed per cell.
+std::vector<std::uint8_t> TexturedCells(const GreyView& v, int cw, int ch) {
+    std::vector<std::uint8_t> cell(static_cast<std::size_t>(cw) * ch, 0);
+    const std::size_t n = static_cast<std::size_t>(v.width);
+    std::vector<std::uint8_t> cur(n + 1, 0), prev(n + 1, 0);
+    std::vector<std::uint16_t> dark(n), across(n), down(n);
+    for (int by = 0; by < ch; ++by) {
+        const int y0 = by * kBlock, y1 = std::min(v.height, y0 + kBlock);
+        std::fill(dark.begin(), dark.end(), 0);
+        std::fill(across.begin(), across.end(), 0);
+        std::fill(down.begin(), down.end(), 0);
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* row = v.data + static_cast<std::ptrdiff_t>(y) * v.stride;
+            for (std::size_t x = 0; x < n; ++x) cur[x] = row[x] < kDarkBelow;
+            for (std::size_t x = 0; x < n; ++x) {
+                dark[x] += cur[x];
+                across[x] += cur[x] ^ cur[x + 1];
+            }
+            if (y > y0)
+                for (std::size_t x = 0; x < n; ++x) down[x] += cur[x] ^ prev[x];
+            std::swap(cur, prev);
+        }
+        for (int bx = 0; bx < cw; ++bx) {
+            const int x0 = bx * kBlock, x1 = std::min(v.width, x0 + kBlock);
+            int d = 0, a = 0, dn = 0;
+            for (int x = x0; x < x1; ++x) d += dark[x], dn += down[x];
+            for (int x = x0; x + 1 < x1; ++x) a += across[x];  // changes inside the cell only
+            const int area = (x1 - x0) * (y1 - y0);
+            cell[static_cast<std::size_t>(by) * cw + bx] =
+                d * 10 >= area * 2 && d * 10 <= area * 8 && a >= kBlock / 2 && dn >= kBlock / 2;
         }
     }
-    const int area = (x1 - x0) * (y1 - y0);
-    return dark * 10 >= area * 2 && dark * 10 <= area * 8 && across >= kBlock / 2 && down >= kBlock / 2;
+    return cell;
 }
 
 // Dark runs along one line of the box: maximal runs of at least minRun pixels, one pixel
@@ -111,9 +129,7 @@ bool HasFinderCorner(const GreyView& v, const ViewBox& box, int minRun) {
 
 std::vector<ViewBox> MatrixCandidateWindows(const GreyView& page) {
     const int cw = (page.width + kBlock - 1) / kBlock, ch = (page.height + kBlock - 1) / kBlock;
-    std::vector<std::uint8_t> cell(static_cast<std::size_t>(cw) * ch, 0);
-    for (int by = 0; by < ch; ++by)
-        for (int bx = 0; bx < cw; ++bx) cell[static_cast<std::size_t>(by) * cw + bx] = Textured(page, bx, by);
+    std::vector<std::uint8_t> cell = TexturedCells(page, cw, ch);
 
     std::vector<ViewBox> windows;
     std::vector<int> stack;
