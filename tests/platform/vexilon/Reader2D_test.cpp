@@ -122,5 +122,22 @@ TEST(Reader2D, MatrixReadersOfOnePageShareTheirReadAndFindTheSame) {
     }
 }
 
+// DataMatrix symbols away from the page's middle are found through windows around textured
+// patches; patches without the symbol's finder corner are skipped. Small symbols (modules
+// of 2 px) next to dense text must still be read at every quarter turn.
+TEST(Reader2D, SmallDataMatrixBesideTextIsFound) {
+    for (int degrees : {0, 90, 180, 270}) {
+        for (int bpp : {1, 8}) {
+            SCOPED_TRACE(std::to_string(degrees) + " degrees, " + std::to_string(bpp) + " bpp");
+            PageCanvas page(300);
+            page.AddTextClutter(5, 200, 1200);
+            page.Place(ZxSymbol(BarcodeFormat::DataMatrix, "SMALL"), 400, 1320, 2, degrees);
+            page.Place(ZxSymbol(BarcodeFormat::DataMatrix, "BIGGER ONE"), 2000, 3000, 4, degrees);
+            EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(BarcodeReaderKind::DataMatrix), page.Finish(bpp))),
+                      (std::vector<std::string>{"SMALL", "BIGGER ONE"}));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx::test
