@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 namespace sv::vx {
 
@@ -11,7 +10,6 @@ namespace {
 constexpr int kBlock = 24;      // pixels per texture cell
 constexpr int kDarkBelow = 128;
 constexpr int kMaxCells = 40;   // largest symbol side, in cells (960 px)
-constexpr int kMinSide = 16;    // smallest symbol side, in pixels (8 modules of 2 px)
 
 // Marks the textured cells of the page: a cell is textured when it is partly dark and
 // changes often both across and down. Pixels are counted a row of cells at a time in
@@ -48,81 +46,6 @@ std::vector<std::uint8_t> TexturedCells(const GreyView& v, int cw, int ch) {
         }
     }
     return cell;
-}
-
-// Dark runs along one line of the box: maximal runs of at least minRun pixels, one pixel
-// gaps (noise) bridged; each run is reported as its first and last pixel.
-template <typename DarkAt, typename OnRun>
-void DarkRuns(int from, int to, int minRun, DarkAt dark, OnRun onRun) {
-    int start = -1, last = -1;
-    for (int i = from; i <= to + 2; ++i) {
-        const bool d = i <= to && dark(i);
-        if (d) {
-            if (start < 0) start = i;
-            last = i;
-        } else if (start >= 0 && i - last > 1) {
-            if (last - start + 1 >= minRun) onRun(start, last);
-            start = -1;
-        }
-    }
-}
-
-// Light-dark changes along a line of pixels from one end to the other (both inclusive).
-template <typename DarkAt>
-int Changes(int from, int to, DarkAt dark) {
-    const int step = from <= to ? 1 : -1;
-    int changes = 0;
-    for (int i = from; i != to; i += step) changes += dark(i) != dark(i + step);
-    return changes;
-}
-
-// A DataMatrix has an L-shaped finder (two solid dark edges meeting at a corner) and a
-// track of alternating modules along the other two edges. The box qualifies when a long
-// horizontal dark run ends where a long vertical one ends (any of the four turns) and the
-// lines through their far ends alternate; text and pictures seldom have such corners.
-bool HasFinderCorner(const GreyView& v, const ViewBox& box, int minRun) {
-    constexpr int kTol = 3;         // pixels between the ends of the two finder edges
-    constexpr int kMinChanges = 5;  // along a clock track of the smallest symbols
-    const int w = box.x1 - box.x0 + 1, h = box.y1 - box.y0 + 1;
-    auto dark = [&](int x, int y) { return v.At(x, y) < kDarkBelow; };
-    struct Run {
-        int at, a, b;
-    };
-    // Long vertical runs; a box-sized map gives the run (index + 1) ending at a pixel.
-    std::vector<Run> vertical;
-    std::vector<int> ends(static_cast<std::size_t>(w) * h, 0);
-    for (int x = box.x0; x <= box.x1; ++x)
-        DarkRuns(box.y0, box.y1, minRun, [&](int y) { return dark(x, y); }, [&](int a, int b) {
-            vertical.push_back({x, a, b});
-            const int id = static_cast<int>(vertical.size());
-            ends[static_cast<std::size_t>(a - box.y0) * w + (x - box.x0)] = id;
-            ends[static_cast<std::size_t>(b - box.y0) * w + (x - box.x0)] = id;
-        });
-    if (vertical.empty()) return false;
-    // The corner (x, y) where the horizontal run along row y meets a vertical run; far is
-    // the horizontal run's other end.
-    auto cornerAt = [&](int x, int y, int far) {
-        for (int yy = std::max(box.y0, y - kTol); yy <= std::min(box.y1, y + kTol); ++yy)
-            for (int xx = std::max(box.x0, x - kTol); xx <= std::min(box.x1, x + kTol); ++xx) {
-                const int id = ends[static_cast<std::size_t>(yy - box.y0) * w + (xx - box.x0)];
-                if (!id) continue;
-                const Run& r = vertical[static_cast<std::size_t>(id - 1)];
-                const int farY = std::abs(r.a - y) <= std::abs(r.b - y) ? r.b : r.a;
-                // The clock tracks: the row through the vertical run's far end and the
-                // column through the horizontal run's far end, a pixel inside the symbol.
-                const int rowY = farY + (farY < y ? 1 : -1), colX = far + (far < x ? 1 : -1);
-                if (Changes(r.at, far, [&](int i) { return dark(i, rowY); }) >= kMinChanges &&
-                    Changes(y, farY, [&](int i) { return dark(colX, i); }) >= kMinChanges)
-                    return true;
-            }
-        return false;
-    };
-    bool found = false;
-    for (int y = box.y0; y <= box.y1 && !found; ++y)
-        DarkRuns(box.x0, box.x1, minRun, [&](int x) { return dark(x, y); }, [&](int a, int b) {
-            if (!found) found = cornerAt(a, y, b) || cornerAt(b, y, a);
-        });
-    return found;
 }
 
 }  // namespace
@@ -162,13 +85,6 @@ std::vector<ViewBox> MatrixCandidateWindows(const GreyView& page) {
         // mostly textured inside.
         if (w > kMaxCells || h > kMaxCells) continue;
         if (std::max(w, h) > 4 * std::min(w, h) || count * 2 < w * h) continue;
-        // The patch may reach a cell beyond the symbol on each side; its finder edges are
-        // at least half of what is left.
-        const ViewBox area{std::max(0, (b.x0 - 1) * kBlock), std::max(0, (b.y0 - 1) * kBlock),
-                           std::min(page.width - 1, (b.x1 + 2) * kBlock - 1),
-                           std::min(page.height - 1, (b.y1 + 2) * kBlock - 1)};
-        const int minRun = std::max(kMinSide, (std::min(w, h) - 2) * kBlock / 2);
-        if (!HasFinderCorner(page, area, minRun)) continue;
         const int cx = (b.x0 + b.x1 + 1) * kBlock / 2, cy = (b.y0 + b.y1 + 1) * kBlock / 2;
         const int half = std::max(w, h) * kBlock;  // twice the patch: room for its quiet zone
         windows.push_back({std::max(0, cx - half), std::max(0, cy - half), std::min(page.width - 1, cx + half),
