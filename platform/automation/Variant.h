@@ -3,6 +3,8 @@
 // Scripts, dispatch objects and the automation server all pass values as Variants.
 #pragma once
 
+#include "foundation/SvError.h"
+
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
@@ -44,12 +46,12 @@ enum class VarType : std::int32_t {
 // VB's run-time error numbers raised by this layer (always as sv::SvError with an
 // empty source: callers fill it in).
 namespace vberr {
-inline constexpr std::int32_t kInvalidCall = 5;            // "Invalid procedure call or argument"
-inline constexpr std::int32_t kOverflow = 6;               // "Overflow"
+inline constexpr std::int32_t kInvalidCall = err::kInvalidCall;   // "Invalid procedure call or argument"
+inline constexpr std::int32_t kOverflow = err::kOverflow;         // "Overflow"
 inline constexpr std::int32_t kSubscriptOutOfRange = 9;    // "Subscript out of range"
 inline constexpr std::int32_t kArrayFixed = 10;            // "This array is fixed or temporarily locked"
 inline constexpr std::int32_t kDivisionByZero = 11;        // "Division by zero"
-inline constexpr std::int32_t kTypeMismatch = 13;          // "Type mismatch"
+inline constexpr std::int32_t kTypeMismatch = err::kTypeMismatch; // "Type mismatch"
 inline constexpr std::int32_t kObjectNotSet = 91;          // "Object variable not set"
 inline constexpr std::int32_t kInvalidUseOfNull = 94;      // "Invalid use of Null"
 inline constexpr std::int32_t kObjectRequired = 424;       // "Object required"

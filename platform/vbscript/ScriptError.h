@@ -3,6 +3,8 @@
 // descriptions of the numbers a script can meet live here too.
 #pragma once
 
+#include "platform/automation/Variant.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -41,21 +43,21 @@ public:
 [[noreturn]] void ThrowRuntimeError(std::int32_t number, const std::string& name = {});
 
 namespace errc {
-inline constexpr std::int32_t kInvalidCall = 5;
-inline constexpr std::int32_t kOverflow = 6;
-inline constexpr std::int32_t kSubscript = 9;
-inline constexpr std::int32_t kFixedArray = 10;
-inline constexpr std::int32_t kDivByZero = 11;
-inline constexpr std::int32_t kTypeMismatch = 13;
+inline constexpr std::int32_t kInvalidCall = automation::vberr::kInvalidCall;
+inline constexpr std::int32_t kOverflow = automation::vberr::kOverflow;
+inline constexpr std::int32_t kSubscript = automation::vberr::kSubscriptOutOfRange;
+inline constexpr std::int32_t kFixedArray = automation::vberr::kArrayFixed;
+inline constexpr std::int32_t kDivByZero = automation::vberr::kDivisionByZero;
+inline constexpr std::int32_t kTypeMismatch = automation::vberr::kTypeMismatch;
 inline constexpr std::int32_t kOutOfStack = 28;
 inline constexpr std::int32_t kSubNotDefined = 35;
-inline constexpr std::int32_t kObjectNotSet = 91;
+inline constexpr std::int32_t kObjectNotSet = automation::vberr::kObjectNotSet;
 inline constexpr std::int32_t kForNotInit = 92;
-inline constexpr std::int32_t kInvalidNull = 94;
-inline constexpr std::int32_t kObjectRequired = 424;
+inline constexpr std::int32_t kInvalidNull = automation::vberr::kInvalidUseOfNull;
+inline constexpr std::int32_t kObjectRequired = automation::vberr::kObjectRequired;
 inline constexpr std::int32_t kCantCreate = 429;
-inline constexpr std::int32_t kNoSuchMember = 438;
-inline constexpr std::int32_t kWrongArgs = 450;
+inline constexpr std::int32_t kNoSuchMember = automation::vberr::kNoSuchMember;
+inline constexpr std::int32_t kWrongArgs = automation::vberr::kWrongArgCount;
 inline constexpr std::int32_t kNotCollection = 451;
 inline constexpr std::int32_t kUndefined = 500;
 inline constexpr std::int32_t kIllegalAssign = 501;

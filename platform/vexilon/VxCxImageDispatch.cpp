@@ -13,8 +13,6 @@ using automation::Variant;
 namespace vbtype = automation::vbtype;
 using Args = std::vector<Variant>;
 
-constexpr std::int32_t kTypeMismatch = 13;
-
 }  // namespace
 
 automation::TypeLibPtr VxCxImageTypeLib() {
@@ -44,7 +42,7 @@ const automation::TypeInfo& VxCxImage::GetTypeInfo() const {
                 "CopyImage", 1,
                 [](VxCxImage& o, Args& a) {
                     auto* other = dynamic_cast<VxCxImage*>(&automation::RequireObject(a[0]));
-                    if (!other) RaiseError(kTypeMismatch, "VxCxImage", "Type mismatch: CopyImage needs a VxCxImage");
+                    if (!other) RaiseError(err::kTypeMismatch, "VxCxImage", "Type mismatch: CopyImage needs a VxCxImage");
                     o.CopyImage(*other);
                 },
                 vbtype::kVoid)
