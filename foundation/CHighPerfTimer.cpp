@@ -54,7 +54,9 @@ void CHighPerfTimer::StartTimer() {
 void CHighPerfTimer::StopTimer() { stop_ = ReadCounter(); }
 
 double CHighPerfTimer::Span(std::int64_t later, std::int64_t earlier, std::int32_t ReturnAccuracy) const {
-    return static_cast<double>(later - earlier - overhead_) / static_cast<double>(frequency_) * ReturnAccuracy;
+    // Scale before dividing: ticks times the accuracy is exact in a double for any span a timer
+    // sees, so a whole number of ticks at the counter's own accuracy stays a whole number.
+    return static_cast<double>(later - earlier - overhead_) * ReturnAccuracy / static_cast<double>(frequency_);
 }
 
 double CHighPerfTimer::TimeElapsed(std::int32_t ReturnAccuracy) {

@@ -46,12 +46,13 @@ TEST(ListingHelpers, HashPatternNumbers) {
 TEST(ListingHelpers, StopwatchPausesAndRestarts) {
     sv::CPerfTimer timer;
     timer.DoStart();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Long enough that an immediate start and stop below stays shorter even on a busy machine.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     timer.DoPause();
     const double first = timer.ElapsedSeconds();
     timer.DoPause();  // a second pause adds nothing
     EXPECT_EQ(timer.ElapsedSeconds(), first);
-    EXPECT_GE(first, 0.015);
+    EXPECT_GE(first, 0.19);
     timer.DoStart();  // resumes: the sum goes on
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     timer.DoStop();
