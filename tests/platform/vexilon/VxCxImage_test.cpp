@@ -179,7 +179,7 @@ TEST(VxCxImage, PdfAppendParametersReportThroughErrorText) {
     TiffOptions g4;
     g4.compression = 4;
     WriteTiff(tif, {MakePattern(50, 40, 1, 100, 1), MakePattern(50, 40, 1, 100, 2)}, g4);
-    WritePdf(pdf, {{PdfPage::Kind::Vector}, {PdfPage::Kind::Vector}});
+    WritePdf(pdf, {PdfPage{}, PdfPage{}});
 
     VxCxImage img;
     img.SetParam("PdfTitle", "Batch 7");
