@@ -70,7 +70,7 @@ struct PdfPage {
     enum class Kind { ScannedImage, Vector };
     enum class Encoding { Flate, Dct, G4 };
     Kind kind = Kind::Vector;
-    Raster image;                      // ScannedImage: the page's image, placed over the whole page
+    Raster image{};                     // ScannedImage: the page's image, placed over the whole page
     Encoding encoding = Encoding::Flate;
     double widthPt = 595.0;            // Vector pages (scanned pages take pixels * 72 / dpi)
     double heightPt = 842.0;
