@@ -234,7 +234,7 @@ TEST(BadInput, AppendsFailWithoutTouchingTheDestination) {
             vx.SetParam("PdfAppendPdfPages", path + "?src=" + c.goodPdf + "?page=1?pages=1");
             EXPECT_NE(vx.ErrorText(), "") << b.name;
         }
-        if (b.format == "TIFF" || b.format == "PDF") EXPECT_EQ(ReadBytes(path), b.bytes) << b.name;
+        if (b.format == "TIFF" || b.format == "PDF") { EXPECT_EQ(ReadBytes(path), b.bytes) << b.name; }
     }
 }
 

@@ -133,7 +133,7 @@ TEST(WriterPageAppend, SavePageAsFollowsTheExtension) {
             const Raster back = LoadPage(path, 1).raster;
             EXPECT_EQ(back.width, 77) << path;
             EXPECT_EQ(back.height, 41) << path;
-            if (c.lossless) EXPECT_EQ(CountDifferentPixels(back, page), 0) << path;
+            if (c.lossless) { EXPECT_EQ(CountDifferentPixels(back, page), 0) << path; }
         }
     }
     EXPECT_THROW(SavePageAs(dir.File("p.xyz"), MakePattern(5, 5, 1), nullptr, {}), SvError);

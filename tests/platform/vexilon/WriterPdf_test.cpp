@@ -333,7 +333,7 @@ TEST(WriterPdf, TruncatedFilesAreRefusedCleanly) {
                 out.AddPdfPages(asSource ? cut : whole, 1, 1);
                 out.Commit();
             } catch (const SvError&) {
-                if (!asSource) EXPECT_EQ(ReadBytes(dst), ReadBytes(cut)) << at;
+                if (!asSource) { EXPECT_EQ(ReadBytes(dst), ReadBytes(cut)) << at; }
             }
         }
     }
