@@ -211,6 +211,17 @@ void GreyImage::AssignQuarterTurn(const GreyView& v) {
         for (int x = 0; x < fullW; ++x) one(x, y);
 }
 
+void GreyImage::AssignDoubled(const GreyView& v) {
+    width = v.width * 2;
+    height = v.height * 2;
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < v.height; ++y) {
+        std::uint8_t* row = Row(2 * y);
+        for (int x = 0; x < v.width; ++x) row[2 * x] = row[2 * x + 1] = v.At(x, y);
+        std::memcpy(Row(2 * y + 1), row, static_cast<std::size_t>(width));
+    }
+}
+
 void GreyImage::Blank(int left, int top, int right, int bottom) {
     left = std::max(left, 0);
     top = std::max(top, 0);
@@ -220,7 +231,12 @@ void GreyImage::Blank(int left, int top, int right, int bottom) {
         if (right >= left) std::memset(Row(y) + left, 255, static_cast<std::size_t>(right - left + 1));
 }
 
-void GreyImage::BlankQuad(const double xs[4], const double ys[4], double margin) {
+namespace {
+
+// The pixels of each row whose centres lie inside a convex quadrilateral (corners in order)
+// grown by margin pixels: span(y, first, last) for every row of the image it meets.
+template <typename Span>
+void ForQuadRows(const double xs[4], const double ys[4], double margin, int width, int height, Span span) {
     double area = 0;
     for (int i = 0; i < 4; ++i) area += xs[i] * ys[(i + 1) % 4] - xs[(i + 1) % 4] * ys[i];
     const double sign = area < 0 ? -1 : 1;
@@ -229,7 +245,7 @@ void GreyImage::BlankQuad(const double xs[4], const double ys[4], double margin)
     const int y0 = std::max(0, static_cast<int>(std::floor(*std::min_element(ys, ys + 4) - margin)));
     const int y1 = std::min(height - 1, static_cast<int>(std::ceil(*std::max_element(ys, ys + 4) + margin)));
     // Each edge as a line a * x + b * y + c whose value is the signed distance from it
-    // (positive inside); a pixel centre is blanked when no edge is more than margin away outside.
+    // (positive inside); a pixel centre is inside when no edge is more than margin away outside.
     struct Edge {
         double a, b, c;
     };
@@ -243,8 +259,7 @@ void GreyImage::BlankQuad(const double xs[4], const double ys[4], double margin)
         edges[count++] = {a, b, -(a * xs[i] + b * ys[i]) + margin};
     }
     for (int y = y0; y <= y1; ++y) {
-        std::uint8_t* row = Row(y);
-        // The blanked pixels of a row form one run (the shape is convex): find its ends.
+        // The inside pixels of a row form one run (the shape is convex): find its ends.
         double lo = x0, hi = x1;
         for (int e = 0; e < count && lo <= hi; ++e) {
             const Edge& g = edges[e];
@@ -256,8 +271,26 @@ void GreyImage::BlankQuad(const double xs[4], const double ys[4], double margin)
         if (lo > hi) continue;
         const int first = std::max(x0, static_cast<int>(std::ceil(lo)));
         const int last = std::min(x1, static_cast<int>(std::floor(hi)));
-        if (first <= last) std::memset(row + first, 255, static_cast<std::size_t>(last - first + 1));
+        if (first <= last) span(y, first, last);
     }
+}
+
+}  // namespace
+
+void GreyImage::BlankQuad(const double xs[4], const double ys[4], double margin) {
+    ForQuadRows(xs, ys, margin, width, height, [this](int y, int first, int last) {
+        std::memset(Row(y) + first, 255, static_cast<std::size_t>(last - first + 1));
+    });
+}
+
+void GreyImage::AssignQuad(const GreyView& v, const double xs[4], const double ys[4], double margin) {
+    width = v.width;
+    height = v.height;
+    pixels.assign(static_cast<std::size_t>(width) * height, 255);
+    ForQuadRows(xs, ys, margin, width, height, [&](int y, int first, int last) {
+        std::memcpy(Row(y) + first, v.data + static_cast<std::ptrdiff_t>(y) * v.stride + first,
+                    static_cast<std::size_t>(last - first + 1));
+    });
 }
 
 namespace {

@@ -34,10 +34,15 @@ struct GreyImage {
     // Makes this image v turned a quarter counter-clockwise: its rows run up the page from
     // the bottom, its y runs right (page x = y, page y = height - 1 - x).
     void AssignQuarterTurn(const GreyView& v);
+    // Makes this image v at twice its size, each pixel repeated two by two.
+    void AssignDoubled(const GreyView& v);
     // Paints the rectangle (clipped) white.
     void Blank(int left, int top, int right, int bottom);
     // Paints the convex quadrilateral (corners in order), grown by margin pixels, white.
     void BlankQuad(const double xs[4], const double ys[4], double margin);
+    // Makes this image v with only the convex quadrilateral (corners in order), grown by
+    // margin pixels, kept: everything outside it white.
+    void AssignQuad(const GreyView& v, const double xs[4], const double ys[4], double margin);
 };
 
 // A page prepared for reading: black and white at 8 bits (grey and colour pages are

@@ -1,16 +1,23 @@
 // Where DataMatrix symbols may lie on a page: the library build we use finds a DataMatrix
-// symbol only when it covers the middle of the image it reads, so the reader looks for
-// patches of dense two-tone texture and reads a small window centred on each.
+// symbol only when the middle row or column of the image it reads crosses it, so the
+// reader looks for dark shapes outlined like a symbol's finder (two solid sides meeting
+// at a corner, alternating modules along the other two) and reads a window around each.
 #pragma once
 
 #include "platform/vexilon/ReaderGeometry.h"
 #include "platform/vexilon/ReaderPage.h"
 
+#include <array>
 #include <vector>
 
 namespace sv::vx {
 
-// Windows (page pixels, inclusive) centred on texture patches of symbol-like size and shape.
-std::vector<ViewBox> MatrixCandidateWindows(const GreyView& page);
+// A shape of a black-and-white page that looks like a DataMatrix symbol at any angle.
+struct MatrixCandidate {
+    ViewBox window;             // page pixels (inclusive) centred on it, with room for its quiet zone
+    std::array<double, 4> x{}, y{};  // the smallest rectangle around it on the page, corners in order
+    double module = 0;               // the module size its alternating sides suggest, in pixels
+};
+std::vector<MatrixCandidate> MatrixCandidates(const GreyView& page);
 
 }  // namespace sv::vx

@@ -178,17 +178,21 @@ ZXing::DecodeHints MatrixHints(const GreyPage& page, ZXing::BarcodeFormats forma
     return hints;
 }
 
-// Reads the area of the page (matrix codes only: their results never trip the library's
-// duplicate check for linear codes) and adds what it finds to out.
-void ReadMatrixArea(const GreyPage& page, const ZXing::DecodeHints& hints, int x, int y, int w, int h,
-                    std::vector<ZxFound>& out) {
-    const ZXing::ImageView iv = ToImageView(page.view).cropped(x, y, w, h);
+// Reads a view whose top left corner is (x, y) on the page (matrix codes only: their
+// results never trip the library's duplicate check for linear codes) and adds what it
+// finds to out.
+void ReadMatrixView(const GreyView& view, const ZXing::DecodeHints& hints, int x, int y, std::vector<ZxFound>& out,
+                    int scale = 1) {
+    const ZXing::ImageView iv = ToImageView(view);
     for (const ZXing::Result& r : ZXing::ReadBarcodes(iv, hints)) {
         if (!r.isValid()) continue;
         Outline onPage;
-        AddUnique(out, Describe(
-                           r, iv, [x, y](double vx, double vy, double& px, double& py) { px = vx + x, py = vy + y; },
-                           OutlineOf(r, iv, false), onPage));
+        ZxFound f = Describe(
+            r, iv,
+            [x, y, scale](double vx, double vy, double& px, double& py) { px = vx / scale + x, py = vy / scale + y; },
+            OutlineOf(r, iv, false), onPage);
+        f.moduleSize /= scale;
+        AddUnique(out, std::move(f));
     }
 }
 
@@ -208,7 +212,7 @@ struct MatrixMemo {
 std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format) {
     std::vector<ZxFound> out;
     if (page.serial == 0) {
-        ReadMatrixArea(page, MatrixHints(page, format), 0, 0, page.view.width, page.view.height, out);
+        ReadMatrixView(page.view, MatrixHints(page, format), 0, 0, out);
         return out;
     }
     static MatrixMemo memo;
@@ -232,7 +236,7 @@ std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat for
             if (memo.askedBefore.testFlag(f) && !memo.read.testFlag(f)) formats |= f;
     }
     std::vector<ZxFound> found;
-    ReadMatrixArea(page, MatrixHints(page, formats), 0, 0, page.view.width, page.view.height, found);
+    ReadMatrixView(page.view, MatrixHints(page, formats), 0, 0, found);
     for (const ZxFound& f : found)
         if (f.format == format) out.push_back(f);
     std::lock_guard lock(memo.mutex);
@@ -244,16 +248,32 @@ std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat for
 }
 
 void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out) {
-    // A window is centred on its patch, but a symbol's own middle may lie a little aside,
-    // so the window is also read shifted a quarter each way.
     const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::DataMatrix);
-    for (const ViewBox& b : MatrixCandidateWindows(page.view)) {
-        const int w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
+    thread_local GreyImage window;
+    for (const MatrixCandidate& c : MatrixCandidates(page.view)) {
+        const double cx = (c.x[0] + c.x[2]) / 2, cy = (c.y[0] + c.y[2]) / 2;
+        if (std::any_of(out.begin(), out.end(), [&](const ZxFound& f) {
+                return f.left <= cx && cx <= f.right && f.top <= cy && cy <= f.bottom;
+            }))
+            continue;  // read already (by the whole-page read)
+        // The window shows the shape alone on white paper: text beside a symbol can lead
+        // the library's search astray.
+        const ViewBox& b = c.window;
+        const GreyView area{page.view.data + static_cast<std::ptrdiff_t>(b.y0) * page.view.stride + b.x0,
+                            b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, page.view.stride};
+        double xs[4], ys[4];
+        for (int k = 0; k < 4; ++k) xs[k] = c.x[k] - b.x0, ys[k] = c.y[k] - b.y0;
+        // Modules standing alone on the alternating sides may lie outside the shape's rectangle.
+        window.AssignQuad(area, xs, ys, 1.5 * c.module + 1);
         const std::size_t before = out.size();
-        ReadMatrixArea(page, hints, b.x0, b.y0, w, h, out);
-        for (int i = 0; i < 4 && out.size() == before; ++i) {
-            const int dx = (i % 2 ? 1 : -1) * w / 8, dy = (i / 2 ? 1 : -1) * h / 8;
-            ReadMatrixArea(page, hints, std::max(0, b.x0 + dx), std::max(0, b.y0 + dy), w, h, out);
+        ReadMatrixView(window.View(), hints, b.x0, b.y0, out);
+        // Small modules of a slightly skewed symbol step by single pixels along its sides,
+        // too ragged for the library's edge tracing: such a symbol is read again at twice
+        // the size.
+        if (out.size() == before && c.module < 3.5) {
+            thread_local GreyImage doubled;
+            doubled.AssignDoubled(window.View());
+            ReadMatrixView(doubled.View(), hints, b.x0, b.y0, out, 2);
         }
     }
 }

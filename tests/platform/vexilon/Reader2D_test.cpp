@@ -122,9 +122,9 @@ TEST(Reader2D, MatrixReadersOfOnePageShareTheirReadAndFindTheSame) {
     }
 }
 
-// DataMatrix symbols away from the page's middle are found through windows around textured
-// patches; patches without the symbol's finder corner are skipped. Small symbols (modules
-// of 2 px) next to dense text must still be read at every quarter turn.
+// DataMatrix symbols away from the page's middle are found through the dark shapes outlined
+// like a symbol. Small symbols (modules of 2 px) next to dense text must still be read at
+// every quarter turn.
 TEST(Reader2D, SmallDataMatrixBesideTextIsFound) {
     for (int degrees : {0, 90, 180, 270}) {
         for (int bpp : {1, 8}) {
@@ -135,6 +135,38 @@ TEST(Reader2D, SmallDataMatrixBesideTextIsFound) {
             page.Place(ZxSymbol(BarcodeFormat::DataMatrix, "BIGGER ONE"), 2000, 3000, 4, degrees);
             EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(BarcodeReaderKind::DataMatrix), page.Finish(bpp))),
                       (std::vector<std::string>{"SMALL", "BIGGER ONE"}));
+        }
+    }
+}
+
+// Scanned pages are rarely straight: symbols skewed by a degree or two off each quarter turn,
+// and by larger angles, with text close around them on every side (a quiet zone of two
+// modules), small and large modules, 1-bit and 8-bit.
+TEST(Reader2D, SkewedDataMatrixInDenseTextIsFound) {
+    struct Case {
+        int dpi;
+        double module;
+        double angles[3];
+    };
+    const Case cases[] = {
+        {200, 2, {1, 2, 3}},      {200, 3, {92, 181, 268}}, {200, 5, {8, 30, 45}},
+        {300, 3, {2, 91, 182}},   {300, 4, {269, 15, 3}},   {300, 6, {1, 183, 272}},
+    };
+    int page = 0;
+    for (const Case& c : cases) {
+        for (int bpp : {1, 8}) {
+            PageCanvas canvas(c.dpi);
+            canvas.AddTextClutter(static_cast<unsigned>(++page), 100, canvas.Height() - 100);
+            std::vector<std::string> want;
+            for (int k = 0; k < 3; ++k) {
+                const std::string value = "SKEW " + std::to_string(page) + "." + std::to_string(k);
+                canvas.Place(ZxSymbol(BarcodeFormat::DataMatrix, value), canvas.Width() * (0.2 + 0.3 * k),
+                             canvas.Height() * (0.15 + 0.3 * k), c.module, c.angles[k], 2);
+                want.push_back(value);
+            }
+            SCOPED_TRACE(std::to_string(c.dpi) + " dpi, modules of " + std::to_string(c.module) + " px, " +
+                         std::to_string(bpp) + " bpp");
+            EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(BarcodeReaderKind::DataMatrix), canvas.Finish(bpp))), want);
         }
     }
 }

@@ -1,5 +1,6 @@
 // The grey scratch images of the readers: blanking a found symbol's outline paints exactly
-// the pixels whose centres lie inside the outline grown by the margin.
+// the pixels whose centres lie inside the outline grown by the margin, and keeping an
+// outline keeps exactly those.
 #include "platform/vexilon/ReaderPage.h"
 
 #include <gtest/gtest.h>
@@ -53,17 +54,34 @@ TEST(ReaderPage, BlankQuadPaintsTheGrownOutlineOnly) {
         g.height = 64;
         g.pixels.assign(80 * 64, 0);
         g.BlankQuad(q.xs, q.ys, q.margin);
+        // Keeping the quadrilateral of a dark image leaves dark exactly what blanking paints.
+        const std::vector<std::uint8_t> dark(80 * 64, 7);
+        GreyImage kept;
+        kept.AssignQuad({dark.data(), 80, 64, 80}, q.xs, q.ys, q.margin);
+        ASSERT_EQ(kept.pixels.size(), g.pixels.size());
         int mismatches = 0;
         for (int y = 0; y < g.height; ++y)
             for (int x = 0; x < g.width; ++x) {
                 // Centres exactly on the grown edge may go either way.
                 const bool inside = InsideGrown(q.xs, q.ys, q.margin, x, y);
                 const bool clearlyInside = InsideGrown(q.xs, q.ys, q.margin - 1e-6, x, y);
-                const bool painted = g.pixels[static_cast<std::size_t>(y) * 80 + x] == 255;
+                const std::size_t i = static_cast<std::size_t>(y) * 80 + x;
+                const bool painted = g.pixels[i] == 255;
                 if (painted != inside && inside == clearlyInside) ++mismatches;
+                if (painted != (kept.pixels[i] == 7)) ++mismatches;
             }
         EXPECT_EQ(mismatches, 0);
     }
+}
+
+TEST(ReaderPage, DoubledImageRepeatsEachPixelTwoByTwo) {
+    const std::vector<std::uint8_t> src = {1, 2, 3, 99, 4, 5, 6, 99};  // 3 x 2, stride 4
+    GreyImage g;
+    g.AssignDoubled({src.data(), 3, 2, 4});
+    EXPECT_EQ(g.width, 6);
+    EXPECT_EQ(g.height, 4);
+    EXPECT_EQ(g.pixels, (std::vector<std::uint8_t>{1, 1, 2, 2, 3, 3, 1, 1, 2, 2, 3, 3,  //
+                                                    4, 4, 5, 5, 6, 6, 4, 4, 5, 5, 6, 6}));
 }
 
 // The turned copy the readers read vertical codes in, for sizes with and without whole

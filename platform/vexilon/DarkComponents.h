@@ -1,0 +1,33 @@
+// Connected dark shapes of a black-and-white page: each row's dark runs joined with the
+// runs they touch on the row above (diagonal neighbours included).
+#pragma once
+
+#include "platform/vexilon/ReaderPage.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace sv::vx {
+
+struct DarkRun {
+    int y = 0;
+    int x0 = 0, x1 = 0;  // pixels x0 .. x1 - 1
+};
+
+struct DarkComponent {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // bounding box, inclusive
+    std::int64_t pixels = 0;
+    std::vector<int> runs;  // indexes into DarkComponents::runs, top row first
+};
+
+struct DarkComponents {
+    std::vector<DarkRun> runs;
+    std::vector<DarkComponent> components;
+};
+
+// The components of pixels below 128 whose bounding box is at least minSide and at most
+// maxSide pixels both ways (others are dropped before their runs are gathered). Fills out,
+// keeping the memory it already holds.
+void FindDarkComponents(const GreyView& page, int minSide, int maxSide, DarkComponents& out);
+
+}  // namespace sv::vx
