@@ -28,7 +28,9 @@ inline void AddRunsOfBits(unsigned dark, int bits, int x, int y, int& open, std:
     }
 }
 
-void RowDarkRuns(const std::uint8_t* row, int width, int y, std::vector<DarkRun>& out) {
+}  // namespace
+
+void AppendDarkRuns(const std::uint8_t* row, int width, int y, std::vector<DarkRun>& out) {
     int open = -1, x = 0;
 #if defined(__SSE2__)
     // 16 pixels at a time: a pixel is dark when its top bit is clear.
@@ -47,6 +49,8 @@ void RowDarkRuns(const std::uint8_t* row, int width, int y, std::vector<DarkRun>
     }
     if (open >= 0) out.push_back({y, open, width});
 }
+
+namespace {
 
 int Root(std::vector<int>& parent, int i) {
     while (parent[i] != i) {
@@ -68,7 +72,7 @@ void FindDarkComponents(const GreyView& page, int minSide, int maxSide, DarkComp
     int prevBegin = 0, prevEnd = 0;
     for (int y = 0; y < page.height; ++y) {
         const int begin = static_cast<int>(runs.size());
-        RowDarkRuns(page.data + static_cast<std::ptrdiff_t>(y) * page.stride, page.width, y, runs);
+        AppendDarkRuns(page.data + static_cast<std::ptrdiff_t>(y) * page.stride, page.width, y, runs);
         const int end = static_cast<int>(runs.size());
         for (int i = begin; i < end; ++i) parent.push_back(i);
         // Runs touch the runs above that overlap them or meet them at a corner.

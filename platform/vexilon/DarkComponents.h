@@ -25,6 +25,9 @@ struct DarkComponents {
     std::vector<DarkComponent> components;
 };
 
+// Appends the dark runs (pixels below 128) of one row of width pixels, as row y.
+void AppendDarkRuns(const std::uint8_t* row, int width, int y, std::vector<DarkRun>& out);
+
 // The components of pixels below 128 whose bounding box is at least minSide and at most
 // maxSide pixels both ways (others are dropped before their runs are gathered). Fills out,
 // keeping the memory it already holds.

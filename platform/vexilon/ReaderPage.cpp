@@ -29,33 +29,59 @@ const std::array<std::array<std::uint8_t, 8>, 256>& UnpackTable() {
     return table;
 }
 
+// Per block of a row of 8 x 8 blocks: the darkest and lightest pixel and the sum of all.
+// Whole columns are folded first (minimum, maximum and eight-pixel sums of 16 pixels at a
+// time), then each block takes its eight columns.
+void BlockRowStats(const GreyImage& g, int y0, int y1, std::vector<std::uint8_t>& colMin,
+                   std::vector<std::uint8_t>& colMax, std::vector<int>& lo, std::vector<int>& hi,
+                   std::vector<int>& sum) {
+    constexpr int kB = 8;
+    const int w = g.width, bw = static_cast<int>(lo.size());
+    std::fill(sum.begin(), sum.end(), 0);
+    std::memcpy(colMin.data(), g.pixels.data() + static_cast<std::size_t>(y0) * w, static_cast<std::size_t>(w));
+    std::memcpy(colMax.data(), colMin.data(), static_cast<std::size_t>(w));
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* row = g.pixels.data() + static_cast<std::size_t>(y) * w;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 16 <= w; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            __m128i* mn = reinterpret_cast<__m128i*>(colMin.data() + x);
+            __m128i* mx = reinterpret_cast<__m128i*>(colMax.data() + x);
+            _mm_storeu_si128(mn, _mm_min_epu8(_mm_loadu_si128(mn), v));
+            _mm_storeu_si128(mx, _mm_max_epu8(_mm_loadu_si128(mx), v));
+            const __m128i s = _mm_sad_epu8(v, zero);  // the sums of bytes 0-7 and 8-15
+            sum[x / kB] += _mm_cvtsi128_si32(s);
+            sum[x / kB + 1] += _mm_extract_epi16(s, 4);
+        }
+#endif
+        for (; x < w; ++x) {
+            colMin[x] = std::min(colMin[x], row[x]);
+            colMax[x] = std::max(colMax[x], row[x]);
+            sum[x / kB] += row[x];
+        }
+    }
+    for (int bx = 0; bx < bw; ++bx) {
+        const int x0 = bx * kB, x1 = std::min(w, x0 + kB);
+        lo[bx] = *std::min_element(colMin.begin() + x0, colMin.begin() + x1);
+        hi[bx] = *std::max_element(colMax.begin() + x0, colMax.begin() + x1);
+    }
+}
+
 // Turns grey pixels black (0) or white (255) in place, each against the mean of the 40 x 40
 // pixels around its 8 x 8 block; flat blocks follow their neighbours, so paper stays white.
 void Binarize(GreyImage& g) {
     constexpr int kB = 8, kMinRange = 24;
     const int bw = (g.width + kB - 1) / kB, bh = (g.height + kB - 1) / kB;
-    std::vector<int> level(static_cast<std::size_t>(bw) * bh), lo(bw), hi(bw), sum(bw), count(bw);
+    std::vector<int> level(static_cast<std::size_t>(bw) * bh), lo(bw), hi(bw), sum(bw);
+    std::vector<std::uint8_t> colMin(g.width), colMax(g.width);
     for (int by = 0; by < bh; ++by) {
-        std::fill(lo.begin(), lo.end(), 255);
-        std::fill(hi.begin(), hi.end(), 0);
-        std::fill(sum.begin(), sum.end(), 0);
-        std::fill(count.begin(), count.end(), 0);
-        // Row by row, so the page is read in memory order.
-        for (int y = by * kB; y < std::min(g.height, by * kB + kB); ++y) {
-            const std::uint8_t* row = g.Row(y);
-            for (int bx = 0; bx < bw; ++bx) {
-                const int x1 = std::min(g.width, bx * kB + kB);
-                int l = lo[bx], h = hi[bx], t = 0;
-                for (int x = bx * kB; x < x1; ++x) {
-                    l = std::min<int>(l, row[x]);
-                    h = std::max<int>(h, row[x]);
-                    t += row[x];
-                }
-                lo[bx] = l, hi[bx] = h, sum[bx] += t, count[bx] += x1 - bx * kB;
-            }
-        }
+        const int y0 = by * kB, y1 = std::min(g.height, y0 + kB);
+        BlockRowStats(g, y0, y1, colMin, colMax, lo, hi, sum);
         for (int bx = 0; bx < bw; ++bx) {
-            int avg = sum[bx] / count[bx];
+            const int count = (std::min(g.width, bx * kB + kB) - bx * kB) * (y1 - y0);
+            int avg = sum[bx] / count;
             if (hi[bx] - lo[bx] <= kMinRange) {
                 avg = lo[bx] / 2;
                 if (by > 0 && bx > 0) {
@@ -80,14 +106,19 @@ void Binarize(GreyImage& g) {
     for (int y = 0; y < g.height; ++y) {
         std::uint8_t* row = g.Row(y);
         const std::uint8_t* t = threshold.data() + static_cast<std::size_t>(y / kB) * bw;
-        // Block by block, so the compiler compares a whole block at once.
-        const int full = g.width / kB;
-        for (int bx = 0; bx < full; ++bx) {
-            const std::uint8_t level = t[bx];
-            std::uint8_t* p = row + bx * kB;
-            for (int i = 0; i < kB; ++i) p[i] = p[i] <= level ? 0 : 255;
+        int x = 0;
+#if defined(__SSE2__)
+        // Two blocks at a time: a pixel is black when min(pixel, level) is the pixel.
+        for (; x + 16 <= g.width; x += 16) {
+            const __m128i levels = _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(t[x / kB])),
+                                                      _mm_set1_epi8(static_cast<char>(t[x / kB + 1])));
+            __m128i* p = reinterpret_cast<__m128i*>(row + x);
+            const __m128i v = _mm_loadu_si128(p);
+            const __m128i black = _mm_cmpeq_epi8(_mm_min_epu8(v, levels), v);
+            _mm_storeu_si128(p, _mm_xor_si128(black, _mm_set1_epi8(-1)));
         }
-        for (int x = full * kB; x < g.width; ++x) row[x] = row[x] <= t[full] ? 0 : 255;
+#endif
+        for (; x < g.width; ++x) row[x] = row[x] <= t[x / kB] ? 0 : 255;
     }
 }
 
@@ -116,18 +147,25 @@ void Convert(const Raster& r, GreyImage* g) {
     if (r.bitsPerPixel != 1) Binarize(*g);
 }
 
-// A cheap fingerprint of the pixels, so a page changed in place is converted again.
+// A cheap fingerprint of the pixels, so a page changed in place is converted again. Four
+// independent lanes keep the multiplications from waiting on each other.
 std::uint64_t Fingerprint(const std::vector<std::uint8_t>& data) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ data.size();
-    const std::size_t words = data.size() / 8;
+    constexpr std::uint64_t kPrime = 0x100000001B3ull;
+    std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ data.size(), 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                             0x27D4EB2F165667C5ull};
     const std::uint8_t* p = data.data();
-    for (std::size_t i = 0; i < words; ++i) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i * 8, 8);
-        h = (h ^ w) * 0x100000001B3ull;
-        h ^= h >> 29;
+    const std::size_t blocks = data.size() / 32;
+    for (std::size_t i = 0; i < blocks; ++i, p += 32) {
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, p + 8 * k, 8);
+            lane[k] = (lane[k] ^ w) * kPrime;
+            lane[k] ^= lane[k] >> 29;
+        }
     }
-    for (std::size_t i = words * 8; i < data.size(); ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    std::uint64_t h = lane[0];
+    for (int k = 1; k < 4; ++k) h = (h ^ lane[k]) * kPrime;
+    for (const std::uint8_t* end = data.data() + data.size(); p < end; ++p) h = (h ^ *p) * kPrime;
     return h;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/vexilon/SymbologyScan.h"
 
+#include "platform/vexilon/DarkComponents.h"
 #include "platform/vexilon/SymbologyTypes.h"
 
 #include <algorithm>
@@ -14,9 +15,12 @@ std::vector<ScanView> ScanViews(const GreyView& page, bool horizontal, bool vert
         views.push_back({{page.data, page.width, page.height, 1, page.stride},
                          [](double x, double y, double& px, double& py) { px = x, py = y; }});
     if (vertical) {
-        // Rows of this view run up the page from the bottom; its y runs right.
-        const std::uint8_t* origin = page.data + static_cast<std::ptrdiff_t>(h - 1) * page.stride;
-        views.push_back({{origin, page.height, page.width, -page.stride, 1},
+        // Rows of this view run up the page from the bottom; its y runs right. A turned copy
+        // (kept from page to page) is read in memory order, unlike the page's columns.
+        thread_local GreyImage quarter;
+        quarter.AssignQuarterTurn(page);
+        const GreyView qv = quarter.View();
+        views.push_back({{qv.data, qv.width, qv.height, 1, qv.stride},
                          [h](double x, double y, double& px, double& py) { px = y, py = h - x; }});
     }
     if (skewed) {
@@ -36,6 +40,20 @@ std::vector<ScanView> ScanViews(const GreyView& page, bool horizontal, bool vert
 std::vector<Run> RowRuns(const StridedView& v, int y) {
     std::vector<Run> runs;
     if (v.width <= 0) return runs;
+    if (v.pixStride == 1) {
+        // A row in memory order: its dark runs found 16 pixels at a time, the light ones between.
+        thread_local std::vector<DarkRun> dark;
+        dark.clear();
+        AppendDarkRuns(v.origin + static_cast<std::ptrdiff_t>(y) * v.rowStride, v.width, y, dark);
+        int x = 0;
+        for (const DarkRun& d : dark) {
+            if (d.x0 > x) runs.push_back({x, d.x0 - x, false});
+            runs.push_back({d.x0, d.x1 - d.x0, true});
+            x = d.x1;
+        }
+        if (x < v.width) runs.push_back({x, v.width - x, false});
+        return runs;
+    }
     bool dark = v.At(0, y) < 128;
     int start = 0;
     for (int x = 1; x < v.width; ++x) {

@@ -19,8 +19,8 @@ struct ScanView {
 };
 
 // The page's views: upright (rows read left to right), turned a quarter (rows read up the
-// page), and with skewed also turned 45 degrees both ways (copies that stay valid until the
-// next call on this thread).
+// page), and with skewed also turned 45 degrees both ways (the turned ones are copies that
+// stay valid until the next call on this thread).
 std::vector<ScanView> ScanViews(const GreyView& page, bool horizontal, bool vertical, bool skewed);
 
 struct Run {
