@@ -173,7 +173,7 @@ namespace {
 
 ZXing::DecodeHints MatrixHints(const GreyPage& page, ZXing::BarcodeFormats formats) {
     ZXing::DecodeHints hints;
-    hints.setFormats(formats).setTryHarder(true).setTryRotate(true).setMaxNumberOfSymbols(255);
+    hints.setFormats(formats).setTryHarder(true).setTryRotate(true).setTryDownscale(false).setMaxNumberOfSymbols(255);
     if (page.bilevel) hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
     return hints;
 }
