@@ -62,7 +62,7 @@ int Root(std::vector<int>& parent, int i) {
 
 }  // namespace
 
-void FindDarkComponents(const GreyView& page, int minSide, int maxSide, DarkComponents& out) {
+bool FindDarkComponents(const GreyView& page, int minSide, int maxSide, DarkComponents& out, std::size_t maxRuns) {
     std::vector<DarkRun>& runs = out.runs;
     runs.clear();
     out.components.clear();
@@ -73,6 +73,10 @@ void FindDarkComponents(const GreyView& page, int minSide, int maxSide, DarkComp
     for (int y = 0; y < page.height; ++y) {
         const int begin = static_cast<int>(runs.size());
         AppendDarkRuns(page.data + static_cast<std::ptrdiff_t>(y) * page.stride, page.width, y, runs);
+        if (runs.size() > maxRuns) {
+            runs.clear();
+            return false;
+        }
         const int end = static_cast<int>(runs.size());
         for (int i = begin; i < end; ++i) parent.push_back(i);
         // Runs touch the runs above that overlap them or meet them at a corner.
@@ -120,6 +124,7 @@ void FindDarkComponents(const GreyView& page, int minSide, int maxSide, DarkComp
         const int k = kept[slot[Root(parent, i)]];
         if (k >= 0) out.components[k].runs.push_back(i);
     }
+    return true;
 }
 
 }  // namespace sv::vx

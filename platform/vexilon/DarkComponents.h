@@ -30,7 +30,10 @@ void AppendDarkRuns(const std::uint8_t* row, int width, int y, std::vector<DarkR
 
 // The components of pixels below 128 whose bounding box is at least minSide and at most
 // maxSide pixels both ways (others are dropped before their runs are gathered). Fills out,
-// keeping the memory it already holds.
-void FindDarkComponents(const GreyView& page, int minSide, int maxSide, DarkComponents& out);
+// keeping the memory it already holds. A page of more than maxRuns dark runs (noise, fine
+// halftone: a page of text has a few hundred thousand) gives up with no components and
+// false, so that memory stays bounded.
+bool FindDarkComponents(const GreyView& page, int minSide, int maxSide, DarkComponents& out,
+                        std::size_t maxRuns = 8'000'000);
 
 }  // namespace sv::vx

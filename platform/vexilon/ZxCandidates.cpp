@@ -153,7 +153,7 @@ bool LooksLikeFinder(const GreyView& page, const std::array<Pt, 4>& r, double& m
 std::vector<MatrixCandidate> MatrixCandidates(const GreyView& page) {
     thread_local DarkComponents dc;
     thread_local std::vector<Pt> pts, hull;
-    FindDarkComponents(page, kMinSide, kMaxSide, dc);
+    if (!FindDarkComponents(page, kMinSide, kMaxSide, dc)) return {};  // noise, not print
     std::vector<MatrixCandidate> found;
     for (const DarkComponent& c : dc.components) {
         const int w = c.x1 - c.x0 + 1, h = c.y1 - c.y0 + 1;

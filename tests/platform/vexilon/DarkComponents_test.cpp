@@ -70,5 +70,14 @@ TEST(DarkComponents, SizeLimitsApplyToWholeShapes) {
     EXPECT_EQ(Boxes(rows, 1, 4).size(), 2u);
 }
 
+TEST(DarkComponents, TooManyRunsGiveUpEmpty) {
+    const std::vector<std::uint8_t> p = Pixels({"#.#.#.#.", ".#.#.#.#"});
+    DarkComponents dc;
+    EXPECT_FALSE(FindDarkComponents({p.data(), 8, 2, 8}, 1, 10, dc, 7));
+    EXPECT_TRUE(dc.components.empty());
+    EXPECT_TRUE(FindDarkComponents({p.data(), 8, 2, 8}, 1, 10, dc, 8));
+    EXPECT_EQ(dc.components.size(), 1u);
+}
+
 }  // namespace
 }  // namespace sv::vx
