@@ -101,6 +101,31 @@ TEST(AustraliaPost, EveryLengthAndTableRoundTrips) {
     }
 }
 
+// Example barcodes printed in the symbology's own technical specification and printing
+// guide, given as their rows of ascenders and descenders (a bar every other column).
+TEST(AustraliaPost, PublishedExampleBarcodesDecode) {
+    struct Example {
+        const char* ascenders;
+        const char* descenders;
+        const char* text;
+    } examples[] = {
+        {"1000101010100010001010100000101010001010001000001010000010001000001000100",
+         "0000100010000010101010001010000010101010001000101010001000100010000010000", "1196184209"},
+        {"1000101010101010001010001010001010001000101000001000101010001010000000100",
+         "0000100010000010001000100000001000100010000000000010001000000000001010000", "1139549554"},
+        {"1000100000101000001010101010001010101010101010101010101010101010100000000000001010100010101010000010100",
+         "0000001000100010101000000010001010001000100010101010100010101010100000101000000010001000101010000000000",
+         "5956439111ABA 9"},
+    };
+    for (const Example& e : examples) {
+        const std::string up = e.ascenders, down = e.descenders;
+        std::string bars;
+        for (std::size_t i = 0; i < up.size(); i += 2)
+            bars += up[i] == '1' ? (down[i] == '1' ? 'F' : 'A') : (down[i] == '1' ? 'D' : 'T');
+        EXPECT_EQ(DecodeAustraliaPost(bars), e.text) << bars;
+    }
+}
+
 // Product in GF(64) modulo x^6 + x + 1, bit by bit.
 int GfMul(int a, int b) {
     int p = 0;
