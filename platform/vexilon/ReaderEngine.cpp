@@ -163,6 +163,7 @@ std::vector<BarcodeHit> ReadMatrix(const ReaderSettings& s, const Raster& raster
     const GreyPage page = PrepareGreyPage(raster);
     std::vector<ZxFound> found = ReadZxMatrix(page, format);
     if (format == BarcodeFormat::DataMatrix) ReadZxDataMatrixWindows(page, found);
+    if (format == BarcodeFormat::PDF417) ReadZxPdf417Windows(page, found);
     for (const ZxFound& f : found) {
         std::string text = f.text;
         const std::int32_t type = TypeOf(f, 0, text);

@@ -1,6 +1,7 @@
 #include "platform/vexilon/ZxReading.h"
 
 #include "platform/vexilon/ReaderGeometry.h"
+#include "platform/vexilon/Pdf417Candidates.h"
 #include "platform/vexilon/ZxCandidates.h"
 
 #include <ZXing/ReadBarcode.h>
@@ -275,6 +276,22 @@ void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out) {
             doubled.AssignDoubled(window.View());
             ReadMatrixView(doubled.View(), hints, b.x0, b.y0, out, 2);
         }
+    }
+}
+
+void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out) {
+    const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417);
+    for (const ViewBox& b : Pdf417CandidateWindows(page.view)) {
+        const double cx = (b.x0 + b.x1) / 2.0, cy = (b.y0 + b.y1) / 2.0;
+        const bool vertical = b.y1 - b.y0 > b.x1 - b.x0;
+        // A band whose symbol was read already (its middle crosses it) needs no second read.
+        if (std::any_of(out.begin(), out.end(), [&](const ZxFound& f) {
+                return vertical ? f.left <= cx && cx <= f.right : f.top <= cy && cy <= f.bottom;
+            }))
+            continue;
+        const GreyView area{page.view.data + static_cast<std::ptrdiff_t>(b.y0) * page.view.stride + b.x0,
+                            b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, page.view.stride};
+        ReadMatrixView(area, hints, b.x0, b.y0, out);
     }
 }
 

@@ -45,6 +45,10 @@ std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat for
 // (this library build finds one only where it covers the middle of the image read);
 // adds those not in out yet.
 void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out);
+// PDF417 symbols read in the bands of rows (or columns) where their start and stop patterns
+// are seen (a whole-page read in this library build can lose a symbol below another matrix
+// symbol); adds those not in out yet.
+void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out);
 
 // The same symbol found twice (same format and text, overlapping rectangles).
 bool SameSymbol(const ZxFound& a, const ZxFound& b);

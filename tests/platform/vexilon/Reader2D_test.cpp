@@ -110,6 +110,7 @@ TEST(Reader2D, MatrixReadersOfOnePageShareTheirReadAndFindTheSame) {
         }
         EXPECT_EQ(alone[0], (std::vector<std::string>{"TWIN QR", "TWIN QR"}));
         EXPECT_EQ(alone[1], std::vector<std::string>{"ONE DM"});
+        EXPECT_EQ(alone[2], std::vector<std::string>{"ONE PDF417"});
         EXPECT_EQ(alone[3], (std::vector<std::string>{"TWIN-128", "TWIN-128"}));
         // Together, on pages after one where every reader ran, in either order.
         for (int round = 0; round < 3; ++round) {
@@ -135,6 +136,25 @@ TEST(Reader2D, SmallDataMatrixBesideTextIsFound) {
             page.Place(ZxSymbol(BarcodeFormat::DataMatrix, "BIGGER ONE"), 2000, 3000, 4, degrees);
             EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(BarcodeReaderKind::DataMatrix), page.Finish(bpp))),
                       (std::vector<std::string>{"SMALL", "BIGGER ONE"}));
+        }
+    }
+}
+
+// A whole-page read of the library can lose a PDF417 symbol that lies below and to the
+// right of a QR code: with QR codes in all four corners, a PDF417 symbol in the middle is
+// found at every quarter turn, with its rectangle.
+TEST(Reader2D, Pdf417AmongOtherMatrixSymbolsIsFound) {
+    for (int degrees : {0, 90, 180, 270}) {
+        for (int bpp : {1, 8}) {
+            SCOPED_TRACE(std::to_string(degrees) + " degrees, " + std::to_string(bpp) + " bpp");
+            PageCanvas page(300);
+            const auto qr = ZxSymbol(BarcodeFormat::QRCode, "CORNER");
+            for (auto [x, y] : {std::pair{400, 500}, {2080, 500}, {400, 3000}, {2080, 3000}}) page.Place(qr, x, y, 5);
+            const BarcodeRect placed =
+                page.Place(ZxSymbol(BarcodeFormat::PDF417, "PDF417 IN THE MIDDLE"), 1240, 1750, 4, degrees);
+            const auto hits = ReadPageBarcodes(Matrix(BarcodeReaderKind::Pdf417), page.Finish(bpp));
+            ASSERT_EQ(Texts(hits), std::vector<std::string>{"PDF417 IN THE MIDDLE"});
+            EXPECT_TRUE(RectNear(hits[0].rect, placed, 10));
         }
     }
 }
