@@ -1,0 +1,45 @@
+// The bands where PDF417 start and stop patterns repeat: across the symbol's rows when it
+// lies upright or upside down, across its columns when it is turned a quarter; none on text.
+#include "platform/vexilon/Pdf417Candidates.h"
+#include "platform/vexilon/ReaderPage.h"
+#include "tests/platform/vexilon/ReaderTestUtil.h"
+
+namespace sv::vx::test {
+namespace {
+
+using ZXing::BarcodeFormat;
+
+TEST(Pdf417Candidates, BandsCoverTheSymbolAcrossItsRows) {
+    for (int degrees : {0, 90, 180, 270}) {
+        for (int bpp : {1, 8}) {
+            SCOPED_TRACE(std::to_string(degrees) + " degrees, " + std::to_string(bpp) + " bpp");
+            PageCanvas canvas(300);
+            const BarcodeRect r = canvas.Place(ZxSymbol(BarcodeFormat::PDF417, "BAND"), 900, 2000, 3, degrees);
+            const Raster page = canvas.Finish(bpp);
+            const auto windows = Pdf417CandidateWindows(PrepareGreyPage(page).view);
+            ASSERT_EQ(windows.size(), 1u);
+            const ViewBox& w = windows[0];
+            EXPECT_TRUE(w.x0 <= r.left && w.y0 <= r.top && w.x1 >= r.right && w.y1 >= r.bottom);
+            const bool upright = degrees % 180 == 0;
+            // The band spans the page one way and stays near the symbol the other.
+            if (upright) {
+                EXPECT_EQ(w.x1 - w.x0 + 1, page.width);
+                EXPECT_LT(w.y1 - w.y0, (r.bottom - r.top) * 2);
+            } else {
+                EXPECT_EQ(w.y1 - w.y0 + 1, page.height);
+                EXPECT_LT(w.x1 - w.x0, (r.right - r.left) * 2);
+            }
+        }
+    }
+}
+
+TEST(Pdf417Candidates, TextAndOtherSymbolsGiveNoBands) {
+    PageCanvas canvas(300);
+    canvas.AddTextClutter(3, 100, 3000);
+    canvas.Place(ZxSymbol(BarcodeFormat::Code128, "NOT A PDF417"), 1200, 3200, 3);
+    canvas.Place(ZxSymbol(BarcodeFormat::QRCode, "NOR THIS"), 600, 3200, 5);
+    for (int bpp : {1, 8}) EXPECT_TRUE(Pdf417CandidateWindows(PrepareGreyPage(canvas.Finish(bpp)).view).empty());
+}
+
+}  // namespace
+}  // namespace sv::vx::test
