@@ -21,12 +21,13 @@ constexpr int kMinRows = 2;
 struct Pattern {
     std::array<int, 9> widths;
     int count;
+    int spaceBefore;  // modules of space the pattern must follow
 };
 constexpr Pattern kPatterns[] = {
-    {{8, 1, 1, 1, 1, 1, 1, 3}, 8},     // start, ends with a space
-    {{7, 1, 1, 3, 1, 1, 1, 2, 1}, 9},  // stop
-    {{1, 1, 1, 1, 1, 1, 8}, 7},        // start reversed (its 3-module space comes first)
-    {{1, 2, 1, 1, 1, 3, 1, 1, 7}, 9},  // stop reversed
+    {{8, 1, 1, 1, 1, 1, 1, 3}, 8, 0},     // start, ends with a space
+    {{7, 1, 1, 3, 1, 1, 1, 2, 1}, 9, 0},  // stop
+    {{1, 1, 1, 1, 1, 1, 8}, 7, 3},        // start reversed (its 3-module space comes first)
+    {{1, 2, 1, 1, 1, 3, 1, 1, 7}, 9, 0},  // stop reversed
 };
 
 struct Hit {
@@ -62,8 +63,7 @@ void MatchRow(const std::vector<DarkRun>& runs, int y, std::vector<Hit>& hits) {
                 if (openEnd && k == p.count - 1) ok = widths[k] >= want - m;
                 else ok = std::abs(widths[k] - want) <= 0.5 * m + 0.75 + 0.1 * want;
             }
-            // The reversed start pattern must follow a space of three modules or more.
-            if (ok && &p == &kPatterns[2]) ok = i == 0 || runs[i].x0 - runs[i - 1].x1 >= 3 * m - m;
+            if (ok && p.spaceBefore > 0 && i > 0) ok = runs[i].x0 - runs[i - 1].x1 >= (p.spaceBefore - 1) * m;
             if (ok) hits.push_back({y, runs[i].x0, runs[i + bars - 1].x1, m});
         }
     }

@@ -248,6 +248,15 @@ std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat for
     return out;
 }
 
+namespace {
+
+// The part of the view inside the box (inclusive).
+GreyView Crop(const GreyView& v, const ViewBox& b) {
+    return {v.data + static_cast<std::ptrdiff_t>(b.y0) * v.stride + b.x0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, v.stride};
+}
+
+}  // namespace
+
 void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out) {
     const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::DataMatrix);
     thread_local GreyImage window;
@@ -260,12 +269,10 @@ void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out) {
         // The window shows the shape alone on white paper: text beside a symbol can lead
         // the library's search astray.
         const ViewBox& b = c.window;
-        const GreyView area{page.view.data + static_cast<std::ptrdiff_t>(b.y0) * page.view.stride + b.x0,
-                            b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, page.view.stride};
         double xs[4], ys[4];
         for (int k = 0; k < 4; ++k) xs[k] = c.x[k] - b.x0, ys[k] = c.y[k] - b.y0;
         // Modules standing alone on the alternating sides may lie outside the shape's rectangle.
-        window.AssignQuad(area, xs, ys, 1.5 * c.module + 1);
+        window.AssignQuad(Crop(page.view, b), xs, ys, 1.5 * c.module + 1);
         const std::size_t before = out.size();
         ReadMatrixView(window.View(), hints, b.x0, b.y0, out);
         // Small modules of a slightly skewed symbol step by single pixels along its sides,
@@ -281,18 +288,9 @@ void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out) {
 
 void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out) {
     const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417);
-    for (const ViewBox& b : Pdf417CandidateWindows(page.view)) {
-        const double cx = (b.x0 + b.x1) / 2.0, cy = (b.y0 + b.y1) / 2.0;
-        const bool vertical = b.y1 - b.y0 > b.x1 - b.x0;
-        // A band whose symbol was read already (its middle crosses it) needs no second read.
-        if (std::any_of(out.begin(), out.end(), [&](const ZxFound& f) {
-                return vertical ? f.left <= cx && cx <= f.right : f.top <= cy && cy <= f.bottom;
-            }))
-            continue;
-        const GreyView area{page.view.data + static_cast<std::ptrdiff_t>(b.y0) * page.view.stride + b.x0,
-                            b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, page.view.stride};
-        ReadMatrixView(area, hints, b.x0, b.y0, out);
-    }
+    // Every band is read, even one crossing a symbol found already: symbols side by side
+    // share a band, and the whole-page read may have lost the other one.
+    for (const ViewBox& b : Pdf417CandidateWindows(page.view)) ReadMatrixView(Crop(page.view, b), hints, b.x0, b.y0, out);
 }
 
 }  // namespace sv::vx

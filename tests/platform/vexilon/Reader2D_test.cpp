@@ -157,6 +157,13 @@ TEST(Reader2D, Pdf417AmongOtherMatrixSymbolsIsFound) {
             EXPECT_TRUE(RectNear(hits[0].rect, placed, 10));
         }
     }
+    // Two symbols side by side share a band of rows.
+    PageCanvas page(300);
+    page.Place(ZxSymbol(BarcodeFormat::QRCode, "ABOVE"), 300, 400, 5);
+    page.Place(ZxSymbol(BarcodeFormat::PDF417, "LEFT"), 650, 2000, 3);
+    page.Place(ZxSymbol(BarcodeFormat::PDF417, "RIGHT"), 1800, 2000, 3);
+    EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(BarcodeReaderKind::Pdf417), page.Finish(1))),
+              (std::vector<std::string>{"LEFT", "RIGHT"}));
 }
 
 // Scanned pages are rarely straight: symbols skewed by a degree or two off each quarter turn,
