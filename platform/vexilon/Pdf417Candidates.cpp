@@ -131,14 +131,13 @@ std::vector<ViewBox> ViewWindows(const GreyView& v) {
 
 }  // namespace
 
-std::vector<ViewBox> Pdf417CandidateWindows(const GreyView& page) {
-    std::vector<ViewBox> windows = ViewWindows(page);
+std::vector<ViewBox> Pdf417CandidateWindows(const GreyPage& page) {
+    std::vector<ViewBox> windows = ViewWindows(page.view);
     // Symbols turned a quarter: the same search on a turned copy (its rows run up the page
     // from the bottom; page x = its y, page y = height - 1 - its x).
-    thread_local GreyImage turned;
-    turned.AssignQuarterTurn(page);
-    for (const ViewBox& w : ViewWindows(turned.View()))
-        windows.push_back({w.y0, page.height - 1 - w.x1, w.y1, page.height - 1 - w.x0});
+    const int h = page.view.height;
+    for (const ViewBox& w : ViewWindows(QuarterTurned(page).view))
+        windows.push_back({w.y0, h - 1 - w.x1, w.y1, h - 1 - w.x0});
     return windows;
 }
 

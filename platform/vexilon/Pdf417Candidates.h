@@ -13,6 +13,6 @@ namespace sv::vx {
 
 // Windows (page pixels, inclusive) around the start and stop columns of a black-and-white
 // page: across the symbol's rows, with its quiet zone and some paper around it.
-std::vector<ViewBox> Pdf417CandidateWindows(const GreyView& page);
+std::vector<ViewBox> Pdf417CandidateWindows(const GreyPage& page);
 
 }  // namespace sv::vx

@@ -392,6 +392,31 @@ GreyPage PrepareGreyPage(const Raster& raster) {
     return page;
 }
 
+GreyPage QuarterTurned(const GreyPage& page) {
+    static std::mutex mutex;
+    static std::uint64_t serial = 0;
+    static std::shared_ptr<GreyImage> last;
+    std::shared_ptr<GreyImage> turned;
+    if (page.serial != 0) {
+        std::lock_guard lock(mutex);
+        if (serial == page.serial && last) turned = last;
+    }
+    if (!turned) {
+        turned = std::make_shared<GreyImage>();
+        turned->AssignQuarterTurn(page.view);
+        if (page.serial != 0) {
+            std::lock_guard lock(mutex);
+            serial = page.serial;
+            last = turned;
+        }
+    }
+    GreyPage out;
+    out.view = turned->View();
+    out.bilevel = page.bilevel;
+    out.keepAlive = turned;
+    return out;
+}
+
 void RotatedImage::RotatedToSource(double x, double y, double& sx, double& sy) const {
     const double a = degrees * kPi / 180.0;
     const double dx = x - rcx, dy = y - rcy;

@@ -66,6 +66,11 @@ GreyPage PrepareGreyPage(const Raster& raster);
 // gives it. The raster must outlive the page. Raises as PrepareGreyPage does.
 GreyPage PrepareLibraryPage(const Raster& raster);
 
+// The prepared page turned a quarter counter-clockwise (as GreyImage::AssignQuarterTurn
+// turns it): made once for a page from PrepareGreyPage and shared by the readers of that
+// page, made afresh for any other.
+GreyPage QuarterTurned(const GreyPage& page);
+
 // The view rotated clockwise by `degrees` about its centre into a new image large enough
 // to hold all of it (outside filled white). Maps a point of the rotated image back to the
 // source through RotatedToSource.

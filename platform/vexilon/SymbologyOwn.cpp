@@ -46,7 +46,7 @@ std::vector<BarcodeHit> ReadOwnSymbologies(const GreyPage& page, const OwnReadOp
 
     const int rowStep = RowStep(o.dpi);
     std::vector<BarcodeHit> found;
-    for (const ScanView& sv : ScanViews(page.view, o.horizontal, o.vertical, o.skewed)) {
+    for (const ScanView& sv : ScanViews(page, o.horizontal, o.vertical, o.skewed)) {
         std::vector<RowHit> rows;
         for (int y = 0; y < sv.view.height; y += rowStep) {
             const std::vector<Run> runs = RowRuns(sv.view, y);

@@ -8,7 +8,8 @@
 
 namespace sv::vx {
 
-std::vector<ScanView> ScanViews(const GreyView& page, bool horizontal, bool vertical, bool skewed) {
+std::vector<ScanView> ScanViews(const GreyPage& prepared, bool horizontal, bool vertical, bool skewed) {
+    const GreyView& page = prepared.view;
     std::vector<ScanView> views;
     const int h = page.height;
     if (horizontal)
@@ -16,12 +17,12 @@ std::vector<ScanView> ScanViews(const GreyView& page, bool horizontal, bool vert
                          [](double x, double y, double& px, double& py) { px = x, py = y; }});
     if (vertical) {
         // Rows of this view run up the page from the bottom; its y runs right. A turned copy
-        // (kept from page to page) is read in memory order, unlike the page's columns.
-        thread_local GreyImage quarter;
-        quarter.AssignQuarterTurn(page);
-        const GreyView qv = quarter.View();
+        // is read in memory order, unlike the page's columns.
+        const GreyPage quarter = QuarterTurned(prepared);
+        const GreyView qv = quarter.view;
         views.push_back({{qv.data, qv.width, qv.height, 1, qv.stride},
-                         [h](double x, double y, double& px, double& py) { px = y, py = h - x; }});
+                         [h](double x, double y, double& px, double& py) { px = y, py = h - x; },
+                         quarter.keepAlive});
     }
     if (skewed) {
         // Kept from page to page, like the ZXing path's scratch images.

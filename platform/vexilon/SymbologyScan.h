@@ -8,6 +8,7 @@
 #include "platform/vexilon/ReaderPage.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,13 @@ namespace sv::vx {
 struct ScanView {
     StridedView view;
     std::function<void(double x, double y, double& px, double& py)> toPage;
+    std::shared_ptr<const void> keepAlive{};  // the pixels of a turned copy shared with other readers
 };
 
 // The page's views: upright (rows read left to right), turned a quarter (rows read up the
 // page), and with skewed also turned 45 degrees both ways (the turned ones are copies that
 // stay valid until the next call on this thread).
-std::vector<ScanView> ScanViews(const GreyView& page, bool horizontal, bool vertical, bool skewed);
+std::vector<ScanView> ScanViews(const GreyPage& page, bool horizontal, bool vertical, bool skewed);
 
 struct Run {
     int start = 0;

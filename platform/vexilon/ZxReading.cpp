@@ -290,7 +290,7 @@ void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out) {
     const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417);
     // Every band is read, even one crossing a symbol found already: symbols side by side
     // share a band, and the whole-page read may have lost the other one.
-    for (const ViewBox& b : Pdf417CandidateWindows(page.view)) ReadMatrixView(Crop(page.view, b), hints, b.x0, b.y0, out);
+    for (const ViewBox& b : Pdf417CandidateWindows(page)) ReadMatrixView(Crop(page.view, b), hints, b.x0, b.y0, out);
 }
 
 }  // namespace sv::vx

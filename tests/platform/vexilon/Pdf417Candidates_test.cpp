@@ -16,7 +16,7 @@ TEST(Pdf417Candidates, BandsCoverTheSymbolAcrossItsRows) {
             PageCanvas canvas(300);
             const BarcodeRect r = canvas.Place(ZxSymbol(BarcodeFormat::PDF417, "BAND"), 900, 2000, 3, degrees);
             const Raster page = canvas.Finish(bpp);
-            const auto windows = Pdf417CandidateWindows(PrepareGreyPage(page).view);
+            const auto windows = Pdf417CandidateWindows(PrepareGreyPage(page));
             ASSERT_EQ(windows.size(), 1u);
             const ViewBox& w = windows[0];
             EXPECT_TRUE(w.x0 <= r.left && w.y0 <= r.top && w.x1 >= r.right && w.y1 >= r.bottom);
@@ -38,7 +38,7 @@ TEST(Pdf417Candidates, TextAndOtherSymbolsGiveNoBands) {
     canvas.AddTextClutter(3, 100, 3000);
     canvas.Place(ZxSymbol(BarcodeFormat::Code128, "NOT A PDF417"), 1200, 3200, 3);
     canvas.Place(ZxSymbol(BarcodeFormat::QRCode, "NOR THIS"), 600, 3200, 5);
-    for (int bpp : {1, 8}) EXPECT_TRUE(Pdf417CandidateWindows(PrepareGreyPage(canvas.Finish(bpp)).view).empty());
+    for (int bpp : {1, 8}) EXPECT_TRUE(Pdf417CandidateWindows(PrepareGreyPage(canvas.Finish(bpp))).empty());
 }
 
 }  // namespace
