@@ -30,6 +30,8 @@ constexpr Pattern kPatterns[] = {
     {{1, 2, 1, 1, 1, 3, 1, 1, 7}, 9, 0},  // stop reversed
 };
 
+constexpr int kOpen = 1 << 20;  // a space wider than any pattern
+
 struct Hit {
     int y, x0, x1;
     double module;
@@ -46,8 +48,9 @@ void MatchRow(const std::vector<DarkRun>& runs, int y, std::vector<Hit>& hits) {
             int total = 0;
             for (int k = 0; k < p.count; ++k) {
                 const DarkRun& r = runs[i + k / 2];
-                widths[k] = k % 2 == 0 ? r.x1 - r.x0 : (i + k / 2 + 1 < n ? runs[i + k / 2 + 1].x0 - r.x1 : 1 << 20);
-                total += std::min(widths[k], 1 << 16);
+                // The space after the row's last bar runs to the end of the row.
+                widths[k] = k % 2 == 0 ? r.x1 - r.x0 : (i + k / 2 + 1 < n ? runs[i + k / 2 + 1].x0 - r.x1 : kOpen);
+                total += widths[k];
             }
             int modules = 0;
             for (int k = 0; k < p.count; ++k) modules += p.widths[k];
