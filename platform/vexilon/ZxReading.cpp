@@ -255,16 +255,24 @@ GreyView Crop(const GreyView& v, const ViewBox& b) {
     return {v.data + static_cast<std::ptrdiff_t>(b.y0) * v.stride + b.x0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, v.stride};
 }
 
+// The candidate is the symbol found: their boxes overlap by most of the larger one. A symbol
+// turned by 45 degrees leaves empty corners in its box where a small symbol can stand.
+bool IsFoundSymbol(const MatrixCandidate& c, const ZxFound& f) {
+    const double cx0 = *std::min_element(c.x.begin(), c.x.end()), cx1 = *std::max_element(c.x.begin(), c.x.end());
+    const double cy0 = *std::min_element(c.y.begin(), c.y.end()), cy1 = *std::max_element(c.y.begin(), c.y.end());
+    const double fx0 = f.left, fx1 = f.right + 1.0, fy0 = f.top, fy1 = f.bottom + 1.0;
+    const double w = std::min(cx1, fx1) - std::max(cx0, fx0), h = std::min(cy1, fy1) - std::max(cy0, fy0);
+    if (w <= 0 || h <= 0) return false;
+    return 2 * w * h >= std::max((cx1 - cx0) * (cy1 - cy0), (fx1 - fx0) * (fy1 - fy0));
+}
+
 }  // namespace
 
 void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out) {
     const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::DataMatrix);
     thread_local GreyImage window;
     for (const MatrixCandidate& c : MatrixCandidates(page.view)) {
-        const double cx = (c.x[0] + c.x[2]) / 2, cy = (c.y[0] + c.y[2]) / 2;
-        if (std::any_of(out.begin(), out.end(), [&](const ZxFound& f) {
-                return f.left <= cx && cx <= f.right && f.top <= cy && cy <= f.bottom;
-            }))
+        if (std::any_of(out.begin(), out.end(), [&](const ZxFound& f) { return IsFoundSymbol(c, f); }))
             continue;  // read already (by the whole-page read)
         // The window shows the shape alone on white paper: text beside a symbol can lead
         // the library's search astray.

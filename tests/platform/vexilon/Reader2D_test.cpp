@@ -140,6 +140,22 @@ TEST(Reader2D, SmallDataMatrixBesideTextIsFound) {
     }
 }
 
+// A symbol turned by 45 degrees leaves empty corners in its bounding box: a small symbol
+// standing in such a corner (away from the page's middle) is a symbol of its own, not a
+// part of the one found already.
+TEST(Reader2D, SmallDataMatrixInTheCornerOfATurnedOneIsFound) {
+    for (int bpp : {1, 8}) {
+        SCOPED_TRACE(std::to_string(bpp) + " bpp");
+        PageCanvas page(300);
+        const BarcodeRect big = page.Place(
+            ZxSymbol(BarcodeFormat::DataMatrix, "A LARGER DATAMATRIX SYMBOL TURNED BY 45 DEGREES"), page.Width() / 2.0,
+            page.Height() / 2.0, 6, 45, 2);
+        page.Place(ZxSymbol(BarcodeFormat::DataMatrix, "CORNER"), big.left + 25, big.top + 25, 3, 0, 2);
+        EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(BarcodeReaderKind::DataMatrix), page.Finish(bpp))),
+                  (std::vector<std::string>{"A LARGER DATAMATRIX SYMBOL TURNED BY 45 DEGREES", "CORNER"}));
+    }
+}
+
 // A whole-page read of the library can lose a PDF417 symbol that lies below and to the
 // right of a QR code: with QR codes in all four corners, a PDF417 symbol in the middle is
 // found at every quarter turn, with its rectangle.
