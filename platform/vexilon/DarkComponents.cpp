@@ -94,8 +94,13 @@ bool FindDarkComponents(const GreyView& page, int minSide, int maxSide, DarkComp
 
     // Bounding boxes and sizes per root, then the runs of the components kept.
     const int n = static_cast<int>(runs.size());
+    // Kept from page to page; a plain box per root (most are dropped by size).
+    struct Box {
+        int x0, y0, x1, y1;
+        std::int64_t pixels;
+    };
     thread_local std::vector<int> slot;
-    thread_local std::vector<DarkComponent> boxes;
+    thread_local std::vector<Box> boxes;
     slot.assign(n, -1);
     boxes.clear();
     for (int i = 0; i < n; ++i) {
@@ -103,9 +108,9 @@ bool FindDarkComponents(const GreyView& page, int minSide, int maxSide, DarkComp
         const DarkRun& run = runs[i];
         if (slot[r] < 0) {
             slot[r] = static_cast<int>(boxes.size());
-            boxes.push_back({run.x0, run.y, run.x1 - 1, run.y, 0, {}});
+            boxes.push_back({run.x0, run.y, run.x1 - 1, run.y, 0});
         }
-        DarkComponent& b = boxes[slot[r]];
+        Box& b = boxes[slot[r]];
         b.x0 = std::min(b.x0, run.x0);
         b.x1 = std::max(b.x1, run.x1 - 1);
         b.y1 = run.y;
@@ -114,11 +119,11 @@ bool FindDarkComponents(const GreyView& page, int minSide, int maxSide, DarkComp
     thread_local std::vector<int> kept;
     kept.assign(boxes.size(), -1);
     for (std::size_t k = 0; k < boxes.size(); ++k) {
-        const DarkComponent& b = boxes[k];
+        const Box& b = boxes[k];
         const int w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
         if (w < minSide || h < minSide || w > maxSide || h > maxSide) continue;
         kept[k] = static_cast<int>(out.components.size());
-        out.components.push_back(b);
+        out.components.push_back({b.x0, b.y0, b.x1, b.y1, b.pixels, {}});
     }
     for (int i = 0; i < n; ++i) {
         const int k = kept[slot[Root(parent, i)]];
