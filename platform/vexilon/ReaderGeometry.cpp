@@ -107,9 +107,9 @@ Outline MeasureBars(const StridedView& v, const ViewBox& rows) {
 
 namespace {
 
-// The narrowest run along a line of `length` pixels from (x, y) in steps of (dx, dy); 0
-// when the line crosses too few elements to tell.
-double NarrowestRun(const StridedView& v, int x, int y, int dx, int dy, int length) {
+// The narrowest run along a line of `length` pixels from (x, y) in unit steps of (dx, dy);
+// 0 when the line crosses too few elements to tell.
+double NarrowestRun(const StridedView& v, double x, double y, double dx, double dy, int length) {
     std::vector<int> runs;
     int run = 1;
     bool dark = v.Dark(x, y);
@@ -133,13 +133,33 @@ double NarrowestRun(const StridedView& v, int x, int y, int dx, int dy, int leng
     return n ? sum / n : 0;
 }
 
+// The module size along the vector (ax, ay) of a symbol centred on (cx, cy), whose other
+// side is (bx, by): the narrowest runs along nine lines parallel to (ax, ay) across the
+// middle third of the symbol. A line along a boundary between two rows of modules crosses
+// slivers of both, so the widest of the nine estimates is taken; 0 when none can tell.
+double ModuleAlong(const StridedView& v, double cx, double cy, double ax, double ay, double bx, double by) {
+    const double len = std::hypot(ax, ay);
+    if (len < 2) return 0;
+    const double ux = ax / len, uy = ay / len;
+    double best = 0;
+    for (int i = -4; i <= 4; ++i) {
+        const double t = i / 24.0;  // -1/6 .. 1/6 of the other side
+        // Pixel centres: the outline runs along pixel edges.
+        const double x = cx + t * bx - ax / 2 + ux / 2, y = cy + t * by - ay / 2 + uy / 2;
+        best = std::max(best, NarrowestRun(v, x, y, ux, uy, static_cast<int>(len)));
+    }
+    return best;
+}
+
 }  // namespace
 
-double EstimateModuleSize(const StridedView& v, const ViewBox& box) {
-    // Across the middle row and down the middle column: a symbol turned on its side shows
-    // its modules along the column only.
-    const double across = NarrowestRun(v, box.x0, (box.y0 + box.y1) / 2, 1, 0, box.x1 - box.x0 + 1);
-    const double down = NarrowestRun(v, (box.x0 + box.x1) / 2, box.y0, 0, 1, box.y1 - box.y0 + 1);
+double EstimateModuleSize(const StridedView& v, const Outline& o, bool linear) {
+    const double cx = (o.x[0] + o.x[1] + o.x[2] + o.x[3]) / 4, cy = (o.y[0] + o.y[1] + o.y[2] + o.y[3]) / 4;
+    const double rx = (o.x[1] - o.x[0] + o.x[2] - o.x[3]) / 2, ry = (o.y[1] - o.y[0] + o.y[2] - o.y[3]) / 2;
+    const double dx = (o.x[3] - o.x[0] + o.x[2] - o.x[1]) / 2, dy = (o.y[3] - o.y[0] + o.y[2] - o.y[1]) / 2;
+    const double across = ModuleAlong(v, cx, cy, rx, ry, dx, dy);
+    if (linear) return across;
+    const double down = ModuleAlong(v, cx, cy, dx, dy, rx, ry);
     if (across == 0 || down == 0) return std::max(across, down);
     return std::min(across, down);
 }

@@ -41,8 +41,11 @@ struct Outline {
 // across them still cross enough of them.
 Outline MeasureBars(const StridedView& v, const ViewBox& rows);
 
-// The narrowest element along the middle row of the box, in pixels (0 when unknown).
-double EstimateModuleSize(const StridedView& v, const ViewBox& box);
+// The narrowest element of a symbol, in pixels (0 when unknown): measured along lines
+// through the outline's middle parallel to its sides, so a skewed symbol is measured along
+// its own rows and columns; a linear symbol (reading from the outline's first corner to its
+// second) only across its bars.
+double EstimateModuleSize(const StridedView& v, const Outline& o, bool linear);
 
 // 0, 90, 180 or 270: the clockwise quarter turn nearest to the direction (dx, dy) of a page
 // whose y axis points down.

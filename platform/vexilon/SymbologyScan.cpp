@@ -112,7 +112,7 @@ std::vector<BarcodeHit> GroupRowHits(const ScanView& sv, std::vector<RowHit> hit
         sv.toPage(mx, my, ax, ay);
         sv.toPage(mx + step, my, bx, by);
         hit.rotation = QuarterTurnOf(bx - ax, by - ay) / 90;
-        hit.moduleSize = EstimateModuleSize(sv.view, o.Bounds());
+        hit.moduleSize = EstimateModuleSize(sv.view, o, true);
         out.push_back(std::move(hit));
     }
     return out;

@@ -56,7 +56,13 @@ ZxFound Describe(const ZXing::Result& r, const ZXing::ImageView& view, const Poi
     const auto& b = r.bytes();
     f.bytes.assign(b.begin(), b.end());
     f.symbologyId = r.symbologyIdentifier();
-    f.moduleSize = EstimateModuleSize(StridedView::Of(view), o.Bounds());
+    // A matrix symbol is measured along its own sides (the corners the library found), so
+    // a skewed one is measured along its rows and columns.
+    const bool linear = ZXing::BarcodeFormats(ZXing::BarcodeFormat::LinearCodes).testFlag(r.format());
+    Outline sides = o;
+    if (!linear)
+        for (int i = 0; i < 4; ++i) sides.x[i] = r.position()[i].x, sides.y[i] = r.position()[i].y;
+    f.moduleSize = EstimateModuleSize(StridedView::Of(view), sides, linear);
 
     for (int i = 0; i < 4; ++i) toPage(o.x[i], o.y[i], pageOutline.x[i], pageOutline.y[i]);
     const ViewBox box = pageOutline.Bounds();

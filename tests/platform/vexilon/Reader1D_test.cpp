@@ -109,6 +109,7 @@ TEST(Reader1D, AnyAngleReadsCodesSkewedUpTo45Degrees) {
         const auto hits = ReadPageBarcodes(OneD(sym::kCode39, dir::kAnyAngle), page.Finish(8));
         ASSERT_EQ(Texts(hits), std::vector<std::string>{"SKEW"});
         EXPECT_TRUE(RectNear(hits[0].rect, placed, 12));
+        EXPECT_NEAR(hits[0].moduleSize, 3, 1);  // the narrow bars, measured across the bars
     }
 }
 

@@ -184,7 +184,7 @@ TEST(Reader2D, Pdf417AmongOtherMatrixSymbolsIsFound) {
 
 // Scanned pages are rarely straight: symbols skewed by a degree or two off each quarter turn,
 // and by larger angles, with text close around them on every side (a quiet zone of two
-// modules), small and large modules, 1-bit and 8-bit.
+// modules), small and large modules, 1-bit and 8-bit; their module size is still right.
 TEST(Reader2D, SkewedDataMatrixInDenseTextIsFound) {
     struct Case {
         int dpi;
@@ -209,7 +209,10 @@ TEST(Reader2D, SkewedDataMatrixInDenseTextIsFound) {
             }
             SCOPED_TRACE(std::to_string(c.dpi) + " dpi, modules of " + std::to_string(c.module) + " px, " +
                          std::to_string(bpp) + " bpp");
-            EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(BarcodeReaderKind::DataMatrix), canvas.Finish(bpp))), want);
+            const auto hits = ReadPageBarcodes(Matrix(BarcodeReaderKind::DataMatrix), canvas.Finish(bpp));
+            EXPECT_EQ(Texts(hits), want);
+            // Measured along the symbol's own rows, whatever its skew.
+            for (const auto& h : hits) EXPECT_NEAR(h.moduleSize, c.module, c.module * 0.3) << h.text;
         }
     }
 }
