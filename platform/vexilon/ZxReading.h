@@ -1,8 +1,9 @@
 // Reading barcodes with ZXing-cpp over a grey page. Linear codes are read one symbol at a
 // time on views of the page in each wanted direction, blanking every symbol found before
 // the next read (reading several at once can abort the process in the library build we
-// use); matrix codes are read in one pass, DataMatrix also in windows around every patch
-// that may be a symbol (this build finds one only where it covers the image's middle).
+// use); matrix codes are read in one pass, DataMatrix also in a window around every dark
+// shape outlined like a symbol (this build finds one only where the image's middle row or
+// column crosses it), PDF417 also in the bands where its start and stop patterns repeat.
 #pragma once
 
 #include "platform/vexilon/ReaderPage.h"
@@ -41,8 +42,8 @@ std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& o
 // The matrix readers of one page share a single library call for their formats once they
 // have met on the page before; the results are the same as read alone.
 std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format);
-// DataMatrix symbols read in windows around every patch of the page that may be one
-// (this library build finds one only where it covers the middle of the image read);
+// DataMatrix symbols read in windows around every shape of the page outlined like one
+// (this library build finds one only where the middle of the image read crosses it);
 // adds those not in out yet.
 void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out);
 // PDF417 symbols read in the bands of rows (or columns) where their start and stop patterns
