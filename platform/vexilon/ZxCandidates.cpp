@@ -157,7 +157,8 @@ std::vector<MatrixCandidate> MatrixCandidates(const GreyView& page) {
     std::vector<MatrixCandidate> found;
     for (const DarkComponent& c : dc.components) {
         const int w = c.x1 - c.x0 + 1, h = c.y1 - c.y0 + 1;
-        // Dark modules are about half of a symbol, never a thin outline.
+        // Dark modules cover about half of a symbol (a quarter of a turned one's box); the
+        // shape of a thin outline or a few strokes covers less.
         if (c.pixels * 8 < static_cast<std::int64_t>(w) * h) continue;
         HullOf(dc, c, pts, hull);
         if (hull.size() < 3) continue;
