@@ -10,7 +10,9 @@ using sv::CHighPerfTimer;
 
 namespace {
 
-void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+// Long enough that reading a timer straight after starting it stays shorter, even on a
+// busy machine.
+void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
 TEST(CHighPerfTimer, RunsFromCreationAndFreezesAtTheFirstReading) {
     CHighPerfTimer t;
@@ -18,7 +20,7 @@ TEST(CHighPerfTimer, RunsFromCreationAndFreezesAtTheFirstReading) {
     EXPECT_NE(t.m_Start, 0);
     Pause();
     const double running = t.TimeElapsedCont(1000);
-    EXPECT_GE(running, 1.0);  // at least most of the 2 ms pause, in milliseconds
+    EXPECT_GE(running, 19.0);  // at least most of the 20 ms pause, in milliseconds
     EXPECT_GT(t.TimeElapsedCont(1000), running - 1e-9);  // still running
 
     const double stopped = t.TimeElapsed(1000);
