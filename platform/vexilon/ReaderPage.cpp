@@ -399,22 +399,20 @@ GreyPage QuarterTurned(const GreyPage& page) {
     std::shared_ptr<GreyImage> turned;
     if (page.serial != 0) {
         std::lock_guard lock(mutex);
-        if (serial == page.serial && last) turned = last;
+        if (serial == page.serial && last) return {last->View(), page.bilevel, last, 0};
+        // The last page's copy is turned over again when no reader holds it any more: a
+        // fresh page-sized buffer costs more in page faults than the turn itself.
+        if (last && last.use_count() == 1) turned = std::move(last);
+        last.reset();
     }
-    if (!turned) {
-        turned = std::make_shared<GreyImage>();
-        turned->AssignQuarterTurn(page.view);
-        if (page.serial != 0) {
-            std::lock_guard lock(mutex);
-            serial = page.serial;
-            last = turned;
-        }
+    if (!turned) turned = std::make_shared<GreyImage>();
+    turned->AssignQuarterTurn(page.view);
+    if (page.serial != 0) {
+        std::lock_guard lock(mutex);
+        serial = page.serial;
+        last = turned;
     }
-    GreyPage out;
-    out.view = turned->View();
-    out.bilevel = page.bilevel;
-    out.keepAlive = turned;
-    return out;
+    return {turned->View(), page.bilevel, turned, 0};
 }
 
 void RotatedImage::RotatedToSource(double x, double y, double& sx, double& sy) const {
