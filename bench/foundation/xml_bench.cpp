@@ -1,5 +1,6 @@
 // XPath lookups on a results-like document and whole-file saves and loads of about 1 MB.
 #include "foundation/UtilXmlAPI.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,31 +65,21 @@ void BM_GetXmlValue_DescendantSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_GetXmlValue_DescendantSearch);
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string templ = (std::filesystem::temp_directory_path() / "svxmlbench-XXXXXX").string();
-        path = ::mkdtemp(templ.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    std::string path;
-};
-
 // About 1 MB on disk.
 constexpr int kFilesPerMegabyte = 700;
 
 void BM_SaveXml_1MB(benchmark::State& state) {
-    TempFolder folder;
+    sv::test::TempDir folder;
     const XmlDoc doc = ResultsDocument(kFilesPerMegabyte);
-    const std::string path = folder.path + "/results.svr.xml";
+    const std::string path = folder.path() + "/results.svr.xml";
     for (auto _ : state) benchmark::DoNotOptimize(SaveXml(doc, path));
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_SaveXml_1MB)->Unit(benchmark::kMillisecond);
 
 void BM_OpenXml_1MB(benchmark::State& state) {
-    TempFolder folder;
-    const std::string path = folder.path + "/results.svr.xml";
+    sv::test::TempDir folder;
+    const std::string path = folder.path() + "/results.svr.xml";
     SaveXml(ResultsDocument(kFilesPerMegabyte), path);
     for (auto _ : state) benchmark::DoNotOptimize(OpenXml(path, true));
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));

@@ -5,7 +5,7 @@
 #include "listing/IImageInfo.h"
 #include "listing/VxItems.h"
 #include "listing/FolderEntries.h"
-#include "tests/platform/vexilon/Fixtures.h"
+#include "tests/support/Fixtures.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,9 @@
 #include "foundation/UtilFileSystem.h"
 
-#include "foundation/MessageBox.h"
 #include "foundation/SvError.h"
+
+#include "tests/support/MessageBoxCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +20,6 @@ namespace fs = std::filesystem;
 
 class FileSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = fs::temp_directory_path().string() + "/svfs_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        previousBox = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
-            shown.push_back(r.text);
-            return r.defaultAnswer;
-        });
-    }
-    void TearDown() override {
-        SetMessageBoxHandler(previousBox);
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
-    }
     void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -40,9 +27,11 @@ protected:
     }
     void MakeReadOnly(const std::string& path) { ASSERT_EQ(::chmod(path.c_str(), 0444), 0); }
 
-    std::string dir;
-    std::vector<std::string> shown;
-    MessageBoxHandler previousBox;
+    std::vector<std::string> Shown() const { return boxes.Texts(); }
+
+    test::TempDir temp;
+    const std::string dir = temp.path();
+    test::MessageBoxCapture boxes;
 };
 
 TEST(UtilFileSystem, AddBackslashAndParentFolder) {
@@ -75,11 +64,11 @@ TEST_F(FileSystemTest, CreateFolderPathFailureRaisesOrShows) {
         EXPECT_EQ(e.number(), 58);
         EXPECT_EQ(e.description(), "File already exists: " + dir + "/file/");
     }
-    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(Shown().empty());
 
     EXPECT_FALSE(CreateFolderPath(dir + "/file/sub", true));
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "Error :File already exists: " + dir + "/file/");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], "Error :File already exists: " + dir + "/file/");
 }
 
 TEST_F(FileSystemTest, ExistenceTestsTellFilesFromFolders) {
@@ -288,14 +277,14 @@ TEST_F(FileDialogTest, OpenDialogFilterOwnerAndResult) {
 TEST_F(FileDialogTest, FailedOrMissingDialogGivesEmptyText) {
     answer = {};
     EXPECT_EQ(ShowOpenFileDialog(dir, "", true, true), "");  // cancelled: nothing shown
-    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(Shown().empty());
 
     fail = true;
     EXPECT_EQ(ShowOpenFileDialog(dir, "", false, false), "");
-    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(ShowOpenFileDialog(dir, "", true, false), "");
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "no dialog today");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], "no dialog today");
 
     SetFileDialogProvider(nullptr);
     EXPECT_EQ(ShowSaveFileDialog(dir + "/x.svp", "", "svp", true), "");

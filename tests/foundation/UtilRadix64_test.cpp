@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
-#include <QTemporaryDir>
 #include <cctype>
 #include <cstdlib>
 #include <string>
 
 #include "foundation/ScrambleKeys.h"
 #include "foundation/SvError.h"
+
+#include "tests/support/XdgFolders.h"
 
 using namespace sv;
 using namespace std::string_literals;
@@ -127,17 +128,10 @@ TEST(ScrambleLines, RoundTripAddsTwoLineEnds) {
 // The keys come from a settings file of a temporary configuration folder.
 class ScrambleKeysTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        configDir_ = new QTemporaryDir();
-        ASSERT_TRUE(configDir_->isValid());
-        setenv("XDG_CONFIG_HOME", configDir_->path().toUtf8().constData(), 1);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir_->path());
+    void SetUp() override {
+        test::UseTestXdgFolders();
+        Settings().remove("Configuration");
     }
-    static void TearDownTestSuite() {
-        delete configDir_;
-        configDir_ = nullptr;
-    }
-    void SetUp() override { Settings().remove("Configuration"); }
     void TearDown() override { Settings().remove("Configuration"); }
 
     static QSettings Settings() {
@@ -149,9 +143,7 @@ protected:
         s.sync();
     }
 
-    static QTemporaryDir* configDir_;
 };
-QTemporaryDir* ScrambleKeysTest::configDir_ = nullptr;
 
 TEST_F(ScrambleKeysTest, DefaultsWhenAbsent) {
     EXPECT_EQ(ProjectScrambleKey(), kDefaultProjectScrambleKey);

@@ -2,10 +2,11 @@
 
 #include "foundation/ScrambleKeys.h"
 
+#include "tests/support/XdgFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,36 +18,22 @@
 namespace sv {
 namespace {
 
-// The user's settings live in a temporary XDG_CONFIG_HOME, set before any settings
-// are read in this process.
-class ConfigHomeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        dir_ = std::make_unique<QTemporaryDir>();
-        setenv("XDG_CONFIG_HOME", dir_->path().toUtf8().constData(), 1);
-    }
-    static std::string Path() { return dir_->path().toStdString(); }
-
-private:
-    static inline std::unique_ptr<QTemporaryDir> dir_;
-};
-
-[[maybe_unused]] const auto* const kConfigHome = ::testing::AddGlobalTestEnvironment(new ConfigHomeEnvironment);
+// The user's settings live in the test program's temporary XDG folders.
+std::string ConfigHome() {
+    return test::UseTestXdgFolders().config;
+}
 
 class RegSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // Other suites of this program may have pointed the store elsewhere.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(ConfigHomeEnvironment::Path()));
-    }
+    void SetUp() override { test::UseTestXdgFolders(); }
 
     static std::string IniPath(const std::string& app) {
-        return ConfigHomeEnvironment::Path() + "/Koreth/" + app + ".ini";
+        return ConfigHome() + "/Koreth/" + app + ".ini";
     }
 
     // Writes an INI file as another program or the user would.
     static void WriteIni(const std::string& app, const std::string& content) {
-        QDir().mkpath(QString::fromStdString(ConfigHomeEnvironment::Path() + "/Koreth"));
+        QDir().mkpath(QString::fromStdString(ConfigHome() + "/Koreth"));
         std::ofstream(IniPath(app), std::ios::binary | std::ios::trunc) << content;
     }
 };
@@ -146,7 +133,7 @@ TEST_F(RegSettingsTest, KeysThatCannotNameAFileAreRefused) {
     EXPECT_FALSE(RegWriteValue(RegRoot::LocalMachine, RegSectionKey("Names", "S"), "a/b", "x", kRegSz));
     SaveRegSetting("", "Configuration", "v", "x");  // silently not stored
     EXPECT_EQ(GetRegSetting("", "Configuration", "v", "dflt"), "dflt");
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(ConfigHomeEnvironment::Path() + "/escape.ini")));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(ConfigHome() + "/escape.ini")));
 }
 
 TEST_F(RegSettingsTest, UnwritableStoreFailsSilently) {

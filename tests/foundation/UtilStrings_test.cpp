@@ -2,6 +2,8 @@
 
 #include "foundation/SvError.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -20,22 +22,14 @@ namespace fs = std::filesystem;
 
 class TextFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = fs::temp_directory_path().string() + "/svtext_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
     // Every name in the folder: a failed write must leave no temporary file behind.
     std::vector<std::string> Names() {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
         return names;
     }
-    std::string dir;
+    test::TempDir temp;
+    const std::string dir = temp.path();
 };
 
 TEST_F(TextFileTest, BytesRoundTripUnchanged) {

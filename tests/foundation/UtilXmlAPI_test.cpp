@@ -3,7 +3,8 @@
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/XmlEncoding.h"
 
-#include "foundation/XmlTestSupport.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XmlAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -19,39 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "svxml-XXXXXX").string();
-        path_ = ::mkdtemp(templ.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-XmlDoc Parse(const std::string& text) {
-    XmlDoc doc = OpenXml(text, true);
-    EXPECT_TRUE(doc) << text;
-    return doc;
-}
-
-using sv::testing::CaughtError;
+using sv::test::CaughtError;
+using sv::test::ParsedXml;
+using sv::test::ReadText;
+using sv::test::TempDir;
+using sv::test::WriteText;
 
 // ---- Documents, files and encodings ----
 
@@ -64,7 +37,7 @@ TEST(UtilXmlAPI, NewDocumentHasLatin1DeclarationAndEmptyRoot) {
 
 TEST(UtilXmlAPI, SaveAndLoadKeepCharactersInsideAndOutsideLatin1) {
     TempDir dir;
-    const std::string path = dir / "sub/folder/doc.xml";  // folders that do not exist yet
+    const std::string path = dir.File("sub/folder/doc.xml");  // folders that do not exist yet
     const std::string text = "Preis 5 \xE2\x82\xAC f\xC3\xBCr M\xC3\xBCller \xF0\x9F\x93\x84";  // €, ü, 📄
     XmlDoc doc = NewXmlDocument("Sortivo");
     pugi::xml_node item = AddTextElement(doc->document_element(), "Root/Item", text);
@@ -72,7 +45,7 @@ TEST(UtilXmlAPI, SaveAndLoadKeepCharactersInsideAndOutsideLatin1) {
     AddTextElement(doc->document_element(), "Root/Blanks", "  ");
     ASSERT_TRUE(SaveXml(doc, path));
 
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadText(path);
     EXPECT_EQ(bytes.rfind("<?xml version='1.0' encoding='ISO-8859-1'?>", 0), 0u);
     EXPECT_NE(bytes.find("f\xFCr M\xFCller"), std::string::npos) << "u-umlaut is one Latin-1 byte";
     EXPECT_NE(bytes.find("&#8364;"), std::string::npos) << "the euro sign is a character reference";
@@ -103,8 +76,8 @@ TEST(UtilXmlAPI, LoadsFilesByTheirDeclaredEncoding) {
         {"utf8 bytes under latin1", "<?xml version='1.0' encoding='ISO-8859-1'?><a>f\xC3\xBCr</a>", "f\xC3\xBCr"},
     };
     for (const Case& c : cases) {
-        const std::string path = dir / "f.xml";
-        WriteBytes(path, c.bytes);
+        const std::string path = dir.File("f.xml");
+        WriteText(path, c.bytes);
         const XmlDoc doc = OpenXml(path, true);
         ASSERT_TRUE(doc) << c.name;
         EXPECT_EQ(GetXmlValue(*doc, "/a"), c.expected) << c.name;
@@ -118,10 +91,10 @@ TEST(UtilXmlAPI, LatinTextThatLooksLikeUtf8ReadsBackUnchanged) {
     const std::string text = "\xC3\x83\xC2\xA9";  // U+00C3 U+00A9
     XmlDoc doc = NewXmlDocument("a");
     AddTextElement(doc->document_element(), "t", text);
-    ASSERT_TRUE(SaveXml(doc, dir / "saved.xml"));
-    WriteBytes(dir / "written.xml", xml::XmlFileBytes(XmlText(doc)));
+    ASSERT_TRUE(SaveXml(doc, dir.File("saved.xml")));
+    WriteText(dir.File("written.xml"), xml::XmlFileBytes(XmlText(doc)));
     for (const char* name : {"saved.xml", "written.xml"}) {
-        const XmlDoc loaded = OpenXml(dir / name, true);
+        const XmlDoc loaded = OpenXml(dir.File(name), true);
         ASSERT_TRUE(loaded) << name;
         EXPECT_EQ(GetXmlValue(*loaded, "/a/t"), text) << name;
     }
@@ -133,18 +106,18 @@ TEST(UtilXmlAPI, LatinTextThatLooksLikeUtf8ReadsBackUnchanged) {
 
 TEST(UtilXmlAPI, DocumentWithoutDeclarationIsSavedAsUtf8) {
     TempDir dir;
-    const XmlDoc doc = Parse("<a>\xE2\x82\xAC</a>");
-    ASSERT_TRUE(SaveXml(doc, dir / "u.xml"));
-    EXPECT_EQ(ReadBytes(dir / "u.xml"), "<a>\xE2\x82\xAC</a>");
+    const XmlDoc doc = ParsedXml("<a>\xE2\x82\xAC</a>");
+    ASSERT_TRUE(SaveXml(doc, dir.File("u.xml")));
+    EXPECT_EQ(ReadText(dir.File("u.xml")), "<a>\xE2\x82\xAC</a>");
 }
 
 TEST(UtilXmlAPI, OtherDeclaredEncodingsAreWrittenAsAscii) {
     TempDir dir;
     XmlDoc doc = NewXmlDocument("a", "US-ASCII");
     AddTextElement(doc->document_element(), "t", "f\xC3\xBCr");
-    ASSERT_TRUE(SaveXml(doc, dir / "a.xml"));
-    EXPECT_NE(ReadBytes(dir / "a.xml").find("<t>f&#252;r</t>"), std::string::npos);
-    EXPECT_EQ(GetXmlValue(*OpenXml(dir / "a.xml"), "/a/t"), "f\xC3\xBCr");
+    ASSERT_TRUE(SaveXml(doc, dir.File("a.xml")));
+    EXPECT_NE(ReadText(dir.File("a.xml")).find("<t>f&#252;r</t>"), std::string::npos);
+    EXPECT_EQ(GetXmlValue(*OpenXml(dir.File("a.xml")), "/a/t"), "f\xC3\xBCr");
 }
 
 TEST(UtilXmlAPI, ParseErrorInALongLineShowsTheTextAroundIt) {
@@ -182,8 +155,8 @@ TEST(UtilXmlAPI, ParseErrorOfTextNamesReasonLineAndColumn) {
 
 TEST(UtilXmlAPI, ParseErrorOfFileNamesTheFile) {
     TempDir dir;
-    const std::string path = dir / "bad.xml";
-    WriteBytes(path, "<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>\n<b x='\xFC'>\n</a>");
+    const std::string path = dir.File("bad.xml");
+    WriteText(path, "<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>\n<b x='\xFC'>\n</a>");
     const SvError e = CaughtError([&] { OpenXml(path, true, 0.1); });
     EXPECT_EQ(e.number(), 4002);
     EXPECT_NE(e.description().find("XML-Source (line/char 4/3): '</a>'\r\n"), std::string::npos) << e.description();
@@ -199,14 +172,14 @@ TEST(UtilXmlAPI, DocumentsWithMoreThanOneRootOrTopLevelTextDoNotParse) {
 
 TEST(UtilXmlAPI, FileLoadRetriesUntilTheFileParses) {
     TempDir dir;
-    const std::string path = dir / "late.xml";
-    WriteBytes(path, "<a><b>");  // still being written by another program
+    const std::string path = dir.File("late.xml");
+    WriteText(path, "<a><b>");  // still being written by another program
     EXPECT_EQ(OpenXml(path, false, 0.1), nullptr);
 
     std::thread writer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        WriteBytes(dir / "done.tmp", "<a><b/></a>");
-        fs::rename(dir / "done.tmp", path);
+        WriteText(dir.File("done.tmp"), "<a><b/></a>");
+        fs::rename(dir.File("done.tmp"), path);
     });
     const XmlDoc doc = OpenXml(path, true, 5.0);
     writer.join();
@@ -216,7 +189,7 @@ TEST(UtilXmlAPI, FileLoadRetriesUntilTheFileParses) {
 
 TEST(UtilXmlAPI, SaveFailsAfterItsRetriesWithoutLeavingTemporaryFiles) {
     TempDir dir;
-    const std::string target = dir / "taken";
+    const std::string target = dir.File("taken");
     fs::create_directory(target);  // a folder where the file should go: every attempt fails
     EXPECT_FALSE(SaveXml(NewXmlDocument("a"), target, 0.2));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
@@ -224,9 +197,9 @@ TEST(UtilXmlAPI, SaveFailsAfterItsRetriesWithoutLeavingTemporaryFiles) {
 
 TEST(UtilXmlAPI, FailedSaveKeepsTheOldFile) {
     TempDir dir;
-    const std::string path = dir / "keep.xml";
+    const std::string path = dir.File("keep.xml");
     ASSERT_TRUE(SaveXml(NewXmlDocument("Old"), path));
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadText(path);
 
     XmlDoc big = NewXmlDocument("New");
     AddTextElement(big->document_element(), "Data", std::string(64 * 1024, 'x'));
@@ -243,14 +216,14 @@ TEST(UtilXmlAPI, FailedSaveKeepsTheOldFile) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(saved_ok);
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadText(path), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(UtilXmlAPI, SaveReplacesAnExistingFileAndKeepsItsMode) {
     TempDir dir;
-    const std::string path = dir / "mode.xml";
-    WriteBytes(path, "old");
+    const std::string path = dir.File("mode.xml");
+    WriteText(path, "old");
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(SaveXml(NewXmlDocument("a"), path));
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -259,26 +232,26 @@ TEST(UtilXmlAPI, SaveReplacesAnExistingFileAndKeepsItsMode) {
 
 TEST(UtilXmlAPI, SaveRaisesWhenTheFolderCannotBeMadeAndNamesTheFolderOnce) {
     TempDir dir;
-    WriteBytes(dir / "file", "x");
+    WriteText(dir.File("file"), "x");
     auto count = [](const std::string& text, const std::string& part) {
         std::size_t n = 0;
         for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
         return n;
     };
     // A file stands where the folder itself should be: the folder error names it already.
-    const SvError self = CaughtError([&] { SaveXml(NewXmlDocument("a"), dir / "file/doc.xml"); });
-    EXPECT_EQ(count(self.description(), dir / "file"), 1u) << self.description();
-    EXPECT_TRUE(self.description().ends_with(": " + (dir / "file") + "/")) << self.description();
+    const SvError self = CaughtError([&] { SaveXml(NewXmlDocument("a"), dir.File("file/doc.xml")); });
+    EXPECT_EQ(count(self.description(), dir.File("file")), 1u) << self.description();
+    EXPECT_TRUE(self.description().ends_with(": " + (dir.File("file")) + "/")) << self.description();
     // It stands where a parent should be: the parent is named, then the folder.
-    const SvError parent = CaughtError([&] { SaveXml(NewXmlDocument("a"), dir / "file/sub/doc.xml"); });
-    EXPECT_TRUE(parent.description().ends_with(": " + (dir / "file") + "/: " + (dir / "file/sub")))
+    const SvError parent = CaughtError([&] { SaveXml(NewXmlDocument("a"), dir.File("file/sub/doc.xml")); });
+    EXPECT_TRUE(parent.description().ends_with(": " + (dir.File("file")) + "/: " + (dir.File("file/sub"))))
         << parent.description();
 }
 
 // ---- Reading ----
 
 TEST(UtilXmlAPI, GetXmlValueSelectsElementsAndAttributes) {
-    const XmlDoc doc = Parse("<r><a x='1'>one<b>two</b></a><e/><c><!--note--></c></r>");
+    const XmlDoc doc = ParsedXml("<r><a x='1'>one<b>two</b></a><e/><c><!--note--></c></r>");
     const pugi::xml_node r = doc->document_element();
     struct Case {
         const char* xpath;
@@ -300,8 +273,8 @@ TEST(UtilXmlAPI, BinaryTypedValuesRoundTrip) {
     XmlDoc doc = NewXmlDocument("r");
     SetBinBase64Value(EnsureElementPath(doc->document_element(), "b64", false), bytes);
     SetBinHexValue(EnsureElementPath(doc->document_element(), "hex", false), bytes);
-    ASSERT_TRUE(SaveXml(doc, dir / "t.xml"));
-    const XmlDoc loaded = OpenXml(dir / "t.xml");
+    ASSERT_TRUE(SaveXml(doc, dir.File("t.xml")));
+    const XmlDoc loaded = OpenXml(dir.File("t.xml"));
     ASSERT_TRUE(loaded);
     const pugi::xml_node r = loaded->document_element();
     EXPECT_EQ(GetXmlValue(r, "b64"), bytes);
@@ -309,14 +282,14 @@ TEST(UtilXmlAPI, BinaryTypedValuesRoundTrip) {
     EXPECT_EQ(GetNodeText(r.child("b64")), Radix64Encode(bytes));
     EXPECT_EQ(GetNodeText(r.child("hex")), "0001fffe74657874");
     // Written by another program with its own prefix:
-    const XmlDoc other = Parse("<r xmlns:q='urn:schemas-microsoft-com:datatypes'><v q:dt='bin.hex'>4142</v>"
+    const XmlDoc other = ParsedXml("<r xmlns:q='urn:schemas-microsoft-com:datatypes'><v q:dt='bin.hex'>4142</v>"
                                "<w dt:dt='bin.hex' xmlns:dt='elsewhere'>4142</w></r>");
     EXPECT_EQ(GetXmlValue(*other, "/r/v"), "AB");
     EXPECT_EQ(GetXmlValue(*other, "/r/w"), "4142") << "dt of another namespace is no data type";
 }
 
 TEST(UtilXmlAPI, TextGetters) {
-    const XmlDoc doc = Parse("<r><a>  padded  </a><c><![CDATA[cd]]>t<b/></c><n a='1' b='2'/></r>");
+    const XmlDoc doc = ParsedXml("<r><a>  padded  </a><c><![CDATA[cd]]>t<b/></c><n a='1' b='2'/></r>");
     const pugi::xml_node r = doc->document_element();
     EXPECT_EQ(GetXmlTextTrimmed(r, "a", "d"), "padded");
     EXPECT_EQ(GetXmlTextTrimmed(r, "zz", " d "), " d ");
@@ -330,7 +303,7 @@ TEST(UtilXmlAPI, TextGetters) {
 }
 
 TEST(UtilXmlAPI, GetAttributeNumber) {
-    const XmlDoc doc = Parse("<n a='12 ' b=' -1.5e2' c='abc' d=''/>");
+    const XmlDoc doc = ParsedXml("<n a='12 ' b=' -1.5e2' c='abc' d=''/>");
     const pugi::xml_node n = doc->document_element();
     EXPECT_EQ(GetAttributeNumber(n, "a", 0), 12);
     EXPECT_EQ(GetAttributeNumber(n, "b", 0), -150);
@@ -355,7 +328,7 @@ TEST(UtilXmlAPI, IsTrueTextAndIsNumericText) {
 // ---- Writing ----
 
 TEST(UtilXmlAPI, SetAttributeWritesNothingForAnEmptyValue) {
-    XmlDoc doc = Parse("<n a='old'/>");
+    XmlDoc doc = ParsedXml("<n a='old'/>");
     pugi::xml_node n = doc->document_element();
     EXPECT_FALSE(SetAttribute(n, "a", ""));
     EXPECT_EQ(GetAttribute(n, "a"), "old");
@@ -367,7 +340,7 @@ TEST(UtilXmlAPI, SetAttributeWritesNothingForAnEmptyValue) {
 }
 
 TEST(UtilXmlAPI, EnsureElementPathFindsOrCreates) {
-    XmlDoc doc = Parse("<r><a><b/></a></r>");
+    XmlDoc doc = ParsedXml("<r><a><b/></a></r>");
     pugi::xml_node r = doc->document_element();
     EXPECT_EQ(EnsureElementPath(r, "/a//b/", false), r.child("a").child("b"));
     EXPECT_FALSE(EnsureElementPath(r, "", false));
@@ -383,7 +356,7 @@ TEST(UtilXmlAPI, EnsureElementPathFindsOrCreates) {
 }
 
 TEST(UtilXmlAPI, AddTextElement) {
-    XmlDoc doc = Parse("<r/>");
+    XmlDoc doc = ParsedXml("<r/>");
     pugi::xml_node r = doc->document_element();
     EXPECT_FALSE(AddTextElement(r, "a/b", ""));
     EXPECT_EQ(XmlText(r), "<r/>");
@@ -395,7 +368,7 @@ TEST(UtilXmlAPI, AddTextElement) {
 }
 
 TEST(UtilXmlAPI, SetAttributeAtPath) {
-    XmlDoc doc = Parse("<r><a/></r>");
+    XmlDoc doc = ParsedXml("<r><a/></r>");
     pugi::xml_node r = doc->document_element();
     EXPECT_FALSE(SetAttributeAtPath(r, "x/y", "n", ""));
     EXPECT_EQ(XmlText(r), "<r><a/></r>");
@@ -407,7 +380,7 @@ TEST(UtilXmlAPI, SetAttributeAtPath) {
 // ---- Removing and copying ----
 
 TEST(UtilXmlAPI, RemovingNodesAndAttributes) {
-    XmlDoc doc = Parse("<r a='1' b='2'><x/><y/><x><x/></x></r>");
+    XmlDoc doc = ParsedXml("<r a='1' b='2'><x/><y/><x><x/></x></r>");
     pugi::xml_node r = doc->document_element();
     EXPECT_EQ(DeleteNodes(r, "x"), "");
     EXPECT_EQ(XmlText(r), "<r a=\"1\" b=\"2\"><y/></r>");
@@ -417,13 +390,13 @@ TEST(UtilXmlAPI, RemovingNodesAndAttributes) {
     RemoveAttributeIfPresent(r, "missing");
     EXPECT_EQ(XmlText(r), "<r><y/></r>");
 
-    XmlDoc deep = Parse("<r><a><b/></a></r>");
+    XmlDoc deep = ParsedXml("<r><a><b/></a></r>");
     EXPECT_EQ(CaughtError([&] { RemoveNodes(deep->document_element(), "//b"); }).number(), kXmlDomError);
 }
 
 TEST(UtilXmlAPI, CopyingNodesAndAttributes) {
-    const XmlDoc src = Parse("<s><i n='1'><c/></i><i n='2'>t</i></s>");
-    XmlDoc dst = Parse("<d/>");
+    const XmlDoc src = ParsedXml("<s><i n='1'><c/></i><i n='2'>t</i></s>");
+    XmlDoc dst = ParsedXml("<d/>");
     pugi::xml_node d = dst->document_element();
     CopyNodes(d, src->document_element(), "i", false);
     EXPECT_EQ(XmlText(d), "<d><i n=\"1\"/><i n=\"2\"/></d>");
@@ -432,13 +405,13 @@ TEST(UtilXmlAPI, CopyingNodesAndAttributes) {
     EXPECT_EQ(XmlText(d), "<d><i n=\"1\"/><i n=\"2\"/><i n=\"2\">t</i></d>");
 
     // A node copied into itself is copied as it was before the copy.
-    XmlDoc self = Parse("<r><a x='1'><b/></a></r>");
+    XmlDoc self = ParsedXml("<r><a x='1'><b/></a></r>");
     pugi::xml_node a = self->document_element().child("a");
     CopyNodes(a, self->document_element(), "a", true);
     EXPECT_EQ(XmlText(*self), "<r><a x=\"1\"><b/><a x=\"1\"><b/></a></a></r>");
     EXPECT_EQ(CaughtError([&] { CopyNodes(*self, a, "b", true); }).number(), kXmlDomError) << "second root";
 
-    XmlDoc attrs = Parse("<a><from x='1' y='2'/><to y='old' z='3'/><empty/></a>");
+    XmlDoc attrs = ParsedXml("<a><from x='1' y='2'/><to y='old' z='3'/><empty/></a>");
     a = attrs->document_element();
     EXPECT_TRUE(CopyAttributes(a.child("to"), a.child("from"), ""));
     EXPECT_EQ(XmlText(a.child("to")), "<to y=\"2\" z=\"3\" x=\"1\"/>");

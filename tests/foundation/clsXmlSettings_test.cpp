@@ -2,7 +2,7 @@
 #include "foundation/UtilRadix64.h"
 #include "foundation/clsXmlSettings.h"
 
-#include "foundation/XmlTestSupport.h"
+#include "tests/support/XmlAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ XmlDoc ProjectDoc() {
                    true);
 }
 
-using sv::testing::CaughtError;
+using sv::test::CaughtError;
 
 TEST(clsXmlSettings, GetStringReadsBackslashPathsBelowRoot) {
     clsXmlSettings settings;

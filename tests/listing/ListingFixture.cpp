@@ -3,13 +3,8 @@
 #include "foundation/UtilXmlAPI.h"
 #include "listing/basItemsList.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <fstream>
 #include <sstream>
-
-namespace fs = std::filesystem;
 
 namespace sv::test {
 
@@ -57,35 +52,10 @@ bool SplitCommand(const std::string& command, std::string& name, std::string& ar
 
 }  // namespace
 
-TempTree::TempTree() {
-    static std::atomic<int> counter{0};
-    root_ = (fs::temp_directory_path() / ("sv_listing_" + std::to_string(::getpid()) + "_" +
-                                          std::to_string(counter++))).string();
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-}
-
-TempTree::~TempTree() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-}
-
-std::string TempTree::File(const std::string& relative, const std::string& content) {
-    const fs::path path = Path(relative);
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-}
-
 std::string TempTree::Pages(const std::string& relative, const std::vector<int>& bitDepths) {
     std::string content = "pages:";
     for (std::size_t i = 0; i < bitDepths.size(); ++i) content += (i ? "," : "") + std::to_string(bitDepths[i]);
     return File(relative, content);
-}
-
-std::string TempTree::Folder(const std::string& relative) {
-    fs::create_directories(Path(relative));
-    return Path(relative);
 }
 
 std::string FakeImage::RunCommand(const std::string& command) {
@@ -129,14 +99,6 @@ FakeImageScope::FakeImageScope() : fake_(std::make_shared<FakeImage>()), saved_(
 FakeImageScope::~FakeImageScope() {
     ListingImage() = saved_;
     gListOwner() = nullptr;
-}
-
-bool RecordingOwner::ItemListCallback(pugi::xml_node& element) {
-    const std::string path = element.attribute("path").value();
-    seen.push_back(std::string(element.name()) + " " + path);
-    if (stopAfter > 0 && static_cast<int>(seen.size()) >= stopAfter) return true;
-    return !stopAtPathEnd.empty() && path.size() >= stopAtPathEnd.size() &&
-           path.compare(path.size() - stopAtPathEnd.size(), stopAtPathEnd.size(), stopAtPathEnd) == 0;
 }
 
 std::vector<std::string> PathsOf(pugi::xml_node node, const std::string& xpath, const std::string& root) {

@@ -1,5 +1,5 @@
-// Test support for the listing: folder trees made under the temporary folder, a fake image object
-// that reads a file's facts from its content, and a list owner that records and can stop.
+// Test support for the listing: folder trees made under the temporary folder and a fake image
+// object that reads a file's facts from its content.
 //
 // Fake file content: "pages:1,24,8" is a three-page file of those bit depths; "icl:3;pages:1,1"
 // also answers the ICL commands with 3 items (item i has front 2i-1 and rear 2i). Anything else
@@ -8,6 +8,8 @@
 
 #include "listing/IImageInfo.h"
 #include "listing/IListOwner.h"
+#include "tests/support/FakeListOwner.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <functional>
@@ -18,23 +20,19 @@
 
 namespace sv::test {
 
+// A folder tree under the temporary folder, removed with everything in it.
 class TempTree {
 public:
-    TempTree();
-    ~TempTree();
-    TempTree(const TempTree&) = delete;
-    TempTree& operator=(const TempTree&) = delete;
-
-    const std::string& root() const { return root_; }
-    std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+    const std::string& root() const { return dir_.path(); }
+    std::string Path(const std::string& relative) const { return dir_.File(relative); }
     // Writes a file (folders made as needed) and returns its path.
-    std::string File(const std::string& relative, const std::string& content);
+    std::string File(const std::string& relative, const std::string& content) { return dir_.Write(relative, content); }
     // A file of pages of the given bit depths.
     std::string Pages(const std::string& relative, const std::vector<int>& bitDepths);
-    std::string Folder(const std::string& relative);
+    std::string Folder(const std::string& relative) { return dir_.Folder(relative); }
 
 private:
-    std::string root_;
+    TempDir dir_;
 };
 
 class FakeImage final : public IImageInfo {
@@ -57,18 +55,6 @@ public:
 private:
     std::shared_ptr<FakeImage> fake_;
     std::shared_ptr<IImageInfo> saved_;
-};
-
-class RecordingOwner final : public IListOwner {
-public:
-    bool ItemListCallback(pugi::xml_node& element) override;
-
-    // "name path" of every element reported.
-    std::vector<std::string> seen;
-    // Answer true once this many elements were reported (0: never).
-    int stopAfter = 0;
-    // Answer true when an element's path ends with this text.
-    std::string stopAtPathEnd;
 };
 
 // The paths of the elements an XPath selects in a document, made relative to root.

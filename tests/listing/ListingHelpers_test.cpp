@@ -91,7 +91,7 @@ TEST(ListingHelpers, AnswersAndNumbers) {
 }
 
 TEST(ListingHelpers, OwnerAnswersAddUp) {
-    sv::test::RecordingOwner owner;
+    sv::test::FakeListOwner owner;
     pugi::xml_document doc;
     pugi::xml_node element = doc.append_child("file");
     sv::gListOwner() = nullptr;

@@ -3,7 +3,7 @@
 
 #include "ListingFixture.h"
 #include "listing/IImageInfo.h"
-#include "platform/vexilon/Fixtures.h"
+#include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -35,7 +35,7 @@ protected:
 
     sv::test::FakeImageScope fake_;
     sv::test::TempTree t_;
-    sv::test::RecordingOwner owner_;
+    sv::test::FakeListOwner owner_;
     sv::VxItems lister_;
 };
 

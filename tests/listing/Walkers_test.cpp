@@ -50,7 +50,7 @@ protected:
 
     sv::test::FakeImageScope fake_;
     sv::test::TempTree t_;
-    sv::test::RecordingOwner owner_;
+    sv::test::FakeListOwner owner_;
     sv::PathNodes tree_;
     bool tiffInfo_ = false;
     bool timeInfo_ = false;

@@ -2,12 +2,10 @@
 // image (taken as it is, no rendering) and a vector PDF page rendered at 300 dpi.
 #include "platform/vexilon/ImageObject.h"
 
+#include "tests/support/Fixtures.h"
+
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
-
-// The fixture generators are compiled into this one translation unit of the bench
-// program; no other bench file may include them.
-#include "tests/platform/vexilon/Fixtures.cpp"
 
 namespace {
 

@@ -4,8 +4,7 @@
 // unpacked to 8-bit first, as it has no 1-bit input). Our layer should stay within 1.15x.
 #include "platform/vexilon/ReaderSettings.h"
 
-// The page generator of the tests; the benchmark folder has no library of test support.
-#include "tests/platform/vexilon/BarcodePages.cpp"
+#include "tests/support/BarcodePages.h"
 
 #include <ZXing/ReadBarcode.h>
 #include <benchmark/benchmark.h>

@@ -4,10 +4,11 @@
 
 #include "foundation/UtilFileSystem.h"
 
+#include "tests/support/TempDir.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -68,9 +69,9 @@ protected:
         std::ofstream(path) << "x";
         return path;
     }
-    std::string Dir() const { return QDir::cleanPath(dir_.path()).toStdString(); }
+    std::string Dir() const { return QDir::cleanPath(QString::fromStdString(dir_.path())).toStdString(); }
 
-    QTemporaryDir dir_;
+    test::TempDir dir_;
     std::function<void(QFileDialog&)> act_;
     int shown_ = 0;
     QString seenTitle_;

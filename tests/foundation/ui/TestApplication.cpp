@@ -1,8 +1,8 @@
-#include "TestApplication.h"
+// The QApplication and the temporary XDG folders that every widget test of this program
+// shares; both exist from before the first test until after the last.
+#include "tests/support/XdgFolders.h"
 
 #include <QApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,21 +17,14 @@ class WidgetTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         // Before the first settings or widget of the process.
-        configHome_ = std::make_unique<QTemporaryDir>();
-        setenv("XDG_CONFIG_HOME", configHome_->path().toUtf8().constData(), 1);
+        UseTestXdgFolders();
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         app_ = std::make_unique<QApplication>(argc_, argv_);
     }
 
-    void TearDown() override {
-        app_.reset();
-        configHome_.reset();
-    }
-
-    static std::string ConfigHomePath() { return configHome_->path().toStdString(); }
+    void TearDown() override { app_.reset(); }
 
 private:
-    static inline std::unique_ptr<QTemporaryDir> configHome_;
     std::unique_ptr<QApplication> app_;
     int argc_ = 1;
     char name_[16] = "ui_tests";
@@ -41,9 +34,5 @@ private:
 [[maybe_unused]] const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WidgetTestEnvironment);
 
 }  // namespace
-
-std::string ConfigHome() {
-    return WidgetTestEnvironment::ConfigHomePath();
-}
 
 }  // namespace sv::test

@@ -4,9 +4,11 @@
 #include "foundation/MessageBox.h"
 #include "foundation/UtilRegSettings.h"
 
+#include "tests/support/MessageBoxCapture.h"
+#include "tests/support/TempDir.h"
+
 #include <QAction>
 #include <QMenu>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -99,13 +101,8 @@ protected:
         gMruList().Clear();
         exitAction_ = menu_.addAction("E&xit");
         AttachMruMenu(&menu_, exitAction_);
-        previous_ = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
-            messages_.push_back(r);
-            return r.defaultAnswer;
-        });
     }
     void TearDown() override {
-        SetMessageBoxHandler(previous_);
         gRegAppName() = kRegProductName;
     }
 
@@ -116,7 +113,7 @@ protected:
         return v;
     }
     std::string MakeFile(const std::string& name) {
-        const std::string path = dir_.path().toStdString() + "/" + name;
+        const std::string path = dir_.path() + "/" + name;
         std::ofstream(path) << "x";
         return path;
     }
@@ -124,9 +121,8 @@ protected:
     static inline int counter_ = 0;
     QMenu menu_;
     QAction* exitAction_ = nullptr;
-    QTemporaryDir dir_;
-    std::vector<MessageBoxRequest> messages_;
-    MessageBoxHandler previous_;
+    test::TempDir dir_;
+    test::MessageBoxCapture boxes_;
 };
 
 TEST_F(MruMenuTest, ItemsFollowTheListAndStayAboveExit) {
@@ -168,18 +164,18 @@ TEST_F(MruMenuTest, LoadShowsTheStoredList) {
 
 TEST_F(MruMenuTest, ChoosingAMissingProjectReportsAndDropsIt) {
     const std::string kept = MakeFile("kept.svp");
-    const std::string gone = dir_.path().toStdString() + "/gone.svp";
+    const std::string gone = dir_.path() + "/gone.svp";
     AddMruFile(&menu_, kept, 0);
     AddMruFile(&menu_, gone, 4);
 
     EXPECT_EQ(GetMruFile(&menu_, 2, true), kept);
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(boxes_.Requests().empty());
 
     EXPECT_EQ(GetMruFile(&menu_, 1, true), "");
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].text, "File '" + gone + "' does not exist or cannot be found.");
-    EXPECT_EQ(messages_[0].icon, MsgIcon::Critical);
-    EXPECT_EQ(messages_[0].title, kAppTitle);
+    ASSERT_EQ(boxes_.Requests().size(), 1u);
+    EXPECT_EQ(boxes_.Requests()[0].text, "File '" + gone + "' does not exist or cannot be found.");
+    EXPECT_EQ(boxes_.Requests()[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(boxes_.Requests()[0].title, kAppTitle);
     EXPECT_EQ(GetMruFile(&menu_, 1, false), kept);
 
     SyncMruMenu(&menu_, "Get");  // the next load no longer has it
@@ -187,10 +183,10 @@ TEST_F(MruMenuTest, ChoosingAMissingProjectReportsAndDropsIt) {
     EXPECT_EQ(GetMruFile(&menu_, 2, false), "");
 
     // A folder is not a project file.
-    AddMruFile(&menu_, dir_.path().toStdString(), 0);
+    AddMruFile(&menu_, dir_.path(), 0);
     EXPECT_EQ(GetMruFile(&menu_, 1, true), "");
     EXPECT_EQ(GetMruFile(&menu_, 5, true), "");  // an empty slot reports nothing
-    EXPECT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(boxes_.Requests().size(), 2u);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // the special cases (no pages, encrypted, missing). Every failure must be a clear
 // SvError or error answer, never a crash, and a failed append keeps its destination.
 
-#include "Fixtures.h"
+#include "tests/support/Fixtures.h"
 
 #include "foundation/SvError.h"
 #include "platform/vexilon/ImageObject.h"

@@ -2,7 +2,7 @@
 // examples, check failures, and symbols drawn on pages upright and upside down.
 #include "platform/vexilon/FourStateAusPost.h"
 #include "platform/vexilon/FourStateImb.h"
-#include "tests/platform/vexilon/FourStatePages.h"
+#include "tests/support/FourStatePages.h"
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
 #include <bit>

@@ -1,4 +1,4 @@
-#include "Fixtures.h"
+#include "tests/support/Fixtures.h"
 
 #include "foundation/SvError.h"
 #include "platform/vexilon/ImageObject.h"

@@ -4,7 +4,7 @@
 
 #include "platform/automation/VxTypeLib.h"
 #include "platform/vexilon/ImageObject.h"
-#include "tests/platform/vexilon/BarcodePages.h"
+#include "tests/support/BarcodePages.h"
 
 #include "foundation/SvError.h"
 

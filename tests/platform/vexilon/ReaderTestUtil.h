@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/vexilon/ReaderSettings.h"
-#include "tests/platform/vexilon/BarcodePages.h"
+#include "tests/support/BarcodePages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Fixtures.h"
+#include "tests/support/Fixtures.h"
 
 #include "platform/automation/Dispatch.h"
 #include "platform/vexilon/AdvColor.h"
@@ -7,7 +7,7 @@
 #include "platform/vexilon/Repair.h"
 #include "platform/vexilon/Tools.h"
 #include "platform/vexilon/VexilonServer.h"
-#include "tests/platform/vexilon/BarcodePages.h"
+#include "tests/support/BarcodePages.h"
 
 #include <gtest/gtest.h>
 

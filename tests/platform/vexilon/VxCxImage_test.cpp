@@ -1,7 +1,7 @@
 // The image file object: loading and describing pages, page counts, resampling,
 // BMP saves, parameters and the PDF page appends with their ErrorText.
 
-#include "Fixtures.h"
+#include "tests/support/Fixtures.h"
 #include "WriterSupport.h"
 
 #include "foundation/SvError.h"

@@ -1,7 +1,7 @@
 // GIF pages: written by SavePageAs and read back through the component's own GIF
 // reader, pixel by pixel.
 
-#include "Fixtures.h"
+#include "tests/support/Fixtures.h"
 
 #include "foundation/SvError.h"
 #include "platform/vexilon/GifEncoder.h"

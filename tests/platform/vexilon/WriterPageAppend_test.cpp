@@ -1,7 +1,7 @@
 // Page append descriptions and commands, and single-page saves and appends by
 // file type.
 
-#include "Fixtures.h"
+#include "tests/support/Fixtures.h"
 #include "WriterSupport.h"
 
 #include "foundation/SvError.h"

@@ -1,7 +1,7 @@
 // PDF writing: TIFF and JPEG pages embedded with their stored data, PDF pages
 // copied with their image streams unchanged, appends that keep existing pages.
 
-#include "Fixtures.h"
+#include "tests/support/Fixtures.h"
 #include "WriterSupport.h"
 
 #include "foundation/SvError.h"

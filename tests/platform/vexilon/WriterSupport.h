@@ -2,7 +2,7 @@
 // with libtiff and qpdf directly, so that tests compare bytes as the files hold them.
 #pragma once
 
-#include "Fixtures.h"
+#include "tests/support/Fixtures.h"
 
 #include <cstdio>
 #include <qpdf/QPDF.hh>

@@ -1,7 +1,7 @@
 // TIFF writing: raw page copies, new pages, JPEG files stored unchanged, and
 // appends that keep the existing pages even when they fail.
 
-#include "Fixtures.h"
+#include "tests/support/Fixtures.h"
 #include "WriterSupport.h"
 
 #include "foundation/SvError.h"

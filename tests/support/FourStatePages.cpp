@@ -1,4 +1,4 @@
-#include "tests/platform/vexilon/FourStatePages.h"
+#include "tests/support/FourStatePages.h"
 
 #include "platform/vexilon/FourStateAusPost.h"
 #include "platform/vexilon/FourStateImb.h"

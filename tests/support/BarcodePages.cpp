@@ -1,4 +1,4 @@
-#include "tests/platform/vexilon/BarcodePages.h"
+#include "tests/support/BarcodePages.h"
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/CharacterSet.h>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/vexilon/Raster.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdint>
 #include <string>
@@ -11,19 +12,7 @@
 
 namespace sv::vx::test {
 
-// A folder under the system temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using ::sv::test::TempDir;
 
 // A deterministic page of the given depth (1, 8 or 24): white paper with dark
 // blocks and bars whose layout depends on `seed`, so pages of one file differ.

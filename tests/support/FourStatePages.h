@@ -2,7 +2,7 @@
 // from the published steps with the decoders' tables, and their shapes for a PageCanvas.
 #pragma once
 
-#include "tests/platform/vexilon/BarcodePages.h"
+#include "tests/support/BarcodePages.h"
 
 #include <string>
 

@@ -1,2 +1,0 @@
-// The imaging component's fixture generators, for making the benchmark's TIFF files.
-#include "tests/platform/vexilon/Fixtures.cpp"
