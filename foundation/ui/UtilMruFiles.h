@@ -3,7 +3,7 @@
 // before a given action (the separator above Exit) and carry their slot in data().
 #pragma once
 
-#include "foundation/ui/MruList.h"
+#include "foundation/MruList.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "foundation/ui/MruList.h"
+#include "foundation/MruList.h"
 #include "foundation/ui/UtilMruFiles.h"
 
 #include "foundation/MessageBox.h"

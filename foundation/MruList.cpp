@@ -1,4 +1,4 @@
-#include "foundation/ui/MruList.h"
+#include "foundation/MruList.h"
 
 #include "foundation/UtilRegSettings.h"
 
