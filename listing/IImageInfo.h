@@ -3,7 +3,7 @@
 // answer XML text or "", and its PDF-reading options. ListingImage() is the one the walkers use.
 #pragma once
 
-#include "platform/vexilon/PdfOptions.h"
+#include "platform/vexilon/codecs/PdfOptions.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "listing/IImageInfo.h"
 
-#include "platform/vexilon/ImageObject.h"
+#include "platform/vexilon/objects/ImageObject.h"
 
 namespace sv {
 

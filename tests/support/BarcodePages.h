@@ -3,7 +3,7 @@
 // spots, sizes and rotations on A4 pages at 200 or 300 dpi, 1-bit or 8-bit, with noise.
 #pragma once
 
-#include "platform/vexilon/BarcodeResult.h"
+#include "platform/vexilon/barcodes/BarcodeHit.h"
 #include "platform/vexilon/Raster.h"
 
 #include <ZXing/BarcodeFormat.h>

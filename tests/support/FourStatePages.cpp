@@ -1,7 +1,7 @@
 #include "tests/support/FourStatePages.h"
 
-#include "platform/vexilon/FourStateAusPost.h"
-#include "platform/vexilon/FourStateImb.h"
+#include "platform/vexilon/barcodes/FourStateAusPost.h"
+#include "platform/vexilon/barcodes/FourStateImb.h"
 
 #include <stdexcept>
 #include <vector>

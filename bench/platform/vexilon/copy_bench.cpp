@@ -2,8 +2,8 @@
 // and into a new PDF, against copying the same file's bytes as a plain file. Each
 // copy benchmark reports "x_file_copy": its time as a multiple of the plain copy.
 
-#include "platform/vexilon/PdfWriter.h"
-#include "platform/vexilon/TiffWriter.h"
+#include "platform/vexilon/codecs/PdfWriter.h"
+#include "platform/vexilon/codecs/TiffWriter.h"
 
 #include <benchmark/benchmark.h>
 

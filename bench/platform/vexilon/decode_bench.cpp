@@ -1,6 +1,6 @@
 // Page opening costs: an A4 300-dpi G4 TIFF page, a PDF page holding one scanned G4
 // image (taken as it is, no rendering) and a vector PDF page rendered at 300 dpi.
-#include "platform/vexilon/ImageObject.h"
+#include "platform/vexilon/objects/ImageObject.h"
 
 #include "tests/support/Fixtures.h"
 

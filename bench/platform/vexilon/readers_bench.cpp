@@ -2,7 +2,7 @@
 // reporting set (Code 39, Code 128, Interleaved 2 of 5, EAN-13, QR) and every symbology,
 // each beside bare ZXing-cpp reading the same page for the same formats (its 1-bit pages
 // unpacked to 8-bit first, as it has no 1-bit input). Our layer should stay within 1.15x.
-#include "platform/vexilon/ReaderSettings.h"
+#include "platform/vexilon/barcodes/ReaderSettings.h"
 
 #include "tests/support/BarcodePages.h"
 

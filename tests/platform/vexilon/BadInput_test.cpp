@@ -6,8 +6,8 @@
 #include "tests/support/Fixtures.h"
 
 #include "foundation/SvError.h"
-#include "platform/vexilon/ImageObject.h"
-#include "platform/vexilon/VxCxImage.h"
+#include "platform/vexilon/objects/ImageObject.h"
+#include "platform/vexilon/objects/VxCxImage.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -1,6 +1,6 @@
 // Dark shapes of a black-and-white page: runs joined across rows (corners included), on
 // rows of any width, with the size limits applied to the whole shape.
-#include "platform/vexilon/DarkComponents.h"
+#include "platform/vexilon/barcodes/DarkComponents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // USPS Intelligent Mail and Australia Post four-state codes: the published Intelligent Mail
 // examples, check failures, and symbols drawn on pages upright and upside down.
-#include "platform/vexilon/FourStateAusPost.h"
-#include "platform/vexilon/FourStateImb.h"
+#include "platform/vexilon/barcodes/FourStateAusPost.h"
+#include "platform/vexilon/barcodes/FourStateImb.h"
 #include "tests/support/FourStatePages.h"
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 

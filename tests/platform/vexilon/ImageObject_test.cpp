@@ -1,7 +1,7 @@
 #include "tests/support/Fixtures.h"
 
 #include "foundation/SvError.h"
-#include "platform/vexilon/ImageObject.h"
+#include "platform/vexilon/objects/ImageObject.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -1,6 +1,6 @@
 #include "tests/support/Fixtures.h"
 
-#include "platform/vexilon/PageLoader.h"
+#include "platform/vexilon/codecs/PageLoader.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The bands where PDF417 start and stop patterns repeat: across the symbol's rows when it
 // lies upright or upside down, across its columns when it is turned a quarter; none on text.
-#include "platform/vexilon/Pdf417Candidates.h"
-#include "platform/vexilon/ReaderPage.h"
+#include "platform/vexilon/barcodes/Pdf417Candidates.h"
+#include "platform/vexilon/barcodes/ReaderPage.h"
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
 namespace sv::vx::test {

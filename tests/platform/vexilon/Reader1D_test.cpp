@@ -2,7 +2,7 @@
 // resolutions and depths, with the value, type, rotation and rectangle expected.
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
-#include "platform/vexilon/Code32.h"
+#include "platform/vexilon/barcodes/Code32.h"
 
 namespace sv::vx::test {
 namespace {

@@ -1,9 +1,9 @@
 // The reader and result objects as scripts use them: settings by name, FirstBarcode and
 // NextBarcode, result properties and their enumeration names, a writable rectangle.
-#include "platform/vexilon/ReaderObject.h"
+#include "platform/vexilon/objects/ReaderObject.h"
 
 #include "platform/automation/VxTypeLib.h"
-#include "platform/vexilon/ImageObject.h"
+#include "platform/vexilon/objects/ImageObject.h"
 #include "tests/support/BarcodePages.h"
 
 #include "foundation/SvError.h"

@@ -1,7 +1,7 @@
 // The grey scratch images of the readers: blanking a found symbol's outline paints exactly
 // the pixels whose centres lie inside the outline grown by the margin, and keeping an
 // outline keeps exactly those.
-#include "platform/vexilon/ReaderPage.h"
+#include "platform/vexilon/barcodes/ReaderPage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // found rectangle with the placed one.
 #pragma once
 
-#include "platform/vexilon/ReaderSettings.h"
+#include "platform/vexilon/barcodes/ReaderSettings.h"
 #include "tests/support/BarcodePages.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/support/Fixtures.h"
 
-#include "platform/vexilon/Repair.h"
+#include "platform/vexilon/objects/Repair.h"
 
 #include <gtest/gtest.h>
 

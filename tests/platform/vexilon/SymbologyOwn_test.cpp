@@ -2,7 +2,7 @@
 // their definitions at the quarter turns, resolutions and depths they are scanned at.
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
-#include "platform/vexilon/TwoOfFiveAirline.h"
+#include "platform/vexilon/barcodes/TwoOfFiveAirline.h"
 
 namespace sv::vx::test {
 namespace {

@@ -1,12 +1,12 @@
 #include "tests/support/Fixtures.h"
 
 #include "platform/automation/Dispatch.h"
-#include "platform/vexilon/AdvColor.h"
-#include "platform/vexilon/RasterOps.h"
-#include "platform/vexilon/ReaderSettings.h"
-#include "platform/vexilon/Repair.h"
-#include "platform/vexilon/Tools.h"
-#include "platform/vexilon/VexilonServer.h"
+#include "platform/vexilon/objects/AdvColor.h"
+#include "platform/vexilon/objects/RasterOps.h"
+#include "platform/vexilon/barcodes/ReaderSettings.h"
+#include "platform/vexilon/objects/Repair.h"
+#include "platform/vexilon/objects/Tools.h"
+#include "platform/vexilon/objects/VexilonServer.h"
 #include "tests/support/BarcodePages.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 #include "tests/support/Fixtures.h"
 
 #include "foundation/SvError.h"
-#include "platform/vexilon/GifEncoder.h"
-#include "platform/vexilon/ImageFormat.h"
-#include "platform/vexilon/PageAppend.h"
-#include "platform/vexilon/PageLoader.h"
+#include "platform/vexilon/codecs/GifEncoder.h"
+#include "platform/vexilon/codecs/ImageFormat.h"
+#include "platform/vexilon/codecs/PageAppend.h"
+#include "platform/vexilon/codecs/PageLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "WriterSupport.h"
 
 #include "foundation/SvError.h"
-#include "platform/vexilon/ImageFormat.h"
-#include "platform/vexilon/PageAppend.h"
-#include "platform/vexilon/PageLoader.h"
+#include "platform/vexilon/codecs/ImageFormat.h"
+#include "platform/vexilon/codecs/PageAppend.h"
+#include "platform/vexilon/codecs/PageLoader.h"
 
 #include <gtest/gtest.h>
 

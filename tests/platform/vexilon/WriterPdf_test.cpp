@@ -5,8 +5,8 @@
 #include "WriterSupport.h"
 
 #include "foundation/SvError.h"
-#include "platform/vexilon/PageLoader.h"
-#include "platform/vexilon/PdfWriter.h"
+#include "platform/vexilon/codecs/PageLoader.h"
+#include "platform/vexilon/codecs/PdfWriter.h"
 
 #include <gtest/gtest.h>
 

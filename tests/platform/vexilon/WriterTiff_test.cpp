@@ -5,10 +5,10 @@
 #include "WriterSupport.h"
 
 #include "foundation/SvError.h"
-#include "platform/vexilon/JpegCodec.h"
-#include "platform/vexilon/JpegToTiff.h"
-#include "platform/vexilon/PageLoader.h"
-#include "platform/vexilon/TiffWriter.h"
+#include "platform/vexilon/codecs/JpegCodec.h"
+#include "platform/vexilon/codecs/JpegToTiff.h"
+#include "platform/vexilon/codecs/PageLoader.h"
+#include "platform/vexilon/codecs/TiffWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,147 @@
+#include "platform/vexilon/barcodes/Pdf417Candidates.h"
+
+#include "platform/vexilon/barcodes/DarkComponents.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace sv::vx {
+
+namespace {
+
+// Rows scanned: every symbol row repeats the patterns, and a symbol is at least three rows
+// of three modules of 2 px.
+constexpr int kRowStep = 6;
+constexpr int kMinRows = 2;
+
+// Bar and space widths in modules, first element a bar, as read left to right; the
+// reversed patterns are those of a symbol turned upside down.
+struct Pattern {
+    std::array<int, 9> widths;
+    int count;
+    int spaceBefore;  // modules of space the pattern must follow
+};
+constexpr Pattern kPatterns[] = {
+    {{8, 1, 1, 1, 1, 1, 1, 3}, 8, 0},     // start, ends with a space
+    {{7, 1, 1, 3, 1, 1, 1, 2, 1}, 9, 0},  // stop
+    {{1, 1, 1, 1, 1, 1, 8}, 7, 3},        // start reversed (its 3-module space comes first)
+    {{1, 2, 1, 1, 1, 3, 1, 1, 7}, 9, 0},  // stop reversed
+};
+
+constexpr int kOpen = 1 << 20;  // a space wider than any pattern
+
+struct Hit {
+    int y, x0, x1;
+    double module;
+};
+
+// Elements of a row from its dark runs: bar, space, bar, ... starting at a bar.
+void MatchRow(const std::vector<DarkRun>& runs, int y, std::vector<Hit>& hits) {
+    const int n = static_cast<int>(runs.size());
+    for (int i = 0; i < n; ++i) {
+        for (const Pattern& p : kPatterns) {
+            const int bars = (p.count + 1) / 2;
+            if (i + bars > n) continue;
+            int widths[9];
+            int total = 0;
+            for (int k = 0; k < p.count; ++k) {
+                const DarkRun& r = runs[i + k / 2];
+                // The space after the row's last bar runs to the end of the row.
+                widths[k] = k % 2 == 0 ? r.x1 - r.x0 : (i + k / 2 + 1 < n ? runs[i + k / 2 + 1].x0 - r.x1 : kOpen);
+                total += widths[k];
+            }
+            int modules = 0;
+            for (int k = 0; k < p.count; ++k) modules += p.widths[k];
+            // A pattern ending in a space: that space is paper or the next codeword, so it
+            // only needs to be wide enough; it is left out of the module size.
+            const bool openEnd = p.count % 2 == 0;
+            if (openEnd) total -= widths[p.count - 1], modules -= p.widths[p.count - 1];
+            const double m = double(total) / modules;
+            if (m < 1.5) continue;
+            bool ok = true;
+            for (int k = 0; k < p.count && ok; ++k) {
+                const double want = p.widths[k] * m;
+                if (openEnd && k == p.count - 1) ok = widths[k] >= want - m;
+                else ok = std::abs(widths[k] - want) <= 0.5 * m + 0.75 + 0.1 * want;
+            }
+            if (ok && p.spaceBefore > 0 && i > 0) ok = runs[i].x0 - runs[i - 1].x1 >= (p.spaceBefore - 1) * m;
+            if (ok) hits.push_back({y, runs[i].x0, runs[i + bars - 1].x1, m});
+        }
+    }
+}
+
+// Groups hits of nearby rows whose columns overlap; each group seen on kMinRows rows or more
+// becomes a box (inclusive) with its module size.
+struct Column {
+    ViewBox box;
+    double module = 0;
+    int rows = 0;
+};
+
+std::vector<Column> GroupHits(std::vector<Hit>& hits) {
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.y < b.y || (a.y == b.y && a.x0 < b.x0); });
+    std::vector<Column> columns;
+    for (const Hit& h : hits) {
+        Column* into = nullptr;
+        for (Column& c : columns) {
+            const int slack = static_cast<int>(2 * c.module) + 1;
+            if (h.y - c.box.y1 <= 2 * kRowStep && h.x0 <= c.box.x1 + slack && h.x1 >= c.box.x0 - slack) {
+                into = &c;
+                break;
+            }
+        }
+        if (!into) {
+            columns.push_back({{h.x0, h.y, h.x1 - 1, h.y}, h.module, 1});
+            continue;
+        }
+        if (into->box.y1 == h.y) continue;  // two patterns of one row
+        into->box = {std::min(into->box.x0, h.x0), into->box.y0, std::max(into->box.x1, h.x1 - 1), h.y};
+        into->module = (into->module * into->rows + h.module) / (into->rows + 1);
+        ++into->rows;
+    }
+    std::erase_if(columns, [](const Column& c) { return c.rows < kMinRows; });
+    return columns;
+}
+
+// Windows of one view (rows read left to right): the columns of a symbol's rows joined with
+// the other columns beside them, grown by the quiet zone and a row step.
+std::vector<ViewBox> ViewWindows(const GreyView& v) {
+    std::vector<Hit> hits;
+    thread_local std::vector<DarkRun> runs;
+    for (int y = kRowStep / 2; y < v.height; y += kRowStep) {
+        runs.clear();
+        AppendDarkRuns(v.data + static_cast<std::ptrdiff_t>(y) * v.stride, v.width, y, runs);
+        if (runs.size() >= 4) MatchRow(runs, y, hits);
+    }
+    std::vector<ViewBox> windows;
+    for (const Column& c : GroupHits(hits)) {
+        // The other patterns and the codewords lie beside the column, along its rows: the
+        // window spans the view's width on those rows.
+        const int grow = static_cast<int>(4 * c.module) + kRowStep;
+        windows.push_back({0, std::max(0, c.box.y0 - grow), v.width - 1, std::min(v.height - 1, c.box.y1 + grow)});
+    }
+    // Columns of one symbol give overlapping windows: one read is enough.
+    std::sort(windows.begin(), windows.end(), [](const ViewBox& a, const ViewBox& b) { return a.y0 < b.y0; });
+    std::vector<ViewBox> merged;
+    for (const ViewBox& w : windows) {
+        if (!merged.empty() && w.y0 <= merged.back().y1) merged.back().y1 = std::max(merged.back().y1, w.y1);
+        else merged.push_back(w);
+    }
+    return merged;
+}
+
+}  // namespace
+
+std::vector<ViewBox> Pdf417CandidateWindows(const GreyPage& page) {
+    std::vector<ViewBox> windows = ViewWindows(page.view);
+    // Symbols turned a quarter: the same search on a turned copy (its rows run up the page
+    // from the bottom; page x = its y, page y = height - 1 - its x).
+    const int h = page.view.height;
+    for (const ViewBox& w : ViewWindows(QuarterTurned(page).view))
+        windows.push_back({w.y0, h - 1 - w.x1, w.y1, h - 1 - w.x0});
+    return windows;
+}
+
+}  // namespace sv::vx

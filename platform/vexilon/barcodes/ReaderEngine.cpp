@@ -1,0 +1,188 @@
+// ReadPageBarcodes: the symbologies of a reader's settings, read through ZXing-cpp or our
+// own decoders, checked against the reader's directions and value kinds, in page order.
+#include "platform/vexilon/barcodes/ReaderSettings.h"
+
+#include "platform/vexilon/barcodes/Code32.h"
+#include "platform/vexilon/barcodes/ReaderPage.h"
+#include "platform/vexilon/barcodes/SymbologyOwn.h"
+#include "platform/vexilon/barcodes/ZxReading.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace sv::vx {
+
+namespace {
+
+using ZXing::BarcodeFormat;
+
+ZXing::BarcodeFormats LinearFormats(std::int32_t types) {
+    ZXing::BarcodeFormats f;
+    if (types & sym::kI25) f |= BarcodeFormat::ITF;
+    if (types & (sym::kCode39 | sym::kCode32)) f |= BarcodeFormat::Code39;
+    if (types & (sym::kCode128 | sym::kUcc128)) f |= BarcodeFormat::Code128;
+    if (types & sym::kCodabar) f |= BarcodeFormat::Codabar;
+    if (types & sym::kUpcA) f |= BarcodeFormat::UPCA;
+    if (types & sym::kEan8) f |= BarcodeFormat::EAN8;
+    if (types & sym::kCode93) f |= BarcodeFormat::Code93;
+    if (types & sym::kUpcE) f |= BarcodeFormat::UPCE;
+    if (types & sym::kEan13) f |= BarcodeFormat::EAN13;
+    return f;
+}
+
+std::int32_t RotationOf(int degrees) {
+    switch (degrees) {
+        case 90: return rot::k90;
+        case 180: return rot::k180;
+        case 270: return rot::k270;
+        default: return rot::k0;
+    }
+}
+
+// Our type for a ZXing symbol, with the value it reports; 0 when the reader does not want it.
+std::int32_t TypeOf(const ZxFound& f, std::int32_t types, std::string& text) {
+    switch (f.format) {
+        case BarcodeFormat::ITF: return sym::kI25;
+        case BarcodeFormat::Code39:
+            if (types & sym::kCode32) {
+                if (auto c32 = Code32FromCode39(f.text)) {
+                    text = *c32;
+                    return sym::kCode32;
+                }
+            }
+            return types & sym::kCode39 ? sym::kCode39 : 0;
+        case BarcodeFormat::Code128:
+            if (f.content == ZXing::ContentType::GS1 && (types & sym::kUcc128)) return sym::kUcc128;
+            return types & sym::kCode128 ? sym::kCode128 : 0;
+        case BarcodeFormat::Codabar: return sym::kCodabar;
+        case BarcodeFormat::UPCA: return sym::kUpcA;
+        case BarcodeFormat::EAN8: return sym::kEan8;
+        case BarcodeFormat::Code93: return sym::kCode93;
+        case BarcodeFormat::UPCE: return sym::kUpcE;
+        case BarcodeFormat::EAN13: return sym::kEan13;
+        case BarcodeFormat::PDF417: return sym::kPdf417;
+        case BarcodeFormat::DataMatrix: return sym::kDataMatrix;
+        case BarcodeFormat::QRCode: return sym::kQr;
+        default: return 0;
+    }
+}
+
+std::int32_t EncodingOf(ZXing::ContentType c) {
+    switch (c) {
+        case ZXing::ContentType::Binary:
+        case ZXing::ContentType::Mixed:
+        case ZXing::ContentType::UnknownECI: return enc::kBinary;
+        default: return enc::kText;
+    }
+}
+
+BarcodeHit HitOf(const ZxFound& f, std::int32_t type, std::string text, bool symbologyId) {
+    BarcodeHit h;
+    h.type = type;
+    const bool converted = text != f.text;
+    h.text = std::move(text);
+    h.data = converted ? h.text : f.bytes;
+    if (symbologyId) {
+        const std::string id = type == sym::kCode32 ? "]A0" : f.symbologyId;
+        h.text = id + h.text;
+        h.data = id + h.data;
+    }
+    h.rect = {f.left, f.top, f.right, f.bottom};
+    h.rotation = RotationOf(f.rotationDegrees);
+    h.encoding = EncodingOf(f.content);
+    h.moduleSize = f.moduleSize;
+    return h;
+}
+
+bool DirectionAllowed(std::int32_t rotation, std::int32_t directions) {
+    if ((directions & dir::kAnyAngle) == dir::kAnyAngle) return true;
+    const bool horizontal = rotation == rot::k0 || rotation == rot::k180;
+    return horizontal ? (directions & dir::kHorizontal) != 0 : (directions & dir::kVertical) != 0;
+}
+
+// page is what ZXing-cpp reads; our own decoders read the thresholded page.
+std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const GreyPage& page, const Raster& raster) {
+    const double dpi = raster.yDpi > 0 ? raster.yDpi : raster.xDpi;
+    const std::int32_t types = s.type | (s.autoDetect1D ? sym::kAutoDetectSet : 0);
+    const std::int32_t directions = s.directions == 0 ? dir::kAnyAngle : s.directions;
+    const bool validate = !(s.diagFlags & kDiagNoValidation);
+    const bool raw = (s.diagFlags & kDiagRawData) != 0;
+    const bool symbologyId = (s.diagFlags & kDiagSymbologyId) != 0;
+    const bool horizontal = directions & dir::kHorizontal;
+    const bool vertical = directions & dir::kVertical;
+    const bool skewed = (directions & dir::kAnyAngle) == dir::kAnyAngle;
+
+    std::vector<BarcodeHit> hits;
+    ZxLinearOptions zx;
+    zx.formats = LinearFormats(types);
+    if (!zx.formats.empty()) {
+        // Code 32 is read from its Code 39 characters, so it needs Code 39 without the
+        // Full ASCII pairs when Code 39 itself is not wanted.
+        zx.code39FullAscii = !(s.algorithm & kAlgoCode39Basic) && !raw && (types & sym::kCode39);
+        zx.validateCode39 = validate && (s.validateOptChecksum & sym::kCode39) && (types & sym::kCode39);
+        zx.validateItf = validate && (s.validateOptChecksum & sym::kI25);
+        zx.horizontal = horizontal;
+        zx.vertical = vertical;
+        zx.skewed = skewed;
+        for (const ZxFound& f : ReadZxLinear(page, zx)) {
+            std::string text = f.text;
+            const std::int32_t type = TypeOf(f, types, text);
+            if (type) hits.push_back(HitOf(f, type, std::move(text), symbologyId));
+        }
+    }
+    OwnReadOptions own;
+    own.types = types & (sym::kPatch | sym::kAirline25 | sym::kPostnetFamily | sym::kFourStateFamily);
+    if (own.types) {
+        own.horizontal = horizontal;
+        own.vertical = vertical;
+        own.skewed = skewed;
+        own.validateOptional = validate && (s.validateOptChecksum & sym::kAirline25);
+        own.rawData = raw;
+        own.dpi = dpi;
+        for (BarcodeHit& h : ReadOwnSymbologies(PrepareGreyPage(raster), own)) {
+            if (symbologyId) {
+                const std::string id = h.type == sym::kAirline25 ? "]R0" : "]X0";
+                h.text = id + h.text;
+                h.data = id + h.data;
+            }
+            hits.push_back(std::move(h));
+        }
+    }
+    std::erase_if(hits, [&](const BarcodeHit& h) { return !DirectionAllowed(h.rotation, directions); });
+    return hits;
+}
+
+std::vector<BarcodeHit> ReadMatrix(const ReaderSettings& s, const Raster& raster) {
+    const BarcodeFormat format = s.kind == BarcodeReaderKind::DataMatrix ? BarcodeFormat::DataMatrix
+                                 : s.kind == BarcodeReaderKind::Pdf417   ? BarcodeFormat::PDF417
+                                                                         : BarcodeFormat::QRCode;
+    const std::int32_t wanted = (s.encodings & enc::kAll) ? (s.encodings & enc::kAll) : enc::kAll;
+    std::vector<BarcodeHit> hits;
+    // Matrix codes are read on our thresholded page, which is shared by every matrix reader
+    // of the page: thresholding it once is cheaper than the library doing it for each.
+    const GreyPage page = PrepareGreyPage(raster);
+    std::vector<ZxFound> found = ReadZxMatrix(page, format);
+    if (format == BarcodeFormat::DataMatrix) ReadZxDataMatrixWindows(page, found);
+    if (format == BarcodeFormat::PDF417) ReadZxPdf417Windows(page, found);
+    for (const ZxFound& f : found) {
+        std::string text = f.text;
+        const std::int32_t type = TypeOf(f, 0, text);
+        BarcodeHit h = HitOf(f, type, std::move(text), (s.diagFlags & kDiagSymbologyId) != 0);
+        if (h.encoding & wanted) hits.push_back(std::move(h));
+    }
+    return hits;
+}
+
+}  // namespace
+
+std::vector<BarcodeHit> ReadPageBarcodes(const ReaderSettings& settings, const Raster& raster) {
+    std::vector<BarcodeHit> hits = settings.kind == BarcodeReaderKind::OneD
+                                       ? ReadLinear(settings, PrepareLibraryPage(raster), raster)
+                                       : ReadMatrix(settings, raster);
+    std::stable_sort(hits.begin(), hits.end(), [](const BarcodeHit& a, const BarcodeHit& b) {
+        return std::tie(a.rect.top, a.rect.left, a.text) < std::tie(b.rect.top, b.rect.left, b.text);
+    });
+    return hits;
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,173 @@
+#include "platform/vexilon/barcodes/ReaderGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace sv::vx {
+
+namespace {
+
+constexpr int kDarkBelow = 128;
+
+// Transitions along the segment from (x, y) going `length` steps of (dx, dy).
+int Transitions(const StridedView& v, double x, double y, double dx, double dy, int length) {
+    int n = 0;
+    bool dark = v.Dark(x, y);
+    for (int i = 1; i <= length; ++i) {
+        const bool d = v.Dark(x + i * dx, y + i * dy);
+        n += d != dark;
+        dark = d;
+    }
+    return n;
+}
+
+// How well row y + d matches row y shifted by s, over [x0, x1]: the fraction of equal pixels.
+double RowAgreement(const StridedView& v, int y, int d, int s, int x0, int x1) {
+    int same = 0, n = 0;
+    for (int x = x0; x <= x1; ++x) {
+        same += v.Dark(x, y) == v.Dark(x + s, y + d);
+        ++n;
+    }
+    return n ? double(same) / n : 0;
+}
+
+// The horizontal shift of the bars per row, measured between the middle row and rows
+// a little above and below.
+double MeasureSlant(const StridedView& v, int y, int x0, int x1) {
+    double best = 0;
+    for (int d : {6, 12}) {
+        for (int dir : {-1, 1}) {
+            const int yy = y + dir * d;
+            if (yy < 0 || yy >= v.height) continue;
+            double bestScore = 0;
+            int bestShift = 0;
+            for (int s = -d; s <= d; ++s) {
+                const double a = RowAgreement(v, y, dir * d, s, x0, x1);
+                if (a > bestScore) bestScore = a, bestShift = s;
+            }
+            if (bestScore < 0.85) return best;  // left the symbol: keep the shorter measure
+            best = double(dir * bestShift) / d;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+bool StridedView::Dark(double x, double y) const {
+    const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+    return ix >= 0 && iy >= 0 && ix < width && iy < height && At(ix, iy) < kDarkBelow;
+}
+
+ViewBox Outline::Bounds() const {
+    return {static_cast<int>(std::floor(*std::min_element(x.begin(), x.end()))),
+            static_cast<int>(std::floor(*std::min_element(y.begin(), y.end()))),
+            static_cast<int>(std::ceil(*std::max_element(x.begin(), x.end()))) - 1,
+            static_cast<int>(std::ceil(*std::max_element(y.begin(), y.end()))) - 1};
+}
+
+Outline MeasureBars(const StridedView& v, const ViewBox& rows) {
+    const int y = (rows.y0 + rows.y1) / 2;
+    // The symbol's ends on the middle row: first and last dark pixel near the decoded span.
+    int xs = std::max(0, rows.x0 - 2), xe = std::min(v.width - 1, rows.x1 + 2);
+    while (xs < xe && !v.Dark(xs, y)) ++xs;
+    while (xe > xs && !v.Dark(xe, y)) --xe;
+    const double slant = MeasureSlant(v, y, xs, xe);
+    const double norm = std::sqrt(1 + slant * slant);
+    const double bx = slant / norm, by = 1 / norm;  // along the bars, downwards
+    const double rx = 1 / norm, ry = -slant / norm;  // across the bars
+    const double cx = (xs + xe + 1) / 2.0, cy = y + 0.5;
+    const double half = (xe - xs + 1) / norm / 2;
+    const int length = static_cast<int>(2 * half);
+
+    auto crosses = [&](double t) {
+        return Transitions(v, cx + t * bx - half * rx, cy + t * by - half * ry, rx, ry, length);
+    };
+    const int reference = crosses(0);
+    // A line that crosses a third of the bars still belongs to the symbol (the corners of a
+    // slanted symbol cross only some); a blank line or plain text ends it.
+    const int needed = std::max(3, reference / 3);
+    double up = 0, down = 0;
+    if (reference >= 4) {
+        const double limit = v.height + v.width;
+        while (up < limit && crosses(-(up + 1)) >= needed) ++up;
+        while (down < limit && crosses(down + 1) >= needed) ++down;
+    }
+    up += 0.5;
+    down += 0.5;
+    Outline o;
+    const double ts[4] = {-up, -up, down, down}, us[4] = {-half, half, half, -half};
+    for (int i = 0; i < 4; ++i) {
+        o.x[i] = cx + ts[i] * bx + us[i] * rx;
+        o.y[i] = cy + ts[i] * by + us[i] * ry;
+    }
+    return o;
+}
+
+namespace {
+
+// The narrowest run along a line of `length` pixels from (x, y) in unit steps of (dx, dy);
+// 0 when the line crosses too few elements to tell.
+double NarrowestRun(const StridedView& v, double x, double y, double dx, double dy, int length) {
+    std::vector<int> runs;
+    int run = 1;
+    bool dark = v.Dark(x, y);
+    for (int i = 1; i < length; ++i) {
+        const bool d = v.Dark(x + i * dx, y + i * dy);
+        if (d == dark) {
+            ++run;
+        } else {
+            runs.push_back(run);
+            run = 1;
+            dark = d;
+        }
+    }
+    if (runs.size() < 4) return 0;
+    std::sort(runs.begin(), runs.end());
+    const double small = runs[runs.size() / 10];
+    double sum = 0;
+    int n = 0;
+    for (int r : runs)
+        if (r <= small * 1.6) sum += r, ++n;
+    return n ? sum / n : 0;
+}
+
+// The module size along the vector (ax, ay) of a symbol centred on (cx, cy), whose other
+// side is (bx, by): the narrowest runs along nine lines parallel to (ax, ay) across the
+// middle third of the symbol. A line along a boundary between two rows of modules crosses
+// slivers of both, so the widest of the nine estimates is taken; 0 when none can tell.
+double ModuleAlong(const StridedView& v, double cx, double cy, double ax, double ay, double bx, double by) {
+    const double len = std::hypot(ax, ay);
+    if (len < 2) return 0;
+    const double ux = ax / len, uy = ay / len;
+    double best = 0;
+    for (int i = -4; i <= 4; ++i) {
+        const double t = i / 24.0;  // -1/6 .. 1/6 of the other side
+        // Pixel centres: the outline runs along pixel edges.
+        const double x = cx + t * bx - ax / 2 + ux / 2, y = cy + t * by - ay / 2 + uy / 2;
+        best = std::max(best, NarrowestRun(v, x, y, ux, uy, static_cast<int>(len)));
+    }
+    return best;
+}
+
+}  // namespace
+
+double EstimateModuleSize(const StridedView& v, const Outline& o, bool linear) {
+    const double cx = (o.x[0] + o.x[1] + o.x[2] + o.x[3]) / 4, cy = (o.y[0] + o.y[1] + o.y[2] + o.y[3]) / 4;
+    const double rx = (o.x[1] - o.x[0] + o.x[2] - o.x[3]) / 2, ry = (o.y[1] - o.y[0] + o.y[2] - o.y[3]) / 2;
+    const double dx = (o.x[3] - o.x[0] + o.x[2] - o.x[1]) / 2, dy = (o.y[3] - o.y[0] + o.y[2] - o.y[1]) / 2;
+    const double across = ModuleAlong(v, cx, cy, rx, ry, dx, dy);
+    if (linear) return across;
+    const double down = ModuleAlong(v, cx, cy, dx, dy, rx, ry);
+    if (across == 0 || down == 0) return std::max(across, down);
+    return std::min(across, down);
+}
+
+int QuarterTurnOf(double dx, double dy) {
+    double deg = std::atan2(dy, dx) * 180.0 / 3.14159265358979323846;
+    if (deg < 0) deg += 360;
+    return (static_cast<int>(std::lround(deg / 90.0)) % 4) * 90;
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,460 @@
+#include "platform/vexilon/barcodes/ReaderPage.h"
+
+#include "platform/vexilon/VxError.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace sv::vx {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// 8 grey pixels for every 1-bit byte (bit set = black).
+const std::array<std::array<std::uint8_t, 8>, 256>& UnpackTable() {
+    static const auto table = [] {
+        std::array<std::array<std::uint8_t, 8>, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i) t[b][i] = (b >> (7 - i)) & 1 ? 0 : 255;
+        return t;
+    }();
+    return table;
+}
+
+// Per block of a row of 8 x 8 blocks: the darkest and lightest pixel and the sum of all.
+// Whole columns are folded first (minimum, maximum and eight-pixel sums of 16 pixels at a
+// time), then each block takes its eight columns.
+void BlockRowStats(const GreyImage& g, int y0, int y1, std::vector<std::uint8_t>& colMin,
+                   std::vector<std::uint8_t>& colMax, std::vector<int>& lo, std::vector<int>& hi,
+                   std::vector<int>& sum) {
+    constexpr int kB = 8;
+    const int w = g.width, bw = static_cast<int>(lo.size());
+    std::fill(sum.begin(), sum.end(), 0);
+    std::memcpy(colMin.data(), g.pixels.data() + static_cast<std::size_t>(y0) * w, static_cast<std::size_t>(w));
+    std::memcpy(colMax.data(), colMin.data(), static_cast<std::size_t>(w));
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* row = g.pixels.data() + static_cast<std::size_t>(y) * w;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 16 <= w; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            __m128i* mn = reinterpret_cast<__m128i*>(colMin.data() + x);
+            __m128i* mx = reinterpret_cast<__m128i*>(colMax.data() + x);
+            _mm_storeu_si128(mn, _mm_min_epu8(_mm_loadu_si128(mn), v));
+            _mm_storeu_si128(mx, _mm_max_epu8(_mm_loadu_si128(mx), v));
+            const __m128i s = _mm_sad_epu8(v, zero);  // the sums of bytes 0-7 and 8-15
+            sum[x / kB] += _mm_cvtsi128_si32(s);
+            sum[x / kB + 1] += _mm_extract_epi16(s, 4);
+        }
+#endif
+        for (; x < w; ++x) {
+            colMin[x] = std::min(colMin[x], row[x]);
+            colMax[x] = std::max(colMax[x], row[x]);
+            sum[x / kB] += row[x];
+        }
+    }
+    for (int bx = 0; bx < bw; ++bx) {
+        const int x0 = bx * kB, x1 = std::min(w, x0 + kB);
+        lo[bx] = *std::min_element(colMin.begin() + x0, colMin.begin() + x1);
+        hi[bx] = *std::max_element(colMax.begin() + x0, colMax.begin() + x1);
+    }
+}
+
+// Turns grey pixels black (0) or white (255) in place, each against the mean of the 40 x 40
+// pixels around its 8 x 8 block; flat blocks follow their neighbours, so paper stays white.
+void Binarize(GreyImage& g) {
+    constexpr int kB = 8, kMinRange = 24;
+    const int bw = (g.width + kB - 1) / kB, bh = (g.height + kB - 1) / kB;
+    std::vector<int> level(static_cast<std::size_t>(bw) * bh), lo(bw), hi(bw), sum(bw);
+    std::vector<std::uint8_t> colMin(g.width), colMax(g.width);
+    for (int by = 0; by < bh; ++by) {
+        const int y0 = by * kB, y1 = std::min(g.height, y0 + kB);
+        BlockRowStats(g, y0, y1, colMin, colMax, lo, hi, sum);
+        for (int bx = 0; bx < bw; ++bx) {
+            const int count = (std::min(g.width, bx * kB + kB) - bx * kB) * (y1 - y0);
+            int avg = sum[bx] / count;
+            if (hi[bx] - lo[bx] <= kMinRange) {
+                avg = lo[bx] / 2;
+                if (by > 0 && bx > 0) {
+                    const std::size_t i = static_cast<std::size_t>(by) * bw + bx;
+                    const int neighbours = (level[i - bw] + 2 * level[i - 1] + level[i - bw - 1]) / 4;
+                    if (lo[bx] < neighbours) avg = neighbours;
+                }
+            }
+            level[static_cast<std::size_t>(by) * bw + bx] = avg;
+        }
+    }
+    std::vector<std::uint8_t> threshold(static_cast<std::size_t>(bw) * bh);
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) {
+            const int cx = std::clamp(bx, 2, std::max(2, bw - 3)), cy = std::clamp(by, 2, std::max(2, bh - 3));
+            int total = 0, n = 0;
+            for (int y = cy - 2; y <= cy + 2; ++y)
+                for (int x = cx - 2; x <= cx + 2; ++x)
+                    if (x >= 0 && y >= 0 && x < bw && y < bh) total += level[static_cast<std::size_t>(y) * bw + x], ++n;
+            threshold[static_cast<std::size_t>(by) * bw + bx] = static_cast<std::uint8_t>(total / n);
+        }
+    for (int y = 0; y < g.height; ++y) {
+        std::uint8_t* row = g.Row(y);
+        const std::uint8_t* t = threshold.data() + static_cast<std::size_t>(y / kB) * bw;
+        int x = 0;
+#if defined(__SSE2__)
+        // Two blocks at a time: a pixel is black when min(pixel, level) is the pixel.
+        for (; x + 16 <= g.width; x += 16) {
+            const __m128i levels = _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(t[x / kB])),
+                                                      _mm_set1_epi8(static_cast<char>(t[x / kB + 1])));
+            __m128i* p = reinterpret_cast<__m128i*>(row + x);
+            const __m128i v = _mm_loadu_si128(p);
+            const __m128i black = _mm_cmpeq_epi8(_mm_min_epu8(v, levels), v);
+            _mm_storeu_si128(p, _mm_xor_si128(black, _mm_set1_epi8(-1)));
+        }
+#endif
+        for (; x < g.width; ++x) row[x] = row[x] <= t[x / kB] ? 0 : 255;
+    }
+}
+
+// Converts into g, reusing its memory.
+void Convert(const Raster& r, GreyImage* g) {
+    g->width = r.width;
+    g->height = r.height;
+    g->pixels.resize(static_cast<std::size_t>(r.width) * r.height);
+    const auto& table = UnpackTable();
+    for (int y = 0; y < r.height; ++y) {
+        const std::uint8_t* src = r.Row(y);
+        std::uint8_t* dst = g->Row(y);
+        if (r.bitsPerPixel == 8) {
+            std::memcpy(dst, src, static_cast<std::size_t>(r.width));
+        } else if (r.bitsPerPixel == 1) {
+            const int full = r.width / 8;
+            for (int i = 0; i < full; ++i) std::memcpy(dst + i * 8, table[src[i]].data(), 8);
+            for (int x = full * 8; x < r.width; ++x) dst[x] = table[src[full]][x - full * 8];
+        } else {  // 24-bit RGB
+            for (int x = 0; x < r.width; ++x) {
+                const std::uint8_t* p = src + 3 * x;
+                dst[x] = static_cast<std::uint8_t>((306 * p[0] + 601 * p[1] + 117 * p[2] + 0x200) >> 10);
+            }
+        }
+    }
+    if (r.bitsPerPixel != 1) Binarize(*g);
+}
+
+// A cheap fingerprint of the pixels, so a page changed in place is converted again. Four
+// independent lanes keep the multiplications from waiting on each other.
+std::uint64_t Fingerprint(const std::vector<std::uint8_t>& data) {
+    constexpr std::uint64_t kPrime = 0x100000001B3ull;
+    std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ data.size(), 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                             0x27D4EB2F165667C5ull};
+    const std::uint8_t* p = data.data();
+    const std::size_t blocks = data.size() / 32;
+    for (std::size_t i = 0; i < blocks; ++i, p += 32) {
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, p + 8 * k, 8);
+            lane[k] = (lane[k] ^ w) * kPrime;
+            lane[k] ^= lane[k] >> 29;
+        }
+    }
+    std::uint64_t h = lane[0];
+    for (int k = 1; k < 4; ++k) h = (h ^ lane[k]) * kPrime;
+    for (const std::uint8_t* end = data.data() + data.size(); p < end; ++p) h = (h ^ *p) * kPrime;
+    return h;
+}
+
+struct CacheEntry {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    int width = 0, height = 0, bpp = 0;
+    std::uint64_t hash = 0;
+    std::shared_ptr<GreyImage> grey;
+    std::uint64_t serial = 0;
+};
+
+}  // namespace
+
+GreyImage GreyImage::CopyOf(const GreyView& v) {
+    GreyImage g;
+    g.width = v.width;
+    g.height = v.height;
+    g.pixels.resize(static_cast<std::size_t>(v.width) * v.height);
+    for (int y = 0; y < v.height; ++y)
+        std::memcpy(g.Row(y), v.data + static_cast<std::ptrdiff_t>(y) * v.stride, static_cast<std::size_t>(v.width));
+    return g;
+}
+
+void GreyImage::Assign(const GreyView& v) {
+    width = v.width;
+    height = v.height;
+    pixels.resize(static_cast<std::size_t>(v.width) * v.height);
+    for (int y = 0; y < v.height; ++y)
+        std::memcpy(Row(y), v.data + static_cast<std::ptrdiff_t>(y) * v.stride, static_cast<std::size_t>(v.width));
+}
+
+namespace {
+
+// Writes the 8 x 8 block of v at (x, y) turned a quarter counter-clockwise into the image
+// of the given width (page x = y, page y = height - 1 - x).
+void QuarterTurnBlock(const GreyView& v, int x, int y, std::uint8_t* out, int width) {
+#if defined(__SSE2__)
+    // Rows from the bottom up, so each turned row reads left to right.
+    __m128i r[8];
+    for (int k = 0; k < 8; ++k)
+        r[k] = _mm_loadl_epi64(
+            reinterpret_cast<const __m128i*>(v.data + static_cast<std::ptrdiff_t>(y + 7 - k) * v.stride + x));
+    const __m128i t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
+    const __m128i t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+    const __m128i pairs[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
+                              _mm_unpackhi_epi32(u1, u3)};
+    const int dx = v.height - 1 - (y + 7);
+    for (int j = 0; j < 4; ++j) {
+        std::uint8_t* row = out + static_cast<std::size_t>(x + 2 * j) * width + dx;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), pairs[j]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + width), _mm_srli_si128(pairs[j], 8));
+    }
+#else
+    for (int j = 0; j < 8; ++j)
+        for (int k = 0; k < 8; ++k)
+            out[static_cast<std::size_t>(x + j) * width + v.height - 1 - (y + k)] = v.At(x + j, y + k);
+#endif
+}
+
+}  // namespace
+
+void GreyImage::AssignQuarterTurn(const GreyView& v) {
+    width = v.height;
+    height = v.width;
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    // In 8 x 8 blocks (tiles of them, so that both images are walked through the cache);
+    // the rows and columns past the last whole block one pixel at a time.
+    constexpr int kTile = 64;
+    const int fullW = v.width / 8 * 8, fullH = v.height / 8 * 8;
+    for (int ty = 0; ty < fullH; ty += kTile)
+        for (int tx = 0; tx < fullW; tx += kTile)
+            for (int y = ty; y < std::min(fullH, ty + kTile); y += 8)
+                for (int x = tx; x < std::min(fullW, tx + kTile); x += 8) QuarterTurnBlock(v, x, y, pixels.data(), width);
+    auto one = [&](int x, int y) { pixels[static_cast<std::size_t>(x) * width + (v.height - 1 - y)] = v.At(x, y); };
+    for (int y = 0; y < v.height; ++y)
+        for (int x = fullW; x < v.width; ++x) one(x, y);
+    for (int y = fullH; y < v.height; ++y)
+        for (int x = 0; x < fullW; ++x) one(x, y);
+}
+
+void GreyImage::AssignDoubled(const GreyView& v) {
+    width = v.width * 2;
+    height = v.height * 2;
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < v.height; ++y) {
+        std::uint8_t* row = Row(2 * y);
+        for (int x = 0; x < v.width; ++x) row[2 * x] = row[2 * x + 1] = v.At(x, y);
+        std::memcpy(Row(2 * y + 1), row, static_cast<std::size_t>(width));
+    }
+}
+
+void GreyImage::Blank(int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width - 1);
+    bottom = std::min(bottom, height - 1);
+    for (int y = top; y <= bottom; ++y)
+        if (right >= left) std::memset(Row(y) + left, 255, static_cast<std::size_t>(right - left + 1));
+}
+
+namespace {
+
+// The pixels of each row whose centres lie inside a convex quadrilateral (corners in order)
+// grown by margin pixels: span(y, first, last) for every row of the image it meets.
+template <typename Span>
+void ForQuadRows(const double xs[4], const double ys[4], double margin, int width, int height, Span span) {
+    double area = 0;
+    for (int i = 0; i < 4; ++i) area += xs[i] * ys[(i + 1) % 4] - xs[(i + 1) % 4] * ys[i];
+    const double sign = area < 0 ? -1 : 1;
+    const int x0 = std::max(0, static_cast<int>(std::floor(*std::min_element(xs, xs + 4) - margin)));
+    const int x1 = std::min(width - 1, static_cast<int>(std::ceil(*std::max_element(xs, xs + 4) + margin)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(*std::min_element(ys, ys + 4) - margin)));
+    const int y1 = std::min(height - 1, static_cast<int>(std::ceil(*std::max_element(ys, ys + 4) + margin)));
+    // Each edge as a line a * x + b * y + c whose value is the signed distance from it
+    // (positive inside); a pixel centre is inside when no edge is more than margin away outside.
+    struct Edge {
+        double a, b, c;
+    };
+    std::array<Edge, 4> edges{};
+    int count = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double ex = xs[(i + 1) % 4] - xs[i], ey = ys[(i + 1) % 4] - ys[i];
+        const double len = std::hypot(ex, ey);
+        if (len == 0) continue;
+        const double a = -sign * ey / len, b = sign * ex / len;
+        edges[count++] = {a, b, -(a * xs[i] + b * ys[i]) + margin};
+    }
+    for (int y = y0; y <= y1; ++y) {
+        // The inside pixels of a row form one run (the shape is convex): find its ends.
+        double lo = x0, hi = x1;
+        for (int e = 0; e < count && lo <= hi; ++e) {
+            const Edge& g = edges[e];
+            const double rest = g.b * (y + 0.5) + g.c;  // inside while a * (x + 0.5) + rest >= 0
+            if (g.a > 0) lo = std::max(lo, -rest / g.a - 0.5);
+            else if (g.a < 0) hi = std::min(hi, -rest / g.a - 0.5);
+            else if (rest < 0) hi = lo - 1;
+        }
+        if (lo > hi) continue;
+        const int first = std::max(x0, static_cast<int>(std::ceil(lo)));
+        const int last = std::min(x1, static_cast<int>(std::floor(hi)));
+        if (first <= last) span(y, first, last);
+    }
+}
+
+}  // namespace
+
+void GreyImage::BlankQuad(const double xs[4], const double ys[4], double margin) {
+    ForQuadRows(xs, ys, margin, width, height, [this](int y, int first, int last) {
+        std::memset(Row(y) + first, 255, static_cast<std::size_t>(last - first + 1));
+    });
+}
+
+void GreyImage::AssignQuad(const GreyView& v, const double xs[4], const double ys[4], double margin) {
+    width = v.width;
+    height = v.height;
+    pixels.assign(static_cast<std::size_t>(width) * height, 255);
+    ForQuadRows(xs, ys, margin, width, height, [&](int y, int first, int last) {
+        std::memcpy(Row(y) + first, v.data + static_cast<std::ptrdiff_t>(y) * v.stride + first,
+                    static_cast<std::size_t>(last - first + 1));
+    });
+}
+
+namespace {
+
+void CheckReadable(const Raster& raster) {
+    if (raster.Empty() || raster.data.size() < raster.stride * static_cast<std::size_t>(raster.height))
+        RaiseVxError("Barcode reading: the image holds no page");
+    if (static_cast<long long>(raster.width) * raster.height > kMaxReaderPixels)
+        RaiseVxError("Barcode reading: the page of " + std::to_string(raster.width) + " x " +
+                     std::to_string(raster.height) + " pixels is too large to read");
+    if (raster.bitsPerPixel != 1 && raster.bitsPerPixel != 8 && raster.bitsPerPixel != 24)
+        RaiseVxError("Barcode reading: unsupported depth of " + std::to_string(raster.bitsPerPixel) + " bits");
+}
+
+}  // namespace
+
+GreyPage PrepareLibraryPage(const Raster& raster) {
+    if (raster.bitsPerPixel != 8) return PrepareGreyPage(raster);
+    CheckReadable(raster);
+    GreyPage page;
+    page.view = {raster.data.data(), raster.width, raster.height, static_cast<int>(raster.stride)};
+    page.bilevel = false;
+    return page;
+}
+
+GreyPage PrepareGreyPage(const Raster& raster) {
+    CheckReadable(raster);
+    GreyPage page;
+
+    static std::mutex mutex;
+    static CacheEntry last;
+    const std::uint64_t hash = Fingerprint(raster.data);
+    static std::uint64_t serials = 0;
+    std::shared_ptr<GreyImage> grey;
+    {
+        std::lock_guard lock(mutex);
+        if (last.grey && last.data == raster.data.data() && last.size == raster.data.size() &&
+            last.width == raster.width && last.height == raster.height && last.bpp == raster.bitsPerPixel &&
+            last.hash == hash) {
+            grey = last.grey;
+            page.serial = last.serial;
+        }
+    }
+    if (!grey) {
+        {
+            // The last page's pixels are reused when no reader holds them any more.
+            std::lock_guard lock(mutex);
+            if (last.grey && last.grey.use_count() == 1) grey = std::move(last.grey);
+            last = {};
+        }
+        if (!grey) grey = std::make_shared<GreyImage>();
+        Convert(raster, grey.get());
+        std::lock_guard lock(mutex);
+        page.serial = ++serials;
+        last = {raster.data.data(), raster.data.size(), raster.width, raster.height, raster.bitsPerPixel, hash, grey,
+                page.serial};
+    }
+    page.view = grey->View();
+    page.bilevel = true;
+    page.keepAlive = grey;
+    return page;
+}
+
+GreyPage QuarterTurned(const GreyPage& page) {
+    static std::mutex mutex;
+    static std::uint64_t serial = 0;
+    static std::shared_ptr<GreyImage> last;
+    std::shared_ptr<GreyImage> turned;
+    if (page.serial != 0) {
+        std::lock_guard lock(mutex);
+        if (serial == page.serial && last) return {last->View(), page.bilevel, last, 0};
+        // The last page's copy is turned over again when no reader holds it any more: a
+        // fresh page-sized buffer costs more in page faults than the turn itself.
+        if (last && last.use_count() == 1) turned = std::move(last);
+        last.reset();
+    }
+    if (!turned) turned = std::make_shared<GreyImage>();
+    turned->AssignQuarterTurn(page.view);
+    if (page.serial != 0) {
+        std::lock_guard lock(mutex);
+        serial = page.serial;
+        last = turned;
+    }
+    return {turned->View(), page.bilevel, turned, 0};
+}
+
+void RotatedImage::RotatedToSource(double x, double y, double& sx, double& sy) const {
+    const double a = degrees * kPi / 180.0;
+    const double dx = x - rcx, dy = y - rcy;
+    // The rotated image shows the source turned clockwise: undo that turn.
+    sx = cx + dx * std::cos(a) + dy * std::sin(a);
+    sy = cy - dx * std::sin(a) + dy * std::cos(a);
+}
+
+RotatedImage RotateGrey(const GreyView& src, double degrees) {
+    RotatedImage r;
+    RotateGreyInto(src, degrees, r);
+    return r;
+}
+
+void RotateGreyInto(const GreyView& src, double degrees, RotatedImage& r) {
+    r.degrees = degrees;
+    const double a = degrees * kPi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    r.cx = src.width / 2.0;
+    r.cy = src.height / 2.0;
+    const int w = static_cast<int>(std::ceil(std::abs(src.width * c) + std::abs(src.height * s)));
+    const int h = static_cast<int>(std::ceil(std::abs(src.width * s) + std::abs(src.height * c)));
+    r.rcx = w / 2.0;
+    r.rcy = h / 2.0;
+    r.image.width = w;
+    r.image.height = h;
+    r.image.pixels.assign(static_cast<std::size_t>(w) * h, 255);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* dst = r.image.Row(y);
+        double sx, sy;
+        r.RotatedToSource(0.5, y + 0.5, sx, sy);
+        // Walk the source line in 16.16 fixed point.
+        long long fx = std::llround(sx * 65536.0), fy = std::llround(sy * 65536.0);
+        const long long stepX = std::llround(c * 65536.0), stepY = std::llround(-s * 65536.0);
+        for (int x = 0; x < w; ++x, fx += stepX, fy += stepY) {
+            const long long ix = fx >> 16, iy = fy >> 16;
+            if (ix >= 0 && iy >= 0 && ix < src.width && iy < src.height)
+                dst[x] = src.data[iy * src.stride + ix];
+        }
+    }
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,31 @@
+// The settings of one barcode reader, as scripts set them on the reader object, and the
+// reading of a page with them (ReadPageBarcodes: every symbol found, in page order).
+#pragma once
+
+#include "platform/vexilon/barcodes/BarcodeHit.h"
+#include "platform/vexilon/Raster.h"
+#include "platform/vexilon/barcodes/SymbologyTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace sv::vx {
+
+enum class BarcodeReaderKind { OneD, DataMatrix, Pdf417, Qr };
+
+struct ReaderSettings {
+    BarcodeReaderKind kind = BarcodeReaderKind::OneD;
+    std::int32_t type = 0;                 // sym:: bits (1-D readers)
+    bool autoDetect1D = false;             // also the common 1-D symbologies
+    std::int32_t algorithm = 0;            // kAlgoCode39Basic
+    std::int32_t validateOptChecksum = 0;  // symbology bits whose optional check character is validated
+    std::int32_t encodings = enc::kAll;    // value kinds a 2-D reader reports
+    std::int32_t directions = dir::kAnyAngle;
+    std::int32_t diagFlags = 0;
+};
+
+// Every barcode the settings ask for on the page, sorted top to bottom, then left to
+// right. Raises for a page that cannot be read (empty, too large, unknown depth).
+std::vector<BarcodeHit> ReadPageBarcodes(const ReaderSettings& settings, const Raster& page);
+
+}  // namespace sv::vx

@@ -1,0 +1,121 @@
+#include "platform/vexilon/barcodes/SymbologyScan.h"
+
+#include "platform/vexilon/barcodes/DarkComponents.h"
+#include "platform/vexilon/barcodes/SymbologyTypes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sv::vx {
+
+std::vector<ScanView> ScanViews(const GreyPage& prepared, bool horizontal, bool vertical, bool skewed) {
+    const GreyView& page = prepared.view;
+    std::vector<ScanView> views;
+    const int h = page.height;
+    if (horizontal)
+        views.push_back({{page.data, page.width, page.height, 1, page.stride},
+                         [](double x, double y, double& px, double& py) { px = x, py = y; }});
+    if (vertical) {
+        // Rows of this view run up the page from the bottom; its y runs right. A turned copy
+        // is read in memory order, unlike the page's columns.
+        const GreyPage quarter = QuarterTurned(prepared);
+        const GreyView qv = quarter.view;
+        views.push_back({{qv.data, qv.width, qv.height, 1, qv.stride},
+                         [h](double x, double y, double& px, double& py) { px = y, py = h - x; },
+                         quarter.keepAlive});
+    }
+    if (skewed) {
+        // Kept from page to page, like the ZXing path's scratch images.
+        thread_local RotatedImage turned[2];
+        for (int i = 0; i < 2; ++i) {
+            RotatedImage& t = turned[i];
+            RotateGreyInto(page, i == 0 ? 45.0 : -45.0, t);
+            const GreyView tv = t.image.View();
+            views.push_back({{tv.data, tv.width, tv.height, 1, tv.stride},
+                             [&t](double x, double y, double& px, double& py) { t.RotatedToSource(x, y, px, py); }});
+        }
+    }
+    return views;
+}
+
+std::vector<Run> RowRuns(const StridedView& v, int y) {
+    std::vector<Run> runs;
+    if (v.width <= 0) return runs;
+    if (v.pixStride == 1) {
+        // A row in memory order: its dark runs found 16 pixels at a time, the light ones between.
+        thread_local std::vector<DarkRun> dark;
+        dark.clear();
+        AppendDarkRuns(v.origin + static_cast<std::ptrdiff_t>(y) * v.rowStride, v.width, y, dark);
+        int x = 0;
+        for (const DarkRun& d : dark) {
+            if (d.x0 > x) runs.push_back({x, d.x0 - x, false});
+            runs.push_back({d.x0, d.x1 - d.x0, true});
+            x = d.x1;
+        }
+        if (x < v.width) runs.push_back({x, v.width - x, false});
+        return runs;
+    }
+    bool dark = v.At(0, y) < 128;
+    int start = 0;
+    for (int x = 1; x < v.width; ++x) {
+        const bool d = v.At(x, y) < 128;
+        if (d != dark) {
+            runs.push_back({start, x - start, dark});
+            start = x;
+            dark = d;
+        }
+    }
+    runs.push_back({start, v.width - start, dark});
+    return runs;
+}
+
+std::vector<BarcodeHit> GroupRowHits(const ScanView& sv, std::vector<RowHit> hits, int maxGap, int minRows) {
+    std::sort(hits.begin(), hits.end(), [](const RowHit& a, const RowHit& b) { return a.y < b.y; });
+    struct Group {
+        RowHit first;
+        int lastY = 0, rows = 0, x0 = 0, x1 = 0, reversedVotes = 0;
+    };
+    std::vector<Group> groups;
+    for (const RowHit& h : hits) {
+        Group* into = nullptr;
+        for (Group& g : groups)
+            if (g.first.text == h.text && g.first.type == h.type && h.y - g.lastY <= maxGap && h.x0 <= g.x1 &&
+                g.x0 <= h.x1)
+                into = &g;
+        if (!into) {
+            groups.push_back({h, h.y, 0, h.x0, h.x1, 0});
+            into = &groups.back();
+        }
+        into->lastY = h.y;
+        into->rows++;
+        into->x0 = std::min(into->x0, h.x0);
+        into->x1 = std::max(into->x1, h.x1);
+        into->reversedVotes += h.reversed ? 1 : -1;
+    }
+    std::vector<BarcodeHit> out;
+    for (const Group& g : groups) {
+        if (g.rows < minRows) continue;
+        const Outline o = MeasureBars(sv.view, ViewBox{g.x0, g.first.y, g.x1, g.lastY});
+        Outline onPage;
+        for (int i = 0; i < 4; ++i) sv.toPage(o.x[i], o.y[i], onPage.x[i], onPage.y[i]);
+        const ViewBox box = onPage.Bounds();
+        BarcodeHit hit;
+        hit.type = g.first.type;
+        hit.text = g.first.text;
+        hit.data = hit.text;
+        hit.encoding = enc::kText;
+        hit.rect = {box.x0, box.y0, box.x1, box.y1};
+        // Reading direction on the page: along the view's rows, backwards when reversed.
+        const double mx = (o.x[0] + o.x[2]) / 2, my = (o.y[0] + o.y[2]) / 2;
+        const double step = g.reversedVotes > 0 ? -50 : 50;
+        double ax, ay, bx, by;
+        sv.toPage(mx, my, ax, ay);
+        sv.toPage(mx + step, my, bx, by);
+        hit.rotation = QuarterTurnOf(bx - ax, by - ay) / 90;
+        hit.moduleSize = EstimateModuleSize(sv.view, o, true);
+        out.push_back(std::move(hit));
+    }
+    return out;
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,50 @@
+// Scan lines for our own decoders: the views of a page in the directions asked for (with
+// their way back to page coordinates), the dark and light runs of a row, and the grouping
+// of values decoded on neighbouring rows into one symbol.
+#pragma once
+
+#include "platform/vexilon/barcodes/BarcodeHit.h"
+#include "platform/vexilon/barcodes/ReaderGeometry.h"
+#include "platform/vexilon/barcodes/ReaderPage.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sv::vx {
+
+struct ScanView {
+    StridedView view;
+    std::function<void(double x, double y, double& px, double& py)> toPage;
+    std::shared_ptr<const void> keepAlive{};  // the pixels of a turned copy shared with other readers
+};
+
+// The page's views: upright (rows read left to right), turned a quarter (rows read up the
+// page), and with skewed also turned 45 degrees both ways (the turned ones are copies that
+// stay valid until the next call on this thread).
+std::vector<ScanView> ScanViews(const GreyPage& page, bool horizontal, bool vertical, bool skewed);
+
+struct Run {
+    int start = 0;
+    int length = 0;
+    bool dark = false;
+};
+std::vector<Run> RowRuns(const StridedView& v, int y);
+
+// A value decoded on one row of a view: its span along the row and whether the symbol
+// reads right to left there.
+struct RowHit {
+    int y = 0;
+    int x0 = 0, x1 = 0;
+    std::string text;
+    std::int32_t type = 0;
+    bool reversed = false;
+};
+
+// Groups row hits of equal value on nearby rows (at most maxGap apart, overlapping spans)
+// into symbols seen on at least minRows rows; each becomes a result whose outline covers
+// the whole bars, in page coordinates.
+std::vector<BarcodeHit> GroupRowHits(const ScanView& sv, std::vector<RowHit> hits, int maxGap, int minRows);
+
+}  // namespace sv::vx

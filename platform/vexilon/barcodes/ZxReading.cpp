@@ -1,0 +1,310 @@
+#include "platform/vexilon/barcodes/ZxReading.h"
+
+#include "platform/vexilon/barcodes/ReaderGeometry.h"
+#include "platform/vexilon/barcodes/Pdf417Candidates.h"
+#include "platform/vexilon/barcodes/DataMatrixCandidates.h"
+
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <mutex>
+
+namespace sv::vx {
+
+namespace {
+
+// Most symbols a single reader takes from one view: a guard against endless re-reads.
+constexpr int kMaxSymbolsPerView = 64;
+// Pixels blanked around a symbol found, so that no sliver of it is read again.
+constexpr double kBlankMargin = 3;
+
+ZXing::ImageView ToImageView(const GreyView& v) {
+    return {v.data, v.width, v.height, ZXing::ImageFormat::Lum, v.stride, 1};
+}
+
+// Maps a point of a view to the page.
+using PointMap = std::function<void(double x, double y, double& px, double& py)>;
+
+// The symbol's corners in the view: the whole bars for a linear symbol, else the
+// bounding box of the position the library gives.
+Outline OutlineOf(const ZXing::Result& r, const ZXing::ImageView& view, bool linear) {
+    int x0 = view.width(), y0 = view.height(), x1 = 0, y1 = 0;
+    for (const auto& p : r.position()) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    const ViewBox rows{std::clamp(x0, 0, view.width() - 1), std::clamp(y0, 0, view.height() - 1),
+                       std::clamp(x1, 0, view.width() - 1), std::clamp(y1, 0, view.height() - 1)};
+    if (linear) return MeasureBars(StridedView::Of(view), rows);
+    Outline o;
+    o.x = {double(rows.x0), rows.x1 + 1.0, rows.x1 + 1.0, double(rows.x0)};
+    o.y = {double(rows.y0), double(rows.y0), rows.y1 + 1.0, rows.y1 + 1.0};
+    return o;
+}
+
+// A found symbol described on the page; pageOutline receives its corners there.
+ZxFound Describe(const ZXing::Result& r, const ZXing::ImageView& view, const PointMap& toPage, const Outline& o,
+                 Outline& pageOutline) {
+    ZxFound f;
+    f.format = r.format();
+    f.content = r.contentType();
+    f.text = r.text();
+    const auto& b = r.bytes();
+    f.bytes.assign(b.begin(), b.end());
+    f.symbologyId = r.symbologyIdentifier();
+    // A matrix symbol is measured along its own sides (the corners the library found), so
+    // a skewed one is measured along its rows and columns.
+    const bool linear = ZXing::BarcodeFormats(ZXing::BarcodeFormat::LinearCodes).testFlag(r.format());
+    Outline sides = o;
+    if (!linear)
+        for (int i = 0; i < 4; ++i) sides.x[i] = r.position()[i].x, sides.y[i] = r.position()[i].y;
+    f.moduleSize = EstimateModuleSize(StridedView::Of(view), sides, linear);
+
+    for (int i = 0; i < 4; ++i) toPage(o.x[i], o.y[i], pageOutline.x[i], pageOutline.y[i]);
+    const ViewBox box = pageOutline.Bounds();
+    f.left = box.x0;
+    f.top = box.y0;
+    f.right = box.x1;
+    f.bottom = box.y1;
+
+    // Reading direction: the result's orientation in the view, carried to the page.
+    const double a = r.orientation() * 3.14159265358979323846 / 180.0;
+    const double mx = (o.x[0] + o.x[2]) / 2.0, my = (o.y[0] + o.y[2]) / 2.0;
+    double ax, ay, bx, by;
+    toPage(mx, my, ax, ay);
+    toPage(mx + 100 * std::cos(a), my + 100 * std::sin(a), bx, by);
+    f.rotationDegrees = QuarterTurnOf(bx - ax, by - ay);
+    return f;
+}
+
+ZXing::DecodeHints LinearHints(const ZxLinearOptions& o, bool fixedThreshold) {
+    ZXing::DecodeHints h;
+    h.setFormats(o.formats)
+        .setTryHarder(true)
+        .setTryRotate(false)
+        .setTryDownscale(false)
+        .setMaxNumberOfSymbols(1)
+        .setTryCode39ExtendedMode(o.code39FullAscii)
+        .setValidateCode39CheckSum(o.validateCode39)
+        .setValidateITFCheckSum(o.validateItf)
+        .setReturnCodabarStartEnd(true)
+        .setBinarizer(fixedThreshold ? ZXing::Binarizer::FixedThreshold : ZXing::Binarizer::LocalAverage);
+    return h;
+}
+
+void AddUnique(std::vector<ZxFound>& out, ZxFound f) {
+    for (const ZxFound& e : out)
+        if (SameSymbol(e, f)) return;
+    out.push_back(std::move(f));
+}
+
+// Reads one view symbol by symbol; blank(view outline, page outline) removes a symbol
+// before the next read and may change the pixels the view shows.
+void ReadViewLinear(const std::function<ZXing::ImageView()>& view, const PointMap& toPage,
+                    const std::function<void(const Outline&, const Outline&)>& blank, const ZXing::DecodeHints& hints,
+                    std::vector<ZxFound>& out) {
+    for (int n = 0; n < kMaxSymbolsPerView; ++n) {
+        const ZXing::ImageView iv = view();
+        const ZXing::Result r = ZXing::ReadBarcode(iv, hints);
+        if (!r.isValid()) return;
+        const Outline o = OutlineOf(r, iv, true);
+        Outline onPage;
+        ZxFound f = Describe(r, iv, toPage, o, onPage);
+        blank(o, onPage);
+        AddUnique(out, std::move(f));
+    }
+}
+
+}  // namespace
+
+bool SameSymbol(const ZxFound& a, const ZxFound& b) {
+    return a.format == b.format && a.text == b.text && a.left <= b.right && b.left <= a.right && a.top <= b.bottom &&
+           b.top <= a.bottom;
+}
+
+std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options) {
+    std::vector<ZxFound> out;
+    const ZXing::DecodeHints hints = LinearHints(options, page.bilevel);
+    const GreyView src = page.view;
+
+    // Scratch images kept from page to page (a fresh page-sized buffer costs more in page
+    // faults than the read itself). The page is copied only once something was found.
+    thread_local GreyImage work, quarter;
+    thread_local RotatedImage turned;
+    bool copied = false;
+    auto current = [&]() -> GreyView { return copied ? work.View() : src; };
+    auto blankPage = [&](const Outline& onPage) {
+        if (!copied) work.Assign(src), copied = true;
+        work.BlankQuad(onPage.x.data(), onPage.y.data(), kBlankMargin);
+    };
+    auto blankFound = [&](const Outline&, const Outline& onPage) { blankPage(onPage); };
+
+    if (options.horizontal) {
+        ReadViewLinear([&] { return ToImageView(current()); },
+                       [](double x, double y, double& px, double& py) { px = x, py = y; }, blankFound, hints, out);
+    }
+    if (options.vertical) {
+        // The page turned a quarter counter-clockwise; symbols found are blanked in it too.
+        const int h = src.height;
+        quarter.AssignQuarterTurn(current());
+        ReadViewLinear([&] { return ToImageView(quarter.View()); },
+                       [h](double x, double y, double& px, double& py) { px = y, py = h - x; },
+                       [&](const Outline& inView, const Outline& onPage) {
+                           quarter.BlankQuad(inView.x.data(), inView.y.data(), kBlankMargin);
+                           blankPage(onPage);
+                       },
+                       hints, out);
+    }
+    if (options.skewed) {
+        for (double degrees : {45.0, -45.0}) {
+            RotateGreyInto(current(), degrees, turned);
+            const PointMap toPage = [](double x, double y, double& px, double& py) {
+                turned.RotatedToSource(x, y, px, py);
+            };
+            ReadViewLinear([&] { return ToImageView(turned.image.View()); }, toPage,
+                           [&](const Outline& inView, const Outline& onPage) {
+                               turned.image.BlankQuad(inView.x.data(), inView.y.data(), kBlankMargin);
+                               blankPage(onPage);
+                           },
+                           hints, out);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+ZXing::DecodeHints MatrixHints(const GreyPage& page, ZXing::BarcodeFormats formats) {
+    ZXing::DecodeHints hints;
+    hints.setFormats(formats).setTryHarder(true).setTryRotate(true).setTryDownscale(false).setMaxNumberOfSymbols(255);
+    if (page.bilevel) hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+    return hints;
+}
+
+// Reads a view whose top left corner is (x, y) on the page (matrix codes only: their
+// results never trip the library's duplicate check for linear codes) and adds what it
+// finds to out.
+void ReadMatrixView(const GreyView& view, const ZXing::DecodeHints& hints, int x, int y, std::vector<ZxFound>& out,
+                    int scale = 1) {
+    const ZXing::ImageView iv = ToImageView(view);
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(iv, hints)) {
+        if (!r.isValid()) continue;
+        Outline onPage;
+        ZxFound f = Describe(
+            r, iv,
+            [x, y, scale](double vx, double vy, double& px, double& py) { px = vx / scale + x, py = vy / scale + y; },
+            OutlineOf(r, iv, false), onPage);
+        f.moduleSize /= scale;
+        AddUnique(out, std::move(f));
+    }
+}
+
+// The whole-page matrix reads of the latest page. Every matrix reader reads the page for
+// its own format, but one library call for several formats thresholds the page once: the
+// first read of a page also takes the formats asked for on the previous page, and keeps
+// their symbols for the readers that follow.
+struct MatrixMemo {
+    std::mutex mutex;
+    std::uint64_t serial = 0;
+    ZXing::BarcodeFormats asked, askedBefore, read;
+    std::vector<ZxFound> found;
+};
+
+}  // namespace
+
+std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format) {
+    std::vector<ZxFound> out;
+    if (page.serial == 0) {
+        ReadMatrixView(page.view, MatrixHints(page, format), 0, 0, out);
+        return out;
+    }
+    static MatrixMemo memo;
+    ZXing::BarcodeFormats formats = format;
+    {
+        std::lock_guard lock(memo.mutex);
+        if (memo.serial != page.serial) {
+            memo.askedBefore = memo.asked;
+            memo.asked = memo.read = ZXing::BarcodeFormats();
+            memo.found.clear();
+            memo.serial = page.serial;
+        }
+        memo.asked |= format;
+        if (memo.read.testFlag(format)) {
+            for (const ZxFound& f : memo.found)
+                if (f.format == format) out.push_back(f);
+            return out;
+        }
+        for (ZXing::BarcodeFormat f :
+             {ZXing::BarcodeFormat::QRCode, ZXing::BarcodeFormat::DataMatrix, ZXing::BarcodeFormat::PDF417})
+            if (memo.askedBefore.testFlag(f) && !memo.read.testFlag(f)) formats |= f;
+    }
+    std::vector<ZxFound> found;
+    ReadMatrixView(page.view, MatrixHints(page, formats), 0, 0, found);
+    for (const ZxFound& f : found)
+        if (f.format == format) out.push_back(f);
+    std::lock_guard lock(memo.mutex);
+    if (memo.serial == page.serial && (memo.read & formats).empty()) {
+        memo.read |= formats;
+        memo.found.insert(memo.found.end(), found.begin(), found.end());
+    }
+    return out;
+}
+
+namespace {
+
+// The part of the view inside the box (inclusive).
+GreyView Crop(const GreyView& v, const ViewBox& b) {
+    return {v.data + static_cast<std::ptrdiff_t>(b.y0) * v.stride + b.x0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, v.stride};
+}
+
+// The candidate is the symbol found: their boxes overlap by most of the larger one. A symbol
+// turned by 45 degrees leaves empty corners in its box where a small symbol can stand.
+bool IsFoundSymbol(const DataMatrixCandidate& c, const ZxFound& f) {
+    const double cx0 = *std::min_element(c.x.begin(), c.x.end()), cx1 = *std::max_element(c.x.begin(), c.x.end());
+    const double cy0 = *std::min_element(c.y.begin(), c.y.end()), cy1 = *std::max_element(c.y.begin(), c.y.end());
+    const double fx0 = f.left, fx1 = f.right + 1.0, fy0 = f.top, fy1 = f.bottom + 1.0;
+    const double w = std::min(cx1, fx1) - std::max(cx0, fx0), h = std::min(cy1, fy1) - std::max(cy0, fy0);
+    if (w <= 0 || h <= 0) return false;
+    return 2 * w * h >= std::max((cx1 - cx0) * (cy1 - cy0), (fx1 - fx0) * (fy1 - fy0));
+}
+
+}  // namespace
+
+void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out) {
+    const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::DataMatrix);
+    thread_local GreyImage window;
+    for (const DataMatrixCandidate& c : DataMatrixCandidates(page.view)) {
+        if (std::any_of(out.begin(), out.end(), [&](const ZxFound& f) { return IsFoundSymbol(c, f); }))
+            continue;  // read already (by the whole-page read)
+        // The window shows the shape alone on white paper: text beside a symbol can lead
+        // the library's search astray.
+        const ViewBox& b = c.window;
+        double xs[4], ys[4];
+        for (int k = 0; k < 4; ++k) xs[k] = c.x[k] - b.x0, ys[k] = c.y[k] - b.y0;
+        // Modules standing alone on the alternating sides may lie outside the shape's rectangle.
+        window.AssignQuad(Crop(page.view, b), xs, ys, 1.5 * c.module + 1);
+        const std::size_t before = out.size();
+        ReadMatrixView(window.View(), hints, b.x0, b.y0, out);
+        // Small modules of a slightly skewed symbol step by single pixels along its sides,
+        // too ragged for the library's edge tracing: such a symbol is read again at twice
+        // the size.
+        if (out.size() == before && c.module < 3.5) {
+            thread_local GreyImage doubled;
+            doubled.AssignDoubled(window.View());
+            ReadMatrixView(doubled.View(), hints, b.x0, b.y0, out, 2);
+        }
+    }
+}
+
+void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out) {
+    const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417);
+    // Every band is read, even one crossing a symbol found already: symbols side by side
+    // share a band, and the whole-page read may have lost the other one.
+    for (const ViewBox& b : Pdf417CandidateWindows(page)) ReadMatrixView(Crop(page.view, b), hints, b.x0, b.y0, out);
+}
+
+}  // namespace sv::vx

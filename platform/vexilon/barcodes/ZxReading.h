@@ -1,0 +1,57 @@
+// Reading barcodes with ZXing-cpp over a grey page. Linear codes are read one symbol at a
+// time on views of the page in each wanted direction, blanking every symbol found before
+// the next read (reading several at once can abort the process in the library build we
+// use); matrix codes are read in one pass, DataMatrix also in a window around every dark
+// shape outlined like a symbol (this build finds one only where the image's middle row or
+// column crosses it), PDF417 also in the bands where its start and stop patterns repeat.
+#pragma once
+
+#include "platform/vexilon/barcodes/ReaderPage.h"
+
+#include <ZXing/BarcodeFormat.h>
+#include <ZXing/Content.h>
+
+#include <string>
+#include <vector>
+
+namespace sv::vx {
+
+struct ZxFound {
+    ZXing::BarcodeFormat format = ZXing::BarcodeFormat::None;
+    ZXing::ContentType content = ZXing::ContentType::Text;
+    std::string text;         // UTF-8
+    std::string bytes;        // raw value bytes
+    std::string symbologyId;  // "]C0" ...
+    int left = 0, top = 0, right = 0, bottom = 0;  // page pixels
+    int rotationDegrees = 0;  // 0, 90, 180, 270: clockwise reading direction on the page
+    double moduleSize = 0;
+};
+
+struct ZxLinearOptions {
+    ZXing::BarcodeFormats formats;
+    bool code39FullAscii = true;
+    bool validateCode39 = false;
+    bool validateItf = false;
+    bool horizontal = true;   // views at 0 degrees
+    bool vertical = true;     // views at 90 degrees
+    bool skewed = false;      // also views turned by 45 degrees both ways
+};
+
+std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options);
+// The symbols of a matrix format on the whole page (the page prepared by PrepareGreyPage).
+// The matrix readers of one page share a single library call for their formats once they
+// have met on the page before; the results are the same as read alone.
+std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format);
+// DataMatrix symbols read in windows around every shape of the page outlined like one
+// (this library build finds one only where the middle of the image read crosses it);
+// adds those not in out yet.
+void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out);
+// PDF417 symbols read in the bands of rows (or columns) where their start and stop patterns
+// are seen (a whole-page read in this library build can lose a symbol below another matrix
+// symbol); adds those not in out yet.
+void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out);
+
+// The same symbol found twice (same format and text, overlapping rectangles).
+bool SameSymbol(const ZxFound& a, const ZxFound& b);
+
+}  // namespace sv::vx

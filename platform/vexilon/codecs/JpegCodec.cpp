@@ -1,0 +1,198 @@
+#include "platform/vexilon/codecs/JpegCodec.h"
+
+#include "platform/vexilon/VxError.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace sv::vx {
+
+namespace {
+
+// libjpeg reports fatal errors through error_exit, which must not return: it
+// jumps back to the decoding function. No C++ object with a destructor lives in
+// a frame that the jump skips; the functions below keep theirs in the caller.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;
+};
+
+void OnError(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings are quiet; only running out of data matters: libjpeg would fill the rest
+// of the page with grey and report success.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = true;
+}
+
+void InstallErrors(ErrorManager& err) {
+    jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    err.message[0] = '\0';
+    err.truncated = false;
+}
+
+void Densities(const jpeg_decompress_struct& c, double& xDpi, double& yDpi) {
+    xDpi = yDpi = 0;
+    if (c.density_unit == 1) {
+        xDpi = c.X_density;
+        yDpi = c.Y_density;
+    } else if (c.density_unit == 2) {
+        xDpi = c.X_density * 2.54;
+        yDpi = c.Y_density * 2.54;
+    }
+}
+
+// Returns false with `message` set on failure. `out` and `row` are owned by the
+// caller so that nothing needs destroying when libjpeg jumps out.
+bool DecodeCore(const std::uint8_t* data, std::size_t size, bool headerOnly, JpegHeader& header, Raster& out,
+                std::vector<std::uint8_t>& row, char* message) {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = &err.pub;
+    InstallErrors(err);
+    if (setjmp(err.jump)) {
+        std::strcpy(message, err.message);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    header.width = static_cast<int>(cinfo.image_width);
+    header.height = static_cast<int>(cinfo.image_height);
+    header.components = cinfo.num_components;
+    Densities(cinfo, header.xDpi, header.yDpi);
+    if (headerOnly) {
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool grey = cinfo.num_components == 1;
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    const std::size_t limit = kMaxRasterBytes / 4;
+    if (static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height) > limit) {
+        std::strcpy(message, "page too large");
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_start_decompress(&cinfo);
+    out = Raster::Blank(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), grey ? 8 : 24,
+                        header.xDpi, header.yDpi);
+    row.resize(static_cast<std::size_t>(cinfo.output_width) * static_cast<std::size_t>(cinfo.output_components));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = static_cast<int>(cinfo.output_scanline);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        std::uint8_t* dst = out.Row(y);
+        if (!cmyk) {
+            std::memcpy(dst, row.data(), out.stride);
+            continue;
+        }
+        // Adobe writes CMYK JPEGs inverted; libjpeg hands the stored values back.
+        for (int x = 0; x < out.width; ++x) {
+            const std::uint8_t* p = row.data() + 4 * x;
+            const int k = p[3];
+            dst[3 * x] = static_cast<std::uint8_t>(p[0] * k / 255);
+            dst[3 * x + 1] = static_cast<std::uint8_t>(p[1] * k / 255);
+            dst[3 * x + 2] = static_cast<std::uint8_t>(p[2] * k / 255);
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    if (err.truncated) {
+        std::strcpy(message, "data ends before the image");
+        return false;
+    }
+    return true;
+}
+
+bool EncodeCore(const Raster& in, int quality, std::vector<std::uint8_t>& greyRow, unsigned char** buf,
+                unsigned long* size, char* message) {
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = &err.pub;
+    InstallErrors(err);
+    if (setjmp(err.jump)) {
+        std::strcpy(message, err.message);
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, buf, size);
+    cinfo.image_width = static_cast<JDIMENSION>(in.width);
+    cinfo.image_height = static_cast<JDIMENSION>(in.height);
+    cinfo.input_components = in.bitsPerPixel == 24 ? 3 : 1;
+    cinfo.in_color_space = in.bitsPerPixel == 24 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    if (in.xDpi > 0) {
+        cinfo.density_unit = 1;
+        cinfo.X_density = static_cast<UINT16>(in.xDpi + 0.5);
+        cinfo.Y_density = static_cast<UINT16>((in.yDpi > 0 ? in.yDpi : in.xDpi) + 0.5);
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = static_cast<int>(cinfo.next_scanline);
+        JSAMPROW row = const_cast<JSAMPROW>(in.Row(y));
+        if (in.bitsPerPixel == 1) {
+            for (int x = 0; x < in.width; ++x) greyRow[x] = in.Black1(x, y) ? 0 : 255;
+            row = greyRow.data();
+        }
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
+JpegHeader ReadJpegHeader(const std::uint8_t* data, std::size_t size, const std::string& what) {
+    JpegHeader header;
+    Raster unused;
+    std::vector<std::uint8_t> row;
+    char message[JMSG_LENGTH_MAX] = "";
+    if (size == 0 || !DecodeCore(data, size, true, header, unused, row, message))
+        RaiseVxError("Damaged JPEG data (" + std::string(size ? message : "empty") + "): " + what);
+    return header;
+}
+
+Raster DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& what) {
+    JpegHeader header;
+    Raster out;
+    std::vector<std::uint8_t> row;
+    char message[JMSG_LENGTH_MAX] = "";
+    if (size == 0 || !DecodeCore(data, size, false, header, out, row, message))
+        RaiseVxError("Damaged JPEG data (" + std::string(size ? message : "empty") + "): " + what);
+    return out;
+}
+
+std::vector<std::uint8_t> EncodeJpeg(const Raster& raster, int quality) {
+    if (raster.Empty()) RaiseVxError("No page to encode as JPEG");
+    std::vector<std::uint8_t> greyRow(static_cast<std::size_t>(raster.width));
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    char message[JMSG_LENGTH_MAX] = "";
+    const bool ok = EncodeCore(raster, std::clamp(quality, 1, 100), greyRow, &buf, &size, message);
+    std::vector<std::uint8_t> bytes;
+    if (ok) bytes.assign(buf, buf + size);
+    std::free(buf);
+    if (!ok) RaiseVxError("JPEG encoding failed: " + std::string(message));
+    return bytes;
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,203 @@
+#include "platform/vexilon/codecs/PageAppend.h"
+
+#include "foundation/SvError.h"
+#include "platform/vexilon/codecs/GifEncoder.h"
+#include "platform/vexilon/codecs/ImageFormat.h"
+#include "platform/vexilon/codecs/JpegCodec.h"
+#include "platform/vexilon/codecs/JpegToTiff.h"
+#include "platform/vexilon/codecs/PageAppendEncoders.h"
+#include "platform/vexilon/codecs/PageAppendTempFile.h"
+#include "platform/vexilon/codecs/PdfWriter.h"
+#include "platform/vexilon/codecs/TiffWriter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+namespace sv::vx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<int> ParseShort(const std::string& s) {
+    int v = 0;
+    const char* begin = s.data();
+    const char* end = s.data() + s.size();
+    const auto r = std::from_chars(begin, end, v);
+    if (s.empty() || r.ec != std::errc() || r.ptr != end || v < std::numeric_limits<std::int16_t>::min() ||
+        v > std::numeric_limits<std::int16_t>::max()) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+[[noreturn]] void RaiseBadDescription(const std::string& text) {
+    RaiseError(err::kGeneral, kWriterErrorSource, "Invalid page append description: " + text);
+}
+
+PageAppendDescription RequireDescription(const std::string& text, bool bPagesRequired) {
+    auto d = ParsePageAppendDescription(text, bPagesRequired);
+    if (!d) RaiseBadDescription(text);
+    return *d;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string FormatOfExtension(const std::string& path) {
+    std::string ext = Lower(fs::path(path).extension().string());
+    if (ext == ".tif" || ext == ".tiff") return "TIFF";
+    if (ext == ".pdf") return "PDF";
+    if (ext == ".jpg" || ext == ".jpeg") return "JPEG";
+    if (ext == ".png") return "PNG";
+    if (ext == ".bmp") return "BMP";
+    if (ext == ".gif") return "GIF";
+    return "";
+}
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) RaiseError(err::kGeneral, kWriterErrorSource, "Cannot read " + path);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs an operation that reports failure by SvError and answers its text instead.
+template <class Fn>
+std::string AnswerOf(Fn fn) {
+    try {
+        fn();
+        return {};
+    } catch (const SvError& e) {
+        return e.description();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
+std::optional<PageAppendDescription> ParsePageAppendDescription(const std::string& text, bool bPagesRequired) {
+    const auto srcPos = text.find("?src=");
+    if (srcPos == std::string::npos || srcPos == 0) return std::nullopt;
+    PageAppendDescription d;
+    d.dest = text.substr(0, srcPos);
+    std::string rest = text.substr(srcPos + 5);
+    const auto pagesPos = rest.rfind("?pages=");
+    const auto pagePos = pagesPos == std::string::npos || pagesPos == 0 ? std::string::npos
+                                                                          : rest.rfind("?page=", pagesPos - 1);
+    if (pagesPos == std::string::npos || pagePos == std::string::npos) {
+        if (bPagesRequired || rest.empty()) return std::nullopt;
+        d.source = rest;
+        return d;
+    }
+    const auto first = ParseShort(rest.substr(pagePos + 6, pagesPos - pagePos - 6));
+    const auto count = ParseShort(rest.substr(pagesPos + 7));
+    if (!first || !count || pagePos == 0) return std::nullopt;
+    d.source = rest.substr(0, pagePos);
+    d.first = *first;
+    d.count = *count;
+    return d;
+}
+
+std::string WriterFormatOf(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) return DetectImageFormat(path);
+    return FormatOfExtension(path);
+}
+
+std::string RunAppendPagesCommand(const std::string& argument, const WriteOptions& options) {
+    return AnswerOf([&] {
+        const auto d = RequireDescription(argument, true);
+        AppendTiffPages(d.dest, d.source, d.first, d.count, options);
+    });
+}
+
+std::string RunJpeg2TiffCommand(const std::string& argument, const WriteOptions& options) {
+    return AnswerOf([&] {
+        const auto d = RequireDescription(argument, false);
+        AppendJpegToTiff(d.dest, d.source, options);
+    });
+}
+
+void PdfAppendImagePages(const std::string& description, const WriteOptions& options) {
+    const auto d = RequireDescription(description, true);
+    const std::string format = fs::is_regular_file(d.source) ? DetectImageFormat(d.source) : "";
+    PdfOutput out(d.dest, true, options);
+    if (format == "TIFF") {
+        out.AddTiffPages(d.source, d.first, d.count);
+    } else if (format == "JPEG") {
+        // A JPEG file is one page: "?page=0?pages=0" (or page 1 of 1) takes it.
+        if (!((d.first == 0 && d.count == 0) || (d.first == 1 && d.count == 1))) {
+            RaiseError(err::kGeneral, kWriterErrorSource,
+                       "Page range " + std::to_string(d.first) + " + " + std::to_string(d.count) +
+                           " is outside the single page of " + d.source);
+        }
+        const auto bytes = ReadAll(d.source);
+        if (!ReadJpegInfo(bytes)) RaiseError(err::kGeneral, kWriterErrorSource, "Not a complete JPEG file: " + d.source);
+        out.AddImagePage(JpegPageImage(bytes));
+    } else if (format == "PDF") {
+        out.AddPdfPages(d.source, d.first, d.count);
+    } else {
+        RaiseError(err::kGeneral, kWriterErrorSource, "Not a TIFF or JPEG file: " + d.source);
+    }
+    out.Commit();
+}
+
+void PdfAppendPdfPages(const std::string& description, const WriteOptions& options) {
+    const auto d = RequireDescription(description, true);
+    PdfOutput out(d.dest, true, options);
+    out.AddPdfPages(d.source, d.first, d.count);
+    out.Commit();
+}
+
+namespace {
+
+// Writes the page into a TIFF or PDF file; false for other formats.
+bool WriteMultiPageFile(const std::string& path, const std::string& format, const Raster& page,
+                        const PageSource* source, const WriteOptions& options, bool append) {
+    if (format == "TIFF") {
+        WriteTiffFile(path, page, source, options, append);
+    } else if (format == "PDF") {
+        PdfOutput out(path, append, options);
+        out.AddRasterPage(page, source);
+        out.Commit();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SavePageAs(const std::string& path, const Raster& page, const PageSource* source, const WriteOptions& options) {
+    if (page.Empty()) RaiseError(err::kGeneral, kWriterErrorSource, "No page to save");
+    const std::string format = FormatOfExtension(path);
+    if (WriteMultiPageFile(path, format, page, source, options, false)) return;
+    if (format == "JPEG") {
+        const bool unchanged = source && source->format == "JPEG" && source->jpegBytes && !source->jpegBytes->empty();
+        WriteFileReplacing(path, unchanged ? *source->jpegBytes : EncodeJpeg(page, options.jpegQuality));
+    } else if (format == "PNG") {
+        WriteFileReplacing(path, EncodePng(page));
+    } else if (format == "BMP") {
+        WriteFileReplacing(path, EncodeBmp(page));
+    } else if (format == "GIF") {
+        WriteFileReplacing(path, EncodeGif(page));
+    } else {
+        RaiseError(err::kGeneral, kWriterErrorSource, "Cannot save pages in this file type: " + path);
+    }
+}
+
+void AppendPageToFile(const std::string& path, const Raster& page, const PageSource* source,
+                      const WriteOptions& options) {
+    if (!WriteMultiPageFile(path, WriterFormatOf(path), page, source, options, true)) {
+        RaiseError(err::kGeneral, kWriterErrorSource, "Pages can only be appended to TIFF or PDF files: " + path);
+    }
+}
+
+}  // namespace sv::vx

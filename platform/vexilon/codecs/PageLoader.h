@@ -1,0 +1,22 @@
+// Opening pages of any supported image file by its content: TIFF, PDF, JPEG, BMP,
+// PNG and GIF. Missing files, unknown formats and bad page numbers raise a clear
+// sv::SvError.
+#pragma once
+
+#include "platform/vexilon/codecs/LoadedPage.h"
+#include "platform/vexilon/codecs/PdfOptions.h"
+
+#include <string>
+
+namespace sv::vx {
+
+// The file's format name; raises when the file is missing or of no supported format.
+std::string RequireImageFormat(const std::string& path);
+
+// Number of pages in the file (PDF: as the options count them).
+int PageCount(const std::string& path, const PdfOptions& pdfOptions = {});
+
+// Decodes page `page` (1-based) of the file.
+LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions = {});
+
+}  // namespace sv::vx

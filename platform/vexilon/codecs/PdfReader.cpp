@@ -1,0 +1,233 @@
+#include "platform/vexilon/codecs/PdfReader.h"
+
+#include "platform/vexilon/codecs/PdfImage.h"
+#include "platform/vexilon/VxError.h"
+
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sv::vx {
+
+namespace {
+
+void IgnorePopplerMessage(const std::string&, void*) {}
+
+// The last PDF opened stays open: pages of one file are read one after another.
+// It is opened again when the file's size or time changes.
+struct OpenPdf {
+    std::string path;
+    std::filesystem::file_time_type time;
+    std::uintmax_t size = 0;
+    std::unique_ptr<poppler::document> doc;
+    std::unique_ptr<QPDF> qpdf;             // opened on first need
+    bool qpdfFailed = false;
+    std::vector<QPDFPageObjectHelper> pages;
+    std::vector<int> scannedPages;          // 1-based numbers of scanned pages (read mode 1)
+    bool scannedPagesKnown = false;
+};
+
+OpenPdf& Cache() {
+    static OpenPdf cache;
+    return cache;
+}
+
+OpenPdf& Open(const std::string& path) {
+    static const bool silenced = (poppler::set_debug_error_function(IgnorePopplerMessage, nullptr), true);
+    (void)silenced;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) RaiseVxError("Cannot open PDF file (" + ec.message() + "): " + path);
+    const auto time = std::filesystem::last_write_time(path, ec);
+    OpenPdf& c = Cache();
+    if (c.doc && c.path == path && c.size == size && c.time == time) return c;
+    c = OpenPdf{};
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
+    if (!doc) RaiseVxError("Cannot open PDF file (damaged or not a PDF): " + path);
+    if (doc->is_locked()) RaiseVxError("Cannot open PDF file (encrypted, a password is needed): " + path);
+    c.path = path;
+    c.size = size;
+    c.time = time;
+    c.doc = std::move(doc);
+    return c;
+}
+
+// qpdf's view of the file, for finding and extracting scanned images; nothing when
+// qpdf cannot read the file (poppler's rendering still can).
+QPDF* Qpdf(OpenPdf& c) {
+    if (c.qpdf || c.qpdfFailed) return c.qpdf.get();
+    try {
+        auto q = std::make_unique<QPDF>();
+        q->setSuppressWarnings(true);
+        q->processFile(c.path.c_str());
+        c.pages = QPDFPageDocumentHelper(*q).getAllPages();
+        c.qpdf = std::move(q);
+    } catch (const std::exception&) {
+        c.qpdfFailed = true;
+        c.pages.clear();
+    }
+    return c.qpdf.get();
+}
+
+bool BigEnough(const FullPageImage& img, const PdfOptions& o) {
+    return (o.minImageWidth == kPdfNoLimit || img.width >= o.minImageWidth) &&
+           (o.minImageHeight == kPdfNoLimit || img.height >= o.minImageHeight);
+}
+
+// The scanned image of a page (1-based in the whole file), if it has one.
+std::optional<FullPageImage> ScannedImage(OpenPdf& c, int filePage, const PdfOptions& o) {
+    if (o.readMode == 0 || !Qpdf(c) || filePage < 1 || filePage > static_cast<int>(c.pages.size())) return std::nullopt;
+    try {
+        auto img = FindFullPageImage(c.pages[static_cast<std::size_t>(filePage - 1)]);
+        if (img && BigEnough(*img, o)) return img;
+    } catch (const std::exception&) {
+        // Damaged content: the page is rendered instead.
+    }
+    return std::nullopt;
+}
+
+const std::vector<int>& ScannedPages(OpenPdf& c, const PdfOptions& o) {
+    if (!c.scannedPagesKnown) {
+        c.scannedPages.clear();
+        for (int p = 1; p <= c.doc->pages(); ++p)
+            if (ScannedImage(c, p, o)) c.scannedPages.push_back(p);
+        c.scannedPagesKnown = true;
+    }
+    return c.scannedPages;
+}
+
+int CountPages(OpenPdf& c, const PdfOptions& o) {
+    return o.readMode == 1 ? static_cast<int>(ScannedPages(c, o).size()) : c.doc->pages();
+}
+
+// The page of the file that page number `page` names under the options.
+int FilePage(OpenPdf& c, int page, const PdfOptions& o) {
+    const int count = CountPages(c, o);
+    if (page < 1 || page > count)
+        RaiseVxError("Page " + std::to_string(page) + " does not exist (the file has " + std::to_string(count) +
+                     " pages): " + c.path);
+    return o.readMode == 1 ? ScannedPages(c, o)[static_cast<std::size_t>(page - 1)] : page;
+}
+
+Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi) {
+    std::unique_ptr<poppler::page> p(c.doc->create_page(filePage - 1));
+    if (!p) RaiseVxError("Damaged PDF page " + std::to_string(filePage) + ": " + c.path);
+    const poppler::rectf box = p->page_rect();
+    CheckPageSize(std::lround(box.width() * xDpi / 72), std::lround(box.height() * yDpi / 72), 32, c.path);
+    poppler::page_renderer renderer;
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    renderer.set_image_format(poppler::image::format_rgb24);
+    const poppler::image img = renderer.render_page(p.get(), xDpi, yDpi);
+    if (!img.is_valid() || img.width() <= 0 || img.height() <= 0)
+        RaiseVxError("Cannot render PDF page " + std::to_string(filePage) + ": " + c.path);
+    Raster r = Raster::Blank(img.width(), img.height(), 24, xDpi, yDpi);
+    for (int y = 0; y < r.height; ++y)
+        std::memcpy(r.Row(y), img.const_data() + static_cast<std::size_t>(y) * img.bytes_per_row(), r.stride);
+    return r;
+}
+
+// The fewest bits that keep every pixel: colour without colour -> grey, grey with
+// only black and white -> 1-bit.
+Raster Minimize(Raster r) {
+    if (r.bitsPerPixel == 24) {
+        for (std::size_t i = 0; i + 2 < r.data.size(); i += 3)
+            if (r.data[i] != r.data[i + 1] || r.data[i + 1] != r.data[i + 2]) return r;
+        Raster g = Raster::Blank(r.width, r.height, 8, r.xDpi, r.yDpi);
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x) g.Row(y)[x] = r.Row(y)[3 * x];
+        r = std::move(g);
+    }
+    if (r.bitsPerPixel == 8) {
+        for (auto v : r.data)
+            if (v != 0 && v != 255) return r;
+        Raster b = Raster::Blank(r.width, r.height, 1, r.xDpi, r.yDpi);
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x) b.SetBlack1(x, y, r.Row(y)[x] == 0);
+        r = std::move(b);
+    }
+    return r;
+}
+
+}  // namespace
+
+int PdfPageCount(const std::string& path, const PdfOptions& options) {
+    return CountPages(Open(path), options);
+}
+
+LoadedPage ReadPdfPage(const std::string& path, int page, const PdfOptions& options) {
+    OpenPdf& c = Open(path);
+    const int filePage = FilePage(c, page, options);
+    LoadedPage lp;
+    std::optional<FullPageImage> scanned = ScannedImage(c, filePage, options);
+    if (scanned) {
+        CheckPageSize(scanned->width, scanned->height, 24, path);
+        std::optional<Raster> r;
+        try {
+            r = DecodePdfImage(*scanned);
+        } catch (const std::exception&) {
+            // A damaged image stream: show what a viewer shows.
+        }
+        if (r) lp.raster = std::move(*r);
+        else lp.raster = Render(c, filePage, scanned->xDpi, scanned->yDpi);
+        lp.source.pdfScannedImage = true;
+    } else {
+        const double dpi = options.RenderDpi();
+        lp.raster = Render(c, filePage, dpi, dpi);
+    }
+    if (options.minimizeBpp == 1) lp.raster = Minimize(std::move(lp.raster));
+    lp.source.path = path;
+    lp.source.format = "PDF";
+    lp.source.pageNumber = page;
+    lp.source.pageCount = CountPages(c, options);
+    return lp;
+}
+
+PdfPageFacts ReadPdfPageFacts(const std::string& path, int page, const PdfOptions& options) {
+    OpenPdf& c = Open(path);
+    PdfPageFacts f;
+    f.pageCount = CountPages(c, options);
+    const int filePage = FilePage(c, page, options);
+    if (auto scanned = ScannedImage(c, filePage, options)) {
+        f.scannedImage = true;
+        f.width = scanned->width;
+        f.height = scanned->height;
+        f.xDpi = scanned->xDpi;
+        f.yDpi = scanned->yDpi;
+        f.bitsPerPixel = scanned->bitsPerPixel;
+    }
+    if (!f.scannedImage && options.minimizeBpp != 1) {
+        // A rendered page: 24-bit at the rendering resolution.
+        std::unique_ptr<poppler::page> p(c.doc->create_page(filePage - 1));
+        if (!p) RaiseVxError("Damaged PDF page " + std::to_string(filePage) + ": " + c.path);
+        const poppler::rectf box = p->page_rect();
+        const bool turned = p->orientation() == poppler::page::landscape || p->orientation() == poppler::page::seascape;
+        const double dpi = options.RenderDpi();
+        f.width = static_cast<int>(std::lround((turned ? box.height() : box.width()) * dpi / 72));
+        f.height = static_cast<int>(std::lround((turned ? box.width() : box.height()) * dpi / 72));
+        f.xDpi = f.yDpi = dpi;
+        f.bitsPerPixel = 24;
+    } else if (f.bitsPerPixel == 0 || options.minimizeBpp == 1) {
+        // Indexed images and minimised pages only show their depth once decoded.
+        const LoadedPage lp = ReadPdfPage(path, page, options);
+        f.width = lp.raster.width;
+        f.height = lp.raster.height;
+        f.xDpi = lp.raster.xDpi;
+        f.yDpi = lp.raster.yDpi;
+        f.bitsPerPixel = lp.raster.bitsPerPixel;
+    }
+    return f;
+}
+
+}  // namespace sv::vx

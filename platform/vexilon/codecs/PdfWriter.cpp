@@ -1,0 +1,403 @@
+#include "platform/vexilon/codecs/PdfWriter.h"
+
+#include "foundation/SvError.h"
+#include "platform/vexilon/codecs/JpegToTiff.h"
+#include "platform/vexilon/codecs/PageAppendTempFile.h"
+#include "platform/vexilon/codecs/TiffReader.h"
+#include "platform/vexilon/codecs/TiffWriter.h"
+
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <tiffio.h>
+
+#include <charconv>
+#include <filesystem>
+
+namespace sv::vx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void RaisePdf(const std::string& what, const std::exception& e) {
+    RaiseError(err::kGeneral, kWriterErrorSource, what + ": " + e.what());
+}
+
+std::shared_ptr<QPDF> OpenPdf(const std::string& path) {
+    auto pdf = std::make_shared<QPDF>();
+    pdf->setSuppressWarnings(true);
+    try {
+        pdf->processFile(path.c_str());
+    } catch (const std::exception& e) {
+        RaisePdf("Cannot open PDF file " + path, e);
+    }
+    return pdf;
+}
+
+std::string Number(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    std::string s(buf, r.ptr);
+    while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.')) {
+        const bool dot = s.back() == '.';
+        s.pop_back();
+        if (dot) break;
+    }
+    return s;
+}
+
+double PageSizeFor(int pixels, double dpi) { return pixels * 72.0 / (dpi > 0 ? dpi : 72.0); }
+
+std::string Flate(const std::uint8_t* data, std::size_t size) {
+    Pl_Buffer buffer("flate");
+    Pl_Flate flate("flate", &buffer, Pl_Flate::a_deflate);
+    flate.write(data, size);
+    flate.finish();
+    auto b = buffer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+}
+
+void ReverseBits(std::string& data) {
+    for (char& c : data) {
+        auto b = static_cast<std::uint8_t>(c);
+        b = static_cast<std::uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+        b = static_cast<std::uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+        b = static_cast<std::uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+        c = static_cast<char>(b);
+    }
+}
+
+bool FileHoldsPage(const PageSource* source, const char* format) {
+    return source && source->format == format && source->pageNumber >= 1 && fs::is_regular_file(source->path);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Images
+
+PdfPageImage JpegPageImage(const std::vector<std::uint8_t>& jpeg) {
+    const auto info = ReadJpegInfo(jpeg);
+    if (!info || info->precision != 8 || info->components == 2) {
+        RaiseError(err::kGeneral, kWriterErrorSource, "Not a JPEG image a PDF can hold");
+    }
+    PdfPageImage img;
+    img.filter = PdfPageImage::Filter::Dct;
+    img.width = info->width;
+    img.height = info->height;
+    img.components = info->components;
+    img.bitsPerComponent = 8;
+    // Adobe applications write CMYK JPEG inverted, and mark them with APP14.
+    img.invert = info->components == 4 && info->adobeTransform >= 0;
+    img.noColorTransform = info->components == 3 && (info->adobeTransform == 0 || (info->rgbIds && info->adobeTransform < 0));
+    img.xDpi = info->xDpi;
+    img.yDpi = info->yDpi;
+    img.data.assign(jpeg.begin(), jpeg.end());
+    return img;
+}
+
+PdfPageImage RasterPageImage(const Raster& page) {
+    PdfPageImage img;
+    img.width = page.width;
+    img.height = page.height;
+    img.xDpi = page.xDpi;
+    img.yDpi = page.yDpi;
+    if (page.bitsPerPixel == 1) {
+        const auto g4 = EncodeG4(page);
+        img.filter = PdfPageImage::Filter::CcittG4;
+        img.bitsPerComponent = 1;
+        img.components = 1;
+        img.data.assign(g4.begin(), g4.end());
+        return img;
+    }
+    if (page.Empty() || (page.bitsPerPixel != 8 && page.bitsPerPixel != 24) ||
+        page.data.size() < page.stride * static_cast<std::size_t>(page.height)) {
+        RaiseError(err::kGeneral, kWriterErrorSource, "No valid page to write");
+    }
+    img.filter = PdfPageImage::Filter::Flate;
+    img.components = page.bitsPerPixel == 24 ? 3 : 1;
+    img.bitsPerComponent = 8;
+    const std::size_t rowBytes = Raster::StrideFor(page.width, page.bitsPerPixel);
+    if (rowBytes == page.stride) {
+        img.data = Flate(page.data.data(), rowBytes * static_cast<std::size_t>(page.height));
+    } else {
+        std::vector<std::uint8_t> packed(rowBytes * static_cast<std::size_t>(page.height));
+        for (int y = 0; y < page.height; ++y) std::copy_n(page.Row(y), rowBytes, packed.data() + y * rowBytes);
+        img.data = Flate(packed.data(), packed.size());
+    }
+    return img;
+}
+
+namespace {
+
+// The stored data of the current TIFF page as a PDF image, when a PDF can take it
+// as it is: a single-strip G4 page, or a single-strip JPEG page with its own tables.
+std::optional<PdfPageImage> StoredTiffImage(TiffHandle& in) {
+    TIFF* t = in.get();
+    std::uint16_t compression = 0, bps = 1, spp = 1, photometric = 0, fillOrder = FILLORDER_MSB2LSB;
+    std::uint32_t width = 0, height = 0, g4Options = 0;
+    TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(t, TIFFTAG_FILLORDER, &fillOrder);
+    TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(t, TIFFTAG_ORIENTATION, &orientation);
+    if (TIFFIsTiled(t) || TIFFNumberOfStrips(t) != 1 || orientation != ORIENTATION_TOPLEFT || width == 0 ||
+        height == 0) {
+        return std::nullopt;
+    }
+    const bool g4 = compression == COMPRESSION_CCITTFAX4 && bps == 1 && spp == 1 &&
+                    (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK) &&
+                    !(TIFFGetField(t, TIFFTAG_GROUP4OPTIONS, &g4Options) && (g4Options & GROUP4OPT_UNCOMPRESSED));
+    std::uint32_t tablesSize = 0;
+    void* tables = nullptr;
+    const bool jpeg = compression == COMPRESSION_JPEG && bps == 8 &&
+                      ((spp == 1 && photometric == PHOTOMETRIC_MINISBLACK) ||
+                       (spp == 3 && photometric == PHOTOMETRIC_YCBCR)) &&
+                      !(TIFFGetField(t, TIFFTAG_JPEGTABLES, &tablesSize, &tables) && tablesSize > 2);
+    if (!g4 && !jpeg) return std::nullopt;
+
+    const std::uint64_t* counts = nullptr;
+    if (!TIFFGetField(t, TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts || counts[0] == 0 ||
+        counts[0] > static_cast<std::uint64_t>(TIFFGetSizeProc(t)(TIFFClientdata(t)))) {
+        return std::nullopt;
+    }
+    std::string data(static_cast<std::size_t>(counts[0]), '\0');
+    if (TIFFReadRawStrip(t, 0, data.data(), static_cast<tmsize_t>(data.size())) != static_cast<tmsize_t>(data.size())) {
+        return std::nullopt;
+    }
+    PdfPageImage img;
+    float xres = 0, yres = 0;
+    std::uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (unit != RESUNIT_NONE && TIFFGetField(t, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(t, TIFFTAG_YRESOLUTION, &yres)) {
+        const double f = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+        img.xDpi = xres * f;
+        img.yDpi = yres * f;
+    }
+    if (g4) {
+        if (fillOrder == FILLORDER_LSB2MSB) ReverseBits(data);
+        img.filter = PdfPageImage::Filter::CcittG4;
+        img.width = static_cast<int>(width);
+        img.height = static_cast<int>(height);
+        img.components = 1;
+        img.bitsPerComponent = 1;
+        // G4 codes black runs as 1 bits; a MinIsBlack page's 1 bits are white.
+        img.invert = photometric == PHOTOMETRIC_MINISBLACK;
+        img.data = std::move(data);
+        return img;
+    }
+    const std::vector<std::uint8_t> bytes(data.begin(), data.end());
+    const auto info = ReadJpegInfo(bytes);
+    if (!info || info->width != static_cast<int>(width) || info->height != static_cast<int>(height)) return std::nullopt;
+    PdfPageImage j = JpegPageImage(bytes);
+    j.xDpi = img.xDpi;
+    j.yDpi = img.yDpi;
+    return j;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// PdfOutput
+
+struct PdfOutput::Impl {
+    std::string dest;
+    WriteOptions options;
+    QPDF pdf;
+    std::unique_ptr<QPDFPageDocumentHelper> pages;
+    // Source documents must live until the output is written: copied pages refer to them.
+    std::vector<std::shared_ptr<QPDF>> sources;
+};
+
+PdfOutput::PdfOutput(std::string dest, bool append, WriteOptions options) : impl_(std::make_unique<Impl>()) {
+    impl_->dest = std::move(dest);
+    impl_->options = std::move(options);
+    impl_->pdf.setSuppressWarnings(true);
+    try {
+        if (append && fs::exists(impl_->dest)) {
+            impl_->pdf.processFile(impl_->dest.c_str());
+        } else {
+            impl_->pdf.emptyPDF();
+        }
+        impl_->pages = std::make_unique<QPDFPageDocumentHelper>(impl_->pdf);
+        impl_->pages->getAllPages();  // a damaged page tree fails here, not halfway through
+    } catch (const std::exception& e) {
+        RaisePdf("Cannot open PDF file " + impl_->dest, e);
+    }
+}
+
+PdfOutput::~PdfOutput() = default;
+
+int PdfOutput::PageCount() const { return static_cast<int>(impl_->pages->getAllPages().size()); }
+
+void PdfOutput::AddPdfPages(const std::string& source, int first, int count) {
+    auto src = OpenPdf(source);
+    try {
+        QPDFPageDocumentHelper helper(*src);
+        auto all = helper.getAllPages();
+        CheckPageRange(first, count, static_cast<int>(all.size()), source);
+        for (int p = first - 1; p < first - 1 + count; ++p) {
+            all[p].removeUnreferencedResources();
+            impl_->pages->addPage(all[p], false);
+        }
+    } catch (const SvError&) {
+        throw;
+    } catch (const std::exception& e) {
+        RaisePdf("Cannot copy pages of " + source, e);
+    }
+    impl_->sources.push_back(std::move(src));
+}
+
+void PdfOutput::AddImagePage(const PdfPageImage& image) {
+    try {
+        AddImagePageUnguarded(image);
+    } catch (const SvError&) {
+        throw;
+    } catch (const std::exception& e) {
+        RaisePdf("Cannot add a page to " + impl_->dest, e);
+    }
+}
+
+void PdfOutput::AddImagePageUnguarded(const PdfPageImage& image) {
+    if (image.width <= 0 || image.height <= 0 || image.data.empty()) {
+        RaiseError(err::kGeneral, kWriterErrorSource, "No valid image to write");
+    }
+    QPDF& pdf = impl_->pdf;
+    auto dict = QPDFObjectHandle::newDictionary();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(image.width));
+    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(image.height));
+    dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(image.bitsPerComponent));
+    const char* space = image.components == 4 ? "/DeviceCMYK" : image.components == 3 ? "/DeviceRGB" : "/DeviceGray";
+    dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(space));
+    if (image.invert) {
+        auto decode = QPDFObjectHandle::newArray();
+        for (int c = 0; c < image.components; ++c) {
+            decode.appendItem(QPDFObjectHandle::newInteger(1));
+            decode.appendItem(QPDFObjectHandle::newInteger(0));
+        }
+        dict.replaceKey("/Decode", decode);
+    }
+    QPDFObjectHandle filter, parms = QPDFObjectHandle::newNull();
+    switch (image.filter) {
+    case PdfPageImage::Filter::CcittG4:
+        filter = QPDFObjectHandle::newName("/CCITTFaxDecode");
+        parms = QPDFObjectHandle::parse("<< /K -1 /Columns " + std::to_string(image.width) + " /Rows " +
+                                        std::to_string(image.height) + " /BlackIs1 false >>");
+        break;
+    case PdfPageImage::Filter::Dct:
+        filter = QPDFObjectHandle::newName("/DCTDecode");
+        if (image.noColorTransform) parms = QPDFObjectHandle::parse("<< /ColorTransform 0 >>");
+        break;
+    case PdfPageImage::Filter::Flate:
+        filter = QPDFObjectHandle::newName("/FlateDecode");
+        break;
+    }
+    auto stream = QPDFObjectHandle::newStream(&pdf);
+    stream.replaceStreamData(image.data, filter, parms);
+    for (const auto& [key, value] : dict.getDictAsMap()) stream.getDict().replaceKey(key, value);
+
+    const double w = PageSizeFor(image.width, image.xDpi);
+    const double h = PageSizeFor(image.height, image.yDpi > 0 ? image.yDpi : image.xDpi);
+    auto contents = QPDFObjectHandle::newStream(&pdf, "q " + Number(w) + " 0 0 " + Number(h) + " 0 0 cm /Im0 Do Q\n");
+    auto page = QPDFObjectHandle::parse("<< /Type /Page >>");
+    auto box = QPDFObjectHandle::newArray();
+    box.appendItem(QPDFObjectHandle::newInteger(0));
+    box.appendItem(QPDFObjectHandle::newInteger(0));
+    box.appendItem(QPDFObjectHandle::newReal(w, 4));
+    box.appendItem(QPDFObjectHandle::newReal(h, 4));
+    page.replaceKey("/MediaBox", box);
+    auto xobjects = QPDFObjectHandle::newDictionary();
+    xobjects.replaceKey("/Im0", stream);
+    auto resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/XObject", xobjects);
+    page.replaceKey("/Resources", resources);
+    page.replaceKey("/Contents", contents);
+    impl_->pages->addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
+}
+
+void PdfOutput::AddTiffPages(const std::string& source, int first, int count) {
+    TiffHandle in = TiffHandle::Open(source, "r");
+    CheckPageRange(first, count, static_cast<int>(TIFFNumberOfDirectories(in.get())), source);
+    for (int p = first; p < first + count; ++p) {
+        GoToTiffPage(in, p);
+        if (auto stored = StoredTiffImage(in)) {
+            AddImagePage(*stored);
+        } else {
+            AddImagePage(RasterPageImage(DecodeTiffDirectory(in.get(), in.Name(), &in.LastError())));
+        }
+    }
+}
+
+void PdfOutput::AddRasterPage(const Raster& page, const PageSource* source) {
+    if (FileHoldsPage(source, "PDF")) {
+        AddPdfPages(source->path, source->pageNumber, 1);
+        return;
+    }
+    if (source && source->format == "JPEG" && source->jpegBytes && ReadJpegInfo(*source->jpegBytes)) {
+        PdfPageImage img = JpegPageImage(*source->jpegBytes);
+        if (img.xDpi <= 0) {
+            img.xDpi = page.xDpi;
+            img.yDpi = page.yDpi;
+        }
+        AddImagePage(img);
+        return;
+    }
+    if (FileHoldsPage(source, "TIFF")) {
+        try {
+            TiffHandle in = TiffHandle::Open(source->path, "r");
+            std::uint32_t w = 0, h = 0;
+            if (TIFFSetDirectory(in.get(), static_cast<tdir_t>(source->pageNumber - 1)) &&
+                TIFFGetField(in.get(), TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(in.get(), TIFFTAG_IMAGELENGTH, &h) &&
+                w == static_cast<std::uint32_t>(page.width) && h == static_cast<std::uint32_t>(page.height)) {
+                if (auto stored = StoredTiffImage(in)) {
+                    AddImagePage(*stored);
+                    return;
+                }
+            }
+        } catch (const SvError&) {
+            // The stored file is gone or changed: write the decoded page instead.
+        }
+    }
+    AddImagePage(RasterPageImage(page));
+}
+
+void PdfOutput::Commit() {
+    QPDF& pdf = impl_->pdf;
+    const WriteOptions& o = impl_->options;
+    const std::pair<const char*, const std::string*> info[] = {{"/Creator", &o.pdfCreator},
+                                                               {"/Title", &o.pdfTitle},
+                                                               {"/Author", &o.pdfAuthor},
+                                                               {"/Subject", &o.pdfSubject},
+                                                               {"/Keywords", &o.pdfKeywords}};
+    for (const auto& [key, value] : info) {
+        if (value->empty()) continue;
+        auto trailer = pdf.getTrailer();
+        if (!trailer.getKey("/Info").isDictionary()) {
+            trailer.replaceKey("/Info", pdf.makeIndirectObject(QPDFObjectHandle::newDictionary()));
+        }
+        trailer.getKey("/Info").replaceKey(key, QPDFObjectHandle::newUnicodeString(*value));
+    }
+    ReplacingFile file(impl_->dest);
+    try {
+        QPDFWriter writer(pdf, file.TempPath().c_str());
+        writer.setStaticID(true);
+        // Streams are written as they are stored: image data is never decoded and recompressed.
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.write();
+    } catch (const std::exception& e) {
+        RaisePdf("Cannot write PDF file " + impl_->dest, e);
+    }
+    file.Commit();
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,105 @@
+#include "platform/vexilon/codecs/QtImageReader.h"
+
+#include "platform/vexilon/codecs/ImageCompleteness.h"
+#include "platform/vexilon/VxError.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace sv::vx {
+
+namespace {
+
+bool IsBlackWhite(const QImage& img) {
+    if (img.format() != QImage::Format_Mono && img.format() != QImage::Format_MonoLSB) return false;
+    const auto table = img.colorTable();
+    for (QRgb c : table) {
+        const QRgb opaque = c | 0xFF000000u;
+        if (opaque != qRgb(0, 0, 0) && opaque != qRgb(255, 255, 255)) return false;
+    }
+    return table.size() == 2;
+}
+
+bool IsGrey(const QImage& img) {
+    if (img.format() == QImage::Format_Grayscale8) return true;
+    if (img.format() != QImage::Format_Indexed8) return false;
+    for (QRgb c : img.colorTable()) {
+        if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, int page) {
+    if (page != 1) RaiseVxError("Page " + std::to_string(page) + " does not exist (the file has 1 page): " + path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) RaiseVxError("Cannot open " + format + " file: " + path);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!HoldsWholeImage(format, bytes)) RaiseVxError("Damaged " + format + " file (the image data is cut short): " + path);
+    QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QByteArray::fromStdString(format).toLower());
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid()) CheckPageSize(size.width(), size.height(), 32, path);
+    QImage img = reader.read();
+    if (img.isNull())
+        RaiseVxError("Cannot read " + format + " file (" + reader.errorString().toStdString() + "): " + path);
+    CheckPageSize(img.width(), img.height(), 32, path);
+    const double xDpi = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() * 0.0254 : 0;
+    const double yDpi = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() * 0.0254 : 0;
+    LoadedPage lp;
+    Raster& r = lp.raster;
+    if (IsBlackWhite(img)) {
+        const QImage mono = img.convertToFormat(QImage::Format_Mono);
+        r = Raster::Blank(mono.width(), mono.height(), 1, xDpi, yDpi);
+        const bool zeroIsBlack = qGray(mono.color(0)) < 128;
+        for (int y = 0; y < r.height; ++y) {
+            const uchar* in = mono.constScanLine(y);
+            std::uint8_t* out = r.Row(y);
+            for (std::size_t i = 0; i < r.stride; ++i) out[i] = zeroIsBlack ? static_cast<std::uint8_t>(~in[i]) : in[i];
+            if (r.width % 8) out[r.stride - 1] &= static_cast<std::uint8_t>(0xFF << (8 - r.width % 8));
+        }
+    } else if (IsGrey(img)) {
+        const QImage grey = img.convertToFormat(QImage::Format_Grayscale8);
+        r = Raster::Blank(grey.width(), grey.height(), 8, xDpi, yDpi);
+        for (int y = 0; y < r.height; ++y) std::memcpy(r.Row(y), grey.constScanLine(y), r.stride);
+    } else {
+        // Transparent areas become white paper.
+        QImage rgb = img;
+        if (img.hasAlphaChannel()) {
+            rgb = QImage(img.size(), QImage::Format_RGB888);
+            rgb.fill(Qt::white);
+            QImage argb = img.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < argb.height(); ++y) {
+                const QRgb* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+                uchar* out = rgb.scanLine(y);
+                for (int x = 0; x < argb.width(); ++x) {
+                    const int a = qAlpha(in[x]);
+                    out[3 * x] = static_cast<uchar>((qRed(in[x]) * a + 255 * (255 - a)) / 255);
+                    out[3 * x + 1] = static_cast<uchar>((qGreen(in[x]) * a + 255 * (255 - a)) / 255);
+                    out[3 * x + 2] = static_cast<uchar>((qBlue(in[x]) * a + 255 * (255 - a)) / 255);
+                }
+            }
+        } else {
+            rgb = img.convertToFormat(QImage::Format_RGB888);
+        }
+        r = Raster::Blank(rgb.width(), rgb.height(), 24, xDpi, yDpi);
+        for (int y = 0; y < r.height; ++y) std::memcpy(r.Row(y), rgb.constScanLine(y), r.stride);
+    }
+    lp.source.path = path;
+    lp.source.format = format;
+    return lp;
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,331 @@
+#include "platform/vexilon/codecs/TiffReader.h"
+
+#include "platform/vexilon/VxError.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace sv::vx {
+
+void TiffCloser::operator()(TIFF* tif) const {
+    if (tif) TIFFClose(tif);
+}
+
+namespace {
+
+int CaptureError(TIFF*, void* userData, const char* module, const char* fmt, va_list ap) {
+    if (auto* text = static_cast<std::string*>(userData)) {
+        char buf[512];
+        std::vsnprintf(buf, sizeof buf, fmt, ap);
+        *text = module && *module ? std::string(module) + ": " + buf : std::string(buf);
+    }
+    return 1;  // handled: libtiff prints nothing
+}
+
+int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// Messages that libtiff raises outside any handle also stay off the terminal.
+void SilenceGlobalHandlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+    });
+}
+
+using MemFile = TiffMemoryFile;
+
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
+    auto* m = static_cast<MemFile*>(h);
+    const std::size_t avail = m->pos < m->size ? m->size - m->pos : 0;
+    const std::size_t take = std::min(avail, static_cast<std::size_t>(n));
+    std::memcpy(buf, m->data + m->pos, take);
+    m->pos += take;
+    return static_cast<tmsize_t>(take);
+}
+tmsize_t MemWrite(thandle_t, void*, tmsize_t) { return -1; }
+toff_t MemSeek(thandle_t h, toff_t off, int whence) {
+    auto* m = static_cast<MemFile*>(h);
+    std::size_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0;
+    m->pos = base + static_cast<std::size_t>(off);
+    return static_cast<toff_t>(m->pos);
+}
+int MemClose(thandle_t) { return 0; }
+toff_t MemSize(thandle_t h) { return static_cast<MemFile*>(h)->size; }
+int MemMap(thandle_t, void**, toff_t*) { return 0; }
+void MemUnmap(thandle_t, void*, toff_t) {}
+
+std::string Describe(const std::string& what, const std::string* lastError) {
+    return lastError && !lastError->empty() ? what + " (" + *lastError + ")" : what;
+}
+
+double ToDpi(float value, std::uint16_t unit) {
+    if (value <= 0) return 0;
+    return unit == RESUNIT_CENTIMETER ? value * 2.54 : value;
+}
+
+// Colour map entries are 16-bit; some writers store 8-bit values in them.
+struct Palette {
+    std::vector<std::uint8_t> r, g, b;
+    bool grey = true;
+    bool blackWhite = false;  // two entries: 0 black, 1 white or the reverse
+};
+
+Palette ReadPalette(TIFF* tif, std::uint16_t bps) {
+    std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) return {};
+    const int n = 1 << bps;
+    bool eightBit = true;
+    for (int i = 0; i < n; ++i) eightBit = eightBit && r[i] < 256 && g[i] < 256 && b[i] < 256;
+    const int shift = eightBit ? 0 : 8;
+    Palette p;
+    for (int i = 0; i < n; ++i) {
+        p.r.push_back(static_cast<std::uint8_t>(r[i] >> shift));
+        p.g.push_back(static_cast<std::uint8_t>(g[i] >> shift));
+        p.b.push_back(static_cast<std::uint8_t>(b[i] >> shift));
+        p.grey = p.grey && p.r[i] == p.g[i] && p.g[i] == p.b[i];
+    }
+    p.blackWhite = n == 2 && p.grey && ((p.r[0] == 0 && p.r[1] == 255) || (p.r[0] == 255 && p.r[1] == 0));
+    return p;
+}
+
+// How the strip path converts one stored row into a raster row.
+enum class RowKind { Bilevel, Grey8, Palette, Rgb, None };
+
+struct Layout {
+    RowKind kind = RowKind::None;
+    bool invert = false;
+    Palette palette;
+};
+
+Layout ChooseLayout(TIFF* tif, const TiffPageFacts& f, std::uint16_t planar) {
+    Layout l;
+    if (f.tiled || planar != PLANARCONFIG_CONTIG) return l;
+    const auto bps = f.bitsPerSample;
+    const auto spp = f.samplesPerPixel;
+    const auto ph = f.photometric;
+    if (spp == 1 && bps == 1 && (ph == PHOTOMETRIC_MINISWHITE || ph == PHOTOMETRIC_MINISBLACK)) {
+        l.kind = RowKind::Bilevel;
+        l.invert = ph == PHOTOMETRIC_MINISBLACK;
+    } else if (spp == 1 && bps == 8 && (ph == PHOTOMETRIC_MINISWHITE || ph == PHOTOMETRIC_MINISBLACK)) {
+        l.kind = RowKind::Grey8;
+        l.invert = ph == PHOTOMETRIC_MINISWHITE;
+    } else if (spp == 1 && ph == PHOTOMETRIC_PALETTE && (bps == 1 || bps == 2 || bps == 4 || bps == 8)) {
+        l.palette = ReadPalette(tif, bps);
+        if (!l.palette.r.empty()) l.kind = RowKind::Palette;
+    } else if (bps == 8 && (spp == 3 || spp == 4) &&
+               (ph == PHOTOMETRIC_RGB || (ph == PHOTOMETRIC_YCBCR && f.compression == COMPRESSION_JPEG))) {
+        if (ph == PHOTOMETRIC_YCBCR) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        l.kind = RowKind::Rgb;
+    }
+    return l;
+}
+
+int RasterDepth(const TiffPageFacts& f, const Palette* palette) {
+    const auto ph = f.photometric;
+    if (f.samplesPerPixel == 1 && (ph == PHOTOMETRIC_MINISWHITE || ph == PHOTOMETRIC_MINISBLACK))
+        return f.bitsPerSample == 1 ? 1 : 8;
+    if (ph == PHOTOMETRIC_PALETTE && palette && !palette->r.empty())
+        return palette->blackWhite ? 1 : palette->grey ? 8 : 24;
+    return 24;
+}
+
+void ConvertRow(const Layout& l, const std::uint8_t* in, std::uint16_t bps, std::uint16_t spp, Raster& out, int y) {
+    std::uint8_t* row = out.Row(y);
+    const int w = out.width;
+    switch (l.kind) {
+    case RowKind::Bilevel:
+        for (std::size_t i = 0; i < out.stride; ++i) row[i] = l.invert ? static_cast<std::uint8_t>(~in[i]) : in[i];
+        if (w % 8) row[out.stride - 1] &= static_cast<std::uint8_t>(0xFF << (8 - w % 8));
+        break;
+    case RowKind::Grey8:
+        for (int x = 0; x < w; ++x) row[x] = l.invert ? static_cast<std::uint8_t>(255 - in[x]) : in[x];
+        break;
+    case RowKind::Palette: {
+        const int mask = (1 << bps) - 1;
+        const Palette& p = l.palette;
+        const bool zeroIsBlack = p.blackWhite && p.r[0] == 0;
+        if (out.bitsPerPixel == 1) std::memset(row, 0, out.stride);
+        for (int x = 0; x < w; ++x) {
+            const long bit = static_cast<long>(x) * bps;
+            const int idx = (in[bit >> 3] >> (8 - bps - (bit & 7))) & mask;
+            if (out.bitsPerPixel == 1) {
+                if ((idx == 0) == zeroIsBlack) row[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+            } else if (out.bitsPerPixel == 8) {
+                row[x] = p.r[idx];
+            } else {
+                row[3 * x] = p.r[idx];
+                row[3 * x + 1] = p.g[idx];
+                row[3 * x + 2] = p.b[idx];
+            }
+        }
+        break;
+    }
+    case RowKind::Rgb:
+        if (spp == 3) {
+            std::memcpy(row, in, out.stride);
+        } else {
+            for (int x = 0; x < w; ++x) std::memcpy(row + 3 * x, in + spp * x, 3);
+        }
+        break;
+    case RowKind::None:
+        break;
+    }
+}
+
+Raster DecodeStrips(TIFF* tif, const TiffPageFacts& f, const Layout& l, Raster out, const std::string& what,
+                    const std::string* lastError) {
+    std::uint32_t rps = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
+    rps = std::clamp<std::uint32_t>(rps, 1, f.height);
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    const tmsize_t stripSize = TIFFStripSize(tif);
+    if (lineSize <= 0 || stripSize <= 0) RaiseVxError(Describe("Damaged TIFF page: " + what, lastError));
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(stripSize));
+    const std::uint32_t strips = TIFFNumberOfStrips(tif);
+    for (std::uint32_t s = 0; s < strips; ++s) {
+        const std::uint32_t y0 = s * rps;
+        if (y0 >= f.height) break;
+        const std::uint32_t rows = std::min(rps, f.height - y0);
+        if (TIFFReadEncodedStrip(tif, s, buf.data(), lineSize * rows) < 0)
+            RaiseVxError(Describe("Damaged TIFF page: " + what, lastError));
+        for (std::uint32_t r = 0; r < rows; ++r)
+            ConvertRow(l, buf.data() + r * lineSize, f.bitsPerSample, f.samplesPerPixel, out, static_cast<int>(y0 + r));
+    }
+    return out;
+}
+
+Raster DecodeRgba(TIFF* tif, const TiffPageFacts& f, Raster out, const std::string& what,
+                  const std::string* lastError) {
+    char emsg[1024] = "";
+    if (!TIFFRGBAImageOK(tif, emsg)) RaiseVxError("Unsupported TIFF page (" + std::string(emsg) + "): " + what);
+    std::vector<std::uint32_t> rgba(static_cast<std::size_t>(f.width) * f.height);
+    if (!TIFFReadRGBAImageOriented(tif, f.width, f.height, rgba.data(), ORIENTATION_TOPLEFT, 0))
+        RaiseVxError(Describe("Damaged TIFF page: " + what, lastError));
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint32_t* in = rgba.data() + static_cast<std::size_t>(y) * f.width;
+        std::uint8_t* row = out.Row(y);
+        for (int x = 0; x < out.width; ++x) {
+            const std::uint32_t p = in[x];
+            if (out.bitsPerPixel == 8) {
+                row[x] = static_cast<std::uint8_t>(TIFFGetR(p));
+            } else if (out.bitsPerPixel == 24) {
+                row[3 * x] = static_cast<std::uint8_t>(TIFFGetR(p));
+                row[3 * x + 1] = static_cast<std::uint8_t>(TIFFGetG(p));
+                row[3 * x + 2] = static_cast<std::uint8_t>(TIFFGetB(p));
+            } else {
+                out.SetBlack1(x, y, TIFFGetR(p) < 128);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void TiffOpenOptionsDeleter::operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+
+TiffOpenOptionsPtr QuietTiffOptions(std::string* lastError) {
+    SilenceGlobalHandlers();
+    TiffOpenOptionsPtr opts(TIFFOpenOptionsAlloc());
+    TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), CaptureError, lastError);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), IgnoreWarning, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), static_cast<tmsize_t>(kMaxRasterBytes));
+    return opts;
+}
+
+TiffPtr OpenTiffQuiet(const std::string& path, const char* mode, std::string* lastError) {
+    auto opts = QuietTiffOptions(lastError);
+    return TiffPtr(TIFFOpenExt(path.c_str(), mode, opts.get()));
+}
+
+TiffPtr OpenTiffMemory(TiffMemoryFile& file, std::string* lastError) {
+    auto opts = QuietTiffOptions(lastError);
+    file.pos = 0;
+    return TiffPtr(TIFFClientOpenExt("memory", "rm", &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap,
+                                     MemUnmap, opts.get()));
+}
+
+TiffPageFacts ReadTiffFacts(TIFF* tif) {
+    TiffPageFacts f;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f.height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bitsPerSample);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &f.samplesPerPixel);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &f.compression);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &f.photometric))
+        f.photometric = f.samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
+    f.tiled = TIFFIsTiled(tif) != 0;
+    float xr = 0, yr = 0;
+    std::uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr)) f.xDpi = ToDpi(xr, unit);
+    if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yr)) f.yDpi = ToDpi(yr, unit);
+    if (f.yDpi == 0) f.yDpi = f.xDpi;
+    Palette p;
+    if (f.photometric == PHOTOMETRIC_PALETTE && f.bitsPerSample <= 8) p = ReadPalette(tif, f.bitsPerSample);
+    f.bitsPerPixel = RasterDepth(f, &p);
+    return f;
+}
+
+Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError) {
+    const TiffPageFacts f = ReadTiffFacts(tif);
+    CheckPageSize(f.width, f.height, std::max(f.bitsPerPixel, 32), what);
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    const Layout l = ChooseLayout(tif, f, planar);
+    Raster out = Raster::Blank(static_cast<int>(f.width), static_cast<int>(f.height), f.bitsPerPixel, f.xDpi, f.yDpi);
+    if (l.kind != RowKind::None) return DecodeStrips(tif, f, l, std::move(out), what, lastError);
+    return DecodeRgba(tif, f, std::move(out), what, lastError);
+}
+
+int TiffPageCount(const std::string& path) {
+    std::string lastError;
+    TiffPtr tif = OpenTiffQuiet(path, "r", &lastError);
+    if (!tif) RaiseVxError(Describe("Cannot open TIFF file: " + path, &lastError));
+    return static_cast<int>(TIFFNumberOfDirectories(tif.get()));
+}
+
+LoadedPage ReadTiffPage(const std::string& path, int page) {
+    std::string lastError;
+    TiffPtr tif = OpenTiffQuiet(path, "r", &lastError);
+    if (!tif) RaiseVxError(Describe("Cannot open TIFF file: " + path, &lastError));
+    const int count = static_cast<int>(TIFFNumberOfDirectories(tif.get()));
+    if (page < 1 || page > count)
+        RaiseVxError("Page " + std::to_string(page) + " does not exist (the file has " + std::to_string(count) +
+                     " pages): " + path);
+    if (!TIFFSetDirectory(tif.get(), static_cast<tdir_t>(page - 1)))
+        RaiseVxError(Describe("Damaged TIFF page " + std::to_string(page) + ": " + path, &lastError));
+    LoadedPage lp;
+    lp.raster = DecodeTiffDirectory(tif.get(), path + " page " + std::to_string(page), &lastError);
+    lp.source.path = path;
+    lp.source.format = "TIFF";
+    lp.source.pageNumber = page;
+    lp.source.pageCount = count;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &lp.source.tiffCompression);
+    return lp;
+}
+
+std::string TiffCompressionName(std::uint16_t c) {
+    switch (c) {
+    case COMPRESSION_NONE: return "None";
+    case COMPRESSION_CCITTRLE: return "CCITT RLE";
+    case COMPRESSION_CCITTFAX3: return "CCITT G3";
+    case COMPRESSION_CCITTFAX4: return "CCITT G4";
+    case COMPRESSION_LZW: return "LZW";
+    case COMPRESSION_OJPEG: return "Old JPEG";
+    case COMPRESSION_JPEG: return "JPEG";
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return "Deflate";
+    case COMPRESSION_PACKBITS: return "PackBits";
+    default: return "Code " + std::to_string(c);
+    }
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,72 @@
+// Reading TIFF files with libtiff: page count, page facts and decoding any page
+// (1-bit, grey, palette, RGB and, through libtiff's RGBA path, everything else it
+// knows) into a Raster. libtiff's messages never reach the terminal.
+#pragma once
+
+#include "platform/vexilon/codecs/LoadedPage.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+typedef struct tiff TIFF;
+typedef struct TIFFOpenOptions TIFFOpenOptions;
+
+namespace sv::vx {
+
+struct TiffCloser {
+    void operator()(TIFF* tif) const;
+};
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+struct TiffOpenOptionsDeleter {
+    void operator()(TIFFOpenOptions* options) const;
+};
+using TiffOpenOptionsPtr = std::unique_ptr<TIFFOpenOptions, TiffOpenOptionsDeleter>;
+
+// Options for TIFFOpenExt / TIFFClientOpenExt that keep every libtiff message off
+// the terminal: errors land in `*lastError` (which must outlive the handle),
+// warnings are dropped, and no single allocation may exceed the raster limit.
+TiffOpenOptionsPtr QuietTiffOptions(std::string* lastError);
+
+// Opens a TIFF with libtiff's messages captured instead of printed; the last
+// error text is kept in `*lastError` (which must outlive the handle). Returns
+// nullptr when libtiff refuses the file.
+TiffPtr OpenTiffQuiet(const std::string& path, const char* mode, std::string* lastError);
+
+// A TIFF held in memory; it and its bytes must outlive the handle opened on it.
+struct TiffMemoryFile {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t pos = 0;
+};
+TiffPtr OpenTiffMemory(TiffMemoryFile& file, std::string* lastError);
+
+// The facts of the current directory of an open TIFF, as the info commands report them.
+struct TiffPageFacts {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t bitsPerSample = 1;
+    std::uint16_t samplesPerPixel = 1;
+    std::uint16_t compression = 1;
+    std::uint16_t photometric = 0;
+    bool tiled = false;
+    double xDpi = 0;
+    double yDpi = 0;
+    int bitsPerPixel = 1;  // depth of the Raster this page decodes to (1, 8 or 24)
+};
+TiffPageFacts ReadTiffFacts(TIFF* tif);
+
+// Number of pages (directories); raises for a file libtiff cannot open.
+int TiffPageCount(const std::string& path);
+
+// Decodes page `page` (1-based); raises for a missing file, a bad page number or damaged data.
+LoadedPage ReadTiffPage(const std::string& path, int page);
+
+// Decodes the current directory of an open TIFF. `what` names the data in error texts.
+Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError);
+
+// Name of a libtiff compression code as the info commands write it ("CCITT G4", "LZW", ...).
+std::string TiffCompressionName(std::uint16_t compression);
+
+}  // namespace sv::vx

@@ -1,0 +1,481 @@
+#include "platform/vexilon/codecs/TiffWriter.h"
+
+#include "foundation/SvError.h"
+#include "platform/vexilon/codecs/JpegToTiff.h"
+#include "platform/vexilon/codecs/PageAppendTempFile.h"
+#include "platform/vexilon/codecs/TiffReader.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+namespace sv::vx {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// TiffHandle
+
+struct TiffHandle::State {
+    std::string name;
+    std::string lastError;
+    // In-memory files.
+    std::vector<std::uint8_t>* buffer = nullptr;
+    std::uint64_t pos = 0;
+};
+
+namespace {
+
+// Memory I/O for TiffHandle::OpenMemory.
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t size) {
+    auto* st = static_cast<TiffHandle::State*>(h);
+    const auto& data = *st->buffer;
+    if (st->pos >= data.size()) return 0;
+    const auto n = std::min<std::uint64_t>(static_cast<std::uint64_t>(size), data.size() - st->pos);
+    std::memcpy(buf, data.data() + st->pos, n);
+    st->pos += n;
+    return static_cast<tmsize_t>(n);
+}
+
+tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t size) {
+    auto* st = static_cast<TiffHandle::State*>(h);
+    auto& data = *st->buffer;
+    const std::uint64_t end = st->pos + static_cast<std::uint64_t>(size);
+    if (end > data.size()) data.resize(end);
+    std::memcpy(data.data() + st->pos, buf, static_cast<std::size_t>(size));
+    st->pos = end;
+    return size;
+}
+
+toff_t MemSeek(thandle_t h, toff_t off, int whence) {
+    auto* st = static_cast<TiffHandle::State*>(h);
+    std::uint64_t base = 0;
+    if (whence == SEEK_CUR) base = st->pos;
+    if (whence == SEEK_END) base = st->buffer->size();
+    st->pos = base + off;
+    return st->pos;
+}
+
+int MemClose(thandle_t) { return 0; }
+toff_t MemSize(thandle_t h) { return static_cast<TiffHandle::State*>(h)->buffer->size(); }
+int MemMap(thandle_t, void**, toff_t*) { return 0; }
+void MemUnmap(thandle_t, void*, toff_t) {}
+
+}  // namespace
+
+TiffHandle TiffHandle::Open(const std::string& path, const char* mode) {
+    TiffHandle h;
+    h.state_ = std::make_unique<State>();
+    h.state_->name = path;
+    const TiffOpenOptionsPtr options = QuietTiffOptions(&h.state_->lastError);
+    h.tif_ = TIFFOpenExt(path.c_str(), mode, options.get());
+    if (!h.tif_) {
+        const std::string why = h.state_->lastError.empty() ? "not a TIFF file" : h.state_->lastError;
+        RaiseError(err::kGeneral, kWriterErrorSource, "Cannot open TIFF file " + path + ": " + why);
+    }
+    return h;
+}
+
+TiffHandle TiffHandle::OpenMemory(std::vector<std::uint8_t>* buffer, const char* mode) {
+    TiffHandle h;
+    h.state_ = std::make_unique<State>();
+    h.state_->name = "memory";
+    h.state_->buffer = buffer;
+    const TiffOpenOptionsPtr options = QuietTiffOptions(&h.state_->lastError);
+    h.tif_ = TIFFClientOpenExt("memory", mode, h.state_.get(), MemRead, MemWrite, MemSeek, MemClose, MemSize,
+                               MemMap, MemUnmap, options.get());
+    if (!h.tif_) RaiseError(err::kGeneral, kWriterErrorSource, "Cannot open an in-memory TIFF: " + h.state_->lastError);
+    return h;
+}
+
+TiffHandle::TiffHandle(TiffHandle&& o) noexcept : tif_(o.tif_), state_(std::move(o.state_)) { o.tif_ = nullptr; }
+
+TiffHandle& TiffHandle::operator=(TiffHandle&& o) noexcept {
+    if (this != &o) {
+        if (tif_) TIFFClose(tif_);
+        tif_ = o.tif_;
+        state_ = std::move(o.state_);
+        o.tif_ = nullptr;
+    }
+    return *this;
+}
+
+TiffHandle::~TiffHandle() {
+    if (tif_) TIFFClose(tif_);
+}
+
+const std::string& TiffHandle::Name() const { return state_->name; }
+const std::string& TiffHandle::LastError() const { return state_->lastError; }
+
+void TiffHandle::Check(bool ok, const std::string& what) const {
+    if (ok) return;
+    std::string text = what + " (" + state_->name + ")";
+    if (!state_->lastError.empty()) text += ": " + state_->lastError;
+    RaiseError(err::kGeneral, kWriterErrorSource, text);
+}
+
+void TiffHandle::Close() {
+    if (!tif_) return;
+    state_->lastError.clear();
+    TIFFFlush(tif_);
+    TIFFClose(tif_);
+    tif_ = nullptr;
+    Check(state_->lastError.empty(), "Cannot finish writing TIFF file");
+}
+
+// ---------------------------------------------------------------------------
+// Counting and raw copying
+
+namespace {
+
+bool CompressionCanBeWritten(std::uint16_t c) {
+    switch (c) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_LZW:
+    case COMPRESSION_JPEG:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <typename T>
+void CopyScalar(TIFF* in, TIFF* out, ttag_t tag) {
+    T v{};
+    if (TIFFGetField(in, tag, &v)) TIFFSetField(out, tag, v);
+}
+
+void CopyString(TIFF* in, TIFF* out, ttag_t tag) {
+    const char* s = nullptr;
+    if (TIFFGetField(in, tag, &s) && s) TIFFSetField(out, tag, s);
+}
+
+void CopyCountedBytes(TIFF* in, TIFF* out, ttag_t tag) {
+    std::uint32_t n = 0;
+    void* data = nullptr;
+    if (TIFFGetField(in, tag, &n, &data) && data && n > 0) TIFFSetField(out, tag, n, data);
+}
+
+void CopyPageTags(TIFF* in, TIFF* out) {
+    for (ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP, TIFFTAG_TILEWIDTH,
+                       TIFFTAG_TILELENGTH, TIFFTAG_SUBFILETYPE}) {
+        CopyScalar<std::uint32_t>(in, out, tag);
+    }
+    for (ttag_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_COMPRESSION, TIFFTAG_PHOTOMETRIC,
+                       TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION, TIFFTAG_PLANARCONFIG, TIFFTAG_RESOLUTIONUNIT,
+                       TIFFTAG_PREDICTOR, TIFFTAG_SAMPLEFORMAT, TIFFTAG_INKSET, TIFFTAG_THRESHHOLDING,
+                       TIFFTAG_YCBCRPOSITIONING}) {
+        CopyScalar<std::uint16_t>(in, out, tag);
+    }
+    // CCITT options only exist once the compression is set.
+    CopyScalar<std::uint32_t>(in, out, TIFFTAG_GROUP3OPTIONS);
+    CopyScalar<std::uint32_t>(in, out, TIFFTAG_GROUP4OPTIONS);
+    for (ttag_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION, TIFFTAG_XPOSITION, TIFFTAG_YPOSITION}) {
+        CopyScalar<float>(in, out, tag);
+    }
+    for (ttag_t tag : {TIFFTAG_SOFTWARE, TIFFTAG_DATETIME, TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION,
+                       TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_PAGENAME, TIFFTAG_ARTIST, TIFFTAG_HOSTCOMPUTER,
+                       TIFFTAG_COPYRIGHT}) {
+        CopyString(in, out, tag);
+    }
+    CopyCountedBytes(in, out, TIFFTAG_JPEGTABLES);
+    CopyCountedBytes(in, out, TIFFTAG_ICCPROFILE);
+
+    std::uint16_t bps = 0;
+    TIFFGetField(in, TIFFTAG_BITSPERSAMPLE, &bps);
+    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (bps > 0 && bps <= 16 && TIFFGetField(in, TIFFTAG_COLORMAP, &red, &green, &blue)) {
+        TIFFSetField(out, TIFFTAG_COLORMAP, red, green, blue);
+    }
+    std::uint16_t nExtra = 0;
+    std::uint16_t* extra = nullptr;
+    if (TIFFGetField(in, TIFFTAG_EXTRASAMPLES, &nExtra, &extra) && nExtra > 0) {
+        TIFFSetField(out, TIFFTAG_EXTRASAMPLES, nExtra, extra);
+    }
+    std::uint16_t sub1 = 0, sub2 = 0;
+    if (TIFFGetField(in, TIFFTAG_YCBCRSUBSAMPLING, &sub1, &sub2)) TIFFSetField(out, TIFFTAG_YCBCRSUBSAMPLING, sub1, sub2);
+    float* refBW = nullptr;
+    std::uint16_t photometric = 0;
+    TIFFGetField(in, TIFFTAG_PHOTOMETRIC, &photometric);
+    if (photometric == PHOTOMETRIC_YCBCR && TIFFGetField(in, TIFFTAG_REFERENCEBLACKWHITE, &refBW) && refBW) {
+        TIFFSetField(out, TIFFTAG_REFERENCEBLACKWHITE, refBW);
+    }
+}
+
+std::uint32_t ChunkCount(TIFF* tif) {
+    return TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+}
+
+std::uint64_t ChunkByteCount(TIFF* tif, std::uint32_t i) {
+    const std::uint64_t* counts = nullptr;
+    const ttag_t tag = TIFFIsTiled(tif) ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS;
+    if (!TIFFGetField(tif, tag, &counts) || !counts) return 0;
+    return counts[i];
+}
+
+}  // namespace
+
+void GoToTiffPage(TiffHandle& in, int page) {
+    TIFF* t = in.get();
+    const bool next = page >= 2 && TIFFCurrentDirectory(t) == static_cast<tdir_t>(page - 2);
+    const int ok = next ? TIFFReadDirectory(t) : TIFFSetDirectory(t, static_cast<tdir_t>(page - 1));
+    in.Check(ok == 1, "Cannot read page " + std::to_string(page));
+}
+
+bool CanCopyTiffPageRaw(TiffHandle& in) {
+    TIFF* t = in.get();
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+    if (!CompressionCanBeWritten(compression) || !TIFFIsCODECConfigured(compression)) return false;
+    const std::uint32_t n = ChunkCount(t);
+    if (n == 0) return false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (ChunkByteCount(t, i) == 0) return false;
+    }
+    return true;
+}
+
+void CopyTiffPageRaw(TiffHandle& in, TiffHandle& out) {
+    TIFF* src = in.get();
+    TIFF* dst = out.get();
+    CopyPageTags(src, dst);
+    const bool tiled = TIFFIsTiled(src);
+    const std::uint32_t n = ChunkCount(src);
+    std::vector<std::uint8_t> buf;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint64_t size = ChunkByteCount(src, i);
+        // A byte count larger than the file is a damaged directory, not a reason to allocate gigabytes.
+        in.Check(size > 0 && size <= static_cast<std::uint64_t>(TIFFGetSizeProc(src)(TIFFClientdata(src))),
+                 "Damaged strip in TIFF page");
+        buf.resize(static_cast<std::size_t>(size));
+        const tmsize_t got = tiled ? TIFFReadRawTile(src, i, buf.data(), static_cast<tmsize_t>(size))
+                                   : TIFFReadRawStrip(src, i, buf.data(), static_cast<tmsize_t>(size));
+        in.Check(got == static_cast<tmsize_t>(size), "Cannot read TIFF page data");
+        const tmsize_t put = tiled ? TIFFWriteRawTile(dst, i, buf.data(), got) : TIFFWriteRawStrip(dst, i, buf.data(), got);
+        out.Check(put == got, "Cannot write TIFF page data");
+    }
+    out.Check(TIFFWriteDirectory(dst) == 1, "Cannot write TIFF page");
+}
+
+// ---------------------------------------------------------------------------
+// Encoding new pages
+
+namespace {
+
+bool IsBilevelCompression(std::uint16_t c) {
+    return c == COMPRESSION_CCITTRLE || c == COMPRESSION_CCITTFAX3 || c == COMPRESSION_CCITTFAX4;
+}
+
+void SetResolution(TIFF* out, const Raster& page) {
+    if (page.xDpi <= 0) return;
+    TIFFSetField(out, TIFFTAG_XRESOLUTION, static_cast<float>(page.xDpi));
+    TIFFSetField(out, TIFFTAG_YRESOLUTION, static_cast<float>(page.yDpi > 0 ? page.yDpi : page.xDpi));
+    TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+}
+
+void CheckRaster(const Raster& page) {
+    const bool ok = !page.Empty() && (page.bitsPerPixel == 1 || page.bitsPerPixel == 8 || page.bitsPerPixel == 24) &&
+                    page.stride >= Raster::StrideFor(page.width, page.bitsPerPixel) &&
+                    page.data.size() >= page.stride * static_cast<std::size_t>(page.height);
+    if (!ok) RaiseError(err::kGeneral, kWriterErrorSource, "No valid page to write");
+}
+
+void EncodeRaster(TiffHandle& out, const Raster& page, std::uint16_t compression, const WriteOptions& options) {
+    CheckRaster(page);
+    TIFF* t = out.get();
+    const bool bw = page.bitsPerPixel == 1;
+    if (bw && compression == COMPRESSION_JPEG) compression = COMPRESSION_CCITTFAX4;
+    if (!bw && IsBilevelCompression(compression)) compression = COMPRESSION_LZW;
+    if (!TIFFIsCODECConfigured(compression)) compression = bw ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW;
+
+    TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(page.width));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(page.height));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(bw ? 1 : 8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(page.bitsPerPixel == 24 ? 3 : 1));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    const bool jpeg = compression == COMPRESSION_JPEG;
+    if (bw) {
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    } else if (page.bitsPerPixel == 8) {
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    } else {
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, jpeg ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB);
+    }
+    if (jpeg) {
+        TIFFSetField(t, TIFFTAG_JPEGQUALITY, std::clamp(options.jpegQuality, 1, 100));
+        if (page.bitsPerPixel == 24) TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    }
+    if (!bw && (compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE ||
+                compression == COMPRESSION_DEFLATE)) {
+        TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    }
+    SetResolution(t, page);
+
+    // Bilevel pages are one strip (one G4 stream, which a PDF can take as it is);
+    // others are strips of about 64 KB, a multiple of 16 rows for JPEG.
+    const std::size_t stride = Raster::StrideFor(page.width, page.bitsPerPixel);
+    std::uint32_t rows = static_cast<std::uint32_t>(page.height);
+    if (!bw || !IsBilevelCompression(compression)) {
+        rows = static_cast<std::uint32_t>(std::max<std::size_t>(1, 65536 / std::max<std::size_t>(1, stride)));
+        if (jpeg) rows = std::max<std::uint32_t>(16, rows / 16 * 16);
+        rows = std::min(rows, static_cast<std::uint32_t>(page.height));
+    }
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rows);
+
+    std::vector<std::uint8_t> strip;
+    for (std::uint32_t y = 0, s = 0; y < static_cast<std::uint32_t>(page.height); y += rows, ++s) {
+        const std::uint32_t n = std::min(rows, static_cast<std::uint32_t>(page.height) - y);
+        strip.resize(stride * n);
+        for (std::uint32_t r = 0; r < n; ++r) {
+            std::memcpy(strip.data() + r * stride, page.Row(static_cast<int>(y + r)), stride);
+        }
+        out.Check(TIFFWriteEncodedStrip(t, s, strip.data(), static_cast<tmsize_t>(strip.size())) >= 0,
+                  "Cannot encode TIFF page");
+    }
+    out.Check(TIFFWriteDirectory(t) == 1, "Cannot write TIFF page");
+}
+
+std::uint16_t CompressionFor(const Raster& page, const WriteOptions& options) {
+    return page.bitsPerPixel == 1 ? options.tiffCompressionBw : options.tiffCompressionColor;
+}
+
+bool IsStoredTiffPage(const PageSource* source, const Raster& page) {
+    return source && source->format == "TIFF" && source->pageNumber >= 1 && !page.Empty() &&
+           fs::is_regular_file(source->path);
+}
+
+// Copies page `pageNumber` of the TIFF `sourcePath` raw into out when the stored
+// page is the given raster's page (same size) and can be copied; false otherwise.
+bool TryCopyStoredTiffPage(TiffHandle& out, const PageSource& source, const Raster& page) {
+    std::optional<TiffHandle> opened;
+    try {
+        opened.emplace(TiffHandle::Open(source.path, "r"));
+    } catch (const SvError&) {
+        return false;
+    }
+    TiffHandle& in = *opened;
+    if (!TIFFSetDirectory(in.get(), static_cast<tdir_t>(source.pageNumber - 1))) return false;
+    std::uint32_t w = 0, h = 0;
+    TIFFGetField(in.get(), TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(in.get(), TIFFTAG_IMAGELENGTH, &h);
+    if (w != static_cast<std::uint32_t>(page.width) || h != static_cast<std::uint32_t>(page.height)) return false;
+    if (!CanCopyTiffPageRaw(in)) return false;
+    CopyTiffPageRaw(in, out);
+    return true;
+}
+
+}  // namespace
+
+void WriteTiffPage(TiffHandle& out, const Raster& page, const PageSource* source, const WriteOptions& options) {
+    if (source && source->format == "JPEG" && source->jpegBytes) {
+        if (WriteJpegAsTiffPage(out, *source->jpegBytes)) return;
+        EncodeRaster(out, page, COMPRESSION_JPEG, options);
+        return;
+    }
+    EncodeRaster(out, page, CompressionFor(page, options), options);
+}
+
+std::vector<std::uint8_t> EncodeG4(const Raster& page) {
+    CheckRaster(page);
+    if (page.bitsPerPixel != 1) RaiseError(err::kGeneral, kWriterErrorSource, "G4 needs a black-and-white page");
+    std::vector<std::uint8_t> file;
+    {
+        TiffHandle mem = TiffHandle::OpenMemory(&file, "w");
+        WriteOptions g4;
+        EncodeRaster(mem, page, COMPRESSION_CCITTFAX4, g4);
+        mem.Close();
+    }
+    std::vector<std::uint8_t> strip;
+    TiffHandle mem = TiffHandle::OpenMemory(&file, "r");
+    const std::uint64_t size = ChunkByteCount(mem.get(), 0);
+    strip.resize(static_cast<std::size_t>(size));
+    mem.Check(TIFFReadRawStrip(mem.get(), 0, strip.data(), static_cast<tmsize_t>(size)) == static_cast<tmsize_t>(size),
+              "Cannot read G4 data");
+    return strip;
+}
+
+// ---------------------------------------------------------------------------
+// Whole-file operations
+
+namespace {
+
+// A TIFF being written to a temporary file beside dest: a copy of dest's existing
+// pages when appending, or an empty file.
+struct TiffOutput {
+    ReplacingFile file;
+    TiffHandle tif;
+
+    TiffOutput(const std::string& dest, bool append) : file(dest), tif(OpenFor(dest, append)) {}
+
+    TiffHandle OpenFor(const std::string& dest, bool append) {
+        if (append && fs::exists(dest)) {
+            std::error_code ec;
+            fs::copy_file(dest, file.TempPath(), fs::copy_options::overwrite_existing, ec);
+            if (ec) RaiseError(err::kGeneral, kWriterErrorSource, "Cannot copy " + dest + ": " + ec.message());
+            return TiffHandle::Open(file.TempPath(), "a");
+        }
+        return TiffHandle::Open(file.TempPath(), "w");
+    }
+
+    void Commit() {
+        tif.Close();
+        file.Commit();
+    }
+};
+
+}  // namespace
+
+void CheckPageRange(int first, int count, int pages, const std::string& path) {
+    if (first < 1 || count < 1 || first > pages || count > pages - first + 1) {
+        RaiseError(err::kGeneral, kWriterErrorSource,
+                   "Page range " + std::to_string(first) + " + " + std::to_string(count) + " is outside the " +
+                       std::to_string(pages) + " pages of " + path);
+    }
+}
+
+void EditTiffFile(const std::string& dest, bool append, const std::function<void(TiffHandle&)>& addPages) {
+    TiffOutput out(dest, append);
+    addPages(out.tif);
+    out.Commit();
+}
+
+void AppendTiffPages(const std::string& dest, const std::string& source, int first, int count,
+                     const WriteOptions& options) {
+    TiffHandle in = TiffHandle::Open(source, "r");
+    CheckPageRange(first, count, static_cast<int>(TIFFNumberOfDirectories(in.get())), source);
+    EditTiffFile(dest, true, [&](TiffHandle& out) {
+        for (int p = first; p < first + count; ++p) {
+            GoToTiffPage(in, p);
+            if (CanCopyTiffPageRaw(in)) {
+                CopyTiffPageRaw(in, out);
+            } else {
+                const Raster page = DecodeTiffDirectory(in.get(), in.Name(), &in.LastError());
+                EncodeRaster(out, page, CompressionFor(page, options), options);
+            }
+        }
+    });
+}
+
+void WriteTiffFile(const std::string& dest, const Raster& page, const PageSource* source, const WriteOptions& options,
+                   bool append) {
+    EditTiffFile(dest, append, [&](TiffHandle& out) {
+        if (!(IsStoredTiffPage(source, page) && TryCopyStoredTiffPage(out, *source, page))) {
+            WriteTiffPage(out, page, source, options);
+        }
+    });
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,93 @@
+// TIFF output: pages copied from TIFF files keep their compressed strips or tiles
+// and tags untouched; new pages are encoded from a Raster (CCITT G4 for 1 bit,
+// LZW otherwise, JPEG for pages that came from JPEG files, or as WriteOptions say).
+#pragma once
+
+#include "platform/vexilon/codecs/PageAppendOptions.h"
+#include "platform/vexilon/codecs/PageSource.h"
+#include "platform/vexilon/Raster.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct tiff TIFF;
+
+namespace sv::vx {
+
+// An open libtiff handle whose errors and warnings are collected, never printed
+// (QuietTiffOptions); pages that cannot be passed through decode with
+// DecodeTiffDirectory(handle.get(), handle.Name(), &handle.LastError()).
+// Failures become SvErrors that carry libtiff's own message.
+class TiffHandle {
+public:
+    // mode as for TIFFOpen ("r", "w", "a"). Throws SvError when the file cannot be opened.
+    static TiffHandle Open(const std::string& path, const char* mode);
+    // A TIFF held in memory (write mode "w"); Close() leaves the bytes in *buffer.
+    static TiffHandle OpenMemory(std::vector<std::uint8_t>* buffer, const char* mode);
+
+    TiffHandle(TiffHandle&&) noexcept;
+    TiffHandle& operator=(TiffHandle&&) noexcept;
+    ~TiffHandle();
+
+    TIFF* get() const { return tif_; }
+    const std::string& Name() const;
+    const std::string& LastError() const;
+    // Throws SvError "<what>: <libtiff message>" when ok is false.
+    void Check(bool ok, const std::string& what) const;
+    // Flushes and closes; throws when the last writes failed.
+    void Close();
+
+    struct State;
+
+private:
+    TiffHandle() = default;
+    TIFF* tif_ = nullptr;
+    std::unique_ptr<State> state_;
+};
+
+// Makes 1-based `page` the current page of `in`, reading on from the current page
+// when it is the next one (no walk from the first page). Throws SvError.
+void GoToTiffPage(TiffHandle& in, int page);
+
+// Whether the current page of `in` can be copied as stored (its compression is one
+// that libtiff can also write, and no strip or tile is missing).
+bool CanCopyTiffPageRaw(TiffHandle& in);
+
+// Copies the current page of `in` as a new page of `out`: its tags and its raw
+// strips or tiles, byte for byte.
+void CopyTiffPageRaw(TiffHandle& in, TiffHandle& out);
+
+// Encodes `page` as a new page of `out`. A page that came straight from a JPEG file
+// is stored as that JPEG data when the TIFF format allows it.
+void WriteTiffPage(TiffHandle& out, const Raster& page, const PageSource* source, const WriteOptions& options);
+
+// Checks a 1-based page range against a file's page count; throws SvError.
+void CheckPageRange(int first, int count, int pages, const std::string& path);
+
+// A 1-bit page as one CCITT G4 stream (MSB first, 1 = black), as a PDF
+// /CCITTFaxDecode image with K -1 takes it.
+std::vector<std::uint8_t> EncodeG4(const Raster& page);
+
+// Writes pages into the TIFF `dest` through a temporary file beside it: when
+// `append`, after the pages dest already has (dest created when missing), else as
+// a new file. `addPages` writes the new pages; dest is replaced only when it and
+// the final flush succeed.
+void EditTiffFile(const std::string& dest, bool append, const std::function<void(TiffHandle&)>& addPages);
+
+// Appends `count` pages of the TIFF `source` starting at 1-based `first` to the TIFF
+// `dest`, created when missing. Pages are copied raw where possible, else decoded
+// and encoded anew. The existing pages of dest are kept; dest is replaced only
+// when everything succeeded. Throws SvError.
+void AppendTiffPages(const std::string& dest, const std::string& source, int first, int count,
+                     const WriteOptions& options);
+
+// Writes one page into a TIFF file: appended to dest when `append` (dest created
+// when missing), else as a new single-page file. A page whose PageSource is an
+// unchanged TIFF page is copied raw. Throws SvError.
+void WriteTiffFile(const std::string& dest, const Raster& page, const PageSource* source, const WriteOptions& options,
+                   bool append);
+
+}  // namespace sv::vx

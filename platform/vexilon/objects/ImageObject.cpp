@@ -1,0 +1,69 @@
+#include "platform/vexilon/objects/ImageObject.h"
+
+#include "platform/vexilon/codecs/InfoCommands.h"
+#include "platform/vexilon/codecs/PageAppend.h"
+#include "platform/vexilon/codecs/PageLoader.h"
+#include "platform/vexilon/VxError.h"
+
+#include <strings.h>
+
+namespace sv::vx {
+
+void ImageObject::OpenPage(const std::string& file, int page) {
+    LoadedPage lp = LoadPage(file, page, pdfOptions_);
+    raster_ = std::move(lp.raster);
+    source_ = std::move(lp.source);
+}
+
+std::shared_ptr<ImageObject> ImageObject::Duplicate() const { return std::make_shared<ImageObject>(*this); }
+
+void ImageObject::PdfOptions(int minimizeBpp, int readMode, int dpi, int minImageWidth, int minImageHeight) {
+    pdfOptions_.minimizeBpp = minimizeBpp;
+    pdfOptions_.readMode = readMode;
+    pdfOptions_.dpi = dpi;
+    pdfOptions_.minImageWidth = minImageWidth;
+    pdfOptions_.minImageHeight = minImageHeight;
+}
+
+void ImageObject::RequirePage(const char* operation) const {
+    if (raster_.Empty()) RaiseVxError(std::string(operation) + ": no page is loaded");
+}
+
+void ImageObject::SaveAs(const std::string& file, int) const {
+    RequirePage("SaveAs");
+    SavePageAs(file, raster_, source_ ? &*source_ : nullptr, writeOptions_);
+}
+
+void ImageObject::AppendPage(const std::string& file, int) const {
+    RequirePage("AppendPage");
+    AppendPageToFile(file, raster_, source_ ? &*source_ : nullptr, writeOptions_);
+}
+
+std::string ImageObject::RunCommand(const std::string& command) const {
+    const auto open = command.find('[');
+    const auto close = command.rfind(']');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        RaiseVxError("Malformed command (expected Name[argument]): " + command);
+    const std::string name = command.substr(0, open);
+    const std::string argument = command.substr(open + 1, close - open - 1);
+    auto is = [&name](const char* n) { return strcasecmp(name.c_str(), n) == 0; };
+    if (is("TiffInfoXml")) return TiffInfoXml(argument, pdfOptions_);
+    if (is("HashInfoXml")) return HashInfoXml(argument);
+    if (is("AppendPages")) return RunAppendPagesCommand(argument, writeOptions_);
+    if (is("Jpeg2Tiff")) return RunJpeg2TiffCommand(argument, writeOptions_);
+    // Image cash letter files are not read: no file is one.
+    if (is("IclInfoXml") || is("IclItemInfoXml") || is("IclImageInfoXml")) return "";
+    RaiseVxError("Unknown command: " + name);
+}
+
+Raster& ImageObject::MutableRaster() {
+    source_.reset();
+    return raster_;
+}
+
+void ImageObject::SetRaster(Raster raster) {
+    raster_ = std::move(raster);
+    source_.reset();
+}
+
+}  // namespace sv::vx
