@@ -1,0 +1,120 @@
+#include "shell/RunPlan.h"
+
+namespace sv {
+
+namespace {
+
+// The modes that load the -c project with the -f sources and may start a session.
+void PlanProjectLoad(const clsCmdLine& cmdLine, RunPlan& plan) {
+    plan.load = PlanLoad::CommandLineProject;
+    if (cmdLine.IsPresent("c")) {
+        plan.projectFile = cmdLine.GetString("c", "");
+        if (plan.projectFile.empty()) plan.errors.push_back(kEmptyProjectOptionText);
+    }
+}
+
+void PlanSources(const clsCmdLine& cmdLine, RunPlan& plan) {
+    if (cmdLine.IsPresent("f")) plan.sourceText = SourceTextFromCommandLine(cmdLine.GetStrings("f"));
+}
+
+std::vector<std::string> RunOptionsPresent(const clsCmdLine& cmdLine) {
+    std::vector<std::string> present;
+    for (const char* key : kRunOptionKeys) {
+        if (cmdLine.IsPresent(key)) present.emplace_back(key);
+    }
+    return present;
+}
+
+void PlanSessionRun(const clsCmdLine& cmdLine, const std::string& option, RunPlan& plan) {
+    plan.runOption = option;
+    plan.bCmdLineMode = true;
+    plan.bAutoRun = true;
+    plan.bMonitorMode = option == "um" || option == "sx";
+    plan.bProcessMode = option == "up" || option == "p";
+    // Only the runs that end with the error report write the -e file, so only they delete it.
+    plan.bDeleteErrorLog = plan.bProcessMode;
+    plan.bErrorsReportedAtEnd = plan.bProcessMode;
+    PlanProjectLoad(cmdLine, plan);
+    PlanSources(cmdLine, plan);
+    if (option == "p") {
+        plan.mode = RunMode::ProcessRun;
+    } else if (option == "sx") {
+        plan.mode = RunMode::MonitorRun;
+    } else {
+        plan.mode = RunMode::WindowRun;
+        plan.bShowWindow = true;
+    }
+}
+
+}  // namespace
+
+RunPlan PlanStartByCommandLine(const clsCmdLine& cmdLine) {
+    RunPlan plan;
+    plan.errors = cmdLine.IncludeErrors();
+    if (cmdLine.IsPresent("sl")) {
+        plan.mode = RunMode::SessionsManager;
+        return plan;
+    }
+    plan.statusPipeName = cmdLine.GetString("n", "");
+    plan.bStartHidden = cmdLine.IsPresent("sh");
+
+    if (cmdLine.IsPresent("ui") || cmdLine.IsEmptyCommandLine()) {
+        plan.mode = RunMode::Interactive;
+        plan.bConfigLoaded = true;
+        plan.load = PlanLoad::WorkingState;
+        plan.bShowWindow = true;
+        return plan;
+    }
+    if (cmdLine.IsPresent("uc")) {
+        plan.mode = RunMode::ConfigureOnly;
+        plan.bConfigOnlyMode = true;
+        plan.bCmdLineMode = true;
+        plan.bConfigLoaded = true;
+        PlanProjectLoad(cmdLine, plan);
+        plan.bShowWindow = true;
+        return plan;
+    }
+
+    const std::vector<std::string> runOptions = RunOptionsPresent(cmdLine);
+    if (runOptions.size() > 1) {
+        plan.mode = RunMode::Conflict;
+        plan.errors.push_back(kConflictingOptionsText);
+        plan.bErrorsReportedAtEnd = true;
+        return plan;
+    }
+    if (runOptions.empty()) {
+        plan.mode = RunMode::ServicesOnly;
+        return plan;
+    }
+    if (runOptions.front() == "uy") {
+        plan.mode = RunMode::OpenOnly;
+        plan.runOption = "uy";
+        plan.bConfigLoaded = true;
+        PlanProjectLoad(cmdLine, plan);
+        PlanSources(cmdLine, plan);
+        plan.bShowWindow = true;
+        return plan;
+    }
+    PlanSessionRun(cmdLine, runOptions.front(), plan);
+    return plan;
+}
+
+std::string SourceTextFromCommandLine(const std::vector<std::string>& values) {
+    std::string text;
+    for (const std::string& value : values) text += "\"" + value + "\" ";
+    return text;
+}
+
+std::string GetCmdOption(const std::string& key) {
+    return gCmdLine().GetString(key, "");
+}
+
+std::string GetProjectFileOption() {
+    return GetCmdOption("c");
+}
+
+std::string GetResultFileOption() {
+    return GetCmdOption("r");
+}
+
+}  // namespace sv

@@ -1,0 +1,60 @@
+#include "shell/UtilErrorLog.h"
+
+#include "foundation/MessageBox.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
+#include "foundation/UtilStrings.h"
+
+#include <cstdlib>
+
+namespace sv {
+
+std::string GetErrorLogPath(const clsCmdLine& cmdLine) {
+    return cmdLine.GetString("e", "");
+}
+
+void AddCommandLineError(std::string& errors, const std::string& line) {
+    if (!errors.empty()) errors += "\r\n";
+    errors += line;
+}
+
+void DeleteErrorLog(const clsCmdLine& cmdLine) {
+    const std::string path = GetErrorLogPath(cmdLine);
+    if (!path.empty() && IsExistingFile(path)) DeleteFileIfExists(path);
+}
+
+void WriteErrorLog(const std::string& path, const std::string& text) {
+    try {
+        StringToFile(path, text, false);
+    } catch (...) {
+        ShowMessage(CurrentErrorAsSvError().description());
+    }
+}
+
+void ReportCommandLineErrors(const clsCmdLine& cmdLine, const std::string& errors) {
+    DeleteErrorLog(cmdLine);
+    if (errors.empty()) return;
+    const std::string path = GetErrorLogPath(cmdLine);
+    if (!path.empty()) {
+        WriteErrorLog(path, errors);
+    } else {
+        ShowMessage(errors, kCmdLineErrorTitle);
+    }
+}
+
+int CommandLineExitCode(const std::string& errors) {
+    return errors.empty() ? kExitSuccess : kExitWithErrors;
+}
+
+void ExitWithErrors(const clsCmdLine& cmdLine, const std::string& errors,
+                    const std::function<void()>& unloadMainWindow) {
+    ReportCommandLineErrors(cmdLine, errors);
+    // The exit code is already decided; a window that fails to close must not change it.
+    try {
+        if (unloadMainWindow) unloadMainWindow();
+    } catch (...) {
+    }
+    std::exit(CommandLineExitCode(errors));
+}
+
+}  // namespace sv

@@ -1,0 +1,50 @@
+// The end of a command-line run: the command-line error text (one line per problem, joined by
+// CR LF, no line break after the last), the error file named by -e, and the exit code that tells
+// a calling script whether anything went wrong. The error text itself is kept by the caller (the
+// process's command-line errors); these functions only join, report and judge it.
+//
+// Free functions without state of their own; the reports go through the message-box seam
+// (standard error when the program has no window).
+#pragma once
+
+#include "shell/clsCmdLine.h"
+
+#include <functional>
+#include <string>
+
+namespace sv {
+
+// Exit codes of the process.
+inline constexpr int kExitSuccess = 0;         // a command-line run without errors
+inline constexpr int kExitWithErrors = 1;      // the command-line error text is not empty
+inline constexpr int kExitStartupFailure = 2;  // the program could not start
+
+// Title of the box that shows the error text when no error file was asked for.
+inline constexpr const char* kCmdLineErrorTitle = "Command Line execution error";
+
+// The value of -e, or "".
+std::string GetErrorLogPath(const clsCmdLine& cmdLine);
+
+// Appends the line to the error text, after a CR LF when the text is not empty.
+void AddCommandLineError(std::string& errors, const std::string& line);
+
+// Deletes the -e file when a path is given and the file exists.
+void DeleteErrorLog(const clsCmdLine& cmdLine);
+
+// Writes the text as the whole error file; a failure is shown in a message box with the write
+// error's description (the caller's exit code does not change).
+void WriteErrorLog(const std::string& path, const std::string& text);
+
+// Deletes an old -e file, then, when there are errors, writes them to the -e file or, without
+// -e, shows them in the "Command Line execution error" box. No errors: nothing is shown or written.
+void ReportCommandLineErrors(const clsCmdLine& cmdLine, const std::string& errors);
+
+// 0 for an empty error text, else 1.
+int CommandLineExitCode(const std::string& errors);
+
+// Reports the errors, lets the caller close its window (unloadMainWindow may be empty), and ends
+// the process with the command-line exit code.
+[[noreturn]] void ExitWithErrors(const clsCmdLine& cmdLine, const std::string& errors,
+                                 const std::function<void()>& unloadMainWindow);
+
+}  // namespace sv

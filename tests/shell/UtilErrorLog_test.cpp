@@ -1,0 +1,144 @@
+#include "shell/UtilErrorLog.h"
+
+#include "foundation/UtilFileSystem.h"
+#include "foundation/UtilStrings.h"
+#include "shell/RunPlan.h"
+#include "tests/shell/ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace sv {
+namespace {
+
+using test::Strings;
+
+clsCmdLine CmdLine(const Strings& args) {
+    return test::ParsedArgs(args);
+}
+
+TEST(CommandLineErrors, LinesAreJoinedByOneLineBreakAndJudgeTheExitCode) {
+    struct Case {
+        Strings lines;
+        const char* text;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{}, "", 0},
+        {{"File has no images in file: /in/a.pdf"}, "File has no images in file: /in/a.pdf", 1},
+        {{"a", "b"}, "a\r\nb", 1},
+        {{"a", "b", "c"}, "a\r\nb\r\nc", 1},
+    };
+    for (const Case& c : cases) {
+        std::string errors;
+        for (const std::string& line : c.lines) AddCommandLineError(errors, line);
+        EXPECT_EQ(errors, c.text);
+        EXPECT_EQ(CommandLineExitCode(errors), c.exitCode) << c.text;
+    }
+    EXPECT_EQ(kExitStartupFailure, 2);
+}
+
+class ErrorFile : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    test::MessageBoxCapture boxes;
+    std::string errorFile = dir.File("out/errors.txt");
+};
+
+TEST_F(ErrorFile, ErrorsAreWrittenExactlyAndNothingIsShown) {
+    const clsCmdLine cmd = CmdLine({"-p", "-e" + errorFile});
+    EXPECT_EQ(GetErrorLogPath(cmd), errorFile);
+    ReportCommandLineErrors(cmd, "first\r\nsecond");
+    EXPECT_EQ(FileToString(errorFile), "first\r\nsecond");
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST_F(ErrorFile, RunWithoutErrorsRemovesAnOldFileAndShowsNothing) {
+    dir.Write("out/errors.txt", "stale");
+    const clsCmdLine cmd = CmdLine({"-p", "-e" + errorFile});
+    ReportCommandLineErrors(cmd, "");
+    EXPECT_FALSE(IsExistingFile(errorFile));
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST_F(ErrorFile, DeleteErrorLogLeavesOtherFilesAlone) {
+    const std::string other = dir.Write("other.txt", "keep");
+    DeleteErrorLog(CmdLine({"-p"}));
+    DeleteErrorLog(CmdLine({"-e"}));
+    DeleteErrorLog(CmdLine({"-e" + dir.File("missing.txt")}));
+    EXPECT_EQ(FileToString(other), "keep");
+    dir.Write("out/errors.txt", "old");
+    DeleteErrorLog(CmdLine({"-e" + errorFile}));
+    EXPECT_FALSE(IsExistingFile(errorFile));
+}
+
+TEST_F(ErrorFile, WithoutErrorFileTheErrorsAreShownInABox) {
+    ReportCommandLineErrors(CmdLine({"-p"}), "a\r\nb");
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].title, "Command Line execution error");
+    EXPECT_EQ(boxes.Requests()[0].text, "a\r\nb");
+    EXPECT_EQ(boxes.Requests()[0].buttons, MsgButtons::Ok);
+    // An -e option without a value is no error file either.
+    ReportCommandLineErrors(CmdLine({"-p", "-e"}), "c");
+    EXPECT_EQ(boxes.Requests().size(), 2u);
+}
+
+TEST_F(ErrorFile, FileThatCannotBeWrittenIsReportedInABox) {
+    const std::string folder = dir.File("a-folder");
+    dir.Write("a-folder/x", "");
+    const std::string underFile = dir.Write("plain", "") + "/errors.txt";
+    for (const std::string& path : {folder, underFile}) {
+        test::MessageBoxCapture local;
+        ReportCommandLineErrors(CmdLine({"-e" + path}), "a");
+        ASSERT_EQ(local.Requests().size(), 1u) << path;
+        EXPECT_EQ(local.Requests()[0].title, kAppTitle);
+        EXPECT_FALSE(local.Requests()[0].text.empty());
+    }
+    EXPECT_TRUE(IsExistingFolder(folder));
+}
+
+// ExitWithErrors ends the process; each case runs in a forked child that shares the fixture.
+using ExitWithErrorsTest = ErrorFile;
+
+TEST_F(ExitWithErrorsTest, EndsWithCodeZeroOrOneAfterReporting) {
+    const clsCmdLine cmd = CmdLine({"-p", "-e" + errorFile});
+    const std::string closed = dir.File("closed");
+    const auto unload = [&] { StringToFile(closed, "yes", false); };
+
+    dir.Write("out/errors.txt", "stale");
+    EXPECT_EXIT(ExitWithErrors(cmd, "", unload), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(IsExistingFile(errorFile));
+    EXPECT_EQ(FileToString(closed), "yes");
+
+    EXPECT_EXIT(ExitWithErrors(cmd, "a\r\nb", {}), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(FileToString(errorFile), "a\r\nb");
+
+    // A window that fails to close changes nothing about the code.
+    EXPECT_EXIT(ExitWithErrors(cmd, "a", [] { throw std::runtime_error("close failed"); }),
+                ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(ExitWithErrorsTest, ConflictingOptionsWriteTheSingleConflictLine) {
+    const clsCmdLine cmd = CmdLine({"-ux", "-p", "-c/j/a.svp", "-e" + errorFile});
+    const RunPlan plan = PlanStartByCommandLine(cmd);
+    ASSERT_EQ(plan.mode, RunMode::Conflict);
+    std::string errors;
+    for (const std::string& line : plan.errors) AddCommandLineError(errors, line);
+    EXPECT_EXIT(ExitWithErrors(cmd, errors, {}), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(FileToString(errorFile), kConflictingOptionsText);
+}
+
+TEST_F(ExitWithErrorsTest, WithoutAWindowTheBoxGoesToStandardError) {
+    const clsCmdLine cmd = CmdLine({"-p"});
+    // The child has no box handler of the test: the default, windowless one answers.
+    EXPECT_EXIT(
+        {
+            SetMessageBoxHandler({});
+            ExitWithErrors(cmd, "File has no images in file: /in/a.pdf", {});
+        },
+        ::testing::ExitedWithCode(1), "Command Line execution error: File has no images in file: /in/a.pdf");
+}
+
+}  // namespace
+}  // namespace sv
