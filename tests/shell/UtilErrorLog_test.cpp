@@ -3,7 +3,9 @@
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilStrings.h"
 #include "shell/RunPlan.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/CmdLineTestSupport.h"
+#include "tests/support/MessageBoxCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

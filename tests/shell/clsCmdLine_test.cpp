@@ -1,7 +1,8 @@
 #include "shell/clsCmdLine.h"
 
 #include "foundation/KnownFolders.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/CmdLineTestSupport.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
