@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -235,6 +236,12 @@ TEST_F(OptionsFiles, RelativeNameIsAlsoLookedUpInTheProgramFolder) {
         ~RemoveAtEnd() { std::remove(path.c_str()); }
     } cleanup{inProgramFolder};
     std::ofstream(inProgramFolder) << "-p\n";
+    // Work from another folder, so the name is not found beside the current one.
+    struct WorkIn {
+        std::filesystem::path previous = std::filesystem::current_path();
+        explicit WorkIn(const std::string& folder) { std::filesystem::current_path(folder); }
+        ~WorkIn() { std::filesystem::current_path(previous); }
+    } workIn{dir.path()};
 
     EXPECT_EQ(clsCmdLine::FindFile(name), inProgramFolder);
     EXPECT_EQ(FromArgs({"-i" + name}).Strings(), Strings{"-p"});
