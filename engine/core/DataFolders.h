@@ -1,0 +1,27 @@
+// The program's data folders: the output root of the project, the shared data folder with the
+// stored sessions and the service files, and the last stored session. Paths are built anew at
+// every call and end with "/"; none of the folders is created here (their writers create them).
+//
+// Threads: the user-interface thread only (they read the settings and the macro table).
+#pragma once
+
+#include <string>
+
+namespace sv {
+
+// Output\Root with its macros expanded (an unknown macro raises the macro error), or, when
+// that is empty, the user's documents folder followed by "Sortivo"; always ending with "/".
+std::string GetOutputRoot();
+
+// The shared data folder: "<XDG data home>/Koreth/Sortivo/".
+std::string GetAppDataFolder();
+// GetAppDataFolder() + "Sessions/".
+std::string GetSessionsFolder();
+// GetAppDataFolder() + "Service/".
+std::string GetServiceFolder();
+
+// The last stored results file (FindLastResultsFile of the reports); "" when there is none,
+// no reports service is connected, or finding it raises.
+std::string FindResultsSafe();
+
+}  // namespace sv

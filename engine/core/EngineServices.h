@@ -1,0 +1,87 @@
+// What the session engine's core asks of the subsystems above it: the macros and value texts of
+// processing, the stored sessions of the reports, the main window's project facts, the Status
+// panel and the preferences. Each is a small interface the higher layer implements; the shell
+// connects them at start-up through gEngineServices(). A missing service is no error: the
+// engine then does without it (see each member).
+//
+// Threads: the services are set up once at start-up and called on the user-interface thread.
+#pragma once
+
+#include "foundation/UtilXmlAPI.h"
+
+#include <string>
+
+namespace sv {
+
+// Processing functions and macros.
+class IProcessingServices {
+public:
+    virtual ~IProcessingServices() = default;
+    // gMacros.Expand: the text with every macro replaced. With deleteUnknownMacros clear, an
+    // unknown macro raises error 1 "Unknown Macro: ..." (source "Macros"); with it set, such
+    // macros are removed.
+    virtual std::string ExpandMacros(const std::string& text, bool deleteUnknownMacros) = 0;
+    // GetProcessingMode: 1 Rename, 2 Separate, 3 Separate with continuation, 4 Assemble,
+    // 5 Barcode Reporting, 0 none of them.
+    virtual int GetProcessingMode() = 0;
+    // IsPlainText: every character is 32 to 127, TAB, LF or CR; true for "".
+    virtual bool IsPlainText(const std::string& text) = 0;
+    // GetBinDataFormat: the value text format of a list code of the preference below.
+    virtual int GetBinDataFormat(int listCode) = 0;
+    // ConvertBarcodeValue: the text form of a Base64 `Barcode` element's bytes in a value text
+    // format, characters that are not plain text replaced by the replacement where the format
+    // says so; "" for a format without text.
+    virtual std::string ConvertBarcodeValue(pugi::xml_node barcode, int format, const std::string& replacement) = 0;
+};
+
+// Reports and session history.
+class IReportServices {
+public:
+    virtual ~IReportServices() = default;
+    // FindLastResultsFile: the last stored session file that loads as a results document; "".
+    // May raise.
+    virtual std::string FindLastResultsFile() = 0;
+};
+
+// The main window's project facts.
+class IMainWindow {
+public:
+    virtual ~IMainWindow() = default;
+    // The path of the open project file; "" when none is open.
+    virtual std::string GetConfigFileName() = 0;
+    // True when the project has unsaved changes.
+    virtual bool GetModified() = 0;
+};
+
+// The Status panel (oucStatus1).
+class IStatusPanel {
+public:
+    virtual ~IStatusPanel() = default;
+    // Shows the live status document.
+    virtual void UpdateStatus(const XmlDoc& statusDoc) = 0;
+    // Sets the panel's output text, or appends to it when bAdd is set.
+    virtual void DisplayText(const std::string& text, bool bAdd) = 0;
+};
+
+// The preferences window.
+class IPreferences {
+public:
+    virtual ~IPreferences() = default;
+    // The list code of "Readable binary barcode format in XML Result:" (cmbBinData); 0 when
+    // nothing is selected.
+    virtual int BinDataListCode() = 0;
+};
+
+// The services the core reaches; each is not owned and may be null.
+struct EngineServices {
+    IProcessingServices* processing = nullptr;  // null: texts stay unexpanded, mode 0
+    IReportServices* reports = nullptr;         // null: no stored session is found
+    IMainWindow* mainWindow = nullptr;          // null: no project open, nothing modified
+    IStatusPanel* statusPanel = nullptr;        // null: status goes nowhere on screen
+    IPreferences* preferences = nullptr;        // null: no readable form of binary values
+};
+
+// The services of the program, connected by the shell.
+EngineServices& gEngineServices();
+
+}  // namespace sv

@@ -1,0 +1,40 @@
+// Exception records: every problem of every phase (listing, reading, documents, reports,
+// post-processing, session checks) is recorded as an `Exception` element under the node it
+// concerns, a line of the command-line error text, and a newException status event.
+//
+// Threads: the user-interface thread only.
+#pragma once
+
+#include "foundation/SvError.h"
+#include "foundation/UtilXmlAPI.h"
+
+#include <string>
+
+namespace sv {
+
+// Sources of exception records.
+namespace exsrc {
+inline constexpr const char* kBuildImageList = "BuildImageList";
+inline constexpr const char* kBuildFiles = "BuildFiles";
+inline constexpr const char* kBarcodeReading = "BarcodeReading";
+inline constexpr const char* kPageListBuilder = "Page List Builder";
+inline constexpr const char* kInputException = "InputException";
+inline constexpr const char* kCreatingDocuments = "CreatingDocuments";
+inline constexpr const char* kPostProcessing = "PostProcessing";
+inline constexpr const char* kDoExec = "DoExec";
+inline constexpr const char* kSortivo = "Sortivo";
+}  // namespace exsrc
+
+// Records an exception under the node: a new `Exception` element with the text (kept exactly,
+// "X" too), attributes `status` then `source` when not empty; the line "<text> in <element>"
+// (followed by ": " and the file path when the node has a `path`) in gCmdErrors; and the
+// newException status event. An empty text records nothing and returns an empty node.
+// An empty node raises (the line and the event are then not made either).
+pugi::xml_node AddException(pugi::xml_node node, const std::string& source, const std::string& text,
+                            const std::string& status = "");
+
+// AddException with the error's description as the text.
+pugi::xml_node AddExceptionFromErr(pugi::xml_node node, const std::string& source, const SvError& error,
+                                   const std::string& status = "");
+
+}  // namespace sv

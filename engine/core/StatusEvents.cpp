@@ -1,0 +1,297 @@
+#include "engine/core/StatusEvents.h"
+
+#include "engine/core/EngineServices.h"
+#include "engine/core/NumberFormat.h"
+#include "engine/core/ResultsElements.h"
+#include "engine/core/RunState.h"
+#include "foundation/DoEvents.h"
+#include "foundation/XmlDomChecks.h"
+#include "foundation/XmlEncoding.h"
+#include "platform/automation/TypeInfo.h"
+#include "platform/ipc/clsNamedPipeMsgServer.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace sv {
+
+namespace {
+
+constexpr const char* kRoot = "Status";
+constexpr const char* kLineBreak = "\r\n";
+
+void EnsureStatusDocument() {
+    if (!gStatusDoc()) ResetStatusDocument();
+}
+
+pugi::xml_node StatusRoot() {
+    EnsureStatusDocument();
+    return gStatusDoc()->document_element();
+}
+
+// A counter of the root; 0 when absent; the non-numeric error for a value that is no number.
+std::int64_t ReadCount(pugi::xml_node root, const char* name) {
+    return static_cast<std::int64_t>(std::llround(GetAttributeNumber(root, name, 0.0)));
+}
+
+void WriteCount(pugi::xml_node root, const char* name, std::int64_t value) {
+    SetAttribute(root, name, std::to_string(value));
+}
+
+// A whole number for the progress message; "0" (not nothing) when it rounds to zero.
+std::string WholeNumberText(double value) { return FormatNumberPattern(value, "0"); }
+
+void AppendTextChild(pugi::xml_node root, const char* name, const std::string& text) {
+    if (!text.empty()) xml::AppendElement(root, name).text().set(text.c_str());
+}
+
+void RemoveChildren(pugi::xml_node root, const char* name) {
+    while (pugi::xml_node child = root.child(name)) root.remove_child(child);
+}
+
+}  // namespace
+
+XmlDoc& gStatusDoc() {
+    static XmlDoc doc;
+    return doc;
+}
+
+// ---- Session timer ----
+
+SessionTimer::SessionTimer() { SetClock({}); }
+
+void SessionTimer::Start() {
+    start_ = clock_();
+    started_ = true;
+}
+
+double SessionTimer::ElapsedSeconds() const { return started_ ? clock_() - start_ : 0.0; }
+
+void SessionTimer::SetClock(Clock clock) {
+    if (!clock) {
+        clock = [] {
+            using namespace std::chrono;
+            return duration<double>(steady_clock::now().time_since_epoch()).count();
+        };
+    }
+    clock_ = std::move(clock);
+    started_ = false;
+}
+
+SessionTimer& gSessionTimer() {
+    static SessionTimer timer;
+    return timer;
+}
+
+ipc::clsNamedPipeMsgServer& gStatusPipe() {
+    static ipc::clsNamedPipeMsgServer pipe;
+    return pipe;
+}
+
+// ---- Document edits ----
+
+void ResetStatusDocument() {
+    if (!gStatusDoc()) gStatusDoc() = NewXmlDocument(kRoot);
+    pugi::xml_node root = gStatusDoc()->document_element();
+    for (const char* counter : {"InputFileCount", "InputPageCount", "ExceptionsCount", "MeasuredPageCount", "MeasureTime"})
+        SetAttribute(root, counter, "0");
+    for (const char* gone : {"LastException", "DocumentsCount", "ExceptionDocumentsCount", "BarcodesCount", "Phase"})
+        RemoveAttributeIfPresent(root, gone);
+    SetAttribute(root, "SessionId", gSessionId());
+    SetAttribute(root, "Pass", "0");
+    while (root.first_child()) root.remove_child(root.first_child());
+}
+
+void RemoveStatusMessages() { RemoveChildren(StatusRoot(), "Message"); }
+
+pugi::xml_node SetStatusMessage(const std::string& type, const std::string& text, bool replace) {
+    pugi::xml_node root = StatusRoot();
+    if (text.empty() || replace) {
+        for (pugi::xml_node message = root.child("Message"); message;) {
+            pugi::xml_node next = message.next_sibling("Message");
+            if (type == message.attribute("type").value()) root.remove_child(message);
+            message = next;
+        }
+    }
+    if (text.empty()) return {};
+    pugi::xml_node message = xml::AppendElement(root, "Message");
+    message.text().set(text.c_str());
+    SetAttribute(message, "type", type);
+    return message;
+}
+
+void BeginStatusEvent(const std::string& eventName) {
+    pugi::xml_node root = StatusRoot();
+    SetAttribute(root, "Event", eventName);
+    SetAttribute(root, "Time", NowGeneralDateText());
+}
+
+void SendStatusEvent() {
+    // Nothing here may fail the event: each step's errors are dropped.
+    const XmlDoc doc = gStatusDoc();
+    if (!doc) return;
+    try {
+        if (IStatusPanel* panel = gEngineServices().statusPanel) panel->UpdateStatus(doc);
+    } catch (...) {
+    }
+    try {
+        if (automation::EqualsNoCase(doc->document_element().attribute("Event").value(), statusevent::kPhaseChange)) {
+            ipc::clsNamedPipeMsgServer& pipe = gStatusPipe();
+            // A client that connected since the last poll gets this message too.
+            if (pipe.IsConnected()) pipe.Client().WriteMessage(xml::XmlFileBytes(XmlText(doc)));
+        }
+    } catch (...) {
+    }
+    try {
+        DoEvents();
+    } catch (...) {
+    }
+}
+
+void LoadStatusFromResults(const XmlDoc& results, const std::string& phase) {
+    pugi::xml_node root = StatusRoot();
+    const pugi::xml_node source = results ? results->root() : pugi::xml_node();
+    auto count = [&](const char* xpath) { return source ? SelectNodes(source, xpath).size() : std::size_t{0}; };
+    WriteCount(root, "InputFileCount", static_cast<std::int64_t>(count("//file")));
+    WriteCount(root, "InputPageCount", static_cast<std::int64_t>(count("//image")));
+    WriteCount(root, "BarcodesCount", static_cast<std::int64_t>(count("//Barcode")));
+    WriteCount(root, "ExceptionsCount", static_cast<std::int64_t>(count("//Exception")));
+    if (results) SetAttribute(root, "SessionId", GetXmlValue(results->document_element(), "session/@sessionId"));
+    SetAttribute(root, "Phase", phase);
+    RemoveChildren(root, "Message");
+}
+
+// ---- Events ----
+
+void RaiseStateUpdate(std::int32_t state) {
+    if (gSuppressEvents()) return;
+    BeginStatusEvent(statusevent::kStateUpdate);
+    if (state != 0) gState() = state;
+    SetAttribute(StatusRoot(), "State", SVStateName(gState()));
+    SendStatusEvent();
+    if (state == SVState::terminating) RaisePhaseChange(statusphase::kTerminating, "");
+}
+
+void RaisePhaseChange(const std::string& phase, const std::string& report) {
+    if (gSuppressEvents()) return;
+    BeginStatusEvent(statusevent::kPhaseChange);
+    pugi::xml_node root = StatusRoot();
+    if (phase.empty()) {
+        RemoveAttributeIfPresent(root, "Phase");
+    } else {
+        SetAttribute(root, "Phase", phase);
+    }
+    AppendTextChild(root, "Report", report);
+    SendStatusEvent();
+    RemoveChildren(root, "Report");
+}
+
+void RaiseMessageEvent(const std::string& type, const std::string& text, bool replace) {
+    if (gSuppressEvents()) return;
+    BeginStatusEvent(statusevent::kMessage);
+    SetStatusMessage(type, text, replace);
+    SendStatusEvent();
+}
+
+void RaiseNewException(const std::string& text) {
+    if (gSuppressEvents()) return;
+    BeginStatusEvent(statusevent::kNewException);
+    pugi::xml_node root = StatusRoot();
+    WriteCount(root, "ExceptionsCount", ReadCount(root, "ExceptionsCount") + 1);
+    SetAttribute(root, "LastException", text);
+    SendStatusEvent();
+}
+
+void RaiseNewDocument(bool exceptionDocument, const std::string& path) {
+    if (gSuppressEvents()) return;
+    const char* eventName = exceptionDocument ? statusevent::kNewExceptionDocument : statusevent::kNewDocument;
+    const char* counter = exceptionDocument ? "ExceptionDocumentsCount" : "DocumentsCount";
+    BeginStatusEvent(eventName);
+    pugi::xml_node root = StatusRoot();
+    WriteCount(root, counter, ReadCount(root, counter) + 1);
+    AppendTextChild(root, "Path", path);
+    SendStatusEvent();
+    RemoveChildren(root, "Path");
+}
+
+void RaiseImageMeasured(pugi::xml_node imageElement, double readingTimeMs) {
+    if (gSuppressEvents()) return;
+    BeginStatusEvent(statusevent::kImageMeasured);
+    pugi::xml_node root = StatusRoot();
+    const std::int64_t total = ReadCount(root, "InputPageCount");
+    const std::int64_t measured = ReadCount(root, "MeasuredPageCount") + 1;
+    WriteCount(root, "MeasuredPageCount", measured);
+    const double timeSum = GetAttributeNumber(root, "MeasureTime", 0.0) + readingTimeMs;
+    std::string timeText = FormatNumberPattern(timeSum, "#.##");
+    // "#.##" writes a bare separator for 0, which would not read back as a number.
+    if (timeText.size() == 1) timeText = "0";
+    SetAttribute(root, "MeasureTime", timeText);
+    if (total == 0) RaiseError(11, kAppErrorSource, "Division by zero");
+
+    const double elapsed = gSessionTimer().ElapsedSeconds();
+    std::string message = kLineBreak;
+    message += "Processed " + WholeNumberText(static_cast<double>(measured) * 100.0 / static_cast<double>(total)) +
+               "% (" + std::to_string(measured) + " of " + std::to_string(total) + " pages)" + kLineBreak;
+    message += "Total test time: " + FormatDuration(elapsed) + kLineBreak;
+    message += "  Measure time per page: " + WholeNumberText(timeSum / static_cast<double>(measured)) + " mSec" +
+               kLineBreak;
+    if (measured < total) {
+        const double remaining = static_cast<double>(total - measured) * gSessionTimer().ElapsedSeconds() /
+                                 static_cast<double>(measured);
+        message += "  Remaining test time: " + FormatDuration(remaining);
+    }
+    SetStatusMessage(statusmsg::kImageMeasured, message, false);
+    AppendTextChild(root, "Path", imageElement.attribute("path").value());
+
+    std::int64_t barcodes = ReadCount(root, "BarcodesCount");
+    for (pugi::xml_node results : imageElement.children("Results")) {
+        double count = 0;
+        if (IsNumericText(results.attribute("count").value(), &count)) barcodes += std::llround(count);
+    }
+    WriteCount(root, "BarcodesCount", barcodes);
+
+    SendStatusEvent();
+    SetStatusMessage(statusmsg::kImageMeasured, "", false);
+    RemoveChildren(root, "Path");
+}
+
+void RaiseReportProgress(const std::string& reportName, std::int32_t fileIndex, std::int32_t fileCount,
+                         pugi::xml_node fileElement) {
+    std::string text = "Generating report " + reportName + kLineBreak + "Processed " + std::to_string(fileIndex) +
+                       " files of " + std::to_string(fileCount);
+    if (!IsProcessing()) text += std::string(kLineBreak) + "ABORTING REPORT";
+    SetStatusMessage(statusmsg::kReportProgress, text, true);
+    pugi::xml_node root = StatusRoot();
+    SetAttribute(root, "Path", fileElement.attribute("path").value());
+    SetAttribute(root, "Page", fileElement.attribute("images").value());
+    SendStatusEvent();
+    DoEvents();
+}
+
+// ---- Texts ----
+
+std::string FormatDuration(double seconds) {
+    // The split goes by whole seconds (halves to even); the millisecond form keeps the fraction.
+    const auto whole = static_cast<std::int64_t>(std::nearbyint(seconds));
+    const std::int64_t hours = whole / 3600;
+    const std::int64_t minutes = whole % 3600 / 60;
+    const std::int64_t secs = whole % 60;
+    if (hours == 0 && minutes == 0) return FormatNumberPattern(seconds * 1000.0, "#0.00") + "mSec";
+    std::string text = hours > 0 ? std::to_string(hours) + "h : " + FormatNumberPattern(static_cast<double>(minutes), "#00")
+                                 : std::to_string(minutes);
+    return text + "m : " + FormatNumberPattern(static_cast<double>(secs), "#00") + "s";
+}
+
+void ClearEventText(std::int32_t) {}
+
+// ---- Status pipe ----
+
+bool OpenStatusPipe(std::string& pipeName) {
+    pipeName = TrimSpaces(pipeName);
+    if (pipeName.empty()) return false;
+    return gStatusPipe().CreateNamedPipeMsg(pipeName) > 0;
+}
+
+void PollStatusPipe() { gStatusPipe().IsConnected(); }
+
+}  // namespace sv
