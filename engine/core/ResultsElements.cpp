@@ -8,8 +8,8 @@
 #include "foundation/UtilStrings.h"
 #include "foundation/XmlDomChecks.h"
 #include "platform/automation/VxTypeLib.h"
-#include "platform/vexilon/BarcodeResult.h"
-#include "platform/vexilon/VexilonTypeLib.h"
+#include "platform/vexilon/objects/BarcodeResult.h"
+#include "platform/vexilon/objects/VexilonTypeLib.h"
 
 namespace sv {
 

@@ -1,11 +1,11 @@
 #include "engine/core/SdkObjects.h"
 
-#include "platform/vexilon/AdvColor.h"
-#include "platform/vexilon/ImageObject.h"
-#include "platform/vexilon/ReaderObject.h"
-#include "platform/vexilon/Repair.h"
-#include "platform/vexilon/Tools.h"
-#include "platform/vexilon/VexilonServer.h"
+#include "platform/vexilon/objects/AdvColor.h"
+#include "platform/vexilon/objects/ImageObject.h"
+#include "platform/vexilon/objects/ReaderObject.h"
+#include "platform/vexilon/objects/Repair.h"
+#include "platform/vexilon/objects/Tools.h"
+#include "platform/vexilon/objects/VexilonServer.h"
 
 namespace sv {
 
