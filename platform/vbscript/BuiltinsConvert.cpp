@@ -77,11 +77,6 @@ const SafeArray& ArrayArg(const Variant& v) {
     return v.AsArray();
 }
 
-std::uint32_t& RndState() {
-    static std::uint32_t state = 0x50000;
-    return state;
-}
-
 float NextRnd(std::uint32_t& s) {
     s = (s * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
     return static_cast<float>(s) / 16777216.0f;
@@ -189,27 +184,27 @@ void AddConversionBuiltins(std::vector<Builtin>& out) {
     add("Cos", 1, 1, [](Engine&, Args& a) { return MathFn(a[0], [](double x) { return std::cos(x); }); });
     add("Tan", 1, 1, [](Engine&, Args& a) { return MathFn(a[0], [](double x) { return std::tan(x); }); });
     add("Atn", 1, 1, [](Engine&, Args& a) { return MathFn(a[0], [](double x) { return std::atan(x); }); });
-    add("Rnd", 0, 1, [](Engine&, Args& a) {
-        static float last = 0;
-        std::uint32_t& s = RndState();
+    add("Rnd", 0, 1, [](Engine& e, Args& a) {
+        RndState& rnd = e.Rnd();
         if (Given(a, 0)) {
             float n = CSng(a[0]);
-            if (n == 0) return Variant(last);
+            if (n == 0) return Variant(rnd.last);
             if (n < 0) {
                 std::uint32_t bits;
                 std::memcpy(&bits, &n, sizeof bits);
-                s = (bits + (bits >> 24)) & 0xFFFFFFu;
+                rnd.seed = (bits + (bits >> 24)) & 0xFFFFFFu;
             }
         }
-        last = NextRnd(s);
-        return Variant(last);
+        rnd.last = NextRnd(rnd.seed);
+        return Variant(rnd.last);
     });
-    add("Randomize", 0, 1, [](Engine&, Args& a) {
+    add("Randomize", 0, 1, [](Engine& e, Args& a) {
         double seed = Given(a, 0) ? CDbl(a[0]) : static_cast<double>(std::time(nullptr));
         std::uint64_t bits;
         std::memcpy(&bits, &seed, sizeof bits);
         std::uint32_t hi = static_cast<std::uint32_t>(bits >> 32);
-        RndState() = ((hi ^ (hi >> 16)) & 0xFFFFu) << 8 | (RndState() & 0xFFu);
+        RndState& rnd = e.Rnd();
+        rnd.seed = ((hi ^ (hi >> 16)) & 0xFFFFu) << 8 | (rnd.seed & 0xFFu);
         return Variant();
     });
     add("FormatNumber", 1, 5, [](Engine&, Args& a) { return FormatNumberImpl(a, 1, ""); });

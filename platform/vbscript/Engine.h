@@ -2,8 +2,11 @@
 // of one script engine, compiles added code once (names resolved to slots) and runs
 // procedures by walking the compiled tree. The script control (ScriptControl.h) is the
 // host-facing interface on top of it.
+// Threads: an engine and everything it holds (Rnd's sequence included) belong to one
+// thread at a time; separate engines share nothing that changes and may run in parallel.
 #pragma once
 
+#include "foundation/StopHook.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/vbscript/Ast.h"
 #include "platform/vbscript/Builtins.h"
@@ -25,6 +28,17 @@ using automation::DispatchPtr;
 // MsgBox(prompt, buttons, title) as the host shows it; returns VBScript's answer code.
 using MsgBoxHandler = std::function<int(const std::string& prompt, int buttons, const std::string& title)>;
 
+// Raised when the stop hook of a run asks to stop: "User interrupt occurred". On Error
+// Resume Next does not catch it, so the run ends.
+inline constexpr std::int32_t kInterruptError = 18;
+inline constexpr const char* kInterruptDescription = "User interrupt occurred";
+
+// The state of Rnd and Randomize: VBScript's sequence belongs to its engine.
+struct RndState {
+    std::uint32_t seed = 0x50000;
+    float last = 0;
+};
+
 class Engine {
 public:
     Engine();
@@ -36,10 +50,12 @@ public:
     // Error 457 when the name is already in use.
     void AddObject(const std::string& name, const DispatchPtr& object, bool addMembers);
     // Compiles the code and runs its script-level statements. Throws ScriptError.
-    void AddCode(const std::string& code);
+    // `stop` is asked at every loop iteration and procedure call while the code runs.
+    void AddCode(const std::string& code, const StopHook& stop = NeverStop());
     // Runs a procedure (name in any letter case, as VBScript calls it): nullopt when there is
-    // none of that name. Arguments are passed by reference into `args`.
-    std::optional<Variant> Run(const std::string& name, std::vector<Variant>& args);
+    // none of that name. Arguments are passed by reference into `args`. `stop` as for AddCode.
+    std::optional<Variant> Run(const std::string& name, std::vector<Variant>& args,
+                               const StopHook& stop = NeverStop());
     // Looks a procedure up ignoring letter case, as a script call does.
     const ProcDef* FindProcedure(const std::string& name) const;
     // Every procedure in the order it was added.
@@ -51,6 +67,7 @@ public:
     DispatchPtr ErrValue() const { return err_; }
     void SetMsgBoxHandler(MsgBoxHandler handler) { msgBox_ = std::move(handler); }
     int ShowMsgBox(const std::string& prompt, int buttons, const std::string& title);
+    RndState& Rnd() { return rnd_; }
 
     // Native stack left unused by scripts: a call or expression that would go deeper fails
     // with "Out of stack space" instead of overflowing the thread's stack.
@@ -75,15 +92,23 @@ private:
         std::vector<Variant*> slots;
         std::vector<Variant> with;
     };
-    // Sets the stack floor while the outermost script call runs.
-    struct StackGuard {
+    // Sets the stack floor while the outermost script call runs, and the stop hook while
+    // any call runs (a host object may call back into the engine).
+    struct RunGuard {
         Engine& engine;
         bool outer;
-        explicit StackGuard(Engine& e) : engine(e), outer(e.stackFloor_ == nullptr) {
-            if (outer) engine.stackFloor_ = StackFloor();
+        const StopHook* savedStop;
+        RunGuard(Engine& e, const StopHook& stop)
+            : engine(e), outer(e.stackFloor_ == nullptr), savedStop(e.stop_) {
+            if (outer) {
+                engine.stackFloor_ = StackFloor();
+                engine.interrupted_ = false;
+            }
+            engine.stop_ = &stop;
         }
-        ~StackGuard() {
+        ~RunGuard() {
             if (outer) engine.stackFloor_ = nullptr;
+            engine.stop_ = savedStop;
         }
     };
     static const char* StackFloor();
@@ -91,6 +116,11 @@ private:
         if (stackFloor_ && static_cast<const char*>(__builtin_frame_address(0)) < stackFloor_)
             ThrowRuntimeError(errc::kOutOfStack);
     }
+    // Ends the run with kInterruptError when the stop hook asks.
+    void CheckStop() {
+        if (stop_->StopRequested()) Interrupt();
+    }
+    [[noreturn]] void Interrupt();
 
     // Compilation (EngineResolve.cpp).
     void Declare(Program& program);
@@ -146,6 +176,9 @@ private:
     std::shared_ptr<ErrObject> err_;
     MsgBoxHandler msgBox_;
     const char* stackFloor_ = nullptr;
+    const StopHook* stop_ = &NeverStop();
+    bool interrupted_ = false;  // the run is ending on a stop request
+    RndState rnd_;
 };
 
 }  // namespace sv::vbs

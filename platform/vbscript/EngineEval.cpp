@@ -225,6 +225,7 @@ Variant Engine::CallProc(const ProcDef& p, const std::vector<ExprPtr>& argExprs,
 
 Variant Engine::CallProcRefs(const ProcDef& p, std::vector<Variant*>& args) {
     CheckStack();
+    CheckStop();
     Frame f;
     f.proc = &p;
     const std::size_t n = p.localNames.size();
@@ -244,12 +245,15 @@ namespace {
 
 // Both operands Integer or Long: the value of each and whether both are Integer.
 bool WholePair(const Variant& l, const Variant& r, std::int64_t& a, std::int64_t& b, bool& small) {
-    constexpr std::size_t kInteger = 4, kLong = 5;  // storage indices of Integer and Long
-    const std::size_t il = l.storage().index(), ir = r.storage().index();
-    if ((il != kInteger && il != kLong) || (ir != kInteger && ir != kLong)) return false;
-    a = il == kInteger ? l.AsInteger() : l.AsLong();
-    b = ir == kInteger ? r.AsInteger() : r.AsLong();
-    small = il == kInteger && ir == kInteger;
+    const auto* li = std::get_if<std::int16_t>(&l.storage());
+    const auto* ll = li ? nullptr : std::get_if<std::int32_t>(&l.storage());
+    if (!li && !ll) return false;
+    const auto* ri = std::get_if<std::int16_t>(&r.storage());
+    const auto* rl = ri ? nullptr : std::get_if<std::int32_t>(&r.storage());
+    if (!ri && !rl) return false;
+    a = li ? *li : *ll;
+    b = ri ? *ri : *rl;
+    small = li && ri;
     return true;
 }
 

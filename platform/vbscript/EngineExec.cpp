@@ -45,8 +45,13 @@ Engine::Flow Engine::ExecBlock(const Block& block, Frame& f) {
     return Flow::Normal;
 }
 
+void Engine::Interrupt() {
+    interrupted_ = true;
+    throw ScriptError(kInterruptError, kRuntimeSource, kInterruptDescription);
+}
+
 void Engine::Resume(const ScriptError& e, const Frame& f) {
-    if (!f.resumeNext || e.number == errc::kOutOfStack) throw e;
+    if (!f.resumeNext || e.number == errc::kOutOfStack || interrupted_) throw e;
     err_->number = e.number;
     err_->source = e.source;
     err_->description = e.description;
@@ -66,7 +71,7 @@ bool Engine::IfCondition(const Expr& e, const Stmt& s, Frame& f) {
 bool Engine::Condition(const Expr& e, Frame& f) {
     Variant v = Eval(e, f);
     if (v.IsNull()) return false;
-    if (v.storage().index() == 2) return v.AsBool();
+    if (const bool* b = std::get_if<bool>(&v.storage())) return *b;
     return CBool(v);
 }
 
@@ -248,12 +253,12 @@ Engine::Flow Engine::ExecSelect(const SelectStmt& s, Frame& f) {
 
 namespace {
 
-bool IsWhole(const Variant& v) {
-    auto i = v.storage().index();
-    return i == 4 || i == 5;  // Integer or Long
-}
+bool IsInteger(const Variant& v) { return std::holds_alternative<std::int16_t>(v.storage()); }
 
-std::int64_t WholeOf(const Variant& v) { return v.storage().index() == 4 ? v.AsInteger() : v.AsLong(); }
+// Integer or Long.
+bool IsWhole(const Variant& v) { return IsInteger(v) || std::holds_alternative<std::int32_t>(v.storage()); }
+
+std::int64_t WholeOf(const Variant& v) { return IsInteger(v) ? v.AsInteger() : v.AsLong(); }
 
 // A For bound as a number: text is read as a number, Empty and Booleans as Integers.
 Variant LoopNumber(const Variant& raw) {
@@ -278,9 +283,10 @@ Engine::Flow Engine::ExecFor(const ForStmt& s, Frame& f) {
     *counter = from;
     if (IsWhole(from) && IsWhole(to) && IsWhole(step)) {
         // Whole-number loop without Variant arithmetic; the counter keeps VB's subtype.
-        const bool small = from.storage().index() == 4 && to.storage().index() == 4 && step.storage().index() == 4;
+        const bool small = IsInteger(from) && IsInteger(to) && IsInteger(step);
         const std::int64_t end = WholeOf(to), inc = WholeOf(step);
         while (true) {
+            CheckStop();
             counter = VarRefForWrite(*s.var, f);
             if (!IsWhole(*counter)) break;
             std::int64_t i = WholeOf(*counter);
@@ -301,6 +307,7 @@ Engine::Flow Engine::ExecFor(const ForStmt& s, Frame& f) {
     }
     const bool up = Compare(step, Variant(std::int16_t{0})) != Ordering::Less;
     while (true) {
+        CheckStop();
         counter = VarRefForWrite(*s.var, f);
         Ordering o = Compare(*counter, to);
         if (up ? o == Ordering::Greater : o == Ordering::Less) return Flow::Normal;
@@ -329,6 +336,7 @@ Engine::Flow Engine::ExecForEach(const ForEachStmt& s, Frame& f) {
         ThrowRuntimeError(errc::kNotCollection);
     }
     for (Variant& item : items) {
+        CheckStop();
         *VarRefForWrite(*s.var, f) = std::move(item);
         Flow flow = ExecBlock(s.body, f);
         if (flow == Flow::ExitFor) return Flow::Normal;
@@ -340,6 +348,7 @@ Engine::Flow Engine::ExecForEach(const ForEachStmt& s, Frame& f) {
 Engine::Flow Engine::ExecDo(const DoStmt& s, Frame& f) {
     auto test = [&]() { return !s.cond || Condition(*s.cond, f) != s.until; };
     while (true) {
+        CheckStop();
         if (!s.testAtEnd && !test()) return Flow::Normal;
         Flow flow = ExecBlock(s.body, f);
         if (flow == Flow::ExitDo && !s.isWhileWend) return Flow::Normal;

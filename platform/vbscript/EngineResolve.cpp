@@ -40,13 +40,13 @@ void Engine::AddObject(const std::string& name, const DispatchPtr& object, bool 
     if (addMembers) memberObjects_.emplace_back(name, object);
 }
 
-void Engine::AddCode(const std::string& code) {
+void Engine::AddCode(const std::string& code, const StopHook& stop) {
     std::unique_ptr<Program> program = ParseProgram(code);
     Declare(*program);
     Resolve(*program);
     Program& p = *program;
     programs_.push_back(std::move(program));
-    StackGuard guard(*this);
+    RunGuard guard(*this, stop);
     Frame f;
     f.optionExplicit = p.optionExplicit;
     ExecBlock(p.body, f);
@@ -160,14 +160,14 @@ std::vector<const ProcDef*> Engine::Procedures() const {
     return out;
 }
 
-std::optional<Variant> Engine::Run(const std::string& name, std::vector<Variant>& args) {
+std::optional<Variant> Engine::Run(const std::string& name, std::vector<Variant>& args, const StopHook& stop) {
     const ProcDef* p = FindProcedure(name);
     if (!p) return std::nullopt;
     if (args.size() != p->params.size()) ThrowRuntimeError(errc::kWrongArgs, name);
     std::vector<Variant*> refs;
     refs.reserve(args.size());
     for (Variant& a : args) refs.push_back(&a);
-    StackGuard guard(*this);
+    RunGuard guard(*this, stop);
     return CallProcRefs(*p, refs);
 }
 

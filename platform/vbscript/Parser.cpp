@@ -1,3 +1,8 @@
+// Statement half of the parser: the script level with its procedures, Option Explicit and
+// script-level declarations, blocks, and each statement form (If in its block and one-line
+// shapes, Select Case, the loops, With, Dim and ReDim, Exit, On Error, assignments and Sub
+// calls with or without parentheses). Each scope's declarations and name uses are recorded
+// for the engine to resolve; ParserExpr.cpp parses the expressions.
 #include "platform/vbscript/Parser.h"
 
 #include "platform/vbscript/ScriptError.h"

@@ -4,7 +4,29 @@
 #include "foundation/SvError.h"
 #include "platform/vbscript/Lexer.h"
 
+#include <optional>
+
 namespace sv::vbs {
+
+class ScriptControl::RunStop {
+public:
+    explicit RunStop(const ScriptControl& sc) : outer_(*sc.stopHook_) {
+        if (sc.timeout_ >= 0) deadline_.emplace(std::chrono::milliseconds(sc.timeout_), outer_, sc.clock_);
+        timeout_ = sc.timeout_;
+    }
+    const StopHook& Hook() const { return deadline_ ? static_cast<const StopHook&>(*deadline_) : outer_; }
+    // The description of an interrupt: the time-out's when the deadline has passed.
+    std::string Describe(const ScriptError& e) const {
+        if (e.number != kInterruptError || !deadline_ || !deadline_->TimedOut() || outer_.StopRequested())
+            return e.description;
+        return "Script time-out: the script ran longer than " + std::to_string(timeout_) + " ms and was stopped";
+    }
+
+private:
+    const StopHook& outer_;
+    std::optional<DeadlineStopHook> deadline_;
+    int timeout_ = kNoTimeout;
+};
 
 ScriptControl::ScriptControl() : engine_(std::make_unique<Engine>()), msgBox_(ShowScriptMessageBox) {
     engine_->SetMsgBoxHandler(msgBox_);
@@ -30,10 +52,11 @@ void ScriptControl::AddObject(const std::string& name, const automation::Dispatc
 
 void ScriptControl::AddCode(const std::string& code) {
     error_.Clear();
+    const RunStop stop(*this);
     try {
-        engine_->AddCode(code);
+        engine_->AddCode(code, stop.Hook());
     } catch (const ScriptError& e) {
-        Fail(e);
+        Fail(e, &stop);
     }
 }
 
@@ -46,12 +69,13 @@ std::vector<ScriptModule> ScriptControl::Modules() const {
 
 automation::Variant ScriptControl::Run(const std::string& procedure, std::vector<automation::Variant>& args) {
     error_.Clear();
+    const RunStop stop(*this);
     try {
-        std::optional<automation::Variant> result = engine_->Run(procedure, args);
+        std::optional<automation::Variant> result = engine_->Run(procedure, args, stop.Hook());
         if (!result) ThrowRuntimeError(errc::kSubNotDefined, procedure);
         return std::move(*result);
     } catch (const ScriptError& e) {
-        Fail(e);
+        Fail(e, &stop);
     }
 }
 
@@ -60,14 +84,14 @@ void ScriptControl::SetMsgBoxHandler(MsgBoxHandler handler) {
     engine_->SetMsgBoxHandler(msgBox_);
 }
 
-void ScriptControl::Fail(const ScriptError& e) {
+void ScriptControl::Fail(const ScriptError& e, const RunStop* stop) {
     error_.Number = e.number;
     error_.Source = e.source;
-    error_.Description = e.description;
+    error_.Description = stop ? stop->Describe(e) : e.description;
     error_.Line = e.line;
     error_.Column = e.column;
     error_.Text = e.text;
-    RaiseError(e.number, e.source, e.description);
+    RaiseError(error_.Number, error_.Source, error_.Description);
 }
 
 int ShowScriptMessageBox(const std::string& prompt, int buttons, const std::string& title) {

@@ -1,8 +1,11 @@
 // The host's handle on one VBScript engine, shaped like the script control the host was
 // written against: language, safe subset, time-out, Reset, AddObject, AddCode, the modules
 // with their procedures, Run, and the last error with its line, column and source text.
+// Threads: a script control is used from one thread at a time (the one running its
+// scripts); only the stop hook's flag may be set from another thread (see StopHook.h).
 #pragma once
 
+#include "foundation/StopHook.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/vbscript/Engine.h"
 
@@ -49,10 +52,16 @@ public:
     // Accepted for the host's sake: scripts can create no outside objects either way.
     bool UseSafeSubset() const { return safeSubset_; }
     void SetUseSafeSubset(bool on) { safeSubset_ = on; }
-    // Milliseconds before a running script is stopped; only "no time-out" is supported, a
-    // running procedure always runs to its end.
+    // Milliseconds each AddCode or Run may take before the script is stopped: it ends with
+    // error 18 and a description that names the time-out. kNoTimeout lets it run to its end.
     int Timeout() const { return timeout_; }
     void SetTimeout(int ms) { timeout_ = ms; }
+    // The run-active test of the work the scripts run in (the Stop button, a service's stop):
+    // once it asks to stop, a running script ends with error 18 "User interrupt occurred"
+    // before its next loop iteration or procedure call. The hook must outlive the control.
+    void SetStopHook(const StopHook& hook) { stopHook_ = &hook; }
+    // The clock the time-out is measured on (tests inject one).
+    void SetClock(DeadlineStopHook::Clock clock) { clock_ = std::move(clock); }
 
     // Drops all code, script-level variables and named objects.
     void Reset();
@@ -78,12 +87,16 @@ public:
     void SetMsgBoxHandler(MsgBoxHandler handler);
 
 private:
-    [[noreturn]] void Fail(const ScriptError& e);
+    // The hook one AddCode or Run is stopped by: the stop hook, with the time-out when set.
+    class RunStop;
+    [[noreturn]] void Fail(const ScriptError& e, const RunStop* stop = nullptr);
 
     std::unique_ptr<Engine> engine_;
     std::string language_ = "VBScript";
     bool safeSubset_ = false;
     int timeout_ = kNoTimeout;
+    const StopHook* stopHook_ = &NeverStop();
+    DeadlineStopHook::Clock clock_ = [] { return std::chrono::steady_clock::now(); };
     ScriptControlError error_;
     MsgBoxHandler msgBox_;
 };

@@ -16,21 +16,6 @@ struct ErrorCase {
     const char* description;
 };
 
-ScriptControlError RunForError(const std::string& code) {
-    ScriptControl sc;
-    try {
-        sc.AddCode(code);
-        if (code.find("Sub Main") != std::string::npos || code.find("Function Main") != std::string::npos)
-            sc.Run("Main");
-    } catch (const SvError& e) {
-        EXPECT_EQ(e.number(), sc.Error().Number);
-        EXPECT_EQ(e.description(), sc.Error().Description);
-        return sc.Error();
-    }
-    ADD_FAILURE() << "no error from:\n" << code;
-    return {};
-}
-
 class Errors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(Errors, CarryNumberDescriptionAndPlace) {

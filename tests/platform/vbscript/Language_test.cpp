@@ -142,5 +142,22 @@ const Case kBuiltins[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Builtins, Language, ::testing::ValuesIn(kBuiltins), CaseName());
 
+// Rnd's sequence belongs to its engine: drawing in one engine leaves another's alone, and
+// the same seed gives the same numbers in each.
+TEST(Rnd, SequenceBelongsToEachEngine) {
+    const std::string code = "Function Draw(n)\nDim i, s\nFor i = 1 To n: s = s & Rnd & \";\": Next\nDraw = s\nEnd Function\n"
+                             "Function Seeded()\nRnd -1: Randomize 7\nSeeded = Draw(3)\nEnd Function\n";
+    ScriptControl a, b;
+    a.AddCode(code);
+    b.AddCode(code);
+    std::vector<automation::Variant> three{automation::Variant(std::int16_t{3})};
+    std::vector<automation::Variant> one{automation::Variant(std::int16_t{1})};
+    const std::string firstThree = automation::CStr(a.Run("Draw", three));
+    const std::string firstOne = automation::CStr(b.Run("Draw", one));
+    EXPECT_EQ(firstThree.substr(0, firstOne.size()), firstOne);
+    EXPECT_NE(firstThree.substr(firstOne.size()), firstThree.substr(0, firstOne.size() * 2));
+    EXPECT_EQ(automation::CStr(a.Run("Seeded")), automation::CStr(b.Run("Seeded")));
+}
+
 }  // namespace
 }  // namespace sv::vbs::test

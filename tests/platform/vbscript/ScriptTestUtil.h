@@ -23,6 +23,27 @@ inline std::string RunMain(const std::string& code) {
     }
 }
 
+// Adds the code, runs Main when the code defines it, and gives the error it ends with,
+// checking that the thrown error and the control's Error agree.
+inline ScriptControlError RunForError(ScriptControl& sc, const std::string& code) {
+    try {
+        sc.AddCode(code);
+        if (code.find("Sub Main") != std::string::npos || code.find("Function Main") != std::string::npos)
+            sc.Run("Main");
+    } catch (const SvError& e) {
+        EXPECT_EQ(e.number(), sc.Error().Number);
+        EXPECT_EQ(e.description(), sc.Error().Description);
+        return sc.Error();
+    }
+    ADD_FAILURE() << "no error from:\n" << code;
+    return {};
+}
+
+inline ScriptControlError RunForError(const std::string& code) {
+    ScriptControl sc;
+    return RunForError(sc, code);
+}
+
 // Names parameterised cases after their table entry's `name`.
 struct CaseName {
     template <class P>

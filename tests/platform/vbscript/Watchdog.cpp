@@ -1,4 +1,4 @@
-// A script that never ends (the engine has no time-out by design) must not hang the test
+// A script that never ends (most tests run without a time-out) must not hang the test
 // run: a test still running after five minutes ends the program with its name.
 #include <gtest/gtest.h>
 
