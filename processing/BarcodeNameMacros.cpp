@@ -1,0 +1,74 @@
+#include "processing/BarcodeNameMacros.h"
+
+#include "foundation/UtilXmlAPI.h"
+#include "processing/MacroText.h"
+
+#include <vector>
+
+namespace sv {
+
+namespace {
+
+std::string FieldText(pugi::xml_node entry, const char* item) { return GetXmlTextTrimmed(entry, item, ""); }
+
+std::int32_t FieldNumber(pugi::xml_node entry, const char* item) { return WholeNumberOrZero(FieldText(entry, item)); }
+
+// The section'th (from 1) piece of the text cut at every delimiter; "" when there is none.
+std::string Section(const std::string& text, const std::string& delimiter, std::int32_t section) {
+    if (section < 1) return {};
+    if (delimiter.empty()) return section == 1 ? text : std::string();
+    std::size_t from = 0;
+    for (std::int32_t n = 1;; ++n) {
+        const std::size_t at = text.find(delimiter, from);
+        if (n == section) return text.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        if (at == std::string::npos) return {};
+        from = at + delimiter.size();
+    }
+}
+
+pugi::xml_node FindField(const XmlDoc& doc, const std::string& field) {
+    for (const pugi::xpath_node& found : SelectNodes(*doc, "//NameEntry")) {
+        if (found.node().attribute("name").value() == field) return found.node();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string GetBarcodeNameMacro(std::int32_t number, const std::string& field) {
+    return "BcValue" + std::to_string(number) + "-" + field;
+}
+
+std::string ExpandBarcodeName(const std::string& number, const std::string& field, const std::string& text,
+                              const clsXmlSettings& settings) {
+    if ((number == "1" || number == "2") && field.empty()) return text;
+    XmlDoc doc;
+    try {
+        doc = settings.GetXmlDoc("Barcode" + number + "\\Names\\Reports1");
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (!doc) return {};
+    const pugi::xml_node entry = FindField(doc, field);
+    if (!entry) return {};
+
+    const std::string type = FieldText(entry, "Type");
+    if (type == "101") return text;
+    if (type == "102") {
+        const std::int32_t start = FieldNumber(entry, "SubStart");
+        const std::int32_t length = FieldNumber(entry, "SubLng");
+        if (start <= 0 || length < 0) return {};
+        return Utf8Mid(text, static_cast<std::size_t>(start - 1),
+                       length == 0 ? std::string::npos : static_cast<std::size_t>(length));
+    }
+    if (type == "103") {
+        // A blank delimiter is a real one: only trim it when something is left.
+        std::string delimiter = FieldText(entry, "Delimeter");
+        if (delimiter.empty()) delimiter = GetXmlValue(entry, "Delimeter", "");
+        return Section(text, delimiter, FieldNumber(entry, "DelimSect"));
+    }
+    if (type == "104") return "<fidx:i" + FieldText(entry, "UniqueLength") + ">";
+    return {};
+}
+
+}  // namespace sv

@@ -1,0 +1,62 @@
+#include "processing/OutputFolders.h"
+
+#include "foundation/KnownFolders.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
+#include "foundation/UtilIsValidFileName.h"
+#include "processing/MacroText.h"
+#include "processing/clsMacros.h"
+
+#include <cstdio>
+
+namespace sv {
+
+namespace {
+
+std::string FolderTemplate(const std::string& folder) { return GetOutputRootTemplate() + folder + "/"; }
+
+// The folder and a name in it ("" folder: the name alone).
+std::string InFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+std::string GetOutputRootTemplate() { return "<OutputRoot>/"; }
+std::string GetOutputFolderTemplate() { return FolderTemplate("Output"); }
+std::string GetProcessedFolderTemplate() { return FolderTemplate("Processed"); }
+std::string GetExceptionsFolderTemplate() { return FolderTemplate("Exceptions"); }
+
+std::string GetScriptsFolder() { return AppFolder() + "Scripts"; }
+std::string GetBlankScriptsFolder() { return AppFolder() + "BlankScripts"; }
+
+std::string OutputRootFolder(clsMacros& table) {
+    return table.Nested("OutputRoot", [&table] {
+        std::string root = table.Expand(table.Settings().GetString("Output\\Root", ""), false);
+        if (root.empty()) root = GetMyDocumentsFolder() + "/Sortivo";
+        return AddTrailingSeparator(root);
+    });
+}
+
+std::string UniqueFileName(const std::string& path) {
+    const std::string slashPath = ToSlashPath(path);
+    const std::string folder = PathFolderPart(slashPath);
+    const std::string stem = PathBasePart(slashPath) + "._";
+    const std::string tail = "_." + PathExtPart(slashPath);
+    for (int n = 1; n <= 9999; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        const std::string candidate = InFolder(folder, stem + number + tail);
+        if (!IsExistingFile(candidate) && !IsExistingFolder(candidate)) return candidate;
+    }
+    RaiseError(err::kGeneral, "UniqueFileName", "No free unique file name for: " + slashPath);
+}
+
+std::string AddSessionIdToFileName(const std::string& path, const std::string& sessionId) {
+    const std::string slashPath = ToSlashPath(path);
+    return InFolder(PathFolderPart(slashPath),
+                    PathBasePart(slashPath) + "." + sessionId + "." + PathExtPart(slashPath));
+}
+
+}  // namespace sv
