@@ -11,7 +11,7 @@
 
 namespace {
 
-using sv::testing::CaughtError;
+using sv::test::CaughtError;
 
 const std::string kSeven("A\0/<>\x7f" "B", 7);  // 41 00 2F 3C 3E 7F 42
 

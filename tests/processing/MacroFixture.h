@@ -9,7 +9,8 @@
 #pragma once
 
 #include "foundation/SvError.h"
-#include "foundation/XmlTestSupport.h"
+#include "support/TempDir.h"
+#include "support/XmlAssertions.h"
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/clsXmlSettings.h"
 #include "processing/MacroCatalogue.h"
@@ -18,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace sv::test {
@@ -57,7 +56,7 @@ protected:
         settings.doc = OpenXml("<Sortivo><Project><Output><Root>/out</Root></Output>"
                                "<Doc><UniqueLength>3</UniqueLength></Doc></Project></Sortivo>");
         settings.errOnNotFound = true;
-        results = OpenXml(kResultsXml, true);
+        results = ParsedXml(kResultsXml);
         BuildMacroTable(table);
         PointAtFirstPage();
     }
@@ -91,29 +90,6 @@ protected:
     MacroContext ctx;
     clsMacros table{ctx, settings};
     XmlDoc results;
-};
-
-using sv::testing::CaughtError;
-
-// A folder of its own under the temporary folder, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sv_processing_XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name, const std::string& content = "") const;
-
-private:
-    std::string path_;
 };
 
 }  // namespace sv::test

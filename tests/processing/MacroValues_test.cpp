@@ -16,7 +16,7 @@
 namespace {
 
 using sv::test::MacroTest;
-using sv::testing::CaughtError;
+using sv::test::CaughtError;
 
 struct Case {
     const char* text;
@@ -180,8 +180,8 @@ TEST_F(MacroTest, InputPathsOutsideListedFolders) {
 }
 
 TEST_F(MacroTest, ModifiedTimeOfExistingFiles) {
-    sv::test::TempFolder folder;
-    const std::string path = folder.File("a.tif", "x");
+    sv::test::TempDir folder;
+    const std::string path = folder.Write("a.tif", "x");
     ctx.gNodeFile.attribute("path").set_value(path.c_str());
     ctx.gNodeImage = {};
     struct stat st{};

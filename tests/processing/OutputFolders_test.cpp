@@ -12,8 +12,8 @@
 namespace {
 
 using sv::test::MacroTest;
-using sv::testing::CaughtError;
-using sv::test::TempFolder;
+using sv::test::CaughtError;
+using sv::test::TempDir;
 
 TEST(OutputFolders, TemplatesAndScriptFolders) {
     EXPECT_EQ(sv::GetOutputRootTemplate(), "<OutputRoot>/");
@@ -30,10 +30,10 @@ TEST_F(MacroTest, FolderTemplatesExpandBelowTheOutputRoot) {
 }
 
 TEST(OutputFolders, UniqueFileNamesCountUpAndRunOut) {
-    TempFolder folder;
-    const std::string taken = folder.File("doc.pdf");
+    TempDir folder;
+    const std::string taken = folder.Write("doc.pdf", "");
     EXPECT_EQ(sv::UniqueFileName(taken), folder.path() + "/doc._0001_.pdf");
-    folder.File("doc._0001_.pdf");
+    folder.Write("doc._0001_.pdf", "");
     std::filesystem::create_directory(folder.path() + "/doc._0002_.pdf");  // a folder takes a name too
     EXPECT_EQ(sv::UniqueFileName(taken), folder.path() + "/doc._0003_.pdf");
 
@@ -44,7 +44,7 @@ TEST(OutputFolders, UniqueFileNamesCountUpAndRunOut) {
     for (int n = 1; n <= 9999; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "full._%04d_.tif", n);
-        folder.File(name);
+        folder.Write(name, "");
     }
     const sv::SvError e = CaughtError([&] { sv::UniqueFileName(folder.path() + "/full.tif"); });
     EXPECT_EQ(e.source(), "UniqueFileName");

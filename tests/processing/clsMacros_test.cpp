@@ -10,7 +10,7 @@
 namespace {
 
 using sv::test::MacroTest;
-using sv::testing::CaughtError;
+using sv::test::CaughtError;
 
 std::vector<std::string> Names(const sv::MacroList& list) {
     std::vector<std::string> names;
