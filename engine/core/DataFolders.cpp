@@ -8,9 +8,14 @@
 namespace sv {
 
 std::string GetOutputRoot() {
-    std::string root = gSettings().GetString("Output\\Root", "");
-    if (IProcessingServices* processing = gEngineServices().processing) root = processing->ExpandMacros(root, false);
-    root = ToSlashPath(root);
+    IProcessingServices* processing = gEngineServices().processing;
+    return GetOutputRoot(gSettings(), [processing](const std::string& text) {
+        return processing != nullptr ? processing->ExpandMacros(text, false) : text;
+    });
+}
+
+std::string GetOutputRoot(const clsXmlSettings& settings, const std::function<std::string(const std::string&)>& expand) {
+    std::string root = ToSlashPath(expand(settings.GetString("Output\\Root", "")));
     if (root.empty()) root = GetMyDocumentsFolder() + "/Sortivo";
     return AddBackslash(root);
 }

@@ -5,13 +5,19 @@
 // Threads: the user-interface thread only (they read the settings and the macro table).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace sv {
 
+class clsXmlSettings;
+
 // Output\Root with its macros expanded (an unknown macro raises the macro error), or, when
 // that is empty, the user's documents folder followed by "Sortivo"; always ending with "/".
 std::string GetOutputRoot();
+// The same rule over given settings and a given macro expansion (the macro table's own
+// <OutputRoot> value uses it with its settings and itself).
+std::string GetOutputRoot(const clsXmlSettings& settings, const std::function<std::string(const std::string&)>& expand);
 
 // The shared data folder: "<XDG data home>/Koreth/Sortivo/".
 std::string GetAppDataFolder();
