@@ -1,5 +1,6 @@
 #include "processing/OutputFolders.h"
 
+#include "engine/core/DataFolders.h"
 #include "foundation/KnownFolders.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
@@ -33,9 +34,7 @@ std::string GetBlankScriptsFolder() { return AppFolder() + "BlankScripts"; }
 
 std::string OutputRootFolder(clsMacros& table) {
     return table.Nested("OutputRoot", [&table] {
-        std::string root = table.Expand(table.Settings().GetString("Output\\Root", ""), false);
-        if (root.empty()) root = GetMyDocumentsFolder() + "/Sortivo";
-        return AddTrailingSeparator(root);
+        return GetOutputRoot(table.Settings(), [&table](const std::string& text) { return table.Expand(text, false); });
     });
 }
 

@@ -5,6 +5,8 @@
 // thread); UniqueFileName looks at the file system.
 #pragma once
 
+#include "engine/core/RunState.h"
+
 #include <string>
 
 namespace sv {
@@ -22,8 +24,8 @@ std::string GetExceptionsFolderTemplate();
 std::string GetScriptsFolder();
 std::string GetBlankScriptsFolder();
 
-// The output root: the setting Output\Root expanded through the table (an unknown macro raises),
-// or the documents folder + "/Sortivo" when that is empty; always ending with "/".
+// The output root (GetOutputRoot of engine/core/DataFolders.h) over the table's settings and
+// expanded through the table; an output root that needs itself raises.
 std::string OutputRootFolder(clsMacros& table);
 
 // The first free numbered variant of a taken path: folder + "/" + base + "._" + n with at least
@@ -33,8 +35,8 @@ std::string OutputRootFolder(clsMacros& table);
 // take the exhaustion for a name.
 std::string UniqueFileName(const std::string& path);
 
-// The path with the session id put before its extension: folder + "/" + base + "." + sessionId +
-// "." + extension. Does not look whether that file exists.
-std::string AddSessionIdToFileName(const std::string& path, const std::string& sessionId);
+// The path with the session id (the current session's by default) put before its extension:
+// folder + "/" + base + "." + sessionId + "." + extension. Does not look whether that file exists.
+std::string AddSessionIdToFileName(const std::string& path, const std::string& sessionId = gSessionId());
 
 }  // namespace sv

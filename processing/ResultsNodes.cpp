@@ -4,16 +4,10 @@
 
 namespace sv {
 
-pugi::xml_node GetSessionNode(const XmlDoc& doc) {
-    if (!doc || !doc->document_element()) RaiseError(kXmlNoNode, kXmlDomSource, "No results document");
-    pugi::xml_node root = doc->document_element();
-    if (pugi::xml_node session = root.child("session")) return session;
-    return root.append_child("session");
-}
-
 pugi::xml_node GetReportNode(const XmlDoc& doc, const std::string& name, const std::string& type,
                              const std::string& path, const std::string& ref) {
     pugi::xml_node session = GetSessionNode(doc);
+    if (!session) RaiseError(kXmlNoNode, kXmlDomSource, "No results document");
     for (pugi::xml_node report : session.children("report")) {
         if (path == report.attribute("path").value()) return report;
     }

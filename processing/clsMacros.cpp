@@ -1,5 +1,6 @@
 #include "processing/clsMacros.h"
 
+#include "engine/core/RunState.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilIsValidFileName.h"
 #include "processing/MacroTokens.h"
@@ -182,7 +183,7 @@ std::string clsMacros::ExpandFile(std::string_view nameTemplate, bool deleteUnkn
     if (!folder.empty()) AddTrailingSeparator(folder);
     const std::string file = Expand(parts.file, deleteUnknownMacros);
     std::string ext = Expand(parts.ext, deleteUnknownMacros);
-    if (!ext.empty() && ext.front() != '.') ext.insert(0, ".");
+    if (!ext.empty() && ext.front() != '.') ext.insert(ext.begin(), '.');
     return NormalizePath(folder + file + ext);
 }
 
@@ -229,8 +230,15 @@ void clsMacros::AddCollection(const clsMacros& other) {
 }
 
 clsMacros& gMacros() {
-    static clsMacros table;
-    return table;
+    // The program's table leaves the unknown tokens in the session's fatal-error text.
+    struct ProgramTable {
+        ProgramTable() {
+            table.fatalErrorSink = [](const std::string& text) { gFatalError() = text; };
+        }
+        clsMacros table;
+    };
+    static ProgramTable program;
+    return program.table;
 }
 
 }  // namespace sv

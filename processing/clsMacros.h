@@ -128,7 +128,8 @@ private:
     std::set<std::string> inProgress_;
 };
 
-// The program's macro table, created empty on first use, reading gMacroContext() and gSettings().
+// The program's macro table, created empty on first use, reading gMacroContext() and gSettings();
+// Expand leaves its unknown tokens in gFatalError().
 clsMacros& gMacros();
 
 }  // namespace sv

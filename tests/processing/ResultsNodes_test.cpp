@@ -1,16 +1,10 @@
 #include "processing/ResultsNodes.h"
 
+#include "support/XmlAssertions.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(ResultsNodes, SessionNodeIsMadeOnce) {
-    const sv::XmlDoc doc = sv::NewXmlDocument("SortivoResults");
-    const pugi::xml_node session = sv::GetSessionNode(doc);
-    EXPECT_STREQ(session.name(), "session");
-    EXPECT_EQ(sv::GetSessionNode(doc), session);
-    EXPECT_EQ(sv::SelectNodes(doc->document_element(), "session").size(), 1u);
-}
 
 TEST(ResultsNodes, ReportNodesAreFoundByExactPath) {
     const sv::XmlDoc doc = sv::OpenXml("<SortivoResults><session pass='1'/></SortivoResults>");
@@ -24,6 +18,12 @@ TEST(ResultsNodes, ReportNodesAreFoundByExactPath) {
     EXPECT_NE(second, first);
     EXPECT_EQ(sv::GetAttribute(second, "ref"), "ref");
     EXPECT_EQ(sv::SelectNodes(doc->document_element(), "session/report").size(), 2u);
+
+    // A document without a session gets one; no document is an error.
+    const sv::XmlDoc bare = sv::NewXmlDocument("SortivoResults");
+    sv::GetReportNode(bare, "n", "t", "/p", "");
+    EXPECT_EQ(sv::SelectNodes(bare->document_element(), "session/report").size(), 1u);
+    EXPECT_EQ(sv::test::CaughtError([] { sv::GetReportNode(nullptr, "n", "t", "/p", ""); }).number(), sv::kXmlNoNode);
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#include "processing/ProcessingServices.h"
+
+#include "engine/core/DataFolders.h"
+#include "engine/core/RunState.h"
+#include "foundation/clsXmlSettings.h"
+#include "processing/BarcodeValueText.h"
+#include "processing/ProcessingMode.h"
+
+#include "support/XmlAssertions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProcessingMode, ProfilesGiveModes) {
+    struct Case {
+        const char* main;
+        const char* doc;
+        std::int32_t mode;
+    } cases[] = {
+        {"104", "103", sv::kModeReporting},  // the document profile counts only in document processing
+        {"105", "100", sv::kModeRename},
+        {"105", "101", sv::kModeSeparate},
+        {"105", "102", sv::kModeSeparateCont},
+        {"105", "103", sv::kModeAssemble},
+        {"105", "104", sv::kModeReporting},
+        {"105", "99", sv::kModeNone},
+        {"100", "103", sv::kModeRename},
+        {"", "103", sv::kModeNone},
+    };
+    for (const Case& c : cases) {
+        sv::clsXmlSettings settings;
+        settings.doc = sv::test::ParsedXml(std::string("<Sortivo><P><Main><Profile>") + c.main +
+                                           "</Profile></Main><Doc><Profile>" + c.doc + "</Profile></Doc></P></Sortivo>");
+        EXPECT_EQ(sv::GetProcessingMode(settings), c.mode) << c.main << "/" << c.doc;
+    }
+}
+
+TEST(ProcessingServices, AnswerTheEngineCore) {
+    sv::ProcessingServices& services = sv::gProcessingServices();
+    EXPECT_TRUE(services.IsPlainText("a\tb"));
+    EXPECT_FALSE(services.IsPlainText("a\x01"));
+    EXPECT_EQ(services.GetBinDataFormat(104), sv::kBcFmtReplace);
+
+    const sv::XmlDoc doc = sv::test::ParsedXml("<r><Barcode format='Base64'>QQAvPD5/Qg==</Barcode></r>");
+    EXPECT_EQ(services.ConvertBarcodeValue(doc->document_element().first_child(), sv::kBcFmtReplace, "?"), "A?/<>?B");
+
+    // The program's table leaves the tokens it does not know in the session's fatal error.
+    sv::gFatalError().clear();
+    const sv::SvError e = sv::test::CaughtError([&] { services.ExpandMacros("x<NoSuchMacro>", false); });
+    EXPECT_EQ(e.description(), "Unknown Macro: <NoSuchMacro>");
+    EXPECT_EQ(sv::gFatalError(), "<NoSuchMacro>");
+    EXPECT_EQ(services.ExpandMacros("x<NoSuchMacro>", true), "x");
+    sv::gFatalError().clear();
+}
+
+TEST(ProcessingServices, OutputRootOfTheEngineExpandsThroughThem) {
+    sv::clsXmlSettings settings;
+    settings.doc = sv::test::ParsedXml("<Sortivo><P><Output><Root>/a&lt;Nope&gt;\\b</Root></Output></P></Sortivo>");
+    const auto expand = [](const std::string& text) { return sv::gProcessingServices().ExpandMacros(text, true); };
+    EXPECT_EQ(sv::GetOutputRoot(settings, expand), "/a/b/");
+    sv::gFatalError().clear();
+}
+
+}  // namespace
