@@ -157,9 +157,10 @@ void AddConversionBuiltins(std::vector<Builtin>& out) {
     add("Round", 1, 2, [](Engine&, Args& a) {
         Variant x = ValueOf(a[0]);
         if (x.IsNull()) return x;
-        x = Numeric(x);
         int places = Given(a, 1) ? CLng(a[1]) : 0;
         if (places < 0) ThrowRuntimeError(errc::kInvalidCall);
+        if (x.Type() == VarType::Boolean) return x;
+        x = Numeric(x);
         if (x.Type() == VarType::Integer || x.Type() == VarType::Long || x.Type() == VarType::Byte) return x;
         double scale = std::pow(10.0, places);
         double r = BankersRound(CDbl(x) * scale) / scale;

@@ -6,6 +6,7 @@
 #include "platform/vbscript/Lexer.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace sv::vbs {
 
@@ -15,6 +16,12 @@ namespace {
 
 bool Given(const Args& a, std::size_t i) { return a.size() > i && !a[i].IsMissing(); }
 bool IsNullArg(const Variant& v) { return ValueOf(v).IsNull(); }
+
+// Arguments that must not be Null (positions, counts, delimiters): error 94 when one is.
+void RefuseNull(const Args& a, std::initializer_list<std::size_t> positions) {
+    for (std::size_t i : positions)
+        if (i < a.size() && IsNullArg(a[i])) ThrowRuntimeError(errc::kInvalidNull);
+}
 
 bool IsAscii(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -129,17 +136,21 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         if (IsNullArg(a[0])) return Variant::Null();
         return Variant(static_cast<std::int32_t>(CharCount(CStr(a[0]))));
     });
+    // The length is checked before a Null text gives Null.
     add("Left", 2, 2, [](Engine&, Args& a) {
+        const std::size_t n = static_cast<std::size_t>(LengthArg(a[1]));
         if (IsNullArg(a[0])) return Variant::Null();
-        return Variant(Substr(CStr(a[0]), 0, static_cast<std::size_t>(LengthArg(a[1]))));
+        return Variant(Substr(CStr(a[0]), 0, n));
     });
     add("Right", 2, 2, [](Engine&, Args& a) {
+        const std::size_t n = static_cast<std::size_t>(LengthArg(a[1]));
         if (IsNullArg(a[0])) return Variant::Null();
         std::string s = CStr(a[0]);
-        std::size_t n = static_cast<std::size_t>(LengthArg(a[1])), len = CharCount(s);
+        const std::size_t len = CharCount(s);
         return Variant(n >= len ? s : Substr(s, len - n, n));
     });
     add("Mid", 2, 3, [](Engine&, Args& a) {
+        RefuseNull(a, {2, 1});
         std::int32_t start = CLng(a[1]);
         if (start < 1) ThrowRuntimeError(errc::kInvalidCall);
         std::size_t n = Given(a, 2) ? static_cast<std::size_t>(LengthArg(a[2])) : std::string::npos;
@@ -160,6 +171,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         return Variant(Find(s, find, start, TextMode(a, 3)));
     });
     add("InStrRev", 2, 4, [](Engine&, Args& a) {
+        RefuseNull(a, {2, 3});
         if (IsNullArg(a[0]) || IsNullArg(a[1])) return Variant::Null();
         std::string s = CStr(a[0]), find = CStr(a[1]);
         std::int32_t start = Given(a, 2) ? CLng(a[2]) : -1;
@@ -203,7 +215,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         return Variant(s);
     });
     add("Replace", 3, 6, [](Engine&, Args& a) {
-        if (IsNullArg(a[0]) || IsNullArg(a[1]) || IsNullArg(a[2])) return Variant::Null();
+        RefuseNull(a, {0, 1, 2, 3, 4, 5});
         std::int32_t start = Given(a, 3) ? CLng(a[3]) : 1;
         std::int32_t count = Given(a, 4) ? CLng(a[4]) : -1;
         if (start < 1 || count < -1) ThrowRuntimeError(errc::kInvalidCall);
@@ -211,7 +223,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         return Variant(ReplaceAll(s, CStr(a[1]), CStr(a[2]), count, TextMode(a, 5)));
     });
     add("Split", 1, 4, [](Engine&, Args& a) {
-        if (IsNullArg(a[0])) ThrowRuntimeError(errc::kInvalidNull);
+        RefuseNull(a, {0, 1, 2, 3});
         std::string s = CStr(a[0]);
         std::string delim = Given(a, 1) ? CStr(a[1]) : " ";
         std::int32_t limit = Given(a, 2) ? CLng(a[2]) : -1;
@@ -236,6 +248,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         return Variant(SafeArray::FromValues(std::move(parts)));
     });
     add("Join", 1, 2, [](Engine&, Args& a) {
+        RefuseNull(a, {0, 1});
         if (!a[0].IsArray() || a[0].AsArray().Dimensions() > 1) ThrowRuntimeError(errc::kTypeMismatch);
         std::string delim = Given(a, 1) ? CStr(a[1]) : " ";
         std::string s;

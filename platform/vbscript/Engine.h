@@ -23,6 +23,7 @@
 
 namespace sv::vbs {
 
+using automation::CompareOp;
 using automation::DispatchPtr;
 
 // MsgBox(prompt, buttons, title) as the host shows it; returns VBScript's answer code.
@@ -101,7 +102,7 @@ private:
         RunGuard(Engine& e, const StopHook& stop)
             : engine(e), outer(e.stackFloor_ == nullptr), savedStop(e.stop_) {
             if (outer) {
-                engine.stackFloor_ = StackFloor();
+                engine.stackFloor_ = engine.StackFloor();
                 engine.interrupted_ = false;
             }
             engine.stop_ = &stop;
@@ -111,7 +112,9 @@ private:
             engine.stop_ = savedStop;
         }
     };
-    static const char* StackFloor();
+    // The lowest address script calls may reach on this thread's stack. The thread's stack
+    // bounds are read once and kept while calls run on the same stack.
+    const char* StackFloor();
     void CheckStack() const {
         if (stackFloor_ && static_cast<const char*>(__builtin_frame_address(0)) < stackFloor_)
             ThrowRuntimeError(errc::kOutOfStack);
@@ -133,10 +136,16 @@ private:
     Flow ExecBlock(const Block& block, Frame& f);
     Flow Exec(const Stmt& s, Frame& f);
     void Assign(const AssignStmt& s, Frame& f);
+    // Where an element assignment `c = value` writes: the array (or object) that the last
+    // subscripts of `c` index, with those subscripts in `args`. Arrays nested in arrays are
+    // reached in place; a value that is no variable is copied into `holder`.
+    Variant* ElementContainer(const CallExpr& c, Frame& f, Variant& holder, std::vector<Variant>& args);
     void ExecDim(const DimStmt& s, Frame& f);
     void ExecReDim(const ReDimStmt& s, Frame& f);
     Flow ExecFor(const ForStmt& s, Frame& f);
     Flow ExecForEach(const ForEachStmt& s, Frame& f);
+    // Called from the handler of an error in a loop's start (the current exception).
+    Flow EnterFailedLoop(const Stmt& s, const Block& body, Frame& f, std::int32_t atNext);
     Flow ExecDo(const DoStmt& s, Frame& f);
     Flow ExecSelect(const SelectStmt& s, Frame& f);
     bool Condition(const Expr& e, Frame& f);
@@ -152,6 +161,11 @@ private:
     Variant EvalCall(const CallExpr& c, Frame& f);
     Variant EvalMember(const MemberExpr& m, Frame& f);
     Variant EvalBinary(const BinaryExpr& b, Frame& f);
+    // VBScript's comparison of two operands' values; for a string against a number, whether
+    // each side is a variable, a literal or an expression's result decides how they compare.
+    Variant Comparison(CompareOp op, const Variant& l, const Variant& r, const Expr& le, const Expr& re);
+    // A variable or an element of one, as opposed to a literal or an expression's result.
+    bool IsVariable(const Expr& e) const;
     const Variant& Operand(const Expr& e, Frame& f, Variant& scratch);
     Variant WithObject(Frame& f, const Expr& at);
     Variant MemberObject(const MemberExpr& m, Frame& f);
@@ -176,6 +190,8 @@ private:
     std::shared_ptr<ErrObject> err_;
     MsgBoxHandler msgBox_;
     const char* stackFloor_ = nullptr;
+    const char* knownStackLow_ = nullptr;  // bounds of the stack the last run started on
+    const char* knownStackHigh_ = nullptr;
     const StopHook* stop_ = &NeverStop();
     bool interrupted_ = false;  // the run is ending on a stop request
     RndState rnd_;

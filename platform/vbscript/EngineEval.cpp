@@ -22,16 +22,24 @@ bool IsNumericLiteral(const Expr& e) {
 
 const char* Engine::StackFloor() {
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        void* low = nullptr;
-        std::size_t size = 0;
-        int rc = pthread_attr_getstack(&attr, &low, &size);
-        pthread_attr_destroy(&attr);
-        const char* bottom = static_cast<const char*>(low);
-        if (rc == 0 && bottom && here > bottom && static_cast<std::size_t>(here - bottom) > 2 * kStackReserve)
-            return bottom + kStackReserve;
+    // Reading a thread's stack bounds is slow (the main thread's come from the process's
+    // memory map): a run on the stack of the last one reuses them.
+    if (!(knownStackLow_ && here > knownStackLow_ && here < knownStackHigh_)) {
+        knownStackLow_ = knownStackHigh_ = nullptr;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* low = nullptr;
+            std::size_t size = 0;
+            int rc = pthread_attr_getstack(&attr, &low, &size);
+            pthread_attr_destroy(&attr);
+            if (rc == 0 && low) {
+                knownStackLow_ = static_cast<const char*>(low);
+                knownStackHigh_ = knownStackLow_ + size;
+            }
+        }
     }
+    if (knownStackLow_ && here > knownStackLow_ && static_cast<std::size_t>(here - knownStackLow_) > 2 * kStackReserve)
+        return knownStackLow_ + kStackReserve;
     return here - kStackFallback;
 }
 
@@ -44,7 +52,8 @@ Variant Engine::Eval(const Expr& e, Frame& f) {
         case ExprKind::Unary: {
             const auto& u = static_cast<const UnaryExpr&>(e);
             Variant v = Eval(*u.operand, f);
-            return u.op == Op::Neg ? Negate(v) : Not(v);
+            if (u.op == Op::Neg) return Negate(v);
+            return Not(v.IsEmpty() ? Variant(std::int32_t{0}) : v);  // Not Empty is a Long
         }
         case ExprKind::Binary: CheckStack(); return EvalBinary(static_cast<const BinaryExpr&>(e), f);
         case ExprKind::Paren: return Eval(*static_cast<const ParenExpr&>(e).inner, f);
@@ -159,13 +168,14 @@ Variant Engine::WithObject(Frame& f, const Expr&) {
     return f.with.back();
 }
 
-// The object whose member is accessed: error 424 for a value, 91 for Nothing.
+// The object whose member is accessed: error 424 for a value or Nothing.
 Variant Engine::MemberObject(const MemberExpr& m, Frame& f) {
     Variant obj = m.object ? Eval(*m.object, f) : WithObject(f, m);
-    std::string name;
-    if (m.object && m.object->kind == ExprKind::Name) name = static_cast<const NameExpr&>(*m.object).name;
-    if (!obj.IsObject()) ThrowRuntimeError(errc::kObjectRequired, name);
-    if (!obj.AsObject()) ThrowRuntimeError(errc::kObjectNotSet, name);
+    if (!obj.IsObject() || !obj.AsObject()) {
+        std::string name;
+        if (m.object && m.object->kind == ExprKind::Name) name = static_cast<const NameExpr&>(*m.object).name;
+        ThrowRuntimeError(errc::kObjectRequired, name);
+    }
     return obj;
 }
 
@@ -298,15 +308,76 @@ const Variant& Engine::Operand(const Expr& e, Frame& f, Variant& scratch) {
     return scratch;
 }
 
+bool Engine::IsVariable(const Expr& e) const {
+    const Expr* x = &e;
+    if (x->kind == ExprKind::Call) x = static_cast<const CallExpr&>(e).target.get();  // an array element
+    if (x->kind != ExprKind::Name) return false;
+    const auto& n = static_cast<const NameExpr&>(*x);
+    return n.bind == Bind::Local || (n.bind == Bind::Global && globals_[n.index].kind == GlobalKind::Variable);
+}
+
+namespace {
+
+// Numbers, Booleans and dates: the values VBScript compares as numbers.
+bool IsNumberLike(const Variant& v) { return v.IsNumber() || v.Type() == VarType::Boolean || v.Type() == VarType::Date; }
+
+}  // namespace
+
+Variant Engine::Comparison(CompareOp op, const Variant& l, const Variant& r, const Expr& le, const Expr& re) {
+    Variant lv, rv;
+    const Variant& x = l.IsObject() ? (lv = ValueOf(l)) : l;
+    const Variant& y = r.IsObject() ? (rv = ValueOf(r)) : r;
+    const bool xs = x.IsString(), ys = y.IsString();
+    if (xs == ys || !IsNumberLike(xs ? y : x)) return CompareValues(op, x, y);
+    // A string and a number. Two variables compare by their subtypes: the number is the
+    // smaller. A variable compared with a literal or an expression's result converts to
+    // its kind; between two such values the text is read as a number when the number is
+    // written in the script, and the number is compared as text otherwise.
+    const Expr& stringSide = xs ? le : re;
+    const Expr& numberSide = xs ? re : le;
+    const bool stringVar = IsVariable(stringSide), numberVar = IsVariable(numberSide);
+    if (stringVar && numberVar) return CompareValues(op, x, y);
+    if (stringVar || (!numberVar && IsNumericLiteral(numberSide))) return CompareValues(op, x, y, CompareMode::Binary, true);
+    return xs ? CompareValues(op, x, Variant(CStr(y))) : CompareValues(op, Variant(CStr(x)), y);
+}
+
+namespace {
+
+// VBScript's logic operators take Empty as a Long 0.
+const Variant& LogicOperand(const Variant& v, Variant& scratch) {
+    if (!v.IsEmpty()) return v;
+    scratch = Variant(std::int32_t{0});
+    return scratch;
+}
+
+Variant Logic(Op op, const Variant& lIn, const Variant& rIn) {
+    Variant ls, rs;
+    const Variant& l = LogicOperand(lIn, ls);
+    const Variant& r = LogicOperand(rIn, rs);
+    switch (op) {
+        case Op::And: return And(l, r);
+        case Op::Or: return Or(l, r);
+        case Op::Xor: return Xor(l, r);
+        case Op::Eqv: return Eqv(l, r);
+        default: {
+            // x Imp Null is Not x, unless Not x has no bit set: then the result is unknown.
+            if (ValueOf(r).IsNull() && !ValueOf(l).IsNull()) {
+                Variant n = Not(l);
+                return CDbl(n) == 0 ? Variant::Null() : n;
+            }
+            return Imp(l, r);
+        }
+    }
+}
+
+}  // namespace
+
 Variant Engine::EvalBinary(const BinaryExpr& b, Frame& f) {
     Variant ls, rs;
     const Variant& l = Operand(*b.lhs, f, ls);
     const Variant& r = Operand(*b.rhs, f, rs);
     if (std::optional<Variant> fast = FastWhole(b.op, l, r)) return std::move(*fast);
-    auto compare = [&](CompareOp op) {
-        bool numeric = IsNumericLiteral(*b.lhs) || IsNumericLiteral(*b.rhs);
-        return CompareValues(op, l, r, CompareMode::Binary, numeric);
-    };
+    auto compare = [&](CompareOp op) { return Comparison(op, l, r, *b.lhs, *b.rhs); };
     switch (b.op) {
         case Op::Add: return Add(l, r);
         case Op::Sub: return Subtract(l, r);
@@ -322,11 +393,11 @@ Variant Engine::EvalBinary(const BinaryExpr& b, Frame& f) {
         case Op::Gt: return compare(CompareOp::Gt);
         case Op::Le: return compare(CompareOp::Le);
         case Op::Ge: return compare(CompareOp::Ge);
-        case Op::And: return And(l, r);
-        case Op::Or: return Or(l, r);
-        case Op::Xor: return Xor(l, r);
-        case Op::Eqv: return Eqv(l, r);
-        case Op::Imp: return Imp(l, r);
+        case Op::And:
+        case Op::Or:
+        case Op::Xor:
+        case Op::Eqv:
+        case Op::Imp: return Logic(b.op, l, r);
         case Op::Is:
             if (!l.IsObject() || !r.IsObject()) ThrowRuntimeError(errc::kObjectRequired);
             return Variant(l.AsObject() == r.AsObject());

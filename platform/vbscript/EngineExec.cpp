@@ -109,7 +109,9 @@ Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
         case StmtKind::Do: return ExecDo(static_cast<const DoStmt&>(s), f);
         case StmtKind::With: {
             const auto& st = static_cast<const WithStmt&>(s);
-            f.with.push_back(Eval(*st.object, f));
+            Variant object = Eval(*st.object, f);
+            if (!object.IsObject()) ThrowRuntimeError(errc::kObjectRequired);
+            f.with.push_back(std::move(object));
             struct Pop {
                 std::vector<Variant>& with;
                 ~Pop() { with.pop_back(); }
@@ -145,13 +147,20 @@ void Engine::Assign(const AssignStmt& s, Frame& f) {
     auto letValue = [&]() {
         if (!s.isSet && value.IsObject()) value = ValueOf(value);
     };
+    const InvokeKind put = s.isSet ? InvokeKind::PropertySet : InvokeKind::PropertyLet;
     const Expr& t = *s.target;
     if (t.kind == ExprKind::Name) {
+        const auto& n = static_cast<const NameExpr&>(t);
+        if (n.bind == Bind::Dynamic) BindDynamic(n, f);
+        if (n.bind == Bind::ObjectMember) {  // a property of an object added with its members
+            std::vector<Variant> args{std::move(value)};
+            memberObjects_[n.index].second->Invoke(n.name, put, args);
+            return;
+        }
         letValue();
-        *VarRefForWrite(static_cast<const NameExpr&>(t), f) = std::move(value);
+        *VarRefForWrite(n, f) = std::move(value);
         return;
     }
-    const InvokeKind put = s.isSet ? InvokeKind::PropertySet : InvokeKind::PropertyLet;
     if (t.kind == ExprKind::Member) {
         const auto& m = static_cast<const MemberExpr&>(t);
         Variant obj = MemberObject(m, f);
@@ -161,30 +170,19 @@ void Engine::Assign(const AssignStmt& s, Frame& f) {
     }
     if (t.kind != ExprKind::Call) ThrowRuntimeError(errc::kIllegalAssign);
     const auto& c = static_cast<const CallExpr&>(t);
-    std::vector<Variant> args = EvalArgs(c.args, f);
     if (c.target->kind == ExprKind::Member) {
+        std::vector<Variant> args = EvalArgs(c.args, f);
         const auto& m = static_cast<const MemberExpr&>(*c.target);
         Variant obj = MemberObject(m, f);
         args.push_back(std::move(value));
         obj.AsObject()->Invoke(m.name, put, args);
         return;
     }
-    Variant* ref = nullptr;
     Variant holder;
-    std::string name;
-    if (c.target->kind == ExprKind::Name) {
-        const auto& n = static_cast<const NameExpr&>(*c.target);
-        name = n.name;
-        ref = VarRef(n, f);
-        if (!ref && n.bind == Bind::Global && globals_[n.index].kind == GlobalKind::Object) {
-            holder = globals_[n.index].value;
-            ref = &holder;
-        }
-        if (!ref) ThrowRuntimeError(errc::kIllegalAssign, name);
-    } else {
-        holder = Eval(*c.target, f);
-        ref = &holder;
-    }
+    std::vector<Variant> args;
+    Variant* ref = ElementContainer(c, f, holder, args);
+    const std::string name =
+        c.target->kind == ExprKind::Name ? static_cast<const NameExpr&>(*c.target).name : std::string();
     if (ref->IsArray()) {
         letValue();
         std::vector<std::int32_t> subs = Subscripts(args);
@@ -198,6 +196,51 @@ void Engine::Assign(const AssignStmt& s, Frame& f) {
     } else {
         ThrowRuntimeError(errc::kTypeMismatch, name);
     }
+}
+
+Variant* Engine::ElementContainer(const CallExpr& c, Frame& f, Variant& holder, std::vector<Variant>& args) {
+    // The chain of subscripts down to its root: a(i)(j) is Call(Call(a, i), j).
+    std::vector<const CallExpr*> chain{&c};
+    while (chain.back()->target->kind == ExprKind::Call)
+        chain.push_back(static_cast<const CallExpr*>(chain.back()->target.get()));
+    Variant* ref = nullptr;
+    const Expr& root = *chain.back()->target;
+    if (root.kind == ExprKind::Name) {
+        const auto& n = static_cast<const NameExpr&>(root);
+        ref = VarRef(n, f);
+        if (!ref && n.bind == Bind::Global && globals_[n.index].kind == GlobalKind::Object) {
+            holder = globals_[n.index].value;
+            ref = &holder;
+        }
+        if (!ref && chain.size() == 1) ThrowRuntimeError(errc::kIllegalAssign, n.name);
+    }
+    if (!ref) {
+        // A function's result or a member: its value is indexed further, as a copy.
+        if (chain.size() == 1) {
+            holder = Eval(root, f);
+        } else {
+            holder = Eval(*chain.back(), f);
+            chain.pop_back();
+        }
+        ref = &holder;
+    }
+    // Every subscript is evaluated before any element is reached, so a subscript that
+    // changes the arrays cannot leave a reference dangling.
+    std::vector<std::vector<Variant>> subscripts(chain.size());
+    for (std::size_t i = chain.size(); i-- > 0;) subscripts[i] = EvalArgs(chain[i]->args, f);
+    // Arrays inside arrays are written in place; an object on the way gives its default
+    // member's value.
+    for (std::size_t i = chain.size(); i-- > 1;) {
+        if (ref->IsArray()) {
+            std::vector<std::int32_t> subs = Subscripts(subscripts[i]);
+            ref = &ref->ArrayForWrite().At(subs);
+        } else {
+            holder = IndexValue(*ref, subscripts[i], std::string());
+            ref = &holder;
+        }
+    }
+    args = std::move(subscripts[0]);
+    return ref;
 }
 
 namespace {
@@ -242,9 +285,7 @@ Engine::Flow Engine::ExecSelect(const SelectStmt& s, Frame& f) {
     Variant subject = Eval(*s.subject, f);
     for (const SelectStmt::Case& c : s.cases) {
         for (const ExprPtr& e : c.values) {
-            Variant v = Eval(*e, f);
-            bool numeric = e->kind == ExprKind::Literal && static_cast<const LiteralExpr&>(*e).numeric;
-            Variant eq = CompareValues(CompareOp::Eq, subject, v, CompareMode::Binary, numeric);
+            Variant eq = Comparison(CompareOp::Eq, subject, Eval(*e, f), *s.subject, *e);
             if (!eq.IsNull() && CBool(eq)) return ExecBlock(c.body, f);
         }
     }
@@ -275,10 +316,27 @@ Variant LoopNumber(const Variant& raw) {
 
 }  // namespace
 
+// Under On Error Resume Next a loop whose start fails goes on with its body's first
+// statement, as VBScript does: the body runs once, and its Next then fails too.
+Engine::Flow Engine::EnterFailedLoop(const Stmt& s, const Block& body, Frame& f, std::int32_t atNext) {
+    if (!f.resumeNext) throw;
+    Resume(Locate(std::current_exception(), s), f);
+    Flow flow = ExecBlock(body, f);
+    if (flow == Flow::ExitFor) return Flow::Normal;
+    if (flow != Flow::Normal) return flow;
+    if (atNext != 0) Resume(ScriptError(atNext, kRuntimeSource, StandardDescription(atNext), s.line, s.column), f);
+    return Flow::Normal;
+}
+
 Engine::Flow Engine::ExecFor(const ForStmt& s, Frame& f) {
-    Variant from = LoopNumber(Eval(*s.from, f));
-    Variant to = LoopNumber(Eval(*s.to, f));
-    Variant step = s.step ? LoopNumber(Eval(*s.step, f)) : Variant(std::int16_t{1});
+    Variant from, to, step;
+    try {
+        from = LoopNumber(Eval(*s.from, f));
+        to = LoopNumber(Eval(*s.to, f));
+        step = s.step ? LoopNumber(Eval(*s.step, f)) : Variant(std::int16_t{1});
+    } catch (...) {
+        return EnterFailedLoop(s, s.body, f, errc::kForNotInit);
+    }
     Variant* counter = VarRefForWrite(*s.var, f);
     *counter = from;
     if (IsWhole(from) && IsWhole(to) && IsWhole(step)) {
@@ -319,21 +377,31 @@ Engine::Flow Engine::ExecFor(const ForStmt& s, Frame& f) {
     }
 }
 
-Engine::Flow Engine::ExecForEach(const ForEachStmt& s, Frame& f) {
-    Variant coll = Eval(*s.collection, f);
-    std::vector<Variant> items;
+namespace {
+
+// The elements For Each walks: an array's in memory order, or a collection's items.
+std::vector<Variant> ForEachItems(const Variant& coll) {
     if (coll.IsArray()) {
-        items = coll.AsArray().Elements();
-        if (coll.AsArray().Dimensions() == 0) items.clear();
-    } else if (coll.IsObject() && coll.AsObject()) {
-        try {
-            items = coll.AsObject()->EnumerateItems();
-        } catch (const SvError& e) {
-            if (e.number() == errc::kNoSuchMember) ThrowRuntimeError(errc::kNotCollection);
-            throw;
-        }
-    } else {
-        ThrowRuntimeError(errc::kNotCollection);
+        if (coll.AsArray().Dimensions() == 0) return {};
+        return coll.AsArray().Elements();
+    }
+    if (!coll.IsObject() || !coll.AsObject()) ThrowRuntimeError(errc::kNotCollection);
+    try {
+        return coll.AsObject()->EnumerateItems();
+    } catch (const SvError& e) {
+        if (e.number() == errc::kNoSuchMember) ThrowRuntimeError(errc::kNotCollection);
+        throw;
+    }
+}
+
+}  // namespace
+
+Engine::Flow Engine::ExecForEach(const ForEachStmt& s, Frame& f) {
+    std::vector<Variant> items;
+    try {
+        items = ForEachItems(Eval(*s.collection, f));
+    } catch (...) {
+        return EnterFailedLoop(s, s.body, f, 0);
     }
     for (Variant& item : items) {
         CheckStop();
@@ -342,6 +410,8 @@ Engine::Flow Engine::ExecForEach(const ForEachStmt& s, Frame& f) {
         if (flow == Flow::ExitFor) return Flow::Normal;
         if (flow != Flow::Normal) return flow;
     }
+    // A loop that runs to its end leaves its variable Empty.
+    *VarRefForWrite(*s.var, f) = Variant();
     return Flow::Normal;
 }
 

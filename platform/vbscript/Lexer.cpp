@@ -3,6 +3,7 @@
 #include "platform/automation/VbDate.h"
 #include "platform/vbscript/ScriptError.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
@@ -88,9 +89,7 @@ public:
             } else if (IsDigit(c) || (c == '.' && pos_ + 1 < src_.size() && IsDigit(src_[pos_ + 1]) &&
                                       !AfterMemberable(space))) {
                 LexNumber(t);
-            } else if (c == '&' && pos_ + 1 < src_.size() &&
-                       (src_[pos_ + 1] == 'h' || src_[pos_ + 1] == 'H' || src_[pos_ + 1] == 'o' ||
-                        src_[pos_ + 1] == 'O' || IsDigit(src_[pos_ + 1]))) {
+            } else if (c == '&' && StartsRadixLiteral()) {
                 LexRadix(t);
             } else if (c == '"') {
                 LexString(t);
@@ -107,6 +106,21 @@ public:
 private:
     [[noreturn]] void Fail(std::int32_t number, std::size_t at) {
         ThrowCompileError(number, line_, static_cast<int>(at - lineStart_), SourceLine(src_, line_));
+    }
+
+    // "&H" and "&O" start a number only when the word after the letter is all digits of
+    // that base ("x &hi" concatenates x and hi); "&" and a digit is an octal number.
+    bool StartsRadixLiteral() const {
+        if (pos_ + 1 >= src_.size()) return false;
+        const char kind = src_[pos_ + 1];
+        if (IsDigit(kind)) return true;
+        const bool hex = kind == 'h' || kind == 'H';
+        if (!hex && kind != 'o' && kind != 'O') return false;
+        std::size_t p = pos_ + 2;
+        if (p >= src_.size() || !IsIdentChar(src_[p])) return false;
+        for (; p < src_.size() && IsIdentChar(src_[p]); ++p)
+            if (!(IsDigit(src_[p]) || (hex && std::isxdigit(static_cast<unsigned char>(src_[p]))))) return false;
+        return true;
     }
 
     // A "." right after a name or ")" is member access, not the start of a number.
@@ -160,7 +174,8 @@ private:
         t.kind = Tok::Name;
         t.text = std::string(src_.substr(start, pos_ - start));
         t.lower = ToLower(t.text);
-        if (t.lower == "rem") {
+        // "Rem" starts a comment, except as a member name ("obj.Rem").
+        if (t.lower == "rem" && (out_.empty() || !out_.back().isOp("."))) {
             SkipToLineEnd();
             return;
         }
@@ -287,7 +302,7 @@ private:
     }
 
     void LexOperator(Token& t) {
-        static constexpr std::string_view kTwo[] = {"<>", "<=", ">=", "=<", "=>"};
+        static constexpr std::string_view kTwo[] = {"<>", "<=", ">=", "=<", "=>", "><"};
         static constexpr std::string_view kSingle = "+-*/\\^&=<>(),.:";
         std::string_view rest = src_.substr(pos_);
         std::string_view op;
@@ -298,9 +313,10 @@ private:
             op = rest.substr(0, 1);
         }
         pos_ += op.size();
-        // VBScript accepts "=<" and "=>" as "<=" and ">=".
+        // VBScript accepts "=<", "=>" and "><" as "<=", ">=" and "<>".
         if (op == "=<") op = "<=";
         else if (op == "=>") op = ">=";
+        else if (op == "><") op = "<>";
         t.kind = op == ":" ? Tok::Colon : Tok::Op;
         t.text = std::string(op);
         out_.push_back(std::move(t));

@@ -7,6 +7,8 @@
 
 #include "platform/vbscript/ScriptError.h"
 
+#include <utility>
+
 namespace sv::vbs {
 
 using namespace errc;
@@ -55,9 +57,13 @@ void Parser::ExpectKw(Kw kw, std::int32_t error) {
     if (!AcceptKw(kw)) Fail(error);
 }
 
+bool Parser::IsNameToken(const Token& t) {
+    return t.kind == Tok::Name && (t.kw == Kw::None || t.kw == Kw::Property || t.kw == Kw::Step);
+}
+
 std::string Parser::ExpectName() {
     const Token& t = Peek();
-    if (t.kind != Tok::Name || t.kw != Kw::None) Fail(kExpectedIdent);
+    if (!IsNameToken(t)) Fail(kExpectedIdent);
     Next();
     return t.text;
 }
@@ -70,11 +76,13 @@ void Parser::SkipSeparators() {
     while (Peek().is(Tok::Newline) || Peek().is(Tok::Colon)) Next();
 }
 
-void Parser::ExpectEndOfStatement() {
+bool Parser::AtStatementEnd() const {
     const Token& t = Peek();
-    if (t.endsStatement()) return;
-    if (singleLineIf_ > 0 && t.isKw(Kw::Else)) return;
-    Fail(kExpectedEos);
+    return t.endsStatement() || t.isKw(Kw::End) || (singleLineIf_ > 0 && t.isKw(Kw::Else));
+}
+
+void Parser::ExpectEndOfStatement() {
+    if (!AtStatementEnd()) Fail(kExpectedEos);
 }
 
 // ---- declarations
@@ -192,8 +200,10 @@ void Parser::ParseProcedure(bool isPrivate) {
     ExpectEndOfStatement();
     std::vector<Loop> savedLoops = std::move(loops_);
     loops_.clear();
+    const int savedWith = std::exchange(withDepth_, 0);
     proc->body = ParseBlock();
     ExpectEnd(isFunction ? Kw::Function : Kw::Sub, isFunction ? kExpectedFunction : kExpectedSub);
+    withDepth_ = savedWith;
     loops_ = std::move(savedLoops);
     scope_ = std::move(saved);
     program_->procs.push_back(std::move(proc));
@@ -237,10 +247,9 @@ StmtPtr Parser::ParseStatement() {
     } leave{nesting_};
 
     const Token& t = Peek();
-    if (t.isOp(".")) return ParseAssignOrCall(false, false);
+    if (t.isOp(".") || IsNameToken(t)) return ParseAssignOrCall(false, false);
     if (t.kind != Tok::Name) Fail(kExpectedStatement);
     switch (t.kw) {
-        case Kw::None: return ParseAssignOrCall(false, false);
         case Kw::Dim: return ParseDim(false);
         case Kw::ReDim: return ParseDim(true);
         case Kw::Const: return ParseConst();
@@ -262,6 +271,20 @@ StmtPtr Parser::ParseStatement() {
             return stmt;
         }
         case Kw::Stop: Next(); return At<NopStmt>(t);
+        case Kw::Sub:
+        case Kw::Function:
+        case Kw::Public:
+        case Kw::Private: {
+            // Procedures defined inside a script-level block (If, loops) are script-level
+            // procedures, whether or not the block runs.
+            const bool modifier = t.kw == Kw::Public || t.kw == Kw::Private;
+            const Token& what = Peek(modifier ? 1 : 0);
+            if (scope_.proc || singleLineIf_ > 0 || !(what.isKw(Kw::Sub) || what.isKw(Kw::Function)))
+                Fail(kExpectedStatement);
+            if (modifier) Next();
+            ParseProcedure(t.kw == Kw::Private);
+            return At<NopStmt>(t);
+        }
         default: Fail(kExpectedStatement);
     }
 }
@@ -335,8 +358,8 @@ StmtPtr Parser::ParseIf() {
     auto stmt = At<IfStmt>(start);
     ExprPtr cond = ParseExpr();
     ExpectKw(Kw::Then, kExpectedThen);
-    if (!Peek().is(Tok::Newline) && !Peek().is(Tok::End) && !Peek().is(Tok::Colon))
-        return ParseSingleLineIf(std::move(stmt), std::move(cond));
+    // Anything after Then on its line, a colon included, makes a one-line If.
+    if (!Peek().is(Tok::Newline) && !Peek().is(Tok::End)) return ParseSingleLineIf(std::move(stmt), std::move(cond));
     stmt->branches.emplace_back(std::move(cond), ParseBlock());
     while (true) {
         if (AcceptKw(Kw::ElseIf)) {
@@ -354,22 +377,31 @@ StmtPtr Parser::ParseIf() {
     }
 }
 
+// The statements of one branch of a one-line If, up to Else, End If or the line's end;
+// there may be none ("If x Then :").
+Block Parser::ParseSingleLineStatements() {
+    Block block;
+    while (true) {
+        while (Peek().is(Tok::Colon)) Next();
+        const Token& t = Peek();
+        if (t.is(Tok::Newline) || t.is(Tok::End) || t.isKw(Kw::Else) || (t.isKw(Kw::End) && Peek(1).isKw(Kw::If)))
+            return block;
+        block.push_back(ParseStatement());
+        ExpectEndOfStatement();
+        if (Peek().isKw(Kw::End) && !Peek(1).isKw(Kw::If)) return block;
+    }
+}
+
 StmtPtr Parser::ParseSingleLineIf(std::unique_ptr<IfStmt> stmt, ExprPtr cond) {
     ++singleLineIf_;
-    auto parseLine = [&]() {
-        Block block;
-        while (true) {
-            block.push_back(ParseStatement());
-            ExpectEndOfStatement();
-            if (!Peek().is(Tok::Colon)) break;
-            while (Peek().is(Tok::Colon)) Next();
-            if (Peek().is(Tok::Newline) || Peek().is(Tok::End) || Peek().isKw(Kw::Else)) break;
-        }
-        return block;
-    };
-    stmt->branches.emplace_back(std::move(cond), parseLine());
-    if (AcceptKw(Kw::Else)) stmt->elseBlock = parseLine();
+    stmt->branches.emplace_back(std::move(cond), ParseSingleLineStatements());
+    if (AcceptKw(Kw::Else)) stmt->elseBlock = ParseSingleLineStatements();
     --singleLineIf_;
+    // A one-line If may close with End If on the same line.
+    if (Peek().isKw(Kw::End) && Peek(1).isKw(Kw::If)) {
+        Next();
+        Next();
+    }
     return stmt;
 }
 
@@ -392,8 +424,7 @@ StmtPtr Parser::ParseSelect() {
         do {
             c.values.push_back(ParseExpr());
         } while (AcceptOp(","));
-        ExpectEndOfStatement();
-        c.body = ParseBlock();
+        c.body = ParseBlock();  // the first statement may follow the values on their line
         stmt->cases.push_back(std::move(c));
     }
     ExpectEnd(Kw::Select, kExpectedSelect);
@@ -415,7 +446,7 @@ StmtPtr Parser::ParseFor() {
     }
     auto stmt = At<ForStmt>(start);
     const Token& nameTok = Peek();
-    if (nameTok.kind != Tok::Name || nameTok.kw != Kw::None) Fail(kInvalidForVar);
+    if (!IsNameToken(nameTok)) Fail(kInvalidForVar);
     Next();
     stmt->var = MakeName(nameTok);
     ExpectOp("=", kExpectedEquals);
@@ -541,8 +572,7 @@ StmtPtr Parser::ParseAssignOrCall(bool isSet, bool isCall) {
     }
     if (isSet) Fail(kExpectedEquals);
     auto stmt = At<CallStmt>(start);
-    bool atEnd = Peek().endsStatement() || (singleLineIf_ > 0 && Peek().isKw(Kw::Else));
-    if (atEnd) {
+    if (AtStatementEnd()) {
         if (target->kind == ExprKind::Call && !isCall) {
             auto* call = static_cast<CallExpr*>(target.get());
             if (call->args.size() > 1) Fail(kParensInSubCall, start);
@@ -579,7 +609,7 @@ StmtPtr Parser::ParseAssignOrCall(bool isSet, bool isCall) {
             call->args.push_back(ParseExpr());
         }
         if (!AcceptOp(",")) break;
-        if (Peek().endsStatement()) call->args.push_back(nullptr);
+        if (AtStatementEnd()) call->args.push_back(nullptr);
     }
     stmt->call = std::move(call);
     return stmt;

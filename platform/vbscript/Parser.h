@@ -38,7 +38,12 @@ private:
     std::string ExpectName();
     [[noreturn]] void Fail(std::int32_t error, const Token& at) const;
     [[noreturn]] void Fail(std::int32_t error) const { Fail(error, Peek()); }
+    // A name, or a word that is a keyword only in some places (Property, Step).
+    static bool IsNameToken(const Token& t);
     void SkipSeparators();
+    // A statement may end at a line end, a colon, "End" (as in "x = 1 End If") and, inside
+    // a one-line If, Else.
+    bool AtStatementEnd() const;
     void ExpectEndOfStatement();
 
     // Statements.
@@ -51,6 +56,7 @@ private:
     StmtPtr ParseConst();
     StmtPtr ParseIf();
     StmtPtr ParseSingleLineIf(std::unique_ptr<IfStmt> stmt, ExprPtr cond);
+    Block ParseSingleLineStatements();
     StmtPtr ParseSelect();
     StmtPtr ParseFor();
     StmtPtr ParseDo();
@@ -76,6 +82,7 @@ private:
     static std::optional<Op> BinaryOpAt(int level, const Token& t);
     ExprPtr ParseUnary();
     ExprPtr ParsePower();
+    ExprPtr ParseSigned();
     // Stops before a "(" at token position stopAt; records the last call's "(" position.
     ExprPtr ParsePostfix(std::size_t stopAt = kNoCall);
     ExprPtr ParsePrimary();

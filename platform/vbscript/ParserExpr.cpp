@@ -43,7 +43,8 @@ ExprPtr Parser::ParseExpr() {
 }
 
 // The binary operators of one precedence level, lowest first: Imp, Eqv, Xor, Or, And,
-// (Not), comparisons, &, + -, Mod, \, * /. Unary minus and ^ bind tighter still.
+// (Not), comparisons, &, + -, Mod, \, * /. ^ binds tighter still, and unary minus
+// tighter than ^.
 std::optional<Op> Parser::BinaryOpAt(int level, const Token& t) {
     switch (level) {
         case 0: return t.isKw(Kw::Imp) ? std::optional(Op::Imp) : std::nullopt;
@@ -92,12 +93,37 @@ ExprPtr Parser::ParseLevel(int level) {
     return lhs;
 }
 
+// Not as an operand ("x & Not y") binds to that operand only.
 ExprPtr Parser::ParseUnary() {
+    DepthGuard guard(nesting_);
+    if (nesting_ > 200) Fail(1001);
+    if (Peek().isKw(Kw::Not)) {
+        const Token& t = Next();
+        auto e = At<UnaryExpr>(t);
+        e->op = Op::Not;
+        e->operand = ParseUnary();
+        SetDepth(*e, e->operand->depth, t);
+        return e;
+    }
+    return ParsePower();
+}
+
+// "^", left to right; its operands carry their signs, which bind tighter: -3 ^ 2 is 9.
+ExprPtr Parser::ParsePower() {
+    ExprPtr lhs = ParseSigned();
+    while (Peek().isOp("^")) {
+        const Token& t = Next();
+        lhs = Binary(Op::Pow, std::move(lhs), ParseSigned(), t);
+    }
+    return lhs;
+}
+
+ExprPtr Parser::ParseSigned() {
     DepthGuard guard(nesting_);
     if (nesting_ > 200) Fail(1001);
     if (Peek().isOp("-")) {
         const Token& t = Next();
-        ExprPtr operand = ParseUnary();
+        ExprPtr operand = ParseSigned();
         if (operand->kind == ExprKind::Literal && static_cast<LiteralExpr*>(operand.get())->numeric) {
             auto* lit = static_cast<LiteralExpr*>(operand.get());
             lit->value = automation::Negate(lit->value);
@@ -113,29 +139,10 @@ ExprPtr Parser::ParseUnary() {
     }
     if (Peek().isOp("+")) {
         Next();
-        return ParseUnary();
+        return ParseSigned();
     }
-    if (Peek().isKw(Kw::Not)) {  // "x & Not y": Not as an operand binds to the operand only
-        const Token& t = Next();
-        auto e = At<UnaryExpr>(t);
-        e->op = Op::Not;
-        e->operand = ParseUnary();
-        SetDepth(*e, e->operand->depth, t);
-        return e;
-    }
-    return ParsePower();
-}
-
-ExprPtr Parser::ParsePower() {
-    ExprPtr lhs = ParsePostfix();
-    while (Peek().isOp("^")) {
-        const Token& t = Next();
-        ExprPtr rhs;
-        if (Peek().isOp("-") || Peek().isOp("+")) rhs = ParseUnary();
-        else rhs = ParsePostfix();
-        lhs = Binary(Op::Pow, std::move(lhs), std::move(rhs), t);
-    }
-    return lhs;
+    if (Peek().isKw(Kw::Not)) return ParseUnary();  // "-Not x"
+    return ParsePostfix();
 }
 
 std::vector<ExprPtr> Parser::ParseArgs(std::string_view close) {
@@ -228,7 +235,9 @@ ExprPtr Parser::ParsePrimary() {
             Fail(kExpectedExpression);
         case Tok::Name:
             switch (t.kw) {
-                case Kw::None: Next(); return MakeName(t);
+                case Kw::None:
+                case Kw::Property:
+                case Kw::Step: Next(); return MakeName(t);
                 case Kw::True: return literal(Variant(true), false);
                 case Kw::False: return literal(Variant(false), false);
                 case Kw::Empty: return literal(Variant(), false);

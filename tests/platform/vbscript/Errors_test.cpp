@@ -59,7 +59,7 @@ const ErrorCase kRuntime[] = {
     {"InvalidUseOfNull", "Sub Main()\nDim x: x = CLng(Null)\nEnd Sub\n", 94, 2, -1, "Invalid use of Null"},
     {"ObjectRequired", "Sub Main()\nDim x: x = 5\nx.Foo\nEnd Sub\n", 424, 3, 0, "Object required: 'x'"},
     {"SetNeedsObject", "Sub Main()\nDim x\nSet x = 5\nEnd Sub\n", 424, 3, 0, "Object required"},
-    {"NothingMember", "Sub Main()\nDim x: Set x = Nothing\nx.Foo = 1\nEnd Sub\n", 91, 3, 0, "Object variable not set: 'x'"},
+    {"NothingMember", "Sub Main()\nDim x: Set x = Nothing\nx.Foo = 1\nEnd Sub\n", 424, 3, 0, "Object required: 'x'"},
     {"WrongArgumentCount", "Sub Main()\nS 1, 2\nEnd Sub\nSub S(a)\nEnd Sub\n", 450, 2, 0,
      "Wrong number of arguments or invalid property assignment: 'S'"},
     {"InvalidCall", "Sub Main()\nDim x: x = Mid(\"abc\", 0)\nEnd Sub\n", 5, 2, -1, "Invalid procedure call or argument"},

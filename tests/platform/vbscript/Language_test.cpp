@@ -22,7 +22,7 @@ TEST_P(Language, GivesVBScriptResult) {
 }
 
 const Case kOperators[] = {
-    {"NegationBelowPower", "Main = -2 ^ 2", "-4"},
+    {"NegationAbovePower", "Main = -2 ^ 2", "4"},
     {"PowerLeftAssociative", "Main = 2 ^ 3 ^ 2", "64"},
     {"MulBeforeAdd", "Main = 2 + 3 * 4", "14"},
     {"IntDivBelowMul", "Main = 7 \\ 2 * 3", "1"},
@@ -141,6 +141,108 @@ const Case kBuiltins[] = {
     {"Filter", "Main = Join(Filter(Array(\"ab\", \"cd\", \"ae\"), \"a\"), \",\")", "ab,ae"},
 };
 INSTANTIATE_TEST_SUITE_P(Builtins, Language, ::testing::ValuesIn(kBuiltins), CaseName());
+
+// Behaviours checked against VBScript by outside test scripts. Each group runs with a host
+// object "Obj" whose members are named like keywords (Rem, End, Step) and carry a Caption;
+// the same object is added as "Host" with its members as global names.
+class HostMembers : public automation::DispatchObject {
+public:
+    std::string rem = "r", end = "e", step = "s", caption = "old";
+    const automation::TypeInfo& GetTypeInfo() const override {
+        using namespace automation;
+        static const TypeInfo info = DispatchClass<HostMembers>("HostMembers", "{6E0F2A4B-5C7D-4E8F-9A1B-2C3D4E5F6A7B}")
+                                         .Field("Rem", &HostMembers::rem)
+                                         .Field("End", &HostMembers::end)
+                                         .Field("Step", &HostMembers::step)
+                                         .Field("Caption", &HostMembers::caption)
+                                         .Build();
+        return info;
+    }
+};
+
+class Conformance : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Conformance, GivesVBScriptResult) {
+    auto host = std::make_shared<HostMembers>();
+    ScriptControl sc;
+    sc.AddObject("Obj", host);
+    sc.AddObject("Host", host, true);
+    EXPECT_EQ(RunMain(sc, Wrap(GetParam().body)), GetParam().expected) << GetParam().body;
+}
+
+const Case kResults[] = {
+    {"NestedArrayElement", "Dim x: x = Array(Array(\"a\", 0)): x(0)(1) = 5: Main = x(0)(1) & TypeName(x(0)(1))", "5Integer"},
+    {"NestedArrayCopiesStayApart", "Dim x, y: x = Array(Array(1, 2)): y = x: x(0)(1) = 9: Main = y(0)(1) & x(0)(1)", "29"},
+    {"NestedInTwoDimensions", "Dim g(1, 1): g(1, 0) = Array(Array(0, 0)): g(1, 0)(0)(1) = \"z\": Main = g(1, 0)(0)(1)", "z"},
+    {"NestedSubscriptsFromCalls", "Dim x: x = Array(Array(0, 0), Array(0, 0)): x(One())(One()) = 4: Main = x(1)(1) & x(0)(1)\nEnd Function\n"
+     "Function One()\nOne = 1\nEnd Function\nFunction Unused()", "40"},
+    {"NegationBeforePower", "Dim x: x = 3: Main = (-3 ^ 2) & \" \" & (-x ^ 2) & \" \" & (2 ^ -1) & \" \" & (-2 ^ 3)", "9 9 0.5 -8"},
+    // Comparing variables goes by their subtypes, as the comparison table says.
+    {"VariablesBothNumeric", "Dim a, b: a = 10: b = 9.5: Main = (a > b)", "True"},
+    {"VariablesBothStrings", "Dim a, b: a = \"10\": b = \"9\": Main = (a > b)", "False"},
+    {"VariablesNumberBelowString", "Dim a, b, t, u: a = \"5\": b = 5: t = True: u = \"True\": Main = (a = b) & (b < a) & (t = u)", "FalseTrueFalse"},
+    {"VariablesEmptyAndNumber", "Dim e, n: n = 0: Main = (e = n) & (e < 1)", "TrueTrue"},
+    {"VariablesEmptyAndString", "Dim e, s: s = \"\": Main = (e = s) & (e < \"a\")", "TrueTrue"},
+    {"VariablesBothEmpty", "Dim e, g: Main = (e = g)", "True"},
+    // A literal or an expression's result against a value of the other kind converts.
+    {"TextAgainstConversions", "Main = (\"5\" = CInt(5)) & (\"5\" = CByte(5)) & (\"5\" = CLng(5)) & (\"5\" = CSng(5)) & "
+     "(\"5\" = CDbl(5)) & (\"5\" = CCur(5))", "TrueTrueTrueTrueTrueTrue"},
+    {"TextAgainstBoolean", "Main = (\"True\" = True) & (False = \"False\")", "TrueTrue"},
+    {"NumberAgainstEmptyText", "Main = (Len(\"ab\") > \"\")", "True"},
+    {"TextVariableAgainstNumberLiteral", "Dim s: s = \"10\": Main = (s = 10) & (s > 9)", "TrueTrue"},
+    {"NumberVariableAgainstTextLiteral", "Dim n: n = 10: Main = (n = \"10\") & (n > \"9\")", "TrueFalse"},
+    {"TextVariableThatIsNoNumber", "On Error Resume Next\nDim s, r: s = \"abc\": r = (s = 1): Main = Err.Number", "13"},
+    {"SelectCaseComparesAlike", "Dim n: n = 5\nSelect Case n\nCase \"5\": Main = \"text\"\nCase Else: Main = \"none\"\nEnd Select", "text"},
+    {"LogicWithEmptyIsLong", "Dim e: Main = TypeName(e And e) & TypeName(e Or 1) & TypeName(e Xor True) & TypeName(e Eqv e) & "
+     "TypeName(e Imp e) & TypeName(Not e) & (Not e)", "LongLongLongLongLongLong-1"},
+    {"RoundKeepsBoolean", "Main = TypeName(Round(True)) & Round(True) & TypeName(Round(False, 1))", "BooleanTrueBoolean"},
+    {"ImpWithNull", "Main = (CByte(170) Imp Null) & TypeName(CByte(170) Imp Null) & IsNull(True Imp Null) & (False Imp Null)",
+     "85ByteTrueTrue"},
+    {"ForEachVariableEmptyAtEnd", "Dim v: For Each v In Array(1, 2): Next: Main = IsEmpty(v)", "True"},
+    {"ForEachVariableKeptByExitFor", "Dim v: For Each v In Array(1, 2)\nIf v = 1 Then Exit For\nNext\nMain = v", "1"},
+    {"ForEachOverEmptyUnderResumeNext", "On Error Resume Next\nDim v, n, e\nFor Each v In Empty\ne = Err.Number: n = n + 1\nNext\nMain = n & \" \" & e",
+     "1 451"},
+};
+INSTANTIATE_TEST_SUITE_P(Results, Conformance, ::testing::ValuesIn(kResults), CaseName());
+
+const Case kSyntax[] = {
+    {"AmpersandBeforeAWord", "Dim hi, obj: hi = \"!\": obj = \"o\": Main = \"x\" &hi &obj & &HA", "x!o10"},
+    {"ReversedNotEqual", "Main = (2 >< 1) & (1 >< 1)", "TrueFalse"},
+    {"OneLineIfWithEndIf", "Dim x, c: c = False\nIf c Then x = 1 Else x = 2 End If\nIf True Then x = x & 3 End If\nMain = x", "23"},
+    {"EndIfAfterAStatement", "Dim x\nIf True Then\nx = 1 End If\nMain = x", "1"},
+    {"EndSubAfterAStatement", "Dim r: Setter r: Main = r\nEnd Function\nSub Setter(v)\nv = 7 End Sub\nFunction Unused()", "7"},
+    {"CaseWithoutSeparator", "Select Case 2\nCase 1  Main = \"one\"\nCase 2  Main = \"two\"\nEnd Select", "two"},
+    {"EmptyOneLineIf", "if false then :\nMain = \"ok\"\nIf True Then : Main = Main & \"!\"", "ok!"},
+    {"ProceduresInsideIf", "Main = Inner() & Skipped()\nEnd Function\nIf True Then\nFunction Inner()\nInner = \"in\"\nEnd Function\nEnd If\n"
+     "If False Then\nFunction Skipped()\nSkipped = \"sk\"\nEnd Function\nEnd If\nFunction Unused()", "insk"},
+    {"ContextualKeywordsAsNames", "Dim Property, Step, i, n: Property = 2: Step = 2\nFor i = 1 To 5 Step Step: n = n + 1: Next\n"
+     "Main = Property * Step & n", "43"},
+    {"KeywordsAsMemberNames", "Obj.Rem = Obj.Rem & 1: Obj.End = \"E\"\nWith Obj\n.Step = .Step & 2\nEnd With\nMain = Obj.rem & Obj.End & Obj.Step",
+     "r1Es2"},
+};
+INSTANTIATE_TEST_SUITE_P(Syntax, Conformance, ::testing::ValuesIn(kSyntax), CaseName());
+
+const Case kErrorNumbers[] = {
+    {"ForStartFailsUnderResumeNext", "On Error Resume Next\nDim i, n\nFor i = 1 / 0 To 3\nn = n + 1\nNext\nMain = Err.Number & \" \" & n", "92 1"},
+    {"ForEndAndStepFailUnderResumeNext", "On Error Resume Next\nDim i, a\nFor i = 1 To \"x\": Next\na = Err.Number: Err.Clear\n"
+     "For i = 1 To 2 Step Null: Next\nMain = a & \" \" & Err.Number", "92 92"},
+    {"MemberOfNothing", "Dim o: Set o = Nothing\nMain = o.Caption", "error 424 line 3"},
+    {"SetThroughNothing", "Dim o: Set o = Nothing\nSet o.Source = Nothing", "error 424 line 3"},
+    {"WithOnAValue", "With 42\nMain = 1\nEnd With", "error 424 line 2"},
+    {"JoinNull", "Main = Join(Null)", "error 94 line 2"},
+    {"MidNullLength", "Main = Mid(\"test\", \"a\", Null)", "error 94 line 2"},
+    {"ReplaceNull", "Main = Replace(Null, \"a\", \"b\")", "error 94 line 2"},
+    {"ReplaceNullFind", "Main = Replace(\"abc\", Null, \"b\")", "error 94 line 2"},
+    {"SplitNullDelimiter", "Main = Split(\"a b\", Null)", "error 94 line 2"},
+    {"InStrRevNullStart", "Main = InStrRev(\"abc\", \"b\", Null)", "error 94 line 2"},
+    // InStrRev's reference: a Null text or search text gives Null.
+    {"InStrRevNullTexts", "Main = IsNull(InStrRev(Null, \"a\")) & IsNull(InStrRev(\"a\", Null))", "TrueTrue"},
+    {"RightNullNegativeLength", "Main = Right(Null, -1)", "error 5 line 2"},
+    {"LeftNullNegativeLength", "Main = Left(Null, -1)", "error 5 line 2"},
+    {"RightNullGivesNull", "Main = IsNull(Right(Null, 1))", "True"},
+    {"HostGlobalPropertyAssigned", "Caption = \"new\": Main = Obj.Caption & Caption", "newnew"},
+};
+INSTANTIATE_TEST_SUITE_P(ErrorNumbers, Conformance, ::testing::ValuesIn(kErrorNumbers), CaseName());
 
 // Rnd's sequence belongs to its engine: drawing in one engine leaves another's alone, and
 // the same seed gives the same numbers in each.

@@ -11,9 +11,9 @@
 
 namespace sv::vbs::test {
 
-// The result of Main() as CStr, or "error N" / "compile N" with the failing line.
-inline std::string RunMain(const std::string& code) {
-    ScriptControl sc;
+// The result of Main() as CStr, or "error N line L" for the error it ends with (compile
+// errors included).
+inline std::string RunMain(ScriptControl& sc, const std::string& code) {
     sc.SetMsgBoxHandler([](const std::string&, int, const std::string&) { return 1; });
     try {
         sc.AddCode(code);
@@ -21,6 +21,11 @@ inline std::string RunMain(const std::string& code) {
     } catch (const SvError& e) {
         return "error " + std::to_string(e.number()) + " line " + std::to_string(sc.Error().Line);
     }
+}
+
+inline std::string RunMain(const std::string& code) {
+    ScriptControl sc;
+    return RunMain(sc, code);
 }
 
 // Adds the code, runs Main when the code defines it, and gives the error it ends with,
