@@ -78,8 +78,9 @@ inline std::unique_ptr<FakePanel> MakeOutputPanel() {
     return panel;
 }
 
+// As the binder reads an embedded document back: the declaration directly followed by the element.
 inline constexpr const char* kReportsDesignText =
-    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<SvReports><Report name=\"log\" type=\"$RLOG\"/></SvReports>";
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><SvReports><Report name=\"log\" type=\"$RLOG\"/></SvReports>";
 
 inline std::unique_ptr<FakePanel> MakeReportsPanel() {
     auto panel = std::make_unique<FakePanel>("oucReports", "oReports", "Reports");
