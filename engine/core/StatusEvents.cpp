@@ -18,7 +18,9 @@ namespace sv {
 namespace {
 
 constexpr const char* kRoot = "Status";
-constexpr const char* kLineBreak = "\r\n";
+// Line breaks of status texts: LF, which every XML reader gives back as it was (a CR does not
+// survive a parse).
+constexpr const char* kLineBreak = "\n";
 
 void EnsureStatusDocument() {
     if (!gStatusDoc()) ResetStatusDocument();

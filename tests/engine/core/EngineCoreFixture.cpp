@@ -1,0 +1,120 @@
+#include "tests/engine/core/EngineCoreFixture.h"
+
+#include "engine/core/ResultsElements.h"
+#include "engine/core/RunState.h"
+#include "engine/core/SessionResults.h"
+#include "engine/core/StatusEvents.h"
+#include "foundation/SvError.h"
+#include "foundation/clsXmlSettings.h"
+#include "platform/ipc/clsNamedPipeMsgServer.h"
+
+namespace sv::test {
+
+std::string FakeProcessing::ExpandMacros(const std::string& text, bool deleteUnknownMacros) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t open = text.find('<', pos);
+        const std::size_t close = open == std::string::npos ? open : text.find('>', open);
+        if (close == std::string::npos) {
+            out += text.substr(pos);
+            break;
+        }
+        out += text.substr(pos, open - pos);
+        const std::string macro = text.substr(open, close - open + 1);
+        bool known = false;
+        for (const auto& [name, value] : macros) {
+            if (name == macro) {
+                out += value;
+                known = true;
+            }
+        }
+        if (!known && !deleteUnknownMacros) RaiseError(1, "Macros", "Unknown Macro: " + macro);
+        pos = close + 1;
+    }
+    return out;
+}
+
+bool FakeProcessing::IsPlainText(const std::string& text) {
+    for (unsigned char c : text)
+        if (!((c >= 32 && c <= 127) || c == 9 || c == 10 || c == 13)) return false;
+    return true;
+}
+
+int FakeProcessing::GetBinDataFormat(int listCode) {
+    switch (listCode) {
+    case 100: return 2;
+    case 101: return 3;
+    case 102: return 4;
+    case 103: return 5;
+    case 104: return 6;
+    case 111: return 1;
+    default: return 0;
+    }
+}
+
+std::string FakeProcessing::ConvertBarcodeValue(pugi::xml_node barcode, int format, const std::string& replacement) {
+    if (format == 0) return {};
+    // Names what it was given, so tests see the element, the format and the replacement.
+    return std::string(barcode.attribute("format").value()) + "/" + std::to_string(format) + "/" + replacement +
+           "/" + std::to_string(GetNodeTypedValue(barcode).size());
+}
+
+void FakeStatusPanel::UpdateStatus(const XmlDoc& statusDoc) {
+    events.push_back(statusDoc->document_element().attribute("Event").value());
+    xml.push_back(XmlText(statusDoc));
+    if (fail) throw SvError(1, "oucStatus", "panel failed");
+}
+
+void FakeStatusPanel::DisplayText(const std::string& shown, bool bAdd) { text = bAdd ? text + shown : shown; }
+
+std::string FakeReports::FindLastResultsFile() {
+    if (fail) RaiseError(76, "FindLastResultsFile", "Path not found");
+    return last;
+}
+
+void ResetEngineCore() {
+    gState() = SVState::stopped;
+    gSessionActive() = false;
+    gContinuousRun() = false;
+    gExitAfterSession() = false;
+    gScriptTestMode() = false;
+    gMeasureTimes() = false;
+    gSuppressEvents() = false;
+    gFatalError().clear();
+    gLastError().clear();
+    gCmdErrors().clear();
+    gSessionId().clear();
+    gSourcePaths().clear();
+    RunControl& controls = gRunControl();
+    controls.SetStopEnabled(false);
+    controls.SetPauseEnabled(false);
+    controls.SetMonitorEnabled(false);
+    controls.SetTestReadActive(false);
+    gEngineServices() = EngineServices{};
+    SessionDoc().reset();
+    gStatusDoc().reset();
+    gCurrentImageNode() = {};
+    gCurrentResultsNode() = {};
+    gCurrentTestId().clear();
+    gSessionTimer().SetClock({});
+    gStatusPipe().ClosePipe();
+    gStatusPipe().SetPeerCheck({});
+    gSettings().doc.reset();
+    gSettings().errOnNotFound = false;
+}
+
+void EngineCoreTest::SetUp() { ResetEngineCore(); }
+
+void EngineCoreTest::TearDown() { ResetEngineCore(); }
+
+void EngineCoreTest::ConnectServices() {
+    EngineServices& services = gEngineServices();
+    services.processing = &processing;
+    services.statusPanel = &panel;
+    services.mainWindow = &window;
+    services.reports = &reports;
+    services.preferences = &preferences;
+}
+
+}  // namespace sv::test

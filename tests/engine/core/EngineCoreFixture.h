@@ -1,0 +1,81 @@
+// The fixture of the engine core tests: every process-wide value of the core back to its
+// start, and fakes of the services the core asks of the higher subsystems.
+#pragma once
+
+#include "engine/core/EngineServices.h"
+#include "foundation/UtilXmlAPI.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sv::test {
+
+// Processing: the real plain-text rule, the list codes of the preference, and a readable form
+// that names the format it was asked for.
+class FakeProcessing : public IProcessingServices {
+public:
+    std::string ExpandMacros(const std::string& text, bool deleteUnknownMacros) override;
+    int GetProcessingMode() override { return mode; }
+    bool IsPlainText(const std::string& text) override;
+    int GetBinDataFormat(int listCode) override;
+    std::string ConvertBarcodeValue(pugi::xml_node barcode, int format, const std::string& replacement) override;
+
+    int mode = 0;
+    // Macros the fake knows: "<name>" -> value; any other "<...>" is unknown.
+    std::vector<std::pair<std::string, std::string>> macros;
+};
+
+// The Status panel: what it was shown, event by event.
+class FakeStatusPanel : public IStatusPanel {
+public:
+    void UpdateStatus(const XmlDoc& statusDoc) override;
+    void DisplayText(const std::string& text, bool bAdd) override;
+
+    std::vector<std::string> events;  // the `Event` of each update
+    std::vector<std::string> xml;     // the document's text at each update
+    std::string text;
+    bool fail = false;                // UpdateStatus raises
+};
+
+class FakeMainWindow : public IMainWindow {
+public:
+    std::string GetConfigFileName() override { return project; }
+    bool GetModified() override { return modified; }
+    std::string project;
+    bool modified = false;
+};
+
+class FakeReports : public IReportServices {
+public:
+    std::string FindLastResultsFile() override;
+    std::string last;
+    bool fail = false;
+};
+
+class FakePreferences : public IPreferences {
+public:
+    int BinDataListCode() override { return code; }
+    int code = 0;
+};
+
+class EngineCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Connects the fakes as the program's services.
+    void ConnectServices();
+
+    FakeProcessing processing;
+    FakeStatusPanel panel;
+    FakeMainWindow window;
+    FakeReports reports;
+    FakePreferences preferences;
+};
+
+// Puts every process-wide value of the engine core back to its start.
+void ResetEngineCore();
+
+}  // namespace sv::test

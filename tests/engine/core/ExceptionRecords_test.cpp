@@ -1,0 +1,97 @@
+#include "engine/core/ExceptionRecords.h"
+
+#include "engine/core/RunState.h"
+#include "engine/core/StatusEvents.h"
+#include "tests/engine/core/EngineCoreFixture.h"
+#include "tests/support/XmlAssertions.h"
+
+namespace sv::test {
+namespace {
+
+class ExceptionRecordsTest : public EngineCoreTest {
+protected:
+    void SetUp() override {
+        EngineCoreTest::SetUp();
+        ConnectServices();
+        doc = ParsedXml("<SortivoResults><session><file path='/in/a.pdf'>"
+                        "<image path='/in/a.tif?image=2'/></file></session></SortivoResults>");
+        session = doc->document_element().child("session");
+    }
+
+    std::string StatusAttribute(const char* name) {
+        return gStatusDoc() ? GetAttribute(gStatusDoc()->document_element(), name) : "";
+    }
+
+    XmlDoc doc;
+    pugi::xml_node session;
+};
+
+TEST_F(ExceptionRecordsTest, RecordLineAndEventPerNode) {
+    struct Case {
+        const char* xpath;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"/SortivoResults/session", "Broken in session"},
+        {"//file", "Broken in file: /in/a.pdf"},
+        {"//image", "Broken in image: /in/a.tif"},  // the page part is cut off
+    };
+    int count = 0;
+    for (const Case& c : cases) {
+        gCmdErrors().clear();
+        pugi::xml_node node = SelectSingleNode(doc->root(), c.xpath).node();
+        pugi::xml_node ex = AddException(node, exsrc::kBarcodeReading, "Broken");
+        ASSERT_TRUE(ex);
+        EXPECT_EQ(ex.parent(), node);
+        EXPECT_EQ(GetNodeText(ex), "Broken");
+        EXPECT_EQ(GetAttribute(ex, "source"), "BarcodeReading");
+        EXPECT_FALSE(ex.attribute("status"));
+        EXPECT_EQ(gCmdErrors(), c.line);
+        EXPECT_EQ(StatusAttribute("ExceptionsCount"), std::to_string(++count));
+        EXPECT_EQ(StatusAttribute("LastException"), "Broken");
+        EXPECT_EQ(panel.events.back(), "newException");
+    }
+}
+
+TEST_F(ExceptionRecordsTest, EmptyTextRecordsNothing) {
+    EXPECT_FALSE(AddException(session, exsrc::kDoExec, ""));
+    EXPECT_FALSE(session.child("Exception"));
+    EXPECT_EQ(gCmdErrors(), "");
+    EXPECT_TRUE(panel.events.empty());
+    EXPECT_FALSE(gStatusDoc());
+}
+
+TEST_F(ExceptionRecordsTest, AttributesComeOnlyWhenGivenAndTextIsKeptExactly) {
+    pugi::xml_node fatal = AddException(session, "", "X", "fatal");
+    EXPECT_EQ(GetNodeText(fatal), "X");  // a real text, not the empty-element mark
+    EXPECT_EQ(GetAttribute(fatal, "status"), "fatal");
+    EXPECT_FALSE(fatal.attribute("source"));
+
+    pugi::xml_node both = AddException(session, exsrc::kPostProcessing, "Cannot move", "fatal");
+    EXPECT_STREQ(both.first_attribute().name(), "status");
+    EXPECT_STREQ(both.last_attribute().name(), "source");
+    EXPECT_EQ(gCmdErrors(), "X in session\r\nCannot move in session");
+}
+
+TEST_F(ExceptionRecordsTest, FromErrTakesTheDescription) {
+    const SvError error(53, "CopyFile", "File not found: /in/b.tif");
+    pugi::xml_node ex = AddExceptionFromErr(session.child("file"), exsrc::kInputException, error);
+    EXPECT_EQ(GetNodeText(ex), "File not found: /in/b.tif");
+    EXPECT_EQ(GetAttribute(ex, "source"), "InputException");
+}
+
+TEST_F(ExceptionRecordsTest, SuppressedEventsStillRecordTheException) {
+    gSuppressEvents() = true;
+    EXPECT_TRUE(AddException(session, exsrc::kSortivo, "Sample read failed"));
+    EXPECT_EQ(gCmdErrors(), "Sample read failed in session");
+    EXPECT_TRUE(panel.events.empty());
+}
+
+TEST_F(ExceptionRecordsTest, NoNodeRaisesAndRecordsNothingElse) {
+    EXPECT_NE(CaughtError([] { AddException(pugi::xml_node(), exsrc::kSortivo, "Lost"); }).number(), 0);
+    EXPECT_EQ(gCmdErrors(), "");
+    EXPECT_TRUE(panel.events.empty());
+}
+
+}  // namespace
+}  // namespace sv::test

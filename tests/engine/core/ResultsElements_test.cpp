@@ -1,0 +1,248 @@
+#include "engine/core/ResultsElements.h"
+
+#include "engine/core/RunState.h"
+#include "foundation/UtilMd5.h"
+#include "platform/vexilon/barcodes/SymbologyTypes.h"
+#include "platform/vexilon/objects/BarcodeResult.h"
+#include "platform/vexilon/objects/ReaderObject.h"
+#include "tests/engine/core/EngineCoreFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XmlAssertions.h"
+
+#include <list>
+
+namespace sv::test {
+namespace {
+
+std::vector<std::string> AttributeNames(pugi::xml_node node) {
+    std::vector<std::string> names;
+    for (pugi::xml_attribute a : node.attributes()) names.push_back(a.name());
+    return names;
+}
+
+vx::BarcodeResult Barcode(const std::string& text, double moduleSize = 0) {
+    vx::BarcodeHit hit;
+    hit.type = vx::sym::kCode128;
+    hit.text = text;
+    hit.data = text;
+    hit.rect = {10, 20, 310, 80};
+    hit.rotation = vx::rot::k90;
+    hit.encoding = vx::enc::kText;
+    hit.moduleSize = moduleSize;
+    return vx::BarcodeResult(hit);
+}
+
+class ResultsElementsTest : public EngineCoreTest {
+protected:
+    void SetUp() override {
+        EngineCoreTest::SetUp();
+        ConnectServices();
+        doc = ParsedXml("<SortivoResults><session><file path='/in/a.tif'><image path='/in/a.tif?image=1'/>"
+                        "</file></session></SortivoResults>");
+        session = doc->document_element().child("session");
+        image = session.child("file").child("image");
+    }
+
+    XmlDoc doc;
+    pugi::xml_node session;
+    pugi::xml_node image;
+};
+
+TEST_F(ResultsElementsTest, ResultsElementIsNewEachTimeAndBecomesCurrent) {
+    pugi::xml_node first = AddResultsNode(image, "Barcode");
+    EXPECT_EQ(gCurrentResultsNode(), first);
+    EXPECT_EQ(AttributeNames(first), (std::vector<std::string>{"type", "time"}));  // no test id yet
+    gCurrentTestId() = "0123abcd";
+    pugi::xml_node second = AddResultsNode(image, "Barcode");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(gCurrentResultsNode(), second);
+    EXPECT_EQ(AttributeNames(second), (std::vector<std::string>{"type", "time", "id"}));
+    EXPECT_EQ(GetAttribute(second, "id"), "0123abcd");
+    EXPECT_EQ(image.last_child(), second);
+}
+
+TEST_F(ResultsElementsTest, BarcodeAttributesAndPlainValue) {
+    AddResultsNode(image, "Barcode");
+    pugi::xml_node bc = AddBarcodeNode(Barcode("12345", 2.5), 1);
+    EXPECT_EQ(AttributeNames(bc), (std::vector<std::string>{"index", "l", "t", "r", "b", "type", "length",
+                                                             "rotation", "enc", "modPix", "format"}));
+    EXPECT_EQ(GetAttribute(bc, "index"), "1");
+    EXPECT_EQ(GetAttribute(bc, "l"), "10");
+    EXPECT_EQ(GetAttribute(bc, "t"), "20");
+    EXPECT_EQ(GetAttribute(bc, "r"), "310");
+    EXPECT_EQ(GetAttribute(bc, "b"), "80");
+    EXPECT_EQ(GetAttribute(bc, "type"), "Code128");
+    EXPECT_EQ(GetAttribute(bc, "length"), "5");
+    EXPECT_EQ(GetAttribute(bc, "rotation"), "90");
+    EXPECT_EQ(GetAttribute(bc, "enc"), "Text");
+    EXPECT_EQ(GetAttribute(bc, "modPix"), "2.50");
+    EXPECT_EQ(GetAttribute(bc, "format"), "Ascii");
+    EXPECT_EQ(GetNodeText(bc), "12345");
+    EXPECT_EQ(bc.parent(), gCurrentResultsNode());
+
+    EXPECT_FALSE(AddBarcodeNode(Barcode("7"), 2).attribute("modPix"));  // no module size
+}
+
+TEST_F(ResultsElementsTest, ValueFormsFollowPlainTextAndReadBack) {
+    struct Case {
+        std::string text;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"  ab c  ", "Ascii"},      // blanks at the ends are kept
+        {"a\tb\nc", "Ascii"},
+        {"X", "Ascii"},
+        {std::string("A\0B", 3), "Base64"},
+        {"\xC8" "BC", "Base64"},     // a byte of 128 or above
+        {"line\r\nnext", "Base64"},  // CR LF comes back from a saved document as LF
+        {"tail\r", "Base64"},
+    };
+    AddResultsNode(image, "Barcode");
+    int index = 0;
+    for (const Case& c : cases) {
+        pugi::xml_node bc = AddBarcodeNode(Barcode(c.text), ++index);
+        EXPECT_EQ(GetAttribute(bc, "format"), c.format) << c.text;
+    }
+
+    // Whatever was written reads back from a saved document as the value read.
+    TempDir dir;
+    ASSERT_TRUE(SaveXml(doc, dir.File("results.svr.xml")));
+    XmlDoc back = OpenXml(dir.File("results.svr.xml"), true);
+    const pugi::xpath_node_set barcodes = SelectNodes(back->root(), "//Barcode");
+    ASSERT_EQ(barcodes.size(), std::size(cases));
+    for (std::size_t i = 0; i < barcodes.size(); ++i) {
+        EXPECT_EQ(GetNodeTypedValue(barcodes[i].node()), cases[i].text) << i;
+    }
+}
+
+TEST_F(ResultsElementsTest, BinaryValueCarriesTheReadableFormThePreferenceChooses) {
+    AddResultsNode(image, "Barcode");
+    const std::string bytes("\x01\xFF" "ab", 4);
+    pugi::xml_node none = AddBarcodeNode(Barcode(bytes), 1);
+    EXPECT_EQ(GetAttribute(none, "format"), "Base64");
+    EXPECT_FALSE(none.attribute("text"));  // "None" chosen: no readable form
+    EXPECT_EQ(GetNodeText(none), "Af9hYg==");
+    EXPECT_EQ(GetNodeTypedValue(none), bytes);
+
+    // The converter sees the typed element with its format, the format of the list code and "?".
+    const std::pair<int, const char*> choices[] = {{100, "Base64/2/?/4"}, {103, "Base64/5/?/4"},
+                                                    {104, "Base64/6/?/4"}};
+    for (const auto& [code, text] : choices) {
+        preferences.code = code;
+        pugi::xml_node bc = AddBarcodeNode(Barcode(bytes), 2);
+        EXPECT_EQ(GetAttribute(bc, "text"), text) << code;
+        EXPECT_EQ(AttributeNames(bc).back(), "text");
+    }
+}
+
+TEST_F(ResultsElementsTest, BarcodeNeedsACurrentResultsElementAndTheProcessingServices) {
+    EXPECT_NE(CaughtError([] { AddBarcodeNode(Barcode("1"), 1); }).number(), 0);
+    AddResultsNode(image, "Barcode");
+    gEngineServices().processing = nullptr;
+    EXPECT_EQ(CaughtError([] { AddBarcodeNode(Barcode("1"), 1); }).source(), "BarcodeReading");
+}
+
+TEST_F(ResultsElementsTest, SameReaderSettingsShareOneTestDefinition) {
+    auto reader = vx::CreateReader1D();
+    reader->settings.type = vx::sym::kCode128;
+    const std::string id = PrepareTestFromObject(automation::Variant(reader), session, false, {});
+    EXPECT_EQ(id.size(), 32u);
+    const pugi::xml_node def = session.child("TestDefinition");
+    ASSERT_TRUE(def);
+    EXPECT_EQ(GetAttribute(def, "type"), "VxReader1D");
+    EXPECT_EQ(GetAttribute(def, "id"), id);
+    EXPECT_TRUE(def.child("property"));
+
+    auto twin = vx::CreateReader1D();
+    twin->settings.type = vx::sym::kCode128;
+    EXPECT_EQ(PrepareTestFromObject(automation::Variant(twin), session, false, {}), id);
+    EXPECT_EQ(SelectNodes(session, "TestDefinition").size(), 1u);
+
+    auto other = vx::CreateReader1D();
+    other->settings.type = vx::sym::kCode39;
+    const std::string otherId = PrepareTestFromObject(automation::Variant(other), session, false, {});
+    EXPECT_NE(otherId, id);
+    EXPECT_EQ(SelectNodes(session, "TestDefinition").size(), 2u);
+}
+
+TEST_F(ResultsElementsTest, RemoveFlagDropsTheResultsOfAKnownDefinition) {
+    auto reader = vx::CreateReader1D();
+    const std::string id = PrepareTestFromObject(automation::Variant(reader), session, false, {});
+    gCurrentTestId() = id;
+    AddResultsNode(image, "Barcode");
+    gCurrentTestId() = "other";
+    AddResultsNode(image, "Barcode");
+
+    PrepareTestFromObject(automation::Variant(reader), session, false, {});
+    EXPECT_EQ(SelectNodes(image, "Results").size(), 2u);  // kept without the flag
+    EXPECT_EQ(PrepareTestFromObject(automation::Variant(reader), session, true, {}), id);
+    EXPECT_EQ(SelectNodes(image, "Results").size(), 1u);
+    EXPECT_EQ(GetXmlValue(image, "Results/@id"), "other");
+}
+
+TEST_F(ResultsElementsTest, OptionsAreMovedInAndChangeTheId) {
+    auto reader = vx::CreateReader1D();
+    const std::string plain = PrepareTestFromObject(automation::Variant(reader), session, false, {});
+    XmlDoc options = ParsedXml("<opts><script>Deskew</script><scale>2</scale></opts>");
+    const std::string id = PrepareTestFromObject(automation::Variant(reader), session, false, options->first_child());
+    EXPECT_NE(id, plain);
+    EXPECT_FALSE(options->first_child().first_child());  // moved, not copied
+    const pugi::xml_node def = SelectSingleNode(session, "TestDefinition[@id='" + id + "']").node();
+    ASSERT_TRUE(def);
+    EXPECT_EQ(GetXmlValue(def, "script"), "Deskew");
+    EXPECT_STREQ(def.last_child().name(), "scale");
+}
+
+TEST_F(ResultsElementsTest, FailureIsRecordedNotShown) {
+    gSessionId() = "s";
+    const std::string id = PrepareTestFromObject(automation::Variant::Nothing(), session, false, {});
+    EXPECT_EQ(id, "");
+    EXPECT_FALSE(session.child("TestDefinition"));
+    const pugi::xml_node ex = session.child("Exception");
+    ASSERT_TRUE(ex);
+    EXPECT_EQ(GetAttribute(ex, "source"), "PrepareTestFromObject");
+    EXPECT_FALSE(GetNodeText(ex).empty());
+    EXPECT_NE(gCmdErrors().find(" in session"), std::string::npos);
+    // No session element: nothing to record under, still no id and no error.
+    EXPECT_EQ(PrepareTestFromObject(automation::Variant::Nothing(), pugi::xml_node(), false, {}), "");
+}
+
+TEST_F(ResultsElementsTest, PurgeRemovesDefinitionsOfATypeWithTheirResults) {
+    XmlDoc results = ParsedXml(
+        "<SortivoResults><session>"
+        "<TestDefinition type='VxReader1D' id='a'/><TestDefinition type='VxQrReader' id='b'/>"
+        "<TestDefinition type='VxReader1D' id='c'/>"
+        "<file><image><Results id='a'/><Results id='b'/><Results id='c'/><Results/></image></file>"
+        "</session></SortivoResults>");
+    pugi::xml_node s = results->document_element().child("session");
+    const std::string before = XmlText(results);
+    PurgeTestDefinitions(s, "VxPdf417Reader");
+    EXPECT_EQ(XmlText(results), before);
+
+    PurgeTestDefinitions(s, "VxReader1D");
+    EXPECT_EQ(SelectNodes(s, "TestDefinition").size(), 1u);
+    EXPECT_EQ(GetXmlValue(s, "TestDefinition/@id"), "b");
+    EXPECT_EQ(SelectNodes(s, "//Results").size(), 2u);
+    EXPECT_EQ(GetXmlValue(s, "//Results/@id"), "b");
+
+    RemoveResultsById(s.child("file"), "b");  // any node of the document reaches all of it
+    EXPECT_EQ(SelectNodes(s, "//Results").size(), 1u);
+}
+
+TEST_F(ResultsElementsTest, TrimSpacesTakesOnlyBlanks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"  ab c  ", "ab c"}, {"   ", ""}, {"", ""}, {"\tab ", "\tab"}, {"ab\t", "ab\t"}};
+    for (const auto& [value, trimmed] : cases) EXPECT_EQ(TrimSpaces(value), trimmed) << value;
+}
+
+TEST_F(ResultsElementsTest, ClearCollectionEmptiesAnyCollection) {
+    std::vector<std::string> texts{"a", "b"};
+    std::list<int> numbers{1, 2, 3};
+    ClearCollection(texts);
+    ClearCollection(numbers);
+    EXPECT_TRUE(texts.empty());
+    EXPECT_TRUE(numbers.empty());
+}
+
+}  // namespace
+}  // namespace sv::test

@@ -1,0 +1,85 @@
+#include "engine/core/RunState.h"
+
+#include "tests/engine/core/EngineCoreFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace sv::test {
+namespace {
+
+using RunStateTest = EngineCoreTest;
+
+TEST_F(RunStateTest, StateNamesAreTheMemberNames) {
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {0, "stopped"},  {16, "startProcessing"}, {32, "startMonitoring"}, {17, "running"},
+        {33, "monitoring"}, {4, "terminating"},   {8, "Pausing"},          {5, ""},
+    };
+    for (const auto& [state, name] : cases) EXPECT_EQ(SVStateName(state), name) << state;
+}
+
+TEST_F(RunStateTest, RunIsActiveWhileStopIsEnabledOrASampleIsRead) {
+    struct Case {
+        bool stop, pause, continuous, sampleRead;
+        bool processing, paused;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false, false},
+        {true, true, false, false, true, false},
+        {true, true, true, false, true, false},    // monitoring, running
+        {true, false, true, false, true, true},    // monitoring, paused
+        {true, false, false, false, true, false},  // single pass: never paused
+        {false, false, true, false, false, false}, // no run
+        {false, false, true, true, true, true},    // a sample read counts as a run
+    };
+    RunControl& controls = gRunControl();
+    for (const Case& c : cases) {
+        controls.SetStopEnabled(c.stop);
+        controls.SetPauseEnabled(c.pause);
+        controls.SetTestReadActive(c.sampleRead);
+        gContinuousRun() = c.continuous;
+        EXPECT_EQ(IsProcessing(), c.processing) << c.stop << c.pause << c.continuous << c.sampleRead;
+        EXPECT_EQ(IsMonitorPaused(), c.paused) << c.stop << c.pause << c.continuous << c.sampleRead;
+        // Handed to long work as its stop hook, the controls ask it to stop once no run is active.
+        const StopHook& hook = controls;
+        EXPECT_EQ(hook.StopRequested(), !c.processing);
+    }
+}
+
+TEST_F(RunStateTest, CommandLineErrorsAreJoinedByLineBreaks) {
+    AddCommandLineError("first");
+    AddCommandLineError("second");
+    EXPECT_EQ(gCmdErrors(), "first\r\nsecond");
+}
+
+TEST_F(RunStateTest, SourceFoldersCountOnlyExistingFolders) {
+    TempDir dir;
+    const std::string file = dir.Write("a.tif", "x");
+    EXPECT_FALSE(AnySourceFolderExists());
+    gSourcePaths() = {file, dir.File("missing")};
+    EXPECT_FALSE(AnySourceFolderExists());
+    gSourcePaths().push_back(dir.Folder("in"));
+    EXPECT_TRUE(AnySourceFolderExists());
+}
+
+TEST_F(RunStateTest, ModeTestsFollowTheProcessingMode) {
+    EXPECT_FALSE(IsReportingMode());  // no processing connected: mode 0
+    EXPECT_FALSE(IsDocumentMode());
+    ConnectServices();
+    for (int mode = 0; mode <= 6; ++mode) {
+        processing.mode = mode;
+        EXPECT_EQ(IsReportingMode(), mode == 5) << mode;
+        EXPECT_EQ(IsDocumentMode(), mode >= 1 && mode <= 4) << mode;
+    }
+}
+
+TEST_F(RunStateTest, StatusTextGoesToTheStatusPanel) {
+    SetStatusText("ignored", false);  // no panel: nothing happens
+    ConnectServices();
+    SetStatusText("one", false);
+    SetStatusText(" two", true);
+    EXPECT_EQ(panel.text, "one two");
+    SetStatusText("three", false);
+    EXPECT_EQ(panel.text, "three");
+}
+
+}  // namespace
+}  // namespace sv::test
