@@ -64,6 +64,9 @@ int BindUnixSocket(int type, const std::string& path, std::string* error) {
     sockaddr_un addr{};
     if (!FillAddress(path, addr)) return fail("Socket path too long: " + path);
     try {
+        // The socket folder and, for the pipe, its own folder below it: each only ours.
+        const std::string root = SocketFolder();
+        if (path.rfind(root, 0) == 0) EnsurePrivateFolder(root);
         EnsurePrivateFolder(GetParentFolderName(path));
     } catch (const SvError& e) {
         return fail(e.description());

@@ -12,8 +12,9 @@
 namespace sv::ipc {
 
 // Makes a non-blocking socket of the type (SOCK_SEQPACKET listens; SOCK_DGRAM just binds) at
-// the path, creating its folder privately, and gives the file mode 0600. A socket file nobody
-// serves any more is replaced; a live one, or anything that is no socket, is left alone.
+// the path, creating its folder (and the socket folder above it) privately, and gives the file
+// mode 0600. A socket file nobody serves any more is replaced; a live one, or anything that is
+// no socket, is left alone.
 // Returns the socket (3 or above) or -1 with the reason in *error.
 int BindUnixSocket(int type, const std::string& path, std::string* error);
 

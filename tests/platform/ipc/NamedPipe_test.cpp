@@ -1,6 +1,10 @@
 #include "platform/ipc/clsNamedPipeMsgClient.h"
 #include "platform/ipc/clsNamedPipeMsgServer.h"
 
+#include "foundation/KnownFolders.h"
+
+#include "tests/platform/ipc/RuntimeDirScope.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/XmlAssertions.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +45,9 @@ class NamedPipeTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_GT(server.CreateNamedPipeMsg("pipe-test"), 2); }
 
+    // A runtime folder of this test's own, where nothing has made the socket folder yet.
+    sv::test::TempDir runtime;
+    RuntimeDirScope scope{runtime.path().c_str()};
     clsNamedPipeMsgServer server;
 };
 
@@ -144,6 +151,18 @@ TEST_F(NamedPipeTest, BadNamesAreRefused) {
     clsNamedPipeMsgClient nobody;
     EXPECT_FALSE(nobody.CreatePipeFile("no-such-pipe"));
     EXPECT_EQ(nobody.Handle(), -1);
+}
+
+TEST(NamedPipeFallbackTest, WithoutARuntimeFolderThePipeLivesInAPrivateTemporaryFolder) {
+    RuntimeDirScope scope(nullptr);
+    const std::string name = "fallback-" + std::to_string(::getpid());
+    clsNamedPipeMsgServer server;
+    ASSERT_GT(server.CreateNamedPipeMsg(name), 2) << server.LastError();
+    EXPECT_EQ(StatusPipePath(name).rfind(TempFolder(), 0), 0u);
+    EXPECT_EQ(ModeOf(SocketFolder()), 0700u);
+    clsNamedPipeMsgClient client;
+    ASSERT_TRUE(client.CreatePipeFile(name));
+    EXPECT_TRUE(server.IsConnected());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/ipc/SocketFolder.h"
 
 #include "foundation/KnownFolders.h"
+#include "tests/platform/ipc/RuntimeDirScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XmlAssertions.h"
 
@@ -15,29 +16,6 @@ namespace {
 
 using sv::test::CaughtError;
 using sv::test::TempDir;
-
-// Points XDG_RUNTIME_DIR somewhere else for one test, or unsets it.
-class RuntimeDirScope {
-public:
-    explicit RuntimeDirScope(const char* value) {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
-        if (value != nullptr) {
-            ::setenv("XDG_RUNTIME_DIR", value, 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
-    }
-    ~RuntimeDirScope() {
-        if (old_.empty()) {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        } else {
-            ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
-        }
-    }
-
-private:
-    std::string old_;
-};
 
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
