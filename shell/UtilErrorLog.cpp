@@ -13,11 +13,6 @@ std::string GetErrorLogPath(const clsCmdLine& cmdLine) {
     return cmdLine.GetString("e", "");
 }
 
-void AddCommandLineError(std::string& errors, const std::string& line) {
-    if (!errors.empty()) errors += "\r\n";
-    errors += line;
-}
-
 void DeleteErrorLog(const clsCmdLine& cmdLine) {
     const std::string path = GetErrorLogPath(cmdLine);
     if (!path.empty() && IsExistingFile(path)) DeleteFileIfExists(path);

@@ -1,7 +1,7 @@
-// The end of a command-line run: the command-line error text (one line per problem, joined by
-// CR LF, no line break after the last), the error file named by -e, and the exit code that tells
-// a calling script whether anything went wrong. The error text itself is kept by the caller (the
-// process's command-line errors); these functions only join, report and judge it.
+// The end of a command-line run: the error file named by -e, the "Command Line execution error"
+// box, and the exit code that tells a calling script whether anything went wrong. The error text
+// they judge is the process's command-line error text (gCmdErrors of the engine's run state: one
+// line per problem joined by CR LF), passed in by the caller.
 //
 // Free functions without state of their own; the reports go through the message-box seam
 // (standard error when the program has no window).
@@ -24,9 +24,6 @@ inline constexpr const char* kCmdLineErrorTitle = "Command Line execution error"
 
 // The value of -e, or "".
 std::string GetErrorLogPath(const clsCmdLine& cmdLine);
-
-// Appends the line to the error text, after a CR LF when the text is not empty.
-void AddCommandLineError(std::string& errors, const std::string& line);
 
 // Deletes the -e file when a path is given and the file exists.
 void DeleteErrorLog(const clsCmdLine& cmdLine);

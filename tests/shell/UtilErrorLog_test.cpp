@@ -20,24 +20,20 @@ clsCmdLine CmdLine(const Strings& args) {
     return test::ParsedArgs(args);
 }
 
-TEST(CommandLineErrors, LinesAreJoinedByOneLineBreakAndJudgeTheExitCode) {
+TEST(CommandLineErrors, AnyErrorLineMakesTheExitCodeOne) {
     struct Case {
-        Strings lines;
-        const char* text;
+        const char* errors;
         int exitCode;
     };
     const Case cases[] = {
-        {{}, "", 0},
-        {{"File has no images in file: /in/a.pdf"}, "File has no images in file: /in/a.pdf", 1},
-        {{"a", "b"}, "a\r\nb", 1},
-        {{"a", "b", "c"}, "a\r\nb\r\nc", 1},
+        {"", kExitSuccess},
+        {"File has no images in file: /in/a.pdf", kExitWithErrors},
+        {"a\r\nb", kExitWithErrors},
+        {" ", kExitWithErrors},
     };
-    for (const Case& c : cases) {
-        std::string errors;
-        for (const std::string& line : c.lines) AddCommandLineError(errors, line);
-        EXPECT_EQ(errors, c.text);
-        EXPECT_EQ(CommandLineExitCode(errors), c.exitCode) << c.text;
-    }
+    for (const Case& c : cases) EXPECT_EQ(CommandLineExitCode(c.errors), c.exitCode) << c.errors;
+    EXPECT_EQ(kExitSuccess, 0);
+    EXPECT_EQ(kExitWithErrors, 1);
     EXPECT_EQ(kExitStartupFailure, 2);
 }
 
@@ -125,9 +121,8 @@ TEST_F(ExitWithErrorsTest, ConflictingOptionsWriteTheSingleConflictLine) {
     const clsCmdLine cmd = CmdLine({"-ux", "-p", "-c/j/a.svp", "-e" + errorFile});
     const RunPlan plan = PlanStartByCommandLine(cmd);
     ASSERT_EQ(plan.mode, RunMode::Conflict);
-    std::string errors;
-    for (const std::string& line : plan.errors) AddCommandLineError(errors, line);
-    EXPECT_EXIT(ExitWithErrors(cmd, errors, {}), ::testing::ExitedWithCode(1), "");
+    ASSERT_EQ(plan.errors.size(), 1u);
+    EXPECT_EXIT(ExitWithErrors(cmd, plan.errors.front(), {}), ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(FileToString(errorFile), kConflictingOptionsText);
 }
 
