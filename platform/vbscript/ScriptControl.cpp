@@ -4,15 +4,15 @@
 #include "foundation/SvError.h"
 #include "platform/vbscript/Lexer.h"
 
-#include <optional>
+#include <memory>
 
 namespace sv::vbs {
 
 class ScriptControl::RunStop {
 public:
-    explicit RunStop(const ScriptControl& sc) : outer_(*sc.stopHook_) {
-        if (sc.timeout_ >= 0) deadline_.emplace(std::chrono::milliseconds(sc.timeout_), outer_, sc.clock_);
-        timeout_ = sc.timeout_;
+    explicit RunStop(const ScriptControl& sc) : outer_(*sc.stopHook_), timeout_(sc.timeout_) {
+        if (timeout_ >= 0)
+            deadline_ = std::make_unique<DeadlineStopHook>(std::chrono::milliseconds(timeout_), outer_, sc.clock_);
     }
     const StopHook& Hook() const { return deadline_ ? static_cast<const StopHook&>(*deadline_) : outer_; }
     // The description of an interrupt: the time-out's when the deadline has passed.
@@ -24,8 +24,8 @@ public:
 
 private:
     const StopHook& outer_;
-    std::optional<DeadlineStopHook> deadline_;
-    int timeout_ = kNoTimeout;
+    int timeout_;
+    std::unique_ptr<DeadlineStopHook> deadline_;
 };
 
 ScriptControl::ScriptControl() : engine_(std::make_unique<Engine>()), msgBox_(ShowScriptMessageBox) {
