@@ -15,8 +15,6 @@ namespace sv {
 namespace {
 
 constexpr std::int32_t kMaxItems = 32767;
-// The collection's "key is already associated" error.
-constexpr std::int32_t kErrDuplicateKey = 457;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     bool ascii = true;
@@ -86,8 +84,7 @@ void StringCollection::Add(const std::string& value, const std::string& key) {
     if (!key.empty()) {
         for (const auto& item : items_) {
             if (EqualsNoCase(item.first, key)) {
-                RaiseError(kErrDuplicateKey, kAppErrorSource,
-                           "This key is already associated with an element of this collection");
+                RaiseStandardError(err::kDuplicateKey);
             }
         }
     }
@@ -275,7 +272,7 @@ std::int32_t CFmtStr::GetLong(const std::string& tag, std::int32_t cfsType) {
     // The current rounding mode is round-half-to-even.
     const double rounded = std::nearbyint(number);
     if (!(rounded >= std::numeric_limits<std::int32_t>::min() && rounded <= std::numeric_limits<std::int32_t>::max())) {
-        RaiseError(err::kOverflow, kAppErrorSource, "Overflow");
+        RaiseStandardError(err::kOverflow);
     }
     return static_cast<std::int32_t>(rounded);
 }

@@ -15,14 +15,14 @@ constexpr double kPi6 = 3.141592;
 std::int64_t RoundToLong(double v) {
     const double r = std::nearbyint(v);
     if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max())) {
-        RaiseError(err::kOverflow, kAppErrorSource, "Overflow");
+        RaiseStandardError(err::kOverflow);
     }
     return static_cast<std::int64_t>(r);
 }
 
 std::int64_t CheckedLong(std::int64_t v) {
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-        RaiseError(err::kOverflow, kAppErrorSource, "Overflow");
+        RaiseStandardError(err::kOverflow);
     }
     return v;
 }

@@ -12,7 +12,7 @@ namespace sv {
 namespace {
 
 [[noreturn]] void RaiseOverflow() {
-    RaiseError(err::kOverflow, kAppErrorSource, "Overflow");
+    RaiseStandardError(err::kOverflow);
 }
 
 // Stores a number into an edge: round half to even, overflow outside 32 bits.

@@ -16,7 +16,7 @@ bool ReadNumber(const std::string& text, double& value) { return IsNumericText(t
 std::int32_t ToPageNumber(double value) {
     const double r = std::nearbyint(value);
     if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max())) {
-        RaiseError(err::kOverflow, kAppErrorSource, "Overflow");
+        RaiseStandardError(err::kOverflow);
     }
     return static_cast<std::int32_t>(r);
 }

@@ -12,6 +12,10 @@ void RaiseError(std::int32_t number, const std::string& source, const std::strin
     throw SvError(number, source, description);
 }
 
+void RaiseStandardError(std::int32_t number, const std::string& source) {
+    throw SvError(number, source, ErrorDescription(number));
+}
+
 namespace {
 std::optional<SvError>& pendingSlot() {
     static std::optional<SvError> slot;

@@ -1,7 +1,10 @@
 // The one error type of Sortivo: a number, a source and a description, as every
-// subsystem raises and catches them. Also the "pending error" that a handler
-// leaves for ShowErrorMessage-style reporting to pick up and clear.
+// subsystem raises and catches them (the numbers and their standard texts are in
+// ErrorCatalogue.h). Also the "pending error" that a handler leaves for
+// ShowErrorMessage-style reporting to pick up and clear.
 #pragma once
+
+#include "foundation/ErrorCatalogue.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,17 +12,6 @@
 #include <string>
 
 namespace sv {
-
-// Error numbers used across the program.
-namespace err {
-inline constexpr std::int32_t kGeneral = 1;          // source names the procedure or area
-inline constexpr std::int32_t kInvalidCall = 5;      // "Invalid procedure call or argument"
-inline constexpr std::int32_t kOverflow = 6;         // "Overflow"
-inline constexpr std::int32_t kTypeMismatch = 13;    // "Type mismatch"
-inline constexpr std::int32_t kScript = 4001;        // script compile or runtime error
-inline constexpr std::int32_t kXmlParse = 4002;      // XML that does not parse
-inline constexpr std::int32_t kNonNumeric = static_cast<std::int32_t>(0x80040003u);
-}  // namespace err
 
 // The source that stands when an error names none of its own.
 inline constexpr const char* kAppErrorSource = "Sortivo";
@@ -40,6 +32,8 @@ private:
 
 // Throws SvError(number, source, description).
 [[noreturn]] void RaiseError(std::int32_t number, const std::string& source, const std::string& description);
+// Throws SvError(number, source, ErrorDescription(number)): an error with its standard text.
+[[noreturn]] void RaiseStandardError(std::int32_t number, const std::string& source = kAppErrorSource);
 
 // The pending error: set by a handler that caught an error and wants it shown
 // (or inspected) later; cleared once it has been reported.

@@ -82,7 +82,7 @@ std::string Radix64Decode(std::string_view text) {
 }
 
 std::string ScrambleText(std::string_view line, std::string_view key) {
-    if (key.empty()) RaiseError(5, "ScrambleText", "Invalid procedure call or argument");
+    if (key.empty()) RaiseStandardError(err::kInvalidCall, "ScrambleText");
     std::string out(line.size(), '\0');
     std::size_t k = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -95,7 +95,7 @@ std::string ScrambleText(std::string_view line, std::string_view key) {
 std::string ScrambleLines(std::string_view text, std::string_view key) {
     std::string out;
     if (text.empty()) return out;
-    if (key.empty()) RaiseError(5, "ScrambleLines", "Invalid procedure call or argument");
+    if (key.empty()) RaiseStandardError(err::kInvalidCall, "ScrambleLines");
     out.reserve(text.size() + 4);
     std::size_t start = 0;
     while (true) {

@@ -32,16 +32,16 @@ bool IsProgramExecutable(const std::string& path) {
 std::int64_t PieceNumber(const std::string& piece) {
     const std::size_t first = piece.find_first_not_of(' ');
     const std::size_t last = piece.find_last_not_of(' ');
-    if (first == std::string::npos) RaiseError(err::kTypeMismatch, kAppErrorSource, "Type mismatch");
+    if (first == std::string::npos) RaiseStandardError(err::kTypeMismatch);
     const std::string digits = piece.substr(first, last - first + 1);
     std::size_t i = (digits[0] == '-' || digits[0] == '+') ? 1 : 0;
-    if (i == digits.size()) RaiseError(err::kTypeMismatch, kAppErrorSource, "Type mismatch");
+    if (i == digits.size()) RaiseStandardError(err::kTypeMismatch);
     for (std::size_t k = i; k < digits.size(); ++k) {
         if (!std::isdigit(static_cast<unsigned char>(digits[k]))) {
-            RaiseError(err::kTypeMismatch, kAppErrorSource, "Type mismatch");
+            RaiseStandardError(err::kTypeMismatch);
         }
     }
-    if (digits.size() - i > 18) RaiseError(err::kOverflow, kAppErrorSource, "Overflow");
+    if (digits.size() - i > 18) RaiseStandardError(err::kOverflow);
     return std::strtoll(digits.c_str(), nullptr, 10);
 }
 

@@ -22,16 +22,14 @@ using XmlDoc = std::shared_ptr<pugi::xml_document>;
 inline constexpr const char* kXmlEncoding = "ISO-8859-1";
 
 // Errors of the document layer itself (an XPath that does not parse, an invalid name, a node that
-// cannot take the operation): number 0x80004005, source "XmlDom".
-inline constexpr std::int32_t kXmlDomError = static_cast<std::int32_t>(0x80004005u);
+// cannot take the operation) are err::kXmlDom with source "XmlDom"; a node that was required but
+// not given is err::kObjectNotSet with the same source.
 inline constexpr const char* kXmlDomSource = "XmlDom";
-// A node was required but none was given: number 91, source "XmlDom".
-inline constexpr std::int32_t kXmlNoNode = 91;
 
 // ---- Creating, loading, saving ----
 
 // A new document with the declaration <?xml version='1.0' encoding='<encoding>'?> and an empty
-// root element. An invalid root name raises kXmlDomError.
+// root element. An invalid root name raises err::kXmlDom.
 XmlDoc NewXmlDocument(const std::string& root, const std::string& encoding = kXmlEncoding);
 
 // Loads a file (source is a path) or parses a text (source begins with "<"). A source of blanks
@@ -58,7 +56,7 @@ std::string XmlText(pugi::xml_node node);
 // ---- Selecting ----
 
 // The first node or attribute the XPath selects below the node (empty when none, or when the
-// node is empty). An XPath that does not parse, or gives no node set, raises kXmlDomError.
+// node is empty). An XPath that does not parse, or gives no node set, raises err::kXmlDom.
 pugi::xpath_node SelectSingleNode(pugi::xml_node node, const std::string& xpath);
 // Every node or attribute the XPath selects, in document order.
 pugi::xpath_node_set SelectNodes(pugi::xml_node node, const std::string& xpath);
@@ -75,7 +73,7 @@ std::string NodeTextContent(const pugi::xpath_node& node);
 std::string GetXmlValue(pugi::xml_node node, const std::string& xpath, const std::string& def = "");
 
 // The text content of the first node selected, without leading and trailing blanks; the default
-// (unchanged) when nothing is selected. An empty node raises kXmlNoNode.
+// (unchanged) when nothing is selected. An empty node raises err::kObjectNotSet.
 std::string GetXmlTextTrimmed(pugi::xml_node node, const std::string& xpath, const std::string& def = "");
 
 // The value of the node's first text child (CDATA sections and elements are passed over); the
@@ -83,7 +81,7 @@ std::string GetXmlTextTrimmed(pugi::xml_node node, const std::string& xpath, con
 std::string GetNodeText(pugi::xml_node node, const std::string& def = "");
 
 // The value of the node's attribute of that exact name; the default when it has none.
-// An empty node raises kXmlNoNode.
+// An empty node raises err::kObjectNotSet.
 std::string GetAttribute(pugi::xml_node node, const std::string& name, const std::string& def = "");
 
 // The attribute's value as a number; the default when the attribute is missing. A value that is
@@ -101,7 +99,7 @@ bool IsNumericText(std::string_view text, double* value = nullptr);
 // ---- Writing ----
 
 // Sets the attribute unless the value is empty (then an existing attribute keeps its value and
-// no attribute is returned). Only elements take attributes; others raise kXmlDomError.
+// no attribute is returned). Only elements take attributes; others raise err::kXmlDom.
 pugi::xml_attribute SetAttribute(pugi::xml_node node, const std::string& name, const std::string& value);
 
 // Sets the attribute on the first element the path selects, creating the missing elements of the
@@ -129,7 +127,7 @@ std::string GetNodeTypedValue(pugi::xml_node node);
 // ---- Removing and copying ----
 
 // Remove every node the XPath selects below the node, which must be its direct children
-// (otherwise kXmlDomError is raised when the first other one is reached). DeleteNodes returns "".
+// (otherwise err::kXmlDom is raised when the first other one is reached). DeleteNodes returns "".
 std::string DeleteNodes(pugi::xml_node node, const std::string& xpath);
 void RemoveNodes(pugi::xml_node node, const std::string& xpath);
 

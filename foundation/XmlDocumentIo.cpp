@@ -241,7 +241,7 @@ XmlDoc OpenXml(const std::string& source, bool raise, double retrySeconds) {
 }
 
 bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds) {
-    if (!doc) RaiseError(kXmlNoNode, kXmlDomSource, "Object variable not set: no XML document to save");
+    if (!doc) RaiseError(err::kObjectNotSet, kXmlDomSource, "Object variable not set: no XML document to save");
     const std::string folder = GetParentFolderName(path);
     try {
         if (!CreateFolderPath(folder, false)) {

@@ -18,11 +18,11 @@ bool IsNameChar(unsigned char c) {
 }  // namespace
 
 void RaiseDomError(const std::string& description) {
-    RaiseError(kXmlDomError, kXmlDomSource, description);
+    RaiseError(err::kXmlDom, kXmlDomSource, description);
 }
 
 void RequireNode(pugi::xml_node node) {
-    if (!node) RaiseError(kXmlNoNode, kXmlDomSource, "Object variable not set: no XML node given");
+    if (!node) RaiseError(err::kObjectNotSet, kXmlDomSource, "Object variable not set: no XML node given");
 }
 
 void CheckXmlName(std::string_view name) {

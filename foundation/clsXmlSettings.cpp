@@ -45,7 +45,7 @@ std::int32_t clsXmlSettings::GetInteger(const std::string& path, std::int32_t de
     if (!IsNumericText(GetString(path, ""), &value)) return def;
     const double rounded = std::nearbyint(value);  // the default rounding mode sends halves to even
     if (!(rounded >= std::numeric_limits<std::int32_t>::min() && rounded <= std::numeric_limits<std::int32_t>::max())) {
-        RaiseError(err::kOverflow, kAppErrorSource, "Overflow");
+        RaiseStandardError(err::kOverflow);
     }
     return static_cast<std::int32_t>(rounded);
 }

@@ -89,7 +89,7 @@ void PathNode::Init(PathNodes& tree, PathNode* ParentIn, std::int32_t eTypeIn, c
 
     sPath = FormPath(eType, parentPath, sName);
     if (const char* element = ElementName(eType, sStartName)) {
-        if (!xParentNode) RaiseError(kXmlNoNode, kXmlDomSource, "Object variable not set: no parent element");
+        if (!xParentNode) RaiseError(err::kObjectNotSet, kXmlDomSource, "Object variable not set: no parent element");
         xNode = EnsureElementPath(xParentNode, element, true);
         SetAttribute(xNode, "path", sPath);
     }
@@ -148,7 +148,7 @@ void PathNode::DoClose() {
 
 PathNode* PathNode::AddChild(std::unique_ptr<PathNode> child) {
     if (byName_.count(child->sName)) {
-        RaiseError(457, kAppErrorSource, "This key is already associated with an element of this collection");
+        RaiseStandardError(err::kDuplicateKey);
     }
     PathNode* raw = child.get();
     byName_.emplace(raw->sName, raw);

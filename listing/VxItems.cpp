@@ -47,7 +47,7 @@ void ReadNumberValue(pugi::xml_node node, const char* name, double& value, bool&
 
 std::int32_t ToLong(double value) {
     const double r = std::nearbyint(value);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) RaiseError(6, kAppErrorSource, "Overflow");
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) RaiseStandardError(err::kOverflow);
     return static_cast<std::int32_t>(r);
 }
 
@@ -58,7 +58,7 @@ bool InfoFlag(const XmlDoc& doc, const char* name, bool def) {
     const std::string value = LCase(attr.value());
     if (value == "0" || value == "false") return false;
     if (value == "-1" || value == "1" || value == "true") return true;
-    RaiseError(13, kAppErrorSource, "Type mismatch");
+    RaiseStandardError(err::kTypeMismatch);
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ void VxItems::ConfigureFromXml(const std::string& XMLString) {
 }
 
 std::string VxItems::BuildList(const std::string& source, int ItemGrouping, int flags, const std::string& listName) {
-    if (!tree_) RaiseError(91, "VxItems", "The lister has no configuration");
+    if (!tree_) RaiseError(err::kObjectNotSet, "VxItems", "The lister has no configuration");
     const ListingInfoScope answers;
     return BuildListFrom(source, ItemGrouping, flags, listName, "");
 }

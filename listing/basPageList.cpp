@@ -25,7 +25,7 @@ std::int32_t IndexInCollection(const std::vector<std::string>& collection, const
 
 std::string CutFixedStringAtNul(const std::string& text) {
     const auto nul = text.find('\0');
-    if (nul == std::string::npos) RaiseError(5, kAppErrorSource, "Invalid procedure call or argument");
+    if (nul == std::string::npos) RaiseStandardError(err::kInvalidCall);
     return text.substr(0, nul);
 }
 

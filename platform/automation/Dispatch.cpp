@@ -6,24 +6,24 @@ namespace sv::automation {
 Variant DispatchObject::Invoke(std::string_view name, InvokeKind kind, std::vector<Variant>& args) {
     const TypeInfo& info = GetTypeInfo();
     if (name.empty()) {
-        if (info.defaultMember.empty()) RaiseVbError(vberr::kNoSuchMember);
+        if (info.defaultMember.empty()) RaiseVbError(err::kNoSuchMember);
         name = info.defaultMember;
     }
     const MemberInfo* m = info.Find(name, kind);
-    if (m == nullptr) RaiseVbError(info.HasMember(name) ? vberr::kWrongArgCount : vberr::kNoSuchMember);
+    if (m == nullptr) RaiseVbError(info.HasMember(name) ? err::kWrongArgCount : err::kNoSuchMember);
     const int n = static_cast<int>(args.size());
     if (n > m->paramCount || n < m->paramCount - m->optionalCount) {
-        RaiseVbError(vberr::kWrongArgCount);
+        RaiseVbError(err::kWrongArgCount);
     }
     return m->handler(*this, args);
 }
 
-std::vector<Variant> DispatchObject::EnumerateItems() { RaiseVbError(vberr::kNoSuchMember); }
+std::vector<Variant> DispatchObject::EnumerateItems() { RaiseVbError(err::kNoSuchMember); }
 
 DispatchObject& RequireObject(const Variant& obj) {
-    if (!obj.IsObject()) RaiseVbError(vberr::kObjectRequired);
+    if (!obj.IsObject()) RaiseVbError(err::kObjectRequired);
     const DispatchPtr& o = obj.AsObject();
-    if (!o) RaiseVbError(vberr::kObjectNotSet);
+    if (!o) RaiseVbError(err::kObjectNotSet);
     return *o;
 }
 

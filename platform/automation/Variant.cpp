@@ -1,4 +1,4 @@
-// The Variant value itself, VB's error texts and the SafeArray.
+// The Variant value itself and the SafeArray.
 #include "platform/automation/Variant.h"
 
 #include <algorithm>
@@ -9,36 +9,15 @@
 
 namespace sv::automation {
 
-std::string VbErrorDescription(std::int32_t number) {
-    switch (number) {
-        case vberr::kInvalidCall: return "Invalid procedure call or argument";
-        case vberr::kOverflow: return "Overflow";
-        case vberr::kSubscriptOutOfRange: return "Subscript out of range";
-        case vberr::kArrayFixed: return "This array is fixed or temporarily locked";
-        case vberr::kDivisionByZero: return "Division by zero";
-        case vberr::kTypeMismatch: return "Type mismatch";
-        case vberr::kObjectNotSet: return "Object variable not set";
-        case vberr::kInvalidUseOfNull: return "Invalid use of Null";
-        case vberr::kObjectRequired: return "Object required";
-        case vberr::kNoSuchMember: return "Object doesn't support this property or method";
-        case vberr::kWrongArgCount: return "Wrong number of arguments or invalid property assignment";
-        default: return "";
-    }
-}
-
 void RaiseVbError(std::int32_t number) {
-    throw SvError(number, "", VbErrorDescription(number));
-}
-
-namespace {
-constexpr std::int32_t kParamNotFound = static_cast<std::int32_t>(0x80020004u);
+    throw SvError(number, "", ErrorDescription(number));
 }
 
 Variant Variant::Null() { return Variant(Storage(NullTag{})); }
 Variant Variant::Nothing() { return Variant(Storage(DispatchPtr())); }
 Variant Variant::FromDate(double serial) { return Variant(Storage(DateTag{serial})); }
 Variant Variant::FromError(std::int32_t code) { return Variant(Storage(ErrorTag{code})); }
-Variant Variant::Missing() { return FromError(kParamNotFound); }
+Variant Variant::Missing() { return FromError(err::kParamNotFound); }
 
 Variant::Storage Variant::FromWide(long double n) {
     if (n >= -2147483648.0L && n <= 2147483647.0L) return static_cast<std::int32_t>(n);
@@ -86,7 +65,7 @@ bool Variant::IsObject() const { return std::holds_alternative<DispatchPtr>(v_);
 bool Variant::IsNothing() const { return IsObject() && !std::get<DispatchPtr>(v_); }
 bool Variant::IsArray() const { return std::holds_alternative<ArrayPtr>(v_) && std::get<ArrayPtr>(v_); }
 bool Variant::IsMissing() const {
-    return std::holds_alternative<ErrorTag>(v_) && std::get<ErrorTag>(v_).code == kParamNotFound;
+    return std::holds_alternative<ErrorTag>(v_) && std::get<ErrorTag>(v_).code == err::kParamNotFound;
 }
 bool Variant::IsString() const { return std::holds_alternative<std::string>(v_); }
 bool Variant::IsNumber() const {
@@ -105,7 +84,7 @@ namespace {
 template <class T>
 const T& Exact(const Variant::Storage& s) {
     if (const T* p = std::get_if<T>(&s)) return *p;
-    RaiseVbError(vberr::kTypeMismatch);
+    RaiseVbError(err::kTypeMismatch);
 }
 }  // namespace
 
@@ -119,12 +98,12 @@ const DispatchPtr& Variant::AsObject() const { return Exact<DispatchPtr>(v_); }
 std::int32_t Variant::AsError() const { return Exact<ErrorTag>(v_).code; }
 
 const SafeArray& Variant::AsArray() const {
-    if (!IsArray()) RaiseVbError(vberr::kTypeMismatch);
+    if (!IsArray()) RaiseVbError(err::kTypeMismatch);
     return *std::get<ArrayPtr>(v_);
 }
 
 SafeArray& Variant::ArrayForWrite() {
-    if (!IsArray()) RaiseVbError(vberr::kTypeMismatch);
+    if (!IsArray()) RaiseVbError(err::kTypeMismatch);
     ArrayPtr& a = std::get<ArrayPtr>(v_);
     if (a.use_count() > 1) a = std::make_shared<SafeArray>(*a);
     return *a;
@@ -152,7 +131,7 @@ std::size_t ElementCount(const std::vector<ArrayBound>& bounds) {
     for (const ArrayBound& b : bounds) {
         // 4 G elements is far beyond what a script may ask for; refuse instead of wrapping.
         if (b.count < 0 || (b.count > 0 && n > (std::size_t{1} << 32) / static_cast<std::size_t>(b.count)))
-            RaiseVbError(vberr::kOverflow);
+            RaiseVbError(err::kOverflow);
         n *= static_cast<std::size_t>(b.count);
     }
     return n;
@@ -169,22 +148,22 @@ ArrayPtr SafeArray::FromValues(std::vector<Variant> values) {
 }
 
 std::int32_t SafeArray::LBound(int dim) const {
-    if (dim < 1 || dim > Dimensions()) RaiseVbError(vberr::kSubscriptOutOfRange);
+    if (dim < 1 || dim > Dimensions()) RaiseVbError(err::kSubscriptOutOfRange);
     return bounds_[dim - 1].lower;
 }
 
 std::int32_t SafeArray::UBound(int dim) const {
-    if (dim < 1 || dim > Dimensions()) RaiseVbError(vberr::kSubscriptOutOfRange);
+    if (dim < 1 || dim > Dimensions()) RaiseVbError(err::kSubscriptOutOfRange);
     return bounds_[dim - 1].Upper();
 }
 
 std::size_t SafeArray::Offset(std::span<const std::int32_t> index) const {
-    if (index.size() != bounds_.size()) RaiseVbError(vberr::kSubscriptOutOfRange);
+    if (index.size() != bounds_.size()) RaiseVbError(err::kSubscriptOutOfRange);
     std::size_t offset = 0;
     std::size_t stride = 1;
     for (std::size_t d = 0; d < bounds_.size(); ++d) {
         const std::int64_t i = std::int64_t{index[d]} - bounds_[d].lower;
-        if (i < 0 || i >= bounds_[d].count) RaiseVbError(vberr::kSubscriptOutOfRange);
+        if (i < 0 || i >= bounds_[d].count) RaiseVbError(err::kSubscriptOutOfRange);
         offset += static_cast<std::size_t>(i) * stride;
         stride *= static_cast<std::size_t>(bounds_[d].count);
     }
@@ -195,18 +174,18 @@ Variant& SafeArray::At(std::span<const std::int32_t> index) { return data_[Offse
 const Variant& SafeArray::At(std::span<const std::int32_t> index) const { return data_[Offset(index)]; }
 
 void SafeArray::Redim(std::vector<ArrayBound> bounds, bool preserve) {
-    if (fixed_) RaiseVbError(vberr::kArrayFixed);
+    if (fixed_) RaiseVbError(err::kArrayFixed);
     const std::size_t n = ElementCount(bounds);
     if (!preserve || bounds_.empty()) {
         bounds_ = std::move(bounds);
         data_.assign(n, Variant());
         return;
     }
-    if (bounds.size() != bounds_.size()) RaiseVbError(vberr::kSubscriptOutOfRange);
+    if (bounds.size() != bounds_.size()) RaiseVbError(err::kSubscriptOutOfRange);
     for (std::size_t d = 0; d + 1 < bounds.size(); ++d)
         if (bounds[d].lower != bounds_[d].lower || bounds[d].count != bounds_[d].count)
-            RaiseVbError(vberr::kSubscriptOutOfRange);
-    if (bounds.back().lower != bounds_.back().lower) RaiseVbError(vberr::kSubscriptOutOfRange);
+            RaiseVbError(err::kSubscriptOutOfRange);
+    if (bounds.back().lower != bounds_.back().lower) RaiseVbError(err::kSubscriptOutOfRange);
     // First index fastest: changing the last dimension keeps every kept element in place.
     bounds_ = std::move(bounds);
     data_.resize(n);

@@ -43,25 +43,8 @@ enum class VarType : std::int32_t {
     Array = 8192,
 };
 
-// VB's run-time error numbers raised by this layer (always as sv::SvError with an
-// empty source: callers fill it in).
-namespace vberr {
-inline constexpr std::int32_t kInvalidCall = err::kInvalidCall;   // "Invalid procedure call or argument"
-inline constexpr std::int32_t kOverflow = err::kOverflow;         // "Overflow"
-inline constexpr std::int32_t kSubscriptOutOfRange = 9;    // "Subscript out of range"
-inline constexpr std::int32_t kArrayFixed = 10;            // "This array is fixed or temporarily locked"
-inline constexpr std::int32_t kDivisionByZero = 11;        // "Division by zero"
-inline constexpr std::int32_t kTypeMismatch = err::kTypeMismatch; // "Type mismatch"
-inline constexpr std::int32_t kObjectNotSet = 91;          // "Object variable not set"
-inline constexpr std::int32_t kInvalidUseOfNull = 94;      // "Invalid use of Null"
-inline constexpr std::int32_t kObjectRequired = 424;       // "Object required"
-inline constexpr std::int32_t kNoSuchMember = 438;         // "Object doesn't support this property or method"
-inline constexpr std::int32_t kWrongArgCount = 450;        // "Wrong number of arguments or invalid property assignment"
-}  // namespace vberr
-
-// VB's English description of an error number ("" for numbers this layer does not know).
-std::string VbErrorDescription(std::int32_t number);
-// Throws sv::SvError(number, "", VbErrorDescription(number)).
+// Throws sv::SvError(number, "", ErrorDescription(number)): VB's run-time errors (err::k...)
+// raised by this layer have an empty source, which callers fill in.
 [[noreturn]] void RaiseVbError(std::int32_t number);
 
 // Currency: a fixed-point number with four decimals, stored scaled by 10,000.

@@ -41,15 +41,15 @@ double NumberOf(const Variant& in) {
         [](const auto& x) -> double {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, std::monostate>) return 0.0;
-            else if constexpr (std::is_same_v<T, Variant::NullTag>) RaiseVbError(vberr::kInvalidUseOfNull);
+            else if constexpr (std::is_same_v<T, Variant::NullTag>) RaiseVbError(err::kInvalidUseOfNull);
             else if constexpr (std::is_same_v<T, bool>) return x ? -1.0 : 0.0;
             else if constexpr (std::is_arithmetic_v<T>) return static_cast<double>(x);
             else if constexpr (std::is_same_v<T, Currency>) return static_cast<double>(x.scaled) / kCurrencyScale;
             else if constexpr (std::is_same_v<T, Variant::DateTag>) return x.serial;
             else if constexpr (std::is_same_v<T, std::string>) {
                 if (const auto n = ParseVbNumber(x)) return *n;
-                RaiseVbError(vberr::kTypeMismatch);
-            } else RaiseVbError(vberr::kTypeMismatch);
+                RaiseVbError(err::kTypeMismatch);
+            } else RaiseVbError(err::kTypeMismatch);
         },
         v.storage());
 }
@@ -57,13 +57,13 @@ double NumberOf(const Variant& in) {
 template <class I>
 I RoundedInteger(const Variant& v) {
     if (const auto* l = std::get_if<std::int32_t>(&v.storage())) {
-        if (*l < std::numeric_limits<I>::min() || *l > std::numeric_limits<I>::max()) RaiseVbError(vberr::kOverflow);
+        if (*l < std::numeric_limits<I>::min() || *l > std::numeric_limits<I>::max()) RaiseVbError(err::kOverflow);
         return static_cast<I>(*l);
     }
     const double r = BankersRound(NumberOf(v));
     if (!(r >= static_cast<double>(std::numeric_limits<I>::min()) &&
           r <= static_cast<double>(std::numeric_limits<I>::max())))
-        RaiseVbError(vberr::kOverflow);
+        RaiseVbError(err::kOverflow);
     return static_cast<I>(r);
 }
 
@@ -82,9 +82,9 @@ Variant ValueOf(const Variant& v) {
     Variant cur = v;
     // A default member may itself answer an object; follow a few steps as VB does.
     for (int depth = 0; cur.IsObject(); ++depth) {
-        if (depth > 16) RaiseVbError(vberr::kTypeMismatch);
+        if (depth > 16) RaiseVbError(err::kTypeMismatch);
         const DispatchPtr& o = cur.AsObject();
-        if (!o) RaiseVbError(vberr::kObjectNotSet);
+        if (!o) RaiseVbError(err::kObjectNotSet);
         std::vector<Variant> noArgs;
         Variant next = o->Invoke("", InvokeKind::PropertyGet, noArgs);
         cur = std::move(next);
@@ -98,7 +98,7 @@ std::string CStr(const Variant& in) {
         [](const auto& x) -> std::string {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, std::monostate>) return "";
-            else if constexpr (std::is_same_v<T, Variant::NullTag>) RaiseVbError(vberr::kInvalidUseOfNull);
+            else if constexpr (std::is_same_v<T, Variant::NullTag>) RaiseVbError(err::kInvalidUseOfNull);
             else if constexpr (std::is_same_v<T, bool>) return x ? "True" : "False";
             else if constexpr (std::is_integral_v<T>) return std::to_string(x);
             else if constexpr (std::is_same_v<T, float>) return FormatVbNumber(x, 7);
@@ -107,7 +107,7 @@ std::string CStr(const Variant& in) {
             else if constexpr (std::is_same_v<T, Variant::DateTag>) return FormatGeneralDate(x.serial);
             else if constexpr (std::is_same_v<T, std::string>) return x;
             else if constexpr (std::is_same_v<T, Variant::ErrorTag>) return "Error " + std::to_string(x.code);
-            else RaiseVbError(vberr::kTypeMismatch);
+            else RaiseVbError(err::kTypeMismatch);
         },
         v.storage());
 }
@@ -120,14 +120,14 @@ double CDbl(const Variant& v) { return NumberOf(v); }
 
 float CSng(const Variant& v) {
     const double d = NumberOf(v);
-    if (std::fabs(d) > FLT_MAX) RaiseVbError(vberr::kOverflow);
+    if (std::fabs(d) > FLT_MAX) RaiseVbError(err::kOverflow);
     return static_cast<float>(d);
 }
 
 Currency CCur(const Variant& v) {
     if (const auto* c = std::get_if<Currency>(&v.storage())) return *c;
     const double scaled = BankersRound(NumberOf(v) * kCurrencyScale);
-    if (!(std::fabs(scaled) < 9.2233720368547758e18)) RaiseVbError(vberr::kOverflow);
+    if (!(std::fabs(scaled) < 9.2233720368547758e18)) RaiseVbError(err::kOverflow);
     return Currency{static_cast<std::int64_t>(scaled)};
 }
 
@@ -146,10 +146,10 @@ double CDate(const Variant& in) {
     if (v.Type() == VarType::Date) return v.AsDate();
     if (v.IsString()) {
         if (const auto d = ParseDate(v.AsString())) return *d;
-        RaiseVbError(vberr::kTypeMismatch);
+        RaiseVbError(err::kTypeMismatch);
     }
     const double serial = NumberOf(v);
-    if (!IsValidDateSerial(serial)) RaiseVbError(vberr::kOverflow);
+    if (!IsValidDateSerial(serial)) RaiseVbError(err::kOverflow);
     return serial;
 }
 

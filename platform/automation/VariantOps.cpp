@@ -55,18 +55,18 @@ Variant FitInteger(std::int64_t r, Rank rank) {
 }
 
 Variant CheckedDouble(double r) {
-    if (!std::isfinite(r)) RaiseVbError(vberr::kOverflow);
+    if (!std::isfinite(r)) RaiseVbError(err::kOverflow);
     return r;
 }
 
 Variant CheckedDate(double serial) {
-    if (!IsValidDateSerial(serial)) RaiseVbError(vberr::kOverflow);
+    if (!IsValidDateSerial(serial)) RaiseVbError(err::kOverflow);
     return Variant::FromDate(serial);
 }
 
 Variant CheckedCurrency(long double scaled) {
     scaled = BankersRound(static_cast<double>(scaled));
-    if (!(std::fabs(scaled) < 9.2233720368547758e18L)) RaiseVbError(vberr::kOverflow);
+    if (!(std::fabs(scaled) < 9.2233720368547758e18L)) RaiseVbError(err::kOverflow);
     return Currency{static_cast<std::int64_t>(scaled)};
 }
 
@@ -104,7 +104,7 @@ Num ToWhole(const Variant& v) {
     Num n = ToNum(v);
     if (n.rank > Rank::Long) {
         const double r = BankersRound(n.d);
-        if (!(r >= INT32_MIN && r <= INT32_MAX)) RaiseVbError(vberr::kOverflow);
+        if (!(r >= INT32_MIN && r <= INT32_MAX)) RaiseVbError(err::kOverflow);
         n.rank = Rank::Long;
         n.i = static_cast<std::int64_t>(r);
     }
@@ -208,7 +208,7 @@ template <class F>
 Variant WholeArith(const Variant& a, const Variant& b, F f) {
     return UnlessNull(a, b, [f](const Variant& x, const Variant& y) {
         const Num n = ToWhole(x), d = ToWhole(y);
-        if (d.i == 0) RaiseVbError(vberr::kDivisionByZero);
+        if (d.i == 0) RaiseVbError(err::kDivisionByZero);
         return FitInteger(f(n.i, d.i), std::max({n.rank, d.rank, Rank::Byte}));
     });
 }
@@ -236,14 +236,14 @@ Variant Concat(const Variant& a, const Variant& b) {
 Variant Divide(const Variant& a, const Variant& b) {
     return UnlessNull(a, b, [](const Variant& x, const Variant& y) {
         const double n = ToNum(x).d, d = ToNum(y).d;
-        if (d == 0) RaiseVbError(n == 0 ? vberr::kOverflow : vberr::kDivisionByZero);
+        if (d == 0) RaiseVbError(n == 0 ? err::kOverflow : err::kDivisionByZero);
         return CheckedDouble(n / d);
     });
 }
 
 Variant IntDivide(const Variant& a, const Variant& b) {
     const Variant r = WholeArith(a, b, [](std::int64_t n, std::int64_t d) { return n / d; });
-    if (r.Type() == VarType::Double) RaiseVbError(vberr::kOverflow);  // Long's lowest \ -1
+    if (r.Type() == VarType::Double) RaiseVbError(err::kOverflow);  // Long's lowest \ -1
     return r;
 }
 
@@ -255,7 +255,7 @@ Variant Power(const Variant& a, const Variant& b) {
     return UnlessNull(a, b, [](const Variant& x, const Variant& y) {
         const double base = ToNum(x).d, exponent = ToNum(y).d;
         if ((base < 0 && exponent != std::trunc(exponent)) || (base == 0 && exponent < 0))
-            RaiseVbError(vberr::kInvalidCall);
+            RaiseVbError(err::kInvalidCall);
         return CheckedDouble(std::pow(base, exponent));
     });
 }
@@ -296,7 +296,7 @@ Ordering Compare(const Variant& a, const Variant& b, CompareMode mode, bool nume
     const Variant x = ValueOf(a), y = ValueOf(b);
     if (x.IsNull() || y.IsNull()) return Ordering::Null;
     if (x.IsArray() || y.IsArray() || x.Type() == VarType::Error || y.Type() == VarType::Error)
-        RaiseVbError(vberr::kTypeMismatch);
+        RaiseVbError(err::kTypeMismatch);
     const bool xs = x.IsString(), ys = y.IsString();
     int r = 0;
     if (xs && ys) {

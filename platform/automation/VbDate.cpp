@@ -123,10 +123,10 @@ double DateSerial(int year, int month, int day) {
     if (year >= 0 && year < 100) year = TwoDigitYear(year);
     std::int64_t y = year + static_cast<std::int64_t>(std::floor((month - 1) / 12.0));
     const int m = ((month - 1) % 12 + 12) % 12 + 1;
-    if (y < 100 || y > 9999) RaiseVbError(vberr::kInvalidCall);
+    if (y < 100 || y > 9999) RaiseVbError(err::kInvalidCall);
     const std::int64_t days = DaysFromCivil(y, m, 1) + (day - 1) - kEpochDays;
     const double serial = static_cast<double>(days);
-    if (serial < kMinSerial || serial > kMaxSerial) RaiseVbError(vberr::kInvalidCall);
+    if (serial < kMinSerial || serial > kMaxSerial) RaiseVbError(err::kInvalidCall);
     return serial;
 }
 

@@ -34,13 +34,13 @@ int NestingDepth(const Variant& v, int limit, std::unordered_map<const SafeArray
 }  // namespace
 
 void CheckAllocation(std::uint64_t count, std::uint64_t unitBytes) {
-    if (unitBytes != 0 && count > kMaxAllocationBytes / unitBytes) ThrowRuntimeError(7);
+    if (unitBytes != 0 && count > kMaxAllocationBytes / unitBytes) ThrowRuntimeError(err::kOutOfMemory);
 }
 
 void CheckArrayNesting(const Variant& value, int levels) {
     std::unordered_map<const SafeArray*, int> seen;
     const int limit = kMaxArrayNesting - levels;
-    if (value.IsArray() && NestingDepth(value, limit + 1, seen) > limit) ThrowRuntimeError(errc::kOutOfStack);
+    if (value.IsArray() && NestingDepth(value, limit + 1, seen) > limit) ThrowRuntimeError(err::kOutOfStack);
 }
 
 namespace {
@@ -57,7 +57,7 @@ void AddEngineBuiltins(std::vector<Builtin>& out) {
                        return Variant(static_cast<std::int32_t>(e.ShowMsgBox(CStr(a[0]), buttons, title)));
                    }, {}});
     auto refuse = [](Engine&, Args& a) -> Variant {
-        ThrowRuntimeError(errc::kCantCreate, a.empty() || a[0].IsMissing() ? std::string() : CStr(a[0]));
+        ThrowRuntimeError(err::kCantCreate, a.empty() || a[0].IsMissing() ? std::string() : CStr(a[0]));
     };
     out.push_back({"CreateObject", 1, 2, refuse, {}});
     out.push_back({"GetObject", 0, 2, refuse, {}});
@@ -68,7 +68,7 @@ void AddEngineBuiltins(std::vector<Builtin>& out) {
     out.push_back({"RGB", 3, 3, [](Engine&, Args& a) {
                        auto part = [](const Variant& v) {
                            std::int32_t n = CLng(v);
-                           if (n < 0) ThrowRuntimeError(errc::kInvalidCall);
+                           if (n < 0) ThrowRuntimeError(err::kInvalidCall);
                            return n > 255 ? 255 : n;
                        };
                        return Variant(part(a[0]) + part(a[1]) * 256 + part(a[2]) * 65536);

@@ -33,7 +33,7 @@ Variant Numeric(const Variant& v) {
 }
 
 double Checked(double r) {
-    if (!std::isfinite(r)) ThrowRuntimeError(errc::kOverflow);
+    if (!std::isfinite(r)) ThrowRuntimeError(err::kOverflow);
     return r;
 }
 
@@ -73,7 +73,7 @@ std::string Radix(const Variant& v, int bits) {
 }
 
 const SafeArray& ArrayArg(const Variant& v) {
-    if (!v.IsArray()) ThrowRuntimeError(errc::kTypeMismatch);
+    if (!v.IsArray()) ThrowRuntimeError(err::kTypeMismatch);
     return v.AsArray();
 }
 
@@ -102,12 +102,12 @@ std::string FormatFixed(double x, int digits, bool leadingZero, bool group) {
 }
 
 Variant FormatNumberImpl(Args& a, double scale, const char* suffix) {
-    if (ValueOf(a[0]).IsNull()) ThrowRuntimeError(errc::kTypeMismatch);
+    if (ValueOf(a[0]).IsNull()) ThrowRuntimeError(err::kTypeMismatch);
     int digits = Given(a, 1) ? CLng(a[1]) : -1;
     bool leading = !Given(a, 2) || CLng(a[2]) != 0;
     bool parens = Given(a, 3) && CLng(a[3]) == -1;
     bool group = !Given(a, 4) || CLng(a[4]) != 0;
-    if (digits < -1 || digits > 255) ThrowRuntimeError(errc::kInvalidCall);
+    if (digits < -1 || digits > 255) ThrowRuntimeError(err::kInvalidCall);
     double x = CDbl(a[0]) * scale;
     std::string s = FormatFixed(x, digits, leading, group);
     if (parens && !s.empty() && s[0] == '-') {
@@ -150,7 +150,7 @@ void AddConversionBuiltins(std::vector<Builtin>& out) {
     });
     add("Sgn", 1, 1, [](Engine&, Args& a) {
         Variant x = ValueOf(a[0]);
-        if (x.IsNull()) ThrowRuntimeError(errc::kInvalidNull);
+        if (x.IsNull()) ThrowRuntimeError(err::kInvalidUseOfNull);
         double d = CDbl(Numeric(x));
         return Variant(static_cast<std::int16_t>(d > 0 ? 1 : d < 0 ? -1 : 0));
     });
@@ -158,7 +158,7 @@ void AddConversionBuiltins(std::vector<Builtin>& out) {
         Variant x = ValueOf(a[0]);
         if (x.IsNull()) return x;
         int places = Given(a, 1) ? CLng(a[1]) : 0;
-        if (places < 0) ThrowRuntimeError(errc::kInvalidCall);
+        if (places < 0) ThrowRuntimeError(err::kInvalidCall);
         if (x.Type() == VarType::Boolean) return x;
         x = Numeric(x);
         if (x.Type() == VarType::Integer || x.Type() == VarType::Long || x.Type() == VarType::Byte) return x;
@@ -170,14 +170,14 @@ void AddConversionBuiltins(std::vector<Builtin>& out) {
     });
     add("Sqr", 1, 1, [](Engine&, Args& a) {
         return MathFn(a[0], [](double x) {
-            if (x < 0) ThrowRuntimeError(errc::kInvalidCall);
+            if (x < 0) ThrowRuntimeError(err::kInvalidCall);
             return std::sqrt(x);
         });
     });
     add("Exp", 1, 1, [](Engine&, Args& a) { return MathFn(a[0], [](double x) { return std::exp(x); }); });
     add("Log", 1, 1, [](Engine&, Args& a) {
         return MathFn(a[0], [](double x) {
-            if (x <= 0) ThrowRuntimeError(errc::kInvalidCall);
+            if (x <= 0) ThrowRuntimeError(err::kInvalidCall);
             return std::log(x);
         });
     });
@@ -227,7 +227,7 @@ void AddConversionBuiltins(std::vector<Builtin>& out) {
 
     add("Array", 0, 100000, [](Engine&, Args& a) {
         for (Variant& v : a)
-            if (v.IsMissing()) ThrowRuntimeError(errc::kInvalidCall);
+            if (v.IsMissing()) ThrowRuntimeError(err::kInvalidCall);
         Variant array(SafeArray::FromValues(std::move(a)));
         CheckArrayNesting(array);
         return array;

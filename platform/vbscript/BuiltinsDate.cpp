@@ -69,8 +69,8 @@ double DateAddImpl(const std::string& iv, double n, double serial) {
     else if (iv == "h") r = serial + static_cast<double>(whole) / 24;
     else if (iv == "n") r = serial + static_cast<double>(whole) / 1440;
     else if (iv == "s") r = serial + static_cast<double>(whole) / 86400;
-    else ThrowRuntimeError(errc::kInvalidCall);
-    if (!IsValidDateSerial(r)) ThrowRuntimeError(errc::kInvalidCall);
+    else ThrowRuntimeError(err::kInvalidCall);
+    if (!IsValidDateSerial(r)) ThrowRuntimeError(err::kInvalidCall);
     return r;
 }
 
@@ -92,7 +92,7 @@ std::int64_t DateDiffImpl(const std::string& iv, double a, double b, int firstDa
     if (iv == "h") return units(24);
     if (iv == "n") return units(1440);
     if (iv == "s") return units(86400);
-    ThrowRuntimeError(errc::kInvalidCall);
+    ThrowRuntimeError(err::kInvalidCall);
 }
 
 std::string LongDate(double serial) {
@@ -106,7 +106,7 @@ std::string LongDate(double serial) {
 int FirstDayArg(const Args& a, std::size_t i) {
     int d = Given(a, i) ? CLng(a[i]) : 1;
     if (d == 0) d = 1;
-    if (d < 1 || d > 7) ThrowRuntimeError(errc::kInvalidCall);
+    if (d < 1 || d > 7) ThrowRuntimeError(err::kInvalidCall);
     return d;
 }
 
@@ -177,18 +177,18 @@ void AddDateBuiltins(std::vector<Builtin>& out) {
         else if (iv == "h") r = p.hour;
         else if (iv == "n") r = p.minute;
         else if (iv == "s") r = p.second;
-        else ThrowRuntimeError(errc::kInvalidCall);
+        else ThrowRuntimeError(err::kInvalidCall);
         return Variant(static_cast<std::int32_t>(r));
     });
     add("MonthName", 1, 2, [](Engine&, Args& a) {
         int m = CLng(a[0]);
-        if (m < 1 || m > 12) ThrowRuntimeError(errc::kInvalidCall);
+        if (m < 1 || m > 12) ThrowRuntimeError(err::kInvalidCall);
         std::string name = kMonths[m - 1];
         return Variant(Given(a, 1) && CBool(a[1]) ? name.substr(0, 3) : name);
     });
     add("WeekdayName", 1, 3, [](Engine&, Args& a) {
         int w = CLng(a[0]);
-        if (w < 1 || w > 7) ThrowRuntimeError(errc::kInvalidCall);
+        if (w < 1 || w > 7) ThrowRuntimeError(err::kInvalidCall);
         int first = FirstDayArg(a, 2);
         std::string name = kDays[(w - 1 + first - 1) % 7];
         return Variant(Given(a, 1) && CBool(a[1]) ? name.substr(0, 3) : name);
@@ -207,7 +207,7 @@ void AddDateBuiltins(std::vector<Builtin>& out) {
                 std::snprintf(buf, sizeof buf, "%02d:%02d", p.hour, p.minute);
                 return Variant(std::string(buf));
             }
-            default: ThrowRuntimeError(errc::kInvalidCall);
+            default: ThrowRuntimeError(err::kInvalidCall);
         }
     });
 }

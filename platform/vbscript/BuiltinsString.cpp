@@ -20,7 +20,7 @@ bool IsNullArg(const Variant& v) { return ValueOf(v).IsNull(); }
 // Arguments that must not be Null (positions, counts, delimiters): error 94 when one is.
 void RefuseNull(const Args& a, std::initializer_list<std::size_t> positions) {
     for (std::size_t i : positions)
-        if (i < a.size() && IsNullArg(a[i])) ThrowRuntimeError(errc::kInvalidNull);
+        if (i < a.size() && IsNullArg(a[i])) ThrowRuntimeError(err::kInvalidUseOfNull);
 }
 
 bool IsAscii(const std::string& s) {
@@ -73,7 +73,7 @@ std::string Utf8(std::uint32_t cp) {
 }
 
 std::uint32_t FirstCodePoint(const std::string& s) {
-    if (s.empty()) ThrowRuntimeError(errc::kInvalidCall);
+    if (s.empty()) ThrowRuntimeError(err::kInvalidCall);
     auto b = [&](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
     unsigned c = b(0);
     if (c < 0x80) return c;
@@ -116,7 +116,7 @@ std::string ReplaceAll(const std::string& s, const std::string& find, const std:
 
 std::int32_t LengthArg(const Variant& v) {
     std::int32_t n = CLng(v);
-    if (n < 0) ThrowRuntimeError(errc::kInvalidCall);
+    if (n < 0) ThrowRuntimeError(err::kInvalidCall);
     return n;
 }
 
@@ -152,7 +152,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
     add("Mid", 2, 3, [](Engine&, Args& a) {
         RefuseNull(a, {2, 1});
         std::int32_t start = CLng(a[1]);
-        if (start < 1) ThrowRuntimeError(errc::kInvalidCall);
+        if (start < 1) ThrowRuntimeError(err::kInvalidCall);
         std::size_t n = Given(a, 2) ? static_cast<std::size_t>(LengthArg(a[2])) : std::string::npos;
         if (IsNullArg(a[0])) return Variant::Null();
         return Variant(Substr(CStr(a[0]), static_cast<std::size_t>(start - 1), n));
@@ -161,7 +161,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         std::size_t start = 1, first = 0;
         if (a.size() >= 3) {
             std::int32_t s = CLng(a[0]);
-            if (s < 1) ThrowRuntimeError(errc::kInvalidCall);
+            if (s < 1) ThrowRuntimeError(err::kInvalidCall);
             start = static_cast<std::size_t>(s);
             first = 1;
         }
@@ -175,7 +175,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         if (IsNullArg(a[0]) || IsNullArg(a[1])) return Variant::Null();
         std::string s = CStr(a[0]), find = CStr(a[1]);
         std::int32_t start = Given(a, 2) ? CLng(a[2]) : -1;
-        if (start == 0 || start < -1) ThrowRuntimeError(errc::kInvalidCall);
+        if (start == 0 || start < -1) ThrowRuntimeError(err::kInvalidCall);
         std::int32_t len = static_cast<std::int32_t>(CharCount(s));
         if (start == -1) start = len;
         if (start > len) return Variant(std::int32_t{0});
@@ -218,7 +218,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         RefuseNull(a, {0, 1, 2, 3, 4, 5});
         std::int32_t start = Given(a, 3) ? CLng(a[3]) : 1;
         std::int32_t count = Given(a, 4) ? CLng(a[4]) : -1;
-        if (start < 1 || count < -1) ThrowRuntimeError(errc::kInvalidCall);
+        if (start < 1 || count < -1) ThrowRuntimeError(err::kInvalidCall);
         std::string s = Substr(CStr(a[0]), static_cast<std::size_t>(start - 1), std::string::npos);
         return Variant(ReplaceAll(s, CStr(a[1]), CStr(a[2]), count, TextMode(a, 5)));
     });
@@ -227,7 +227,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         std::string s = CStr(a[0]);
         std::string delim = Given(a, 1) ? CStr(a[1]) : " ";
         std::int32_t limit = Given(a, 2) ? CLng(a[2]) : -1;
-        if (limit < -1) ThrowRuntimeError(errc::kInvalidCall);
+        if (limit < -1) ThrowRuntimeError(err::kInvalidCall);
         bool text = TextMode(a, 3);
         std::vector<Variant> parts;
         if (!s.empty() && limit != 0) {
@@ -249,7 +249,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
     });
     add("Join", 1, 2, [](Engine&, Args& a) {
         RefuseNull(a, {0, 1});
-        if (!a[0].IsArray() || a[0].AsArray().Dimensions() > 1) ThrowRuntimeError(errc::kTypeMismatch);
+        if (!a[0].IsArray() || a[0].AsArray().Dimensions() > 1) ThrowRuntimeError(err::kTypeMismatch);
         std::string delim = Given(a, 1) ? CStr(a[1]) : " ";
         std::string s;
         const auto& items = a[0].AsArray().Elements();
@@ -267,7 +267,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         return Variant(static_cast<std::int16_t>(c < 0 ? -1 : c > 0 ? 1 : 0));
     });
     add("StrReverse", 1, 1, [](Engine&, Args& a) {
-        if (IsNullArg(a[0])) ThrowRuntimeError(errc::kInvalidNull);
+        if (IsNullArg(a[0])) ThrowRuntimeError(err::kInvalidUseOfNull);
         std::string s = CStr(a[0]), r;
         r.reserve(s.size());
         std::size_t end = s.size();
@@ -280,7 +280,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         return Variant(r);
     });
     add("Filter", 2, 4, [](Engine&, Args& a) {
-        if (!a[0].IsArray() || a[0].AsArray().Dimensions() != 1) ThrowRuntimeError(errc::kTypeMismatch);
+        if (!a[0].IsArray() || a[0].AsArray().Dimensions() != 1) ThrowRuntimeError(err::kTypeMismatch);
         std::string find = CStr(a[1]);
         bool include = !Given(a, 2) || CBool(a[2]);
         bool text = TextMode(a, 3);
@@ -293,24 +293,24 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         return Variant(SafeArray::FromValues(std::move(kept)));
     });
     auto asc = [](Engine&, Args& a) {
-        if (IsNullArg(a[0])) ThrowRuntimeError(errc::kInvalidNull);
+        if (IsNullArg(a[0])) ThrowRuntimeError(err::kInvalidUseOfNull);
         return Variant(static_cast<std::int32_t>(FirstCodePoint(CStr(a[0]))));
     };
     add("Asc", 1, 1, asc);
     add("AscW", 1, 1, asc);
     add("AscB", 1, 1, [](Engine&, Args& a) {
         std::string s = CStr(a[0]);
-        if (s.empty()) ThrowRuntimeError(errc::kInvalidCall);
+        if (s.empty()) ThrowRuntimeError(err::kInvalidCall);
         return Variant(static_cast<std::int16_t>(static_cast<unsigned char>(s[0])));
     });
     add("Chr", 1, 1, [](Engine&, Args& a) {
         std::int32_t n = CLng(a[0]);
-        if (n < 0 || n > 255) ThrowRuntimeError(errc::kInvalidCall);
+        if (n < 0 || n > 255) ThrowRuntimeError(err::kInvalidCall);
         return Variant(Utf8(static_cast<std::uint32_t>(n)));
     });
     add("ChrW", 1, 1, [](Engine&, Args& a) {
         std::int32_t n = CLng(a[0]);
-        if (n < -32768 || n > 65535) ThrowRuntimeError(errc::kInvalidCall);
+        if (n < -32768 || n > 65535) ThrowRuntimeError(err::kInvalidCall);
         return Variant(Utf8(static_cast<std::uint32_t>(n < 0 ? n + 65536 : n)));
     });
 }

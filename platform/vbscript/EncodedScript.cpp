@@ -39,7 +39,7 @@ std::string EncodeScript(std::string_view plain, std::string_view key) {
             start = end + 2;
             ++line;
         }
-        RaiseError(5, "EncodeScript",
+        RaiseError(err::kInvalidCall, "EncodeScript",
                    "Line " + std::to_string(line) + " holds characters that the scrambler cannot carry");
     }
     return Radix64Encode(scrambled) + "\r\n";

@@ -29,10 +29,8 @@ using automation::DispatchPtr;
 // MsgBox(prompt, buttons, title) as the host shows it; returns VBScript's answer code.
 using MsgBoxHandler = std::function<int(const std::string& prompt, int buttons, const std::string& title)>;
 
-// Raised when the stop hook of a run asks to stop: "User interrupt occurred". On Error
-// Resume Next does not catch it, so the run ends.
-inline constexpr std::int32_t kInterruptError = 18;
-inline constexpr const char* kInterruptDescription = "User interrupt occurred";
+// A run whose stop hook asks to stop ends with err::kUserInterrupt ("User interrupt
+// occurred"). On Error Resume Next does not catch it, so the run ends.
 
 // The state of Rnd and Randomize: VBScript's sequence belongs to its engine.
 struct RndState {
@@ -117,9 +115,9 @@ private:
     const char* StackFloor();
     void CheckStack() const {
         if (stackFloor_ && static_cast<const char*>(__builtin_frame_address(0)) < stackFloor_)
-            ThrowRuntimeError(errc::kOutOfStack);
+            ThrowRuntimeError(err::kOutOfStack);
     }
-    // Ends the run with kInterruptError when the stop hook asks.
+    // Ends the run with err::kUserInterrupt when the stop hook asks.
     void CheckStop() {
         if (stop_->StopRequested()) Interrupt();
     }

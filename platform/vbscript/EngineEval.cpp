@@ -57,9 +57,9 @@ Variant Engine::Eval(const Expr& e, Frame& f) {
         }
         case ExprKind::Binary: CheckStack(); return EvalBinary(static_cast<const BinaryExpr&>(e), f);
         case ExprKind::Paren: return Eval(*static_cast<const ParenExpr&>(e).inner, f);
-        case ExprKind::New: ThrowRuntimeError(506, static_cast<const NewExpr&>(e).className);
+        case ExprKind::New: ThrowRuntimeError(err::kClassNotDefined, static_cast<const NewExpr&>(e).className);
     }
-    ThrowRuntimeError(51);
+    ThrowRuntimeError(err::kInternal);
 }
 
 Variant Engine::EvalName(const NameExpr& n, Frame& f) {
@@ -78,7 +78,7 @@ Variant Engine::EvalName(const NameExpr& n, Frame& f) {
         }
         case Bind::Dynamic: BindDynamic(n, f); return EvalName(n, f);
     }
-    ThrowRuntimeError(51);
+    ThrowRuntimeError(err::kInternal);
 }
 
 Variant* Engine::VarRef(const NameExpr& n, Frame& f) {
@@ -94,9 +94,9 @@ Variant* Engine::VarRef(const NameExpr& n, Frame& f) {
 }
 
 Variant* Engine::VarRefForWrite(const NameExpr& n, Frame& f) {
-    if (n.bind == Bind::Local && f.proc && f.proc->localIsConst[n.index]) ThrowRuntimeError(errc::kIllegalAssign, n.name);
+    if (n.bind == Bind::Local && f.proc && f.proc->localIsConst[n.index]) ThrowRuntimeError(err::kIllegalAssign, n.name);
     Variant* ref = VarRef(n, f);
-    if (!ref) ThrowRuntimeError(errc::kIllegalAssign, n.name);
+    if (!ref) ThrowRuntimeError(err::kIllegalAssign, n.name);
     return ref;
 }
 
@@ -120,12 +120,12 @@ Variant Engine::IndexValue(const Variant& v, std::vector<Variant>& args, const s
         return v.AsArray().At(subs);
     }
     if (v.IsObject()) {
-        if (!v.AsObject()) ThrowRuntimeError(errc::kObjectNotSet, name);
+        if (!v.AsObject()) ThrowRuntimeError(err::kObjectNotSet, name);
         DispatchPtr keep = v.AsObject();
         return keep->Invoke("", InvokeKind::Method, args);
     }
     if (args.empty()) return v;
-    ThrowRuntimeError(errc::kTypeMismatch, name);
+    ThrowRuntimeError(err::kTypeMismatch, name);
 }
 
 Variant Engine::EvalCall(const CallExpr& c, Frame& f) {
@@ -164,7 +164,7 @@ Variant Engine::EvalCall(const CallExpr& c, Frame& f) {
 }
 
 Variant Engine::WithObject(Frame& f, const Expr&) {
-    if (f.with.empty()) ThrowRuntimeError(505);
+    if (f.with.empty()) ThrowRuntimeError(err::kInvalidReference);
     return f.with.back();
 }
 
@@ -174,7 +174,7 @@ Variant Engine::MemberObject(const MemberExpr& m, Frame& f) {
     if (!obj.IsObject() || !obj.AsObject()) {
         std::string name;
         if (m.object && m.object->kind == ExprKind::Name) name = static_cast<const NameExpr&>(*m.object).name;
-        ThrowRuntimeError(errc::kObjectRequired, name);
+        ThrowRuntimeError(err::kObjectRequired, name);
     }
     return obj;
 }
@@ -208,22 +208,22 @@ Variant Engine::InvokeWithRefs(DispatchObject& obj, const std::string& name, Inv
 Variant Engine::CallBuiltin(const Builtin& b, const std::vector<ExprPtr>& argExprs, Frame& f,
                             const std::string& name) {
     if (!b.fn) {
-        if (!argExprs.empty()) ThrowRuntimeError(errc::kTypeMismatch, name);
+        if (!argExprs.empty()) ThrowRuntimeError(err::kTypeMismatch, name);
         return b.constant;
     }
     int n = static_cast<int>(argExprs.size());
-    if (n < b.minArgs || n > b.maxArgs) ThrowRuntimeError(errc::kWrongArgs, name);
+    if (n < b.minArgs || n > b.maxArgs) ThrowRuntimeError(err::kWrongArgCount, name);
     std::vector<Variant> args = EvalArgs(argExprs, f);
     return b.fn(*this, args);
 }
 
 Variant Engine::CallProc(const ProcDef& p, const std::vector<ExprPtr>& argExprs, Frame& f) {
-    if (argExprs.size() != p.params.size()) ThrowRuntimeError(errc::kWrongArgs, p.name);
+    if (argExprs.size() != p.params.size()) ThrowRuntimeError(err::kWrongArgCount, p.name);
     std::vector<Variant> temps(argExprs.size());
     std::vector<Variant*> refs(argExprs.size(), nullptr);
     for (std::size_t i = 0; i < argExprs.size(); ++i) {
         const Expr* e = argExprs[i].get();
-        if (!e) ThrowRuntimeError(errc::kWrongArgs, p.name);
+        if (!e) ThrowRuntimeError(err::kWrongArgCount, p.name);
         if (p.params[i].byRef && e->kind == ExprKind::Name) refs[i] = VarRef(static_cast<const NameExpr&>(*e), f);
         if (!refs[i]) {
             temps[i] = Eval(*e, f);
@@ -399,12 +399,12 @@ Variant Engine::EvalBinary(const BinaryExpr& b, Frame& f) {
         case Op::Eqv:
         case Op::Imp: return Logic(b.op, l, r);
         case Op::Is:
-            if (!l.IsObject() || !r.IsObject()) ThrowRuntimeError(errc::kObjectRequired);
+            if (!l.IsObject() || !r.IsObject()) ThrowRuntimeError(err::kObjectRequired);
             return Variant(l.AsObject() == r.AsObject());
         case Op::Neg:
         case Op::Not: break;
     }
-    ThrowRuntimeError(51);
+    ThrowRuntimeError(err::kInternal);
 }
 
 }  // namespace sv::vbs

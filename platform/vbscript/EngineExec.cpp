@@ -22,12 +22,12 @@ ScriptError Engine::Locate(std::exception_ptr error, const Stmt& s) {
         return e;
     } catch (const SvError& e) {
         std::string source = e.source().empty() ? std::string(kRuntimeSource) : e.source();
-        std::string description = e.description().empty() ? StandardDescription(e.number()) : e.description();
+        std::string description = e.description().empty() ? ErrorDescription(e.number()) : e.description();
         return ScriptError(e.number(), source, description, s.line, s.column);
     } catch (const std::bad_alloc&) {
-        return ScriptError(7, kRuntimeSource, StandardDescription(7), s.line, s.column);
+        return ScriptError(err::kOutOfMemory, kRuntimeSource, ErrorDescription(err::kOutOfMemory), s.line, s.column);
     } catch (const std::exception& e) {
-        return ScriptError(51, kRuntimeSource, StandardDescription(51) + ": " + e.what(), s.line, s.column);
+        return ScriptError(err::kInternal, kRuntimeSource, ErrorDescription(err::kInternal) + ": " + e.what(), s.line, s.column);
     }
 }
 
@@ -47,11 +47,11 @@ Engine::Flow Engine::ExecBlock(const Block& block, Frame& f) {
 
 void Engine::Interrupt() {
     interrupted_ = true;
-    throw ScriptError(kInterruptError, kRuntimeSource, kInterruptDescription);
+    throw ScriptError(err::kUserInterrupt, kRuntimeSource, ErrorDescription(err::kUserInterrupt));
 }
 
 void Engine::Resume(const ScriptError& e, const Frame& f) {
-    if (!f.resumeNext || e.number == errc::kOutOfStack || interrupted_) throw e;
+    if (!f.resumeNext || e.number == err::kOutOfStack || interrupted_) throw e;
     err_->number = e.number;
     err_->source = e.source;
     err_->description = e.description;
@@ -89,7 +89,7 @@ Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
                     bool isVar = (n.bind == Bind::Local && !n.selfProc) ||
                                  (n.bind == Bind::Global && globals_[n.index].kind != GlobalKind::Procedure &&
                                   globals_[n.index].kind != GlobalKind::Object);
-                    if (isVar) ThrowRuntimeError(errc::kTypeMismatch, n.name);
+                    if (isVar) ThrowRuntimeError(err::kTypeMismatch, n.name);
                 }
             }
             Eval(call, f);
@@ -110,7 +110,7 @@ Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
         case StmtKind::With: {
             const auto& st = static_cast<const WithStmt&>(s);
             Variant object = Eval(*st.object, f);
-            if (!object.IsObject()) ThrowRuntimeError(errc::kObjectRequired);
+            if (!object.IsObject()) ThrowRuntimeError(err::kObjectRequired);
             f.with.push_back(std::move(object));
             struct Pop {
                 std::vector<Variant>& with;
@@ -130,7 +130,7 @@ Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
             return Flow::Normal;
         case StmtKind::Erase: {
             Variant* ref = VarRefForWrite(*static_cast<const EraseStmt&>(s).var, f);
-            if (!ref->IsArray()) ThrowRuntimeError(errc::kTypeMismatch, static_cast<const EraseStmt&>(s).var->name);
+            if (!ref->IsArray()) ThrowRuntimeError(err::kTypeMismatch, static_cast<const EraseStmt&>(s).var->name);
             ref->ArrayForWrite().Erase();
             return Flow::Normal;
         }
@@ -141,7 +141,7 @@ Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
 
 void Engine::Assign(const AssignStmt& s, Frame& f) {
     Variant value = Eval(*s.value, f);
-    if (s.isSet && !value.IsObject()) ThrowRuntimeError(errc::kObjectRequired);
+    if (s.isSet && !value.IsObject()) ThrowRuntimeError(err::kObjectRequired);
     // Without Set a variable or array element takes an object's value (its default member);
     // an object's property gets the object itself and its setter decides.
     auto letValue = [&]() {
@@ -168,7 +168,7 @@ void Engine::Assign(const AssignStmt& s, Frame& f) {
         obj.AsObject()->Invoke(m.name, put, args);
         return;
     }
-    if (t.kind != ExprKind::Call) ThrowRuntimeError(errc::kIllegalAssign);
+    if (t.kind != ExprKind::Call) ThrowRuntimeError(err::kIllegalAssign);
     const auto& c = static_cast<const CallExpr&>(t);
     if (c.target->kind == ExprKind::Member) {
         std::vector<Variant> args = EvalArgs(c.args, f);
@@ -189,12 +189,12 @@ void Engine::Assign(const AssignStmt& s, Frame& f) {
         CheckArrayNesting(value, 1);
         ref->ArrayForWrite().At(subs) = std::move(value);
     } else if (ref->IsObject()) {
-        if (!ref->AsObject()) ThrowRuntimeError(errc::kObjectNotSet, name);
+        if (!ref->AsObject()) ThrowRuntimeError(err::kObjectNotSet, name);
         DispatchPtr obj = ref->AsObject();
         args.push_back(std::move(value));
         obj->Invoke("", put, args);
     } else {
-        ThrowRuntimeError(errc::kTypeMismatch, name);
+        ThrowRuntimeError(err::kTypeMismatch, name);
     }
 }
 
@@ -212,7 +212,7 @@ Variant* Engine::ElementContainer(const CallExpr& c, Frame& f, Variant& holder, 
             holder = globals_[n.index].value;
             ref = &holder;
         }
-        if (!ref && chain.size() == 1) ThrowRuntimeError(errc::kIllegalAssign, n.name);
+        if (!ref && chain.size() == 1) ThrowRuntimeError(err::kIllegalAssign, n.name);
     }
     if (!ref) {
         // A function's result or a member: its value is indexed further, as a copy.
@@ -250,7 +250,7 @@ std::vector<ArrayBound> CheckedBounds(std::vector<std::int32_t> uppers) {
     std::vector<ArrayBound> bounds;
     std::uint64_t count = 1;
     for (std::int32_t upper : uppers) {
-        if (upper < -1) ThrowRuntimeError(errc::kSubscript);
+        if (upper < -1) ThrowRuntimeError(err::kSubscriptOutOfRange);
         const std::uint64_t n = static_cast<std::uint64_t>(std::int64_t{upper} + 1);
         count = n == 0 || count == 0 ? 0 : std::min(count * n, std::uint64_t{1} << 40);
         bounds.push_back({0, upper + 1});
@@ -308,8 +308,8 @@ Variant LoopNumber(const Variant& raw) {
         case VarType::Empty: return Variant(std::int16_t{0});
         case VarType::Boolean: return Variant(static_cast<std::int16_t>(v.AsBool() ? -1 : 0));
         case VarType::String: return Variant(CDbl(v));
-        case VarType::Null: ThrowRuntimeError(errc::kInvalidNull);
-        case VarType::Object: case VarType::Array: case VarType::Error: ThrowRuntimeError(errc::kTypeMismatch);
+        case VarType::Null: ThrowRuntimeError(err::kInvalidUseOfNull);
+        case VarType::Object: case VarType::Array: case VarType::Error: ThrowRuntimeError(err::kTypeMismatch);
         default: return v;
     }
 }
@@ -324,7 +324,7 @@ Engine::Flow Engine::EnterFailedLoop(const Stmt& s, const Block& body, Frame& f,
     Flow flow = ExecBlock(body, f);
     if (flow == Flow::ExitFor) return Flow::Normal;
     if (flow != Flow::Normal) return flow;
-    if (atNext != 0) Resume(ScriptError(atNext, kRuntimeSource, StandardDescription(atNext), s.line, s.column), f);
+    if (atNext != 0) Resume(ScriptError(atNext, kRuntimeSource, ErrorDescription(atNext), s.line, s.column), f);
     return Flow::Normal;
 }
 
@@ -335,7 +335,7 @@ Engine::Flow Engine::ExecFor(const ForStmt& s, Frame& f) {
         to = LoopNumber(Eval(*s.to, f));
         step = s.step ? LoopNumber(Eval(*s.step, f)) : Variant(std::int16_t{1});
     } catch (...) {
-        return EnterFailedLoop(s, s.body, f, errc::kForNotInit);
+        return EnterFailedLoop(s, s.body, f, err::kForNotInit);
     }
     Variant* counter = VarRefForWrite(*s.var, f);
     *counter = from;
@@ -360,7 +360,7 @@ Engine::Flow Engine::ExecFor(const ForStmt& s, Frame& f) {
             std::int64_t next = WholeOf(*counter) + inc;
             if (small && next >= -32768 && next <= 32767) *counter = Variant(static_cast<std::int16_t>(next));
             else if (next >= INT32_MIN && next <= INT32_MAX) *counter = Variant(static_cast<std::int32_t>(next));
-            else ThrowRuntimeError(errc::kOverflow);
+            else ThrowRuntimeError(err::kOverflow);
         }
     }
     const bool up = Compare(step, Variant(std::int16_t{0})) != Ordering::Less;
@@ -385,11 +385,11 @@ std::vector<Variant> ForEachItems(const Variant& coll) {
         if (coll.AsArray().Dimensions() == 0) return {};
         return coll.AsArray().Elements();
     }
-    if (!coll.IsObject() || !coll.AsObject()) ThrowRuntimeError(errc::kNotCollection);
+    if (!coll.IsObject() || !coll.AsObject()) ThrowRuntimeError(err::kNotCollection);
     try {
         return coll.AsObject()->EnumerateItems();
     } catch (const SvError& e) {
-        if (e.number() == errc::kNoSuchMember) ThrowRuntimeError(errc::kNotCollection);
+        if (e.number() == err::kNoSuchMember) ThrowRuntimeError(err::kNotCollection);
         throw;
     }
 }

@@ -34,7 +34,7 @@ int Engine::AddGlobal(const std::string& name, GlobalKind kind) {
 }
 
 void Engine::AddObject(const std::string& name, const DispatchPtr& object, bool addMembers) {
-    if (name.empty() || FindGlobal(ToLower(name)) >= 0) ThrowRuntimeError(457);
+    if (name.empty() || FindGlobal(ToLower(name)) >= 0) ThrowRuntimeError(err::kDuplicateKey);
     int index = AddGlobal(name, GlobalKind::Object);
     globals_[index].value = Variant(object);
     if (addMembers) memberObjects_.emplace_back(name, object);
@@ -56,7 +56,7 @@ void Engine::Declare(Program& program) {
     for (const GlobalDecl& d : program.globals) {
         int index = FindGlobal(ToLower(d.name));
         if (index >= 0 && globals_[index].kind == GlobalKind::Object)
-            ThrowCompileError(errc::kNameRedefined, d.line, d.column, SourceLine(program.source, d.line));
+            ThrowCompileError(err::kNameRedefined, d.line, d.column, SourceLine(program.source, d.line));
         if (index < 0) index = AddGlobal(d.name, GlobalKind::Variable);
         if (d.isConst) {
             globals_[index].kind = GlobalKind::Constant;
@@ -66,7 +66,7 @@ void Engine::Declare(Program& program) {
     for (const auto& proc : program.procs) {
         int index = FindGlobal(proc->lower);
         if (index >= 0 && globals_[index].kind == GlobalKind::Object)
-            ThrowCompileError(errc::kNameRedefined, proc->line, 0, SourceLine(program.source, proc->line));
+            ThrowCompileError(err::kNameRedefined, proc->line, 0, SourceLine(program.source, proc->line));
         if (index < 0) index = AddGlobal(proc->name, GlobalKind::Procedure);
         Global& g = globals_[index];
         g.kind = GlobalKind::Procedure;
@@ -134,7 +134,7 @@ void Engine::BindDynamic(const NameExpr& n, Frame&) {
             return;
         }
     }
-    if (n.explicitOnly) ThrowRuntimeError(errc::kUndefined, n.name);
+    if (n.explicitOnly) ThrowRuntimeError(err::kUndefined, n.name);
     if (n.implicitLocal >= 0) {
         n.bind = Bind::Local;
         n.index = n.implicitLocal;
@@ -163,7 +163,7 @@ std::vector<const ProcDef*> Engine::Procedures() const {
 std::optional<Variant> Engine::Run(const std::string& name, std::vector<Variant>& args, const StopHook& stop) {
     const ProcDef* p = FindProcedure(name);
     if (!p) return std::nullopt;
-    if (args.size() != p->params.size()) ThrowRuntimeError(errc::kWrongArgs, name);
+    if (args.size() != p->params.size()) ThrowRuntimeError(err::kWrongArgCount, name);
     std::vector<Variant*> refs;
     refs.reserve(args.size());
     for (Variant& a : args) refs.push_back(&a);

@@ -12,9 +12,9 @@ namespace {
 Variant Raise(ErrObject& o, std::vector<Variant>& a) {
     auto given = [&](std::size_t i) { return a.size() > i && !a[i].IsMissing() && !a[i].IsEmpty(); };
     std::int32_t number = CLng(a[0]);
-    if (number == 0) ThrowRuntimeError(errc::kInvalidCall);
+    if (number == 0) ThrowRuntimeError(err::kInvalidCall);
     std::string source = given(1) ? CStr(a[1]) : std::string(kRuntimeSource);
-    std::string description = given(2) ? CStr(a[2]) : StandardDescription(number);
+    std::string description = given(2) ? CStr(a[2]) : ErrorDescription(number);
     o.helpFile = given(3) ? CStr(a[3]) : std::string();
     o.helpContext = given(4) ? CLng(a[4]) : 0;
     throw ScriptError(number, source, description);

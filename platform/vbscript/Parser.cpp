@@ -11,7 +11,7 @@
 
 namespace sv::vbs {
 
-using namespace errc;
+using namespace err;
 
 std::unique_ptr<Program> ParseProgram(std::string_view source) { return Parser(source).Run(); }
 

@@ -9,7 +9,7 @@
 
 namespace sv::vbs {
 
-using namespace errc;
+using namespace err;
 
 namespace {
 

@@ -17,7 +17,7 @@ public:
     const StopHook& Hook() const { return deadline_ ? static_cast<const StopHook&>(*deadline_) : outer_; }
     // The description of an interrupt: the time-out's when the deadline has passed.
     std::string Describe(const ScriptError& e) const {
-        if (e.number != kInterruptError || !deadline_ || !deadline_->TimedOut() || outer_.StopRequested())
+        if (e.number != err::kUserInterrupt || !deadline_ || !deadline_->TimedOut() || outer_.StopRequested())
             return e.description;
         return "Script time-out: the script ran longer than " + std::to_string(timeout_) + " ms and was stopped";
     }
@@ -33,7 +33,7 @@ ScriptControl::ScriptControl() : engine_(std::make_unique<Engine>()), msgBox_(Sh
 }
 
 void ScriptControl::SetLanguage(const std::string& language) {
-    if (ToLower(language) != "vbscript") RaiseError(5, "ScriptControl", StandardDescription(5));
+    if (ToLower(language) != "vbscript") RaiseStandardError(err::kInvalidCall, "ScriptControl");
     language_ = "VBScript";
 }
 
@@ -72,7 +72,7 @@ automation::Variant ScriptControl::Run(const std::string& procedure, std::vector
     const RunStop stop(*this);
     try {
         std::optional<automation::Variant> result = engine_->Run(procedure, args, stop.Hook());
-        if (!result) ThrowRuntimeError(errc::kSubNotDefined, procedure);
+        if (!result) ThrowRuntimeError(err::kSubNotDefined, procedure);
         return std::move(*result);
     } catch (const ScriptError& e) {
         Fail(e, &stop);

@@ -1,120 +1,6 @@
 #include "platform/vbscript/ScriptError.h"
 
-#include <unordered_map>
-
 namespace sv::vbs {
-
-std::string StandardDescription(std::int32_t number) {
-    static const std::unordered_map<std::int32_t, const char*> kTexts = {
-        {3, "Return without GoSub"},
-        {5, "Invalid procedure call or argument"},
-        {6, "Overflow"},
-        {7, "Out of memory"},
-        {9, "Subscript out of range"},
-        {10, "This array is fixed or temporarily locked"},
-        {11, "Division by zero"},
-        {13, "Type mismatch"},
-        {14, "Out of string space"},
-        {17, "Can't perform requested operation"},
-        {28, "Out of stack space"},
-        {35, "Sub or Function not defined"},
-        {48, "Error in loading DLL"},
-        {51, "Internal error"},
-        {52, "Bad file name or number"},
-        {53, "File not found"},
-        {54, "Bad file mode"},
-        {55, "File already open"},
-        {57, "Device I/O error"},
-        {58, "File already exists"},
-        {61, "Disk full"},
-        {62, "Input past end of file"},
-        {67, "Too many files"},
-        {68, "Device unavailable"},
-        {70, "Permission denied"},
-        {71, "Disk not ready"},
-        {74, "Can't rename with different drive"},
-        {75, "Path/File access error"},
-        {76, "Path not found"},
-        {91, "Object variable not set"},
-        {92, "For loop not initialized"},
-        {94, "Invalid use of Null"},
-        {322, "Can't create necessary temporary file"},
-        {424, "Object required"},
-        {429, "ActiveX component can't create object"},
-        {430, "Class doesn't support Automation"},
-        {432, "File name or class name not found during Automation operation"},
-        {438, "Object doesn't support this property or method"},
-        {440, "Automation error"},
-        {445, "Object doesn't support this action"},
-        {446, "Object doesn't support named arguments"},
-        {447, "Object doesn't support current locale setting"},
-        {448, "Named argument not found"},
-        {449, "Argument not optional"},
-        {450, "Wrong number of arguments or invalid property assignment"},
-        {451, "Object not a collection"},
-        {453, "Specified DLL function not found"},
-        {455, "Code resource lock error"},
-        {457, "This key is already associated with an element of this collection"},
-        {458, "Variable uses an Automation type not supported in VBScript"},
-        {462, "The remote server machine does not exist or is unavailable"},
-        {481, "Invalid picture"},
-        {500, "Variable is undefined"},
-        {501, "Illegal assignment"},
-        {502, "Object not safe for scripting"},
-        {503, "Object not safe for initializing"},
-        {504, "Object not safe for creating"},
-        {505, "Invalid or unqualified reference"},
-        {506, "Class not defined"},
-        {507, "An exception occurred"},
-        {1001, "Out of memory"},
-        {1002, "Syntax error"},
-        {1003, "Expected ':'"},
-        {1005, "Expected '('"},
-        {1006, "Expected ')'"},
-        {1007, "Expected ']'"},
-        {1010, "Expected identifier"},
-        {1011, "Expected '='"},
-        {1012, "Expected 'If'"},
-        {1013, "Expected 'To'"},
-        {1014, "Expected 'End'"},
-        {1015, "Expected 'Function'"},
-        {1016, "Expected 'Sub'"},
-        {1017, "Expected 'Then'"},
-        {1018, "Expected 'Wend'"},
-        {1019, "Expected 'Loop'"},
-        {1020, "Expected 'Next'"},
-        {1021, "Expected 'Case'"},
-        {1022, "Expected 'Select'"},
-        {1023, "Expected expression"},
-        {1024, "Expected statement"},
-        {1025, "Expected end of statement"},
-        {1026, "Expected integer constant"},
-        {1027, "Expected 'While' or 'Until'"},
-        {1028, "Expected 'While', 'Until' or end of statement"},
-        {1029, "Expected 'With'"},
-        {1030, "Identifier too long"},
-        {1031, "Invalid number"},
-        {1032, "Invalid character"},
-        {1033, "Unterminated string constant"},
-        {1034, "Unterminated comment"},
-        {1037, "Invalid use of 'Me' keyword"},
-        {1038, "'loop' without 'do'"},
-        {1039, "Invalid 'exit' statement"},
-        {1040, "Invalid 'for' loop control variable"},
-        {1041, "Name redefined"},
-        {1042, "Must be first statement on the line"},
-        {1043, "Cannot assign to non-ByVal argument"},
-        {1044, "Cannot use parentheses when calling a Sub"},
-        {1045, "Expected literal constant"},
-        {1046, "Expected 'In'"},
-        {1047, "Expected 'Class'"},
-        {1048, "Must be defined inside a Class"},
-        {1055, "Unexpected 'Next'"},
-        {32811, "Element not found"},
-    };
-    auto it = kTexts.find(number);
-    return it == kTexts.end() ? std::string("Unknown runtime error") : std::string(it->second);
-}
 
 ScriptError::ScriptError(std::int32_t number_, std::string source_, std::string description_, int line_,
                          int column_, std::string text_)
@@ -127,11 +13,11 @@ ScriptError::ScriptError(std::int32_t number_, std::string source_, std::string 
       text(std::move(text_)) {}
 
 void ThrowCompileError(std::int32_t number, int line, int column, const std::string& text) {
-    throw ScriptError(number, kCompileSource, StandardDescription(number), line, column, text);
+    throw ScriptError(number, kCompileSource, ErrorDescription(number), line, column, text);
 }
 
 void ThrowRuntimeError(std::int32_t number, const std::string& name) {
-    std::string description = StandardDescription(number);
+    std::string description = ErrorDescription(number);
     if (!name.empty()) description += ": '" + name + "'";
     throw ScriptError(number, kRuntimeSource, description);
 }

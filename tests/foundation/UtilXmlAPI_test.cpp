@@ -32,7 +32,7 @@ TEST(UtilXmlAPI, NewDocumentHasLatin1DeclarationAndEmptyRoot) {
     const XmlDoc doc = NewXmlDocument("Sortivo");
     EXPECT_EQ(XmlText(doc), "<?xml version='1.0' encoding='ISO-8859-1'?>\n<Sortivo/>");
     EXPECT_STREQ(doc->document_element().name(), "Sortivo");
-    EXPECT_EQ(CaughtError([] { NewXmlDocument("1 bad"); }).number(), kXmlDomError);
+    EXPECT_EQ(CaughtError([] { NewXmlDocument("1 bad"); }).number(), err::kXmlDom);
 }
 
 TEST(UtilXmlAPI, SaveAndLoadKeepCharactersInsideAndOutsideLatin1) {
@@ -264,7 +264,7 @@ TEST(UtilXmlAPI, GetXmlValueSelectsElementsAndAttributes) {
     };
     for (const Case& c : cases) EXPECT_EQ(GetXmlValue(r, c.xpath, "dflt"), c.expected) << c.xpath;
     EXPECT_EQ(GetXmlValue(pugi::xml_node(), "a", "dflt"), "");
-    EXPECT_EQ(CaughtError([&] { GetXmlValue(r, "a[[", ""); }).number(), kXmlDomError);
+    EXPECT_EQ(CaughtError([&] { GetXmlValue(r, "a[[", ""); }).number(), err::kXmlDom);
 }
 
 TEST(UtilXmlAPI, BinaryTypedValuesRoundTrip) {
@@ -298,8 +298,8 @@ TEST(UtilXmlAPI, TextGetters) {
     EXPECT_EQ(GetNodeText(pugi::xml_node(), "d"), "d");
     EXPECT_EQ(GetAttribute(r.child("n"), "b", "d"), "2");
     EXPECT_EQ(GetAttribute(r.child("n"), "B", "d"), "d");
-    EXPECT_EQ(CaughtError([] { GetAttribute(pugi::xml_node(), "a"); }).number(), kXmlNoNode);
-    EXPECT_EQ(CaughtError([] { GetXmlTextTrimmed(pugi::xml_node(), "a"); }).number(), kXmlNoNode);
+    EXPECT_EQ(CaughtError([] { GetAttribute(pugi::xml_node(), "a"); }).number(), err::kObjectNotSet);
+    EXPECT_EQ(CaughtError([] { GetXmlTextTrimmed(pugi::xml_node(), "a"); }).number(), err::kObjectNotSet);
 }
 
 TEST(UtilXmlAPI, GetAttributeNumber) {
@@ -335,8 +335,8 @@ TEST(UtilXmlAPI, SetAttributeWritesNothingForAnEmptyValue) {
     EXPECT_TRUE(SetAttribute(n, "a", "0"));
     EXPECT_EQ(GetAttribute(n, "a"), "0");
     EXPECT_EQ(XmlText(n), "<n a=\"0\"/>");
-    EXPECT_EQ(CaughtError([&] { SetAttribute(*doc, "a", "1"); }).number(), kXmlDomError);
-    EXPECT_EQ(CaughtError([&] { SetAttribute(n, "bad name", "1"); }).number(), kXmlDomError);
+    EXPECT_EQ(CaughtError([&] { SetAttribute(*doc, "a", "1"); }).number(), err::kXmlDom);
+    EXPECT_EQ(CaughtError([&] { SetAttribute(n, "bad name", "1"); }).number(), err::kXmlDom);
 }
 
 TEST(UtilXmlAPI, EnsureElementPathFindsOrCreates) {
@@ -352,7 +352,7 @@ TEST(UtilXmlAPI, EnsureElementPathFindsOrCreates) {
     EnsureElementPath(r, "a/b", true);  // every step is new
     EXPECT_EQ(XmlText(r), "<r><a><b/><c/></a><a><b/></a></r>");
     // A document has one root element only.
-    EXPECT_EQ(CaughtError([&] { EnsureElementPath(*doc, "other", false); }).number(), kXmlDomError);
+    EXPECT_EQ(CaughtError([&] { EnsureElementPath(*doc, "other", false); }).number(), err::kXmlDom);
 }
 
 TEST(UtilXmlAPI, AddTextElement) {
@@ -364,7 +364,7 @@ TEST(UtilXmlAPI, AddTextElement) {
     AddTextElement(r, "a/b", "X");
     EXPECT_EQ(XmlText(r), "<r><a><b>1</b></a><a><b/></a></r>");
     // A value with no element to hold it is an error, not a silent loss.
-    EXPECT_EQ(CaughtError([&] { AddTextElement(r, "/", "lost"); }).number(), kXmlNoNode);
+    EXPECT_EQ(CaughtError([&] { AddTextElement(r, "/", "lost"); }).number(), err::kObjectNotSet);
 }
 
 TEST(UtilXmlAPI, SetAttributeAtPath) {
@@ -391,7 +391,7 @@ TEST(UtilXmlAPI, RemovingNodesAndAttributes) {
     EXPECT_EQ(XmlText(r), "<r><y/></r>");
 
     XmlDoc deep = ParsedXml("<r><a><b/></a></r>");
-    EXPECT_EQ(CaughtError([&] { RemoveNodes(deep->document_element(), "//b"); }).number(), kXmlDomError);
+    EXPECT_EQ(CaughtError([&] { RemoveNodes(deep->document_element(), "//b"); }).number(), err::kXmlDom);
 }
 
 TEST(UtilXmlAPI, CopyingNodesAndAttributes) {
@@ -409,7 +409,7 @@ TEST(UtilXmlAPI, CopyingNodesAndAttributes) {
     pugi::xml_node a = self->document_element().child("a");
     CopyNodes(a, self->document_element(), "a", true);
     EXPECT_EQ(XmlText(*self), "<r><a x=\"1\"><b/><a x=\"1\"><b/></a></a></r>");
-    EXPECT_EQ(CaughtError([&] { CopyNodes(*self, a, "b", true); }).number(), kXmlDomError) << "second root";
+    EXPECT_EQ(CaughtError([&] { CopyNodes(*self, a, "b", true); }).number(), err::kXmlDom) << "second root";
 
     XmlDoc attrs = ParsedXml("<a><from x='1' y='2'/><to y='old' z='3'/><empty/></a>");
     a = attrs->document_element();

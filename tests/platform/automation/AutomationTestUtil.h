@@ -29,7 +29,7 @@ inline std::int32_t ErrorNumberOf(const std::function<void()>& f) {
         f();
     } catch (const SvError& e) {
         EXPECT_EQ(e.source(), "");
-        EXPECT_EQ(e.description(), VbErrorDescription(e.number()));
+        EXPECT_EQ(e.description(), ErrorDescription(e.number()));
         return e.number();
     }
     return 0;

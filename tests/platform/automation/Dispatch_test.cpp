@@ -51,7 +51,7 @@ TEST(Dispatch, ObjectPropertiesAreSetByReference) {
     EXPECT_EQ(got.TypeName(), "SampleImage");
     EXPECT_EQ(GetProperty(got, "width"), Variant(100));
     EXPECT_EQ(ErrorNumberOf([&] { SetPropertyRef(Variant(reader), "Image", Variant(reader)); }),
-              vberr::kTypeMismatch);
+              err::kTypeMismatch);
 }
 
 TEST(Dispatch, DefaultMemberStandsForTheObject) {
@@ -63,7 +63,7 @@ TEST(Dispatch, DefaultMemberStandsForTheObject) {
     EXPECT_EQ(Add(obj, Variant(1)), Variant(8.0));
     EXPECT_EQ(Compare(obj, Variant("7")), Ordering::Equal);
     const Variant loose(std::make_shared<LooseObject>());
-    EXPECT_EQ(ErrorNumberOf([&] { (void)CStr(loose); }), vberr::kNoSuchMember);
+    EXPECT_EQ(ErrorNumberOf([&] { (void)CStr(loose); }), err::kNoSuchMember);
 }
 
 TEST(Dispatch, VbErrors) {
@@ -74,15 +74,15 @@ TEST(Dispatch, VbErrors) {
         std::int32_t error;
     };
     const Case cases[] = {
-        {"unknown member", [&] { (void)GetProperty(obj, "Colour"); }, vberr::kNoSuchMember},
-        {"unknown method", [&] { (void)CallMethod(obj, "Colour", 1); }, vberr::kNoSuchMember},
-        {"too few arguments", [&] { (void)CallMethod(obj, "Scan"); }, vberr::kWrongArgCount},
-        {"too many arguments", [&] { (void)CallMethod(obj, "Scan", 1, 2, 3); }, vberr::kWrongArgCount},
-        {"arguments to a plain property", [&] { (void)CallMethod(obj, "Threshold", 1); }, vberr::kWrongArgCount},
-        {"assigning a read-only property", [&] { SetProperty(obj, "Count", Variant(1)); }, vberr::kWrongArgCount},
-        {"wrong type", [&] { SetProperty(obj, "Threshold", Variant("abc")); }, vberr::kTypeMismatch},
-        {"Nothing", [&] { (void)GetProperty(Variant::Nothing(), "Name"); }, vberr::kObjectNotSet},
-        {"no object", [&] { (void)GetProperty(Variant(5), "Name"); }, vberr::kObjectRequired},
+        {"unknown member", [&] { (void)GetProperty(obj, "Colour"); }, err::kNoSuchMember},
+        {"unknown method", [&] { (void)CallMethod(obj, "Colour", 1); }, err::kNoSuchMember},
+        {"too few arguments", [&] { (void)CallMethod(obj, "Scan"); }, err::kWrongArgCount},
+        {"too many arguments", [&] { (void)CallMethod(obj, "Scan", 1, 2, 3); }, err::kWrongArgCount},
+        {"arguments to a plain property", [&] { (void)CallMethod(obj, "Threshold", 1); }, err::kWrongArgCount},
+        {"assigning a read-only property", [&] { SetProperty(obj, "Count", Variant(1)); }, err::kWrongArgCount},
+        {"wrong type", [&] { SetProperty(obj, "Threshold", Variant("abc")); }, err::kTypeMismatch},
+        {"Nothing", [&] { (void)GetProperty(Variant::Nothing(), "Name"); }, err::kObjectNotSet},
+        {"no object", [&] { (void)GetProperty(Variant(5), "Name"); }, err::kObjectRequired},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorNumberOf(c.call), c.error) << c.what;
 }

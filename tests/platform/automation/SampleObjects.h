@@ -60,7 +60,7 @@ public:
                     "Image", "SampleImage", [](R& r) { return Variant(r.image); },
                     [](R& r, const Variant& v) {
                         r.image = std::dynamic_pointer_cast<SampleImage>(RequireObject(v).shared_from_this());
-                        if (!r.image) RaiseVbError(vberr::kTypeMismatch);
+                        if (!r.image) RaiseVbError(err::kTypeMismatch);
                     })
                 .Property(
                     "Broken", vbtype::kLong, [](R&) -> Variant { throw SvError(5, "", "unreadable"); },

@@ -38,8 +38,8 @@ TEST(CStr, NumbersBooleansAndDatesAsVbWritesThem) {
         {Variant::FromError(5), "Error 5"},
     };
     for (const Case& c : cases) EXPECT_EQ(CStr(c.v), c.text);
-    EXPECT_EQ(ErrorNumberOf([] { (void)CStr(Variant::Null()); }), vberr::kInvalidUseOfNull);
-    EXPECT_EQ(ErrorNumberOf([] { (void)CStr(Variant(SafeArray::FromValues({}))); }), vberr::kTypeMismatch);
+    EXPECT_EQ(ErrorNumberOf([] { (void)CStr(Variant::Null()); }), err::kInvalidUseOfNull);
+    EXPECT_EQ(ErrorNumberOf([] { (void)CStr(Variant(SafeArray::FromValues({}))); }), err::kTypeMismatch);
 }
 
 TEST(CLng, BankersRoundingRangeAndErrors) {
@@ -61,22 +61,22 @@ TEST(CLng, BankersRoundingRangeAndErrors) {
         std::int32_t error;
     };
     const Bad bad[] = {
-        {Variant(2147483647.5), vberr::kOverflow}, {Variant(1e300), vberr::kOverflow},
-        {Variant("abc"), vberr::kTypeMismatch},    {Variant(""), vberr::kTypeMismatch},
-        {Variant("1.2.3"), vberr::kTypeMismatch},  {Variant::Null(), vberr::kInvalidUseOfNull},
-        {Variant::Nothing(), vberr::kObjectNotSet},
+        {Variant(2147483647.5), err::kOverflow}, {Variant(1e300), err::kOverflow},
+        {Variant("abc"), err::kTypeMismatch},    {Variant(""), err::kTypeMismatch},
+        {Variant("1.2.3"), err::kTypeMismatch},  {Variant::Null(), err::kInvalidUseOfNull},
+        {Variant::Nothing(), err::kObjectNotSet},
     };
     for (const Bad& b : bad) EXPECT_EQ(ErrorNumberOf([&] { (void)CLng(b.v); }), b.error) << ::testing::PrintToString(b.v);
 }
 
 TEST(Conversions, SmallerTypesKeepTheirRanges) {
     EXPECT_EQ(CInt(Variant(-32768.5)), -32768);  // rounds to even, stays in range
-    EXPECT_EQ(ErrorNumberOf([] { (void)CInt(Variant(32767.5)); }), vberr::kOverflow);
-    EXPECT_EQ(ErrorNumberOf([] { (void)CInt(Variant(40000)); }), vberr::kOverflow);
+    EXPECT_EQ(ErrorNumberOf([] { (void)CInt(Variant(32767.5)); }), err::kOverflow);
+    EXPECT_EQ(ErrorNumberOf([] { (void)CInt(Variant(40000)); }), err::kOverflow);
     EXPECT_EQ(CByte(Variant(254.5)), 254);
-    EXPECT_EQ(ErrorNumberOf([] { (void)CByte(Variant(255.5)); }), vberr::kOverflow);
-    EXPECT_EQ(ErrorNumberOf([] { (void)CByte(Variant(-1)); }), vberr::kOverflow);
-    EXPECT_EQ(ErrorNumberOf([] { (void)CSng(Variant(1e300)); }), vberr::kOverflow);
+    EXPECT_EQ(ErrorNumberOf([] { (void)CByte(Variant(255.5)); }), err::kOverflow);
+    EXPECT_EQ(ErrorNumberOf([] { (void)CByte(Variant(-1)); }), err::kOverflow);
+    EXPECT_EQ(ErrorNumberOf([] { (void)CSng(Variant(1e300)); }), err::kOverflow);
     EXPECT_EQ(CCur(Variant(1.23456)).scaled, 12346);
     EXPECT_EQ(CCur(Variant(0.00005)).scaled, 0);  // half to even
 }
@@ -92,7 +92,7 @@ TEST(CDbl, ReadsVbNumberText) {
     };
     for (const Case& c : cases) EXPECT_EQ(CDbl(Variant(c.text)), c.expected) << c.text;
     for (const char* bad : {"", " ", "1e", "1e+", "abc", "12a", "1 2", "inf", "nan", "1E400", "&H", "&HXYZ", "--1"})
-        EXPECT_EQ(ErrorNumberOf([&] { (void)CDbl(Variant(bad)); }), vberr::kTypeMismatch) << bad;
+        EXPECT_EQ(ErrorNumberOf([&] { (void)CDbl(Variant(bad)); }), err::kTypeMismatch) << bad;
 }
 
 TEST(CBool, TextNumbersAndErrors) {
@@ -103,8 +103,8 @@ TEST(CBool, TextNumbersAndErrors) {
     EXPECT_TRUE(CBool(Variant("-3")));
     EXPECT_TRUE(CBool(Variant(0.1)));
     EXPECT_FALSE(CBool(Variant()));
-    EXPECT_EQ(ErrorNumberOf([] { (void)CBool(Variant("yes")); }), vberr::kTypeMismatch);
-    EXPECT_EQ(ErrorNumberOf([] { (void)CBool(Variant::Null()); }), vberr::kInvalidUseOfNull);
+    EXPECT_EQ(ErrorNumberOf([] { (void)CBool(Variant("yes")); }), err::kTypeMismatch);
+    EXPECT_EQ(ErrorNumberOf([] { (void)CBool(Variant::Null()); }), err::kInvalidUseOfNull);
 }
 
 TEST(IsNumericAndIsDate, FollowVb) {
@@ -146,9 +146,9 @@ TEST(CDate, ReadsDateTextInTheRegionalOrder) {
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(CDate(Variant(c.text)), c.serial) << c.text;
     for (const char* bad : {"abc", "2/30/2024", "13/13/2024", "25:00", "10:61", "13 PM", "1/15/2024 foo", "5", "1:2:3:4"})
-        EXPECT_EQ(ErrorNumberOf([&] { (void)CDate(Variant(bad)); }), vberr::kTypeMismatch) << bad;
+        EXPECT_EQ(ErrorNumberOf([&] { (void)CDate(Variant(bad)); }), err::kTypeMismatch) << bad;
     EXPECT_DOUBLE_EQ(CDate(Variant(45306.5)), 45306.5);
-    EXPECT_EQ(ErrorNumberOf([] { (void)CDate(Variant(3e6)); }), vberr::kOverflow);
+    EXPECT_EQ(ErrorNumberOf([] { (void)CDate(Variant(3e6)); }), err::kOverflow);
 }
 
 }  // namespace

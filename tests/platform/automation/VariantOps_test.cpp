@@ -77,19 +77,19 @@ TEST(Operators, VbErrors) {
         std::int32_t error;
     };
     const Case cases[] = {
-        {"x / 0", Divide, Variant(1), Variant(0), vberr::kDivisionByZero},
-        {"0 / 0", Divide, Variant(0), Variant(0), vberr::kOverflow},
-        {"x \\ 0", IntDivide, Variant(1), Variant(0.4), vberr::kDivisionByZero},
-        {"x Mod 0", Mod, Variant(1), Variant(), vberr::kDivisionByZero},
-        {"Long \\ -1 overflows", IntDivide, Variant(-2147483647 - 1), Variant(-1), vberr::kOverflow},
-        {"\\ operand beyond Long", IntDivide, Variant(1e10), Variant(2), vberr::kOverflow},
-        {"Double overflow", Multiply, Variant(1e200), Variant(1e200), vberr::kOverflow},
-        {"text that is no number", Add, Variant("a"), Variant(1), vberr::kTypeMismatch},
-        {"array operand", Add, Variant(SafeArray::FromValues({1})), Variant(1), vberr::kTypeMismatch},
-        {"Nothing operand", Add, Variant::Nothing(), Variant(1), vberr::kObjectNotSet},
-        {"fractional power of a negative", Power, Variant(-8), Variant(1.0 / 3), vberr::kInvalidCall},
-        {"date beyond 9999", Add, Variant::FromDate(2958465), Variant(1), vberr::kOverflow},
-        {"Currency overflow", Multiply, Variant(Currency{INT64_MAX / 2}), Variant(3), vberr::kOverflow},
+        {"x / 0", Divide, Variant(1), Variant(0), err::kDivisionByZero},
+        {"0 / 0", Divide, Variant(0), Variant(0), err::kOverflow},
+        {"x \\ 0", IntDivide, Variant(1), Variant(0.4), err::kDivisionByZero},
+        {"x Mod 0", Mod, Variant(1), Variant(), err::kDivisionByZero},
+        {"Long \\ -1 overflows", IntDivide, Variant(-2147483647 - 1), Variant(-1), err::kOverflow},
+        {"\\ operand beyond Long", IntDivide, Variant(1e10), Variant(2), err::kOverflow},
+        {"Double overflow", Multiply, Variant(1e200), Variant(1e200), err::kOverflow},
+        {"text that is no number", Add, Variant("a"), Variant(1), err::kTypeMismatch},
+        {"array operand", Add, Variant(SafeArray::FromValues({1})), Variant(1), err::kTypeMismatch},
+        {"Nothing operand", Add, Variant::Nothing(), Variant(1), err::kObjectNotSet},
+        {"fractional power of a negative", Power, Variant(-8), Variant(1.0 / 3), err::kInvalidCall},
+        {"date beyond 9999", Add, Variant::FromDate(2958465), Variant(1), err::kOverflow},
+        {"Currency overflow", Multiply, Variant(Currency{INT64_MAX / 2}), Variant(3), err::kOverflow},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorNumberOf([&] { (void)c.op(c.a, c.b); }), c.error) << c.what;
 }
@@ -129,7 +129,7 @@ TEST(Logic, BitsBooleansAndNullTables) {
     EXPECT_EQ(Not(Variant(B{0x0F})), Variant(B{0xF0}));
     EXPECT_EQ(Not(Variant()), Variant(I{-1}));
     EXPECT_TRUE(Not(N).IsNull());
-    EXPECT_EQ(ErrorNumberOf([] { (void)And(Variant("x"), Variant(1)); }), vberr::kTypeMismatch);
+    EXPECT_EQ(ErrorNumberOf([] { (void)And(Variant("x"), Variant(1)); }), err::kTypeMismatch);
 }
 
 TEST(Compare, VbRules) {
@@ -164,7 +164,7 @@ TEST(Compare, VbRules) {
     for (const Case& c : cases) EXPECT_EQ(Compare(c.a, c.b, c.mode, c.numericStrings), c.expected) << c.what;
 
     EXPECT_EQ(ErrorNumberOf([] { (void)Compare(Variant("x"), Variant(1), CompareMode::Binary, true); }),
-              vberr::kTypeMismatch);
+              err::kTypeMismatch);
     EXPECT_EQ(CompareValues(CompareOp::Le, Variant(1), Variant(1)), Variant(true));
     EXPECT_EQ(CompareValues(CompareOp::Ne, Variant(1), Variant(1)), Variant(false));
     EXPECT_TRUE(CompareValues(CompareOp::Eq, Variant::Null(), Variant::Null()).IsNull());

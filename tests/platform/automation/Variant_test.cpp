@@ -42,8 +42,8 @@ TEST(Variant, WideIntegersBecomeLongOrDouble) {
 }
 
 TEST(Variant, ExactAccessorsRefuseOtherSubtypes) {
-    EXPECT_EQ(ErrorNumberOf([] { (void)Variant(1.5).AsLong(); }), vberr::kTypeMismatch);
-    EXPECT_EQ(ErrorNumberOf([] { (void)Variant("1").AsArray(); }), vberr::kTypeMismatch);
+    EXPECT_EQ(ErrorNumberOf([] { (void)Variant(1.5).AsLong(); }), err::kTypeMismatch);
+    EXPECT_EQ(ErrorNumberOf([] { (void)Variant("1").AsArray(); }), err::kTypeMismatch);
     EXPECT_TRUE(Variant::Missing().IsMissing());
     EXPECT_FALSE(Variant::FromError(5).IsMissing());
 }
@@ -61,9 +61,9 @@ TEST(SafeArray, MultiDimensionalWithLowerBounds) {
     EXPECT_EQ(a.Elements().back(), Variant("last"));
 
     for (auto bad : {std::vector<std::int32_t>{0, 0}, {4, 0}, {1, 1}, {1}, {1, 0, 0}})
-        EXPECT_EQ(ErrorNumberOf([&] { (void)a.At(bad); }), vberr::kSubscriptOutOfRange);
-    EXPECT_EQ(ErrorNumberOf([&] { (void)a.UBound(3); }), vberr::kSubscriptOutOfRange);
-    EXPECT_EQ(ErrorNumberOf([&] { (void)a.LBound(0); }), vberr::kSubscriptOutOfRange);
+        EXPECT_EQ(ErrorNumberOf([&] { (void)a.At(bad); }), err::kSubscriptOutOfRange);
+    EXPECT_EQ(ErrorNumberOf([&] { (void)a.UBound(3); }), err::kSubscriptOutOfRange);
+    EXPECT_EQ(ErrorNumberOf([&] { (void)a.LBound(0); }), err::kSubscriptOutOfRange);
 }
 
 TEST(SafeArray, RedimPreserveKeepsElementsAndChangesOnlyTheLastDimension) {
@@ -78,22 +78,22 @@ TEST(SafeArray, RedimPreserveKeepsElementsAndChangesOnlyTheLastDimension) {
 
     a.Redim({{0, 2}, {0, 1}}, true);  // shrinking drops the cut elements
     EXPECT_TRUE(a.At({1, 0}).IsEmpty());
-    EXPECT_EQ(ErrorNumberOf([&] { (void)a.At({0, 1}); }), vberr::kSubscriptOutOfRange);
+    EXPECT_EQ(ErrorNumberOf([&] { (void)a.At({0, 1}); }), err::kSubscriptOutOfRange);
 
-    EXPECT_EQ(ErrorNumberOf([&] { a.Redim({{0, 3}, {0, 1}}, true); }), vberr::kSubscriptOutOfRange);
+    EXPECT_EQ(ErrorNumberOf([&] { a.Redim({{0, 3}, {0, 1}}, true); }), err::kSubscriptOutOfRange);
     a.Redim({{0, 3}, {0, 1}}, false);  // without Preserve any shape, all Empty
     EXPECT_EQ(a.UBound(1), 2);
 
     SafeArray fixed({{0, 3}}, true);
     fixed.At({0}) = Variant(1);
-    EXPECT_EQ(ErrorNumberOf([&] { fixed.Redim({{0, 5}}, true); }), vberr::kArrayFixed);
+    EXPECT_EQ(ErrorNumberOf([&] { fixed.Redim({{0, 5}}, true); }), err::kArrayFixed);
     fixed.Erase();
     EXPECT_EQ(fixed.UBound(), 2);
     EXPECT_TRUE(fixed.At({0}).IsEmpty());
 
     SafeArray dynamic({{0, 3}});
     dynamic.Erase();
-    EXPECT_EQ(ErrorNumberOf([&] { (void)dynamic.UBound(); }), vberr::kSubscriptOutOfRange);
+    EXPECT_EQ(ErrorNumberOf([&] { (void)dynamic.UBound(); }), err::kSubscriptOutOfRange);
 }
 
 TEST(SafeArray, AssignmentCopiesTheArray) {
@@ -110,8 +110,8 @@ TEST(SafeArray, AssignmentCopiesTheArray) {
 }
 
 TEST(SafeArray, ImpossibleSizeIsAnErrorNotACrash) {
-    EXPECT_EQ(ErrorNumberOf([] { SafeArray({{0, 100000}, {0, 100000}, {0, 100000}}); }), vberr::kOverflow);
-    EXPECT_EQ(ErrorNumberOf([] { SafeArray({{0, -5}}); }), vberr::kOverflow);
+    EXPECT_EQ(ErrorNumberOf([] { SafeArray({{0, 100000}, {0, 100000}, {0, 100000}}); }), err::kOverflow);
+    EXPECT_EQ(ErrorNumberOf([] { SafeArray({{0, -5}}); }), err::kOverflow);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(VbDate, SerialsAndParts) {
         {99, 1, 1, 36161},
     };
     for (const Case& c : cases) EXPECT_EQ(DateSerial(c.y, c.m, c.d), c.serial) << c.y << "-" << c.m << "-" << c.d;
-    EXPECT_EQ(ErrorNumberOf([] { (void)DateSerial(10000, 1, 1); }), vberr::kInvalidCall);
+    EXPECT_EQ(ErrorNumberOf([] { (void)DateSerial(10000, 1, 1); }), err::kInvalidCall);
 
     const DateParts p = SplitDate(45306.0 + TimeSerial(15, 4, 5));
     EXPECT_EQ(p.year, 2024);

@@ -52,7 +52,7 @@ TEST(VxTypeLib, PropertyEnumTypesAndValueNames) {
     EXPECT_EQ(GetEnumNamesForValue(reader, "smpRotation", 90, false), "smpRot90");
 
     EXPECT_THROW(GetEnumNamesForValue(Variant(std::make_shared<LooseObject>()), "smpRotation", 0, false), SvError);
-    EXPECT_EQ(ErrorNumberOf([] { (void)GetPropertyEnumType(Variant::Nothing(), "Type"); }), vberr::kObjectNotSet);
+    EXPECT_EQ(ErrorNumberOf([] { (void)GetPropertyEnumType(Variant::Nothing(), "Type"); }), err::kObjectNotSet);
 }
 
 TEST(VxTypeLib, ObjectPropertiesToXmlWritesSettablePlainPropertiesAndVersion) {

@@ -32,7 +32,7 @@ public:
                 .Method("Rotate", 1,
                         [](FakePage& p, std::vector<Variant>& a) {
                             std::int32_t angle = CLng(a[0]);
-                            if (angle % 90 != 0) RaiseVbError(vberr::kInvalidCall);
+                            if (angle % 90 != 0) RaiseVbError(err::kInvalidCall);
                             p.rotation = (p.rotation + angle) % 360;
                             if (angle % 180 != 0) std::swap(p.width, p.height);
                         },

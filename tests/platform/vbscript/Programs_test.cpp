@@ -25,7 +25,7 @@ public:
     }
     std::int32_t& At(std::vector<Variant>& a) {
         std::int32_t x = automation::CLng(a[0]), y = automation::CLng(a[1]);
-        if (x < 0 || y < 0 || x >= width || y >= height) automation::RaiseVbError(automation::vberr::kInvalidCall);
+        if (x < 0 || y < 0 || x >= width || y >= height) automation::RaiseVbError(err::kInvalidCall);
         return pixels[static_cast<std::size_t>(y * width + x)];
     }
 
