@@ -49,6 +49,7 @@ constexpr Entry kTexts[] = {
     {92, "For loop not initialized"},
     {94, "Invalid use of Null"},
     {322, "Can't create necessary temporary file"},
+    {343, "Object not an array"},
     {424, "Object required"},
     {429, "ActiveX component can't create object"},
     {430, "Class doesn't support Automation"},

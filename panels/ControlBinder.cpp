@@ -68,7 +68,7 @@ bool IsBoundTextBox(const ControlField& control) {
 
 std::string OptionPath(const std::string& path, const ControlField& control) {
     // A button outside a control array has no index to store under.
-    if (control.Index() < 0) RaiseError(343, kAppErrorSource, "Object not an array");
+    if (control.Index() < 0) RaiseStandardError(err::kNotAnArray);
     return path + std::to_string(control.Index());
 }
 

@@ -228,7 +228,7 @@ void RaiseImageMeasured(pugi::xml_node imageElement, double readingTimeMs) {
     // "#.##" writes a bare separator for 0, which would not read back as a number.
     if (timeText.size() == 1) timeText = "0";
     SetAttribute(root, "MeasureTime", timeText);
-    if (total == 0) RaiseError(11, kAppErrorSource, "Division by zero");
+    if (total == 0) RaiseStandardError(err::kDivisionByZero);
 
     const double elapsed = gSessionTimer().ElapsedSeconds();
     std::string message = kLineBreak;
