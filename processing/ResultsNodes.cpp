@@ -7,7 +7,7 @@ namespace sv {
 pugi::xml_node GetReportNode(const XmlDoc& doc, const std::string& name, const std::string& type,
                              const std::string& path, const std::string& ref) {
     pugi::xml_node session = GetSessionNode(doc);
-    if (!session) RaiseError(kXmlNoNode, kXmlDomSource, "No results document");
+    if (!session) RaiseError(err::kObjectNotSet, kXmlDomSource, "No results document");
     for (pugi::xml_node report : session.children("report")) {
         if (path == report.attribute("path").value()) return report;
     }

@@ -23,7 +23,7 @@ TEST(ResultsNodes, ReportNodesAreFoundByExactPath) {
     const sv::XmlDoc bare = sv::NewXmlDocument("SortivoResults");
     sv::GetReportNode(bare, "n", "t", "/p", "");
     EXPECT_EQ(sv::SelectNodes(bare->document_element(), "session/report").size(), 1u);
-    EXPECT_EQ(sv::test::CaughtError([] { sv::GetReportNode(nullptr, "n", "t", "/p", ""); }).number(), sv::kXmlNoNode);
+    EXPECT_EQ(sv::test::CaughtError([] { sv::GetReportNode(nullptr, "n", "t", "/p", ""); }).number(), sv::err::kObjectNotSet);
 }
 
 }  // namespace
