@@ -2,6 +2,7 @@
 // damaged data) is raised as one sv::SvError with number 1 and a readable text.
 #pragma once
 
+#include "foundation/StopHook.h"
 #include "foundation/SvError.h"
 
 #include <string>
@@ -12,6 +13,12 @@ inline constexpr const char* kVxErrorSource = "Vexilon";
 
 [[noreturn]] inline void RaiseVxError(const std::string& description) {
     RaiseError(err::kGeneral, kVxErrorSource, description);
+}
+
+// Raises "<work> stopped" once the hook asks to stop: long work (reading a page, copying
+// pages) asks between its items and ends with this error, never with a partial result.
+inline void RaiseIfStopped(const StopHook& stop, const char* work) {
+    if (stop.StopRequested()) RaiseVxError(std::string(work) + " stopped");
 }
 
 // Largest page the component decodes, in bytes of raster data; guards against

@@ -3,6 +3,7 @@
 // each beside bare ZXing-cpp reading the same page for the same formats (its 1-bit pages
 // unpacked to 8-bit first, as it has no 1-bit input). Our layer should stay within 1.15x.
 #include "platform/vexilon/barcodes/ReaderSettings.h"
+#include "platform/vexilon/barcodes/ReadingContext.h"
 
 #include "tests/support/BarcodePages.h"
 
@@ -20,8 +21,8 @@ using test::ZxSymbol;
 
 enum Set { kCode128Only, kReporting, kEverything };
 
-// Two identical pages: alternating between them keeps the reader's per-page grey cache
-// from serving a page it has already converted, as on a real run.
+// Two identical pages: alternating between them keeps the reading context from serving a
+// page it has already prepared, as on a real run.
 const std::array<Raster, 2>& Pages(Set set, int bpp) {
     static std::array<Raster, 2> cache[3][2];
     auto& slot = cache[set][bpp == 1 ? 0 : 1];
@@ -83,11 +84,13 @@ void BM_Readers(benchmark::State& state) {
     const int bpp = static_cast<int>(state.range(1));
     const auto& pages = Pages(set, bpp);
     const auto readers = Readers(set);
+    // One context for the run, as a session keeps one for the pages it reads.
+    ReadingContext context;
     std::size_t i = 0, found = 0;
     for (auto _ : state) {
         const Raster& page = pages[i++ % 2];
         found = 0;
-        for (const ReaderSettings& r : readers) found += ReadPageBarcodes(r, page).size();
+        for (const ReaderSettings& r : readers) found += ReadPageBarcodes(r, page, context).size();
         benchmark::DoNotOptimize(found);
     }
     state.counters["barcodes"] = static_cast<double>(found);
@@ -138,8 +141,9 @@ void BM_Code128AnyAngle(benchmark::State& state) {
     ReaderSettings r;
     r.type = sym::kCode128;
     r.directions = dir::kAnyAngle;
+    ReadingContext context;
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(ReadPageBarcodes(r, pages[i++ % 2]).size());
+    for (auto _ : state) benchmark::DoNotOptimize(ReadPageBarcodes(r, pages[i++ % 2], context).size());
 }
 BENCHMARK(BM_Code128AnyAngle)->Arg(1)->Arg(8)->ArgName("bpp")->Unit(benchmark::kMillisecond);
 

@@ -66,7 +66,7 @@ bool FindDarkComponents(const GreyView& page, int minSide, int maxSide, DarkComp
     std::vector<DarkRun>& runs = out.runs;
     runs.clear();
     out.components.clear();
-    thread_local std::vector<int> parent;
+    std::vector<int>& parent = out.parent;
     parent.clear();
 
     int prevBegin = 0, prevEnd = 0;
@@ -94,13 +94,9 @@ bool FindDarkComponents(const GreyView& page, int minSide, int maxSide, DarkComp
 
     // Bounding boxes and sizes per root, then the runs of the components kept.
     const int n = static_cast<int>(runs.size());
-    // Kept from page to page; a plain box per root (most are dropped by size).
-    struct Box {
-        int x0, y0, x1, y1;
-        std::int64_t pixels;
-    };
-    thread_local std::vector<int> slot;
-    thread_local std::vector<Box> boxes;
+    // A plain box per root (most are dropped by size).
+    std::vector<int>& slot = out.slot;
+    std::vector<DarkComponents::Box>& boxes = out.boxes;
     slot.assign(n, -1);
     boxes.clear();
     for (int i = 0; i < n; ++i) {
@@ -110,16 +106,16 @@ bool FindDarkComponents(const GreyView& page, int minSide, int maxSide, DarkComp
             slot[r] = static_cast<int>(boxes.size());
             boxes.push_back({run.x0, run.y, run.x1 - 1, run.y, 0});
         }
-        Box& b = boxes[slot[r]];
+        DarkComponents::Box& b = boxes[slot[r]];
         b.x0 = std::min(b.x0, run.x0);
         b.x1 = std::max(b.x1, run.x1 - 1);
         b.y1 = run.y;
         b.pixels += run.x1 - run.x0;
     }
-    thread_local std::vector<int> kept;
+    std::vector<int>& kept = out.kept;
     kept.assign(boxes.size(), -1);
     for (std::size_t k = 0; k < boxes.size(); ++k) {
-        const Box& b = boxes[k];
+        const DarkComponents::Box& b = boxes[k];
         const int w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
         if (w < minSide || h < minSide || w > maxSide || h > maxSide) continue;
         kept[k] = static_cast<int>(out.components.size());

@@ -23,6 +23,15 @@ struct DarkComponent {
 struct DarkComponents {
     std::vector<DarkRun> runs;
     std::vector<DarkComponent> components;
+
+    // Working memory of FindDarkComponents, kept with the result so that a search page
+    // after page reuses it.
+    struct Box {
+        int x0, y0, x1, y1;
+        std::int64_t pixels;
+    };
+    std::vector<int> parent, slot, kept;
+    std::vector<Box> boxes;
 };
 
 // Appends the dark runs (pixels below 128) of one row of width pixels, as row y.

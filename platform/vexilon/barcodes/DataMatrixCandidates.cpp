@@ -150,9 +150,8 @@ bool LooksLikeFinder(const GreyView& page, const std::array<Pt, 4>& r, double& m
 
 }  // namespace
 
-std::vector<DataMatrixCandidate> DataMatrixCandidates(const GreyView& page) {
-    thread_local DarkComponents dc;
-    thread_local std::vector<Pt> pts, hull;
+std::vector<DataMatrixCandidate> DataMatrixCandidates(const GreyView& page, DarkComponents& dc) {
+    std::vector<Pt> pts, hull;
     if (!FindDarkComponents(page, kMinSide, kMaxSide, dc)) return {};  // noise, not print
     std::vector<DataMatrixCandidate> found;
     for (const DarkComponent& c : dc.components) {

@@ -4,6 +4,7 @@
 // at a corner, alternating modules along the other two) and reads a window around each.
 #pragma once
 
+#include "platform/vexilon/barcodes/DarkComponents.h"
 #include "platform/vexilon/barcodes/ReaderGeometry.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
 
@@ -18,6 +19,7 @@ struct DataMatrixCandidate {
     std::array<double, 4> x{}, y{};  // the smallest rectangle around it on the page, corners in order
     double module = 0;               // the module size its alternating sides suggest, in pixels
 };
-std::vector<DataMatrixCandidate> DataMatrixCandidates(const GreyView& page);
+// The candidates of the page; shapes is scratch memory the caller keeps from page to page.
+std::vector<DataMatrixCandidate> DataMatrixCandidates(const GreyView& page, DarkComponents& shapes);
 
 }  // namespace sv::vx

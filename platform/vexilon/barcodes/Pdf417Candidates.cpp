@@ -109,7 +109,7 @@ std::vector<Column> GroupHits(std::vector<Hit>& hits) {
 // the other columns beside them, grown by the quiet zone and a row step.
 std::vector<ViewBox> ViewWindows(const GreyView& v) {
     std::vector<Hit> hits;
-    thread_local std::vector<DarkRun> runs;
+    std::vector<DarkRun> runs;
     for (int y = kRowStep / 2; y < v.height; y += kRowStep) {
         runs.clear();
         AppendDarkRuns(v.data + static_cast<std::ptrdiff_t>(y) * v.stride, v.width, y, runs);
@@ -134,12 +134,12 @@ std::vector<ViewBox> ViewWindows(const GreyView& v) {
 
 }  // namespace
 
-std::vector<ViewBox> Pdf417CandidateWindows(const GreyPage& page) {
+std::vector<ViewBox> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context) {
     std::vector<ViewBox> windows = ViewWindows(page.view);
     // Symbols turned a quarter: the same search on a turned copy (its rows run up the page
     // from the bottom; page x = its y, page y = height - 1 - its x).
     const int h = page.view.height;
-    for (const ViewBox& w : ViewWindows(QuarterTurned(page).view))
+    for (const ViewBox& w : ViewWindows(context.QuarterTurned(page).view))
         windows.push_back({w.y0, h - 1 - w.x1, w.y1, h - 1 - w.x0});
     return windows;
 }

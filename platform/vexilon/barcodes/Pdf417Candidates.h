@@ -6,6 +6,7 @@
 
 #include "platform/vexilon/barcodes/ReaderGeometry.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
+#include "platform/vexilon/barcodes/ReadingContext.h"
 
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace sv::vx {
 
 // Windows (page pixels, inclusive) around the start and stop columns of a black-and-white
 // page: across the symbol's rows, with its quiet zone and some paper around it.
-std::vector<ViewBox> Pdf417CandidateWindows(const GreyPage& page);
+// The page's quarter-turned copy comes from the context.
+std::vector<ViewBox> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context);
 
 }  // namespace sv::vx

@@ -4,6 +4,7 @@
 
 #include "platform/vexilon/barcodes/Code32.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
+#include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/barcodes/SymbologyOwn.h"
 #include "platform/vexilon/barcodes/ZxReading.h"
 
@@ -100,8 +101,9 @@ bool DirectionAllowed(std::int32_t rotation, std::int32_t directions) {
     return horizontal ? (directions & dir::kHorizontal) != 0 : (directions & dir::kVertical) != 0;
 }
 
-// page is what ZXing-cpp reads; our own decoders read the thresholded page.
-std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const GreyPage& page, const Raster& raster) {
+// ZXing-cpp reads the page as ForLibrary gives it; our own decoders read the thresholded page.
+std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const Raster& raster, ReadingContext& context) {
+    const GreyPage page = context.ForLibrary(raster);
     const double dpi = raster.yDpi > 0 ? raster.yDpi : raster.xDpi;
     const std::int32_t types = s.type | (s.autoDetect1D ? sym::kAutoDetectSet : 0);
     const std::int32_t directions = s.directions == 0 ? dir::kAnyAngle : s.directions;
@@ -124,7 +126,7 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const GreyPage& page
         zx.horizontal = horizontal;
         zx.vertical = vertical;
         zx.skewed = skewed;
-        for (const ZxFound& f : ReadZxLinear(page, zx)) {
+        for (const ZxFound& f : ReadZxLinear(page, zx, context)) {
             std::string text = f.text;
             const std::int32_t type = TypeOf(f, types, text);
             if (type) hits.push_back(HitOf(f, type, std::move(text), symbologyId));
@@ -139,7 +141,7 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const GreyPage& page
         own.validateOptional = validate && (s.validateOptChecksum & sym::kAirline25);
         own.rawData = raw;
         own.dpi = dpi;
-        for (BarcodeHit& h : ReadOwnSymbologies(PrepareGreyPage(raster), own)) {
+        for (BarcodeHit& h : ReadOwnSymbologies(context.Prepared(raster), own, context)) {
             if (symbologyId) {
                 const std::string id = h.type == sym::kAirline25 ? "]R0" : "]X0";
                 h.text = id + h.text;
@@ -152,7 +154,7 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const GreyPage& page
     return hits;
 }
 
-std::vector<BarcodeHit> ReadMatrix(const ReaderSettings& s, const Raster& raster) {
+std::vector<BarcodeHit> ReadMatrix(const ReaderSettings& s, const Raster& raster, ReadingContext& context) {
     const BarcodeFormat format = s.kind == BarcodeReaderKind::DataMatrix ? BarcodeFormat::DataMatrix
                                  : s.kind == BarcodeReaderKind::Pdf417   ? BarcodeFormat::PDF417
                                                                          : BarcodeFormat::QRCode;
@@ -160,10 +162,10 @@ std::vector<BarcodeHit> ReadMatrix(const ReaderSettings& s, const Raster& raster
     std::vector<BarcodeHit> hits;
     // Matrix codes are read on our thresholded page, which is shared by every matrix reader
     // of the page: thresholding it once is cheaper than the library doing it for each.
-    const GreyPage page = PrepareGreyPage(raster);
-    std::vector<ZxFound> found = ReadZxMatrix(page, format);
-    if (format == BarcodeFormat::DataMatrix) ReadZxDataMatrixWindows(page, found);
-    if (format == BarcodeFormat::PDF417) ReadZxPdf417Windows(page, found);
+    const GreyPage page = context.Prepared(raster);
+    std::vector<ZxFound> found = ReadZxMatrix(page, format, context);
+    if (format == BarcodeFormat::DataMatrix) ReadZxDataMatrixWindows(page, found, context);
+    if (format == BarcodeFormat::PDF417) ReadZxPdf417Windows(page, found, context);
     for (const ZxFound& f : found) {
         std::string text = f.text;
         const std::int32_t type = TypeOf(f, 0, text);
@@ -175,14 +177,20 @@ std::vector<BarcodeHit> ReadMatrix(const ReaderSettings& s, const Raster& raster
 
 }  // namespace
 
-std::vector<BarcodeHit> ReadPageBarcodes(const ReaderSettings& settings, const Raster& raster) {
-    std::vector<BarcodeHit> hits = settings.kind == BarcodeReaderKind::OneD
-                                       ? ReadLinear(settings, PrepareLibraryPage(raster), raster)
-                                       : ReadMatrix(settings, raster);
+std::vector<BarcodeHit> ReadPageBarcodes(const ReaderSettings& settings, const Raster& raster,
+                                         ReadingContext& context) {
+    context.CheckStop();
+    std::vector<BarcodeHit> hits = settings.kind == BarcodeReaderKind::OneD ? ReadLinear(settings, raster, context)
+                                                                            : ReadMatrix(settings, raster, context);
     std::stable_sort(hits.begin(), hits.end(), [](const BarcodeHit& a, const BarcodeHit& b) {
         return std::tie(a.rect.top, a.rect.left, a.text) < std::tie(b.rect.top, b.rect.left, b.text);
     });
     return hits;
+}
+
+std::vector<BarcodeHit> ReadPageBarcodes(const ReaderSettings& settings, const Raster& raster) {
+    ReadingContext context;
+    return ReadPageBarcodes(settings, raster, context);
 }
 
 }  // namespace sv::vx

@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -146,37 +145,6 @@ void Convert(const Raster& r, GreyImage* g) {
     }
     if (r.bitsPerPixel != 1) Binarize(*g);
 }
-
-// A cheap fingerprint of the pixels, so a page changed in place is converted again. Four
-// independent lanes keep the multiplications from waiting on each other.
-std::uint64_t Fingerprint(const std::vector<std::uint8_t>& data) {
-    constexpr std::uint64_t kPrime = 0x100000001B3ull;
-    std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ data.size(), 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
-                             0x27D4EB2F165667C5ull};
-    const std::uint8_t* p = data.data();
-    const std::size_t blocks = data.size() / 32;
-    for (std::size_t i = 0; i < blocks; ++i, p += 32) {
-        for (int k = 0; k < 4; ++k) {
-            std::uint64_t w;
-            std::memcpy(&w, p + 8 * k, 8);
-            lane[k] = (lane[k] ^ w) * kPrime;
-            lane[k] ^= lane[k] >> 29;
-        }
-    }
-    std::uint64_t h = lane[0];
-    for (int k = 1; k < 4; ++k) h = (h ^ lane[k]) * kPrime;
-    for (const std::uint8_t* end = data.data() + data.size(); p < end; ++p) h = (h ^ *p) * kPrime;
-    return h;
-}
-
-struct CacheEntry {
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-    int width = 0, height = 0, bpp = 0;
-    std::uint64_t hash = 0;
-    std::shared_ptr<GreyImage> grey;
-    std::uint64_t serial = 0;
-};
 
 }  // namespace
 
@@ -331,9 +299,7 @@ void GreyImage::AssignQuad(const GreyView& v, const double xs[4], const double y
     });
 }
 
-namespace {
-
-void CheckReadable(const Raster& raster) {
+void CheckReaderPage(const Raster& raster) {
     if (raster.Empty() || raster.data.size() < raster.stride * static_cast<std::size_t>(raster.height))
         RaiseVxError("Barcode reading: the image holds no page");
     if (static_cast<long long>(raster.width) * raster.height > kMaxReaderPixels)
@@ -343,76 +309,19 @@ void CheckReadable(const Raster& raster) {
         RaiseVxError("Barcode reading: unsupported depth of " + std::to_string(raster.bitsPerPixel) + " bits");
 }
 
-}  // namespace
-
-GreyPage PrepareLibraryPage(const Raster& raster) {
-    if (raster.bitsPerPixel != 8) return PrepareGreyPage(raster);
-    CheckReadable(raster);
-    GreyPage page;
-    page.view = {raster.data.data(), raster.width, raster.height, static_cast<int>(raster.stride)};
-    page.bilevel = false;
-    return page;
+void ConvertToReaderPage(const Raster& raster, GreyImage& into) {
+    CheckReaderPage(raster);
+    Convert(raster, &into);
 }
 
 GreyPage PrepareGreyPage(const Raster& raster) {
-    CheckReadable(raster);
+    auto grey = std::make_shared<GreyImage>();
+    ConvertToReaderPage(raster, *grey);
     GreyPage page;
-
-    static std::mutex mutex;
-    static CacheEntry last;
-    const std::uint64_t hash = Fingerprint(raster.data);
-    static std::uint64_t serials = 0;
-    std::shared_ptr<GreyImage> grey;
-    {
-        std::lock_guard lock(mutex);
-        if (last.grey && last.data == raster.data.data() && last.size == raster.data.size() &&
-            last.width == raster.width && last.height == raster.height && last.bpp == raster.bitsPerPixel &&
-            last.hash == hash) {
-            grey = last.grey;
-            page.serial = last.serial;
-        }
-    }
-    if (!grey) {
-        {
-            // The last page's pixels are reused when no reader holds them any more.
-            std::lock_guard lock(mutex);
-            if (last.grey && last.grey.use_count() == 1) grey = std::move(last.grey);
-            last = {};
-        }
-        if (!grey) grey = std::make_shared<GreyImage>();
-        Convert(raster, grey.get());
-        std::lock_guard lock(mutex);
-        page.serial = ++serials;
-        last = {raster.data.data(), raster.data.size(), raster.width, raster.height, raster.bitsPerPixel, hash, grey,
-                page.serial};
-    }
     page.view = grey->View();
     page.bilevel = true;
-    page.keepAlive = grey;
+    page.keepAlive = std::move(grey);
     return page;
-}
-
-GreyPage QuarterTurned(const GreyPage& page) {
-    static std::mutex mutex;
-    static std::uint64_t serial = 0;
-    static std::shared_ptr<GreyImage> last;
-    std::shared_ptr<GreyImage> turned;
-    if (page.serial != 0) {
-        std::lock_guard lock(mutex);
-        if (serial == page.serial && last) return {last->View(), page.bilevel, last, 0};
-        // The last page's copy is turned over again when no reader holds it any more: a
-        // fresh page-sized buffer costs more in page faults than the turn itself.
-        if (last && last.use_count() == 1) turned = std::move(last);
-        last.reset();
-    }
-    if (!turned) turned = std::make_shared<GreyImage>();
-    turned->AssignQuarterTurn(page.view);
-    if (page.serial != 0) {
-        std::lock_guard lock(mutex);
-        serial = page.serial;
-        last = turned;
-    }
-    return {turned->View(), page.bilevel, turned, 0};
 }
 
 void RotatedImage::RotatedToSource(double x, double y, double& sx, double& sy) const {

@@ -1,6 +1,6 @@
-// The grey page the barcode readers work on: an 8-bit view of any raster (1-bit and
-// colour pages converted once per page and shared by every reader of that page),
-// owned grey copies, and rotated copies for reading skewed codes.
+// The grey page the barcode readers work on: an 8-bit black-and-white view of any raster,
+// owned grey copies, and rotated copies for reading skewed codes. ReadingContext keeps the
+// prepared page of a raster for every reader of that page.
 #pragma once
 
 #include "platform/vexilon/Raster.h"
@@ -45,31 +45,32 @@ struct GreyImage {
     void AssignQuad(const GreyView& v, const double xs[4], const double ys[4], double margin);
 };
 
+class ReadingContext;
+
 // A page prepared for reading: black and white at 8 bits (grey and colour pages are
 // thresholded against their surroundings once, for every reader of the page).
 struct GreyPage {
     GreyView view;
     bool bilevel = false;
     std::shared_ptr<const void> keepAlive;  // the converted pixels when the raster was not 8-bit
-    std::uint64_t serial = 0;  // PrepareGreyPage: a number of its own for every page converted
+    // The context that prepared the page and the number it gave it (0: prepared alone), so
+    // that what the context keeps of a page is never used for another.
+    const ReadingContext* context = nullptr;
+    std::uint64_t serial = 0;
 };
 
 // Largest page the readers accept, in pixels.
 inline constexpr long long kMaxReaderPixels = 160'000'000;
 
-// The prepared page of a raster. Converting happens once: the last conversion is kept
-// and reused while the same pixels are read again (by the next reader).
-// Raises for an empty raster, an unknown depth or a page over kMaxReaderPixels.
+// Raises for a raster the readers cannot read: empty, short of data, over kMaxReaderPixels
+// or of a depth other than 1, 8 or 24 bits.
+void CheckReaderPage(const Raster& raster);
+// Converts the raster into black and white at 8 bits in `into`, keeping the memory it
+// already holds. Raises as CheckReaderPage does.
+void ConvertToReaderPage(const Raster& raster, GreyImage& into);
+// The raster prepared for reading on its own (a ReadingContext keeps the prepared page of
+// the pages it reads). Raises as CheckReaderPage does.
 GreyPage PrepareGreyPage(const Raster& raster);
-// The page as ZXing-cpp reads it: an 8-bit page as it is, without a copy (the library
-// thresholds it itself, so it is not thresholded twice), any other page as PrepareGreyPage
-// gives it. The raster must outlive the page. Raises as PrepareGreyPage does.
-GreyPage PrepareLibraryPage(const Raster& raster);
-
-// The prepared page turned a quarter counter-clockwise (as GreyImage::AssignQuarterTurn
-// turns it): made once for a page from PrepareGreyPage and shared by the readers of that
-// page, made afresh for any other.
-GreyPage QuarterTurned(const GreyPage& page);
 
 // The view rotated clockwise by `degrees` about its centre into a new image large enough
 // to hold all of it (outside filled white). Maps a point of the rotated image back to the

@@ -24,8 +24,16 @@ struct ReaderSettings {
     std::int32_t diagFlags = 0;
 };
 
+class ReadingContext;
+
 // Every barcode the settings ask for on the page, sorted top to bottom, then left to
-// right. Raises for a page that cannot be read (empty, too large, unknown depth).
+// right. The context (ReadingContext.h) keeps what the readers of one page share and
+// carries the stop hook; the readers of a page should read it through one context.
+// Raises for a page that cannot be read (empty, too large, unknown depth) and when the
+// context's stop hook asks to stop.
+std::vector<BarcodeHit> ReadPageBarcodes(const ReaderSettings& settings, const Raster& page,
+                                         ReadingContext& context);
+// The same through a context of its own (nothing is kept for the next reader).
 std::vector<BarcodeHit> ReadPageBarcodes(const ReaderSettings& settings, const Raster& page);
 
 }  // namespace sv::vx

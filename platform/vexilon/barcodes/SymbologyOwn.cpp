@@ -15,6 +15,9 @@ namespace {
 // of Postnet, 0.05 inch, the lowest).
 int RowStep(double dpi) { return dpi >= 250 ? 3 : 2; }
 
+// Rows scanned between two questions to the stop hook.
+constexpr int kRowsBetweenStopChecks = 64;
+
 bool Overlaps(const BarcodeRect& a, const BarcodeRect& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
@@ -31,7 +34,7 @@ void PatchReadDownwards(BarcodeHit& h) {
 
 }  // namespace
 
-std::vector<BarcodeHit> ReadOwnSymbologies(const GreyPage& page, const OwnReadOptions& o) {
+std::vector<BarcodeHit> ReadOwnSymbologies(const GreyPage& page, const OwnReadOptions& o, ReadingContext& context) {
     const bool patch = o.types & sym::kPatch;
     const bool airline = o.types & sym::kAirline25;
     PostalWanted postal;
@@ -46,10 +49,12 @@ std::vector<BarcodeHit> ReadOwnSymbologies(const GreyPage& page, const OwnReadOp
 
     const int rowStep = RowStep(o.dpi);
     std::vector<BarcodeHit> found;
-    for (const ScanView& sv : ScanViews(page, o.horizontal, o.vertical, o.skewed)) {
+    std::vector<DarkRun> dark;
+    for (const ScanView& sv : ScanViews(page, o.horizontal, o.vertical, o.skewed, context)) {
         std::vector<RowHit> rows;
         for (int y = 0; y < sv.view.height; y += rowStep) {
-            const std::vector<Run> runs = RowRuns(sv.view, y);
+            if (y % kRowsBetweenStopChecks < rowStep) context.CheckStop();
+            const std::vector<Run> runs = RowRuns(sv.view, y, dark);
             if (runs.size() < 8) continue;
             if (patch) DecodePatchRow(runs, y, o.dpi, rows);
             if (airline) DecodeAirline25Row(runs, y, rows);

@@ -5,6 +5,7 @@
 
 #include "platform/vexilon/barcodes/BarcodeHit.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
+#include "platform/vexilon/barcodes/ReadingContext.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,9 @@ struct OwnReadOptions {
     double dpi = 0;                 // page resolution when known (0 = unknown)
 };
 
-std::vector<BarcodeHit> ReadOwnSymbologies(const GreyPage& page, const OwnReadOptions& options);
+// The symbols on the page (from ReadingContext::Prepared). Raises when the context's stop
+// hook asks to stop.
+std::vector<BarcodeHit> ReadOwnSymbologies(const GreyPage& page, const OwnReadOptions& options,
+                                           ReadingContext& context);
 
 }  // namespace sv::vx

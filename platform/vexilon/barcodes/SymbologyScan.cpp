@@ -8,7 +8,8 @@
 
 namespace sv::vx {
 
-std::vector<ScanView> ScanViews(const GreyPage& prepared, bool horizontal, bool vertical, bool skewed) {
+std::vector<ScanView> ScanViews(const GreyPage& prepared, bool horizontal, bool vertical, bool skewed,
+                                ReadingContext& context) {
     const GreyView& page = prepared.view;
     std::vector<ScanView> views;
     const int h = page.height;
@@ -18,17 +19,15 @@ std::vector<ScanView> ScanViews(const GreyPage& prepared, bool horizontal, bool 
     if (vertical) {
         // Rows of this view run up the page from the bottom; its y runs right. A turned copy
         // is read in memory order, unlike the page's columns.
-        const GreyPage quarter = QuarterTurned(prepared);
+        const GreyPage quarter = context.QuarterTurned(prepared);
         const GreyView qv = quarter.view;
         views.push_back({{qv.data, qv.width, qv.height, 1, qv.stride},
                          [h](double x, double y, double& px, double& py) { px = y, py = h - x; },
                          quarter.keepAlive});
     }
     if (skewed) {
-        // Kept from page to page, like the ZXing path's scratch images.
-        thread_local RotatedImage turned[2];
         for (int i = 0; i < 2; ++i) {
-            RotatedImage& t = turned[i];
+            RotatedImage& t = context.scratch().turned[i];
             RotateGreyInto(page, i == 0 ? 45.0 : -45.0, t);
             const GreyView tv = t.image.View();
             views.push_back({{tv.data, tv.width, tv.height, 1, tv.stride},
@@ -38,16 +37,15 @@ std::vector<ScanView> ScanViews(const GreyPage& prepared, bool horizontal, bool 
     return views;
 }
 
-std::vector<Run> RowRuns(const StridedView& v, int y) {
+std::vector<Run> RowRuns(const StridedView& v, int y, std::vector<DarkRun>& darkRuns) {
     std::vector<Run> runs;
     if (v.width <= 0) return runs;
     if (v.pixStride == 1) {
         // A row in memory order: its dark runs found 16 pixels at a time, the light ones between.
-        thread_local std::vector<DarkRun> dark;
-        dark.clear();
-        AppendDarkRuns(v.origin + static_cast<std::ptrdiff_t>(y) * v.rowStride, v.width, y, dark);
+        darkRuns.clear();
+        AppendDarkRuns(v.origin + static_cast<std::ptrdiff_t>(y) * v.rowStride, v.width, y, darkRuns);
         int x = 0;
-        for (const DarkRun& d : dark) {
+        for (const DarkRun& d : darkRuns) {
             if (d.x0 > x) runs.push_back({x, d.x0 - x, false});
             runs.push_back({d.x0, d.x1 - d.x0, true});
             x = d.x1;

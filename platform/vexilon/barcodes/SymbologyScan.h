@@ -5,7 +5,9 @@
 
 #include "platform/vexilon/barcodes/BarcodeHit.h"
 #include "platform/vexilon/barcodes/ReaderGeometry.h"
+#include "platform/vexilon/barcodes/DarkComponents.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
+#include "platform/vexilon/barcodes/ReadingContext.h"
 
 #include <functional>
 #include <memory>
@@ -21,16 +23,18 @@ struct ScanView {
 };
 
 // The page's views: upright (rows read left to right), turned a quarter (rows read up the
-// page), and with skewed also turned 45 degrees both ways (the turned ones are copies that
-// stay valid until the next call on this thread).
-std::vector<ScanView> ScanViews(const GreyPage& page, bool horizontal, bool vertical, bool skewed);
+// page), and with skewed also turned 45 degrees both ways (the turned ones are the
+// context's scratch images: they stay valid until its next reader turns the page).
+std::vector<ScanView> ScanViews(const GreyPage& page, bool horizontal, bool vertical, bool skewed,
+                                ReadingContext& context);
 
 struct Run {
     int start = 0;
     int length = 0;
     bool dark = false;
 };
-std::vector<Run> RowRuns(const StridedView& v, int y);
+// The runs of row y; darkRuns is scratch memory the caller keeps from row to row.
+std::vector<Run> RowRuns(const StridedView& v, int y, std::vector<DarkRun>& darkRuns);
 
 // A value decoded on one row of a view: its span along the row and whether the symbol
 // reads right to left there.

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <mutex>
 
 namespace sv::vx {
 
@@ -106,8 +105,9 @@ void AddUnique(std::vector<ZxFound>& out, ZxFound f) {
 // before the next read and may change the pixels the view shows.
 void ReadViewLinear(const std::function<ZXing::ImageView()>& view, const PointMap& toPage,
                     const std::function<void(const Outline&, const Outline&)>& blank, const ZXing::DecodeHints& hints,
-                    std::vector<ZxFound>& out) {
+                    const ReadingContext& context, std::vector<ZxFound>& out) {
     for (int n = 0; n < kMaxSymbolsPerView; ++n) {
+        context.CheckStop();
         const ZXing::ImageView iv = view();
         const ZXing::Result r = ZXing::ReadBarcode(iv, hints);
         if (!r.isValid()) return;
@@ -126,15 +126,15 @@ bool SameSymbol(const ZxFound& a, const ZxFound& b) {
            b.top <= a.bottom;
 }
 
-std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options) {
+std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options, ReadingContext& context) {
     std::vector<ZxFound> out;
     const ZXing::DecodeHints hints = LinearHints(options, page.bilevel);
     const GreyView src = page.view;
 
-    // Scratch images kept from page to page (a fresh page-sized buffer costs more in page
-    // faults than the read itself). The page is copied only once something was found.
-    thread_local GreyImage work, quarter;
-    thread_local RotatedImage turned;
+    // The page is copied only once something was found.
+    GreyImage& work = context.scratch().work;
+    GreyImage& quarter = context.scratch().quarter;
+    RotatedImage& turned = context.scratch().turned[0];
     bool copied = false;
     auto current = [&]() -> GreyView { return copied ? work.View() : src; };
     auto blankPage = [&](const Outline& onPage) {
@@ -145,7 +145,7 @@ std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& o
 
     if (options.horizontal) {
         ReadViewLinear([&] { return ToImageView(current()); },
-                       [](double x, double y, double& px, double& py) { px = x, py = y; }, blankFound, hints, out);
+                       [](double x, double y, double& px, double& py) { px = x, py = y; }, blankFound, hints, context, out);
     }
     if (options.vertical) {
         // The page turned a quarter counter-clockwise; symbols found are blanked in it too.
@@ -157,12 +157,12 @@ std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& o
                            quarter.BlankQuad(inView.x.data(), inView.y.data(), kBlankMargin);
                            blankPage(onPage);
                        },
-                       hints, out);
+                       hints, context, out);
     }
     if (options.skewed) {
         for (double degrees : {45.0, -45.0}) {
             RotateGreyInto(current(), degrees, turned);
-            const PointMap toPage = [](double x, double y, double& px, double& py) {
+            const PointMap toPage = [&turned](double x, double y, double& px, double& py) {
                 turned.RotatedToSource(x, y, px, py);
             };
             ReadViewLinear([&] { return ToImageView(turned.image.View()); }, toPage,
@@ -170,7 +170,7 @@ std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& o
                                turned.image.BlankQuad(inView.x.data(), inView.y.data(), kBlankMargin);
                                blankPage(onPage);
                            },
-                           hints, out);
+                           hints, context, out);
         }
     }
     return out;
@@ -203,51 +203,37 @@ void ReadMatrixView(const GreyView& view, const ZXing::DecodeHints& hints, int x
     }
 }
 
-// The whole-page matrix reads of the latest page. Every matrix reader reads the page for
-// its own format, but one library call for several formats thresholds the page once: the
-// first read of a page also takes the formats asked for on the previous page, and keeps
-// their symbols for the readers that follow.
-struct MatrixMemo {
-    std::mutex mutex;
-    std::uint64_t serial = 0;
-    ZXing::BarcodeFormats asked, askedBefore, read;
-    std::vector<ZxFound> found;
-};
-
 }  // namespace
 
-std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format) {
+std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format, ReadingContext& context) {
     std::vector<ZxFound> out;
-    if (page.serial == 0) {
+    context.CheckStop();
+    if (page.context != &context || page.serial == 0) {
         ReadMatrixView(page.view, MatrixHints(page, format), 0, 0, out);
         return out;
     }
-    static MatrixMemo memo;
-    ZXing::BarcodeFormats formats = format;
-    {
-        std::lock_guard lock(memo.mutex);
-        if (memo.serial != page.serial) {
-            memo.askedBefore = memo.asked;
-            memo.asked = memo.read = ZXing::BarcodeFormats();
-            memo.found.clear();
-            memo.serial = page.serial;
-        }
-        memo.asked |= format;
-        if (memo.read.testFlag(format)) {
-            for (const ZxFound& f : memo.found)
-                if (f.format == format) out.push_back(f);
-            return out;
-        }
-        for (ZXing::BarcodeFormat f :
-             {ZXing::BarcodeFormat::QRCode, ZXing::BarcodeFormat::DataMatrix, ZXing::BarcodeFormat::PDF417})
-            if (memo.askedBefore.testFlag(f) && !memo.read.testFlag(f)) formats |= f;
+    MatrixMemo& memo = context.matrixMemo();
+    if (memo.serial != page.serial) {
+        memo.askedBefore = memo.asked;
+        memo.asked = memo.read = ZXing::BarcodeFormats();
+        memo.found.clear();
+        memo.serial = page.serial;
     }
+    memo.asked |= format;
+    if (memo.read.testFlag(format)) {
+        for (const ZxFound& f : memo.found)
+            if (f.format == format) out.push_back(f);
+        return out;
+    }
+    ZXing::BarcodeFormats formats = format;
+    for (ZXing::BarcodeFormat f :
+         {ZXing::BarcodeFormat::QRCode, ZXing::BarcodeFormat::DataMatrix, ZXing::BarcodeFormat::PDF417})
+        if (memo.askedBefore.testFlag(f) && !memo.read.testFlag(f)) formats |= f;
     std::vector<ZxFound> found;
     ReadMatrixView(page.view, MatrixHints(page, formats), 0, 0, found);
     for (const ZxFound& f : found)
         if (f.format == format) out.push_back(f);
-    std::lock_guard lock(memo.mutex);
-    if (memo.serial == page.serial && (memo.read & formats).empty()) {
+    if ((memo.read & formats).empty()) {
         memo.read |= formats;
         memo.found.insert(memo.found.end(), found.begin(), found.end());
     }
@@ -274,10 +260,11 @@ bool IsFoundSymbol(const DataMatrixCandidate& c, const ZxFound& f) {
 
 }  // namespace
 
-void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out) {
+void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context) {
     const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::DataMatrix);
-    thread_local GreyImage window;
-    for (const DataMatrixCandidate& c : DataMatrixCandidates(page.view)) {
+    GreyImage& window = context.scratch().window;
+    for (const DataMatrixCandidate& c : DataMatrixCandidates(page.view, context.scratch().shapes)) {
+        context.CheckStop();
         if (std::any_of(out.begin(), out.end(), [&](const ZxFound& f) { return IsFoundSymbol(c, f); }))
             continue;  // read already (by the whole-page read)
         // The window shows the shape alone on white paper: text beside a symbol can lead
@@ -293,18 +280,21 @@ void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out) {
         // too ragged for the library's edge tracing: such a symbol is read again at twice
         // the size.
         if (out.size() == before && c.module < 3.5) {
-            thread_local GreyImage doubled;
+            GreyImage& doubled = context.scratch().doubled;
             doubled.AssignDoubled(window.View());
             ReadMatrixView(doubled.View(), hints, b.x0, b.y0, out, 2);
         }
     }
 }
 
-void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out) {
+void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context) {
     const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417);
     // Every band is read, even one crossing a symbol found already: symbols side by side
     // share a band, and the whole-page read may have lost the other one.
-    for (const ViewBox& b : Pdf417CandidateWindows(page)) ReadMatrixView(Crop(page.view, b), hints, b.x0, b.y0, out);
+    for (const ViewBox& b : Pdf417CandidateWindows(page, context)) {
+        context.CheckStop();
+        ReadMatrixView(Crop(page.view, b), hints, b.x0, b.y0, out);
+    }
 }
 
 }  // namespace sv::vx

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/vexilon/barcodes/ReaderPage.h"
+#include "platform/vexilon/barcodes/ReadingContext.h"
 
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/Content.h>
@@ -37,19 +38,30 @@ struct ZxLinearOptions {
     bool skewed = false;      // also views turned by 45 degrees both ways
 };
 
-std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options);
-// The symbols of a matrix format on the whole page (the page prepared by PrepareGreyPage).
-// The matrix readers of one page share a single library call for their formats once they
-// have met on the page before; the results are the same as read alone.
-std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format);
+// The linear symbols of the page (from ReadingContext::ForLibrary), symbol by symbol.
+std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options, ReadingContext& context);
+// The symbols of a matrix format on the whole page (from ReadingContext::Prepared). The
+// matrix readers of one page share a single library call for their formats once they have
+// met in the context before; the results are the same as read alone.
+std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format, ReadingContext& context);
 // DataMatrix symbols read in windows around every shape of the page outlined like one
 // (this library build finds one only where the middle of the image read crosses it);
 // adds those not in out yet.
-void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out);
+void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context);
 // PDF417 symbols read in the bands of rows (or columns) where their start and stop patterns
 // are seen (a whole-page read in this library build can lose a symbol below another matrix
 // symbol); adds those not in out yet.
-void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out);
+void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context);
+
+// The whole-page matrix reads of a context's latest page. Every matrix reader reads the
+// page for its own format, but one library call for several formats thresholds the page
+// once: the first read of a page also takes the formats asked for on the context's page
+// before, and keeps their symbols for the readers that follow.
+struct MatrixMemo {
+    std::uint64_t serial = 0;
+    ZXing::BarcodeFormats asked, askedBefore, read;
+    std::vector<ZxFound> found;
+};
 
 // The same symbol found twice (same format and text, overlapping rectangles).
 bool SameSymbol(const ZxFound& a, const ZxFound& b);

@@ -62,7 +62,7 @@ void AddFacts(pugi::xml_node image, const ImageFacts& f) {
 
 // Fills the page element; raises when the page cannot be read.
 void DescribePage(pugi::xml_node image, const std::string& path, const std::string& format, int page,
-                  const PdfOptions& pdfOptions) {
+                  const PdfOptions& pdfOptions, LastPdf& lastPdf) {
     if (format == "TIFF") {
         std::string lastError;
         TiffPtr tif = OpenTiffQuiet(path, "r", &lastError);
@@ -74,7 +74,7 @@ void DescribePage(pugi::xml_node image, const std::string& path, const std::stri
         Add(image, "Compression", TiffCompressionName(f.compression));
         Add(image, "Photometric", PhotometricName(f.photometric));
     } else if (format == "PDF") {
-        const PdfPageFacts f = ReadPdfPageFacts(path, page, pdfOptions);
+        const PdfPageFacts f = lastPdf.Open(path).PageFacts(page, pdfOptions);
         AddFacts(image, {f.width, f.height, f.bitsPerPixel, f.xDpi, f.yDpi});
         Add(image, "Source", f.scannedImage ? "Image" : "Rendered");
     } else if (format == "JPEG") {
@@ -111,13 +111,13 @@ void SplitPage(const std::string& argument, std::string& path, int& page) {
 
 }  // namespace
 
-std::string TiffInfoXml(const std::string& argument, const PdfOptions& pdfOptions) {
+std::string TiffInfoXml(const std::string& argument, const PdfOptions& pdfOptions, LastPdf& lastPdf) {
     std::string path;
     int page = 0;
     SplitPage(argument, path, page);
     try {
         const std::string format = RequireImageFormat(path);
-        const int pages = PageCount(path, pdfOptions);
+        const int pages = PageCount(path, pdfOptions, &lastPdf);
         if (page != 0 && (page < 1 || page > pages)) return "";
         pugi::xml_document doc;
         pugi::xml_node root = doc.append_child("TiffInfo");
@@ -128,12 +128,12 @@ std::string TiffInfoXml(const std::string& argument, const PdfOptions& pdfOption
         if (page == 0 && format != "TIFF" && format != "PDF") {
             // Single-image files: make sure the image itself is readable.
             pugi::xml_document scratch;
-            DescribePage(scratch.append_child("image"), path, format, 1, pdfOptions);
+            DescribePage(scratch.append_child("image"), path, format, 1, pdfOptions, lastPdf);
         }
         if (page > 0) {
             pugi::xml_node image = root.append_child("image");
             image.append_attribute("number").set_value(page);
-            DescribePage(image, path, format, page, pdfOptions);
+            DescribePage(image, path, format, page, pdfOptions, lastPdf);
         }
         return ToText(doc);
     } catch (const std::exception&) {

@@ -12,12 +12,14 @@
 #pragma once
 
 #include "platform/vexilon/codecs/PdfOptions.h"
+#include "platform/vexilon/codecs/PdfReader.h"
 
 #include <string>
 
 namespace sv::vx {
 
-std::string TiffInfoXml(const std::string& argument, const PdfOptions& pdfOptions);
+// A PDF is read through lastPdf (kept open for the next command on that file).
+std::string TiffInfoXml(const std::string& argument, const PdfOptions& pdfOptions, LastPdf& lastPdf);
 std::string HashInfoXml(const std::string& path);
 
 }  // namespace sv::vx

@@ -123,7 +123,7 @@ bool WriteJpegAsTiffPage(TiffHandle& out, const std::vector<std::uint8_t>& jpeg)
     if (colour) {
         TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, static_cast<std::uint16_t>(info->hSampling[0]),
                      static_cast<std::uint16_t>(info->vSampling[0]));
-        static float refBlackWhite[6] = {0, 255, 128, 255, 128, 255};
+        float refBlackWhite[6] = {0, 255, 128, 255, 128, 255};
         TIFFSetField(t, TIFFTAG_REFERENCEBLACKWHITE, refBlackWhite);
     }
     if (info->xDpi > 0 && info->yDpi > 0) {

@@ -111,10 +111,10 @@ std::string WriterFormatOf(const std::string& path) {
     return FormatOfExtension(path);
 }
 
-std::string RunAppendPagesCommand(const std::string& argument, const WriteOptions& options) {
+std::string RunAppendPagesCommand(const std::string& argument, const WriteOptions& options, const StopHook& stop) {
     return AnswerOf([&] {
         const auto d = RequireDescription(argument, true);
-        AppendTiffPages(d.dest, d.source, d.first, d.count, options);
+        AppendTiffPages(d.dest, d.source, d.first, d.count, options, stop);
     });
 }
 
@@ -125,12 +125,12 @@ std::string RunJpeg2TiffCommand(const std::string& argument, const WriteOptions&
     });
 }
 
-void PdfAppendImagePages(const std::string& description, const WriteOptions& options) {
+void PdfAppendImagePages(const std::string& description, const WriteOptions& options, const StopHook& stop) {
     const auto d = RequireDescription(description, true);
     const std::string format = fs::is_regular_file(d.source) ? DetectImageFormat(d.source) : "";
     PdfOutput out(d.dest, true, options);
     if (format == "TIFF") {
-        out.AddTiffPages(d.source, d.first, d.count);
+        out.AddTiffPages(d.source, d.first, d.count, stop);
     } else if (format == "JPEG") {
         // A JPEG file is one page: "?page=0?pages=0" (or page 1 of 1) takes it.
         if (!((d.first == 0 && d.count == 0) || (d.first == 1 && d.count == 1))) {
@@ -142,17 +142,17 @@ void PdfAppendImagePages(const std::string& description, const WriteOptions& opt
         if (!ReadJpegInfo(bytes)) RaiseError(err::kGeneral, kWriterErrorSource, "Not a complete JPEG file: " + d.source);
         out.AddImagePage(JpegPageImage(bytes));
     } else if (format == "PDF") {
-        out.AddPdfPages(d.source, d.first, d.count);
+        out.AddPdfPages(d.source, d.first, d.count, stop);
     } else {
         RaiseError(err::kGeneral, kWriterErrorSource, "Not a TIFF or JPEG file: " + d.source);
     }
     out.Commit();
 }
 
-void PdfAppendPdfPages(const std::string& description, const WriteOptions& options) {
+void PdfAppendPdfPages(const std::string& description, const WriteOptions& options, const StopHook& stop) {
     const auto d = RequireDescription(description, true);
     PdfOutput out(d.dest, true, options);
-    out.AddPdfPages(d.source, d.first, d.count);
+    out.AddPdfPages(d.source, d.first, d.count, stop);
     out.Commit();
 }
 

@@ -6,6 +6,7 @@
 // with decimal numbers; Jpeg2Tiff takes "<dest>?src=<source>".
 #pragma once
 
+#include "foundation/StopHook.h"
 #include "platform/vexilon/codecs/PageAppendOptions.h"
 #include "platform/vexilon/codecs/PageSource.h"
 #include "platform/vexilon/Raster.h"
@@ -27,14 +28,19 @@ struct PageAppendDescription {
 std::optional<PageAppendDescription> ParsePageAppendDescription(const std::string& text, bool bPagesRequired = true);
 
 // The commands take the text between "AppendPages[" / "Jpeg2Tiff[" and the closing
-// "]", and answer the empty text on success or an error text.
-std::string RunAppendPagesCommand(const std::string& argument, const WriteOptions& options);
+// "]", and answer the empty text on success or an error text. Page copying asks the stop
+// hook between pages; stopped, it answers that error and leaves dest as it was.
+std::string RunAppendPagesCommand(const std::string& argument, const WriteOptions& options,
+                                  const StopHook& stop = NeverStop());
 std::string RunJpeg2TiffCommand(const std::string& argument, const WriteOptions& options);
 
 // The PDF appends: the source is a TIFF or JPEG file (image pages) or a PDF file
-// (PDF pages). Throw SvError.
-void PdfAppendImagePages(const std::string& description, const WriteOptions& options);
-void PdfAppendPdfPages(const std::string& description, const WriteOptions& options);
+// (PDF pages). Throw SvError, also when the stop hook asks to stop (dest is then left as
+// it was).
+void PdfAppendImagePages(const std::string& description, const WriteOptions& options,
+                         const StopHook& stop = NeverStop());
+void PdfAppendPdfPages(const std::string& description, const WriteOptions& options,
+                       const StopHook& stop = NeverStop());
 
 // The format name of a file as the writers see it: of its content when it exists
 // ("TIFF", "PDF", "JPEG", "PNG", "BMP", "GIF" or ""), else of its extension.

@@ -43,17 +43,18 @@ std::string RequireImageFormat(const std::string& path) {
     return format;
 }
 
-int PageCount(const std::string& path, const PdfOptions& pdfOptions) {
+int PageCount(const std::string& path, const PdfOptions& pdfOptions, LastPdf* lastPdf) {
     const std::string format = RequireImageFormat(path);
     if (format == "TIFF") return TiffPageCount(path);
-    if (format == "PDF") return PdfPageCount(path, pdfOptions);
+    if (format == "PDF") return lastPdf ? lastPdf->Open(path).PageCount(pdfOptions) : PdfPageCount(path, pdfOptions);
     return 1;
 }
 
-LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions) {
+LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions, LastPdf* lastPdf) {
     const std::string format = RequireImageFormat(path);
     if (format == "TIFF") return ReadTiffPage(path, page);
-    if (format == "PDF") return ReadPdfPage(path, page, pdfOptions);
+    if (format == "PDF")
+        return lastPdf ? lastPdf->Open(path).ReadPage(page, pdfOptions) : ReadPdfPage(path, page, pdfOptions);
     if (format == "JPEG") return LoadJpegPage(path, page);
     return ReadQtImagePage(path, format, page);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/vexilon/codecs/LoadedPage.h"
 #include "platform/vexilon/codecs/PdfOptions.h"
+#include "platform/vexilon/codecs/PdfReader.h"
 
 #include <string>
 
@@ -13,10 +14,11 @@ namespace sv::vx {
 // The file's format name; raises when the file is missing or of no supported format.
 std::string RequireImageFormat(const std::string& path);
 
-// Number of pages in the file (PDF: as the options count them).
-int PageCount(const std::string& path, const PdfOptions& pdfOptions = {});
+// Number of pages in the file (PDF: as the options count them). A PDF is read through
+// lastPdf when given (kept open for the next call), else opened for this call.
+int PageCount(const std::string& path, const PdfOptions& pdfOptions = {}, LastPdf* lastPdf = nullptr);
 
-// Decodes page `page` (1-based) of the file.
-LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions = {});
+// Decodes page `page` (1-based) of the file; a PDF as PageCount reads it.
+LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions = {}, LastPdf* lastPdf = nullptr);
 
 }  // namespace sv::vx

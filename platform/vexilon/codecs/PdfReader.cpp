@@ -24,43 +24,46 @@ namespace {
 
 void IgnorePopplerMessage(const std::string&, void*) {}
 
-// The last PDF opened stays open: pages of one file are read one after another.
-// It is opened again when the file's size or time changes.
-struct OpenPdf {
+// qpdf marks the objects of a document it closes with one shared "destroyed" value, made
+// the first time a document with objects is closed and destroyed with the program's
+// statics. A document closed after that value is gone (one held, directly or through an
+// image object, by a static made before that first close) ends the program with a crash.
+// Closing a small document while the program loads makes the value before any such static.
+const bool kQpdfClosesAtExit = [] {
+    QPDF pdf;
+    pdf.emptyPDF();
+    pdf.makeIndirectObject(QPDFObjectHandle::newInteger(0));
+    return true;
+}();
+
+}  // namespace
+
+struct PdfOpenFile {
     std::string path;
     std::filesystem::file_time_type time;
     std::uintmax_t size = 0;
     std::unique_ptr<poppler::document> doc;
-    std::unique_ptr<QPDF> qpdf;             // opened on first need
+    // qpdf's view of the file, for finding and extracting scanned images: opened on first
+    // need; its pages go before it.
+    std::unique_ptr<QPDF> qpdf;
     bool qpdfFailed = false;
     std::vector<QPDFPageObjectHelper> pages;
-    std::vector<int> scannedPages;          // 1-based numbers of scanned pages (read mode 1)
+    // 1-based numbers of the scanned pages (read mode 1), for the minimum sizes they were
+    // found with.
+    std::vector<int> scannedPages;
     bool scannedPagesKnown = false;
+    int scannedMinWidth = 0, scannedMinHeight = 0;
 };
 
-OpenPdf& Cache() {
-    static OpenPdf cache;
-    return cache;
-}
+namespace {
 
-OpenPdf& Open(const std::string& path) {
+using OpenPdf = PdfOpenFile;
+
+void SilencePoppler() {
+    // poppler's message hook is process-wide: set once, to the same function, before the
+    // first file is opened.
     static const bool silenced = (poppler::set_debug_error_function(IgnorePopplerMessage, nullptr), true);
     (void)silenced;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) RaiseVxError("Cannot open PDF file (" + ec.message() + "): " + path);
-    const auto time = std::filesystem::last_write_time(path, ec);
-    OpenPdf& c = Cache();
-    if (c.doc && c.path == path && c.size == size && c.time == time) return c;
-    c = OpenPdf{};
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
-    if (!doc) RaiseVxError("Cannot open PDF file (damaged or not a PDF): " + path);
-    if (doc->is_locked()) RaiseVxError("Cannot open PDF file (encrypted, a password is needed): " + path);
-    c.path = path;
-    c.size = size;
-    c.time = time;
-    c.doc = std::move(doc);
-    return c;
 }
 
 // qpdf's view of the file, for finding and extracting scanned images; nothing when
@@ -98,11 +101,13 @@ std::optional<FullPageImage> ScannedImage(OpenPdf& c, int filePage, const PdfOpt
 }
 
 const std::vector<int>& ScannedPages(OpenPdf& c, const PdfOptions& o) {
-    if (!c.scannedPagesKnown) {
+    if (!c.scannedPagesKnown || c.scannedMinWidth != o.minImageWidth || c.scannedMinHeight != o.minImageHeight) {
         c.scannedPages.clear();
         for (int p = 1; p <= c.doc->pages(); ++p)
             if (ScannedImage(c, p, o)) c.scannedPages.push_back(p);
         c.scannedPagesKnown = true;
+        c.scannedMinWidth = o.minImageWidth;
+        c.scannedMinHeight = o.minImageHeight;
     }
     return c.scannedPages;
 }
@@ -162,12 +167,46 @@ Raster Minimize(Raster r) {
 
 }  // namespace
 
-int PdfPageCount(const std::string& path, const PdfOptions& options) {
-    return CountPages(Open(path), options);
+PdfDocument::PdfDocument(const std::string& path) : open_(std::make_unique<PdfOpenFile>()) {
+    SilencePoppler();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) RaiseVxError("Cannot open PDF file (" + ec.message() + "): " + path);
+    const auto time = std::filesystem::last_write_time(path, ec);
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
+    if (!doc) RaiseVxError("Cannot open PDF file (damaged or not a PDF): " + path);
+    if (doc->is_locked()) RaiseVxError("Cannot open PDF file (encrypted, a password is needed): " + path);
+    open_->path = path;
+    open_->size = size;
+    open_->time = time;
+    open_->doc = std::move(doc);
 }
 
-LoadedPage ReadPdfPage(const std::string& path, int page, const PdfOptions& options) {
-    OpenPdf& c = Open(path);
+PdfDocument::~PdfDocument() = default;
+
+PdfDocument& LastPdf::Open(const std::string& path) {
+    if (!doc_ || doc_->Path() != path || !doc_->Unchanged()) {
+        doc_.reset();
+        doc_ = std::make_unique<PdfDocument>(path);
+    }
+    return *doc_;
+}
+
+const std::string& PdfDocument::Path() const { return open_->path; }
+
+bool PdfDocument::Unchanged() const {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(open_->path, ec);
+    if (ec) return false;
+    const auto time = std::filesystem::last_write_time(open_->path, ec);
+    return !ec && size == open_->size && time == open_->time;
+}
+
+int PdfDocument::PageCount(const PdfOptions& options) { return CountPages(*open_, options); }
+
+LoadedPage PdfDocument::ReadPage(int page, const PdfOptions& options) {
+    OpenPdf& c = *open_;
+    const std::string& path = c.path;
     const int filePage = FilePage(c, page, options);
     LoadedPage lp;
     std::optional<FullPageImage> scanned = ScannedImage(c, filePage, options);
@@ -194,8 +233,8 @@ LoadedPage ReadPdfPage(const std::string& path, int page, const PdfOptions& opti
     return lp;
 }
 
-PdfPageFacts ReadPdfPageFacts(const std::string& path, int page, const PdfOptions& options) {
-    OpenPdf& c = Open(path);
+PdfPageFacts PdfDocument::PageFacts(int page, const PdfOptions& options) {
+    OpenPdf& c = *open_;
     PdfPageFacts f;
     f.pageCount = CountPages(c, options);
     const int filePage = FilePage(c, page, options);
@@ -220,7 +259,7 @@ PdfPageFacts ReadPdfPageFacts(const std::string& path, int page, const PdfOption
         f.bitsPerPixel = 24;
     } else if (f.bitsPerPixel == 0 || options.minimizeBpp == 1) {
         // Indexed images and minimised pages only show their depth once decoded.
-        const LoadedPage lp = ReadPdfPage(path, page, options);
+        const LoadedPage lp = ReadPage(page, options);
         f.width = lp.raster.width;
         f.height = lp.raster.height;
         f.xDpi = lp.raster.xDpi;
@@ -228,6 +267,16 @@ PdfPageFacts ReadPdfPageFacts(const std::string& path, int page, const PdfOption
         f.bitsPerPixel = lp.raster.bitsPerPixel;
     }
     return f;
+}
+
+int PdfPageCount(const std::string& path, const PdfOptions& options) { return PdfDocument(path).PageCount(options); }
+
+LoadedPage ReadPdfPage(const std::string& path, int page, const PdfOptions& options) {
+    return PdfDocument(path).ReadPage(page, options);
+}
+
+PdfPageFacts ReadPdfPageFacts(const std::string& path, int page, const PdfOptions& options) {
+    return PdfDocument(path).PageFacts(page, options);
 }
 
 }  // namespace sv::vx

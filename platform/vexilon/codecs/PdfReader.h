@@ -1,19 +1,20 @@
 // PDF pages as rasters: a page that is one full-page scanned image gives that image
 // at its own resolution (no rendering); any other page is rendered with poppler.
 // Encrypted, damaged or page-less files raise a clear error.
+//
+// An opened PdfDocument belongs to its caller, who reads pages of the file one after
+// another without opening it again; the free functions open the file for one call.
+// Threads: a PdfDocument (and a LastPdf) is used by one thread at a time; different
+// documents may be read on different threads.
 #pragma once
 
 #include "platform/vexilon/codecs/LoadedPage.h"
 #include "platform/vexilon/codecs/PdfOptions.h"
 
+#include <memory>
 #include <string>
 
 namespace sv::vx {
-
-// Pages of the file as the options count them (read mode 1 counts scanned pages only).
-int PdfPageCount(const std::string& path, const PdfOptions& options);
-
-LoadedPage ReadPdfPage(const std::string& path, int page, const PdfOptions& options);
 
 // What a page would decode to, found without decoding or rendering it.
 struct PdfPageFacts {
@@ -25,6 +26,43 @@ struct PdfPageFacts {
     double yDpi = 0;
     bool scannedImage = false;
 };
+
+class PdfDocument {
+public:
+    // Opens the file; raises for a missing, damaged or encrypted one.
+    explicit PdfDocument(const std::string& path);
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    const std::string& Path() const;
+    // True while the file on disk has the size and time it had when opened.
+    bool Unchanged() const;
+
+    // Pages of the file as the options count them (read mode 1 counts scanned pages only).
+    int PageCount(const PdfOptions& options);
+    // Page `page` (1-based, as the options count them) decoded or rendered.
+    LoadedPage ReadPage(int page, const PdfOptions& options);
+    // What the page would decode to, found without decoding or rendering it where the file tells.
+    PdfPageFacts PageFacts(int page, const PdfOptions& options);
+
+private:
+    std::unique_ptr<struct PdfOpenFile> open_;
+};
+
+// The PDF file read last, kept open for the next page of it: opened again for another
+// file, or when the file changed on disk. Its owner (an image object) is the cache.
+class LastPdf {
+public:
+    // The document of the file; raises as PdfDocument does (and then keeps nothing open).
+    PdfDocument& Open(const std::string& path);
+
+private:
+    std::unique_ptr<PdfDocument> doc_;
+};
+
+int PdfPageCount(const std::string& path, const PdfOptions& options);
+LoadedPage ReadPdfPage(const std::string& path, int page, const PdfOptions& options);
 PdfPageFacts ReadPdfPageFacts(const std::string& path, int page, const PdfOptions& options);
 
 }  // namespace sv::vx

@@ -1,6 +1,7 @@
 #include "platform/vexilon/codecs/PdfWriter.h"
 
 #include "foundation/SvError.h"
+#include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
 #include "platform/vexilon/codecs/PageAppendTempFile.h"
 #include "platform/vexilon/codecs/TiffReader.h"
@@ -238,13 +239,17 @@ PdfOutput::~PdfOutput() = default;
 
 int PdfOutput::PageCount() const { return static_cast<int>(impl_->pages->getAllPages().size()); }
 
-void PdfOutput::AddPdfPages(const std::string& source, int first, int count) {
+void PdfOutput::AddPdfPages(const std::string& source, int first, int count, const StopHook& stop) {
     auto src = OpenPdf(source);
+    // The source lives as long as the output: its pages' objects are copied when written.
+    QPDF& pdf = *src;
+    impl_->sources.push_back(std::move(src));
     try {
-        QPDFPageDocumentHelper helper(*src);
+        QPDFPageDocumentHelper helper(pdf);
         auto all = helper.getAllPages();
         CheckPageRange(first, count, static_cast<int>(all.size()), source);
         for (int p = first - 1; p < first - 1 + count; ++p) {
+            RaiseIfStopped(stop, "Page copying");
             all[p].removeUnreferencedResources();
             impl_->pages->addPage(all[p], false);
         }
@@ -253,7 +258,6 @@ void PdfOutput::AddPdfPages(const std::string& source, int first, int count) {
     } catch (const std::exception& e) {
         RaisePdf("Cannot copy pages of " + source, e);
     }
-    impl_->sources.push_back(std::move(src));
 }
 
 void PdfOutput::AddImagePage(const PdfPageImage& image) {
@@ -325,10 +329,11 @@ void PdfOutput::AddImagePageUnguarded(const PdfPageImage& image) {
     impl_->pages->addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
 }
 
-void PdfOutput::AddTiffPages(const std::string& source, int first, int count) {
+void PdfOutput::AddTiffPages(const std::string& source, int first, int count, const StopHook& stop) {
     TiffHandle in = TiffHandle::Open(source, "r");
     CheckPageRange(first, count, static_cast<int>(TIFFNumberOfDirectories(in.get())), source);
     for (int p = first; p < first + count; ++p) {
+        RaiseIfStopped(stop, "Page copying");
         GoToTiffPage(in, p);
         if (auto stored = StoredTiffImage(in)) {
             AddImagePage(*stored);

@@ -3,6 +3,7 @@
 // through unchanged, or Flate, each page sized from its image's resolution.
 #pragma once
 
+#include "foundation/StopHook.h"
 #include "platform/vexilon/codecs/PageAppendOptions.h"
 #include "platform/vexilon/codecs/PageSource.h"
 #include "platform/vexilon/Raster.h"
@@ -39,8 +40,9 @@ public:
     PdfOutput(const PdfOutput&) = delete;
     PdfOutput& operator=(const PdfOutput&) = delete;
 
-    // Copies `count` pages of the PDF `source` from 1-based `first`.
-    void AddPdfPages(const std::string& source, int first, int count);
+    // Copies `count` pages of the PDF `source` from 1-based `first`. Raises when the stop
+    // hook asks to stop (between pages, as AddTiffPages).
+    void AddPdfPages(const std::string& source, int first, int count, const StopHook& stop = NeverStop());
     // Adds a page that shows one image over its whole area.
     void AddImagePage(const PdfPageImage& image);
     // Adds a page holding a decoded page: an unchanged PDF page is copied, an
@@ -48,8 +50,10 @@ public:
     // otherwise 1 bit becomes G4 and grey or colour becomes Flate.
     void AddRasterPage(const Raster& page, const PageSource* source);
     // Adds `count` pages of the TIFF `source` from 1-based `first`, G4 and JPEG
-    // strips passed through where a PDF can take them as they are.
-    void AddTiffPages(const std::string& source, int first, int count);
+    // strips passed through where a PDF can take them as they are. Raises when the stop
+    // hook asks to stop (between pages: the pages added so far stay until Commit or the
+    // output's end, which leaves dest as it was).
+    void AddTiffPages(const std::string& source, int first, int count, const StopHook& stop = NeverStop());
 
     int PageCount() const;
     void Commit();

@@ -1,6 +1,7 @@
 #include "platform/vexilon/codecs/TiffWriter.h"
 
 #include "foundation/SvError.h"
+#include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
 #include "platform/vexilon/codecs/PageAppendTempFile.h"
 #include "platform/vexilon/codecs/TiffReader.h"
@@ -453,11 +454,12 @@ void EditTiffFile(const std::string& dest, bool append, const std::function<void
 }
 
 void AppendTiffPages(const std::string& dest, const std::string& source, int first, int count,
-                     const WriteOptions& options) {
+                     const WriteOptions& options, const StopHook& stop) {
     TiffHandle in = TiffHandle::Open(source, "r");
     CheckPageRange(first, count, static_cast<int>(TIFFNumberOfDirectories(in.get())), source);
     EditTiffFile(dest, true, [&](TiffHandle& out) {
         for (int p = first; p < first + count; ++p) {
+            RaiseIfStopped(stop, "Page copying");
             GoToTiffPage(in, p);
             if (CanCopyTiffPageRaw(in)) {
                 CopyTiffPageRaw(in, out);

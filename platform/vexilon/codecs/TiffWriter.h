@@ -3,6 +3,7 @@
 // LZW otherwise, JPEG for pages that came from JPEG files, or as WriteOptions say).
 #pragma once
 
+#include "foundation/StopHook.h"
 #include "platform/vexilon/codecs/PageAppendOptions.h"
 #include "platform/vexilon/codecs/PageSource.h"
 #include "platform/vexilon/Raster.h"
@@ -80,9 +81,10 @@ void EditTiffFile(const std::string& dest, bool append, const std::function<void
 // Appends `count` pages of the TIFF `source` starting at 1-based `first` to the TIFF
 // `dest`, created when missing. Pages are copied raw where possible, else decoded
 // and encoded anew. The existing pages of dest are kept; dest is replaced only
-// when everything succeeded. Throws SvError.
+// when everything succeeded. Throws SvError, also when the stop hook asks to stop
+// (between pages; dest is then left as it was).
 void AppendTiffPages(const std::string& dest, const std::string& source, int first, int count,
-                     const WriteOptions& options);
+                     const WriteOptions& options, const StopHook& stop = NeverStop());
 
 // Writes one page into a TIFF file: appended to dest when `append` (dest created
 // when missing), else as a new single-page file. A page whose PageSource is an

@@ -4,13 +4,28 @@
 #include "platform/vexilon/codecs/PageAppend.h"
 #include "platform/vexilon/codecs/PageLoader.h"
 #include "platform/vexilon/VxError.h"
+#include "platform/vexilon/barcodes/ReadingContext.h"
 
 #include <strings.h>
 
 namespace sv::vx {
 
+ImageObject::ImageObject() : reading_(std::make_unique<ReadingContext>()) {}
+
+ImageObject::ImageObject(const ImageObject& other)
+    : automation::DispatchObject(other),
+      raster_(other.raster_),
+      source_(other.source_),
+      pdfOptions_(other.pdfOptions_),
+      writeOptions_(other.writeOptions_),
+      reading_(std::make_unique<ReadingContext>(other.reading_->Stop())) {}
+
+ImageObject::~ImageObject() = default;
+
+void ImageObject::SetStopHook(const StopHook& stop) { reading_->SetStopHook(stop); }
+
 void ImageObject::OpenPage(const std::string& file, int page) {
-    LoadedPage lp = LoadPage(file, page, pdfOptions_);
+    LoadedPage lp = LoadPage(file, page, pdfOptions_, &lastPdf_);
     raster_ = std::move(lp.raster);
     source_ = std::move(lp.source);
 }
@@ -39,7 +54,7 @@ void ImageObject::AppendPage(const std::string& file, int) const {
     AppendPageToFile(file, raster_, source_ ? &*source_ : nullptr, writeOptions_);
 }
 
-std::string ImageObject::RunCommand(const std::string& command) const {
+std::string ImageObject::RunCommand(const std::string& command) {
     const auto open = command.find('[');
     const auto close = command.rfind(']');
     if (open == std::string::npos || close == std::string::npos || close < open)
@@ -47,9 +62,9 @@ std::string ImageObject::RunCommand(const std::string& command) const {
     const std::string name = command.substr(0, open);
     const std::string argument = command.substr(open + 1, close - open - 1);
     auto is = [&name](const char* n) { return strcasecmp(name.c_str(), n) == 0; };
-    if (is("TiffInfoXml")) return TiffInfoXml(argument, pdfOptions_);
+    if (is("TiffInfoXml")) return TiffInfoXml(argument, pdfOptions_, lastPdf_);
     if (is("HashInfoXml")) return HashInfoXml(argument);
-    if (is("AppendPages")) return RunAppendPagesCommand(argument, writeOptions_);
+    if (is("AppendPages")) return RunAppendPagesCommand(argument, writeOptions_, reading_->Stop());
     if (is("Jpeg2Tiff")) return RunJpeg2TiffCommand(argument, writeOptions_);
     // Image cash letter files are not read: no file is one.
     if (is("IclInfoXml") || is("IclItemInfoXml") || is("IclImageInfoXml")) return "";

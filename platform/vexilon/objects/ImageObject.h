@@ -2,12 +2,20 @@
 // made by the tools), reports its size and depth, saves or appends it to a file and
 // answers the text commands ("TiffInfoXml[", "HashInfoXml[", "AppendPages[",
 // "Jpeg2Tiff[", and the image cash letter commands, which answer "").
+//
+// An image object keeps the PDF file it read last open, so the next page of that file opens
+// without reading the file again.
+//
+// Threads: an image object, with its reading context and the readers that read it, is
+// used by one thread at a time; different image objects may be used on different threads.
 #pragma once
 
+#include "foundation/StopHook.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/vexilon/codecs/PageAppendOptions.h"
 #include "platform/vexilon/codecs/PageSource.h"
 #include "platform/vexilon/codecs/PdfOptions.h"
+#include "platform/vexilon/codecs/PdfReader.h"
 #include "platform/vexilon/Raster.h"
 
 #include <memory>
@@ -16,8 +24,16 @@
 
 namespace sv::vx {
 
+class ReadingContext;
+
 class ImageObject : public automation::DispatchObject {
 public:
+    ImageObject();
+    // A copy has the page, origin and options, and a reading context of its own.
+    ImageObject(const ImageObject& other);
+    ImageObject& operator=(const ImageObject&) = delete;
+    ~ImageObject() override;
+
     // Loads page `page` (1-based) of a TIFF, PDF, JPEG, BMP, PNG or GIF file. On
     // failure raises and keeps the page held before.
     void OpenPage(const std::string& file, int page);
@@ -43,7 +59,7 @@ public:
     void AppendPage(const std::string& file, int option = 1) const;
 
     // "Name[argument]" -> the command's answer. Unknown commands raise.
-    std::string RunCommand(const std::string& command) const;
+    std::string RunCommand(const std::string& command);
 
     // The page. Changing it through MutableRaster or SetRaster forgets where it came
     // from, so writers encode the new pixels instead of copying the file's data.
@@ -53,6 +69,12 @@ public:
     const std::optional<PageSource>& Source() const { return source_; }
 
     WriteOptions& writeOptions() { return writeOptions_; }
+
+    // What the barcode readers of this image keep of its page (ReadingContext.h).
+    ReadingContext& Reading() { return *reading_; }
+    // The stop hook that its readers and its page copies ("AppendPages[") ask; it must
+    // outlive the image or its next SetStopHook.
+    void SetStopHook(const StopHook& stop);
 
     // Script-visible as "VxImage" (ImageObjectDispatch.cpp).
     const automation::TypeInfo& GetTypeInfo() const override;
@@ -64,6 +86,8 @@ private:
     std::optional<PageSource> source_;
     sv::vx::PdfOptions pdfOptions_;
     WriteOptions writeOptions_;
+    LastPdf lastPdf_;  // the PDF file whose page or facts were read last, kept open
+    std::unique_ptr<ReadingContext> reading_;
 };
 
 }  // namespace sv::vx

@@ -3,6 +3,7 @@
 #include "platform/vexilon/objects/ImageObject.h"
 #include "platform/vexilon/objects/VexilonTypeLib.h"
 #include "platform/vexilon/VxError.h"
+#include "platform/vexilon/barcodes/ReadingContext.h"
 
 namespace sv::vx {
 
@@ -58,7 +59,7 @@ std::shared_ptr<BarcodeResult> BarcodeReaderObject::FirstBarcode() {
     results_.clear();
     next_ = 0;
     if (!image) RaiseVxError("Barcode reading: no image is set on the reader");
-    for (BarcodeHit& h : ReadPageBarcodes(settings, image->raster()))
+    for (BarcodeHit& h : ReadPageBarcodes(settings, image->raster(), image->Reading()))
         results_.push_back(std::make_shared<BarcodeResult>(std::move(h)));
     return NextBarcode();
 }

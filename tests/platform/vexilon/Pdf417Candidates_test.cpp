@@ -1,7 +1,7 @@
 // The bands where PDF417 start and stop patterns repeat: across the symbol's rows when it
 // lies upright or upside down, across its columns when it is turned a quarter; none on text.
 #include "platform/vexilon/barcodes/Pdf417Candidates.h"
-#include "platform/vexilon/barcodes/ReaderPage.h"
+#include "platform/vexilon/barcodes/ReadingContext.h"
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
 namespace sv::vx::test {
@@ -16,7 +16,8 @@ TEST(Pdf417Candidates, BandsCoverTheSymbolAcrossItsRows) {
             PageCanvas canvas(300);
             const BarcodeRect r = canvas.Place(ZxSymbol(BarcodeFormat::PDF417, "BAND"), 900, 2000, 3, degrees);
             const Raster page = canvas.Finish(bpp);
-            const auto windows = Pdf417CandidateWindows(PrepareGreyPage(page));
+            ReadingContext context;
+            const auto windows = Pdf417CandidateWindows(context.Prepared(page), context);
             ASSERT_EQ(windows.size(), 1u);
             const ViewBox& w = windows[0];
             EXPECT_TRUE(w.x0 <= r.left && w.y0 <= r.top && w.x1 >= r.right && w.y1 >= r.bottom);
@@ -38,7 +39,10 @@ TEST(Pdf417Candidates, TextAndOtherSymbolsGiveNoBands) {
     canvas.AddTextClutter(3, 100, 3000);
     canvas.Place(ZxSymbol(BarcodeFormat::Code128, "NOT A PDF417"), 1200, 3200, 3);
     canvas.Place(ZxSymbol(BarcodeFormat::QRCode, "NOR THIS"), 600, 3200, 5);
-    for (int bpp : {1, 8}) EXPECT_TRUE(Pdf417CandidateWindows(PrepareGreyPage(canvas.Finish(bpp))).empty());
+    for (int bpp : {1, 8}) {
+        ReadingContext context;
+        EXPECT_TRUE(Pdf417CandidateWindows(context.Prepared(canvas.Finish(bpp)), context).empty());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The DataMatrix, PDF417 and QR readers: symbols anywhere on the page (corners included),
 // at every quarter turn, with text and binary values and the Encodings filter.
+#include "platform/vexilon/barcodes/ReadingContext.h"
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
 namespace sv::vx::test {
@@ -112,12 +113,14 @@ TEST(Reader2D, MatrixReadersOfOnePageShareTheirReadAndFindTheSame) {
         EXPECT_EQ(alone[1], std::vector<std::string>{"ONE DM"});
         EXPECT_EQ(alone[2], std::vector<std::string>{"ONE PDF417"});
         EXPECT_EQ(alone[3], (std::vector<std::string>{"TWIN-128", "TWIN-128"}));
-        // Together, on pages after one where every reader ran, in either order.
+        // Together through one context, on pages after one where every reader ran, in
+        // either order.
+        ReadingContext context;
         for (int round = 0; round < 3; ++round) {
             const Raster shared = page;
             for (std::size_t k = 0; k < std::size(readers); ++k) {
                 const std::size_t i = round == 1 ? std::size(readers) - 1 - k : k;
-                EXPECT_EQ(Texts(ReadPageBarcodes(readers[i], shared)), alone[i]) << bpp << " round " << round;
+                EXPECT_EQ(Texts(ReadPageBarcodes(readers[i], shared, context)), alone[i]) << bpp << " round " << round;
             }
         }
     }

@@ -115,6 +115,48 @@ TEST(WriterPageAppend, PdfAppendsBySourceFormat) {
     EXPECT_EQ(ReadBytes(dst), before);
 }
 
+// Says stop from its n-th question on.
+class StopAfter final : public StopHook {
+public:
+    explicit StopAfter(int n) : n_(n) {}
+    bool StopRequested() const override { return ++asked_ >= n_; }
+
+private:
+    int n_;
+    mutable int asked_ = 0;
+};
+
+// Page copying asked to stop between two pages ends with the error and leaves the
+// destination as it was, for every kind of append.
+TEST(WriterPageAppend, StoppedAppendsLeaveTheDestinationAsItWas) {
+    TempDir dir;
+    const std::string tif = dir.File("s.tif"), pdf = dir.File("s.pdf");
+    const std::string tifDest = dir.File("out.tif"), pdfDest = dir.File("out.pdf");
+    std::vector<Raster> pages;
+    for (unsigned i = 1; i <= 4; ++i) pages.push_back(MakePattern(50, 40, 1, 100, i));
+    WriteTiff(tif, pages, Opt(4));
+    WritePdf(pdf, {{PdfPage::Kind::Vector}, {PdfPage::Kind::Vector}, {PdfPage::Kind::Vector}});
+    EXPECT_EQ(RunAppendPagesCommand(tifDest + "?src=" + tif + "?page=1?pages=1", {}), "");
+    PdfAppendPdfPages(pdfDest + "?src=" + pdf + "?page=1?pages=1", {});
+    const auto tifBefore = ReadBytes(tifDest), pdfBefore = ReadBytes(pdfDest);
+
+    for (int n : {1, 3}) {
+        SCOPED_TRACE(n);
+        const StopAfter tiffStop(n), imageStop(n), pdfStop(n);
+        const std::string answer = RunAppendPagesCommand(tifDest + "?src=" + tif + "?page=1?pages=4", {}, tiffStop);
+        EXPECT_NE(answer.find("stopped"), std::string::npos) << answer;
+        EXPECT_THROW(PdfAppendImagePages(pdfDest + "?src=" + tif + "?page=1?pages=4", {}, imageStop), SvError);
+        EXPECT_THROW(PdfAppendPdfPages(pdfDest + "?src=" + pdf + "?page=1?pages=3", {}, pdfStop), SvError);
+        EXPECT_EQ(ReadBytes(tifDest), tifBefore);
+        EXPECT_EQ(ReadBytes(pdfDest), pdfBefore);
+    }
+    // Left alone, the same appends go through.
+    EXPECT_EQ(RunAppendPagesCommand(tifDest + "?src=" + tif + "?page=1?pages=4", {}), "");
+    EXPECT_EQ(TiffPages(tifDest), 5);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4)
+        << "a temporary file was left behind";
+}
+
 TEST(WriterPageAppend, SavePageAsFollowsTheExtension) {
     struct Case {
         const char* name;

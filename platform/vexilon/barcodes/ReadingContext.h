@@ -1,0 +1,83 @@
+// The reading state of the barcode readers, owned by whoever reads: the prepared page of
+// the raster read last and its quarter-turned copy (made once for every reader of that
+// page), the whole-page matrix reads of that page, the matrix formats its readers asked
+// for, scratch images reused from page to page, and the stop hook the readers ask between
+// symbols, rows and windows. Every result is the same as with a fresh context; a context
+// only saves work.
+//
+// Threads: a context, and everything it hands out, is used by one thread at a time (an
+// image object holds one for the readers of its page). Contexts share nothing, so
+// different contexts may read on different threads at once; the readers keep no other
+// state.
+#pragma once
+
+#include "foundation/StopHook.h"
+#include "platform/vexilon/Raster.h"
+#include "platform/vexilon/barcodes/DarkComponents.h"
+#include "platform/vexilon/barcodes/ReaderPage.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace sv::vx {
+
+struct MatrixMemo;
+
+class ReadingContext {
+public:
+    // The stop hook must outlive the context (or its next SetStopHook).
+    explicit ReadingContext(const StopHook& stop = NeverStop());
+    ~ReadingContext();
+    ReadingContext(const ReadingContext&) = delete;
+    ReadingContext& operator=(const ReadingContext&) = delete;
+
+    void SetStopHook(const StopHook& stop) { stop_ = &stop; }
+    const StopHook& Stop() const { return *stop_; }
+    // Raises "Barcode reading stopped" once the stop hook asks to stop.
+    void CheckStop() const;
+
+    // The raster prepared for reading (see PrepareGreyPage). The prepared page is kept
+    // and handed out again while the same raster holds the same pixels.
+    GreyPage Prepared(const Raster& raster);
+    // The raster as ZXing-cpp reads it: an 8-bit raster as it is, without a copy (the
+    // library thresholds it itself, so it is not thresholded twice), any other as Prepared
+    // gives it. The raster must outlive the page.
+    GreyPage ForLibrary(const Raster& raster);
+    // The page turned a quarter counter-clockwise (as GreyImage::AssignQuarterTurn turns
+    // it): made once for the page this context prepared last, afresh for any other.
+    GreyPage QuarterTurned(const GreyPage& page);
+
+    // Scratch memory of the readers, kept from page to page (a fresh page-sized buffer
+    // costs more in page faults than most reads). Each reader uses it only while it runs.
+    struct Scratch {
+        GreyImage work;            // the page with the symbols found so far blanked
+        GreyImage quarter;         // that page turned a quarter
+        GreyImage window;          // a candidate's window
+        GreyImage doubled;         // a window at twice its size
+        RotatedImage turned[2];    // the page turned 45 degrees each way
+        DarkComponents shapes;     // the dark shapes of the page
+    };
+    Scratch& scratch() { return scratch_; }
+
+    // What the matrix readers keep of the page they read last (ZxReading.cpp).
+    MatrixMemo& matrixMemo() { return *memo_; }
+
+private:
+    const StopHook* stop_;
+    // The page prepared last: the raster it came from and its pixels' fingerprint.
+    struct LastPage {
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+        int width = 0, height = 0, bpp = 0;
+        std::uint64_t hash = 0;
+        std::shared_ptr<GreyImage> grey;
+        std::uint64_t serial = 0;
+    } last_;
+    std::uint64_t serials_ = 0;
+    std::shared_ptr<GreyImage> turned_;  // QuarterTurned of the page of serial turnedSerial_
+    std::uint64_t turnedSerial_ = 0;
+    Scratch scratch_;
+    std::unique_ptr<MatrixMemo> memo_;
+};
+
+}  // namespace sv::vx
