@@ -226,9 +226,8 @@ std::optional<Raster> DecodeCcitt(QPDFObjectHandle stream, QPDFObjectHandle parm
     if (columns != img.width || BoolKey(parms, "/EncodedByteAlign")) return std::nullopt;
     const std::string data = BufferText(stream.getRawStreamData());
     std::vector<std::uint8_t> tiff = WrapCcitt(data, columns, rows, k);
-    TiffMemoryFile file{tiff.data(), tiff.size()};
     std::string lastError;
-    TiffPtr tif = OpenTiffMemory(file, &lastError);
+    TiffPtr tif = OpenTiffMemory(tiff, "rm", &lastError);
     if (!tif) return std::nullopt;
     Raster r = DecodeTiffDirectory(tif.get(), "CCITT image", &lastError);
     // The stream's black runs decode to 1 here; they are shown black unless

@@ -39,25 +39,47 @@ void SilenceGlobalHandlers() {
     });
 }
 
-using MemFile = TiffMemoryFile;
+// In-memory I/O: the bytes and the position in them, made by OpenTiffMemory and
+// deleted when libtiff closes the handle.
+struct MemoryFile {
+    std::vector<std::uint8_t>* bytes;
+    std::uint64_t pos = 0;
+};
 
-tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
-    auto* m = static_cast<MemFile*>(h);
-    const std::size_t avail = m->pos < m->size ? m->size - m->pos : 0;
-    const std::size_t take = std::min(avail, static_cast<std::size_t>(n));
-    std::memcpy(buf, m->data + m->pos, take);
-    m->pos += take;
-    return static_cast<tmsize_t>(take);
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t size) {
+    auto* m = static_cast<MemoryFile*>(h);
+    const std::vector<std::uint8_t>& data = *m->bytes;
+    if (size <= 0 || m->pos >= data.size()) return 0;
+    const auto n = std::min<std::uint64_t>(static_cast<std::uint64_t>(size), data.size() - m->pos);
+    std::memcpy(buf, data.data() + m->pos, n);
+    m->pos += n;
+    return static_cast<tmsize_t>(n);
 }
-tmsize_t MemWrite(thandle_t, void*, tmsize_t) { return -1; }
+
+tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t size) {
+    auto* m = static_cast<MemoryFile*>(h);
+    if (size < 0) return -1;
+    std::vector<std::uint8_t>& data = *m->bytes;
+    const std::uint64_t end = m->pos + static_cast<std::uint64_t>(size);
+    if (end > data.size()) data.resize(end);
+    std::memcpy(data.data() + m->pos, buf, static_cast<std::size_t>(size));
+    m->pos = end;
+    return size;
+}
+
 toff_t MemSeek(thandle_t h, toff_t off, int whence) {
-    auto* m = static_cast<MemFile*>(h);
-    std::size_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0;
-    m->pos = base + static_cast<std::size_t>(off);
-    return static_cast<toff_t>(m->pos);
+    auto* m = static_cast<MemoryFile*>(h);
+    const std::uint64_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->bytes->size() : 0;
+    m->pos = base + off;
+    return m->pos;
 }
-int MemClose(thandle_t) { return 0; }
-toff_t MemSize(thandle_t h) { return static_cast<MemFile*>(h)->size; }
+
+int MemClose(thandle_t h) {
+    delete static_cast<MemoryFile*>(h);
+    return 0;
+}
+
+toff_t MemSize(thandle_t h) { return static_cast<MemoryFile*>(h)->bytes->size(); }
 int MemMap(thandle_t, void**, toff_t*) { return 0; }
 void MemUnmap(thandle_t, void*, toff_t) {}
 
@@ -245,11 +267,13 @@ TiffPtr OpenTiffQuiet(const std::string& path, const char* mode, std::string* la
     return TiffPtr(TIFFOpenExt(path.c_str(), mode, opts.get()));
 }
 
-TiffPtr OpenTiffMemory(TiffMemoryFile& file, std::string* lastError) {
+TiffPtr OpenTiffMemory(std::vector<std::uint8_t>& bytes, const char* mode, std::string* lastError) {
     auto opts = QuietTiffOptions(lastError);
-    file.pos = 0;
-    return TiffPtr(TIFFClientOpenExt("memory", "rm", &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap,
-                                     MemUnmap, opts.get()));
+    auto* file = new MemoryFile{&bytes};
+    TIFF* tif = TIFFClientOpenExt("memory", mode, file, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap,
+                                  opts.get());
+    if (!tif) delete file;  // libtiff closes only what it opened
+    return TiffPtr(tif);
 }
 
 TiffPageFacts ReadTiffFacts(TIFF* tif) {

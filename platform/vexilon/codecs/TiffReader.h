@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct tiff TIFF;
 typedef struct TIFFOpenOptions TIFFOpenOptions;
@@ -34,13 +35,11 @@ TiffOpenOptionsPtr QuietTiffOptions(std::string* lastError);
 // nullptr when libtiff refuses the file.
 TiffPtr OpenTiffQuiet(const std::string& path, const char* mode, std::string* lastError);
 
-// A TIFF held in memory; it and its bytes must outlive the handle opened on it.
-struct TiffMemoryFile {
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-    std::size_t pos = 0;
-};
-TiffPtr OpenTiffMemory(TiffMemoryFile& file, std::string* lastError);
+// A TIFF held in memory, read or written (mode as for TIFFOpen; writing grows the bytes),
+// with libtiff's messages captured as OpenTiffQuiet does. The bytes and lastError must
+// outlive the handle. Returns nullptr when libtiff refuses the data. The one in-memory
+// adapter of the TIFF readers and writers.
+TiffPtr OpenTiffMemory(std::vector<std::uint8_t>& bytes, const char* mode, std::string* lastError);
 
 // The facts of the current directory of an open TIFF, as the info commands report them.
 struct TiffPageFacts {

@@ -24,49 +24,7 @@ namespace fs = std::filesystem;
 struct TiffHandle::State {
     std::string name;
     std::string lastError;
-    // In-memory files.
-    std::vector<std::uint8_t>* buffer = nullptr;
-    std::uint64_t pos = 0;
 };
-
-namespace {
-
-// Memory I/O for TiffHandle::OpenMemory.
-tmsize_t MemRead(thandle_t h, void* buf, tmsize_t size) {
-    auto* st = static_cast<TiffHandle::State*>(h);
-    const auto& data = *st->buffer;
-    if (st->pos >= data.size()) return 0;
-    const auto n = std::min<std::uint64_t>(static_cast<std::uint64_t>(size), data.size() - st->pos);
-    std::memcpy(buf, data.data() + st->pos, n);
-    st->pos += n;
-    return static_cast<tmsize_t>(n);
-}
-
-tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t size) {
-    auto* st = static_cast<TiffHandle::State*>(h);
-    auto& data = *st->buffer;
-    const std::uint64_t end = st->pos + static_cast<std::uint64_t>(size);
-    if (end > data.size()) data.resize(end);
-    std::memcpy(data.data() + st->pos, buf, static_cast<std::size_t>(size));
-    st->pos = end;
-    return size;
-}
-
-toff_t MemSeek(thandle_t h, toff_t off, int whence) {
-    auto* st = static_cast<TiffHandle::State*>(h);
-    std::uint64_t base = 0;
-    if (whence == SEEK_CUR) base = st->pos;
-    if (whence == SEEK_END) base = st->buffer->size();
-    st->pos = base + off;
-    return st->pos;
-}
-
-int MemClose(thandle_t) { return 0; }
-toff_t MemSize(thandle_t h) { return static_cast<TiffHandle::State*>(h)->buffer->size(); }
-int MemMap(thandle_t, void**, toff_t*) { return 0; }
-void MemUnmap(thandle_t, void*, toff_t) {}
-
-}  // namespace
 
 TiffHandle TiffHandle::Open(const std::string& path, const char* mode) {
     TiffHandle h;
@@ -85,10 +43,7 @@ TiffHandle TiffHandle::OpenMemory(std::vector<std::uint8_t>* buffer, const char*
     TiffHandle h;
     h.state_ = std::make_unique<State>();
     h.state_->name = "memory";
-    h.state_->buffer = buffer;
-    const TiffOpenOptionsPtr options = QuietTiffOptions(&h.state_->lastError);
-    h.tif_ = TIFFClientOpenExt("memory", mode, h.state_.get(), MemRead, MemWrite, MemSeek, MemClose, MemSize,
-                               MemMap, MemUnmap, options.get());
+    h.tif_ = OpenTiffMemory(*buffer, mode, &h.state_->lastError).release();
     if (!h.tif_) RaiseError(err::kGeneral, kWriterErrorSource, "Cannot open an in-memory TIFF: " + h.state_->lastError);
     return h;
 }
