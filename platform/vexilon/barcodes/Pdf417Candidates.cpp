@@ -136,11 +136,10 @@ std::vector<ViewBox> ViewWindows(const GreyView& v) {
 
 std::vector<ViewBox> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context) {
     std::vector<ViewBox> windows = ViewWindows(page.view);
-    // Symbols turned a quarter: the same search on a turned copy (its rows run up the page
-    // from the bottom; page x = its y, page y = height - 1 - its x).
-    const int h = page.view.height;
+    // Symbols turned a quarter: the same search on a turned copy.
+    const ViewToPage turned = ViewToPage::QuarterTurn(page.view.height);
     for (const ViewBox& w : ViewWindows(context.QuarterTurned(page).view))
-        windows.push_back({w.y0, h - 1 - w.x1, w.y1, h - 1 - w.x0});
+        windows.push_back(Outline::Of(w).Mapped(turned).Bounds());
     return windows;
 }
 

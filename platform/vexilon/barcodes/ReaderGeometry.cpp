@@ -67,6 +67,23 @@ ViewBox Outline::Bounds() const {
             static_cast<int>(std::ceil(*std::max_element(y.begin(), y.end()))) - 1};
 }
 
+Outline Outline::Mapped(const ViewToPage& map) const {
+    Outline o;
+    for (int i = 0; i < 4; ++i) {
+        const PagePoint p = map(x[i], y[i]);
+        o.x[i] = p.x;
+        o.y[i] = p.y;
+    }
+    return o;
+}
+
+Outline Outline::Of(const ViewBox& b) {
+    Outline o;
+    o.x = {double(b.x0), b.x1 + 1.0, b.x1 + 1.0, double(b.x0)};
+    o.y = {double(b.y0), double(b.y0), b.y1 + 1.0, b.y1 + 1.0};
+    return o;
+}
+
 Outline MeasureBars(const StridedView& v, const ViewBox& rows) {
     const int y = (rows.y0 + rows.y1) / 2;
     // The symbol's ends on the middle row: first and last dark pixel near the decoded span.

@@ -3,6 +3,8 @@
 // the width of its narrowest element, and the quarter turn nearest to a reading direction.
 #pragma once
 
+#include "platform/vexilon/barcodes/ViewToPage.h"
+
 #include <ZXing/ImageView.h>
 
 #include <array>
@@ -33,7 +35,12 @@ struct ViewBox {
 // right, bottom left as the view shows them.
 struct Outline {
     std::array<double, 4> x{}, y{};
+    // The pixels the outline covers (a pixel whose square it enters), inclusive.
     ViewBox Bounds() const;
+    // The outline in the coordinates the map leads to (a view's outline on the page).
+    Outline Mapped(const ViewToPage& map) const;
+    // The outline of a box's pixels.
+    static Outline Of(const ViewBox& box);
 };
 
 // The outline of a 1-D symbol that reads along x and was decoded on the rows of `rows`:

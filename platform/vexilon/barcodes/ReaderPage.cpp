@@ -324,39 +324,21 @@ GreyPage PrepareGreyPage(const Raster& raster) {
     return page;
 }
 
-void RotatedImage::RotatedToSource(double x, double y, double& sx, double& sy) const {
-    const double a = degrees * kPi / 180.0;
-    const double dx = x - rcx, dy = y - rcy;
-    // The rotated image shows the source turned clockwise: undo that turn.
-    sx = cx + dx * std::cos(a) + dy * std::sin(a);
-    sy = cy - dx * std::sin(a) + dy * std::cos(a);
-}
-
-RotatedImage RotateGrey(const GreyView& src, double degrees) {
-    RotatedImage r;
-    RotateGreyInto(src, degrees, r);
-    return r;
-}
-
 void RotateGreyInto(const GreyView& src, double degrees, RotatedImage& r) {
     r.degrees = degrees;
     const double a = degrees * kPi / 180.0;
     const double c = std::cos(a), s = std::sin(a);
-    r.cx = src.width / 2.0;
-    r.cy = src.height / 2.0;
     const int w = static_cast<int>(std::ceil(std::abs(src.width * c) + std::abs(src.height * s)));
     const int h = static_cast<int>(std::ceil(std::abs(src.width * s) + std::abs(src.height * c)));
-    r.rcx = w / 2.0;
-    r.rcy = h / 2.0;
+    r.toSource = ViewToPage::Rotation(c, s, src.width / 2.0, src.height / 2.0, w / 2.0, h / 2.0);
     r.image.width = w;
     r.image.height = h;
     r.image.pixels.assign(static_cast<std::size_t>(w) * h, 255);
     for (int y = 0; y < h; ++y) {
         std::uint8_t* dst = r.image.Row(y);
-        double sx, sy;
-        r.RotatedToSource(0.5, y + 0.5, sx, sy);
+        const PagePoint start = r.toSource(0.5, y + 0.5);
         // Walk the source line in 16.16 fixed point.
-        long long fx = std::llround(sx * 65536.0), fy = std::llround(sy * 65536.0);
+        long long fx = std::llround(start.x * 65536.0), fy = std::llround(start.y * 65536.0);
         const long long stepX = std::llround(c * 65536.0), stepY = std::llround(-s * 65536.0);
         for (int x = 0; x < w; ++x, fx += stepX, fy += stepY) {
             const long long ix = fx >> 16, iy = fy >> 16;

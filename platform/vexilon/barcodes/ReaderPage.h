@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/vexilon/Raster.h"
+#include "platform/vexilon/barcodes/ViewToPage.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,16 +74,12 @@ void ConvertToReaderPage(const Raster& raster, GreyImage& into);
 GreyPage PrepareGreyPage(const Raster& raster);
 
 // The view rotated clockwise by `degrees` about its centre into a new image large enough
-// to hold all of it (outside filled white). Maps a point of the rotated image back to the
-// source through RotatedToSource.
+// to hold all of it (outside filled white), with the map of its points back to the source.
 struct RotatedImage {
     GreyImage image;
     double degrees = 0;
-    double cx = 0, cy = 0;      // source centre
-    double rcx = 0, rcy = 0;    // rotated image centre
-    void RotatedToSource(double x, double y, double& sx, double& sy) const;
+    ViewToPage toSource;
 };
-RotatedImage RotateGrey(const GreyView& src, double degrees);
 void RotateGreyInto(const GreyView& src, double degrees, RotatedImage& into);  // reuses into's memory
 
 }  // namespace sv::vx

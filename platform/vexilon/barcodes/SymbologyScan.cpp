@@ -12,26 +12,21 @@ std::vector<ScanView> ScanViews(const GreyPage& prepared, bool horizontal, bool 
                                 ReadingContext& context) {
     const GreyView& page = prepared.view;
     std::vector<ScanView> views;
-    const int h = page.height;
-    if (horizontal)
-        views.push_back({{page.data, page.width, page.height, 1, page.stride},
-                         [](double x, double y, double& px, double& py) { px = x, py = y; }});
+    if (horizontal) views.push_back({{page.data, page.width, page.height, 1, page.stride}, ViewToPage::Identity()});
     if (vertical) {
         // Rows of this view run up the page from the bottom; its y runs right. A turned copy
         // is read in memory order, unlike the page's columns.
         const GreyPage quarter = context.QuarterTurned(prepared);
         const GreyView qv = quarter.view;
-        views.push_back({{qv.data, qv.width, qv.height, 1, qv.stride},
-                         [h](double x, double y, double& px, double& py) { px = y, py = h - x; },
-                         quarter.keepAlive});
+        views.push_back(
+            {{qv.data, qv.width, qv.height, 1, qv.stride}, ViewToPage::QuarterTurn(page.height), quarter.keepAlive});
     }
     if (skewed) {
         for (int i = 0; i < 2; ++i) {
             RotatedImage& t = context.scratch().turned[i];
             RotateGreyInto(page, i == 0 ? 45.0 : -45.0, t);
             const GreyView tv = t.image.View();
-            views.push_back({{tv.data, tv.width, tv.height, 1, tv.stride},
-                             [&t](double x, double y, double& px, double& py) { t.RotatedToSource(x, y, px, py); }});
+            views.push_back({{tv.data, tv.width, tv.height, 1, tv.stride}, t.toSource});
         }
     }
     return views;
@@ -94,9 +89,7 @@ std::vector<BarcodeHit> GroupRowHits(const ScanView& sv, std::vector<RowHit> hit
     for (const Group& g : groups) {
         if (g.rows < minRows) continue;
         const Outline o = MeasureBars(sv.view, ViewBox{g.x0, g.first.y, g.x1, g.lastY});
-        Outline onPage;
-        for (int i = 0; i < 4; ++i) sv.toPage(o.x[i], o.y[i], onPage.x[i], onPage.y[i]);
-        const ViewBox box = onPage.Bounds();
+        const ViewBox box = o.Mapped(sv.toPage).Bounds();
         BarcodeHit hit;
         hit.type = g.first.type;
         hit.text = g.first.text;
@@ -106,10 +99,8 @@ std::vector<BarcodeHit> GroupRowHits(const ScanView& sv, std::vector<RowHit> hit
         // Reading direction on the page: along the view's rows, backwards when reversed.
         const double mx = (o.x[0] + o.x[2]) / 2, my = (o.y[0] + o.y[2]) / 2;
         const double step = g.reversedVotes > 0 ? -50 : 50;
-        double ax, ay, bx, by;
-        sv.toPage(mx, my, ax, ay);
-        sv.toPage(mx + step, my, bx, by);
-        hit.rotation = QuarterTurnOf(bx - ax, by - ay) / 90;
+        const PagePoint from = sv.toPage(mx, my), to = sv.toPage(mx + step, my);
+        hit.rotation = QuarterTurnOf(to.x - from.x, to.y - from.y) / 90;
         hit.moduleSize = EstimateModuleSize(sv.view, o, true);
         out.push_back(std::move(hit));
     }

@@ -9,7 +9,6 @@
 #include "platform/vexilon/barcodes/ReaderPage.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +17,7 @@ namespace sv::vx {
 
 struct ScanView {
     StridedView view;
-    std::function<void(double x, double y, double& px, double& py)> toPage;
+    ViewToPage toPage;
     std::shared_ptr<const void> keepAlive{};  // the pixels of a turned copy shared with other readers
 };
 

@@ -23,9 +23,6 @@ ZXing::ImageView ToImageView(const GreyView& v) {
     return {v.data, v.width, v.height, ZXing::ImageFormat::Lum, v.stride, 1};
 }
 
-// Maps a point of a view to the page.
-using PointMap = std::function<void(double x, double y, double& px, double& py)>;
-
 // The symbol's corners in the view: the whole bars for a linear symbol, else the
 // bounding box of the position the library gives.
 Outline OutlineOf(const ZXing::Result& r, const ZXing::ImageView& view, bool linear) {
@@ -38,15 +35,11 @@ Outline OutlineOf(const ZXing::Result& r, const ZXing::ImageView& view, bool lin
     }
     const ViewBox rows{std::clamp(x0, 0, view.width() - 1), std::clamp(y0, 0, view.height() - 1),
                        std::clamp(x1, 0, view.width() - 1), std::clamp(y1, 0, view.height() - 1)};
-    if (linear) return MeasureBars(StridedView::Of(view), rows);
-    Outline o;
-    o.x = {double(rows.x0), rows.x1 + 1.0, rows.x1 + 1.0, double(rows.x0)};
-    o.y = {double(rows.y0), double(rows.y0), rows.y1 + 1.0, rows.y1 + 1.0};
-    return o;
+    return linear ? MeasureBars(StridedView::Of(view), rows) : Outline::Of(rows);
 }
 
 // A found symbol described on the page; pageOutline receives its corners there.
-ZxFound Describe(const ZXing::Result& r, const ZXing::ImageView& view, const PointMap& toPage, const Outline& o,
+ZxFound Describe(const ZXing::Result& r, const ZXing::ImageView& view, const ViewToPage& toPage, const Outline& o,
                  Outline& pageOutline) {
     ZxFound f;
     f.format = r.format();
@@ -63,7 +56,7 @@ ZxFound Describe(const ZXing::Result& r, const ZXing::ImageView& view, const Poi
         for (int i = 0; i < 4; ++i) sides.x[i] = r.position()[i].x, sides.y[i] = r.position()[i].y;
     f.moduleSize = EstimateModuleSize(StridedView::Of(view), sides, linear);
 
-    for (int i = 0; i < 4; ++i) toPage(o.x[i], o.y[i], pageOutline.x[i], pageOutline.y[i]);
+    pageOutline = o.Mapped(toPage);
     const ViewBox box = pageOutline.Bounds();
     f.left = box.x0;
     f.top = box.y0;
@@ -73,10 +66,8 @@ ZxFound Describe(const ZXing::Result& r, const ZXing::ImageView& view, const Poi
     // Reading direction: the result's orientation in the view, carried to the page.
     const double a = r.orientation() * 3.14159265358979323846 / 180.0;
     const double mx = (o.x[0] + o.x[2]) / 2.0, my = (o.y[0] + o.y[2]) / 2.0;
-    double ax, ay, bx, by;
-    toPage(mx, my, ax, ay);
-    toPage(mx + 100 * std::cos(a), my + 100 * std::sin(a), bx, by);
-    f.rotationDegrees = QuarterTurnOf(bx - ax, by - ay);
+    const PagePoint from = toPage(mx, my), to = toPage(mx + 100 * std::cos(a), my + 100 * std::sin(a));
+    f.rotationDegrees = QuarterTurnOf(to.x - from.x, to.y - from.y);
     return f;
 }
 
@@ -103,7 +94,7 @@ void AddUnique(std::vector<ZxFound>& out, ZxFound f) {
 
 // Reads one view symbol by symbol; blank(view outline, page outline) removes a symbol
 // before the next read and may change the pixels the view shows.
-void ReadViewLinear(const std::function<ZXing::ImageView()>& view, const PointMap& toPage,
+void ReadViewLinear(const std::function<ZXing::ImageView()>& view, const ViewToPage& toPage,
                     const std::function<void(const Outline&, const Outline&)>& blank, const ZXing::DecodeHints& hints,
                     const ReadingContext& context, std::vector<ZxFound>& out) {
     for (int n = 0; n < kMaxSymbolsPerView; ++n) {
@@ -144,15 +135,12 @@ std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& o
     auto blankFound = [&](const Outline&, const Outline& onPage) { blankPage(onPage); };
 
     if (options.horizontal) {
-        ReadViewLinear([&] { return ToImageView(current()); },
-                       [](double x, double y, double& px, double& py) { px = x, py = y; }, blankFound, hints, context, out);
+        ReadViewLinear([&] { return ToImageView(current()); }, ViewToPage::Identity(), blankFound, hints, context, out);
     }
     if (options.vertical) {
         // The page turned a quarter counter-clockwise; symbols found are blanked in it too.
-        const int h = src.height;
         quarter.AssignQuarterTurn(current());
-        ReadViewLinear([&] { return ToImageView(quarter.View()); },
-                       [h](double x, double y, double& px, double& py) { px = y, py = h - x; },
+        ReadViewLinear([&] { return ToImageView(quarter.View()); }, ViewToPage::QuarterTurn(src.height),
                        [&](const Outline& inView, const Outline& onPage) {
                            quarter.BlankQuad(inView.x.data(), inView.y.data(), kBlankMargin);
                            blankPage(onPage);
@@ -162,10 +150,7 @@ std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& o
     if (options.skewed) {
         for (double degrees : {45.0, -45.0}) {
             RotateGreyInto(current(), degrees, turned);
-            const PointMap toPage = [&turned](double x, double y, double& px, double& py) {
-                turned.RotatedToSource(x, y, px, py);
-            };
-            ReadViewLinear([&] { return ToImageView(turned.image.View()); }, toPage,
+            ReadViewLinear([&] { return ToImageView(turned.image.View()); }, turned.toSource,
                            [&](const Outline& inView, const Outline& onPage) {
                                turned.image.BlankQuad(inView.x.data(), inView.y.data(), kBlankMargin);
                                blankPage(onPage);
@@ -194,10 +179,7 @@ void ReadMatrixView(const GreyView& view, const ZXing::DecodeHints& hints, int x
     for (const ZXing::Result& r : ZXing::ReadBarcodes(iv, hints)) {
         if (!r.isValid()) continue;
         Outline onPage;
-        ZxFound f = Describe(
-            r, iv,
-            [x, y, scale](double vx, double vy, double& px, double& py) { px = vx / scale + x, py = vy / scale + y; },
-            OutlineOf(r, iv, false), onPage);
+        ZxFound f = Describe(r, iv, ViewToPage::Window(x, y, scale), OutlineOf(r, iv, false), onPage);
         f.moduleSize /= scale;
         AddUnique(out, std::move(f));
     }

@@ -1,0 +1,88 @@
+// The map from the readers' views back to the page: every pixel of a turned, rotated or
+// doubled view lies, through its map, on the page pixel it was taken from.
+#include "platform/vexilon/barcodes/ReaderGeometry.h"
+#include "platform/vexilon/barcodes/ReaderPage.h"
+#include "platform/vexilon/barcodes/ViewToPage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace sv::vx {
+namespace {
+
+// A page whose pixels tell where they are (no two neighbours alike).
+struct NumberedPage {
+    int width, height;
+    std::vector<std::uint8_t> pixels;
+    NumberedPage(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) pixels[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(7 * x + 31 * y + 1);
+    }
+    GreyView View() const { return {pixels.data(), width, height, width}; }
+};
+
+// Pixels of the view whose centre, mapped to the page, does not land on a page pixel of
+// the same value; pixels left white outside the page and centres within `edge` of a page
+// pixel's border (where sampling may round either way) are passed over.
+int Misplaced(const GreyImage& view, const ViewToPage& toPage, const NumberedPage& page, double edge = 0) {
+    int wrong = 0, checked = 0;
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x) {
+            const PagePoint p = toPage(x + 0.5, y + 0.5);
+            const double fx = p.x - std::floor(p.x), fy = p.y - std::floor(p.y);
+            if (fx < edge || fx > 1 - edge || fy < edge || fy > 1 - edge) continue;
+            const int px = static_cast<int>(std::floor(p.x)), py = static_cast<int>(std::floor(p.y));
+            const std::uint8_t got = view.pixels[static_cast<std::size_t>(y) * view.width + x];
+            if (px < 0 || py < 0 || px >= page.width || py >= page.height) {
+                wrong += got != 255;
+                continue;
+            }
+            ++checked;
+            wrong += got != page.pixels[static_cast<std::size_t>(py) * page.width + px];
+        }
+    EXPECT_GT(checked, page.width * page.height / 3);
+    return wrong;
+}
+
+TEST(ViewToPage, QuarterTurnedViewLiesOnItsPage) {
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{37, 21}, {16, 40}, {8, 8}}) {
+        const NumberedPage page(w, h);
+        GreyImage turned;
+        turned.AssignQuarterTurn(page.View());
+        EXPECT_EQ(Misplaced(turned, ViewToPage::QuarterTurn(h), page), 0) << w << " x " << h;
+    }
+}
+
+TEST(ViewToPage, RotatedViewLiesOnItsPage) {
+    const NumberedPage page(61, 43);
+    for (double degrees : {45.0, -45.0, 3.0, -30.0}) {
+        RotatedImage rotated;
+        RotateGreyInto(page.View(), degrees, rotated);
+        EXPECT_EQ(Misplaced(rotated.image, rotated.toSource, page, 0.01), 0) << degrees;
+    }
+}
+
+TEST(ViewToPage, DoubledWindowLiesOnItsPage) {
+    const NumberedPage page(50, 30);
+    const int left = 12, top = 7;
+    const GreyView window{page.pixels.data() + top * page.width + left, 20, 15, page.width};
+    GreyImage doubled;
+    doubled.AssignDoubled(window);
+    EXPECT_EQ(Misplaced(doubled, ViewToPage::Window(left, top, 2), page), 0);
+}
+
+// A box of a turned view's pixels names, on the page, the pixels they were taken from.
+TEST(ViewToPage, BoxesOfATurnedViewMapToThePixelsTheyShow) {
+    const int h = 40;
+    const ViewBox inView{3, 5, 10, 6};
+    const ViewBox onPage = Outline::Of(inView).Mapped(ViewToPage::QuarterTurn(h)).Bounds();
+    EXPECT_EQ(onPage.x0, 5);
+    EXPECT_EQ(onPage.x1, 6);
+    EXPECT_EQ(onPage.y0, h - 1 - 10);
+    EXPECT_EQ(onPage.y1, h - 1 - 3);
+}
+
+}  // namespace
+}  // namespace sv::vx
