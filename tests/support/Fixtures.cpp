@@ -165,6 +165,42 @@ void WriteTiff(const std::string& path, const std::vector<Raster>& pages, const 
     TIFFClose(tif);
 }
 
+void WriteTiffOfDepths(const std::string& path, int width, int height, const std::vector<TiffDepth>& pages) {
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif) Fail("cannot create " + path);
+    for (const TiffDepth& d : pages) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, d.bitsPerSample);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, d.samplesPerPixel);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, d.photometric);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+        if (pages.size() > 1) TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        if (d.photometric == PHOTOMETRIC_PALETTE) {
+            const std::size_t n = std::size_t{1} << d.bitsPerSample;
+            std::vector<std::uint16_t> ramp(n);
+            for (std::size_t i = 0; i < n; ++i) ramp[i] = static_cast<std::uint16_t>(i * 65535 / (n - 1));
+            TIFFSetField(tif, TIFFTAG_COLORMAP, ramp.data(), ramp.data(), ramp.data());
+        }
+        if (d.photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+        if (d.photometric == PHOTOMETRIC_RGB && d.samplesPerPixel == 4) {
+            const std::uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+        }
+        const std::size_t rowBytes = (static_cast<std::size_t>(width) * d.bitsPerSample * d.samplesPerPixel + 7) / 8;
+        std::vector<std::uint8_t> row(rowBytes);
+        for (int y = 0; y < height; ++y) {
+            for (std::size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<std::uint8_t>(((i / 4 + y / 8) % 2) ? 0xC3 : 0x3C);
+            if (TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0) < 0) Fail("scanline write");
+        }
+        if (!TIFFWriteDirectory(tif)) Fail("directory write");
+    }
+    TIFFClose(tif);
+}
+
 std::vector<std::uint8_t> EncodeG4(const Raster& page) {
     TempDir dir;
     const std::string path = dir.File("g4.tif");

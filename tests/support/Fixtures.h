@@ -32,6 +32,19 @@ struct TiffOptions {
 // Writes the pages into a new TIFF file (one directory per page). Throws on failure.
 void WriteTiff(const std::string& path, const std::vector<Raster>& pages, const TiffOptions& options = {});
 
+// How a page of WriteTiffOfDepths is stored: samples of bitsPerSample bits, samplesPerPixel
+// of them, as the photometric (libtiff PHOTOMETRIC_*) reads them: a palette a grey ramp,
+// RGB with a fourth sample alpha, SEPARATED four inks (CMYK).
+struct TiffDepth {
+    std::uint16_t bitsPerSample = 8;
+    std::uint16_t samplesPerPixel = 1;
+    std::uint16_t photometric = 1;  // MinIsBlack
+};
+
+// Writes uncompressed pages of the given stored depths (the depths WriteTiff does not make:
+// 4-bit palette, 16-bit grey, RGBA, CMYK...), each a pattern of stripes. Throws on failure.
+void WriteTiffOfDepths(const std::string& path, int width, int height, const std::vector<TiffDepth>& pages);
+
 // The four colours of the palette TIFFs, as R, G, B bytes.
 const std::uint8_t* PaletteColour(int index);
 

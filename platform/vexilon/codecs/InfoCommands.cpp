@@ -4,6 +4,7 @@
 #include "platform/vexilon/codecs/JpegCodec.h"
 #include "platform/vexilon/codecs/PageLoader.h"
 #include "platform/vexilon/codecs/PdfReader.h"
+#include "platform/vexilon/codecs/QtImageReader.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 
 #include <QCryptographicHash>
@@ -68,25 +69,27 @@ void DescribePage(pugi::xml_node image, const std::string& path, const std::stri
         TiffPtr tif = OpenTiffQuiet(path, "r", &lastError);
         if (!tif || !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(page - 1))) throw std::runtime_error("page");
         const TiffPageFacts f = ReadTiffFacts(tif.get());
-        AddFacts(image, {static_cast<int>(f.width), static_cast<int>(f.height), f.bitsPerPixel, f.xDpi, f.yDpi});
+        AddFacts(image, {static_cast<int>(f.width), static_cast<int>(f.height), f.bitsPerSample * f.samplesPerPixel,
+                         f.xDpi, f.yDpi});
         Add(image, "BitsPerSample", std::to_string(f.bitsPerSample));
         Add(image, "SamplesPerPixel", std::to_string(f.samplesPerPixel));
         Add(image, "Compression", TiffCompressionName(f.compression));
         Add(image, "Photometric", PhotometricName(f.photometric));
     } else if (format == "PDF") {
         const PdfPageFacts f = lastPdf.Open(path).PageFacts(page, pdfOptions);
-        AddFacts(image, {f.width, f.height, f.bitsPerPixel, f.xDpi, f.yDpi});
+        AddFacts(image, {f.width, f.height, f.storedBitsPerPixel, f.xDpi, f.yDpi});
         Add(image, "Source", f.scannedImage ? "Image" : "Rendered");
     } else if (format == "JPEG") {
         std::ifstream in(path, std::ios::binary);
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const JpegHeader h = ReadJpegHeader(bytes.data(), bytes.size(), path);
-        AddFacts(image, {h.width, h.height, h.components == 1 ? 8 : 24, h.xDpi, h.yDpi});
+        AddFacts(image, {h.width, h.height, 8 * h.components, h.xDpi, h.yDpi});
         Add(image, "Compression", "JPEG");
     } else {
         const LoadedPage lp = LoadPage(path, page, pdfOptions);
         const Raster& r = lp.raster;
-        AddFacts(image, {r.width, r.height, r.bitsPerPixel, r.xDpi, r.yDpi});
+        const int stored = QtImageStoredDepth(path, format);
+        AddFacts(image, {r.width, r.height, stored > 0 ? stored : r.bitsPerPixel, r.xDpi, r.yDpi});
     }
 }
 

@@ -8,6 +8,9 @@
 //                               BitsPerPixel, XResolution, YResolution and, by format,
 //                               Compression, Photometric, BitsPerSample, SamplesPerPixel
 //                               (TIFF) or Source "Image"/"Rendered" (PDF); index is page - 1.
+//                               BitsPerPixel is the page's depth as the file stores it (a
+//                               4-bit palette page 4, a CMYK page 32), not the depth it
+//                               decodes to (the image object's BitsPerPixel).
 // HashInfoXml[<path>]        -> <HashInfo><size>1234</size><md5>hex</md5></HashInfo>
 #pragma once
 

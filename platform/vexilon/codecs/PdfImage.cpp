@@ -152,6 +152,30 @@ std::optional<ColourSpace> ResolveColourSpace(QPDFObjectHandle cs) {
     return out;
 }
 
+bool HasFilter(QPDFObjectHandle dict, std::initializer_list<const char*> names) {
+    for (auto& f : AsList(dict.getKey("/Filter")))
+        for (const char* n : names)
+            if (f.isName() && f.getName() == n) return true;
+    return false;
+}
+
+// The components of a sample in any colour space (0 when unknown): an indexed sample is
+// one index whatever its base.
+int StoredComponents(QPDFObjectHandle cs) {
+    if (cs.isArray() && cs.getArrayNItems() >= 1 && cs.getArrayItem(0).isName()) {
+        const std::string n = cs.getArrayItem(0).getName();
+        if (n == "/Indexed" || n == "/I" || n == "/Separation" || n == "/Pattern") return 1;
+        if (n == "/DeviceN" && cs.getArrayNItems() >= 2 && cs.getArrayItem(1).isArray())
+            return cs.getArrayItem(1).getArrayNItems();
+        if (n == "/Lab") return 3;
+        if (n == "/ICCBased" && cs.getArrayNItems() >= 2 && cs.getArrayItem(1).isStream())
+            return IntKey(cs.getArrayItem(1).getDict(), "/N", 0);
+        return BaseComponents(cs);
+    }
+    if (cs.isName() && (cs.getName() == "/DeviceCMYK" || cs.getName() == "/CMYK")) return 4;
+    return BaseComponents(cs);
+}
+
 // A default /Decode array, or the inverted one for a single-component image.
 std::optional<bool> DecodeInverted(QPDFObjectHandle dict, int components, int bpc, bool indexed) {
     QPDFObjectHandle decode = dict.getKey("/Decode");
@@ -331,6 +355,10 @@ std::optional<FullPageImage> FindFullPageImage(QPDFPageObjectHelper page) {
     out.xDpi = out.width * 72.0 / a;
     out.yDpi = out.height * 72.0 / d;
     const int bpc = IntKey(dict, "/BitsPerComponent", 8);
+    // Without a colour space the data says: CCITT and JBIG2 images are bilevel, JPX ones unknown.
+    out.storedBitsPerPixel = dict.getKey("/ColorSpace").isNull()
+                                 ? (HasFilter(dict, {"/CCITTFaxDecode", "/CCF", "/JBIG2Decode"}) ? 1 : 0)
+                                 : StoredComponents(dict.getKey("/ColorSpace")) * bpc;
     if (auto cs = ResolveColourSpace(dict.getKey("/ColorSpace"))) {
         out.bitsPerPixel = cs->indexed ? 0 : cs->components == 3 ? 24 : bpc == 1 ? 1 : 8;
     } else if (dict.getKey("/ColorSpace").isNull()) {

@@ -19,6 +19,7 @@ struct FullPageImage {
     double xDpi = 0;  // from where the page places it
     double yDpi = 0;
     int bitsPerPixel = 0;  // depth the image decodes to (1, 8 or 24); 0 when unknown
+    int storedBitsPerPixel = 0;  // depth the file stores: bits per component x components; 0 when unknown
 };
 
 // The image when the page draws exactly one image over (nearly) its whole box and

@@ -238,8 +238,10 @@ PdfPageFacts PdfDocument::PageFacts(int page, const PdfOptions& options) {
     PdfPageFacts f;
     f.pageCount = CountPages(c, options);
     const int filePage = FilePage(c, page, options);
+    int scannedDepth = 0;
     if (auto scanned = ScannedImage(c, filePage, options)) {
         f.scannedImage = true;
+        scannedDepth = scanned->storedBitsPerPixel;
         f.width = scanned->width;
         f.height = scanned->height;
         f.xDpi = scanned->xDpi;
@@ -266,6 +268,8 @@ PdfPageFacts PdfDocument::PageFacts(int page, const PdfOptions& options) {
         f.yDpi = lp.raster.yDpi;
         f.bitsPerPixel = lp.raster.bitsPerPixel;
     }
+    const bool stored = f.scannedImage && options.minimizeBpp != 1;
+    f.storedBitsPerPixel = stored && scannedDepth > 0 ? scannedDepth : f.bitsPerPixel;
     return f;
 }
 

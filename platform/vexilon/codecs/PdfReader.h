@@ -21,7 +21,10 @@ struct PdfPageFacts {
     int pageCount = 0;
     int width = 0;
     int height = 0;
-    int bitsPerPixel = 0;
+    int bitsPerPixel = 0;        // the depth of the page decoded (1, 8 or 24)
+    // The page's own depth: a scanned image's as the file stores it (a CMYK image 32, a
+    // 4-bit indexed one 4), a rendered page's as rendered.
+    int storedBitsPerPixel = 0;
     double xDpi = 0;
     double yDpi = 0;
     bool scannedImage = false;

@@ -102,4 +102,30 @@ LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, i
     return lp;
 }
 
+int QtImageStoredDepth(const std::string& path, const std::string& format) {
+    QImageReader reader(QString::fromStdString(path), QByteArray::fromStdString(format).toLower());
+    switch (reader.imageFormat()) {
+        case QImage::Format_Mono:
+        case QImage::Format_MonoLSB: return 1;
+        case QImage::Format_Indexed8:
+        case QImage::Format_Grayscale8:
+        case QImage::Format_Alpha8: return 8;
+        case QImage::Format_Grayscale16:
+        case QImage::Format_RGB16:
+        case QImage::Format_RGB555:
+        case QImage::Format_RGB444: return 16;
+        case QImage::Format_RGB32:
+        case QImage::Format_RGB888:
+        case QImage::Format_BGR888: return 24;
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+        case QImage::Format_RGBA8888:
+        case QImage::Format_RGBA8888_Premultiplied: return 32;
+        case QImage::Format_RGBX64: return 48;
+        case QImage::Format_RGBA64:
+        case QImage::Format_RGBA64_Premultiplied: return 64;
+        default: return 0;
+    }
+}
+
 }  // namespace sv::vx

@@ -11,4 +11,8 @@ namespace sv::vx {
 // `format` is "BMP", "PNG" or "GIF"; only page 1 exists.
 LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, int page);
 
+// The depth the file stores its image in (a palette image 8, 16-bit grey 16, colour with
+// alpha 32), read from its header alone; 0 when the header does not tell.
+int QtImageStoredDepth(const std::string& path, const std::string& format);
+
 }  // namespace sv::vx

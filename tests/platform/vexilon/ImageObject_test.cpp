@@ -114,6 +114,33 @@ TEST(ImageObject, TiffInfoXmlFileAndPageForms) {
     EXPECT_EQ(img.RunCommand("TiffInfoXml[" + f.tiff + "?0]"), "");
 }
 
+// The information commands answer the depth a page is stored in, which is what the listing
+// filters pages by; the page opened for its pixels has the depth it decodes to (1, 8 or 24).
+TEST(ImageObject, InfoCommandsAnswerTheStoredDepthPagesTheDecodedOne) {
+    TempDir dir;
+    const std::string path = dir.File("depths.tif");
+    struct Case {
+        test::TiffDepth stored;
+        int storedDepth, decodedDepth;
+    } cases[] = {
+        {{1, 1, PHOTOMETRIC_MINISWHITE}, 1, 1},  {{4, 1, PHOTOMETRIC_PALETTE}, 4, 8},
+        {{8, 1, PHOTOMETRIC_MINISBLACK}, 8, 8},  {{16, 1, PHOTOMETRIC_MINISBLACK}, 16, 8},
+        {{8, 3, PHOTOMETRIC_RGB}, 24, 24},       {{8, 4, PHOTOMETRIC_RGB}, 32, 24},
+        {{8, 4, PHOTOMETRIC_SEPARATED}, 32, 24}, {{16, 3, PHOTOMETRIC_RGB}, 48, 24},
+    };
+    std::vector<test::TiffDepth> pages;
+    for (const Case& c : cases) pages.push_back(c.stored);
+    test::WriteTiffOfDepths(path, 40, 24, pages);
+    ImageObject img;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const int page = static_cast<int>(i) + 1;
+        const auto doc = Parse(img.RunCommand("TiffInfoXml[" + path + "?" + std::to_string(page) + "]"));
+        EXPECT_EQ(doc.select_node("/*/image/BitsPerPixel").node().text().as_int(), cases[i].storedDepth) << page;
+        img.OpenPage(path, page);
+        EXPECT_EQ(img.BitsPerPixel(), cases[i].decodedDepth) << page;
+    }
+}
+
 TEST(ImageObject, OtherCommands) {
     Files f;
     ImageObject img;
