@@ -51,10 +51,11 @@ std::string ReadNodeText(pugi::xml_node node, const std::string& path, const std
 pugi::xml_node WriteNodeText(pugi::xml_node node, const std::string& path, const std::string& value,
                              const std::string& dscr = {});
 
-// Whether a text box text can be stored as it is: with blanks at both ends and every CR and LF
-// taken out, it must come back unchanged as the text of an element of a saved and reloaded
-// document, hold no byte of 128 or above, and must not begin with "@@@" (the mark of the encoded
-// form), so that a stored plain text is never read back as Radix64.
+// Whether a text box text can be stored as it is. The text must not begin with "@@@" (the mark of
+// the encoded form, so a stored plain text is never read back as Radix64); with the blanks at its
+// ends and every CR and LF taken out, it must hold no byte of 128 or above and no control
+// character XML does not allow, and come back unchanged as an element's text from a saved and
+// reloaded document.
 bool TextSurvivesAsElementText(const std::string& text);
 
 }  // namespace sv

@@ -1,10 +1,12 @@
 #include "panels/OptionPanelCatalogue.h"
 
+#include "processing/ProcessingMode.h"
+
 namespace sv {
 
 ProcessingGoal GoalOfProcessingMode(std::int32_t processingMode) {
-    if (processingMode >= 1 && processingMode <= 4) return ProcessingGoal::DocumentProcessing;
-    if (processingMode == 5) return ProcessingGoal::BarcodeReporting;
+    if (processingMode >= kModeRename && processingMode <= kModeAssemble) return ProcessingGoal::DocumentProcessing;
+    if (processingMode == kModeReporting) return ProcessingGoal::BarcodeReporting;
     return ProcessingGoal::None;
 }
 

@@ -58,8 +58,8 @@ inline constexpr std::array<OptionPanelInfo, 9> kOptionPanels{{
 // The processing goal that decides the tree.
 enum class ProcessingGoal { None, DocumentProcessing, BarcodeReporting };
 
-// The goal of a processing mode (GetProcessingMode: 1 to 4 the document profiles Rename,
-// Separate, Separate without leading barcode page and Assemble; 5 Barcode Reporting; 0 neither).
+// The goal of a processing mode (GetProcessingMode, processing/ProcessingMode.h: the document
+// profiles Rename to Assemble are document processing, Barcode Reporting its own goal).
 ProcessingGoal GoalOfProcessingMode(std::int32_t processingMode);
 
 // One node of the option tree: the panel's key and the image shown beside it.
