@@ -50,6 +50,19 @@ MacroTokenParts ParseMacroToken(std::string_view token) {
 
 std::string MacroTokenKey(std::string_view token) { return std::string(BeforeColon(BodyOf(token))); }
 
+NameTemplateParts SplitTemplateParts(std::string_view nameTemplate) {
+    NameTemplateParts parts;
+    std::string* slots[] = {&parts.folder, &parts.file, &parts.ext};
+    std::size_t from = 0;
+    for (std::string* slot : slots) {
+        const std::size_t bar = nameTemplate.find('|', from);
+        *slot = std::string(nameTemplate.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from));
+        if (bar == std::string_view::npos) break;
+        from = bar + 1;
+    }
+    return parts;
+}
+
 std::string NormalizeMacroName(std::string_view name) {
     const std::string_view trimmed = TrimBlanks(name);
     const std::string_view inner =

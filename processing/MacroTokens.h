@@ -34,6 +34,15 @@ MacroTokenParts ParseMacroToken(std::string_view token);
 // A token's body up to its first ":" (a "#" stays): the key by which lists look tokens up.
 std::string MacroTokenKey(std::string_view token);
 
+// A name template "folder|file|extension" cut at "|" into its three parts (absent parts empty;
+// anything after a third "|" is not read).
+struct NameTemplateParts {
+    std::string folder;
+    std::string file;
+    std::string ext;
+};
+NameTemplateParts SplitTemplateParts(std::string_view nameTemplate);
+
 // A name or token as the table compares it: blanks trimmed, surrounding "<" ">" dropped, cut at
 // the first ":", blanks around what is left trimmed.
 std::string NormalizeMacroName(std::string_view name);

@@ -15,38 +15,17 @@ namespace {
 // The collection's error for a key it already holds.
 constexpr std::int32_t kErrDuplicateKey = 457;
 
-// The parts of a name template cut at "|" (folder, file name, extension; absent parts empty).
-struct TemplateParts {
-    std::string folder, file, ext;
-};
-
-TemplateParts SplitAtBars(std::string_view text) {
-    TemplateParts parts;
-    std::string* slots[] = {&parts.folder, &parts.file, &parts.ext};
-    std::size_t from = 0;
-    for (std::string* slot : slots) {
-        if (from > text.size()) break;
-        const std::size_t bar = text.find('|', from);
-        *slot = std::string(text.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from));
-        from = bar == std::string_view::npos ? text.size() + 1 : bar + 1;
-    }
-    return parts;
-}
-
 }  // namespace
 
 clsMacros::clsMacros(MacroContext& context, const clsXmlSettings& settings) : context_(context), settings_(settings) {}
 
 clsMacros::Guard::Guard(clsMacros& table, const std::string& key) : table_(table), key_(key) {
     if (!table_.inProgress_.insert(key_).second) {
-        key_.clear();
-        RaiseError(err::kGeneral, kMacrosErrorSource, "Macro refers to itself: <" + key + ">");
+        RaiseError(err::kGeneral, kMacrosErrorSource, "Macro refers to itself: <" + key_ + ">");
     }
 }
 
-clsMacros::Guard::~Guard() {
-    if (!key_.empty()) table_.inProgress_.erase(key_);
-}
+clsMacros::Guard::~Guard() { table_.inProgress_.erase(key_); }
 
 void clsMacros::Clear() {
     cMacros_.Clear();
@@ -178,7 +157,7 @@ std::string clsMacros::Expand(std::string_view text, bool deleteUnknownMacros) {
 }
 
 std::string clsMacros::ExpandFile(std::string_view nameTemplate, bool deleteUnknownMacros) {
-    const TemplateParts parts = SplitAtBars(nameTemplate);
+    const NameTemplateParts parts = SplitTemplateParts(nameTemplate);
     std::string folder = Expand(parts.folder, deleteUnknownMacros);
     if (!folder.empty()) AddTrailingSeparator(folder);
     const std::string file = Expand(parts.file, deleteUnknownMacros);

@@ -69,6 +69,27 @@ TEST(MacroTokens, SplitsTheBody) {
     }
 }
 
+TEST(MacroTokens, CutsNameTemplatesIntoThreeParts) {
+    struct Case {
+        const char* tmpl;
+        const char* folder;
+        const char* file;
+        const char* ext;
+    } cases[] = {
+        {"", "", "", ""},
+        {"a", "a", "", ""},
+        {"<OutputRoot>Out|<BcValue1>|tif", "<OutputRoot>Out", "<BcValue1>", "tif"},
+        {"|b|", "", "b", ""},
+        {"a|b|c|d", "a", "b", "c"},
+    };
+    for (const Case& c : cases) {
+        const sv::NameTemplateParts parts = sv::SplitTemplateParts(c.tmpl);
+        EXPECT_EQ(parts.folder, c.folder) << c.tmpl;
+        EXPECT_EQ(parts.file, c.file) << c.tmpl;
+        EXPECT_EQ(parts.ext, c.ext) << c.tmpl;
+    }
+}
+
 TEST(MacroTokens, NormalisesNames) {
     EXPECT_EQ(sv::NormalizeMacroName("  <InpFile>  "), "InpFile");
     EXPECT_EQ(sv::NormalizeMacroName("<fidx:i4>"), "fidx");
