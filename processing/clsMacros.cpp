@@ -1,6 +1,7 @@
 #include "processing/clsMacros.h"
 
 #include "engine/core/RunState.h"
+#include "foundation/ErrorCatalogue.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilIsValidFileName.h"
 #include "processing/MacroTokens.h"
@@ -9,13 +10,6 @@
 #include <unordered_map>
 
 namespace sv {
-
-namespace {
-
-// The collection's error for a key it already holds.
-constexpr std::int32_t kErrDuplicateKey = 457;
-
-}  // namespace
 
 clsMacros::clsMacros(MacroContext& context, const clsXmlSettings& settings) : context_(context), settings_(settings) {}
 
@@ -201,8 +195,8 @@ void clsMacros::AddCollection(const clsMacros& other) {
     const MacroList entries = other.Entries();
     for (const auto& entry : entries) {
         if (cMacros_.IsPresent(entry->LowName)) {
-            RaiseError(kErrDuplicateKey, kMacrosErrorSource,
-                       "This key is already associated with an element of this collection: " + entry->Name);
+            RaiseError(err::kDuplicateKey, kMacrosErrorSource,
+                       ErrorDescription(err::kDuplicateKey) + ": " + entry->Name);
         }
     }
     for (const auto& entry : entries) cMacros_.Add(entry->LowName, entry);

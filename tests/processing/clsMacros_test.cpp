@@ -83,7 +83,7 @@ TEST_F(SmallTable, AddCollectionSharesEntriesAndRefusesDuplicatesWhole) {
     clash.Add("BcValue1-C", "", "", "");
     clash.Add("bcvalue1-b", "", "", "");
     const sv::SvError e = CaughtError([&] { table.AddCollection(clash); });
-    EXPECT_EQ(e.number(), 457);
+    EXPECT_EQ(e.number(), sv::err::kDuplicateKey);
     EXPECT_EQ(table.Count(), 3u);  // nothing of the clashing table went in
     EXPECT_EQ(table.Find("BcValue1-C"), nullptr);
 }
