@@ -117,9 +117,4 @@ void SetStatusText(const std::string& text, bool bAdd) {
     if (IStatusPanel* panel = gEngineServices().statusPanel) panel->DisplayText(text, bAdd);
 }
 
-EngineServices& gEngineServices() {
-    static EngineServices services;
-    return services;
-}
-
 }  // namespace sv

@@ -103,10 +103,10 @@ bool IsProcessing();
 bool IsMonitorPaused();
 // True when any path of gSourcePaths is an existing folder; false when there is none.
 bool AnySourceFolderExists();
-// The processing goal: Barcode Reporting (processing mode 5) ...
+// The processing goal is Barcode Reporting (processing mode 5) ...
 bool IsReportingMode();
 // ... or one of the document profiles (modes 1 to 4: Rename, Separate, Separate with
-// continuation, Assemble). Both read the mode from the processing services; none is 0.
+// continuation, Assemble). Both ask the processing services for the mode (0 without them).
 bool IsDocumentMode();
 
 // Shows the text in the Status panel (appended to its text when bAdd is set); nothing

@@ -1,0 +1,10 @@
+#include "engine/core/EngineServices.h"
+
+namespace sv {
+
+EngineServices& gEngineServices() {
+    static EngineServices services;
+    return services;
+}
+
+}  // namespace sv
