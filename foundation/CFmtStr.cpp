@@ -1,6 +1,7 @@
 #include "foundation/CFmtStr.h"
 
 #include "foundation/SvError.h"
+#include "foundation/UtilStrings.h"
 
 #include <QString>
 
@@ -15,31 +16,6 @@ namespace sv {
 namespace {
 
 constexpr std::int32_t kMaxItems = 32767;
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    bool ascii = true;
-    for (const char ch : a) ascii = ascii && static_cast<unsigned char>(ch) < 128;
-    for (const char ch : b) ascii = ascii && static_cast<unsigned char>(ch) < 128;
-    if (ascii) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-                return false;
-            }
-        }
-        return true;
-    }
-    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
-               .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
-}
-
-// Removes leading and trailing blanks (code 32 only).
-std::string TrimBlanks(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(' ');
-    return std::string(s.substr(first, last - first + 1));
-}
 
 // Byte length of the UTF-8 character starting at s[pos].
 std::size_t CharLength(std::string_view s, std::size_t pos) {

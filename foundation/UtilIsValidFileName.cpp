@@ -1,6 +1,7 @@
 #include "foundation/UtilIsValidFileName.h"
 
 #include "foundation/UtilFileSystem.h"
+#include "foundation/UtilStrings.h"
 
 #include <array>
 #include <cctype>
@@ -21,11 +22,6 @@ const std::string kMsgForbidden = "Name should not contain \"*/:<>?\\|";
 const std::string kMsgDevice = "Name should not start with device name";
 const std::string kMsgDoubleSeparator = "Path contains double separator \\";
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 }  // namespace
 
 std::string CheckFileName(const std::string& name) {
@@ -33,7 +29,7 @@ std::string CheckFileName(const std::string& name) {
     for (const char c : name) {
         if (static_cast<unsigned char>(c) < 32 || kForbidden.find(c) != std::string_view::npos) return kMsgForbidden;
     }
-    const std::string lower = Lower(name);
+    const std::string lower = ToLowerAscii(name);
     for (const std::string_view device : kDeviceNames) {
         if (lower == device) return kMsgDevice;
         if (lower.size() > device.size() && lower.compare(0, device.size(), device) == 0 &&

@@ -1,6 +1,7 @@
 #include "foundation/UtilRegSettings.h"
 
 #include "foundation/UtilRadix64.h"
+#include "foundation/UtilStrings.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -23,17 +24,6 @@ constexpr const char* kCodedPrefix = "@@@";
 
 QString ToQ(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-bool EqualsAsciiNoCase(const std::string& a, const char* b) {
-    const std::string_view bv(b);
-    if (a.size() != bv.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(bv[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // A name that may serve as a file name or a group or value name of the store.
@@ -146,7 +136,7 @@ std::string ExpandSettingText(const std::string& text) {
 
 RegKey::RegKey(RegRoot /*root*/, const std::string& subKey, RegAccess access) {
     const auto parts = SplitKey(subKey);
-    if (parts.size() < 3 || !EqualsAsciiNoCase(parts[0], "SOFTWARE")) return;
+    if (parts.size() < 3 || !EqualsNoCase(parts[0], "SOFTWARE")) return;
     for (std::size_t i = 1; i < parts.size(); ++i) {
         if (!IsStorableName(parts[i])) return;
     }

@@ -1,13 +1,14 @@
 #include "foundation/UtilStrings.h"
 
+#include "foundation/ReplacingFile.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,15 +18,8 @@ namespace {
 
 constexpr int kOpenAttempts = 101;
 
-bool IsBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
-// The file a write lands in: a symbolic link is followed, so the link itself stays.
-std::string WriteTarget(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr) return path;
-    return resolved;
+bool IsAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Makes the parent folder of the path when it is missing; true when it exists afterwards.
@@ -36,73 +30,44 @@ bool EnsureParentFolder(const std::string& path, bool show) {
     return IsExistingFolder(parent);
 }
 
-mode_t ProcessUmask() {
-    // Read without changing it (umask() would, for a moment, for every thread).
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    }
-    return 022;
-}
-
-// A new file beside the target that will replace it, with the target's permissions (or those a
-// newly created file gets). A target that is no regular file (a device, a pipe) is opened itself
-// and tempPath left empty. Fails, setting errnum, when the target may not be written.
-int OpenReplacement(const std::string& target, std::string& tempPath, int& errnum) {
+// The errno that forbids writing an existing file (a read-only one): EACCES; 0 otherwise.
+int WriteRefusal(const std::string& target) {
     struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && (IsReadOnlyFile(target) || ::access(target.c_str(), W_OK) != 0)) {
-        errnum = EACCES;
-        return -1;
-    }
-    tempPath.clear();
-    if (exists && !S_ISREG(st.st_mode)) {
-        const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0) errnum = errno;
-        return fd;
-    }
-    const std::string folder = GetParentFolderName(target);
-    const std::size_t slash = target.rfind('/');
-    const std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1);
-    tempPath = (folder.empty() ? std::string() : AddBackslash(folder)) + "." + base.substr(0, 200) + ".XXXXXX";
-    const int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
-    if (fd < 0) {
-        errnum = errno;
-        return -1;
-    }
-    if (exists) {
-        ::fchmod(fd, st.st_mode & 07777);
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-            // Only root may give a file away; the file then belongs to the writer.
-        }
-    } else {
-        ::fchmod(fd, 0666 & ~ProcessUmask());
-    }
-    return fd;
+    if (::stat(target.c_str(), &st) != 0) return 0;
+    return IsReadOnlyFile(target) || ::access(target.c_str(), W_OK) != 0 ? EACCES : 0;
 }
 
-// Writes all bytes, flushes them to the disk and renames the file over the target. On any
-// failure the temporary file is removed and the error raised; the target is untouched.
-// Without a temporary file (a device or pipe target) the bytes go straight to the target.
-void WriteAndReplace(int fd, const std::string& tempPath, const std::string& target, const std::string& text,
-                     const std::string& reportedPath) {
+// A target that is no regular file (a device, a pipe) cannot be replaced: the bytes go to it.
+bool IsSpecialFile(const std::string& target) {
+    struct stat st {};
+    return ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+int WriteStraight(const std::string& target, const std::string& text) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return errno;
     int e = 0;
-    std::size_t done = 0;
-    while (done < text.size() && e == 0) {
+    for (std::size_t done = 0; done < text.size() && e == 0;) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) e = n < 0 ? errno : ENOSPC;
         else done += static_cast<std::size_t>(n);
     }
-    const bool replacing = !tempPath.empty();
-    if (e == 0 && replacing && ::fsync(fd) != 0) e = errno;
     if (::close(fd) != 0 && e == 0) e = errno;
-    if (e == 0 && replacing && ::rename(tempPath.c_str(), target.c_str()) != 0) e = errno;
-    if (e != 0) {
-        if (replacing) ::unlink(tempPath.c_str());
-        RaiseFileError("StringToFile", e, reportedPath);
+    return e;
+}
+
+// One attempt at replacing the file: -1 when the temporary file could not be made (errnum
+// says why), else the errno of the write (0 when done).
+int TryReplace(const std::string& target, const std::string& text, int& errnum) {
+    ReplacingFile file(target);
+    if (!file.Ok()) {
+        errnum = file.Error();
+        return -1;
     }
+    file.Write(text);
+    file.Commit();
+    return file.Error();
 }
 
 }  // namespace
@@ -112,23 +77,30 @@ bool StringToFile(const std::string& path, const std::string& text, bool show) {
     if (IsExistingFolder(path)) {
         RaiseError(err::kGeneral, "StringToFile", "Filename is the same as existing folder name: " + path);
     }
-    const std::string target = WriteTarget(ToSlashPath(path));
+    const std::string target = ToSlashPath(path);
     try {
         EnsureParentFolder(target, show);
     } catch (...) {
         // A folder that cannot be made shows up as a failed open below.
     }
-    std::string tempPath;
-    int errnum = 0;
-    int fd = -1;
-    // A busy file may come free again: try the open several times in a row.
-    for (int attempt = 0; attempt < kOpenAttempts && fd < 0; ++attempt) fd = OpenReplacement(target, tempPath, errnum);
-    if (fd < 0) {
-        EnsureParentFolder(target, show);
-        fd = OpenReplacement(target, tempPath, errnum);
-        if (fd < 0) RaiseFileError("StringToFile", errnum, path);
+    if (IsSpecialFile(target)) {
+        if (const int e = WriteStraight(target, text)) RaiseFileError("StringToFile", e, path);
+        return true;
     }
-    WriteAndReplace(fd, tempPath, target, text, path);
+    int errnum = 0;
+    int written = -1;
+    // A busy file may come free again: try the open several times in a row.
+    for (int attempt = 0; attempt < kOpenAttempts && written < 0; ++attempt) {
+        errnum = WriteRefusal(target);
+        if (errnum == 0) written = TryReplace(target, text, errnum);
+    }
+    if (written < 0) {
+        EnsureParentFolder(target, show);
+        errnum = WriteRefusal(target);
+        if (errnum == 0) written = TryReplace(target, text, errnum);
+        if (written < 0) RaiseFileError("StringToFile", errnum, path);
+    }
+    if (written != 0) RaiseFileError("StringToFile", written, path);
     return true;
 }
 
@@ -165,6 +137,62 @@ std::string RemoveAll(const std::string& text, const std::string& find) {
     std::string s = text;
     for (std::size_t pos = s.find(find); pos != std::string::npos; pos = s.find(find)) s.erase(pos, find.size());
     return s;
+}
+
+std::string ToLowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string ToLowerText(std::string_view text) {
+    std::string lower = ToLowerAscii(text);
+    if (IsAscii(text)) return lower;
+    const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    const QString unicode = QString::fromUtf8(bytes);
+    if (unicode.toUtf8() != bytes) return lower;  // not valid UTF-8: keep its bytes apart
+    return unicode.toLower().toStdString();
+}
+
+namespace {
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (IsAscii(a) && IsAscii(b)) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+    }
+    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
+               .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
+}
+
+int CompareNoCaseAscii(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(FoldAscii(a[i]));
+        const auto y = static_cast<unsigned char>(FoldAscii(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+std::string TrimBlanks(std::string_view text) { return TrimTrailingBlanks(TrimLeadingBlanks(text)); }
+
+std::string TrimLeadingBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+std::string TrimTrailingBlanks(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
 }  // namespace sv

@@ -1,8 +1,10 @@
 // Whole text files and small text helpers. A text file is bytes: what is written is read
-// back unchanged (UTF-8 in, UTF-8 out, no byte-order mark, no line-break change).
+// back unchanged (UTF-8 in, UTF-8 out, no byte-order mark, no line-break change). Every
+// function here may be called from any thread.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace sv {
 
@@ -19,6 +21,29 @@ std::string FileToString(const std::string& path);
 
 // The text up to its first NUL character.
 std::string TrimAtNull(const std::string& text);
+
+// The text with ASCII letters lower-cased; every other byte (UTF-8 sequences too) unchanged.
+std::string ToLowerAscii(std::string_view text);
+
+// The text lower-cased as VB's LCase does: by Unicode rules for valid UTF-8; a text that is not
+// valid UTF-8 gets its ASCII letters lower-cased only.
+std::string ToLowerText(std::string_view text);
+
+// Equality ignoring letter case, as VB's text compare: ASCII letters fold quickly, other
+// letters (UTF-8) by Unicode case folding.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// Three-way comparison (<0, 0, >0) of the bytes with ASCII letters folded to lower case.
+int CompareNoCaseAscii(std::string_view a, std::string_view b);
+
+// True for an empty text and for one of blanks (code 32) only.
+bool IsBlank(std::string_view text);
+
+// The text without leading and trailing blanks (code 32 only, as VB's Trim), or without the
+// leading ones (LTrim) or the trailing ones (RTrim).
+std::string TrimBlanks(std::string_view text);
+std::string TrimLeadingBlanks(std::string_view text);
+std::string TrimTrailingBlanks(std::string_view text);
 
 // The text with every occurrence of find removed, also those that removal brings together
 // ("aabb" without "ab" is ""). An empty find leaves the text unchanged.

@@ -2,6 +2,7 @@
 
 #include "foundation/SvError.h"
 #include "foundation/UtilRadix64.h"
+#include "foundation/UtilStrings.h"
 #include "foundation/XmlDomChecks.h"
 
 #include <algorithm>
@@ -18,13 +19,6 @@ using xml::RequireNode;
 namespace {
 
 constexpr const char* kDataTypesNamespace = "urn:schemas-microsoft-com:datatypes";
-
-std::string_view TrimBlanks(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
-}
 
 void AppendTextOf(pugi::xml_node node, std::string& out) {
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
@@ -192,7 +186,7 @@ std::string GetXmlTextTrimmed(pugi::xml_node node, const std::string& xpath, con
     RequireNode(node);
     const pugi::xpath_node selected = SelectSingleNode(node, xpath);
     if (!selected) return def;
-    return std::string(TrimBlanks(NodeTextContent(selected)));
+    return TrimBlanks(NodeTextContent(selected));
 }
 
 std::string GetNodeText(pugi::xml_node node, const std::string& def) {
@@ -225,9 +219,7 @@ double GetAttributeNumber(pugi::xml_node node, const std::string& name, double d
 
 bool IsTrueText(std::string_view value) {
     if (value.empty()) return false;
-    std::string lower(value);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = ToLowerAscii(value);
     return lower == "1" || lower == "yes" || lower == "true";
 }
 
@@ -419,8 +411,8 @@ std::vector<std::string> SplitToCollection(std::string_view text, std::string_vi
     }
     std::vector<std::string> pieces;
     auto add = [&](std::string_view piece) {
-        if (trim) piece = TrimBlanks(piece);
-        if (!piece.empty()) pieces.emplace_back(piece);
+        std::string text = trim ? TrimBlanks(piece) : std::string(piece);
+        if (!text.empty()) pieces.push_back(std::move(text));
     };
     if (separator.empty()) {
         add(work);

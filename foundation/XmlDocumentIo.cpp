@@ -1,6 +1,7 @@
 // Creating, loading, saving and serialising whole documents (declared in UtilXmlAPI.h).
 #include "foundation/CHighPerfTimer.h"
 #include "foundation/DoEvents.h"
+#include "foundation/ReplacingFile.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilXmlAPI.h"
@@ -11,8 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,42 +166,6 @@ std::string WithFolderPath(const std::string& description, const std::string& fo
     return description + suffix;
 }
 
-// The mode a replacement file gets: that of the file it replaces, else what a new file would get.
-mode_t ModeForReplacement(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Writes the bytes to a new file in the target's folder and renames it over the target, so the
-// old file stays whole until the new one is complete.
-bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
-    std::string target = path;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(target, ec)) {
-        const auto resolved = std::filesystem::weakly_canonical(target, ec);
-        if (!ec) target = resolved.string();
-    }
-    const std::string folder = GetParentFolderName(target);
-    std::string temp = (folder.empty() ? std::string(".") : folder) + "/.sv-save-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, ModeForReplacement(target)) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
-}
-
 }  // namespace
 
 XmlDoc NewXmlDocument(const std::string& root, const std::string& encoding) {
@@ -254,7 +217,7 @@ bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds) {
     const std::string bytes = xml::XmlFileBytes(Serialize(*doc));
     const CHighPerfTimer timer;
     for (;;) {
-        if (WriteFileReplacing(path, bytes)) return true;
+        if (ReplaceFileContent(path, bytes) == 0) return true;
         if (timer.TimeElapsedCont(1) >= retrySeconds) return false;
         SleepWithEvents(kRetryPauseMs);
     }

@@ -1,5 +1,7 @@
 #include "foundation/XmlEncoding.h"
 
+#include "foundation/UtilStrings.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -8,12 +10,6 @@
 namespace sv::xml {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
 
 bool StartsWithUtf8Bom(std::string_view b) {
     return b.size() >= 3 && static_cast<unsigned char>(b[0]) == 0xEF && static_cast<unsigned char>(b[1]) == 0xBB &&
@@ -123,12 +119,12 @@ bool IsLatin1EncodingName(std::string_view name) {
     static constexpr std::array<std::string_view, 10> kNames = {
         "iso-8859-1", "iso8859-1", "iso_8859-1", "iso_8859-1:1987", "latin1",
         "latin-1",    "l1",        "iso-ir-100", "csisolatin1",     "ibm819"};
-    const std::string lower = Lower(name);
+    const std::string lower = ToLowerAscii(name);
     return std::find(kNames.begin(), kNames.end(), lower) != kNames.end();
 }
 
 bool IsAsciiEncodingName(std::string_view name) {
-    const std::string lower = Lower(name);
+    const std::string lower = ToLowerAscii(name);
     return lower == "us-ascii" || lower == "ascii";
 }
 
@@ -197,7 +193,7 @@ std::string XmlFileBytes(std::string_view utf8Xml) {
 
 char32_t MaxCodeForEncoding(std::string_view name) {
     if (name.empty()) return 0x10FFFF;
-    const std::string lower = Lower(name);
+    const std::string lower = ToLowerAscii(name);
     if (lower == "utf-8" || lower == "utf8") return 0x10FFFF;
     if (IsLatin1EncodingName(name)) return 0xFF;
     return 0x7F;

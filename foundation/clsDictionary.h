@@ -3,6 +3,8 @@
 // it to the end with the new value. Reached by key and by position (Keys/Values).
 #pragma once
 
+#include "foundation/UtilStrings.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <locale>
@@ -17,11 +19,6 @@
 #include <pugixml.hpp>
 
 namespace sv {
-
-namespace detail {
-// The key as stored: lower-cased by Unicode rules for valid UTF-8, else ASCII letters only.
-std::string DictionaryKey(std::string_view key);
-}  // namespace detail
 
 // The text ToString writes for a value: texts as they are, numbers and flags as VB's
 // CStr would, anything else (object references such as XML nodes) as "[object]".
@@ -52,15 +49,15 @@ public:
     // Position (from 1) of the key's entry; -1 when absent.
     std::int32_t FindIndex(std::string_view key) const {
         Compact();
-        const auto it = index_.find(detail::DictionaryKey(key));
+        const auto it = index_.find(ToLowerText(key));
         if (it == index_.end()) return -1;
         return static_cast<std::int32_t>(it->second) + 1;
     }
 
-    bool IsPresent(std::string_view key) const { return index_.count(detail::DictionaryKey(key)) != 0; }
+    bool IsPresent(std::string_view key) const { return index_.count(ToLowerText(key)) != 0; }
 
     // Removes the key's entry; nothing when the key is absent.
-    void Delete(std::string_view key) { Erase(detail::DictionaryKey(key)); }
+    void Delete(std::string_view key) { Erase(ToLowerText(key)); }
 
     // "[options.ini]" CR LF, then "key=value" CR LF per entry in entry order.
     std::string ToString() const {
@@ -85,7 +82,7 @@ public:
 
     // Removes any entry of the key, then appends the lower-cased key with val.
     void Add(std::string_view key, V val) {
-        std::string stored = detail::DictionaryKey(key);
+        std::string stored = ToLowerText(key);
         Erase(stored);
         if (deadCount_ > 32 && deadCount_ > index_.size()) Compact();
         index_.emplace(stored, keys_.size());
@@ -97,7 +94,7 @@ public:
     // The key's value (a copy; an XML node or pointer still names the same object);
     // std::nullopt when the key is absent.
     std::optional<V> Find(std::string_view key) const {
-        const auto it = index_.find(detail::DictionaryKey(key));
+        const auto it = index_.find(ToLowerText(key));
         if (it == index_.end()) return std::nullopt;
         return values_[it->second];
     }

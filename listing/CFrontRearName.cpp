@@ -1,5 +1,6 @@
 #include "listing/CFrontRearName.h"
 
+#include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
 #include "listing/basPageList.h"
 
@@ -43,7 +44,7 @@ void CFrontRearName::AddRule(const std::string& sRule) {
     std::size_t from = 0;
     for (;;) {
         const auto bar = sRule.find('|', from);
-        const std::string part = LCase(sRule.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+        const std::string part = ToLowerText(sRule.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
         if (part == "1/2") bPages12 = true;
         if (part == "odd/even") bOddEven = true;
         const auto colon = part.find(':');
@@ -76,7 +77,7 @@ bool CFrontRearName::IsMatch(const std::string& frontPath, const std::string& re
     std::string dir;
     std::string name;
     SplitFolderAndName(frontPath, dir, name);
-    return IsMatchDF(dir, LCase(name), rearPath);
+    return IsMatchDF(dir, ToLowerText(name), rearPath);
 }
 
 bool CFrontRearName::IsMatchDF(const std::string& dirF, const std::string& fileF, const std::string& rearPath) const {
@@ -84,7 +85,7 @@ bool CFrontRearName::IsMatchDF(const std::string& dirF, const std::string& fileF
     std::string nameR;
     SplitFolderAndName(rearPath, dirR, nameR);
     if (dirF != dirR) return false;
-    const std::string lowerR = LCase(nameR);
+    const std::string lowerR = ToLowerText(nameR);
     for (std::size_t i = 0; i < cFronts.size(); ++i) {
         // A rule that leaves the name as it is pairs nothing: the same name in other letter case
         // is another file here, not the rear.
@@ -112,7 +113,7 @@ pugi::xml_node CFrontRearName::FindRearCol(std::int32_t nFront, const PageEntrie
     std::string dir;
     std::string name;
     SplitFolderAndName(front, dir, name);
-    name = LCase(name);
+    name = ToLowerText(name);
     for (std::size_t i = 0; i < oCol.size(); ++i) {
         if (i == static_cast<std::size_t>(nFront - 1)) continue;
         const std::string& candidate = oCol[i].first;
@@ -125,12 +126,12 @@ pugi::xml_node CFrontRearName::FindRearCol(std::int32_t nFront, const PageEntrie
 
 pugi::xml_node CFrontRearName::FindRear(std::int32_t nFront, const std::vector<pugi::xml_node>& images) const {
     if (nFront < 1 || static_cast<std::size_t>(nFront) > images.size()) return {};
-    const std::string front = LCase(images[nFront - 1].attribute("path").value());
+    const std::string front = ToLowerText(images[nFront - 1].attribute("path").value());
     std::string prefix;
     std::int32_t page = 0;
     if (PageRulesOn()) SplitPageRef(front, prefix, page);
     for (pugi::xml_node image : images) {
-        const std::string candidate = LCase(image.attribute("path").value());
+        const std::string candidate = ToLowerText(image.attribute("path").value());
         if (candidate == front) continue;
         for (std::size_t i = 0; i < cFronts.size(); ++i) {
             if (ReplaceAllText(front, cFronts[i], cRears[i]) == candidate) return image;

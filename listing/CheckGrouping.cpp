@@ -2,6 +2,7 @@
 // `check` elements, each below a copy of its front's file element.
 #include "listing/VxItems.h"
 
+#include "foundation/UtilStrings.h"
 #include "listing/basItemsList.h"
 #include "listing/basPageList.h"
 
@@ -64,7 +65,7 @@ std::string NamePart(const std::string& path) {
 // when there is one (names differing by case are different files here), else without regard to case.
 pugi::xml_node FindInRearFolders(const std::vector<pugi::xml_node>& rearFolders, const std::string& frontPath) {
     const std::string name = NamePart(frontPath);
-    const std::string lowerName = LCase(name);
+    const std::string lowerName = ToLowerText(name);
     pugi::xml_node caseless;
     for (pugi::xml_node folder : rearFolders) {
         for (pugi::xml_node file : folder.children("file")) {
@@ -72,7 +73,7 @@ pugi::xml_node FindInRearFolders(const std::vector<pugi::xml_node>& rearFolders,
             for (pugi::xml_node image : file.children("image")) {
                 const std::string candidate = NamePart(image.attribute("path").value());
                 if (candidate == name) return image;
-                if (!caseless && LCase(candidate) == lowerName) caseless = image;
+                if (!caseless && ToLowerText(candidate) == lowerName) caseless = image;
             }
         }
     }

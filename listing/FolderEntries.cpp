@@ -1,5 +1,6 @@
 #include "listing/FolderEntries.h"
 
+#include "foundation/UtilStrings.h"
 #include "listing/basPageList.h"
 
 #include <dirent.h>
@@ -88,7 +89,7 @@ bool FolderIdentity(const std::string& folder, dev_t& device, ino_t& inode) {
 bool MatchesMask(const std::string& name, const std::string& mask) {
     if (mask.find('/') != std::string::npos || mask.find('\\') != std::string::npos) return false;
     if (mask == "*.*") return true;
-    return GlobNoCase(LCase(name), 0, LCase(mask), 0);
+    return GlobNoCase(ToLowerText(name), 0, ToLowerText(mask), 0);
 }
 
 std::string ExtensionOf(const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include "foundation/DoEvents.h"
 #include "foundation/UtilFileSystem.h"
+#include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
 #include "listing/CPersistCol.h"
 #include "listing/IImageInfo.h"
@@ -37,7 +38,7 @@ void ReadLimit(const std::string& value, std::int32_t& limit) {
 
 void ReadBitDepthClasses(const std::string& value, bool& bw, bool& gs, bool& color) {
     for (const std::string& raw : SplitSpecList(value)) {
-        const std::string item = LCase(raw);
+        const std::string item = ToLowerText(raw);
         if (item == "1" || item == "bw") bw = true;
         else if (item == "-1" || item == "-bw") bw = false;
         else if (item == "8" || item == "gs") gs = true;
@@ -45,12 +46,6 @@ void ReadBitDepthClasses(const std::string& value, bool& bw, bool& gs, bool& col
         else if (item == "24" || item == "color") color = true;
         else if (item == "-24" || item == "-color") color = false;
     }
-}
-
-std::string TrimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
@@ -86,7 +81,7 @@ std::string PageListSpec::GetSpecValue(const std::string& line, const std::strin
     const auto first = line.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     const std::string rest = line.substr(first);
-    if (rest.size() < key.size() || LCase(rest.substr(0, key.size())) != LCase(key)) return {};
+    if (rest.size() < key.size() || ToLowerText(rest.substr(0, key.size())) != ToLowerText(key)) return {};
     return rest.substr(key.size());
 }
 
@@ -107,11 +102,11 @@ bool PageListSpec::Listing() const { return bContinue && !gListAborted(); }
 
 bool PageListSpec::ParseSpecLine(const std::string& line, PathNode* oParent) {
     if (!line.empty() && (line[0] == '#' || line[0] == ';' || line[0] == '/')) return true;
-    if (LCase(line.substr(0, 4)) == "exit") return false;
+    if (ToLowerText(line.substr(0, 4)) == "exit") return false;
 
     std::string v;
     if (!(v = GetSpecValue(line, "Sub=")).empty()) {
-        const std::string lower = LCase(v);
+        const std::string lower = ToLowerText(v);
         if (lower == "1" || lower == "yes" || lower == "true") bSub = true;
         else if (lower == "0" || lower == "no" || lower == "false") bSub = false;
     }
@@ -194,7 +189,7 @@ bool PageListSpec::ParsePageRanges(const std::string& text) {
         return true;
     }
     for (const std::string& raw : items) {
-        std::string item = LCase(raw);
+        std::string item = ToLowerText(raw);
         std::int32_t from = 0;
         std::int32_t to = 0;
         bool usable = true;

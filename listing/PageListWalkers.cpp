@@ -4,6 +4,7 @@
 #include "listing/PageListSpec.h"
 
 #include "foundation/DoEvents.h"
+#include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
 #include "listing/CPerfTimer.h"
 #include "listing/FolderEntries.h"
@@ -59,7 +60,7 @@ std::vector<std::string> PageListSpec::GatherCandidates(const std::string& folde
         const bool wildExt = maskExt.find_first_of("*?") != std::string::npos;
         for (const std::string& name : names) {
             if (!MatchesMask(name, mask) || seen.count(name)) continue;
-            if (!wildExt && LCase(ExtensionOf(name)) != LCase(maskExt)) continue;
+            if (!wildExt && ToLowerText(ExtensionOf(name)) != ToLowerText(maskExt)) continue;
             seen.insert(name);
             candidates.push_back(name);
             if (cap > 0 && candidates.size() > cap) return candidates;

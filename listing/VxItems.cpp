@@ -2,6 +2,7 @@
 
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
+#include "foundation/UtilStrings.h"
 #include "listing/CPerfTimer.h"
 #include "listing/IImageInfo.h"
 #include "listing/PageListSpec.h"
@@ -28,7 +29,7 @@ struct ListConfig {
 };
 
 void ReadTextValue(pugi::xml_node node, const char* name, std::string& value) {
-    if (LCase(node.name()) != LCase(name)) return;
+    if (ToLowerText(node.name()) != ToLowerText(name)) return;
     const std::string text = NodeTextContent(pugi::xpath_node(node));
     if (text.empty()) return;
     if (!value.empty()) value += ";";
@@ -36,7 +37,7 @@ void ReadTextValue(pugi::xml_node node, const char* name, std::string& value) {
 }
 
 void ReadNumberValue(pugi::xml_node node, const char* name, double& value, bool& given) {
-    if (LCase(node.name()) != LCase(name)) return;
+    if (ToLowerText(node.name()) != ToLowerText(name)) return;
     double number = 0;
     const std::string text = NodeTextContent(pugi::xpath_node(node));
     if (!text.empty() && IsNumericText(text, &number)) {
@@ -55,7 +56,7 @@ std::int32_t ToLong(double value) {
 bool InfoFlag(const XmlDoc& doc, const char* name, bool def) {
     const pugi::xml_attribute attr = SelectSingleNode(doc->root(), std::string("//InfoFlags/@") + name).attribute();
     if (!attr) return def;
-    const std::string value = LCase(attr.value());
+    const std::string value = ToLowerText(attr.value());
     if (value == "0" || value == "false") return false;
     if (value == "-1" || value == "1" || value == "true") return true;
     RaiseStandardError(err::kTypeMismatch);

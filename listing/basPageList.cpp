@@ -1,7 +1,7 @@
 #include "listing/basPageList.h"
 
 #include "foundation/SvError.h"
-#include "foundation/clsDictionary.h"
+#include "foundation/UtilStrings.h"
 
 namespace sv {
 
@@ -31,14 +31,12 @@ std::string CutFixedStringAtNul(const std::string& text) {
 
 void DiscardDiagnostic(const std::string&) {}
 
-std::string LCase(const std::string& text) { return detail::DictionaryKey(text); }
-
 bool StartsWithNoCase(const std::string& text, const std::string& part) {
-    return LCase(text).starts_with(LCase(part));
+    return ToLowerText(text).starts_with(ToLowerText(part));
 }
 
 bool EndsWithNoCase(const std::string& text, const std::string& part) {
-    return LCase(text).ends_with(LCase(part));
+    return ToLowerText(text).ends_with(ToLowerText(part));
 }
 
 }  // namespace sv

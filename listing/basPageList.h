@@ -1,6 +1,6 @@
 // Small path and collection helpers of the input listing: collapsing doubled separators in
-// list paths, finding a text in a collection, cutting system buffers at NUL, and lower-casing
-// names the way the listing compares them.
+// list paths, finding a text in a collection, cutting system buffers at NUL, and comparing
+// beginnings and ends of names without regard to case.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +21,6 @@ std::string CutFixedStringAtNul(const std::string& text);
 
 // Takes a diagnostic text and keeps nothing.
 void DiscardDiagnostic(const std::string& value);
-
-// The text lower-cased as the listing compares names and paths (Unicode rules for UTF-8).
-std::string LCase(const std::string& text);
 
 // True when text begins / ends with part, compared without regard to case.
 bool StartsWithNoCase(const std::string& text, const std::string& part);

@@ -54,7 +54,7 @@ std::int32_t CheckStateOfText(const std::string& text) {
 }
 
 bool OptionValueOfText(const std::string& text) {
-    const std::string lower = detail::DictionaryKey(text);
+    const std::string lower = ToLowerText(text);
     if (lower == "true") return true;
     if (lower == "false") return false;
     double value = 0;

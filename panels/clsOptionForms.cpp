@@ -16,7 +16,7 @@ constexpr std::int32_t kErrObjectNotSet = 91;
 constexpr std::int32_t kErrDuplicateKey = 457;
 
 bool SameKey(const std::string& a, const std::string& b) {
-    return detail::DictionaryKey(a) == detail::DictionaryKey(b);
+    return ToLowerText(a) == ToLowerText(b);
 }
 
 // The caller's text, then where the error came from and what it says.

@@ -44,7 +44,7 @@ std::shared_ptr<clsMacro> clsMacros::Add(std::string_view sName, const std::stri
     entry->Name = name;
     entry->bReplaceAll = replaceAll;
     entry->SetValue(sValue);
-    entry->LowName = detail::DictionaryKey(name);
+    entry->LowName = ToLowerText(name);
     cMacros_.Add(entry->LowName, entry);
     if (parent) parent->push_back(entry);
     return entry;

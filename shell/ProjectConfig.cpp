@@ -31,7 +31,7 @@ private:
 };
 
 bool SameText(const std::string& a, const std::string& b) {
-    return detail::DictionaryKey(a) == detail::DictionaryKey(b);
+    return ToLowerText(a) == ToLowerText(b);
 }
 
 std::string ExtensionOf(const std::string& path) {

@@ -137,7 +137,7 @@ void SendStatusEvent() {
     } catch (...) {
     }
     try {
-        if (automation::EqualsNoCase(doc->document_element().attribute("Event").value(), statusevent::kPhaseChange)) {
+        if (EqualsNoCase(doc->document_element().attribute("Event").value(), statusevent::kPhaseChange)) {
             ipc::clsNamedPipeMsgServer& pipe = gStatusPipe();
             // A client that connected since the last poll gets this message too.
             if (pipe.IsConnected()) pipe.Client().WriteMessage(xml::XmlFileBytes(XmlText(doc)));

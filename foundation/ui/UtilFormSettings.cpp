@@ -1,6 +1,7 @@
 #include "foundation/ui/UtilFormSettings.h"
 
 #include "foundation/UtilRegSettings.h"
+#include "foundation/UtilStrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,8 +84,7 @@ bool ReadInt(const std::string& text, int& out) {
 }
 
 bool ReadFlag(const std::string& text, bool& out) {
-    std::string lower;
-    for (const char ch : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string lower = ToLowerAscii(text);
     if (lower == "true") {
         out = true;
         return true;

@@ -1,17 +1,7 @@
 // Type libraries and member lookup in a class's interface.
 #include "platform/automation/TypeInfo.h"
 
-#include <cctype>
-
 namespace sv::automation {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 TypeLibInfo& TypeLibInfo::AddEnum(std::string name, std::vector<EnumMember> members) {
     types_.push_back({std::move(name), TypeKind::Enum, std::move(members)});

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/UtilStrings.h"  // EqualsNoCase: how member, type and enumeration names compare
 #include "platform/automation/Variant.h"
 
 namespace sv::automation {
@@ -19,9 +20,6 @@ enum class InvokeKind : std::int32_t { Method = 1, PropertyGet = 2, PropertyLet 
 
 // Kinds of the types in a type library (values as the platform's TYPEKIND).
 enum class TypeKind : std::int32_t { Enum = 0, Record = 1, Module = 2, Interface = 3, Dispatch = 4, CoClass = 5 };
-
-// Letter case ignored (ASCII), as member, type and enumeration names are compared.
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
 struct EnumMember {
     std::string name;

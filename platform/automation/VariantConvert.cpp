@@ -28,10 +28,7 @@ std::string CurrencyText(Currency c) {
 }
 
 bool EqualsWord(const std::string& s, const char* word) {
-    std::string_view t = s;
-    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-    return EqualsNoCase(t, word);
+    return EqualsNoCase(TrimBlanks(s), word);
 }
 
 // The number a value stands for, as CDbl reads it.

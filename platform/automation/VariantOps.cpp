@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/automation/Dispatch.h"
+#include "foundation/UtilStrings.h"
 #include "platform/automation/Variant.h"
 #include "platform/automation/VbDate.h"
 #include "platform/automation/VbNumber.h"
@@ -182,13 +183,7 @@ int Sign(double x) { return x < 0 ? -1 : x > 0 ? 1 : 0; }
 
 int CompareText(const std::string& a, const std::string& b, CompareMode mode) {
     if (mode == CompareMode::Binary) return Sign(static_cast<double>(a.compare(b)));
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int x = std::tolower(static_cast<unsigned char>(a[i]));
-        const int y = std::tolower(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    return CompareNoCaseAscii(a, b);
 }
 
 // f applied to the values of both operands; Null when either of them is Null.

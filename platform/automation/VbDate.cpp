@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include "foundation/UtilStrings.h"
 #include "platform/automation/Variant.h"
 
 namespace sv::automation {
@@ -219,9 +220,7 @@ bool Tokenize(std::string_view s, std::vector<Token>& out) {
             std::size_t j = i;
             while (j < s.size() && (std::isalpha(static_cast<unsigned char>(s[j])) || static_cast<unsigned char>(s[j]) >= 0x80))
                 ++j;
-            std::string w(s.substr(i, j - i));
-            for (char& ch : w) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            out.push_back({Token::Word, w});
+            out.push_back({Token::Word, ToLowerAscii(s.substr(i, j - i))});
             i = j;
         } else if (c == ':') {
             out.push_back({Token::Colon, ":"});
@@ -235,11 +234,7 @@ bool Tokenize(std::string_view s, std::vector<Token>& out) {
     return true;
 }
 
-std::string Lower(const char* s) {
-    std::string r = s ? s : "";
-    for (char& ch : r) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return r;
-}
+std::string Lower(const char* s) { return ToLowerAscii(s ? s : ""); }
 
 // An English name written in full or shortened to three or more of its first letters.
 bool IsEnglishName(const std::string& w, std::string_view full) {

@@ -148,6 +148,61 @@ TEST_F(TextFileTest, UnreadableFilesGiveEmptyText) {
     EXPECT_EQ(FileToString(""), "");
 }
 
+TEST(UtilStrings, LetterCase) {
+    const struct {
+        const char* text;
+        const char* ascii;    // ToLowerAscii
+        const char* unicode;  // ToLowerText
+    } cases[] = {
+        {"", "", ""},
+        {"ABC xyz 09_", "abc xyz 09_", "abc xyz 09_"},
+        {"\xC3\x84RGER \xC3\x89T\xC3\x89", "\xC3\x84rger \xC3\x89t\xC3\x89", "\xC3\xA4rger \xC3\xA9t\xC3\xA9"},
+        {"BAD\xFF UTF-8", "bad\xFF utf-8", "bad\xFF utf-8"},  // not UTF-8: only ASCII letters change
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToLowerAscii(c.text), c.ascii) << c.text;
+        EXPECT_EQ(ToLowerText(c.text), c.unicode) << c.text;
+    }
+
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+        int ascii;  // sign of CompareNoCaseAscii
+    } pairs[] = {
+        {"Software", "SOFTWARE", true, 0},  {"abc", "abd", false, -1},  {"abc", "ab", false, 1},
+        {"", "", true, 0},                  {"a", "", false, 1},        {"[", "a", false, -1},  // '[' < 'a' though > 'A'
+        {"\xC3\x84rger", "\xC3\xA4RGER", true, -1},  // Unicode folding for equality; bytes for the order
+    };
+    for (const auto& p : pairs) {
+        EXPECT_EQ(EqualsNoCase(p.a, p.b), p.equal) << p.a << " / " << p.b;
+        const int order = CompareNoCaseAscii(p.a, p.b);
+        EXPECT_EQ((order > 0) - (order < 0), p.ascii) << p.a << " / " << p.b;
+    }
+}
+
+TEST(UtilStrings, Blanks) {
+    const struct {
+        const char* text;
+        bool blank;
+        const char* both;
+        const char* leading;
+        const char* trailing;
+    } cases[] = {
+        {"", true, "", "", ""},
+        {"   ", true, "", "", ""},
+        {"  a b  ", false, "a b", "a b  ", "  a b"},
+        {"\ta\t", false, "\ta\t", "\ta\t", "\ta\t"},  // only code 32 is a blank
+        {"x", false, "x", "x", "x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsBlank(c.text), c.blank) << '"' << c.text << '"';
+        EXPECT_EQ(TrimBlanks(c.text), c.both) << '"' << c.text << '"';
+        EXPECT_EQ(TrimLeadingBlanks(c.text), c.leading) << '"' << c.text << '"';
+        EXPECT_EQ(TrimTrailingBlanks(c.text), c.trailing) << '"' << c.text << '"';
+    }
+}
+
 TEST(UtilStrings, TrimAtNull) {
     EXPECT_EQ(TrimAtNull(""), "");
     EXPECT_EQ(TrimAtNull("abc"), "abc");

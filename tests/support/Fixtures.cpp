@@ -1,5 +1,7 @@
 #include "tests/support/Fixtures.h"
 
+#include "foundation/LittleEndian.h"
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -253,10 +255,7 @@ std::vector<std::uint8_t> MakeJpeg(const Raster& page, const JpegForm& form) {
 
 std::vector<std::uint8_t> MakeGif(const Raster& indexes) {
     std::vector<std::uint8_t> g = {'G', 'I', 'F', '8', '9', 'a'};
-    auto put16 = [&g](int v) {
-        g.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        g.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
+    auto put16 = [&g](int v) { AppendLe16(g, static_cast<std::uint16_t>(v)); };
     put16(indexes.width);
     put16(indexes.height);
     g.insert(g.end(), {0xF1, 0, 0});  // global table of 4 colours

@@ -1,0 +1,131 @@
+#include "foundation/ReplacingFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sv {
+
+namespace {
+
+// The process's file-creation mask, read without changing it (umask() would, for a moment,
+// for every thread).
+mode_t ProcessUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+    return 022;
+}
+
+// The file a write lands in: a symbolic link is followed, so the link itself stays.
+std::string ResolveLink(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) return path;
+    return resolved;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes a finished rename last through a power cut; a folder that cannot be synced changes nothing.
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(const std::string& destination) : destination_(ResolveLink(destination)) {
+    const std::size_t slash = destination_.rfind('/');
+    const std::string name = destination_.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string pattern = (slash == std::string::npos ? std::string() : destination_.substr(0, slash + 1)) + "." +
+                          name.substr(0, 200) + ".XXXXXX";
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        Fail(errno, "Cannot create a temporary file in ");
+        return;
+    }
+    temp_ = pattern;
+}
+
+ReplacingFile::~ReplacingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool ReplacingFile::Fail(int errnum, const char* what) {
+    if (error_ == 0) {
+        error_ = errnum != 0 ? errnum : EIO;
+        failedStep_ = what;
+    }
+    return false;
+}
+
+std::string ReplacingFile::ErrorText() const {
+    if (error_ == 0) return {};
+    const std::string subject = std::strcmp(failedStep_, "Cannot create a temporary file in ") == 0
+                                    ? FolderOf(destination_)
+                                    : destination_;
+    return failedStep_ + subject + ": " + std::strerror(error_);
+}
+
+bool ReplacingFile::Write(std::string_view bytes) {
+    if (error_ != 0 || fd_ < 0) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Fail(n < 0 ? errno : ENOSPC, "Cannot write ");
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ReplacingFile::Commit() {
+    if (error_ != 0 || fd_ < 0 || committed_) return error_ == 0 && committed_;
+    struct stat st {};
+    if (::stat(destination_.c_str(), &st) == 0) {
+        ::fchmod(fd_, st.st_mode & 07777);
+        if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+            // Only root may give a file away; the file then belongs to the writer.
+        }
+    } else {
+        ::fchmod(fd_, 0666 & ~ProcessUmask());
+    }
+    if (::fsync(fd_) != 0) Fail(errno, "Cannot write ");
+    if (::close(fd_) != 0) Fail(errno, "Cannot write ");
+    fd_ = -1;
+    if (error_ == 0 && ::rename(temp_.c_str(), destination_.c_str()) != 0) Fail(errno, "Cannot replace ");
+    if (error_ != 0) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+        return false;
+    }
+    committed_ = true;
+    SyncFolder(FolderOf(destination_));
+    return true;
+}
+
+int ReplaceFileContent(const std::string& path, std::string_view bytes) {
+    ReplacingFile file(path);
+    file.Write(bytes);
+    file.Commit();
+    return file.Error();
+}
+
+}  // namespace sv

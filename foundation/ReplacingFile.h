@@ -1,0 +1,54 @@
+// Replacing a file whole: the new content goes to a unique temporary file in the destination's
+// folder, is synced to the disk and renamed over the destination only once complete, so a
+// failed write leaves the destination as it was and no temporary file behind. A symbolic link
+// is followed: the file it names is replaced and the link stays.
+// One object serves one write; it may move to another thread but is never shared.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sv {
+
+class ReplacingFile {
+public:
+    // Makes the temporary file ".<name>.XXXXXX" beside the destination (mode 0600 until
+    // Commit). When the folder cannot take it, Ok() is false and Error() says why.
+    explicit ReplacingFile(const std::string& destination);
+    ~ReplacingFile();  // removes the temporary file unless committed
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool Ok() const { return error_ == 0; }
+    // The errno of the first failure (0: none) and a sentence naming the file and the cause.
+    int Error() const { return error_; }
+    std::string ErrorText() const;
+
+    // The file replaced (a link resolved) and the temporary file, for writers that open a
+    // file by its name (they must write into it, not replace it).
+    const std::string& Destination() const { return destination_; }
+    const std::string& TempPath() const { return temp_; }
+
+    // Appends the bytes to the temporary file; false (Error set) on failure.
+    bool Write(std::string_view bytes);
+    // Syncs the temporary file to the disk, gives it the destination's permissions and owner
+    // (or those of a new file when there is none) and renames it over the destination. False
+    // (Error set, the destination unchanged, the temporary file removed) on failure.
+    bool Commit();
+
+private:
+    bool Fail(int errnum, const char* what);
+
+    std::string destination_;
+    std::string temp_;
+    int fd_ = -1;
+    int error_ = 0;
+    const char* failedStep_ = "";
+    bool committed_ = false;
+};
+
+// Writes the bytes as the whole new content of the file through a ReplacingFile: 0 on success,
+// else the errno of the failure (the file then unchanged).
+int ReplaceFileContent(const std::string& path, std::string_view bytes);
+
+}  // namespace sv

@@ -1,0 +1,81 @@
+#include "foundation/ReplacingFile.h"
+
+#include "foundation/UtilStrings.h"
+
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ReplacingFile, WriterByNameThenCommitReplacesKeepingThePermissions) {
+    test::TempDir dir;
+    const std::string path = dir.Write("page.tif", "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    {
+        ReplacingFile file(path);
+        ASSERT_TRUE(file.Ok()) << file.ErrorText();
+        EXPECT_EQ(fs::path(file.TempPath()).parent_path(), fs::path(path).parent_path());
+        std::ofstream(file.TempPath(), std::ios::binary | std::ios::trunc) << "new content";  // as libtiff would
+        EXPECT_EQ(FileToString(path), "old");  // nothing visible before the commit
+        ASSERT_TRUE(file.Commit()) << file.ErrorText();
+    }
+    EXPECT_EQ(FileToString(path), "new content");
+    EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0640));
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"page.tif"});
+}
+
+TEST(ReplacingFile, AbandonedOrFailedReplacementLeavesTheDestination) {
+    test::TempDir dir;
+    const std::string path = dir.Write("keep.xml", "precious");
+    {
+        ReplacingFile file(path);
+        ASSERT_TRUE(file.Write("half of a"));
+    }  // no commit: the write was given up
+    EXPECT_EQ(FileToString(path), "precious");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"keep.xml"});
+
+    // A destination that a file cannot replace (a folder with content): the rename fails.
+    const std::string folder = dir.Write("taken/inside", "x");
+    ReplacingFile file(dir.File("taken"));
+    ASSERT_TRUE(file.Write("bytes"));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_NE(file.Error(), 0);
+    EXPECT_TRUE(file.ErrorText().starts_with("Cannot replace " + dir.File("taken") + ": ")) << file.ErrorText();
+    EXPECT_EQ(FileToString(folder), "x");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"keep.xml", "taken"}));
+}
+
+TEST(ReplacingFile, FolderThatCannotTakeTheTemporaryFile) {
+    test::TempDir dir;
+    const std::string path = dir.File("missing/doc.xml");
+    ReplacingFile file(path);
+    EXPECT_FALSE(file.Ok());
+    EXPECT_EQ(file.Error(), ENOENT);
+    EXPECT_EQ(file.ErrorText(), "Cannot create a temporary file in " + dir.File("missing") + ": No such file or directory");
+    EXPECT_FALSE(file.Write("x"));
+    EXPECT_FALSE(file.Commit());
+
+    EXPECT_EQ(ReplaceFileContent(path, "x"), ENOENT);
+    EXPECT_EQ(ReplaceFileContent(dir.File("doc.xml"), "<a/>"), 0);
+    EXPECT_EQ(FileToString(dir.File("doc.xml")), "<a/>");
+}
+
+}  // namespace
+}  // namespace sv
