@@ -1,24 +1,40 @@
 #include "listing/CHourGlass.h"
 
+#include <mutex>
 #include <utility>
 
 namespace sv {
 
 namespace {
-HourGlassHandler& Handler() {
-    static HourGlassHandler handler;
-    return handler;
+
+struct Installed {
+    std::mutex mutex;
+    HourGlassHandler handler;
+};
+
+Installed& TheHandler() {
+    static Installed installed;
+    return installed;
 }
+
+void Call(bool busy) {
+    HourGlassHandler handler;
+    {
+        const std::lock_guard lock(TheHandler().mutex);
+        handler = TheHandler().handler;
+    }
+    if (handler) handler(busy);
+}
+
 }  // namespace
 
-HourGlassHandler SetHourGlassHandler(HourGlassHandler handler) { return std::exchange(Handler(), std::move(handler)); }
-
-CHourGlass::CHourGlass() {
-    if (Handler()) Handler()(true);
+HourGlassHandler SetHourGlassHandler(HourGlassHandler handler) {
+    const std::lock_guard lock(TheHandler().mutex);
+    return std::exchange(TheHandler().handler, std::move(handler));
 }
 
-CHourGlass::~CHourGlass() {
-    if (Handler()) Handler()(false);
-}
+CHourGlass::CHourGlass() { Call(true); }
+
+CHourGlass::~CHourGlass() { Call(false); }
 
 }  // namespace sv

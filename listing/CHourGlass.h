@@ -1,5 +1,7 @@
 // Shows the busy pointer for as long as the object lives. The pointer itself belongs to the
-// window layer, which installs a handler; without one (no display, tests) nothing is shown.
+// window layer, which installs a handler at start-up; without one (no display, tests) nothing
+// is shown. The handler is the one process-wide piece here: installing and calling it are
+// guarded, so busy objects may live on any thread (the handler then runs on that thread).
 #pragma once
 
 #include <functional>

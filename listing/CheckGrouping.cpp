@@ -3,7 +3,7 @@
 #include "listing/VxItems.h"
 
 #include "foundation/UtilStrings.h"
-#include "listing/basItemsList.h"
+#include "listing/ListingContext.h"
 #include "listing/basPageList.h"
 
 #include <vector>
@@ -38,18 +38,19 @@ void AppendSideImage(pugi::xml_node check, pugi::xml_node iclItem, const char* s
     }
 }
 
-void AddIclChecks(const XmlDoc& raw, pugi::xml_node root) {
+void AddIclChecks(const XmlDoc& raw, pugi::xml_node root, ListingContext& context) {
     for (const pugi::xpath_node& hit : SelectNodes(raw->root(), "//file[@icl='1']")) {
         const pugi::xml_node file = hit.node();
         pugi::xml_node fileCopy = AppendFileCopy(root, file);
         for (pugi::xml_node iclItem : file.children("iclItem")) {
+            if (context.Aborted()) return;
             pugi::xml_node check = fileCopy.append_child("check");
             for (pugi::xml_attribute attr : iclItem.attributes()) check.append_copy(attr);
             for (pugi::xml_node info : iclItem.children("IclItemInfo")) check.append_copy(info);
             SetAttribute(check, "type", "iclItem");
             AppendSideImage(check, iclItem, "front");
             AppendSideImage(check, iclItem, "rear");
-            if (NotifyItemListCallback(check)) break;
+            context.Notify(check);
         }
     }
 }
@@ -95,7 +96,8 @@ struct ImageChecks {
     bool any = false;
 };
 
-void AddImageChecks(const XmlDoc& raw, pugi::xml_node root, const std::string& item, const CFrontRearName& rules) {
+void AddImageChecks(const XmlDoc& raw, pugi::xml_node root, const std::string& item, const CFrontRearName& rules,
+                    ListingContext& context) {
     std::vector<pugi::xml_node> folders;
     for (const pugi::xpath_node& hit : SelectNodes(raw->root(), "//folder")) folders.push_back(hit.node());
 
@@ -114,6 +116,7 @@ void AddImageChecks(const XmlDoc& raw, pugi::xml_node root, const std::string& i
             for (pugi::xml_node image : file.children("image")) fronts.emplace_back(image.attribute("path").value(), image);
         }
         for (std::size_t n = 1; n <= fronts.size(); ++n) {
+            if (context.Aborted()) return;
             const pugi::xml_node front = fronts[n - 1].second;
             const std::string frontPath = front.attribute("path").value();
             pugi::xml_node rear = rules.FindRearCol(static_cast<std::int32_t>(n), fronts);
@@ -129,20 +132,20 @@ void AddImageChecks(const XmlDoc& raw, pugi::xml_node root, const std::string& i
                 SetAttribute(check, "type", "imageItem");
                 SetAttribute(check.append_copy(front), "side", "front");
                 SetAttribute(check.append_copy(rear), "side", "rear");
-                NotifyItemListCallback(check);
+                context.Notify(check);
             }
-            if (gListAborted()) break;
         }
     }
 }
 
 }  // namespace
 
-XmlDoc BuildCheckList(const XmlDoc& raw, const std::string& item, const CFrontRearName& rules) {
+XmlDoc BuildCheckList(const XmlDoc& raw, const std::string& item, const CFrontRearName& rules,
+                      ListingContext& context) {
     XmlDoc doc = NewXmlDocument(raw->document_element().name());
     const pugi::xml_node root = doc->document_element();
-    if (item.empty()) AddIclChecks(raw, root);
-    AddImageChecks(raw, root, item, rules);
+    if (item.empty()) AddIclChecks(raw, root, context);
+    AddImageChecks(raw, root, item, rules, context);
     return doc;
 }
 

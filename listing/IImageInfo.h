@@ -1,6 +1,6 @@
 // What the listing needs of the imaging component's image object: its information commands
 // ("TiffInfoXml[", "IclInfoXml[", "IclItemInfoXml[", "IclImageInfoXml[", "HashInfoXml[") that
-// answer XML text or "", and its PDF-reading options. ListingImage() is the one the walkers use.
+// answer XML text or "", and its PDF-reading options. Each lister's ListingContext holds its own.
 #pragma once
 
 #include "platform/vexilon/codecs/PdfOptions.h"
@@ -17,9 +17,6 @@ public:
     virtual std::string RunCommand(const std::string& command) = 0;
     virtual void PdfOptions(const vx::PdfOptions& options) = 0;
 };
-
-// The image object the listing queries; empty until set or until the first lister makes one.
-std::shared_ptr<IImageInfo>& ListingImage();
 
 // An adapter over a new image object of the imaging component.
 std::shared_ptr<IImageInfo> MakeVexilonImageInfo();

@@ -6,9 +6,8 @@
 #include "foundation/UtilXmlAPI.h"
 #include "listing/CPersistCol.h"
 #include "listing/IImageInfo.h"
+#include "listing/ListingContext.h"
 #include "listing/PathNodes.h"
-#include "listing/UtilLog.h"
-#include "listing/basItemsList.h"
 #include "listing/basPageList.h"
 
 #include <cmath>
@@ -66,14 +65,14 @@ void PageListSpec::Init() {
     dMinPdfWidth = dMinPdfHeight = kPdfSizeNotSet;
     bBw = bGs = bColor = true;
     bContinue = true;
-    if (const auto& image = ListingImage()) {
+    if (oPathNodes) {
         vx::PdfOptions options;
         options.minimizeBpp = 0;
         options.readMode = 2;
         options.dpi = 300;
         options.minImageWidth = static_cast<int>(dMinPdfWidth);
         options.minImageHeight = static_cast<int>(dMinPdfHeight);
-        image->PdfOptions(options);
+        oPathNodes->Context().Image().PdfOptions(options);
     }
 }
 
@@ -98,7 +97,7 @@ void PageListSpec::SplitSkipList(const std::string& value, std::vector<std::stri
     }
 }
 
-bool PageListSpec::Listing() const { return bContinue && !gListAborted(); }
+bool PageListSpec::Listing() const { return bContinue && !(oPathNodes && oPathNodes->Context().Aborted()); }
 
 bool PageListSpec::ParseSpecLine(const std::string& line, PathNode* oParent) {
     if (!line.empty() && (line[0] == '#' || line[0] == ';' || line[0] == '/')) return true;
@@ -172,10 +171,12 @@ void PageListSpec::ParseSpec(const std::string& sListSpec, PathNode* oNode) {
         from = end + 2;
     }
     totalTimer_.DoStop();
-    AppendBuildLog("Processing Files: " + fileTimer_.PrintMsSec());
-    AppendBuildLog("Processing Pages: " + pageTimer_.PrintMsSec());
-    AppendBuildLog("Processing IclItem: " + iclTimer_.PrintMsSec());
-    AppendBuildLog("Total ParseSpec: " + totalTimer_.PrintMsSec());
+    if (!oPathNodes) return;
+    ListingContext& context = oPathNodes->Context();
+    context.AppendLog("Processing Files: " + fileTimer_.PrintMsSec());
+    context.AppendLog("Processing Pages: " + pageTimer_.PrintMsSec());
+    context.AppendLog("Processing IclItem: " + iclTimer_.PrintMsSec());
+    context.AppendLog("Total ParseSpec: " + totalTimer_.PrintMsSec());
 }
 
 bool PageListSpec::ParsePageRanges(const std::string& text) {

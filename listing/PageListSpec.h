@@ -1,11 +1,14 @@
 // The rules by which one input source becomes nodes of the input list: file masks and skips,
 // sub-folder depth, page ranges and bit-depth classes, limits, and the facts gathered. Rules
 // arrive as specification lines "key=value"; the "Path=" and "File=" lines run the walkers
-// (AddFolder, AddFile, AddPage), which fill the node tree.
+// (AddFolder, AddFile, AddPage), which fill the node tree and stop between items once the
+// tree's ListingContext says so. A specification serves one thread at a time.
 #pragma once
 
 #include "foundation/CHighPerfTimer.h"
 #include "listing/CPerfTimer.h"
+
+#include <pugixml.hpp>
 
 #include <sys/types.h>
 
@@ -54,6 +57,8 @@ public:
     bool bContinue = true;
 
     void CreateFromString(const std::string& sStr) { SpecStr = sStr; }
+    // Specifications live in memory only: reading one from a file and saving one are
+    // deliberately no-ops.
     void CreateFromFile(const std::string&) {}
     void SaveToFile(const std::string&) {}
 
@@ -94,7 +99,9 @@ private:
     static std::string GetSpecValue(const std::string& line, const std::string& key);
     static void SplitSkipList(const std::string& value, std::vector<std::string>& list, char separator,
                               bool allowResets);
+    // True while the listing goes on: no limit reached, nothing asked it to stop.
     bool Listing() const;
+    void Notify(pugi::xml_node& element);
     bool AtLimit(std::int32_t limit, std::int32_t PathNodes::*count);
     std::vector<std::string> GatherCandidates(const std::string& folderPath) const;
     void ListFolderFiles(const std::string& folderPath, PathNode* folderNode);

@@ -8,8 +8,8 @@
 #include "foundation/UtilXmlAPI.h"
 #include "listing/CPerfTimer.h"
 #include "listing/FolderEntries.h"
+#include "listing/ListingContext.h"
 #include "listing/PathNodes.h"
-#include "listing/basItemsList.h"
 #include "listing/basPageList.h"
 
 #include <algorithm>
@@ -30,8 +30,12 @@ bool ListedBitDepth(std::int32_t bpp, bool bw, bool gs, bool color) {
 
 }  // namespace
 
+void PageListSpec::Notify(pugi::xml_node& element) {
+    if (oPathNodes) oPathNodes->Context().Notify(element);
+}
+
 bool PageListSpec::AtLimit(std::int32_t limit, std::int32_t PathNodes::*count) {
-    if (limit <= 0 || !bContinue || gListAborted() || !oPathNodes) return false;
+    if (limit <= 0 || !Listing() || !oPathNodes) return false;
     oPathNodes->Stat();
     bContinue = oPathNodes->*count < limit;
     return !bContinue;
@@ -64,7 +68,10 @@ std::vector<std::string> PageListSpec::GatherCandidates(const std::string& folde
             seen.insert(name);
             candidates.push_back(name);
             if (cap > 0 && candidates.size() > cap) return candidates;
-            if (candidates.size() % 100 == 0) DoEvents();
+            if (candidates.size() % 100 == 0) {
+                DoEvents();
+                if (!Listing()) return candidates;
+            }
         }
     }
     return candidates;
@@ -137,16 +144,16 @@ void PageListSpec::AddFolder(const std::string& folderPathIn, PathNode* folderNo
     }
     if (known) walkStack_.pop_back();
     if (bTimeInfo) SetTimeMs(folderNode->xNode, timer.TimeElapsedCont(1000));
-    NotifyItemListCallback(folderNode->xNode);
+    Notify(folderNode->xNode);
 }
 
 void PageListSpec::ListIclItems(const std::string& filePath, PathNode* fileNode) {
     const std::int32_t items = static_cast<std::int32_t>(GetAttributeNumber(fileNode->xNode, "iclItems", 0));
-    for (std::int32_t i = 1; i <= items; ++i) {
+    for (std::int32_t i = 1; i <= items && Listing(); ++i) {
         PathNode* item = oPathNodes ? oPathNodes->AddPathNode(fileNode, "item=" + std::to_string(i), kNodeIclItem)
                                     : nullptr;
         if (!item || !(bCheck || bIclItemInfo)) continue;
-        XmlDoc answer = QuerySdkInfoXml("IclItemInfoXml[" + filePath + "?item=" + std::to_string(i) + "]");
+        XmlDoc answer = oPathNodes->Context().QueryInfoXml("IclItemInfoXml[" + filePath + "?item=" + std::to_string(i) + "]");
         if (!answer) continue;
         const pugi::xml_node root = answer->document_element();
         SetAttribute(item->xNode, "front", root.child("front").text().get());
@@ -180,7 +187,7 @@ std::int32_t PageListSpec::AddFile(const std::string& filePath, PathNode* fileNo
             fileTimer_.DoStart();
         }
         if (bTimeInfo) SetTimeMs(fileNode->xNode, fileTimeMs());
-        NotifyItemListCallback(fileNode->xNode);
+        Notify(fileNode->xNode);
         return n;
     } catch (...) {
         iclTimer_.DoPause();
@@ -197,8 +204,10 @@ void PageListSpec::AddPage(const std::string& filePath, std::int32_t page, PathN
     std::int32_t bpp = -1;
     std::string answer;
     if (!bBw || !bGs || !bColor || bTiffInfo) {
-        answer = RunInfoCommand("TiffInfoXml[" + filePath + "?" + std::to_string(page) + "]");
-        bpp = GetXmlNumber(answer, "image/BitsPerPixel");
+        if (!oPathNodes) return;
+        ListingContext& context = oPathNodes->Context();
+        answer = context.RunInfoCommand("TiffInfoXml[" + filePath + "?" + std::to_string(page) + "]");
+        bpp = context.GetXmlNumber(answer, "image/BitsPerPixel");
         if (bpp == 0) return;
     }
     if (!ListedBitDepth(bpp, bBw, bGs, bColor) || !oPathNodes) return;
@@ -223,12 +232,14 @@ void PageListSpec::AddPage(const std::string& filePath, std::int32_t page, PathN
         }
         if (bIclImageInfo) {
             const std::string command = "IclImageInfoXml[" + filePath + "?image=" + std::to_string(page) + "]";
-            if (XmlDoc icl = QuerySdkInfoXml(command)) node->xNode.append_copy(icl->document_element());
+            if (XmlDoc icl = oPathNodes->Context().QueryInfoXml(command)) {
+                node->xNode.append_copy(icl->document_element());
+            }
         }
     }
     AtLimit(nMaxPages, &PathNodes::nPages);
     if (bTimeInfo) SetTimeMs(node->xNode, timer.TimeElapsedCont(1000));
-    NotifyItemListCallback(node->xNode);
+    Notify(node->xNode);
 }
 
 }  // namespace sv

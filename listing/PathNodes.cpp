@@ -4,8 +4,8 @@
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "listing/CHourGlass.h"
+#include "listing/ListingContext.h"
 #include "listing/PageListSpec.h"
-#include "listing/basItemsList.h"
 #include "listing/basPageList.h"
 
 #include <sys/stat.h>
@@ -104,7 +104,7 @@ void PathNode::AddFileFacts(PathNodes& tree) {
         AddTextElement(info, "Modified", GetFileTimeStamp(sPath, kFileTimeModified));
         AddTextElement(info, "Size", FileSizeText(sPath));
     }
-    if (XmlDoc tiff = QuerySdkInfoXml("TiffInfoXml[" + sPath + "]")) {
+    if (XmlDoc tiff = tree.Context().QueryInfoXml("TiffInfoXml[" + sPath + "]")) {
         pugi::xml_node answer = tiff->document_element();
         SetAttribute(xNode, "images", GetXmlValue(answer, "//pages", "0"));
         if (spec.bTiffInfo) {
@@ -112,14 +112,16 @@ void PathNode::AddFileFacts(PathNodes& tree) {
             xNode.append_copy(answer);
         }
     }
-    if (XmlDoc icl = QuerySdkInfoXml("IclInfoXml[" + sPath + "]")) {
+    if (XmlDoc icl = tree.Context().QueryInfoXml("IclInfoXml[" + sPath + "]")) {
         pugi::xml_node answer = icl->document_element();
         SetAttribute(xNode, "icl", "1");
         SetAttribute(xNode, "iclItems", GetXmlValue(answer, "//items", "0"));
         if (spec.bIclInfo) xNode.append_copy(answer);
     }
     if (spec.bHashInfo) {
-        if (XmlDoc hash = QuerySdkInfoXml("HashInfoXml[" + sPath + "]")) xNode.append_copy(hash->document_element());
+        if (XmlDoc hash = tree.Context().QueryInfoXml("HashInfoXml[" + sPath + "]")) {
+            xNode.append_copy(hash->document_element());
+        }
     }
 }
 
@@ -178,7 +180,7 @@ bool PathNode::RemoveChild(const std::string& name) {
 
 // ---- PathNodes
 
-PathNodes::PathNodes() = default;
+PathNodes::PathNodes(ListingContext& context) : context_(context) {}
 
 PathNodes::~PathNodes() { DoClose(); }
 
@@ -186,6 +188,7 @@ PageListSpec& PathNodes::Spec() {
     if (!spec_) {
         spec_ = std::make_unique<PageListSpec>();
         spec_->oPathNodes = this;
+        spec_->Init();  // again, now that the specification reaches the tree's image object
     }
     return *spec_;
 }

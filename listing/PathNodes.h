@@ -1,6 +1,7 @@
 // The node tree of one listing and its input list document `VxImageList`: a start node, then
 // folders, files, pages and ICL items. Each node works out its path, appends its element to its
 // parent's element, gathers a file's facts from the image object and links itself to its parent.
+// A tree and its nodes serve one thread at a time (see ListingContext).
 #pragma once
 
 #include "foundation/UtilXmlAPI.h"
@@ -13,6 +14,7 @@
 
 namespace sv {
 
+class ListingContext;
 class PageListSpec;
 class PathNodes;
 
@@ -65,7 +67,9 @@ private:
 
 class PathNodes {
 public:
-    PathNodes();
+    // The tree lists through the context (its image object, list owner, stop hook and log),
+    // which must outlive it.
+    explicit PathNodes(ListingContext& context);
     ~PathNodes();
     PathNodes(const PathNodes&) = delete;
     PathNodes& operator=(const PathNodes&) = delete;
@@ -75,6 +79,7 @@ public:
                  nDocuments = 0;
 
     PathNode* start() const { return start_.get(); }
+    ListingContext& Context() const { return context_; }
     // The list specification, made at its first use.
     PageListSpec& Spec();
 
@@ -92,6 +97,7 @@ public:
 private:
     void NewDocument(PageListSpec& spec);
 
+    ListingContext& context_;
     std::unique_ptr<PathNode> start_;
     std::unique_ptr<PageListSpec> spec_;
 };

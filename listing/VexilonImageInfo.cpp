@@ -19,11 +19,6 @@ private:
 
 }  // namespace
 
-std::shared_ptr<IImageInfo>& ListingImage() {
-    static std::shared_ptr<IImageInfo> image;
-    return image;
-}
-
 std::shared_ptr<IImageInfo> MakeVexilonImageInfo() { return std::make_shared<VexilonImageInfo>(); }
 
 }  // namespace sv

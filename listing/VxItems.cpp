@@ -7,8 +7,6 @@
 #include "listing/IImageInfo.h"
 #include "listing/PageListSpec.h"
 #include "listing/PathNodes.h"
-#include "listing/UtilLog.h"
-#include "listing/basItemsList.h"
 #include "listing/basPageList.h"
 #include "platform/automation/VbDate.h"
 
@@ -73,19 +71,13 @@ std::string NowDateTimeText() {
     return automation::FormatGeneralDate(serial);
 }
 
-VxItems::VxItems() {
-    if (!ListingImage()) ListingImage() = MakeVexilonImageInfo();
-}
+VxItems::VxItems(std::shared_ptr<IImageInfo> image) : context_(std::move(image)) {}
 
 VxItems::~VxItems() {
     if (tree_) tree_->DoClose();
 }
 
-IListOwner* VxItems::Callback() const { return gListOwner(); }
-
-void VxItems::SetCallback(IListOwner* owner) { gListOwner() = owner; }
-
-std::string VxItems::Log() const { return GetBuildLog(); }
+std::string VxItems::Log() const { return context_.Log(); }
 
 void VxItems::AddSpecLine(const std::string& key, const std::string& value) {
     tree_->Spec().ParseSpecLine(key + "=" + value, tree_->start());
@@ -95,7 +87,7 @@ void VxItems::ConfigureFromXml(const std::string& XMLString) {
     const XmlDoc doc = OpenXml(XMLString, true);
     if (!doc) return;
     if (tree_) tree_->DoClose();
-    tree_ = std::make_unique<PathNodes>();
+    tree_ = std::make_unique<PathNodes>(context_);
 
     ListConfig c;
     for (pugi::xml_node node : doc->document_element().children()) {
@@ -139,9 +131,14 @@ void VxItems::ConfigureFromXml(const std::string& XMLString) {
     AddSpecLine("Levels", std::to_string(levels));
 }
 
-std::string VxItems::BuildList(const std::string& source, int ItemGrouping, int flags, const std::string& listName) {
+std::string VxItems::BuildList(const std::string& source, int ItemGrouping, int flags, const std::string& listName,
+                               const StopHook& stop) {
     if (!tree_) RaiseError(err::kObjectNotSet, "VxItems", "The lister has no configuration");
-    const ListingInfoScope answers;
+    struct Build {
+        ListingContext& context;
+        Build(ListingContext& c, const StopHook& s) : context(c) { context.BeginBuild(s); }
+        ~Build() { context.EndBuild(); }
+    } build(context_, stop);
     return BuildListFrom(source, ItemGrouping, flags, listName, "");
 }
 
@@ -150,14 +147,13 @@ std::string VxItems::BuildListFrom(const std::string& sourceIn, int ItemGrouping
     const std::string now = NowDateTimeText();
     docRaw.reset();
     docGroup.reset();
-    ClearBuildLog();
-    gListAborted() = false;
-    AppendBuildLog("================ " + now);
+    context_.StartList();
+    context_.AppendLog("================ " + now);
     CPerfTimer timer;
     timer.DoStart();
-    auto logStep = [&timer](const char* label) {
+    auto logStep = [this, &timer](const char* label) {
         timer.DoStop();
-        AppendBuildLog(label + timer.PrintMsSec() + " mSec");
+        context_.AppendLog(label + timer.PrintMsSec() + " mSec");
         timer.DoStart();
     };
 
@@ -181,17 +177,18 @@ std::string VxItems::BuildListFrom(const std::string& sourceIn, int ItemGrouping
 
     XmlDoc result;
     if (ItemGrouping == kGroupChecks) {
-        docGroup = BuildCheckList(docRaw, item, rules_);
+        docGroup = BuildCheckList(docRaw, item, rules_, context_);
         if (!SelectSingleNode(docGroup->root(), "//check").node() && isFile) {
-            IListOwner* owner = gListOwner();
-            gListOwner() = nullptr;
+            // The folder is listed again for the file's pair, without telling the owner.
+            IListOwner* owner = context_.Owner();
+            context_.SetOwner(nullptr);
             try {
                 BuildListFrom(GetParentFolderName(source), ItemGrouping, flags, listName, source);
             } catch (...) {
-                gListOwner() = owner;
+                context_.SetOwner(owner);
                 throw;
             }
-            gListOwner() = owner;
+            context_.SetOwner(owner);
             SetAttribute(docGroup->document_element(), "time", now);
         }
         result = docGroup;
@@ -203,7 +200,7 @@ std::string VxItems::BuildListFrom(const std::string& sourceIn, int ItemGrouping
 
     for (const XmlDoc& doc : {docGroup, docRaw}) {
         SetAttribute(doc->document_element(), "time", now);
-        if (gListAborted()) SetAttribute(doc->document_element(), "status", "AbortedByUser");
+        if (context_.Aborted()) SetAttribute(doc->document_element(), "status", "AbortedByUser");
     }
     return XmlText(result);
 }

@@ -79,13 +79,11 @@ private:
 void BM_ListTree(benchmark::State& state) {
     const std::string source = Tree().File("in");
     auto timed = std::make_shared<TimedImage>(sv::MakeVexilonImageInfo());
-    sv::ListingImage() = timed;
-    sv::VxItems lister;
+    sv::VxItems lister(timed);
     lister.ConfigureFromXml(kSessionConfig);
     for (auto _ : state) benchmark::DoNotOptimize(lister.BuildList(source, 1, 0, ""));
     state.counters["files"] = kFolders * kFilesPerFolder;
     state.counters["questions_s"] = benchmark::Counter(timed->seconds, benchmark::Counter::kAvgIterations);
-    sv::ListingImage().reset();
 }
 BENCHMARK(BM_ListTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -110,12 +108,10 @@ BENCHMARK(BM_FileSystemAndPageCounts)->Unit(benchmark::kMillisecond)->Iterations
 void BM_DocumentBuilding(benchmark::State& state) {
     const std::string source = Tree().File("in");
     auto known = std::make_shared<KnownAnswers>();
-    sv::ListingImage() = known;
-    sv::VxItems lister;
+    sv::VxItems lister(known);
     lister.ConfigureFromXml(kSessionConfig);
     lister.BuildList(source, 1, 0, "");  // learn the answers
     for (auto _ : state) benchmark::DoNotOptimize(lister.BuildList(source, 1, 0, ""));
-    sv::ListingImage().reset();
 }
 BENCHMARK(BM_DocumentBuilding)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -20,8 +20,6 @@ namespace vt = sv::vx::test;
 namespace {
 
 TEST(ImageDepths, PagesOfOtherStoredDepthsAreNotListedOnceTheDepthIsRead) {
-    auto saved = sv::ListingImage();
-    sv::ListingImage() = sv::MakeVexilonImageInfo();
     vt::TempDir dir;
     vt::WriteTiffOfDepths(dir.File("depths.tif"), 32, 16,
                           {{1, 1, PHOTOMETRIC_MINISWHITE},
@@ -51,7 +49,6 @@ TEST(ImageDepths, PagesOfOtherStoredDepthsAreNotListedOnceTheDepthIsRead) {
         const pugi::xml_node session = lister.docRaw->document_element().child("session");
         EXPECT_EQ(sv::test::PathsOf(session, "//image", dir.path()), c.listed) << c.filters << " " << c.tiffInfo;
     }
-    sv::ListingImage() = saved;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "ListingFixture.h"
 
 #include "foundation/UtilXmlAPI.h"
-#include "listing/basItemsList.h"
 
 #include <fstream>
 #include <sstream>
@@ -90,15 +89,6 @@ std::string FakeImage::RunCommand(const std::string& command) {
     }
     if (name == "HashInfoXml") return "<HashInfo><size>1</size></HashInfo>";
     return {};
-}
-
-FakeImageScope::FakeImageScope() : fake_(std::make_shared<FakeImage>()), saved_(ListingImage()) {
-    ListingImage() = fake_;
-}
-
-FakeImageScope::~FakeImageScope() {
-    ListingImage() = saved_;
-    gListOwner() = nullptr;
 }
 
 std::vector<std::string> PathsOf(pugi::xml_node node, const std::string& xpath, const std::string& root) {

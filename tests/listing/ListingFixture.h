@@ -6,6 +6,7 @@
 // (an empty file, other text) is a file the image object does not know.
 #pragma once
 
+#include "foundation/StopHook.h"
 #include "listing/IImageInfo.h"
 #include "listing/IListOwner.h"
 #include "tests/support/FakeListOwner.h"
@@ -45,16 +46,26 @@ public:
     int pdfOptionCalls = 0;
 };
 
-// Installs a fake as the listing image object for the lifetime of the object.
-class FakeImageScope {
+// A fake image object to hand to a lister or a listing context, and to look into afterwards.
+class FakeImageHandle {
 public:
-    FakeImageScope();
-    ~FakeImageScope();
     FakeImage& image() { return *fake_; }
+    std::shared_ptr<IImageInfo> shared() const { return fake_; }
 
 private:
-    std::shared_ptr<FakeImage> fake_;
-    std::shared_ptr<IImageInfo> saved_;
+    std::shared_ptr<FakeImage> fake_ = std::make_shared<FakeImage>();
+};
+
+// Asks to stop once the owner has been told about `after` elements: the Stop button pressed
+// while the list grows.
+class StopAfterReports final : public StopHook {
+public:
+    StopAfterReports(const FakeListOwner& owner, std::size_t after) : owner_(owner), after_(after) {}
+    bool StopRequested() const override { return owner_.seen.size() >= after_; }
+
+private:
+    const FakeListOwner& owner_;
+    std::size_t after_;
 };
 
 // The paths of the elements an XPath selects in a document, made relative to root.

@@ -1,8 +1,7 @@
 #include "foundation/SvError.h"
 #include "listing/CHourGlass.h"
 #include "listing/CPerfTimer.h"
-#include "listing/UtilLog.h"
-#include "listing/basItemsList.h"
+#include "listing/ListingContext.h"
 #include "listing/basPageList.h"
 
 #include "ListingFixture.h"
@@ -63,10 +62,13 @@ TEST(ListingHelpers, StopwatchPausesAndRestarts) {
 }
 
 TEST(ListingHelpers, BuildLogAndHourGlass) {
-    sv::ClearBuildLog();
-    sv::AppendBuildLog("a");
-    sv::AppendBuildLog("b");
-    EXPECT_EQ(sv::GetBuildLog(), "a\r\nb\r\n");
+    sv::test::FakeImageHandle fake;
+    sv::ListingContext context(fake.shared());
+    context.AppendLog("a");
+    context.AppendLog("b");
+    EXPECT_EQ(context.Log(), "a\r\nb\r\n");
+    context.StartList();
+    EXPECT_EQ(context.Log(), "");
 
     std::vector<bool> calls;
     auto old = sv::SetHourGlassHandler([&](bool busy) { calls.push_back(busy); });
@@ -76,36 +78,57 @@ TEST(ListingHelpers, BuildLogAndHourGlass) {
 }
 
 TEST(ListingHelpers, AnswersAndNumbers) {
-    sv::ClearBuildLog();
-    EXPECT_EQ(sv::GetXmlNumber("<T><image><BitsPerPixel>8</BitsPerPixel></image></T>", "image/BitsPerPixel"), 8);
-    EXPECT_EQ(sv::GetXmlNumber("<T><image><BitsPerPixel>x</BitsPerPixel></image></T>", "image/BitsPerPixel"), 0);
-    EXPECT_EQ(sv::GetXmlNumber("", "image/BitsPerPixel"), 0);
-    EXPECT_EQ(sv::GetBuildLog(), "");
-    EXPECT_EQ(sv::GetXmlNumber("<T>\n<a></T>", "a"), 0);
-    EXPECT_EQ(sv::GetBuildLog().rfind("Parse Error lxc = 2 : ", 0), 0u);
-    EXPECT_NE(sv::GetBuildLog().find("\r\nSource: <T>\n<a></T>"), std::string::npos);
+    sv::test::FakeImageHandle fake;
+    sv::ListingContext context(fake.shared());
+    EXPECT_EQ(context.GetXmlNumber("<T><image><BitsPerPixel>8</BitsPerPixel></image></T>", "image/BitsPerPixel"), 8);
+    EXPECT_EQ(context.GetXmlNumber("<T><image><BitsPerPixel>x</BitsPerPixel></image></T>", "image/BitsPerPixel"), 0);
+    EXPECT_EQ(context.GetXmlNumber("", "image/BitsPerPixel"), 0);
+    EXPECT_EQ(context.Log(), "");
+    EXPECT_EQ(context.GetXmlNumber("<T>\n<a></T>", "a"), 0);
+    EXPECT_EQ(context.Log().rfind("Parse Error lxc = 2 : ", 0), 0u);
+    EXPECT_NE(context.Log().find("\r\nSource: <T>\n<a></T>"), std::string::npos);
 
     EXPECT_EQ(sv::LoadXmlElementClone("/etc/passwd"), nullptr);  // an answer is never read as a path
     EXPECT_EQ(sv::LoadXmlElementClone("<a><b/>"), nullptr);
     EXPECT_STREQ(sv::LoadXmlElementClone(" <a><b/></a>")->document_element().first_child().name(), "b");
+
+    // Answers are remembered during a build only.
+    const std::string command = "HashInfoXml[/x.tif]";
+    context.RunInfoCommand(command);
+    context.RunInfoCommand(command);
+    EXPECT_EQ(fake.image().asked[command], 2);
+    context.BeginBuild(sv::NeverStop());
+    context.RunInfoCommand(command);
+    EXPECT_EQ(context.QueryInfoXml(command)->document_element().child_value("size"), std::string("1"));
+    EXPECT_EQ(fake.image().asked[command], 3);
+    context.EndBuild();
+    context.RunInfoCommand(command);
+    EXPECT_EQ(fake.image().asked[command], 4);
 }
 
-TEST(ListingHelpers, OwnerAnswersAddUp) {
+TEST(ListingHelpers, OwnerAndStopHookAnswersAddUp) {
+    sv::test::FakeImageHandle fake;
+    sv::ListingContext context(fake.shared());
     sv::test::FakeListOwner owner;
     pugi::xml_document doc;
     pugi::xml_node element = doc.append_child("file");
-    sv::gListOwner() = nullptr;
-    sv::gListAborted() = true;
-    EXPECT_FALSE(sv::NotifyItemListCallback(element));  // no owner: false, the flag stays
-    EXPECT_TRUE(sv::gListAborted());
-    sv::gListAborted() = false;
-    sv::gListOwner() = &owner;
-    owner.stopAfter = 1;
-    EXPECT_TRUE(sv::NotifyItemListCallback(element));
+    EXPECT_FALSE(context.Notify(element));  // no owner: nothing told, nothing asked
+    context.SetOwner(&owner);
+    owner.stopAfter = 2;
+    EXPECT_FALSE(context.Notify(element));
+    EXPECT_TRUE(context.Notify(element));
     owner.stopAfter = 0;
-    EXPECT_TRUE(sv::NotifyItemListCallback(element));  // once set, it stays set
-    sv::gListOwner() = nullptr;
-    sv::gListAborted() = false;
+    EXPECT_TRUE(context.Notify(element));  // once asked, the list stays stopped
+    EXPECT_TRUE(context.Aborted());
+    context.StartList();
+    EXPECT_FALSE(context.Aborted());
+
+    const sv::test::StopAfterReports hook(owner, 3);
+    context.BeginBuild(hook);
+    EXPECT_TRUE(context.Aborted());  // the owner has seen 3 elements already
+    context.EndBuild();
+    context.StartList();
+    EXPECT_FALSE(context.Aborted());  // the hook is not asked after its build
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "listing/PageListSpec.h"
 
 #include "ListingFixture.h"
+#include "listing/ListingContext.h"
 #include "listing/PathNodes.h"
 
 #include <gtest/gtest.h>
@@ -129,8 +130,10 @@ TEST(PageListSpec, PageListsSelectPagesOfAFivePageFile) {
 }
 
 TEST(PageListSpec, PdfSizesAreStoredButNotApplied) {
-    sv::test::FakeImageScope fake;
-    PageListSpec spec;
+    sv::test::FakeImageHandle fake;
+    sv::ListingContext context(fake.shared());
+    sv::PathNodes tree(context);
+    PageListSpec& spec = tree.Spec();
     spec.ParseSpecLine("MinPdfWidth=500", nullptr);
     EXPECT_EQ(spec.dMinPdfWidth, 500);
     EXPECT_EQ(fake.image().pdfOptions.minImageWidth, sv::vx::kPdfNoLimit);

@@ -16,8 +16,6 @@ namespace vt = sv::vx::test;
 namespace {
 
 TEST(RealImages, ListOfATreeOfTiffAndPdfFiles) {
-    auto saved = sv::ListingImage();
-    sv::ListingImage() = sv::MakeVexilonImageInfo();
     vt::TempDir dir;
     vt::WriteTiff(dir.File("a.tif"), {vt::MakePattern(64, 64, 1), vt::MakePattern(64, 64, 24), vt::MakePattern(64, 64, 8)});
     vt::PdfPage scanned;
@@ -46,7 +44,6 @@ TEST(RealImages, ListOfATreeOfTiffAndPdfFiles) {
     EXPECT_TRUE(junkFile);
     EXPECT_FALSE(junkFile.attribute("images"));
     EXPECT_FALSE(junkFile.child("image"));
-    sv::ListingImage() = saved;
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include "foundation/SvError.h"
 #include "listing/PageListSpec.h"
 #include "listing/PathNodes.h"
-#include "listing/UtilLog.h"
-#include "listing/basItemsList.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +31,10 @@ protected:
     pugi::xml_node Group() { return lister_.docGroup->document_element(); }
     sv::PageListSpec& Spec() { return lister_.Tree()->Spec(); }
 
-    sv::test::FakeImageScope fake_;
+    sv::test::FakeImageHandle fake_;
     sv::test::TempTree t_;
     sv::test::FakeListOwner owner_;
-    sv::VxItems lister_;
+    sv::VxItems lister_{fake_.shared()};
 };
 
 TEST_F(VxItemsTest, ConfigurationBecomesSpecificationLines) {
@@ -170,6 +168,53 @@ TEST_F(VxItemsTest, StopMarksBothDocuments) {
     lister_.BuildList(t_.root(), 1, 0, "");
     EXPECT_FALSE(Raw().attribute("status"));
     EXPECT_EQ(PathsOf(Raw(), "//image", t_.root()).size(), 4u);
+}
+
+TEST_F(VxItemsTest, StopHookEndsTheBuildWithinAnItem) {
+    t_.Pages("a.tif", {1, 1, 1});
+    t_.Pages("b.tif", {1, 1});
+    t_.Pages("sub/c.tif", {1});
+    lister_.ConfigureFromXml(Config("<FrontRearMatch>1/2</FrontRearMatch>"));
+    lister_.SetCallback(&owner_);
+    const sv::test::StopAfterReports stopAfterTwo(owner_, 2);
+    lister_.BuildList(t_.root(), sv::kGroupChecks, 0, "", stopAfterTwo);
+    // The page being listed when the hook asked is the last one; its file and folder close.
+    EXPECT_EQ(PathsOf(Raw(), "//image", t_.root()), Strings({"/a.tif?image=1", "/a.tif?image=2"}));
+    EXPECT_EQ(PathsOf(Raw(), "//file", t_.root()), Strings({"/a.tif"}));
+    EXPECT_STREQ(Raw().attribute("status").value(), "AbortedByUser");
+    EXPECT_STREQ(Group().attribute("status").value(), "AbortedByUser");
+    EXPECT_FALSE(Group().select_node("//check"));
+
+    // A hook that asks at once lists nothing; the next build without one lists everything.
+    owner_.seen.clear();
+    const sv::test::StopAfterReports stopAtOnce(owner_, 0);
+    lister_.BuildList(t_.root(), 1, 0, "", stopAtOnce);
+    EXPECT_FALSE(Raw().select_node("//file"));
+    EXPECT_STREQ(Raw().attribute("status").value(), "AbortedByUser");
+    EXPECT_TRUE(owner_.seen.empty());
+    lister_.BuildList(t_.root(), 1, 0, "");
+    EXPECT_FALSE(Raw().attribute("status"));
+    EXPECT_EQ(PathsOf(Raw(), "//image", t_.root()).size(), 6u);
+}
+
+TEST_F(VxItemsTest, ListersShareNoState) {
+    t_.Pages("a.tif", {1});
+    sv::test::FakeImageHandle otherImage;
+    sv::test::FakeListOwner otherOwner;
+    sv::VxItems other(otherImage.shared());
+    other.ConfigureFromXml(Config(""));
+    other.SetCallback(&otherOwner);
+    lister_.ConfigureFromXml(Config(""));
+    lister_.SetCallback(&owner_);
+    owner_.stopAfter = 1;
+    lister_.BuildList(t_.root(), 1, 0, "");
+    other.BuildList(t_.root(), 1, 0, "");
+    // The first lister's owner and stop, its image object and its log stay its own.
+    EXPECT_STREQ(Raw().attribute("status").value(), "AbortedByUser");
+    EXPECT_FALSE(other.docRaw->document_element().attribute("status"));
+    EXPECT_EQ(otherOwner.seen, owner_.seen);  // image, file and folder, each told to its own owner
+    EXPECT_EQ(otherImage.image().asked.count("TiffInfoXml[" + t_.Path("a.tif") + "]"), 1u);
+    EXPECT_NE(&lister_.Context(), &other.Context());
 }
 
 TEST_F(VxItemsTest, LimitOfOneBuildDoesNotStopTheNext) {

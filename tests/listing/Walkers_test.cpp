@@ -2,8 +2,7 @@
 
 #include "ListingFixture.h"
 #include "listing/PathNodes.h"
-#include "listing/UtilLog.h"
-#include "listing/basItemsList.h"
+#include "listing/ListingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +19,7 @@ namespace {
 
 class WalkerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        sv::gListAborted() = false;
-        sv::gListOwner() = &owner_;
-    }
+    void SetUp() override { context_.SetOwner(&owner_); }
 
     // Runs the lines one at a time, as the lister does, on a new list whose start element is
     // "session", from the defaults; the info flags are off unless a test turns them on.
@@ -48,10 +44,11 @@ protected:
     Strings Images(pugi::xml_node root) { return PathsOf(root, "//image", t_.root()); }
     Strings Folders(pugi::xml_node root) { return PathsOf(root, "//folder", t_.root()); }
 
-    sv::test::FakeImageScope fake_;
+    sv::test::FakeImageHandle fake_;
     sv::test::TempTree t_;
     sv::test::FakeListOwner owner_;
-    sv::PathNodes tree_;
+    sv::ListingContext context_{fake_.shared()};
+    sv::PathNodes tree_{context_};
     bool tiffInfo_ = false;
     bool timeInfo_ = false;
     bool check_ = false;
@@ -142,7 +139,7 @@ TEST_F(WalkerTest, TreeCountsAndDocumentOrder) {
     EXPECT_EQ(owner_.seen[3], "file " + t_.Path("f/a.tif"));
     EXPECT_EQ(owner_.seen.back(), "folder " + t_.Path("f"));
     for (const char* line : {"Processing Files: ", "Processing Pages: ", "Processing IclItem: ", "Total ParseSpec: "}) {
-        EXPECT_NE(sv::GetBuildLog().find(line), std::string::npos) << line;
+        EXPECT_NE(context_.Log().find(line), std::string::npos) << line;
     }
 }
 
@@ -199,7 +196,7 @@ TEST_F(WalkerTest, StopAskedByTheOwnerEndsTheWalk) {
     EXPECT_EQ(Images(root), Strings({"/a.tif?image=1", "/a.tif?image=2"}));
     EXPECT_EQ(Files(root), Strings({"/a.tif"}));
     EXPECT_EQ(Folders(root), Strings({""}));
-    EXPECT_TRUE(sv::gListAborted());
+    EXPECT_TRUE(context_.Aborted());
 }
 
 TEST_F(WalkerTest, FactsOfFilesAndPages) {

@@ -1,0 +1,74 @@
+// The state of one listing, owned by its lister (VxItems) rather than by the process: the image
+// object asked for a file's facts and, during a build, the answers it already gave (a file is not
+// opened again for a fact already known); the list owner told about every element; the caller's
+// stop hook and whether the owner or the hook asked to stop; and the build log.
+//
+// Threads: a context (like its lister and node tree) serves one thread at a time. Listers on
+// different threads share nothing, as each has its own context and image object.
+#pragma once
+
+#include "foundation/StopHook.h"
+#include "foundation/UtilXmlAPI.h"
+#include "listing/IImageInfo.h"
+#include "listing/IListOwner.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace sv {
+
+class ListingContext {
+public:
+    // Without an image object, one of the imaging component is made.
+    explicit ListingContext(std::shared_ptr<IImageInfo> image = nullptr);
+
+    IImageInfo& Image() const { return *image_; }
+    void SetImage(std::shared_ptr<IImageInfo> image);
+
+    // The object told about listed elements (not owned); nullptr for none.
+    IListOwner* Owner() const { return owner_; }
+    void SetOwner(IListOwner* owner) { owner_ = owner; }
+
+    // A build asks the hook between items until EndBuild (the hook must outlive the build) and
+    // remembers the image object's answers meanwhile.
+    void BeginBuild(const StopHook& stop);
+    void EndBuild();
+    // Starts one list of a build: nothing asked to stop yet and an empty log.
+    void StartList();
+
+    // True once the owner or the stop hook asked to stop during this build.
+    bool Aborted() const;
+    // Tells the owner about the element (it may replace it); returns Aborted(). Without an owner
+    // nothing is told.
+    bool Notify(pugi::xml_node& element);
+
+    // The image object's answer to an information command ("" for none); during a build each
+    // distinct command is asked once.
+    std::string RunInfoCommand(const std::string& command);
+    // LoadXmlElementClone of that answer.
+    XmlDoc QueryInfoXml(const std::string& command);
+
+    // The number at the XPath below the root element of an XML text: 0 for an empty text, no
+    // such node, no number or "0". A text that does not parse leaves a "Parse Error" line in the log.
+    std::int32_t GetXmlNumber(const std::string& text, const std::string& xpath);
+
+    // The build log: the build's header, the time of each step and diagnostic lines.
+    void AppendLog(const std::string& line);  // adds CR LF
+    const std::string& Log() const { return log_; }
+
+private:
+    std::shared_ptr<IImageInfo> image_;
+    IListOwner* owner_ = nullptr;
+    const StopHook* stop_ = &NeverStop();
+    mutable bool aborted_ = false;
+    bool building_ = false;
+    std::unordered_map<std::string, std::string> answers_;
+    std::string log_;
+};
+
+// A document holding a copy of the XML text's root element; nullptr for an empty text or any failure.
+XmlDoc LoadXmlElementClone(const std::string& text);
+
+}  // namespace sv
