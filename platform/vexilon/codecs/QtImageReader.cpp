@@ -41,9 +41,9 @@ bool IsGrey(const QImage& img) {
 
 LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, int page) {
     if (page != 1) RaiseVxError("Page " + std::to_string(page) + " does not exist (the file has 1 page): " + path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) RaiseVxError("Cannot open " + format + " file: " + path);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream file(path, std::ios::binary);
+    if (!file) RaiseVxError("Cannot open " + format + " file: " + path);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!HoldsWholeImage(format, bytes)) RaiseVxError("Damaged " + format + " file (the image data is cut short): " + path);
     QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TiffCase{"rgb_none", 24, Opt(COMPRESSION_NONE)},
                       TiffCase{"rgb_lzw_tiled", 24, Opt(COMPRESSION_LZW, false, 0, true)},
                       TiffCase{"rgb_jpeg", 24, Opt(COMPRESSION_JPEG), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(TiffPalette, ColourPaletteBecomesRgb) {
     TempDir dir;

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodedCase{"GreyLzw", 8, Opt(COMPRESSION_LZW), "/FlateDecode"},
                       DecodedCase{"ColourUncompressed", 24, Opt(COMPRESSION_NONE), "/FlateDecode"},
                       DecodedCase{"Palette", 8, Opt(COMPRESSION_PACKBITS, 0, false, true), "/FlateDecode"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(WriterPdf, JpegKeepsItsBytes) {
     TempDir dir;

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RawCopyCase{"ColourDeflateTiled", 24, Opt(COMPRESSION_ADOBE_DEFLATE, 0, true)},
                       RawCopyCase{"PalettePackBits", 8, Opt(COMPRESSION_PACKBITS, 0, false, true)},
                       RawCopyCase{"GreyUncompressed", 8, Opt(COMPRESSION_NONE)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(WriterTiff, AppendKeepsExistingPages) {
     TempDir dir;
