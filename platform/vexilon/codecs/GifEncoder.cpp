@@ -1,8 +1,9 @@
 #include "platform/vexilon/codecs/GifEncoder.h"
 
+#include "foundation/LittleEndian.h"
 #include "foundation/SvError.h"
 #include "platform/vexilon/codecs/PageAppendEncoders.h"
-#include "platform/vexilon/codecs/PageAppendTempFile.h"
+#include "platform/vexilon/VxError.h"
 
 #include <algorithm>
 #include <array>
@@ -233,26 +234,20 @@ private:
     bool haveLast_ = false;
 };
 
-void Put16(std::vector<std::uint8_t>& out, int v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> EncodeGif(const Raster& page) {
     CheckEncodablePage(page);
     if (page.width > kMaxSide || page.height > kMaxSide) {
-        RaiseError(err::kGeneral, kWriterErrorSource,
-                   "Page too large for a GIF file: " + std::to_string(page.width) + " x " +
-                       std::to_string(page.height));
+        RaiseVxError("Page too large for a GIF file: " + std::to_string(page.width) + " x " +
+                     std::to_string(page.height));
     }
     PageColours colours(page);
     const int bits = colours.Bits();
 
     std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
-    Put16(out, page.width);
-    Put16(out, page.height);
+    AppendLe16(out, static_cast<std::uint16_t>(page.width));
+    AppendLe16(out, static_cast<std::uint16_t>(page.height));
     out.push_back(static_cast<std::uint8_t>(0x80 | 0x70 | (bits - 1)));  // global table, 8 bits per primary
     out.push_back(0);                                                     // background: index 0
     out.push_back(0);                                                     // square pixels
@@ -262,10 +257,10 @@ std::vector<std::uint8_t> EncodeGif(const Raster& page) {
         out.push_back(static_cast<std::uint8_t>(c));
     }
     out.push_back(0x2C);  // image descriptor: the whole screen, no local table, not interlaced
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, page.width);
-    Put16(out, page.height);
+    AppendLe16(out, 0);
+    AppendLe16(out, 0);
+    AppendLe16(out, static_cast<std::uint16_t>(page.width));
+    AppendLe16(out, static_cast<std::uint16_t>(page.height));
     out.push_back(0);
 
     LzwEncoder lzw(std::max(2, bits), out);

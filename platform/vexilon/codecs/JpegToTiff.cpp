@@ -2,7 +2,7 @@
 
 #include "foundation/SvError.h"
 #include "platform/vexilon/codecs/JpegCodec.h"
-#include "platform/vexilon/codecs/PageAppendTempFile.h"
+#include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/TiffWriter.h"
 
 #include <tiffio.h>
@@ -100,7 +100,7 @@ bool FitsTiff(const JpegInfo& info) {
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) RaiseError(err::kGeneral, kWriterErrorSource, "Cannot read " + path);
+    if (!in) RaiseVxError("Cannot read " + path);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -142,7 +142,7 @@ bool WriteJpegAsTiffPage(TiffHandle& out, const std::vector<std::uint8_t>& jpeg)
 void AppendJpegToTiff(const std::string& dest, const std::string& source, const WriteOptions& options) {
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(ReadFileBytes(source));
     if (!ReadJpegInfo(*bytes))
-        RaiseError(err::kGeneral, kWriterErrorSource, "Not a complete JPEG file: " + source);
+        RaiseVxError("Not a complete JPEG file: " + source);
     EditTiffFile(dest, true, [&](TiffHandle& out) {
         if (WriteJpegAsTiffPage(out, *bytes)) return;
         PageSource from;

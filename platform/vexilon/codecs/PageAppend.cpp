@@ -1,12 +1,14 @@
 #include "platform/vexilon/codecs/PageAppend.h"
 
 #include "foundation/SvError.h"
+#include "foundation/UtilStrings.h"
 #include "platform/vexilon/codecs/GifEncoder.h"
 #include "platform/vexilon/codecs/ImageFormat.h"
 #include "platform/vexilon/codecs/JpegCodec.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
 #include "platform/vexilon/codecs/PageAppendEncoders.h"
-#include "platform/vexilon/codecs/PageAppendTempFile.h"
+#include "platform/vexilon/VxError.h"
+#include "platform/vexilon/codecs/ReplaceFile.h"
 #include "platform/vexilon/codecs/PdfWriter.h"
 #include "platform/vexilon/codecs/TiffWriter.h"
 
@@ -36,7 +38,7 @@ std::optional<int> ParseShort(const std::string& s) {
 }
 
 [[noreturn]] void RaiseBadDescription(const std::string& text) {
-    RaiseError(err::kGeneral, kWriterErrorSource, "Invalid page append description: " + text);
+    RaiseVxError("Invalid page append description: " + text);
 }
 
 PageAppendDescription RequireDescription(const std::string& text, bool bPagesRequired) {
@@ -45,13 +47,8 @@ PageAppendDescription RequireDescription(const std::string& text, bool bPagesReq
     return *d;
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 std::string FormatOfExtension(const std::string& path) {
-    std::string ext = Lower(fs::path(path).extension().string());
+    std::string ext = ToLowerAscii(fs::path(path).extension().string());
     if (ext == ".tif" || ext == ".tiff") return "TIFF";
     if (ext == ".pdf") return "PDF";
     if (ext == ".jpg" || ext == ".jpeg") return "JPEG";
@@ -63,7 +60,7 @@ std::string FormatOfExtension(const std::string& path) {
 
 std::vector<std::uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) RaiseError(err::kGeneral, kWriterErrorSource, "Cannot read " + path);
+    if (!in) RaiseVxError("Cannot read " + path);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -134,17 +131,16 @@ void PdfAppendImagePages(const std::string& description, const WriteOptions& opt
     } else if (format == "JPEG") {
         // A JPEG file is one page: "?page=0?pages=0" (or page 1 of 1) takes it.
         if (!((d.first == 0 && d.count == 0) || (d.first == 1 && d.count == 1))) {
-            RaiseError(err::kGeneral, kWriterErrorSource,
-                       "Page range " + std::to_string(d.first) + " + " + std::to_string(d.count) +
-                           " is outside the single page of " + d.source);
+            RaiseVxError("Page range " + std::to_string(d.first) + " + " + std::to_string(d.count) +
+                         " is outside the single page of " + d.source);
         }
         const auto bytes = ReadAll(d.source);
-        if (!ReadJpegInfo(bytes)) RaiseError(err::kGeneral, kWriterErrorSource, "Not a complete JPEG file: " + d.source);
+        if (!ReadJpegInfo(bytes)) RaiseVxError("Not a complete JPEG file: " + d.source);
         out.AddImagePage(JpegPageImage(bytes));
     } else if (format == "PDF") {
         out.AddPdfPages(d.source, d.first, d.count, stop);
     } else {
-        RaiseError(err::kGeneral, kWriterErrorSource, "Not a TIFF or JPEG file: " + d.source);
+        RaiseVxError("Not a TIFF or JPEG file: " + d.source);
     }
     out.Commit();
 }
@@ -176,7 +172,7 @@ bool WriteMultiPageFile(const std::string& path, const std::string& format, cons
 }  // namespace
 
 void SavePageAs(const std::string& path, const Raster& page, const PageSource* source, const WriteOptions& options) {
-    if (page.Empty()) RaiseError(err::kGeneral, kWriterErrorSource, "No page to save");
+    if (page.Empty()) RaiseVxError("No page to save");
     const std::string format = FormatOfExtension(path);
     if (WriteMultiPageFile(path, format, page, source, options, false)) return;
     if (format == "JPEG") {
@@ -189,14 +185,14 @@ void SavePageAs(const std::string& path, const Raster& page, const PageSource* s
     } else if (format == "GIF") {
         WriteFileReplacing(path, EncodeGif(page));
     } else {
-        RaiseError(err::kGeneral, kWriterErrorSource, "Cannot save pages in this file type: " + path);
+        RaiseVxError("Cannot save pages in this file type: " + path);
     }
 }
 
 void AppendPageToFile(const std::string& path, const Raster& page, const PageSource* source,
                       const WriteOptions& options) {
     if (!WriteMultiPageFile(path, WriterFormatOf(path), page, source, options, true)) {
-        RaiseError(err::kGeneral, kWriterErrorSource, "Pages can only be appended to TIFF or PDF files: " + path);
+        RaiseVxError("Pages can only be appended to TIFF or PDF files: " + path);
     }
 }
 

@@ -1,7 +1,8 @@
 #include "platform/vexilon/codecs/PageAppendEncoders.h"
 
+#include "foundation/LittleEndian.h"
 #include "foundation/SvError.h"
-#include "platform/vexilon/codecs/PageAppendTempFile.h"
+#include "platform/vexilon/VxError.h"
 
 #include <cstdio>
 #include <csetjmp>
@@ -16,7 +17,7 @@ void CheckEncodablePage(const Raster& page) {
     const bool ok = !page.Empty() && (page.bitsPerPixel == 1 || page.bitsPerPixel == 8 || page.bitsPerPixel == 24) &&
                     page.stride >= Raster::StrideFor(page.width, page.bitsPerPixel) &&
                     page.data.size() >= page.stride * static_cast<std::size_t>(page.height);
-    if (!ok) RaiseError(err::kGeneral, kWriterErrorSource, "No valid page to write");
+    if (!ok) RaiseVxError("No valid page to write");
 }
 
 namespace {
@@ -46,15 +47,6 @@ void PngError(png_structp png, png_const_charp msg) {
 }
 
 void PngWarning(png_structp, png_const_charp) {}
-
-void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -106,8 +98,7 @@ std::vector<std::uint8_t> EncodePng(const Raster& page) {
     std::vector<std::uint8_t> row(Raster::StrideFor(page.width, page.bitsPerPixel));
     PngState st{&out, {}, {}};
     if (!RunPngEncoder(st, page, row.data())) {
-        RaiseError(err::kGeneral, kWriterErrorSource,
-                   "Cannot encode PNG: " + (st.message.empty() ? std::string("out of memory") : st.message));
+        RaiseVxError("Cannot encode PNG: " + (st.message.empty() ? std::string("out of memory") : st.message));
     }
     return out;
 }
@@ -120,21 +111,21 @@ std::vector<std::uint8_t> EncodeBmp(const Raster& page) {
     const std::size_t padded = (rowBytes + 3) / 4 * 4;
     const std::size_t offset = 14 + 40 + 4 * paletteSize;
     const std::size_t total = offset + padded * static_cast<std::size_t>(page.height);
-    if (total > 0xFFFFFFFFu) RaiseError(err::kGeneral, kWriterErrorSource, "Page too large for a BMP file");
+    if (total > 0xFFFFFFFFu) RaiseVxError("Page too large for a BMP file");
     std::vector<std::uint8_t> b(total, 0);
     b[0] = 'B';
     b[1] = 'M';
-    Put32(b, 2, static_cast<std::uint32_t>(total));
-    Put32(b, 10, static_cast<std::uint32_t>(offset));
-    Put32(b, 14, 40);
-    Put32(b, 18, static_cast<std::uint32_t>(page.width));
-    Put32(b, 22, static_cast<std::uint32_t>(page.height));  // positive: rows bottom-up
-    Put16(b, 26, 1);
-    Put16(b, 28, static_cast<std::uint32_t>(bpp));
-    Put32(b, 34, static_cast<std::uint32_t>(padded * static_cast<std::size_t>(page.height)));
-    Put32(b, 38, static_cast<std::uint32_t>(DotsPerMeter(page.xDpi)));
-    Put32(b, 42, static_cast<std::uint32_t>(DotsPerMeter(page.yDpi > 0 ? page.yDpi : page.xDpi)));
-    Put32(b, 46, paletteSize);
+    PutLe32(b, 2, static_cast<std::uint32_t>(total));
+    PutLe32(b, 10, static_cast<std::uint32_t>(offset));
+    PutLe32(b, 14, 40);
+    PutLe32(b, 18, static_cast<std::uint32_t>(page.width));
+    PutLe32(b, 22, static_cast<std::uint32_t>(page.height));  // positive: rows bottom-up
+    PutLe16(b, 26, 1);
+    PutLe16(b, 28, static_cast<std::uint16_t>(bpp));
+    PutLe32(b, 34, static_cast<std::uint32_t>(padded * static_cast<std::size_t>(page.height)));
+    PutLe32(b, 38, static_cast<std::uint32_t>(DotsPerMeter(page.xDpi)));
+    PutLe32(b, 42, static_cast<std::uint32_t>(DotsPerMeter(page.yDpi > 0 ? page.yDpi : page.xDpi)));
+    PutLe32(b, 46, paletteSize);
     for (std::uint32_t i = 0; i < paletteSize; ++i) {
         // 1 bit: index 0 white, index 1 black, as the rows store them.
         const auto v = static_cast<std::uint8_t>(bpp == 1 ? (i == 0 ? 255 : 0) : i);

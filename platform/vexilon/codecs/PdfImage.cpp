@@ -1,5 +1,6 @@
 #include "platform/vexilon/codecs/PdfImage.h"
 
+#include "foundation/LittleEndian.h"
 #include "platform/vexilon/codecs/JpegCodec.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 
@@ -195,14 +196,6 @@ std::optional<bool> DecodeInverted(QPDFObjectHandle dict, int components, int bp
     return std::nullopt;
 }
 
-void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void Put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
 // A one-strip bilevel TIFF around a CCITT stream, so libtiff can decode it.
 std::vector<std::uint8_t> WrapCcitt(const std::string& data, int width, int height, int k) {
     struct Entry {
@@ -221,20 +214,20 @@ std::vector<std::uint8_t> WrapCcitt(const std::string& data, int width, int heig
     if (!g4) entries.push_back({292, 4, k > 0 ? 1u : 0u});
     const std::uint32_t dataOffset = static_cast<std::uint32_t>(8 + 2 + entries.size() * 12 + 4);
     std::vector<std::uint8_t> b = {'I', 'I', 42, 0};
-    Put32(b, 8);
-    Put16(b, static_cast<std::uint16_t>(entries.size()));
+    AppendLe32(b, 8);
+    AppendLe16(b, static_cast<std::uint16_t>(entries.size()));
     for (const Entry& e : entries) {
-        Put16(b, e.tag);
-        Put16(b, e.type);
-        Put32(b, 1);
+        AppendLe16(b, e.tag);
+        AppendLe16(b, e.type);
+        AppendLe32(b, 1);
         if (e.type == 3) {
-            Put16(b, static_cast<std::uint16_t>(e.value));
-            Put16(b, 0);
+            AppendLe16(b, static_cast<std::uint16_t>(e.value));
+            AppendLe16(b, 0);
         } else {
-            Put32(b, e.tag == 273 ? dataOffset : e.value);
+            AppendLe32(b, e.tag == 273 ? dataOffset : e.value);
         }
     }
-    Put32(b, 0);
+    AppendLe32(b, 0);
     b.insert(b.end(), data.begin(), data.end());
     return b;
 }

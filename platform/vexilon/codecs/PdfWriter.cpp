@@ -3,7 +3,7 @@
 #include "foundation/SvError.h"
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
-#include "platform/vexilon/codecs/PageAppendTempFile.h"
+#include "platform/vexilon/codecs/ReplaceFile.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 #include "platform/vexilon/codecs/TiffWriter.h"
 
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void RaisePdf(const std::string& what, const std::exception& e) {
-    RaiseError(err::kGeneral, kWriterErrorSource, what + ": " + e.what());
+    RaiseVxError(what + ": " + e.what());
 }
 
 std::shared_ptr<QPDF> OpenPdf(const std::string& path) {
@@ -84,7 +84,7 @@ bool FileHoldsPage(const PageSource* source, const char* format) {
 PdfPageImage JpegPageImage(const std::vector<std::uint8_t>& jpeg) {
     const auto info = ReadJpegInfo(jpeg);
     if (!info || info->precision != 8 || info->components == 2) {
-        RaiseError(err::kGeneral, kWriterErrorSource, "Not a JPEG image a PDF can hold");
+        RaiseVxError("Not a JPEG image a PDF can hold");
     }
     PdfPageImage img;
     img.filter = PdfPageImage::Filter::Dct;
@@ -117,7 +117,7 @@ PdfPageImage RasterPageImage(const Raster& page) {
     }
     if (page.Empty() || (page.bitsPerPixel != 8 && page.bitsPerPixel != 24) ||
         page.data.size() < page.stride * static_cast<std::size_t>(page.height)) {
-        RaiseError(err::kGeneral, kWriterErrorSource, "No valid page to write");
+        RaiseVxError("No valid page to write");
     }
     img.filter = PdfPageImage::Filter::Flate;
     img.components = page.bitsPerPixel == 24 ? 3 : 1;
@@ -272,7 +272,7 @@ void PdfOutput::AddImagePage(const PdfPageImage& image) {
 
 void PdfOutput::AddImagePageUnguarded(const PdfPageImage& image) {
     if (image.width <= 0 || image.height <= 0 || image.data.empty()) {
-        RaiseError(err::kGeneral, kWriterErrorSource, "No valid image to write");
+        RaiseVxError("No valid image to write");
     }
     QPDF& pdf = impl_->pdf;
     auto dict = QPDFObjectHandle::newDictionary();
@@ -393,6 +393,7 @@ void PdfOutput::Commit() {
         trailer.getKey("/Info").replaceKey(key, QPDFObjectHandle::newUnicodeString(*value));
     }
     ReplacingFile file(impl_->dest);
+    RequireTempFile(file);
     try {
         QPDFWriter writer(pdf, file.TempPath().c_str());
         writer.setStaticID(true);
@@ -402,7 +403,7 @@ void PdfOutput::Commit() {
     } catch (const std::exception& e) {
         RaisePdf("Cannot write PDF file " + impl_->dest, e);
     }
-    file.Commit();
+    CommitReplacingFile(file);
 }
 
 }  // namespace sv::vx

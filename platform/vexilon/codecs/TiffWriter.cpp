@@ -3,7 +3,7 @@
 #include "foundation/SvError.h"
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
-#include "platform/vexilon/codecs/PageAppendTempFile.h"
+#include "platform/vexilon/codecs/ReplaceFile.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 
 #include <tiffio.h>
@@ -34,7 +34,7 @@ TiffHandle TiffHandle::Open(const std::string& path, const char* mode) {
     h.tif_ = TIFFOpenExt(path.c_str(), mode, options.get());
     if (!h.tif_) {
         const std::string why = h.state_->lastError.empty() ? "not a TIFF file" : h.state_->lastError;
-        RaiseError(err::kGeneral, kWriterErrorSource, "Cannot open TIFF file " + path + ": " + why);
+        RaiseVxError("Cannot open TIFF file " + path + ": " + why);
     }
     return h;
 }
@@ -44,7 +44,7 @@ TiffHandle TiffHandle::OpenMemory(std::vector<std::uint8_t>* buffer, const char*
     h.state_ = std::make_unique<State>();
     h.state_->name = "memory";
     h.tif_ = OpenTiffMemory(*buffer, mode, &h.state_->lastError).release();
-    if (!h.tif_) RaiseError(err::kGeneral, kWriterErrorSource, "Cannot open an in-memory TIFF: " + h.state_->lastError);
+    if (!h.tif_) RaiseVxError("Cannot open an in-memory TIFF: " + h.state_->lastError);
     return h;
 }
 
@@ -71,7 +71,7 @@ void TiffHandle::Check(bool ok, const std::string& what) const {
     if (ok) return;
     std::string text = what + " (" + state_->name + ")";
     if (!state_->lastError.empty()) text += ": " + state_->lastError;
-    RaiseError(err::kGeneral, kWriterErrorSource, text);
+    RaiseVxError(text);
 }
 
 void TiffHandle::Close() {
@@ -243,7 +243,7 @@ void CheckRaster(const Raster& page) {
     const bool ok = !page.Empty() && (page.bitsPerPixel == 1 || page.bitsPerPixel == 8 || page.bitsPerPixel == 24) &&
                     page.stride >= Raster::StrideFor(page.width, page.bitsPerPixel) &&
                     page.data.size() >= page.stride * static_cast<std::size_t>(page.height);
-    if (!ok) RaiseError(err::kGeneral, kWriterErrorSource, "No valid page to write");
+    if (!ok) RaiseVxError("No valid page to write");
 }
 
 void EncodeRaster(TiffHandle& out, const Raster& page, std::uint16_t compression, const WriteOptions& options) {
@@ -346,7 +346,7 @@ void WriteTiffPage(TiffHandle& out, const Raster& page, const PageSource* source
 
 std::vector<std::uint8_t> EncodeG4(const Raster& page) {
     CheckRaster(page);
-    if (page.bitsPerPixel != 1) RaiseError(err::kGeneral, kWriterErrorSource, "G4 needs a black-and-white page");
+    if (page.bitsPerPixel != 1) RaiseVxError("G4 needs a black-and-white page");
     std::vector<std::uint8_t> file;
     {
         TiffHandle mem = TiffHandle::OpenMemory(&file, "w");
@@ -377,10 +377,11 @@ struct TiffOutput {
     TiffOutput(const std::string& dest, bool append) : file(dest), tif(OpenFor(dest, append)) {}
 
     TiffHandle OpenFor(const std::string& dest, bool append) {
+        RequireTempFile(file);
         if (append && fs::exists(dest)) {
             std::error_code ec;
             fs::copy_file(dest, file.TempPath(), fs::copy_options::overwrite_existing, ec);
-            if (ec) RaiseError(err::kGeneral, kWriterErrorSource, "Cannot copy " + dest + ": " + ec.message());
+            if (ec) RaiseVxError("Cannot copy " + dest + ": " + ec.message());
             return TiffHandle::Open(file.TempPath(), "a");
         }
         return TiffHandle::Open(file.TempPath(), "w");
@@ -388,7 +389,7 @@ struct TiffOutput {
 
     void Commit() {
         tif.Close();
-        file.Commit();
+        CommitReplacingFile(file);
     }
 };
 
@@ -396,9 +397,8 @@ struct TiffOutput {
 
 void CheckPageRange(int first, int count, int pages, const std::string& path) {
     if (first < 1 || count < 1 || first > pages || count > pages - first + 1) {
-        RaiseError(err::kGeneral, kWriterErrorSource,
-                   "Page range " + std::to_string(first) + " + " + std::to_string(count) + " is outside the " +
-                       std::to_string(pages) + " pages of " + path);
+        RaiseVxError("Page range " + std::to_string(first) + " + " + std::to_string(count) + " is outside the " +
+                     std::to_string(pages) + " pages of " + path);
     }
 }
 

@@ -1,12 +1,11 @@
 #include "platform/vexilon/objects/ImageObject.h"
 
+#include "foundation/UtilStrings.h"
 #include "platform/vexilon/codecs/InfoCommands.h"
 #include "platform/vexilon/codecs/PageAppend.h"
 #include "platform/vexilon/codecs/PageLoader.h"
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
-
-#include <strings.h>
 
 namespace sv::vx {
 
@@ -61,7 +60,7 @@ std::string ImageObject::RunCommand(const std::string& command) {
         RaiseVxError("Malformed command (expected Name[argument]): " + command);
     const std::string name = command.substr(0, open);
     const std::string argument = command.substr(open + 1, close - open - 1);
-    auto is = [&name](const char* n) { return strcasecmp(name.c_str(), n) == 0; };
+    auto is = [&name](const char* n) { return EqualsNoCase(name, n); };
     if (is("TiffInfoXml")) return TiffInfoXml(argument, pdfOptions_, lastPdf_);
     if (is("HashInfoXml")) return HashInfoXml(argument);
     if (is("AppendPages")) return RunAppendPagesCommand(argument, writeOptions_, reading_->Stop());

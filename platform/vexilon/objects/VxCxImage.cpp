@@ -3,7 +3,7 @@
 #include "foundation/SvError.h"
 #include "platform/vexilon/codecs/PageAppend.h"
 #include "platform/vexilon/codecs/PageAppendEncoders.h"
-#include "platform/vexilon/codecs/PageAppendTempFile.h"
+#include "platform/vexilon/codecs/ReplaceFile.h"
 #include "platform/vexilon/codecs/PageLoader.h"
 
 #include <algorithm>
