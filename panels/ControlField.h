@@ -94,6 +94,12 @@ public:
     // Called after every change of the value (also for a button cleared by its array's choice).
     void OnChange(Listener listener);
 
+    // What a view shows of the field; a model's rules set them, nothing is notified.
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible) { visible_ = visible; }
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+
 private:
     friend class ControlContainer;
     ControlField(ControlContainer& owner, ControlKind kind, std::string name, std::string tag, std::int32_t index);
@@ -113,6 +119,8 @@ private:
     std::int32_t listIndex_ = -1;
     bool optionValue_ = false;
     std::string text_;
+    bool visible_ = true;
+    bool enabled_ = true;
 
     std::string defaultText_;
     std::vector<Listener> listeners_;
