@@ -195,4 +195,30 @@ std::string TrimTrailingBlanks(std::string_view text) {
     return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
+std::vector<std::string> SplitArgumentText(std::string_view text) {
+    constexpr char kQuote = '"';
+    std::vector<std::string> args;
+    if (std::count(text.begin(), text.end(), kQuote) % 2 != 0) return args;
+    std::size_t start = 0;
+    for (std::size_t blank = text.find(' ', start); blank != std::string_view::npos; blank = text.find(' ', start)) {
+        std::size_t end = blank;
+        const auto quotes = std::count(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                       text.begin() + static_cast<std::ptrdiff_t>(blank), kQuote);
+        if (quotes % 2 != 0) {
+            // The stretch opened before the blank closes at the next quote; the even count of the
+            // whole text guarantees there is one.
+            end = text.find(kQuote, blank) + 1;
+        }
+        args.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (start < text.size()) args.emplace_back(text.substr(start));
+    return args;
+}
+
+std::string StripEnclosingQuotes(std::string_view text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    return std::string(text);
+}
+
 }  // namespace sv

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sv {
 
@@ -48,5 +49,13 @@ std::string TrimTrailingBlanks(std::string_view text);
 // The text with every occurrence of find removed, also those that removal brings together
 // ("aabb" without "ab" is ""). An empty find leaves the text unchanged.
 std::string RemoveAll(const std::string& text, const std::string& find);
+
+// The arguments of a command-line text as they are written (quotes kept): one blank separates two
+// arguments (two blanks leave an empty one between them); blanks between double quotes do not
+// separate; a text with an odd number of double quotes gives no argument at all.
+std::vector<std::string> SplitArgumentText(std::string_view text);
+
+// The text without one pair of enclosing double quotes (unchanged when it has none).
+std::string StripEnclosingQuotes(std::string_view text);
 
 }  // namespace sv

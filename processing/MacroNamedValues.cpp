@@ -44,28 +44,6 @@ std::string InputSubFolder(const MacroContext& ctx) {
     return folder.substr(rootPath.size());
 }
 
-// Letters of a parameter text cut at ":": the number after each letter (later ones win).
-struct ParamItems {
-    std::unordered_map<char, std::int32_t> numbers;
-    bool Has(char letter) const { return numbers.count(letter) != 0; }
-    std::int32_t Number(char letter) const { return Has(letter) ? numbers.at(letter) : 0; }
-};
-
-ParamItems ReadParams(const std::string& param) {
-    ParamItems items;
-    std::size_t from = 0;
-    while (from <= param.size()) {
-        const std::size_t colon = std::min(param.find(':', from), param.size());
-        const std::string item = param.substr(from, colon - from);
-        if (!item.empty()) {
-            const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(item[0])));
-            items.numbers[letter] = WholeNumberOrZero(std::string_view(item).substr(1));
-        }
-        from = colon + 1;
-    }
-    return items;
-}
-
 // A value put into a unique-index token: every byte but letters, digits, "-" and "_" written as
 // "%" and two hex digits, so the value can neither close the token nor start another one.
 std::string EscapeTokenValue(const std::string& value) {

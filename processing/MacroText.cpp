@@ -2,6 +2,8 @@
 
 #include "foundation/PageReference.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace sv {
@@ -85,6 +87,21 @@ bool ReadWholeNumber(std::string_view text, std::int32_t& number) {
 std::int32_t WholeNumberOrZero(std::string_view text) {
     std::int32_t number = 0;
     return ReadWholeNumber(text, number) ? number : 0;
+}
+
+ParamItems ReadParams(std::string_view param) {
+    ParamItems items;
+    std::size_t from = 0;
+    while (from <= param.size()) {
+        const std::size_t colon = std::min(param.find(':', from), param.size());
+        const std::string_view item = param.substr(from, colon - from);
+        if (!item.empty()) {
+            const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(item[0])));
+            items.numbers[letter] = WholeNumberOrZero(item.substr(1));
+        }
+        from = colon + 1;
+    }
+    return items;
 }
 
 }  // namespace sv

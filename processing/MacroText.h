@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace sv {
 
@@ -33,5 +34,14 @@ std::string Utf8Mid(std::string_view text, std::size_t start, std::size_t count 
 // or false when it holds anything else or a number beyond 32 bits. WholeNumberOrZero gives 0 then.
 bool ReadWholeNumber(std::string_view text, std::int32_t& number);
 std::int32_t WholeNumberOrZero(std::string_view text);
+
+// The items of a macro's parameter text ("b2:s3:l4:u"), cut at ":": each item's first letter
+// (lower-cased) with the whole number after it (0 when none; a later item of a letter wins).
+struct ParamItems {
+    std::unordered_map<char, std::int32_t> numbers;
+    bool Has(char letter) const { return numbers.count(letter) != 0; }
+    std::int32_t Number(char letter) const { return Has(letter) ? numbers.at(letter) : 0; }
+};
+ParamItems ReadParams(std::string_view param);
 
 }  // namespace sv

@@ -18,8 +18,6 @@ namespace sv {
 
 namespace {
 
-constexpr char kQuote = '"';
-
 std::string Lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -30,14 +28,6 @@ std::string TrimBlanks(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-bool IsQuoted(const std::string& text) {
-    return text.size() >= 2 && text.front() == kQuote && text.back() == kQuote;
-}
-
-std::string Unquoted(const std::string& text) {
-    return IsQuoted(text) ? text.substr(1, text.size() - 2) : text;
 }
 
 // A line of an options file that adds nothing: empty or blank, a comment ("#", ";", ":"), or a
@@ -95,21 +85,7 @@ void clsCmdLine::Parse(const std::vector<std::string>& args, bool bExpandInclude
 }
 
 void clsCmdLine::SplitCommandLine(const std::string& text) {
-    if (std::count(text.begin(), text.end(), kQuote) % 2 != 0) return;
-    std::size_t start = 0;
-    for (std::size_t blank = text.find(' ', start); blank != std::string::npos; blank = text.find(' ', start)) {
-        std::size_t end = blank;
-        const auto quotes = std::count(text.begin() + static_cast<std::ptrdiff_t>(start),
-                                       text.begin() + static_cast<std::ptrdiff_t>(blank), kQuote);
-        if (quotes % 2 != 0) {
-            // The stretch opened before the blank closes at the next quote; the even count of the
-            // whole text guarantees there is one.
-            end = text.find(kQuote, blank) + 1;
-        }
-        AddArgument(text.substr(start, end - start));
-        start = end + 1;
-    }
-    if (start < text.size()) AddArgument(text.substr(start));
+    for (const std::string& arg : SplitArgumentText(text)) AddArgument(arg);
 }
 
 void clsCmdLine::AddArgument(const std::string& arg) {
@@ -122,11 +98,11 @@ void clsCmdLine::AddArgument(const std::string& arg) {
 
 void clsCmdLine::StoreArgument(const std::string& arg) {
     if (!args_.front().empty()) args_.emplace_back();
-    args_.back() = Unquoted(arg);
+    args_.back() = StripEnclosingQuotes(arg);
 }
 
 void clsCmdLine::ExpandOptionsFile(const std::string& arg) {
-    const std::string name = Unquoted(TrimBlanks(arg.substr(2)));
+    const std::string name = StripEnclosingQuotes(TrimBlanks(arg.substr(2)));
     const std::string path = FindFile(name);
     if (path.empty()) {
         includeErrors_.push_back("Options file not found: " + name);
@@ -179,7 +155,7 @@ bool clsCmdLine::Matches(const std::string& arg, const std::string& lowerKey) co
 }
 
 std::string clsCmdLine::ValueOf(const std::string& arg, const std::string& key) const {
-    return Unquoted(TrimBlanks(arg.substr(1 + key.size())));
+    return StripEnclosingQuotes(TrimBlanks(arg.substr(1 + key.size())));
 }
 
 std::vector<int> clsCmdLine::FindKeys(const std::string& key) const {
