@@ -2,8 +2,9 @@
 // and into a new PDF, against copying the same file's bytes as a plain file. Each
 // copy benchmark reports "x_file_copy": its time as a multiple of the plain copy.
 
+#include "platform/vexilon/codecs/DocumentWriter.h"
+#include "platform/vexilon/codecs/PageAppend.h"
 #include "platform/vexilon/codecs/PdfWriter.h"
-#include "platform/vexilon/codecs/TiffWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,9 +49,9 @@ struct Files {
         fs::create_directories(folder);
         source = (folder / "source.tif").string();
         const Raster pages[4] = {TextPage(1), TextPage(2), TextPage(3), TextPage(4)};
-        EditTiffFile(source, false, [&](TiffHandle& out) {
-            for (int p = 0; p < kPages; ++p) WriteTiffPage(out, pages[p % 4], nullptr, {});
-        });
+        DocumentWriter out(source, DocumentWriter::Start::New, {});
+        for (int p = 0; p < kPages; ++p) out.AppendPage(pages[p % 4], nullptr);
+        out.Commit();
         // The baseline: as each copy benchmark runs, a fresh target file each time.
         const std::string copy = (folder / "baseline.tif").string();
         const int warmUp = 2, runs = 10;

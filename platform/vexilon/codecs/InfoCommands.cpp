@@ -6,6 +6,7 @@
 #include "platform/vexilon/codecs/PdfReader.h"
 #include "platform/vexilon/codecs/QtImageReader.h"
 #include "platform/vexilon/codecs/TiffReader.h"
+#include "platform/vexilon/codecs/TiffWriter.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -63,12 +64,9 @@ void AddFacts(pugi::xml_node image, const ImageFacts& f) {
 
 // Fills the page element; raises when the page cannot be read.
 void DescribePage(pugi::xml_node image, const std::string& path, const std::string& format, int page,
-                  const PdfOptions& pdfOptions, LastPdf& lastPdf) {
+                  const PdfOptions& pdfOptions, LastImageDocument& last) {
     if (format == "TIFF") {
-        std::string lastError;
-        TiffPtr tif = OpenTiffQuiet(path, "r", &lastError);
-        if (!tif || !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(page - 1))) throw std::runtime_error("page");
-        const TiffPageFacts f = ReadTiffFacts(tif.get());
+        const TiffPageFacts f = ReadTiffFacts(last.Open(path).TiffPage(page).get());
         AddFacts(image, {static_cast<int>(f.width), static_cast<int>(f.height), f.bitsPerSample * f.samplesPerPixel,
                          f.xDpi, f.yDpi});
         Add(image, "BitsPerSample", std::to_string(f.bitsPerSample));
@@ -76,12 +74,11 @@ void DescribePage(pugi::xml_node image, const std::string& path, const std::stri
         Add(image, "Compression", TiffCompressionName(f.compression));
         Add(image, "Photometric", PhotometricName(f.photometric));
     } else if (format == "PDF") {
-        const PdfPageFacts f = lastPdf.Open(path).PageFacts(page, pdfOptions);
+        const PdfPageFacts f = last.Open(path).Pdf()->PageFacts(page, pdfOptions);
         AddFacts(image, {f.width, f.height, f.storedBitsPerPixel, f.xDpi, f.yDpi});
         Add(image, "Source", f.scannedImage ? "Image" : "Rendered");
     } else if (format == "JPEG") {
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<std::uint8_t> bytes = ReadImageFileBytes(path);
         const JpegHeader h = ReadJpegHeader(bytes.data(), bytes.size(), path);
         AddFacts(image, {h.width, h.height, 8 * h.components, h.xDpi, h.yDpi});
         Add(image, "Compression", "JPEG");
@@ -114,13 +111,13 @@ void SplitPage(const std::string& argument, std::string& path, int& page) {
 
 }  // namespace
 
-std::string TiffInfoXml(const std::string& argument, const PdfOptions& pdfOptions, LastPdf& lastPdf) {
+std::string TiffInfoXml(const std::string& argument, const PdfOptions& pdfOptions, LastImageDocument& last) {
     std::string path;
     int page = 0;
     SplitPage(argument, path, page);
     try {
         const std::string format = RequireImageFormat(path);
-        const int pages = PageCount(path, pdfOptions, &lastPdf);
+        const int pages = PageCount(path, pdfOptions, &last);
         if (page != 0 && (page < 1 || page > pages)) return "";
         pugi::xml_document doc;
         pugi::xml_node root = doc.append_child("TiffInfo");
@@ -131,12 +128,12 @@ std::string TiffInfoXml(const std::string& argument, const PdfOptions& pdfOption
         if (page == 0 && format != "TIFF" && format != "PDF") {
             // Single-image files: make sure the image itself is readable.
             pugi::xml_document scratch;
-            DescribePage(scratch.append_child("image"), path, format, 1, pdfOptions, lastPdf);
+            DescribePage(scratch.append_child("image"), path, format, 1, pdfOptions, last);
         }
         if (page > 0) {
             pugi::xml_node image = root.append_child("image");
             image.append_attribute("number").set_value(page);
-            DescribePage(image, path, format, page, pdfOptions, lastPdf);
+            DescribePage(image, path, format, page, pdfOptions, last);
         }
         return ToText(doc);
     } catch (const std::exception&) {

@@ -15,14 +15,14 @@
 #pragma once
 
 #include "platform/vexilon/codecs/PdfOptions.h"
-#include "platform/vexilon/codecs/PdfReader.h"
+#include "platform/vexilon/codecs/ImageDocument.h"
 
 #include <string>
 
 namespace sv::vx {
 
-// A PDF is read through lastPdf (kept open for the next command on that file).
-std::string TiffInfoXml(const std::string& argument, const PdfOptions& pdfOptions, LastPdf& lastPdf);
+// The file is read through `last` (kept open for the next command on that file).
+std::string TiffInfoXml(const std::string& argument, const PdfOptions& pdfOptions, LastImageDocument& last);
 std::string HashInfoXml(const std::string& path);
 
 }  // namespace sv::vx

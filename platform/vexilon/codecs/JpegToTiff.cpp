@@ -98,12 +98,6 @@ bool FitsTiff(const JpegInfo& info) {
            info.hSampling[1] == 1 && info.vSampling[1] == 1 && info.hSampling[2] == 1 && info.vSampling[2] == 1;
 }
 
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) RaiseVxError("Cannot read " + path);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 }  // namespace
 
 bool WriteJpegAsTiffPage(TiffHandle& out, const std::vector<std::uint8_t>& jpeg) {
@@ -137,20 +131,6 @@ bool WriteJpegAsTiffPage(TiffHandle& out, const std::vector<std::uint8_t>& jpeg)
               "Cannot write JPEG data into TIFF page");
     out.Check(TIFFWriteDirectory(t) == 1, "Cannot write TIFF page");
     return true;
-}
-
-void AppendJpegToTiff(const std::string& dest, const std::string& source, const WriteOptions& options) {
-    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(ReadFileBytes(source));
-    if (!ReadJpegInfo(*bytes))
-        RaiseVxError("Not a complete JPEG file: " + source);
-    EditTiffFile(dest, true, [&](TiffHandle& out) {
-        if (WriteJpegAsTiffPage(out, *bytes)) return;
-        PageSource from;
-        from.path = source;
-        from.format = "JPEG";
-        from.jpegBytes = bytes;
-        WriteTiffPage(out, DecodeJpeg(bytes->data(), bytes->size(), source), &from, options);
-    });
 }
 
 }  // namespace sv::vx

@@ -39,9 +39,4 @@ std::optional<JpegInfo> ReadJpegInfo(const std::vector<std::uint8_t>& jpeg);
 // (progressive, 12-bit, CMYK, unusual sampling).
 bool WriteJpegAsTiffPage(TiffHandle& out, const std::vector<std::uint8_t>& jpeg);
 
-// Appends the JPEG file `source` as a new page to the TIFF `dest` (created when
-// missing), its JPEG data kept unchanged where TIFF allows, else recompressed as
-// JPEG. Throws SvError.
-void AppendJpegToTiff(const std::string& dest, const std::string& source, const WriteOptions& options);
-
 }  // namespace sv::vx

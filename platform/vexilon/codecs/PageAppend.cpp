@@ -2,21 +2,19 @@
 
 #include "foundation/SvError.h"
 #include "foundation/UtilStrings.h"
+#include "platform/vexilon/codecs/DocumentWriter.h"
 #include "platform/vexilon/codecs/GifEncoder.h"
+#include "platform/vexilon/codecs/ImageDocument.h"
 #include "platform/vexilon/codecs/ImageFormat.h"
 #include "platform/vexilon/codecs/JpegCodec.h"
-#include "platform/vexilon/codecs/JpegToTiff.h"
 #include "platform/vexilon/codecs/PageAppendEncoders.h"
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/ReplaceFile.h"
-#include "platform/vexilon/codecs/PdfWriter.h"
-#include "platform/vexilon/codecs/TiffWriter.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 namespace sv::vx {
@@ -45,23 +43,6 @@ PageAppendDescription RequireDescription(const std::string& text, bool bPagesReq
     auto d = ParsePageAppendDescription(text, bPagesRequired);
     if (!d) RaiseBadDescription(text);
     return *d;
-}
-
-std::string FormatOfExtension(const std::string& path) {
-    std::string ext = ToLowerAscii(fs::path(path).extension().string());
-    if (ext == ".tif" || ext == ".tiff") return "TIFF";
-    if (ext == ".pdf") return "PDF";
-    if (ext == ".jpg" || ext == ".jpeg") return "JPEG";
-    if (ext == ".png") return "PNG";
-    if (ext == ".bmp") return "BMP";
-    if (ext == ".gif") return "GIF";
-    return "";
-}
-
-std::vector<std::uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) RaiseVxError("Cannot read " + path);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // Runs an operation that reports failure by SvError and answers its text instead.
@@ -105,7 +86,31 @@ std::optional<PageAppendDescription> ParsePageAppendDescription(const std::strin
 std::string WriterFormatOf(const std::string& path) {
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) return DetectImageFormat(path);
-    return FormatOfExtension(path);
+    return ImageFormatOfExtension(path);
+}
+
+void AppendTiffPages(const std::string& dest, const std::string& source, int first, int count,
+                     const WriteOptions& options, const StopHook& stop) {
+    DocumentWriter out(dest, DocumentWriter::Start::Append, options, "TIFF");
+    ImageDocument in(source);
+    if (in.Format() != "TIFF") RaiseVxError("Not a TIFF file: " + source);
+    out.AppendPages(in, first, count, stop);
+    out.Commit();
+}
+
+void AppendJpegToTiff(const std::string& dest, const std::string& source, const WriteOptions& options) {
+    DocumentWriter out(dest, DocumentWriter::Start::Append, options, "TIFF");
+    ImageDocument in(source);
+    if (in.Format() != "JPEG") RaiseVxError("Not a complete JPEG file: " + source);
+    out.AppendPages(in, 1, 1);
+    out.Commit();
+}
+
+void WriteTiffFile(const std::string& dest, const Raster& page, const PageSource* source, const WriteOptions& options,
+                   bool append) {
+    DocumentWriter out(dest, append ? DocumentWriter::Start::Append : DocumentWriter::Start::New, options, "TIFF");
+    out.AppendPage(page, source);
+    out.Commit();
 }
 
 std::string RunAppendPagesCommand(const std::string& argument, const WriteOptions& options, const StopHook& stop) {
@@ -123,32 +128,26 @@ std::string RunJpeg2TiffCommand(const std::string& argument, const WriteOptions&
 }
 
 void PdfAppendImagePages(const std::string& description, const WriteOptions& options, const StopHook& stop) {
-    const auto d = RequireDescription(description, true);
+    auto d = RequireDescription(description, true);
     const std::string format = fs::is_regular_file(d.source) ? DetectImageFormat(d.source) : "";
-    PdfOutput out(d.dest, true, options);
-    if (format == "TIFF") {
-        out.AddTiffPages(d.source, d.first, d.count, stop);
-    } else if (format == "JPEG") {
+    if (format != "TIFF" && format != "JPEG" && format != "PDF") RaiseVxError("Not a TIFF or JPEG file: " + d.source);
+    if (format == "JPEG") {
         // A JPEG file is one page: "?page=0?pages=0" (or page 1 of 1) takes it.
         if (!((d.first == 0 && d.count == 0) || (d.first == 1 && d.count == 1))) {
             RaiseVxError("Page range " + std::to_string(d.first) + " + " + std::to_string(d.count) +
                          " is outside the single page of " + d.source);
         }
-        const auto bytes = ReadAll(d.source);
-        if (!ReadJpegInfo(bytes)) RaiseVxError("Not a complete JPEG file: " + d.source);
-        out.AddImagePage(JpegPageImage(bytes));
-    } else if (format == "PDF") {
-        out.AddPdfPages(d.source, d.first, d.count, stop);
-    } else {
-        RaiseVxError("Not a TIFF or JPEG file: " + d.source);
+        d.first = d.count = 1;
     }
+    DocumentWriter out(d.dest, DocumentWriter::Start::Append, options, "PDF");
+    out.AppendPages(d.source, d.first, d.count, stop);
     out.Commit();
 }
 
 void PdfAppendPdfPages(const std::string& description, const WriteOptions& options, const StopHook& stop) {
     const auto d = RequireDescription(description, true);
-    PdfOutput out(d.dest, true, options);
-    out.AddPdfPages(d.source, d.first, d.count, stop);
+    DocumentWriter out(d.dest, DocumentWriter::Start::Append, options, "PDF");
+    out.AppendPages(d.source, d.first, d.count, stop);
     out.Commit();
 }
 
@@ -157,15 +156,10 @@ namespace {
 // Writes the page into a TIFF or PDF file; false for other formats.
 bool WriteMultiPageFile(const std::string& path, const std::string& format, const Raster& page,
                         const PageSource* source, const WriteOptions& options, bool append) {
-    if (format == "TIFF") {
-        WriteTiffFile(path, page, source, options, append);
-    } else if (format == "PDF") {
-        PdfOutput out(path, append, options);
-        out.AddRasterPage(page, source);
-        out.Commit();
-    } else {
-        return false;
-    }
+    if (format != "TIFF" && format != "PDF") return false;
+    DocumentWriter out(path, append ? DocumentWriter::Start::Append : DocumentWriter::Start::New, options, format);
+    out.AppendPage(page, source);
+    out.Commit();
     return true;
 }
 
@@ -173,7 +167,7 @@ bool WriteMultiPageFile(const std::string& path, const std::string& format, cons
 
 void SavePageAs(const std::string& path, const Raster& page, const PageSource* source, const WriteOptions& options) {
     if (page.Empty()) RaiseVxError("No page to save");
-    const std::string format = FormatOfExtension(path);
+    const std::string format = ImageFormatOfExtension(path);
     if (WriteMultiPageFile(path, format, page, source, options, false)) return;
     if (format == "JPEG") {
         const bool unchanged = source && source->format == "JPEG" && source->jpegBytes && !source->jpegBytes->empty();

@@ -1,6 +1,8 @@
 // Page appends and single-page saves of the imaging component: the "AppendPages["
 // and "Jpeg2Tiff[" commands, the "PdfAppendImagePages" and "PdfAppendPdfPages"
-// parameters, and writing a loaded page to a file (SaveAs, AppendPage).
+// parameters, and writing a loaded page to a file (SaveAs, AppendPage). Each call builds
+// its document with one DocumentWriter (DocumentWriter.h): dest is replaced only when the
+// whole call succeeded.
 //
 // A page append description reads "<dest>?src=<source>?page=<first>?pages=<count>"
 // with decimal numbers; Jpeg2Tiff takes "<dest>?src=<source>".
@@ -41,6 +43,21 @@ void PdfAppendImagePages(const std::string& description, const WriteOptions& opt
                          const StopHook& stop = NeverStop());
 void PdfAppendPdfPages(const std::string& description, const WriteOptions& options,
                        const StopHook& stop = NeverStop());
+
+// Appends `count` pages of the TIFF `source` from 1-based `first` to the TIFF `dest`
+// (created when missing), copied as stored where possible. Throws SvError, also when the
+// stop hook asks to stop (between pages).
+void AppendTiffPages(const std::string& dest, const std::string& source, int first, int count,
+                     const WriteOptions& options, const StopHook& stop = NeverStop());
+
+// Appends the JPEG file `source` as a new page to the TIFF `dest` (created when missing),
+// its JPEG data kept unchanged where TIFF allows, else recompressed as JPEG.
+void AppendJpegToTiff(const std::string& dest, const std::string& source, const WriteOptions& options);
+
+// Writes one page into a TIFF file: appended to dest when `append` (dest created when
+// missing), else as a new single-page file. An unchanged TIFF page is copied as stored.
+void WriteTiffFile(const std::string& dest, const Raster& page, const PageSource* source, const WriteOptions& options,
+                   bool append);
 
 // The format name of a file as the writers see it: of its content when it exists
 // ("TIFF", "PDF", "JPEG", "PNG", "BMP", "GIF" or ""), else of its extension.

@@ -3,9 +3,9 @@
 // sv::SvError.
 #pragma once
 
+#include "platform/vexilon/codecs/ImageDocument.h"
 #include "platform/vexilon/codecs/LoadedPage.h"
 #include "platform/vexilon/codecs/PdfOptions.h"
-#include "platform/vexilon/codecs/PdfReader.h"
 
 #include <string>
 
@@ -14,11 +14,12 @@ namespace sv::vx {
 // The file's format name; raises when the file is missing or of no supported format.
 std::string RequireImageFormat(const std::string& path);
 
-// Number of pages in the file (PDF: as the options count them). A PDF is read through
-// lastPdf when given (kept open for the next call), else opened for this call.
-int PageCount(const std::string& path, const PdfOptions& pdfOptions = {}, LastPdf* lastPdf = nullptr);
+// Number of pages in the file (PDF: as the options count them). The file is read through
+// `last` when given (kept open for the next call), else opened for this call.
+int PageCount(const std::string& path, const PdfOptions& pdfOptions = {}, LastImageDocument* last = nullptr);
 
-// Decodes page `page` (1-based) of the file; a PDF as PageCount reads it.
-LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions = {}, LastPdf* lastPdf = nullptr);
+// Decodes page `page` (1-based) of the file, read as PageCount reads it.
+LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions = {},
+                    LastImageDocument* last = nullptr);
 
 }  // namespace sv::vx

@@ -184,14 +184,6 @@ PdfDocument::PdfDocument(const std::string& path) : open_(std::make_unique<PdfOp
 
 PdfDocument::~PdfDocument() = default;
 
-PdfDocument& LastPdf::Open(const std::string& path) {
-    if (!doc_ || doc_->Path() != path || !doc_->Unchanged()) {
-        doc_.reset();
-        doc_ = std::make_unique<PdfDocument>(path);
-    }
-    return *doc_;
-}
-
 const std::string& PdfDocument::Path() const { return open_->path; }
 
 bool PdfDocument::Unchanged() const {

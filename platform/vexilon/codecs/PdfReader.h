@@ -4,7 +4,7 @@
 //
 // An opened PdfDocument belongs to its caller, who reads pages of the file one after
 // another without opening it again; the free functions open the file for one call.
-// Threads: a PdfDocument (and a LastPdf) is used by one thread at a time; different
+// Threads: a PdfDocument is used by one thread at a time; different
 // documents may be read on different threads.
 #pragma once
 
@@ -51,17 +51,6 @@ public:
 
 private:
     std::unique_ptr<struct PdfOpenFile> open_;
-};
-
-// The PDF file read last, kept open for the next page of it: opened again for another
-// file, or when the file changed on disk. Its owner (an image object) is the cache.
-class LastPdf {
-public:
-    // The document of the file; raises as PdfDocument does (and then keeps nothing open).
-    PdfDocument& Open(const std::string& path);
-
-private:
-    std::unique_ptr<PdfDocument> doc_;
 };
 
 int PdfPageCount(const std::string& path, const PdfOptions& options);

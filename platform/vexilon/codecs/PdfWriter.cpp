@@ -2,6 +2,7 @@
 
 #include "foundation/SvError.h"
 #include "platform/vexilon/VxError.h"
+#include "platform/vexilon/codecs/ImageDocument.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
 #include "platform/vexilon/codecs/ReplaceFile.h"
 #include "platform/vexilon/codecs/TiffReader.h"
@@ -17,6 +18,9 @@
 
 #include <charconv>
 #include <filesystem>
+#include <map>
+
+#include <sys/stat.h>
 
 namespace sv::vx {
 
@@ -209,13 +213,49 @@ std::optional<PdfPageImage> StoredTiffImage(TiffHandle& in) {
 // ---------------------------------------------------------------------------
 // PdfOutput
 
+namespace {
+
+// A source PDF as an output read it: the file's identity then, and qpdf's view of it.
+struct PdfSource {
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec time{};
+    std::shared_ptr<QPDF> pdf;
+    std::vector<QPDFPageObjectHelper> pages;
+};
+
+bool SameFile(const PdfSource& s, const struct stat& st) {
+    return s.inode == st.st_ino && s.size == st.st_size && s.time.tv_sec == st.st_mtim.tv_sec &&
+           s.time.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 struct PdfOutput::Impl {
     std::string dest;
     WriteOptions options;
     QPDF pdf;
     std::unique_ptr<QPDFPageDocumentHelper> pages;
+    int pageCount = 0;
     // Source documents must live until the output is written: copied pages refer to them.
+    // The latest reading of each source file, by path, and every one read.
+    std::map<std::string, PdfSource> sourceByPath;
     std::vector<std::shared_ptr<QPDF>> sources;
+
+    PdfSource& Source(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) RaiseVxError("File not found: " + path);
+        auto it = sourceByPath.find(path);
+        if (it != sourceByPath.end() && SameFile(it->second, st)) return it->second;
+        PdfSource s{st.st_ino, st.st_size, st.st_mtim, OpenPdf(path), {}};
+        try {
+            s.pages = QPDFPageDocumentHelper(*s.pdf).getAllPages();
+        } catch (const std::exception& e) {
+            RaisePdf("Cannot read the pages of " + path, e);
+        }
+        sources.push_back(s.pdf);
+        return sourceByPath[path] = std::move(s);
+    }
 };
 
 PdfOutput::PdfOutput(std::string dest, bool append, WriteOptions options) : impl_(std::make_unique<Impl>()) {
@@ -229,7 +269,8 @@ PdfOutput::PdfOutput(std::string dest, bool append, WriteOptions options) : impl
             impl_->pdf.emptyPDF();
         }
         impl_->pages = std::make_unique<QPDFPageDocumentHelper>(impl_->pdf);
-        impl_->pages->getAllPages();  // a damaged page tree fails here, not halfway through
+        // A damaged page tree fails here, not halfway through.
+        impl_->pageCount = static_cast<int>(impl_->pages->getAllPages().size());
     } catch (const std::exception& e) {
         RaisePdf("Cannot open PDF file " + impl_->dest, e);
     }
@@ -237,21 +278,22 @@ PdfOutput::PdfOutput(std::string dest, bool append, WriteOptions options) : impl
 
 PdfOutput::~PdfOutput() = default;
 
-int PdfOutput::PageCount() const { return static_cast<int>(impl_->pages->getAllPages().size()); }
+int PdfOutput::PageCount() const { return impl_->pageCount; }
 
 void PdfOutput::AddPdfPages(const std::string& source, int first, int count, const StopHook& stop) {
-    auto src = OpenPdf(source);
-    // The source lives as long as the output: its pages' objects are copied when written.
-    QPDF& pdf = *src;
-    impl_->sources.push_back(std::move(src));
+    PdfSource& src = impl_->Source(source);
+    CheckPageRange(first, count, static_cast<int>(src.pages.size()), source);
     try {
-        QPDFPageDocumentHelper helper(pdf);
-        auto all = helper.getAllPages();
-        CheckPageRange(first, count, static_cast<int>(all.size()), source);
         for (int p = first - 1; p < first - 1 + count; ++p) {
             RaiseIfStopped(stop, "Page copying");
-            all[p].removeUnreferencedResources();
-            impl_->pages->addPage(all[p], false);
+            QPDFPageObjectHelper& page = src.pages[static_cast<std::size_t>(p)];
+            if (!page.getObjectHandle().isDictionary()) {
+                RaiseVxError("Damaged PDF page " + std::to_string(p + 1) + " (its page object is no dictionary): " +
+                             source);
+            }
+            page.removeUnreferencedResources();
+            impl_->pages->addPage(page, false);
+            ++impl_->pageCount;
         }
     } catch (const SvError&) {
         throw;
@@ -327,14 +369,19 @@ void PdfOutput::AddImagePageUnguarded(const PdfPageImage& image) {
     page.replaceKey("/Resources", resources);
     page.replaceKey("/Contents", contents);
     impl_->pages->addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
+    ++impl_->pageCount;
 }
 
 void PdfOutput::AddTiffPages(const std::string& source, int first, int count, const StopHook& stop) {
-    TiffHandle in = TiffHandle::Open(source, "r");
-    CheckPageRange(first, count, static_cast<int>(TIFFNumberOfDirectories(in.get())), source);
+    ImageDocument doc(source);
+    AddTiffPages(doc, first, count, stop);
+}
+
+void PdfOutput::AddTiffPages(ImageDocument& source, int first, int count, const StopHook& stop) {
+    CheckPageRange(first, count, source.PageCount(), source.Path());
     for (int p = first; p < first + count; ++p) {
         RaiseIfStopped(stop, "Page copying");
-        GoToTiffPage(in, p);
+        TiffHandle& in = source.TiffPage(p);
         if (auto stored = StoredTiffImage(in)) {
             AddImagePage(*stored);
         } else {

@@ -15,6 +15,8 @@
 
 namespace sv::vx {
 
+class ImageDocument;
+
 // One image as a PDF image XObject takes it: already-encoded data and its filter.
 struct PdfPageImage {
     enum class Filter { CcittG4, Dct, Flate };
@@ -41,7 +43,9 @@ public:
     PdfOutput& operator=(const PdfOutput&) = delete;
 
     // Copies `count` pages of the PDF `source` from 1-based `first`. Raises when the stop
-    // hook asks to stop (between pages, as AddTiffPages).
+    // hook asks to stop (between pages, as AddTiffPages), and for a page whose page object
+    // no PDF reader takes (a stream instead of a dictionary). A source is read once per
+    // output, however many runs come from it (again when it changed on disk).
     void AddPdfPages(const std::string& source, int first, int count, const StopHook& stop = NeverStop());
     // Adds a page that shows one image over its whole area.
     void AddImagePage(const PdfPageImage& image);
@@ -54,6 +58,8 @@ public:
     // hook asks to stop (between pages: the pages added so far stay until Commit or the
     // output's end, which leaves dest as it was).
     void AddTiffPages(const std::string& source, int first, int count, const StopHook& stop = NeverStop());
+    // The same from a TIFF the caller opened (its handle walks on from the page it stands on).
+    void AddTiffPages(ImageDocument& source, int first, int count, const StopHook& stop = NeverStop());
 
     int PageCount() const;
     void Commit();

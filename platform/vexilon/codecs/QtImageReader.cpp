@@ -1,6 +1,7 @@
 #include "platform/vexilon/codecs/QtImageReader.h"
 
 #include "platform/vexilon/codecs/ImageCompleteness.h"
+#include "platform/vexilon/codecs/ImageFormat.h"
 #include "platform/vexilon/VxError.h"
 
 #include <QBuffer>
@@ -41,9 +42,7 @@ bool IsGrey(const QImage& img) {
 
 LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, int page) {
     if (page != 1) RaiseVxError("Page " + std::to_string(page) + " does not exist (the file has 1 page): " + path);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) RaiseVxError("Cannot open " + format + " file: " + path);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes = ReadImageFileBytes(path);
     if (!HoldsWholeImage(format, bytes)) RaiseVxError("Damaged " + format + " file (the image data is cut short): " + path);
     QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);

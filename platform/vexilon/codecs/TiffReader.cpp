@@ -225,8 +225,6 @@ Raster DecodeStrips(TIFF* tif, const TiffPageFacts& f, const Layout& l, Raster o
 
 Raster DecodeRgba(TIFF* tif, const TiffPageFacts& f, Raster out, const std::string& what,
                   const std::string* lastError) {
-    char emsg[1024] = "";
-    if (!TIFFRGBAImageOK(tif, emsg)) RaiseVxError("Unsupported TIFF page (" + std::string(emsg) + "): " + what);
     std::vector<std::uint32_t> rgba(static_cast<std::size_t>(f.width) * f.height);
     if (!TIFFReadRGBAImageOriented(tif, f.width, f.height, rgba.data(), ORIENTATION_TOPLEFT, 0))
         RaiseVxError(Describe("Damaged TIFF page: " + what, lastError));
@@ -298,42 +296,36 @@ TiffPageFacts ReadTiffFacts(TIFF* tif) {
     return f;
 }
 
-Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError) {
-    const TiffPageFacts f = ReadTiffFacts(tif);
+namespace {
+
+// The facts and row layout of the current directory; raises for what cannot be decoded.
+Layout RequireLayout(TIFF* tif, const TiffPageFacts& f, const std::string& what, const std::string* lastError) {
     CheckPageSize(f.width, f.height, std::max(f.bitsPerPixel, 32), what);
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    const Layout l = ChooseLayout(tif, f, planar);
+    Layout l = ChooseLayout(tif, f, planar);
+    if (l.kind != RowKind::None) {
+        if (TIFFScanlineSize(tif) <= 0 || TIFFStripSize(tif) <= 0)
+            RaiseVxError(Describe("Damaged TIFF page: " + what, lastError));
+        return l;
+    }
+    char emsg[1024] = "";
+    if (!TIFFRGBAImageOK(tif, emsg)) RaiseVxError("Unsupported TIFF page (" + std::string(emsg) + "): " + what);
+    return l;
+}
+
+}  // namespace
+
+void RequireDecodableTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError) {
+    RequireLayout(tif, ReadTiffFacts(tif), what, lastError);
+}
+
+Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError) {
+    const TiffPageFacts f = ReadTiffFacts(tif);
+    const Layout l = RequireLayout(tif, f, what, lastError);
     Raster out = Raster::Blank(static_cast<int>(f.width), static_cast<int>(f.height), f.bitsPerPixel, f.xDpi, f.yDpi);
     if (l.kind != RowKind::None) return DecodeStrips(tif, f, l, std::move(out), what, lastError);
     return DecodeRgba(tif, f, std::move(out), what, lastError);
-}
-
-int TiffPageCount(const std::string& path) {
-    std::string lastError;
-    TiffPtr tif = OpenTiffQuiet(path, "r", &lastError);
-    if (!tif) RaiseVxError(Describe("Cannot open TIFF file: " + path, &lastError));
-    return static_cast<int>(TIFFNumberOfDirectories(tif.get()));
-}
-
-LoadedPage ReadTiffPage(const std::string& path, int page) {
-    std::string lastError;
-    TiffPtr tif = OpenTiffQuiet(path, "r", &lastError);
-    if (!tif) RaiseVxError(Describe("Cannot open TIFF file: " + path, &lastError));
-    const int count = static_cast<int>(TIFFNumberOfDirectories(tif.get()));
-    if (page < 1 || page > count)
-        RaiseVxError("Page " + std::to_string(page) + " does not exist (the file has " + std::to_string(count) +
-                     " pages): " + path);
-    if (!TIFFSetDirectory(tif.get(), static_cast<tdir_t>(page - 1)))
-        RaiseVxError(Describe("Damaged TIFF page " + std::to_string(page) + ": " + path, &lastError));
-    LoadedPage lp;
-    lp.raster = DecodeTiffDirectory(tif.get(), path + " page " + std::to_string(page), &lastError);
-    lp.source.path = path;
-    lp.source.format = "TIFF";
-    lp.source.pageNumber = page;
-    lp.source.pageCount = count;
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &lp.source.tiffCompression);
-    return lp;
 }
 
 std::string TiffCompressionName(std::uint16_t c) {

@@ -56,14 +56,13 @@ struct TiffPageFacts {
 };
 TiffPageFacts ReadTiffFacts(TIFF* tif);
 
-// Number of pages (directories); raises for a file libtiff cannot open.
-int TiffPageCount(const std::string& path);
-
-// Decodes page `page` (1-based); raises for a missing file, a bad page number or damaged data.
-LoadedPage ReadTiffPage(const std::string& path, int page);
-
 // Decodes the current directory of an open TIFF. `what` names the data in error texts.
 Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError);
+
+// Raises what DecodeTiffDirectory would raise for the layout of the current directory (size,
+// depth, photometric, planar configuration) without decoding it: what a writer checks before
+// it stores a page as it is, so that it never writes a page the component cannot open.
+void RequireDecodableTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError);
 
 // Name of a libtiff compression code as the info commands write it ("CCITT G4", "LZW", ...).
 std::string TiffCompressionName(std::uint16_t compression);

@@ -3,7 +3,6 @@
 #include "foundation/SvError.h"
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
-#include "platform/vexilon/codecs/ReplaceFile.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 
 #include <tiffio.h>
@@ -308,31 +307,6 @@ std::uint16_t CompressionFor(const Raster& page, const WriteOptions& options) {
     return page.bitsPerPixel == 1 ? options.tiffCompressionBw : options.tiffCompressionColor;
 }
 
-bool IsStoredTiffPage(const PageSource* source, const Raster& page) {
-    return source && source->format == "TIFF" && source->pageNumber >= 1 && !page.Empty() &&
-           fs::is_regular_file(source->path);
-}
-
-// Copies page `pageNumber` of the TIFF `sourcePath` raw into out when the stored
-// page is the given raster's page (same size) and can be copied; false otherwise.
-bool TryCopyStoredTiffPage(TiffHandle& out, const PageSource& source, const Raster& page) {
-    std::optional<TiffHandle> opened;
-    try {
-        opened.emplace(TiffHandle::Open(source.path, "r"));
-    } catch (const SvError&) {
-        return false;
-    }
-    TiffHandle& in = *opened;
-    if (!TIFFSetDirectory(in.get(), static_cast<tdir_t>(source.pageNumber - 1))) return false;
-    std::uint32_t w = 0, h = 0;
-    TIFFGetField(in.get(), TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(in.get(), TIFFTAG_IMAGELENGTH, &h);
-    if (w != static_cast<std::uint32_t>(page.width) || h != static_cast<std::uint32_t>(page.height)) return false;
-    if (!CanCopyTiffPageRaw(in)) return false;
-    CopyTiffPageRaw(in, out);
-    return true;
-}
-
 }  // namespace
 
 void WriteTiffPage(TiffHandle& out, const Raster& page, const PageSource* source, const WriteOptions& options) {
@@ -366,73 +340,11 @@ std::vector<std::uint8_t> EncodeG4(const Raster& page) {
 // ---------------------------------------------------------------------------
 // Whole-file operations
 
-namespace {
-
-// A TIFF being written to a temporary file beside dest: a copy of dest's existing
-// pages when appending, or an empty file.
-struct TiffOutput {
-    ReplacingFile file;
-    TiffHandle tif;
-
-    TiffOutput(const std::string& dest, bool append) : file(dest), tif(OpenFor(dest, append)) {}
-
-    TiffHandle OpenFor(const std::string& dest, bool append) {
-        RequireTempFile(file);
-        if (append && fs::exists(dest)) {
-            std::error_code ec;
-            fs::copy_file(dest, file.TempPath(), fs::copy_options::overwrite_existing, ec);
-            if (ec) RaiseVxError("Cannot copy " + dest + ": " + ec.message());
-            return TiffHandle::Open(file.TempPath(), "a");
-        }
-        return TiffHandle::Open(file.TempPath(), "w");
-    }
-
-    void Commit() {
-        tif.Close();
-        CommitReplacingFile(file);
-    }
-};
-
-}  // namespace
-
 void CheckPageRange(int first, int count, int pages, const std::string& path) {
     if (first < 1 || count < 1 || first > pages || count > pages - first + 1) {
         RaiseVxError("Page range " + std::to_string(first) + " + " + std::to_string(count) + " is outside the " +
                      std::to_string(pages) + " pages of " + path);
     }
-}
-
-void EditTiffFile(const std::string& dest, bool append, const std::function<void(TiffHandle&)>& addPages) {
-    TiffOutput out(dest, append);
-    addPages(out.tif);
-    out.Commit();
-}
-
-void AppendTiffPages(const std::string& dest, const std::string& source, int first, int count,
-                     const WriteOptions& options, const StopHook& stop) {
-    TiffHandle in = TiffHandle::Open(source, "r");
-    CheckPageRange(first, count, static_cast<int>(TIFFNumberOfDirectories(in.get())), source);
-    EditTiffFile(dest, true, [&](TiffHandle& out) {
-        for (int p = first; p < first + count; ++p) {
-            RaiseIfStopped(stop, "Page copying");
-            GoToTiffPage(in, p);
-            if (CanCopyTiffPageRaw(in)) {
-                CopyTiffPageRaw(in, out);
-            } else {
-                const Raster page = DecodeTiffDirectory(in.get(), in.Name(), &in.LastError());
-                EncodeRaster(out, page, CompressionFor(page, options), options);
-            }
-        }
-    });
-}
-
-void WriteTiffFile(const std::string& dest, const Raster& page, const PageSource* source, const WriteOptions& options,
-                   bool append) {
-    EditTiffFile(dest, append, [&](TiffHandle& out) {
-        if (!(IsStoredTiffPage(source, page) && TryCopyStoredTiffPage(out, *source, page))) {
-            WriteTiffPage(out, page, source, options);
-        }
-    });
 }
 
 }  // namespace sv::vx

@@ -72,24 +72,4 @@ void CheckPageRange(int first, int count, int pages, const std::string& path);
 // /CCITTFaxDecode image with K -1 takes it.
 std::vector<std::uint8_t> EncodeG4(const Raster& page);
 
-// Writes pages into the TIFF `dest` through a temporary file beside it: when
-// `append`, after the pages dest already has (dest created when missing), else as
-// a new file. `addPages` writes the new pages; dest is replaced only when it and
-// the final flush succeed.
-void EditTiffFile(const std::string& dest, bool append, const std::function<void(TiffHandle&)>& addPages);
-
-// Appends `count` pages of the TIFF `source` starting at 1-based `first` to the TIFF
-// `dest`, created when missing. Pages are copied raw where possible, else decoded
-// and encoded anew. The existing pages of dest are kept; dest is replaced only
-// when everything succeeded. Throws SvError, also when the stop hook asks to stop
-// (between pages; dest is then left as it was).
-void AppendTiffPages(const std::string& dest, const std::string& source, int first, int count,
-                     const WriteOptions& options, const StopHook& stop = NeverStop());
-
-// Writes one page into a TIFF file: appended to dest when `append` (dest created
-// when missing), else as a new single-page file. A page whose PageSource is an
-// unchanged TIFF page is copied raw. Throws SvError.
-void WriteTiffFile(const std::string& dest, const Raster& page, const PageSource* source, const WriteOptions& options,
-                   bool append);
-
 }  // namespace sv::vx

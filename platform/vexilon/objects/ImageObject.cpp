@@ -24,7 +24,7 @@ ImageObject::~ImageObject() = default;
 void ImageObject::SetStopHook(const StopHook& stop) { reading_->SetStopHook(stop); }
 
 void ImageObject::OpenPage(const std::string& file, int page) {
-    LoadedPage lp = LoadPage(file, page, pdfOptions_, &lastPdf_);
+    LoadedPage lp = LoadPage(file, page, pdfOptions_, &last_);
     raster_ = std::move(lp.raster);
     source_ = std::move(lp.source);
 }
@@ -61,7 +61,7 @@ std::string ImageObject::RunCommand(const std::string& command) {
     const std::string name = command.substr(0, open);
     const std::string argument = command.substr(open + 1, close - open - 1);
     auto is = [&name](const char* n) { return EqualsNoCase(name, n); };
-    if (is("TiffInfoXml")) return TiffInfoXml(argument, pdfOptions_, lastPdf_);
+    if (is("TiffInfoXml")) return TiffInfoXml(argument, pdfOptions_, last_);
     if (is("HashInfoXml")) return HashInfoXml(argument);
     if (is("AppendPages")) return RunAppendPagesCommand(argument, writeOptions_, reading_->Stop());
     if (is("Jpeg2Tiff")) return RunJpeg2TiffCommand(argument, writeOptions_);

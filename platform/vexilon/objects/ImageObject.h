@@ -3,8 +3,8 @@
 // answers the text commands ("TiffInfoXml[", "HashInfoXml[", "AppendPages[",
 // "Jpeg2Tiff[", and the image cash letter commands, which answer "").
 //
-// An image object keeps the PDF file it read last open, so the next page of that file opens
-// without reading the file again.
+// An image object keeps the file it read last open, so the next page of that file opens
+// without reading the file again (a TIFF's next page costs one directory read).
 //
 // Threads: an image object, with its reading context and the readers that read it, is
 // used by one thread at a time; different image objects may be used on different threads.
@@ -15,7 +15,7 @@
 #include "platform/vexilon/codecs/PageAppendOptions.h"
 #include "platform/vexilon/codecs/PageSource.h"
 #include "platform/vexilon/codecs/PdfOptions.h"
-#include "platform/vexilon/codecs/PdfReader.h"
+#include "platform/vexilon/codecs/ImageDocument.h"
 #include "platform/vexilon/Raster.h"
 
 #include <memory>
@@ -86,7 +86,7 @@ private:
     std::optional<PageSource> source_;
     sv::vx::PdfOptions pdfOptions_;
     WriteOptions writeOptions_;
-    LastPdf lastPdf_;  // the PDF file whose page or facts were read last, kept open
+    LastImageDocument last_;  // the file whose page or facts were read last, kept open
     std::unique_ptr<ReadingContext> reading_;
 };
 

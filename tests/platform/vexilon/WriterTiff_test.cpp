@@ -7,6 +7,7 @@
 #include "foundation/SvError.h"
 #include "platform/vexilon/codecs/JpegCodec.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
+#include "platform/vexilon/codecs/PageAppend.h"
 #include "platform/vexilon/codecs/PageLoader.h"
 #include "platform/vexilon/codecs/TiffWriter.h"
 

@@ -1,0 +1,89 @@
+// One output document (TIFF or PDF) being built: the documents phase opens one writer per
+// output document, appends the runs of pages that go into it, and commits once.
+//
+//   DocumentWriter doc(dest, DocumentWriter::Start::Append, writeOptions);  // or Start::New
+//   doc.AppendPages(scanFile, 3, 2, stop);   // pages 3-4 of any TIFF, PDF, JPEG, PNG, BMP, GIF
+//   doc.AppendPages(openedScan, 5, 1, stop); // from an ImageDocument the caller keeps open
+//   doc.AppendPage(raster, &source);         // a page the caller decoded (or changed)
+//   doc.Commit();                            // or doc.Abandon(), or let it go out of scope
+//
+// - Nothing touches dest before Commit: the document is built in a temporary file beside it
+//   (TIFF: a copy of dest when appending, new pages written at its end) or in memory (PDF:
+//   dest's pages read once, the whole document written once). Commit writes, syncs and
+//   renames over dest (foundation's ReplacingFile); Abandon, an exception or the destructor
+//   without Commit leave dest exactly as it was and no temporary file behind.
+// - Each page is copied as it is stored where the output can hold it (TIFF strips, G4 and
+//   JPEG data into PDF, PDF pages into PDF), else decoded and encoded anew (WriteOptions).
+//   A page the component could not open again is refused, never written.
+// - Pages are appended at the end in the order given; the cost of a document is linear in
+//   its pages, however many appends build it.
+// - Errors are SvErrors. Once an append raises (a missing source, a bad page number, an
+//   unreadable page, a stop between pages) the writer is spoiled: Commit raises and dest
+//   stays as it was, so a document is either written whole or not at all.
+//
+// Threads: a writer, and the ImageDocument sources passed to it, are used by one thread at a
+// time; different writers may run on different threads (they share nothing), also into
+// different documents from the same source file.
+#pragma once
+
+#include "foundation/StopHook.h"
+#include "platform/vexilon/codecs/PageAppendOptions.h"
+#include "platform/vexilon/codecs/PageSource.h"
+#include "platform/vexilon/codecs/PdfOptions.h"
+#include "platform/vexilon/Raster.h"
+
+#include <memory>
+#include <string>
+
+namespace sv::vx {
+
+class ImageDocument;
+
+class DocumentWriter {
+public:
+    enum class Start {
+        New,     // the document holds only the pages appended (dest replaced on Commit)
+        Append,  // dest's pages first (a new document when dest is missing)
+    };
+
+    // Opens the document. `format` is "TIFF" or "PDF"; left empty it is the existing dest's
+    // content when appending to it, else dest's extension (.tif, .tiff, .pdf). Raises for
+    // another format, an existing dest that cannot be read, or (TIFF) a folder that cannot
+    // take the temporary file.
+    DocumentWriter(const std::string& dest, Start start, const WriteOptions& options, std::string format = "");
+    ~DocumentWriter();  // abandons unless committed
+    DocumentWriter(const DocumentWriter&) = delete;
+    DocumentWriter& operator=(const DocumentWriter&) = delete;
+
+    const std::string& Destination() const;
+    const std::string& Format() const;  // "TIFF" or "PDF"
+    // Pages the document has so far (dest's own when appending, plus those appended).
+    int PageCount() const;
+
+    // Appends `count` pages of the file `source` from 1-based `first`. The writer keeps the
+    // source it read last open, so runs from one file in a row open it once. A PDF source
+    // is read as `pdfOptions` say when its pages must be decoded (into a TIFF). Asks the stop
+    // hook between pages.
+    void AppendPages(const std::string& source, int first, int count, const StopHook& stop = NeverStop(),
+                     const PdfOptions& pdfOptions = {});
+    // The same from a document the caller opened and keeps (ImageDocument.h), which may serve
+    // several writers one after another.
+    void AppendPages(ImageDocument& source, int first, int count, const StopHook& stop = NeverStop(),
+                     const PdfOptions& pdfOptions = {});
+    // Appends a decoded page; `source` (may be null) says where it came from while its pixels
+    // are unchanged, so that the stored data is copied instead of encoded again.
+    void AppendPage(const Raster& page, const PageSource* source);
+
+    // Writes the document over dest (see above). Raises when an append failed before or the
+    // write fails; dest is then as it was.
+    void Commit();
+    // Drops the document; dest stays as it was. Later appends and Commit raise.
+    void Abandon();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sv::vx

@@ -1,0 +1,167 @@
+#include "platform/vexilon/codecs/ImageDocument.h"
+
+#include "platform/vexilon/VxError.h"
+#include "platform/vexilon/codecs/ImageFormat.h"
+#include "platform/vexilon/codecs/JpegCodec.h"
+#include "platform/vexilon/codecs/PdfReader.h"
+#include "platform/vexilon/codecs/QtImageReader.h"
+#include "platform/vexilon/codecs/TiffReader.h"
+#include "platform/vexilon/codecs/TiffWriter.h"
+
+#include <tiffio.h>
+
+#include <optional>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace sv::vx {
+
+namespace {
+
+// What tells that a file on disk is still the one opened: a replaced file has another inode.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec time{};
+
+    static std::optional<FileStamp> Of(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+        return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    }
+    bool operator==(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size && time.tv_sec == o.time.tv_sec &&
+               time.tv_nsec == o.time.tv_nsec;
+    }
+};
+
+[[noreturn]] void RaiseNoSuchPage(int page, int count, const std::string& path) {
+    RaiseVxError("Page " + std::to_string(page) + " does not exist (the file has " + std::to_string(count) +
+                 (count == 1 ? " page): " : " pages): ") + path);
+}
+
+LoadedPage ReadJpegPage(const std::string& path) {
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(ReadImageFileBytes(path));
+    const JpegHeader header = ReadJpegHeader(bytes->data(), bytes->size(), path);
+    CheckPageSize(header.width, header.height, 32, path);
+    LoadedPage lp;
+    lp.raster = DecodeJpeg(bytes->data(), bytes->size(), path);
+    lp.source.path = path;
+    lp.source.format = "JPEG";
+    lp.source.jpegBytes = std::move(bytes);
+    return lp;
+}
+
+}  // namespace
+
+// A TIFF's pages: the handle, the page it stands on and the directory offsets of the pages
+// passed so far (0: not seen yet).
+struct TiffPages {
+    TiffHandle handle;
+    int count = 0;
+    int current = 0;  // 1-based; 0 when unknown (after a failed read)
+    std::vector<std::uint64_t> offsets;
+
+    // Mapped: libtiff reads some valid files (uncompressed strips with spare bytes) only
+    // through its map, and one open per document costs one mapping.
+    explicit TiffPages(const std::string& path) : handle(TiffHandle::Open(path, "r")) {
+        count = static_cast<int>(TIFFNumberOfDirectories(handle.get()));
+        offsets.assign(static_cast<std::size_t>(count), 0);
+        // TIFFNumberOfDirectories leaves the handle on the first page.
+        current = count > 0 ? 1 : 0;
+        if (count > 0) offsets[0] = TIFFCurrentDirOffset(handle.get());
+    }
+
+    void GoTo(int page) {
+        if (page < 1 || page > count) RaiseNoSuchPage(page, count, handle.Name());
+        if (page == current) return;
+        TIFF* t = handle.get();
+        const std::uint64_t known = offsets[static_cast<std::size_t>(page - 1)];
+        int ok = 0;
+        if (current > 0 && page == current + 1) ok = TIFFReadDirectory(t);
+        else if (known != 0) ok = TIFFSetSubDirectory(t, known);
+        else ok = TIFFSetDirectory(t, static_cast<tdir_t>(page - 1));
+        if (ok != 1) {
+            current = 0;
+            handle.Check(false, "Damaged TIFF page " + std::to_string(page));
+        }
+        current = page;
+        offsets[static_cast<std::size_t>(page - 1)] = TIFFCurrentDirOffset(t);
+    }
+};
+
+struct ImageDocument::Impl {
+    std::string path;
+    std::string format;
+    std::optional<FileStamp> stamp;
+    std::unique_ptr<TiffPages> tiff;
+    std::unique_ptr<PdfDocument> pdf;
+};
+
+ImageDocument::ImageDocument(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    impl_->stamp = FileStamp::Of(path);
+    if (!impl_->stamp) RaiseVxError("File not found: " + path);
+    impl_->path = path;
+    impl_->format = DetectImageFormat(path);
+    if (impl_->format.empty()) RaiseVxError("Unsupported image file format: " + path);
+    if (impl_->format == "TIFF") impl_->tiff = std::make_unique<TiffPages>(path);
+    if (impl_->format == "PDF") impl_->pdf = std::make_unique<PdfDocument>(path);
+}
+
+ImageDocument::~ImageDocument() = default;
+
+const std::string& ImageDocument::Path() const { return impl_->path; }
+const std::string& ImageDocument::Format() const { return impl_->format; }
+
+bool ImageDocument::Unchanged() const {
+    const auto now = FileStamp::Of(impl_->path);
+    return now && *now == *impl_->stamp;
+}
+
+int ImageDocument::PageCount(const PdfOptions& pdfOptions) {
+    if (impl_->tiff) return impl_->tiff->count;
+    if (impl_->pdf) return impl_->pdf->PageCount(pdfOptions);
+    return 1;
+}
+
+LoadedPage ImageDocument::ReadPage(int page, const PdfOptions& pdfOptions) {
+    const std::string& path = impl_->path;
+    if (impl_->pdf) return impl_->pdf->ReadPage(page, pdfOptions);
+    if (impl_->tiff) {
+        TiffHandle& h = TiffPage(page);
+        LoadedPage lp;
+        lp.raster = DecodeTiffDirectory(h.get(), path + " page " + std::to_string(page), &h.LastError());
+        lp.source.path = path;
+        lp.source.format = "TIFF";
+        lp.source.pageNumber = page;
+        lp.source.pageCount = impl_->tiff->count;
+        TIFFGetFieldDefaulted(h.get(), TIFFTAG_COMPRESSION, &lp.source.tiffCompression);
+        return lp;
+    }
+    if (page != 1) RaiseNoSuchPage(page, 1, path);
+    if (impl_->format == "JPEG") return ReadJpegPage(path);
+    return ReadQtImagePage(path, impl_->format, page);
+}
+
+TiffHandle& ImageDocument::TiffPage(int page) {
+    if (!impl_->tiff) RaiseVxError("Not a TIFF file: " + impl_->path);
+    impl_->tiff->GoTo(page);
+    return impl_->tiff->handle;
+}
+
+PdfDocument* ImageDocument::Pdf() { return impl_->pdf.get(); }
+
+LastImageDocument::LastImageDocument() = default;
+LastImageDocument::~LastImageDocument() = default;
+
+ImageDocument& LastImageDocument::Open(const std::string& path) {
+    if (!doc_ || doc_->Path() != path || !doc_->Unchanged()) {
+        doc_.reset();
+        doc_ = std::make_unique<ImageDocument>(path);
+    }
+    return *doc_;
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,67 @@
+// An image file opened for reading its pages, owned by its caller: a TIFF keeps its libtiff
+// handle and the offsets of the pages it has passed, so the next page costs one directory read
+// and a page seen before is reached without walking from the first; a PDF keeps its
+// PdfDocument; a JPEG, PNG, BMP or GIF file is its one page. Page sources of the document
+// writer and of the image object's OpenPage.
+//
+// Threads: an ImageDocument (and a LastImageDocument) is used by one thread at a time;
+// different documents may be read on different threads.
+#pragma once
+
+#include "platform/vexilon/codecs/LoadedPage.h"
+#include "platform/vexilon/codecs/PdfOptions.h"
+
+#include <memory>
+#include <string>
+
+namespace sv::vx {
+
+class PdfDocument;
+class TiffHandle;
+
+class ImageDocument {
+public:
+    // Opens the file; raises for a missing file, an unsupported format or a file its reader
+    // refuses (a TIFF libtiff cannot open, a damaged or encrypted PDF).
+    explicit ImageDocument(const std::string& path);
+    ~ImageDocument();
+    ImageDocument(const ImageDocument&) = delete;
+    ImageDocument& operator=(const ImageDocument&) = delete;
+
+    const std::string& Path() const;
+    // "TIFF", "PDF", "JPEG", "PNG", "BMP" or "GIF".
+    const std::string& Format() const;
+    // True while the file on disk is the one opened (same file, size and time).
+    bool Unchanged() const;
+
+    // Pages of the file (a PDF as the options count them).
+    int PageCount(const PdfOptions& pdfOptions = {});
+    // Page `page` (1-based) decoded; raises for a bad page number or damaged data.
+    LoadedPage ReadPage(int page, const PdfOptions& pdfOptions = {});
+
+    // A TIFF's handle with 1-based `page` made its current page (raises for a bad page), for
+    // copying the page's stored data.
+    TiffHandle& TiffPage(int page);
+    // A PDF's document (nullptr for other formats).
+    PdfDocument* Pdf();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// The file read last, kept open for the next page of it: opened again for another file, or
+// when the file changed on disk. Its owner (an image object) is the cache.
+class LastImageDocument {
+public:
+    LastImageDocument();
+    ~LastImageDocument();
+    // The document of the file; raises as ImageDocument does (and then keeps nothing open).
+    ImageDocument& Open(const std::string& path);
+
+private:
+    std::unique_ptr<ImageDocument> doc_;
+};
+
+}  // namespace sv::vx
