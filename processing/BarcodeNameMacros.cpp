@@ -1,8 +1,12 @@
 #include "processing/BarcodeNameMacros.h"
 
 #include "foundation/UtilXmlAPI.h"
+#include "foundation/UtilFileSystem.h"
 #include "processing/MacroText.h"
+#include "processing/SourceList.h"
+#include "processing/clsMacros.h"
 
+#include <random>
 #include <vector>
 
 namespace sv {
@@ -69,6 +73,52 @@ std::string ExpandBarcodeName(const std::string& number, const std::string& fiel
     }
     if (type == "104") return "<fidx:i" + FieldText(entry, "UniqueLength") + ">";
     return {};
+}
+
+std::unique_ptr<clsMacros> LoadBarcodeNameMacros(std::int32_t number, const clsXmlSettings& settings,
+                                                 MacroContext& context) {
+    auto table = std::make_unique<clsMacros>(context, settings);
+    if (number == 2) {
+        const std::int32_t secondary = settings.GetInteger("Doc\\SecondaryBc", 0);
+        if (secondary == 101 || secondary == 103) return table;
+    }
+    XmlDoc doc;
+    try {
+        doc = settings.GetXmlDoc("Barcode" + std::to_string(number) + "\\Names\\Reports1");
+    } catch (const std::exception&) {
+        return table;
+    }
+    if (!doc) return table;
+    for (const pugi::xpath_node& found : SelectNodes(doc->document_element(), "BcNames/NameEntry")) {
+        const pugi::xml_node entry = found.node();
+        const std::string name = entry.attribute("name") ? entry.attribute("name").value() : "Unknown";
+        table->Add(GetBarcodeNameMacro(number, name), "   " + name, "", "");
+    }
+    return table;
+}
+
+void RefreshBarcodeNameMacros(clsMacros& table) {
+    table.PurgeBarcodeNames();
+    for (std::int32_t number : {1, 2}) {
+        table.AddCollection(*LoadBarcodeNameMacros(number, table.Settings(), table.Context()));
+    }
+}
+
+std::int32_t NewNameID() {
+    std::random_device seed;
+    std::mt19937 generator(seed());
+    return std::uniform_int_distribution<std::int32_t>(10000000, 99999999)(generator);
+}
+
+MacroList GetMacroList(clsMacros& table, std::string_view listText) { return table.MacrosList(listText); }
+
+std::vector<std::string> GetMacroTokenList(clsMacros& table, std::string_view text) { return table.TokenList(text); }
+
+bool InputSourceFolderExists(const clsXmlSettings& settings) {
+    for (const std::string& path : SplitFileList(settings.GetString("Input\\Source", ""))) {
+        if (IsExistingFolder(path)) return true;
+    }
+    return false;
 }
 
 }  // namespace sv

@@ -1,0 +1,26 @@
+// The input lister's configuration made from the project's Input settings (sub-folders, file
+// types, include and exclude masks, the page filter), and the page filters and barcode limit the
+// session engine chooses by processing mode. Reads the settings it is given; use it on the
+// thread that owns them.
+#pragma once
+
+#include "foundation/clsXmlSettings.h"
+
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+// The XML text (declaration included) of a `VxItemsListConfig` document for the current Input
+// settings and the page filter (may be empty): SubDirLevels, IncludeFiles for each file type
+// and the include mask, ExcludeFiles, PageFilters and InfoFlags.
+std::string BuildItemsListConfig(const std::string& pageFilter, const clsXmlSettings& settings = gSettings());
+
+// "1+": every page, the page filter in Barcode Reporting and in the document modes.
+std::string GetReportPageFilter();
+std::string GetDocumentPageFilter();
+
+// 0: no limit on the barcodes read per page in Barcode Reporting.
+std::int32_t GetReportMaxBarcodes();
+
+}  // namespace sv
