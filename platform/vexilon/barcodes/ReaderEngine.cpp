@@ -3,6 +3,7 @@
 #include "platform/vexilon/barcodes/ReaderSettings.h"
 
 #include "platform/vexilon/barcodes/Code32.h"
+#include "platform/vexilon/barcodes/HitFilters.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/barcodes/SymbologyOwn.h"
@@ -151,6 +152,9 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const Raster& raster
         }
     }
     std::erase_if(hits, [&](const BarcodeHit& h) { return !DirectionAllowed(h.rotation, directions); });
+    // Matrix symbols are not filtered so: a small one may stand in the empty corner of a
+    // turned one's rectangle.
+    DropReadingsInsideLongerSymbols(hits);
     return hits;
 }
 
@@ -182,6 +186,8 @@ std::vector<BarcodeHit> ReadPageBarcodes(const ReaderSettings& settings, const R
     context.CheckStop();
     std::vector<BarcodeHit> hits = settings.kind == BarcodeReaderKind::OneD ? ReadLinear(settings, raster, context)
                                                                             : ReadMatrix(settings, raster, context);
+    ClipHitsToPage(hits, raster.width, raster.height);
+    MergeRepeatedHits(hits);
     std::stable_sort(hits.begin(), hits.end(), [](const BarcodeHit& a, const BarcodeHit& b) {
         return std::tie(a.rect.top, a.rect.left, a.text) < std::tie(b.rect.top, b.rect.left, b.text);
     });

@@ -8,8 +8,6 @@ namespace sv::vx {
 
 namespace {
 
-constexpr int kDarkBelow = 128;
-
 // Transitions along the segment from (x, y) going `length` steps of (dx, dy).
 int Transitions(const StridedView& v, double x, double y, double dx, double dy, int length) {
     int n = 0;
@@ -57,7 +55,19 @@ double MeasureSlant(const StridedView& v, int y, int x0, int x1) {
 
 bool StridedView::Dark(double x, double y) const {
     const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
-    return ix >= 0 && iy >= 0 && ix < width && iy < height && At(ix, iy) < kDarkBelow;
+    return ix >= 0 && iy >= 0 && ix < width && iy < height && At(ix, iy) < darkBelow;
+}
+
+StridedView WithLocalDarkLevel(StridedView v, const ViewBox& box) {
+    const int y = std::clamp((box.y0 + box.y1) / 2, 0, v.height - 1);
+    const int x0 = std::clamp(box.x0, 0, v.width - 1), x1 = std::clamp(box.x1, 0, v.width - 1);
+    int lo = 255, hi = 0;
+    for (int x = x0; x <= x1; ++x) {
+        lo = std::min<int>(lo, v.At(x, y));
+        hi = std::max<int>(hi, v.At(x, y));
+    }
+    if (hi > lo) v.darkBelow = (lo + hi + 1) / 2;
+    return v;
 }
 
 ViewBox Outline::Bounds() const {

@@ -17,6 +17,7 @@ struct StridedView {
     const std::uint8_t* origin = nullptr;
     int width = 0, height = 0;
     int pixStride = 1, rowStride = 0;
+    int darkBelow = 128;  // pixels below this level are dark
     std::uint8_t At(int x, int y) const {
         return origin[static_cast<std::ptrdiff_t>(y) * rowStride + static_cast<std::ptrdiff_t>(x) * pixStride];
     }
@@ -30,6 +31,11 @@ struct StridedView {
 struct ViewBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
+
+// The view with its dark level set halfway between the darkest and the lightest pixel of
+// the middle row of the box: a symbol on grey paper or in dim light is measured against
+// its own contrast.
+StridedView WithLocalDarkLevel(StridedView v, const ViewBox& box);
 
 // A symbol's outline in view coordinates: corners in order top left, top right, bottom
 // right, bottom left as the view shows them.

@@ -1,5 +1,6 @@
 #include "platform/vexilon/barcodes/SymbologyOwn.h"
 
+#include "platform/vexilon/barcodes/HitFilters.h"
 #include "platform/vexilon/barcodes/PatchCode.h"
 #include "platform/vexilon/barcodes/PostalCodes.h"
 #include "platform/vexilon/barcodes/SymbologyTypes.h"
@@ -17,10 +18,6 @@ int RowStep(double dpi) { return dpi >= 250 ? 3 : 2; }
 
 // Rows scanned between two questions to the stop hook.
 constexpr int kRowsBetweenStopChecks = 64;
-
-bool Overlaps(const BarcodeRect& a, const BarcodeRect& b) {
-    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
 
 // Lying patch bars are named as read from the top of the page: a patch read up the page
 // reads backwards (1 and 6, 3 and T swap; 2 and 4 read the same both ways).
@@ -77,7 +74,7 @@ std::vector<BarcodeHit> ReadOwnSymbologies(const GreyPage& page, const OwnReadOp
             }
             // A symbol seen again in a later view (a skewed one) is the same symbol.
             const bool seen = std::any_of(found.begin(), found.end(), [&](const BarcodeHit& f) {
-                return f.type == h.type && f.text == h.text && Overlaps(f.rect, h.rect);
+                return f.type == h.type && f.text == h.text && RectsMeet(f.rect, h.rect);
             });
             if (!seen) found.push_back(std::move(h));
         }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace sv::vx {
 
@@ -23,24 +24,38 @@ ZXing::ImageView ToImageView(const GreyView& v) {
     return {v.data, v.width, v.height, ZXing::ImageFormat::Lum, v.stride, 1};
 }
 
-// The symbol's corners in the view: the whole bars for a linear symbol, else the
-// bounding box of the position the library gives.
-Outline OutlineOf(const ZXing::Result& r, const ZXing::ImageView& view, bool linear) {
-    int x0 = view.width(), y0 = view.height(), x1 = 0, y1 = 0;
-    for (const auto& p : r.position()) {
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    const ViewBox rows{std::clamp(x0, 0, view.width() - 1), std::clamp(y0, 0, view.height() - 1),
-                       std::clamp(x1, 0, view.width() - 1), std::clamp(y1, 0, view.height() - 1)};
-    return linear ? MeasureBars(StridedView::Of(view), rows) : Outline::Of(rows);
+// The library's corners of the symbol in the view.
+Outline CornersOf(const ZXing::Result& r) {
+    Outline o;
+    for (int i = 0; i < 4; ++i) o.x[i] = r.position()[i].x, o.y[i] = r.position()[i].y;
+    return o;
 }
 
-// A found symbol described on the page; pageOutline receives its corners there.
-ZxFound Describe(const ZXing::Result& r, const ZXing::ImageView& view, const ViewToPage& toPage, const Outline& o,
-                 Outline& pageOutline) {
+// The box of the corners, clamped to the view.
+ViewBox BoxOf(const Outline& corners, const ZXing::ImageView& view) {
+    const auto [x0, x1] = std::minmax_element(corners.x.begin(), corners.x.end());
+    const auto [y0, y1] = std::minmax_element(corners.y.begin(), corners.y.end());
+    auto clampTo = [](double v, int size) { return std::clamp(static_cast<int>(v), 0, size - 1); };
+    return {clampTo(*x0, view.width()), clampTo(*y0, view.height()), clampTo(*x1, view.width()),
+            clampTo(*y1, view.height())};
+}
+
+bool IsLinear(ZXing::BarcodeFormat f) { return ZXing::BarcodeFormats(ZXing::BarcodeFormat::LinearCodes).testFlag(f); }
+
+// The view as a symbol is measured in: a linear symbol on a grey view against the contrast
+// of its own bars (the library thresholds grey views itself; a fixed level misses bars in
+// dim light), anything else as it is.
+StridedView MeasuringView(const ZXing::Result& r, const ZXing::ImageView& view) {
+    const StridedView v = StridedView::Of(view);
+    return IsLinear(r.format()) ? WithLocalDarkLevel(v, BoxOf(CornersOf(r), view)) : v;
+}
+
+// A found symbol described on the page. A linear symbol's outline is the whole of its bars,
+// measured around the row the library read; a matrix symbol's is the box of its corners
+// (the library's, or those PlaceMatrixSymbol gave instead). pageOutline receives the
+// outline on the page.
+ZxFound Describe(const ZXing::Result& r, const ZXing::ImageView& view, const ViewToPage& toPage,
+                 const Outline& matrixCorners, Outline& viewOutline, Outline& pageOutline) {
     ZxFound f;
     f.format = r.format();
     f.content = r.contentType();
@@ -48,13 +63,13 @@ ZxFound Describe(const ZXing::Result& r, const ZXing::ImageView& view, const Vie
     const auto& b = r.bytes();
     f.bytes.assign(b.begin(), b.end());
     f.symbologyId = r.symbologyIdentifier();
-    // A matrix symbol is measured along its own sides (the corners the library found), so
-    // a skewed one is measured along its rows and columns.
-    const bool linear = ZXing::BarcodeFormats(ZXing::BarcodeFormat::LinearCodes).testFlag(r.format());
-    Outline sides = o;
-    if (!linear)
-        for (int i = 0; i < 4; ++i) sides.x[i] = r.position()[i].x, sides.y[i] = r.position()[i].y;
-    f.moduleSize = EstimateModuleSize(StridedView::Of(view), sides, linear);
+    const bool linear = IsLinear(r.format());
+    const StridedView measuring = MeasuringView(r, view);
+    const Outline& o = viewOutline = linear ? MeasureBars(measuring, BoxOf(CornersOf(r), view))
+                                            : Outline::Of(BoxOf(matrixCorners, view));
+    // A matrix symbol is measured along its own sides, so a skewed one is measured along
+    // its rows and columns.
+    f.moduleSize = EstimateModuleSize(measuring, linear ? o : matrixCorners, linear);
 
     pageOutline = o.Mapped(toPage);
     const ViewBox box = pageOutline.Bounds();
@@ -102,15 +117,33 @@ void ReadViewLinear(const std::function<ZXing::ImageView()>& view, const ViewToP
         const ZXing::ImageView iv = view();
         const ZXing::Result r = ZXing::ReadBarcode(iv, hints);
         if (!r.isValid()) return;
-        const Outline o = OutlineOf(r, iv, true);
-        Outline onPage;
-        ZxFound f = Describe(r, iv, toPage, o, onPage);
+        Outline o, onPage;
+        ZxFound f = Describe(r, iv, toPage, Outline(), o, onPage);
         blank(o, onPage);
         AddUnique(out, std::move(f));
     }
 }
 
 }  // namespace
+
+std::optional<Outline> PlaceMatrixSymbol(const StridedView& view, const Outline& corners) {
+    auto spans = [](const Outline& c) {
+        const auto [x0, x1] = std::minmax_element(c.x.begin(), c.x.end());
+        const auto [y0, y1] = std::minmax_element(c.y.begin(), c.y.end());
+        return *x1 - *x0 >= 2 && *y1 - *y0 >= 2;
+    };
+    auto shows = [&](const Outline& c) { return spans(c) && EstimateModuleSize(view, c, false) > 0; };
+    if (shows(corners)) return corners;
+    Outline reflected;
+    for (int i = 0; i < 4; ++i) {
+        reflected.x[i] = view.width - 1 - corners.x[i];
+        reflected.y[i] = view.height - 1 - corners.y[i];
+    }
+    if (shows(reflected)) return reflected;
+    // Modules too fine to measure: the library's place stands while it has an area.
+    if (spans(corners)) return corners;
+    return std::nullopt;
+}
 
 bool SameSymbol(const ZxFound& a, const ZxFound& b) {
     return a.format == b.format && a.text == b.text && a.left <= b.right && b.left <= a.right && a.top <= b.bottom &&
@@ -178,8 +211,10 @@ void ReadMatrixView(const GreyView& view, const ZXing::DecodeHints& hints, int x
     const ZXing::ImageView iv = ToImageView(view);
     for (const ZXing::Result& r : ZXing::ReadBarcodes(iv, hints)) {
         if (!r.isValid()) continue;
-        Outline onPage;
-        ZxFound f = Describe(r, iv, ViewToPage::Window(x, y, scale), OutlineOf(r, iv, false), onPage);
+        const std::optional<Outline> corners = PlaceMatrixSymbol(StridedView::Of(iv), CornersOf(r));
+        if (!corners) continue;
+        Outline o, onPage;
+        ZxFound f = Describe(r, iv, ViewToPage::Window(x, y, scale), *corners, o, onPage);
         f.moduleSize /= scale;
         AddUnique(out, std::move(f));
     }

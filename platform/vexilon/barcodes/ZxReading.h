@@ -6,12 +6,14 @@
 // column crosses it), PDF417 also in the bands where its start and stop patterns repeat.
 #pragma once
 
+#include "platform/vexilon/barcodes/ReaderGeometry.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/Content.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,12 @@ struct MatrixMemo {
     ZXing::BarcodeFormats asked, askedBefore, read;
     std::vector<ZxFound> found;
 };
+
+// Where a matrix symbol whose corners the library gave in the view lies: at those corners
+// when they enclose modules, else at their point reflection through the view's centre when
+// that does (the library's upside-down read can report the reflected place); nothing when
+// the corners span no area.
+std::optional<Outline> PlaceMatrixSymbol(const StridedView& view, const Outline& corners);
 
 // The same symbol found twice (same format and text, overlapping rectangles).
 bool SameSymbol(const ZxFound& a, const ZxFound& b);
