@@ -1,0 +1,485 @@
+#include "processing/DocumentsPhase.h"
+
+#include "engine/core/ExceptionRecords.h"
+#include "engine/core/RunState.h"
+#include "engine/core/SessionResults.h"
+#include "engine/core/StatusEvents.h"
+#include "foundation/PageReference.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
+#include "foundation/UtilIsValidFileName.h"
+#include "foundation/UtilStrings.h"
+#include "processing/BarcodeNameText.h"
+#include "processing/MacroText.h"
+#include "processing/OutputFolders.h"
+#include "processing/PageCopy.h"
+#include "processing/ProcessingHelpers.h"
+#include "processing/ProcessingMode.h"
+#include "processing/TemplateValidation.h"
+#include "processing/clsGroupBc.h"
+#include "processing/clsMacros.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace sv {
+
+namespace {
+
+constexpr const char* kSource = exsrc::kCreatingDocuments;
+constexpr std::size_t kMaxDocumentPath = 259;
+
+using Nodes = std::vector<pugi::xml_node>;
+
+std::string PathOf(pugi::xml_node node) { return node.attribute("path").value(); }
+std::string FileOfPage(pugi::xml_node page) { return StripPageQuery(PathOf(page)); }
+
+class DocumentsPhase {
+public:
+    DocumentsPhase(const XmlDoc& results, clsMacros& table)
+        : results_(results), table_(table), ctx_(table.Context()), settings_(table.Settings()) {}
+
+    void Run();
+
+private:
+    // ---- Settings and the template ----
+    void ReadSettings();
+    // ---- Groups ----
+    bool IsException(const clsGroupBc* group) const { return group != nullptr && !group->exception.empty(); }
+    clsGroupBc& NewGroup(pugi::xml_node page, const std::string& path, pugi::xml_node bc1, pugi::xml_node bc2);
+    void StartExceptionGroup(pugi::xml_node page, const std::string& text);
+    void AddPageToGroup(pugi::xml_node page);
+    void CloseExceptionGroup(pugi::xml_node page);
+    bool StartDocumentGroup(pugi::xml_node page, pugi::xml_node bc1, pugi::xml_node bc2);
+    // ---- The walk ----
+    Nodes InputFiles() const;
+    void WalkFile(pugi::xml_node file);
+    std::string HandlePage(pugi::xml_node page);
+    std::string FolderOfPage(pugi::xml_node page, std::int32_t number, const Nodes& prim, const Nodes& sec,
+                             std::string& pageFolder, bool& joined);
+    void ClearFolderId();
+    void PlaceFolderIdPage(pugi::xml_node page);
+    // ---- Writing ----
+    void WriteDocuments();
+    void WriteExceptions();
+
+    XmlDoc results_;
+    clsMacros& table_;
+    MacroContext& ctx_;
+    const clsXmlSettings& settings_;
+
+    std::int32_t mode_ = 0;
+    std::int32_t fileMode_ = 0;
+    bool deleteBlank_ = false;
+    bool deleteDocId_ = false;
+    bool deleteFolderId_ = false;
+    std::int32_t ifExists_ = 0;
+    std::int32_t noDocId_ = 0;
+    std::int32_t sort_ = 0;
+    std::string nameTemplate_;
+    NameTemplateParts parts_;
+    BarcodeUse folderUse_;
+    BarcodeUse fileUse_;
+    bool folderDriven_ = false;
+
+    std::vector<std::unique_ptr<clsGroupBc>> groups_;
+    clsGroupBc* active_ = nullptr;
+    std::string currentFolder_;
+    std::string lastInputFolder_;
+    pugi::xml_node folderIdPage_;
+    std::int32_t folderIdPageNumber_ = 0;
+    pugi::xml_node savedBc1_;
+    pugi::xml_node savedBc2_;
+    std::string inputFormat_;
+};
+
+bool Has(const BarcodeUse& use, const Nodes& prim, const Nodes& sec) {
+    return (!use.primary || !prim.empty()) && (!use.secondary || !sec.empty()) &&
+           (!use.any || !prim.empty() || !sec.empty());
+}
+
+bool Multiple(const BarcodeUse& use, const Nodes& prim, const Nodes& sec) {
+    return (use.primary && prim.size() > 1) || (use.secondary && sec.size() > 1) ||
+           (use.any && prim.size() + sec.size() > 1);
+}
+
+void DocumentsPhase::ReadSettings() {
+    mode_ = GetProcessingMode(settings_);
+    fileMode_ = settings_.GetInteger("Doc\\FileMode", 0);
+    deleteBlank_ = settings_.GetInteger("Doc\\DeleteBlankPage", 0) == 1;
+    deleteDocId_ = mode_ != kModeAssemble && settings_.GetInteger("Doc\\DeleteDocIdPage", 0) == 1;
+    deleteFolderId_ = mode_ != kModeAssemble && settings_.GetInteger("Doc\\DeleteFolderIdPage", 0) == 1;
+    ifExists_ = mode_ == kModeAssemble ? 100 : settings_.GetInteger("Doc\\IfExists", 0);
+    noDocId_ = settings_.GetInteger("Doc\\NoDocId", 0);
+    sort_ = settings_.GetInteger("Input\\Sort", 0);
+    nameTemplate_ = settings_.GetString("Doc\\FileName", "");
+
+    parts_ = SplitNameTemplate(table_, nameTemplate_, false, false);
+    folderUse_ = ScanBarcodeValueMacros(table_, parts_.folder);
+    fileUse_ = ScanBarcodeValueMacros(table_, parts_.file);
+
+    const std::string message = ValidateFileNameTemplate(table_, fileMode_, nameTemplate_);
+    if (!message.empty()) {
+        gFatalError() = message + " in " + nameTemplate_;
+        AddException(GetSessionNode(results_), kSource, gFatalError());
+    }
+    if (fileMode_ == kFileModeFolderIdPage) {
+        if (fileUse_.primary) folderUse_.primary = false;
+        if (fileUse_.secondary) folderUse_.secondary = false;
+    }
+    folderDriven_ = !folderUse_.None();
+}
+
+clsGroupBc& DocumentsPhase::NewGroup(pugi::xml_node page, const std::string& path, pugi::xml_node bc1,
+                                     pugi::xml_node bc2) {
+    auto group = std::make_unique<clsGroupBc>();
+    group->InitGroup(page, path, bc1, bc2);
+    groups_.push_back(std::move(group));
+    return *groups_.back();
+}
+
+void DocumentsPhase::StartExceptionGroup(pugi::xml_node page, const std::string& text) {
+    AddException(page, kSource, text);
+    if (IsException(active_) && FileOfPage(active_->nodeGroupImage) == FileOfPage(page) && active_->exception == text) {
+        active_->nodesGroup.push_back(page);
+        return;
+    }
+    clsGroupBc& group = NewGroup(page, "", {}, {});
+    group.nodesGroup.push_back(page);
+    group.exception = text;
+    active_ = &group;
+}
+
+void DocumentsPhase::AddPageToGroup(pugi::xml_node page) {
+    if (active_ == nullptr) {
+        StartExceptionGroup(page, "No Document ID is found");
+    } else {
+        active_->nodesGroup.push_back(page);
+    }
+}
+
+void DocumentsPhase::CloseExceptionGroup(pugi::xml_node page) {
+    if (IsException(active_) && FileOfPage(active_->nodeGroupImage) == FileOfPage(page)) return;
+    active_ = nullptr;
+}
+
+// True when a document group was started; false when the page went to an exception group.
+bool DocumentsPhase::StartDocumentGroup(pugi::xml_node page, pugi::xml_node bc1, pugi::xml_node bc2) {
+    const DocumentPath built = BuildDocumentPath(table_, parts_.file + parts_.ext, bc1, bc2,
+                                                 static_cast<std::int32_t>(groups_.size()));
+    std::string message = built.message;
+    const std::string path = message.empty() && !built.path.empty() ? currentFolder_ + built.path : std::string();
+    if (message.empty()) {
+        if (path.empty()) {
+            message = "Empty document file path";
+        } else if (!FindForbiddenChar(table_.ExpandUniqueIndex(path), kForbiddenNameChars).empty()) {
+            message = "Invalid character in file name: " + path;
+        } else if (path.size() > kMaxDocumentPath) {
+            message = "Document path is longer than 259 characters: " + path;
+        }
+    }
+    if (!message.empty()) {
+        StartExceptionGroup(page, message);
+        return false;
+    }
+    active_ = &NewGroup(page, path, bc1, bc2);
+    return true;
+}
+
+Nodes DocumentsPhase::InputFiles() const {
+    const pugi::xml_node session = GetSessionNode(results_);
+    const std::string pass = session.attribute("pass").value();
+    Nodes files;
+    for (const pugi::xpath_node& found : SelectNodes(session, ".//file")) {
+        const pugi::xml_node file = found.node();
+        if (pass != file.attribute("pass").value()) continue;
+        if (SelectSingleNode(file, ".//Exception").node()) continue;
+        if (!ResultsCoverImages(file, mode_ == kModeRename)) continue;
+        files.push_back(file);
+    }
+    const auto key = [this](pugi::xml_node file) {
+        return sort_ == 100 ? ToLowerText(PathOf(file)) : std::string(file.attribute("modif").value());
+    };
+    std::stable_sort(files.begin(), files.end(), [&key](pugi::xml_node a, pugi::xml_node b) { return key(a) < key(b); });
+    return files;
+}
+
+void DocumentsPhase::ClearFolderId() {
+    folderIdPage_ = {};
+    folderIdPageNumber_ = 0;
+    savedBc1_ = {};
+    savedBc2_ = {};
+}
+
+// A Folder ID page in no document: dropped when the setting says so, else kept in an exception
+// document of its own so that it is not lost. The current group stays current.
+void DocumentsPhase::PlaceFolderIdPage(pugi::xml_node page) {
+    if (deleteFolderId_) return;
+    const std::string text = "Folder ID page is in no document";
+    AddException(page, kSource, text);
+    clsGroupBc& group = NewGroup(page, "", {}, {});
+    group.nodesGroup.push_back(page);
+    group.exception = text;
+    group.fileFormat = inputFormat_;
+}
+
+void DocumentsPhase::WalkFile(pugi::xml_node file) {
+    ctx_.gNodeFile = file;
+    if (mode_ != kModeSeparateCont) {
+        active_ = nullptr;
+    } else if (active_ != nullptr && PathFolderPart(FileOfPage(active_->nodeGroupImage)) != PathFolderPart(PathOf(file))) {
+        active_ = nullptr;
+    }
+    inputFormat_ = GetImageFileFormat(PathOf(file), true);
+    folderIdPageNumber_ = 0;
+    for (pugi::xml_node page : file.children("image")) {
+        ctx_.gNodeImage = page;
+        std::string message;
+        try {
+            message = HandlePage(page);
+        } catch (const std::exception&) {
+            message = CurrentErrorAsSvError(kSource).description();
+            if (message.empty()) message = "Error while handling the page";
+        }
+        if (!message.empty()) {
+            StartExceptionGroup(page, message);
+            if (active_ != nullptr) active_->fileFormat = inputFormat_;
+        }
+    }
+}
+
+// The folder steps: "" or the page's message; pageFolder gets the folder the page identifies;
+// joined is set when the page went into the current exception group.
+std::string DocumentsPhase::FolderOfPage(pugi::xml_node page, std::int32_t number, const Nodes& prim,
+                                         const Nodes& sec, std::string& pageFolder, bool& joined) {
+    const std::string inputFolder = ToLowerText(PathFolderPart(FileOfPage(page)));
+    bool identifies = false;
+    if (folderDriven_) {
+        const bool carries = Has(folderUse_, prim, sec);
+        if (currentFolder_.empty() || (number == 1 && (mode_ == kModeRename || mode_ == kModeSeparate))) {
+            if (!carries) {
+                currentFolder_.clear();
+                if (active_ != nullptr && number != 1 && mode_ == kModeRename && IsException(active_)) {
+                    AddPageToGroup(page);
+                    joined = true;
+                    return {};
+                }
+                ClearFolderId();
+                return "No barcode on expected FolderID page";
+            }
+        }
+        if (Multiple(folderUse_, prim, sec)) {
+            currentFolder_.clear();
+            ClearFolderId();
+            return "Multiple barcodes on FolderID page";
+        }
+        identifies = (mode_ != kModeRename || number == 1) && carries;
+    } else {
+        identifies = currentFolder_.empty() || (ToLowerText(parts_.folder).find("inpsubfolder") != std::string::npos &&
+                                                inputFolder != lastInputFolder_);
+    }
+    if (!identifies) return {};
+    const DocumentPath built = BuildDocumentPath(table_, parts_.folder, prim.empty() ? pugi::xml_node() : prim[0],
+                                                 sec.empty() ? pugi::xml_node() : sec[0],
+                                                 static_cast<std::int32_t>(groups_.size()));
+    lastInputFolder_ = inputFolder;
+    if (!built.message.empty()) {
+        currentFolder_.clear();
+        return built.message;
+    }
+    pageFolder = built.path;
+    if (!pageFolder.empty()) AddTrailingSeparator(pageFolder);
+    return {};
+}
+
+std::string DocumentsPhase::HandlePage(pugi::xml_node page) {
+    if (SelectSingleNode(page, "Results[@type='Document']").node()) return {};
+    pugi::xml_node results = page.append_child("Results");
+    SetAttribute(results, "type", "Document");
+    if (deleteBlank_) {
+        const bool blank = IsTrueText(page.attribute("isBlank").value());
+        SetAttribute(results, "isBlank", blank ? "1" : "0");
+        if (blank) {
+            if (active_ != nullptr) active_->disableSimpleCopy = true;
+            return {};
+        }
+    }
+    const std::int32_t number = GetPageNumber(PathOf(page));
+    const Nodes prim = FindBarcodesById(page, "primary");
+    const Nodes sec = FindBarcodesById(page, "secondary");
+    const pugi::xml_node bc1 = prim.empty() ? pugi::xml_node() : prim[0];
+    const pugi::xml_node bc2 = sec.empty() ? pugi::xml_node() : sec[0];
+
+    std::string pageFolder;
+    bool joined = false;
+    std::string message = FolderOfPage(page, number, prim, sec, pageFolder, joined);
+    if (joined || !message.empty()) return message;
+
+    const bool mode103 = fileMode_ == kFileModeFolderIdPage;
+    if (mode103 && currentFolder_.empty() && pageFolder.empty()) {
+        ClearFolderId();
+        return "No FolderID is identified";
+    }
+    bool newFolderId = false;
+    if (!pageFolder.empty() && (pageFolder != currentFolder_ || mode103)) {
+        currentFolder_ = pageFolder;
+        folderIdPage_ = page;
+        active_ = nullptr;
+        if (mode103) {
+            newFolderId = true;
+            folderIdPageNumber_ = number;
+            savedBc1_ = folderUse_.primary ? bc1 : pugi::xml_node();
+            savedBc2_ = folderUse_.secondary ? bc2 : pugi::xml_node();
+        }
+    }
+
+    // Document ID rules.
+    bool hasExpected = true;
+    std::int32_t expected = 1;
+    if (folderDriven_ && mode103) {
+        hasExpected = false;
+        if (mode_ == kModeAssemble && !newFolderId) {
+            hasExpected = true;
+            expected = number;
+        } else if (mode_ == kModeRename && number == folderIdPageNumber_ + 1) {
+            hasExpected = true;
+            expected = number;
+        }
+    }
+    const bool byNumber = hasExpected && number == expected;
+    const bool newDocExpected =
+        hasExpected && (active_ == nullptr || ((mode_ == kModeRename || mode_ == kModeSeparate) && number == expected) ||
+                        mode_ == kModeAssemble || (IsException(active_) && mode_ != kModeRename));
+    const bool docIdAllowed = byNumber || (mode_ != kModeRename && !newFolderId);
+    const bool carriesName = Has(fileUse_, prim, sec);
+
+    if (fileUse_.primary && fileUse_.secondary && prim.empty() != sec.empty()) {
+        CloseExceptionGroup(page);
+        return "Expected to have 2 barcodes, but only one is present";
+    }
+    if (newDocExpected && !carriesName) {
+        CloseExceptionGroup(page);
+        return "No barcode on expected DocumentID page";
+    }
+    if (Multiple(fileUse_, prim, sec)) {
+        CloseExceptionGroup(page);
+        return "Multiple barcodes on DocumentID page";
+    }
+
+    if (docIdAllowed && carriesName) {
+        pugi::xml_node name1 = savedBc1_;
+        pugi::xml_node name2 = savedBc2_;
+        if (!savedBc1_ && bc1 && (fileUse_.primary || fileUse_.any)) name1 = bc1;
+        if (!savedBc2_ && bc2 && !bc1 && fileUse_.any) name1 = bc2;
+        if (!savedBc2_ && bc2 && fileUse_.secondary) name2 = bc2;
+        const bool started = StartDocumentGroup(page, name1, name2);
+        if (active_ != nullptr) active_->fileFormat = inputFormat_;
+        SetAttribute(results, "isDocId", "1");
+        if (bc1) {
+            SetAttribute(results, "bc1val", GetNodeText(bc1));
+            SetAttribute(results, "bc1type", bc1.attribute("type").value());
+        }
+        if (bc2) {
+            SetAttribute(results, "bc2val", GetNodeText(bc2));
+            SetAttribute(results, "bc2type", bc2.attribute("type").value());
+        }
+        if (active_ != nullptr) active_->nodeFolderImage = folderIdPage_;
+        if (mode103 && !deleteFolderId_ && folderIdPage_) {
+            SetAttribute(folderIdPage_.find_child_by_attribute("Results", "type", "Document"), "isFolderId", "1");
+        }
+        // A page whose name failed is already in its exception group.
+        if (started && !deleteDocId_) AddPageToGroup(page);
+        return {};
+    }
+    if (newFolderId) {
+        PlaceFolderIdPage(page);
+    } else {
+        AddPageToGroup(page);
+    }
+    return {};
+}
+
+void DocumentsPhase::WriteDocuments() {
+    for (const auto& owned : groups_) {
+        clsGroupBc& group = *owned;
+        if (!group.exception.empty() || group.groupFileName.empty()) continue;
+        try {
+            bool plainCopy = mode_ == kModeRename && !group.disableSimpleCopy && !deleteDocId_;
+            if (group.groupFileName.find("<fidx") != std::string::npos) {
+                for (std::int32_t index = 1; index <= 99999; ++index) {
+                    ctx_.gFileIndex = index;
+                    const std::string candidate = table_.ExpandUniqueIndex(group.groupFileName);
+                    if (!IsExistingFile(candidate) && !IsExistingFolder(candidate)) {
+                        group.groupFileName = candidate;
+                        break;
+                    }
+                }
+            }
+            if (IsExistingFile(group.groupFileName)) {
+                switch (ifExists_) {
+                    case 100:
+                        group.nodeFolderImage = {};
+                        plainCopy = false;
+                        break;
+                    case 101: group.groupFileName = UniqueFileName(group.groupFileName); break;
+                    case 102: {
+                        const std::string text = "Document file already exists: " + group.groupFileName;
+                        AddException(group.nodeGroupImage, kSource, text);
+                        group.groupFileName.clear();
+                        group.exception = text;
+                        continue;
+                    }
+                    case 203: group.bOverwrite = true; break;
+                    default: break;
+                }
+            }
+            if (group.nodesGroup.empty()) continue;
+            if (group.SaveGroup(table_, plainCopy)) RaiseNewDocument(false, group.groupFileName);
+        } catch (const std::exception&) {
+            const std::string text = CurrentErrorAsSvError(kSource).description();
+            AddException(group.nodeGroupImage, kSource, text);
+            group.exception = text;
+        }
+    }
+}
+
+void DocumentsPhase::WriteExceptions() {
+    for (const auto& owned : groups_) {
+        clsGroupBc& group = *owned;
+        if (group.exception.empty() || group.nodesGroup.empty()) continue;
+        try {
+            std::string folder;
+            if (noDocId_ == 102) {
+                ctx_.gNodeImage = group.nodesGroup.front();
+                ctx_.gNodeFile = group.nodesGroup.front().parent();
+                folder = table_.Expand(SplitNameTemplate(table_, nameTemplate_, false, false).folder, false);
+            } else {
+                std::string setting = settings_.GetString("Output\\ExceptionFolder", "");
+                if (IsBlank(setting)) setting = GetExceptionsFolderTemplate();
+                folder = table_.Expand(setting, false);
+            }
+            if (group.SaveExceptionGroup(table_, folder, parts_.ext)) RaiseNewDocument(true, group.groupFileName);
+        } catch (const std::exception&) {
+            AddException(group.nodeGroupImage, kSource, CurrentErrorAsSvError(kSource).description());
+        }
+    }
+}
+
+void DocumentsPhase::Run() {
+    ReadSettings();
+    for (const pugi::xml_node file : InputFiles()) WalkFile(file);
+    active_ = nullptr;
+    WriteDocuments();
+    WriteExceptions();
+    for (const pugi::xpath_node& found : SelectNodes(results_->document_element(), "//temp")) {
+        pugi::xml_node temp = found.node();
+        temp.parent().remove_child(temp);
+    }
+}
+
+}  // namespace
+
+void CreateDocuments(const XmlDoc& results, clsMacros& table) { DocumentsPhase(results, table).Run(); }
+
+}  // namespace sv

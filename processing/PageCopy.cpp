@@ -1,0 +1,112 @@
+#include "processing/PageCopy.h"
+
+#include "engine/core/SdkObjects.h"
+#include "foundation/ReplacingFile.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
+#include "foundation/UtilXmlAPI.h"
+#include "platform/vexilon/codecs/ImageFormat.h"
+#include "platform/vexilon/codecs/PageAppend.h"
+#include "platform/vexilon/codecs/PageLoader.h"
+#include "platform/vexilon/objects/ImageObject.h"
+
+#include <fstream>
+
+namespace sv {
+
+namespace {
+
+constexpr const char* kCopySource = "CopyImagePages";
+constexpr std::size_t kMaxPathLength = 259;
+
+bool IsDocumentFormat(const std::string& format) { return format == "TIFF" || format == "PDF"; }
+
+// A destination in a single-page format takes page 1 into a new file only.
+void CopySinglePage(const std::string& destination, const std::string& destFormat, const std::string& source,
+                    int first, int last, const std::string& srcFormat) {
+    if (first != 1 || last != 1 || IsExistingFile(destination)) {
+        RaiseError(err::kGeneral, kCopySource,
+                   "All profiles except Rename require TIFF or PDF as Output format. Current format is: " + destFormat);
+    }
+    if (srcFormat == destFormat) {
+        CopyFileOver(destination, source);
+        return;
+    }
+    const vx::LoadedPage page = vx::LoadPage(source, 1, DocumentPdfOptions());
+    vx::SavePageAs(destination, page.raster, &page.source, DocumentWriteOptions());
+}
+
+}  // namespace
+
+std::string GetImageFileFormat(const std::string& path, bool existingOnly) {
+    if (IsExistingFile(path)) return vx::DetectImageFormat(path);
+    return existingOnly ? std::string() : vx::ImageFormatOfExtension(path);
+}
+
+vx::WriteOptions DocumentWriteOptions() {
+    const auto& image = gSdkObjects().image;
+    return image ? image->writeOptions() : vx::WriteOptions{};
+}
+
+vx::PdfOptions DocumentPdfOptions() {
+    const auto& image = gSdkObjects().image;
+    return image ? image->pdfOptions() : vx::PdfOptions{};
+}
+
+void SetDocPage(pugi::xml_node page, int number) { SetAttributeAtPath(page, "temp", "docPage", std::to_string(number)); }
+
+int DocPage(pugi::xml_node page) { return page.child("temp").attribute("docPage").as_int(0); }
+
+void AppendPageRun(vx::DocumentWriter& writer, const std::string& source, int first, int last,
+                   const std::vector<pugi::xml_node>& nodes) {
+    if (GetImageFileFormat(source, true).empty()) {
+        RaiseError(err::kGeneral, kCopySource, "Unsupported format of source file: " + source);
+    }
+    const int before = writer.PageCount();
+    writer.AppendPages(source, first, last - first + 1, NeverStop(), DocumentPdfOptions());
+    int position = 0;
+    for (const pugi::xml_node node : nodes) SetDocPage(node, before + ++position);
+}
+
+void CopyImagePages(const std::string& destination, std::string& destFormat, const std::string& source, int first,
+                    int last, std::string& srcFormat, const std::vector<pugi::xml_node>& nodes) {
+    CreateFolderPath(GetParentFolderName(destination), false);
+    srcFormat = GetImageFileFormat(source, true);
+    if (srcFormat.empty()) RaiseError(err::kGeneral, kCopySource, "Unsupported format of source file: " + source);
+    if (destFormat.empty()) destFormat = GetImageFileFormat(destination, false);
+    if (destFormat.empty()) {
+        RaiseError(err::kGeneral, kCopySource, "Unsupported extension of destination file: " + destination);
+    }
+    if (!IsDocumentFormat(destFormat)) {
+        CopySinglePage(destination, destFormat, source, first, last, srcFormat);
+        for (const pugi::xml_node node : nodes) SetDocPage(node, 1);
+        return;
+    }
+    vx::DocumentWriter writer(destination, vx::DocumentWriter::Start::Append, DocumentWriteOptions(), destFormat);
+    AppendPageRun(writer, source, first, last, nodes);
+    writer.Commit();
+}
+
+void PrepareOutputPath(const std::string& path) {
+    if (path.size() > kMaxPathLength) {
+        RaiseError(err::kGeneral, "CopyFile", "File path is longer than 259 characters: " + path);
+    }
+    CreateFolderPath(GetParentFolderName(path), false);
+}
+
+bool CopyFileOver(const std::string& target, const std::string& source) {
+    PrepareOutputPath(target);
+    std::ifstream in(source, std::ios::binary);
+    if (!IsExistingFile(source) || !in) RaiseError(err::kGeneral, "CopyFile", "File to copy does not exists: " + source);
+    ReplacingFile out(target);
+    std::string buffer(1 << 20, '\0');
+    while (out.Ok() && in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
+    }
+    if (in.bad()) RaiseFileError("CopyFile", EIO, source);
+    if (!out.Ok() || !out.Commit()) RaiseError(err::kGeneral, "CopyFile", out.ErrorText());
+    return IsExistingFile(target);
+}
+
+}  // namespace sv

@@ -1,0 +1,55 @@
+// Page copying: pages of an input image file go into an output document or exception document
+// through the imaging component's document writer, stored data copied as it is where the output
+// can hold it (TIFF into TIFF, G4 and JPEG data and PDF pages into PDF), converted otherwise.
+// Each page carried gets its page number inside the document (the `docPage` of its `temp` child).
+// Uses the program's image object's write and PDF options (defaults without one); one thread.
+#pragma once
+
+#include "platform/vexilon/codecs/DocumentWriter.h"
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <vector>
+
+namespace sv {
+
+// The image format of the file: of its content when it exists ("TIFF", "PDF", "JPEG", "BMP",
+// "PNG", "GIF", "" for anything else); for a missing file "" when existingOnly, else the format
+// its extension names.
+std::string GetImageFileFormat(const std::string& path, bool existingOnly);
+
+// The write and PDF reading options of the program's image object.
+vx::WriteOptions DocumentWriteOptions();
+vx::PdfOptions DocumentPdfOptions();
+
+// Appends pages first to last of source to the writer and numbers the nodes (the group pages
+// the run carries, in order) from the writer's page count before the run. Raises the writer's
+// errors; "Unsupported format of source file: " (error 1, source "CopyImagePages") for a source
+// that is no image file.
+void AppendPageRun(vx::DocumentWriter& writer, const std::string& source, int first, int last,
+                   const std::vector<pugi::xml_node>& nodes);
+
+// Copies pages first to last of source into destination, appended when it exists, the file
+// replaced only once complete. destFormat: the format to write ("" on entry: detected from the
+// destination and handed back); srcFormat: set to the source's format. TIFF and PDF take any
+// range; JPEG, BMP, PNG and GIF destinations only page 1 into a new file ("All profiles except
+// Rename require TIFF or PDF as Output format. Current format is: " otherwise).
+void CopyImagePages(const std::string& destination, std::string& destFormat, const std::string& source, int first,
+                    int last, std::string& srcFormat, const std::vector<pugi::xml_node>& nodes);
+
+// Makes the folders of a file about to be written; a path of more than 259 characters raises
+// error 1 "File path is longer than 259 characters: " (source "CopyFile") first.
+void PrepareOutputPath(const std::string& path);
+
+// Replaces target by a copy of source, creating target's folders: the copy is written beside
+// target and renamed over it once complete, so a failure leaves target as it was. A target of
+// more than 259 characters raises error 1 "File path is longer than 259 characters: " (source
+// "CopyFile"), a missing source "File to copy does not exists: ". True when target exists after.
+bool CopyFileOver(const std::string& target, const std::string& source);
+
+// Writes `docPage` on the page's `temp` child.
+void SetDocPage(pugi::xml_node page, int number);
+int DocPage(pugi::xml_node page);
+
+}  // namespace sv

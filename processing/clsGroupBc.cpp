@@ -1,0 +1,201 @@
+#include "processing/clsGroupBc.h"
+
+#include "engine/core/ExceptionRecords.h"
+#include "engine/core/SessionResults.h"
+#include "foundation/PageReference.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
+#include "foundation/UtilIsValidFileName.h"
+#include "foundation/UtilStrings.h"
+#include "processing/MacroText.h"
+#include "processing/OutputFolders.h"
+#include "processing/PageCopy.h"
+#include "processing/clsMacros.h"
+
+namespace sv {
+
+namespace {
+
+std::string SourceOf(pugi::xml_node page) { return StripPageQuery(page.attribute("path").value()); }
+int NumberOf(pugi::xml_node page) { return GetPageNumber(page.attribute("path").value()); }
+
+// Runs of pages of one source file: consecutive numbers for documents; for exception documents
+// every page of the file in group order (then split into consecutive sub-runs when copied).
+struct PageRun {
+    std::string source;
+    int first = 0;
+    int last = 0;
+    std::vector<pugi::xml_node> pages;
+};
+
+std::vector<PageRun> ConsecutiveRuns(const std::vector<pugi::xml_node>& pages) {
+    std::vector<PageRun> runs;
+    for (const pugi::xml_node page : pages) {
+        const std::string source = SourceOf(page);
+        const int number = NumberOf(page);
+        if (runs.empty() || runs.back().source != source || runs.back().last + 1 != number) {
+            runs.push_back(PageRun{source, number, number, {}});
+        }
+        runs.back().last = number;
+        runs.back().pages.push_back(page);
+    }
+    return runs;
+}
+
+// The group is every page of one input file, in order, and nothing else.
+bool WholeInputFile(const std::vector<pugi::xml_node>& pages) {
+    const std::vector<PageRun> runs = ConsecutiveRuns(pages);
+    if (runs.size() != 1 || runs.front().first != 1) return false;
+    const pugi::xml_node file = pages.front().parent();
+    const long long images = file.attribute("images").as_llong(-1);
+    return images == runs.front().last;
+}
+
+std::string ExtensionLower(const std::string& path) { return ToLowerAscii(PathExtPart(ToSlashPath(path))); }
+
+void SetImagesOfFile(pugi::xml_node session, const std::string& path, const std::string& images) {
+    for (pugi::xml_node document : session.children("document")) {
+        if (path == document.attribute("path").value()) document.attribute("images").set_value(images.c_str());
+    }
+}
+
+}  // namespace
+
+void clsGroupBc::InitGroup(pugi::xml_node nodeGroup, const std::string& sPath, pugi::xml_node nodeBc1,
+                           pugi::xml_node nodeBc2) {
+    nodeGroupImage = nodeGroup;
+    nodesGroup.clear();
+    groupFileName = sPath.empty() ? std::string() : NormalizePath(sPath);
+    if (nodeBc1) bcValue1 = GetNodeText(nodeBc1);
+    if (nodeBc2) bcValue2 = GetNodeText(nodeBc2);
+}
+
+std::string clsGroupBc::CreateFileWithFidx(const std::string& sPath) {
+    if (sPath.find("<fidx") == std::string::npos) return sPath;
+    CreateFolderPath(GetParentFolderName(NormalizePath(sPath)), false);
+    return {};
+}
+
+namespace {
+
+// Writes the pages into dest (appended when it exists) in runs of consecutive pages; the file is
+// replaced once complete. Single-page formats go through CopyImagePages.
+void WritePages(clsGroupBc& group, MacroContext& ctx, const std::string& dest, const std::vector<pugi::xml_node>& pages,
+                vx::DocumentWriter::Start start) {
+    PrepareOutputPath(dest);
+    const std::string destFormat = GetImageFileFormat(dest, false);
+    if (destFormat != "TIFF" && destFormat != "PDF") {
+        for (const PageRun& run : ConsecutiveRuns(pages)) {
+            ctx.gNodeImage = run.pages.front();
+            std::string format = destFormat;
+            CopyImagePages(dest, format, run.source, run.first, run.last, group.fileFormat, run.pages);
+        }
+        return;
+    }
+    vx::DocumentWriter writer(dest, start, DocumentWriteOptions(), destFormat);
+    for (const PageRun& run : ConsecutiveRuns(pages)) {
+        ctx.gNodeImage = run.pages.front();
+        group.fileFormat = GetImageFileFormat(run.source, true);
+        AppendPageRun(writer, run.source, run.first, run.last, run.pages);
+    }
+    writer.Commit();
+}
+
+pugi::xml_node SessionOf(pugi::xml_node page) {
+    for (pugi::xml_node node = page; node; node = node.parent()) {
+        if (std::string_view(node.name()) == "session") return node;
+    }
+    RaiseError(err::kObjectNotSet, "CreatingDocuments", "The page belongs to no session: " +
+                                                             std::string(page.attribute("path").value()));
+}
+
+}  // namespace
+
+bool clsGroupBc::SaveGroup(clsMacros& table, bool bFileCopy) {
+    if (nodesGroup.empty()) return false;
+    MacroContext& ctx = table.Context();
+    ctx.gNodeImage = nodesGroup.front();
+    try {
+        const std::string source = SourceOf(nodeGroupImage);
+        const std::string target = CreateFileWithFidx(groupFileName);
+        if (target.empty()) RaiseError(err::kGeneral, "CopyFile", "No free unique file name for: " + groupFileName);
+        groupFileName = target;
+        if (bFileCopy && ExtensionLower(source) == ExtensionLower(groupFileName) && WholeInputFile(nodesGroup)) {
+            CopyFileOver(groupFileName, source);
+            int position = 0;
+            for (const pugi::xml_node page : nodesGroup) SetDocPage(page, ++position);
+        } else {
+            WritePages(*this, ctx, groupFileName, nodesGroup,
+                       bOverwrite ? vx::DocumentWriter::Start::New : vx::DocumentWriter::Start::Append);
+        }
+        RecordDocument();
+        return true;
+    } catch (const std::exception&) {
+        const SvError error = CurrentErrorAsSvError("CreatingDocuments");
+        AddException(ctx.gNodeImage, exsrc::kCreatingDocuments, error.description());
+        exception = error.description();
+        return false;
+    }
+}
+
+void clsGroupBc::RecordDocument() const {
+    pugi::xml_node session = SessionOf(nodesGroup.front());
+    pugi::xml_node document = session.append_child("document");
+    const std::string images = std::to_string(DocPage(nodesGroup.back()));
+    SetAttribute(document, "path", groupFileName);
+    SetAttribute(document, "images", images);
+    if (nodeFolderImage) SetAttribute(document, "folderId", nodeFolderImage.attribute("path").value());
+    SetAttribute(document, "docId", nodeGroupImage.attribute("path").value());
+    SetAttribute(document, "pass", session.attribute("pass").value());
+    SetImagesOfFile(session, groupFileName, images);
+    for (const pugi::xml_node page : nodesGroup) {
+        pugi::xml_node element = document.append_child("page");
+        SetAttribute(element, "path", MakePageReference(groupFileName, DocPage(page)));
+        SetAttribute(element, "source", page.attribute("path").value());
+    }
+}
+
+bool clsGroupBc::SaveExceptionGroup(clsMacros& table, const std::string& excDir, const std::string& extTemplate) {
+    if (nodesGroup.empty()) return false;
+    MacroContext& ctx = table.Context();
+    std::string folder = excDir;
+    AddTrailingSeparator(folder);
+
+    // One exception document per input file, its pages in group order.
+    std::vector<PageRun> runs;
+    for (const pugi::xml_node page : nodesGroup) {
+        const std::string source = SourceOf(page);
+        if (runs.empty() || runs.back().source != source) runs.push_back(PageRun{source, NumberOf(page), 0, {}});
+        runs.back().last = NumberOf(page);
+        runs.back().pages.push_back(page);
+    }
+    std::vector<std::string> files;
+    for (const PageRun& run : runs) {
+        ctx.gNodeImage = run.pages.back();
+        ctx.gNodeFile = run.pages.back().parent();
+        std::string name = folder + PathBasePart(ToSlashPath(run.source)) + ".P" + std::to_string(run.first) + "-" +
+                           std::to_string(run.last) + table.Expand(extTemplate, false);
+        name = NormalizePath(name);
+        if (IsExistingFile(name) || IsExistingFolder(name)) name = UniqueFileName(name);
+        WritePages(*this, ctx, name, run.pages, vx::DocumentWriter::Start::New);
+        files.push_back(name);
+    }
+    if (!IsExistingFile(files.back())) return false;
+    groupFileName = files.back();
+
+    pugi::xml_node session = SessionOf(nodesGroup.front());
+    pugi::xml_node record = session.append_child("docExcept");
+    SetAttribute(record, "path", groupFileName);
+    SetAttribute(record, "images", std::to_string(DocPage(nodesGroup.back())));
+    SetAttribute(record, "pass", session.attribute("pass").value());
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        for (const pugi::xml_node page : runs[r].pages) {
+            pugi::xml_node element = record.append_child("pageExcept");
+            SetAttribute(element, "path", MakePageReference(files[r], DocPage(page)));
+            SetAttribute(element, "source", page.attribute("path").value());
+        }
+    }
+    return true;
+}
+
+}  // namespace sv

@@ -1,0 +1,218 @@
+#include "DocumentsFixture.h"
+
+#include "foundation/UtilFileSystem.h"
+#include "platform/vexilon/codecs/ImageFormat.h"
+#include "platform/vexilon/codecs/PageLoader.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sv::test::DocumentsTest;
+using sv::test::InputFile;
+using Docs = std::map<std::string, int>;
+
+constexpr int kRename = 100;
+constexpr int kSeparate = 101;
+constexpr int kSeparateCont = 102;
+constexpr int kAssemble = 103;
+
+TEST_F(DocumentsTest, RenameCopiesWholeFilesAndSendsTheRestToExceptions) {
+    Profile(kRename);
+    MakeInput({{"b.tif", {"B", "", ""}}, {"a.tif", {"A", ""}}, {"c.tif", {"", "C"}}, {"d.tif", {"D+E", ""}}});
+    Run();
+    EXPECT_EQ(Documents(), (Docs{{"A.tif", 2}, {"B.tif", 3}}));
+    EXPECT_EQ(Documents("docExcept"), (Docs{{"c.P1-2.tif", 2}, {"d.P1-2.tif", 2}}));
+    EXPECT_EQ(Exceptions(Page("c.tif", 1)), std::vector<std::string>{"No barcode on expected DocumentID page"});
+    EXPECT_EQ(Exceptions(Page("d.tif", 1)), std::vector<std::string>{"Multiple barcodes on DocumentID page"});
+    // The whole input file was copied byte for byte.
+    EXPECT_EQ(sv::vx::ReadImageFileBytes(out + "/B.tif"), sv::vx::ReadImageFileBytes(in + "/b.tif"));
+    const pugi::xml_node docResults =
+        sv::SelectSingleNode(results->document_element(), "//image[1]/Results[@type='Document']").node();
+    EXPECT_STREQ(docResults.attribute("isDocId").value(), "1");
+    EXPECT_STREQ(docResults.attribute("bc1val").value(), "B");
+    EXPECT_STREQ(docResults.attribute("bc1type").value(), "Code128");
+    ExpectBalance();
+}
+
+TEST_F(DocumentsTest, EveryProfileAccountsForEveryPage) {
+    struct Case {
+        int profile;
+        std::vector<InputFile> files;
+        Docs documents;
+        Docs exceptions;
+    };
+    const Case cases[] = {
+        {kSeparate, {{"a.tif", {"A", "", "B", ""}}, {"b.tif", {"", "C"}}}, {{"A.tif", 2}, {"B.tif", 2}, {"C.tif", 1}},
+         {{"b.P1-1.tif", 1}}},
+        {kSeparateCont, {{"a.tif", {"A", ""}}, {"b.tif", {"", "B"}}}, {{"A.tif", 3}, {"B.tif", 1}}, {}},
+        {kSeparateCont, {{"a.tif", {"A"}}, {"sub/b.tif", {"", "B"}}}, {{"A.tif", 1}, {"B.tif", 1}},
+         {{"b.P1-1.tif", 1}}},
+        {kAssemble, {{"a.tif", {"A", "B", "A"}}, {"b.pdf", {"B", "A"}}}, {{"A.tif", 3}, {"B.tif", 2}}, {}},
+        {kSeparate, {{"a.pdf", {"A", "", "B"}}, {"b.jpg", {"C"}}}, {{"A.tif", 2}, {"B.tif", 1}, {"C.tif", 1}}, {}},
+        {kSeparate, {{"a.tif", {"", "", "A", "B+C", ""}}}, {{"A.tif", 1}},
+         {{"a.P1-2.tif", 2}, {"a.P4-4.tif", 1}, {"a.P5-5.tif", 1}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(++n);
+        std::filesystem::remove_all(out);
+        std::filesystem::remove_all(exc);
+        std::filesystem::remove_all(in);
+        Profile(c.profile);
+        MakeInput(c.files);
+        Run();
+        EXPECT_EQ(Documents(), c.documents);
+        EXPECT_EQ(Documents("docExcept"), c.exceptions);
+        ExpectBalance();
+    }
+}
+
+TEST_F(DocumentsTest, SettingsThatDropPages) {
+    Profile(kSeparate);
+    Set("Doc\\DeleteBlankPage", "1");
+    Set("Doc\\DeleteDocIdPage", "1");
+    MakeInput({{"a.tif", {"A", "#", "", "B", "C", ""}}});
+    Run();
+    EXPECT_EQ(Documents(), (Docs{{"A.tif", 1}, {"C.tif", 1}}));  // B has no pages: no file
+    EXPECT_FALSE(sv::IsExistingFile(out + "/B.tif"));
+    ExpectBalance({Page("a.tif", 1), Page("a.tif", 2), Page("a.tif", 4), Page("a.tif", 5)});
+    EXPECT_STREQ(sv::SelectSingleNode(results->document_element(), "//image[2]/Results[@type='Document']")
+                     .node()
+                     .attribute("isBlank")
+                     .value(),
+                 "1");
+}
+
+TEST_F(DocumentsTest, IfExistsRules) {
+    struct Case {
+        const char* ifExists;
+        Docs documents;
+        Docs exceptions;
+        int pagesOfA;
+    };
+    const Case cases[] = {
+        {"100", {{"A.tif", 4}}, {}, 4},                  // appended to the 2 pages there
+        {"101", {{"A._0001_.tif", 2}}, {}, 2},            // a numbered name
+        {"102", {}, {{"a.P1-2.tif", 2}}, 2},             // exception, the file untouched
+        {"203", {{"A.tif", 2}}, {}, 2},                  // replaced
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ifExists);
+        std::filesystem::remove_all(out);
+        std::filesystem::remove_all(exc);
+        std::filesystem::remove_all(in);
+        Profile(kSeparate);
+        Set("Doc\\IfExists", c.ifExists);
+        MakeInput({{"old.tif", {"", ""}}, {"a.tif", {"A", ""}}});
+        sv::CreateFolderPath(out, false);
+        std::filesystem::copy_file(in + "/old.tif", out + "/A.tif");
+        const auto before = sv::vx::ReadImageFileBytes(out + "/A.tif");
+        results->document_element().child("session").child("folder").remove_child(
+            sv::SelectSingleNode(results->document_element(), "//file[1]").node());
+        Run();
+        EXPECT_EQ(Documents(), c.documents);
+        EXPECT_EQ(Documents("docExcept"), c.exceptions);
+        EXPECT_EQ(sv::vx::PageCount(out + "/A.tif"), c.pagesOfA);
+        if (std::string(c.ifExists) == "102") {
+            EXPECT_EQ(sv::vx::ReadImageFileBytes(out + "/A.tif"), before);
+            EXPECT_EQ(Exceptions(Page("a.tif", 1)), std::vector<std::string>{"Document file already exists: " + out + "/A.tif"});
+        }
+        if (std::string(c.ifExists) == "100") {
+            const sv::vx::Raster third = sv::vx::LoadPage(out + "/A.tif", 3).raster;
+            EXPECT_EQ(sv::vx::test::CountDifferentPixels(third, expected[Page("a.tif", 1)]), 0);
+        }
+    }
+}
+
+TEST_F(DocumentsTest, UniqueIndexNumbersDocumentsOfOneValue) {
+    Profile(kSeparate);
+    Set("Doc\\FileName", out + "|<BcValue>_<BcValue:u>|.tif");
+    Set("Doc\\UniqueLength", "3");
+    MakeInput({{"a.tif", {"A", "A", "B"}}});
+    Run();
+    EXPECT_EQ(Documents(), (Docs{{"A_001.tif", 1}, {"A_002.tif", 1}, {"B_001.tif", 1}}));
+    ExpectBalance();
+}
+
+TEST_F(DocumentsTest, FolderIdPagesStartFolders) {
+    Profile(kSeparate, 103);
+    Set("Doc\\FileName", out + "/<BcValue2>|<BcValue1>|.tif");
+    Set("Doc\\SecondaryBc", "104");
+    MakeInput({{"a.tif", {"|F1", "A", "", "|F1", "B", "|F2", ""}}, {"b.tif", {"C"}}});
+    Run();
+    EXPECT_EQ(Documents(), (Docs{{"F1/A.tif", 2}, {"F1/B.tif", 1}}));
+    // Folder ID pages are kept (not deleted) and so go to exception documents of their own.
+    EXPECT_EQ(Exceptions(Page("a.tif", 1)), std::vector<std::string>{"Folder ID page is in no document"});
+    EXPECT_EQ(Exceptions(Page("a.tif", 7)), std::vector<std::string>{"No Document ID is found"});
+    EXPECT_EQ(Exceptions(Page("b.tif", 1)), std::vector<std::string>{"No barcode on expected FolderID page"});
+    const pugi::xml_node doc = sv::SelectSingleNode(results->document_element(), "//document[1]").node();
+    EXPECT_EQ(std::string(doc.attribute("folderId").value()), Page("a.tif", 1));
+    ExpectBalance();
+
+    // With Folder ID pages deleted they are in no output.
+    std::filesystem::remove_all(out);
+    std::filesystem::remove_all(exc);
+    Set("Doc\\DeleteFolderIdPage", "1");
+    MakeInput({{"a.tif", {"|F1", "A", ""}}});
+    Run();
+    EXPECT_EQ(Documents(), (Docs{{"F1/A.tif", 2}}));
+    ExpectBalance({Page("a.tif", 1)});
+}
+
+TEST_F(DocumentsTest, NamesStayInsideTheTemplateFolder) {
+    Profile(kSeparate);
+    Set("Doc\\InvalidChr", "103");
+    MakeInput({{"a.tif", {"../../evil", "", "A/12", "/tmp/x", "ok?"}}});
+    Run();
+    EXPECT_EQ(Documents(), (Docs{{"A/12.tif", 1}, {"ok.tif", 1}}));
+    EXPECT_EQ(Exceptions(Page("a.tif", 1)),
+              std::vector<std::string>{"Barcode value leads outside the document folder: ../../evil"});
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/evil.tif"));
+    ExpectBalance();
+}
+
+TEST_F(DocumentsTest, ExceptionDocumentsOfSameNamedInputsStayApart) {
+    Profile(kSeparate);
+    MakeInput({{"x/scan.tif", {"", ""}}, {"y/scan.tif", {"", ""}}});
+    Run();
+    EXPECT_EQ(Documents("docExcept"), (Docs{{"scan.P1-2.tif", 2}, {"scan.P1-2._0001_.tif", 2}}));
+    ExpectBalance();
+}
+
+TEST_F(DocumentsTest, FailedWriteLeavesTheEarlierDocument) {
+    Profile(kSeparate);
+    MakeInput({{"old.tif", {"", ""}}, {"a.tif", {"A", "", ""}}});
+    results->document_element().child("session").child("folder").remove_child(
+        sv::SelectSingleNode(results->document_element(), "//file[1]").node());
+    std::filesystem::copy_file(in + "/old.tif", out + "/A.tif");
+    const auto before = sv::vx::ReadImageFileBytes(out + "/A.tif");
+    // A source page that cannot be read any more: the input file lost its end.
+    const auto bytes = sv::vx::ReadImageFileBytes(in + "/a.tif");
+    sv::test::WriteText(in + "/a.tif", std::string(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 3)));
+    Run();
+    EXPECT_EQ(sv::vx::ReadImageFileBytes(out + "/A.tif"), before);
+    EXPECT_TRUE(Documents().empty());
+    EXPECT_FALSE(Exceptions(Page("a.tif", 1)).empty());
+
+    // An output folder that cannot be made (a file stands in its place).
+    std::filesystem::remove_all(in);
+    std::filesystem::remove_all(exc);
+    sv::test::WriteText(dir.path() + "/blocked", "x");
+    Set("Doc\\FileName", dir.path() + "/blocked/sub|<BcValue1>|.tif");
+    MakeInput({{"b.tif", {"B"}}});
+    Run();
+    EXPECT_TRUE(Documents().empty());
+    EXPECT_EQ(Exceptions(Page("b.tif", 1)).size(), 1u);
+    ExpectBalance();  // the page went to the exceptions folder
+}
+
+}  // namespace
