@@ -15,8 +15,6 @@ namespace sv {
 
 namespace {
 
-constexpr std::int32_t kMaxItems = 32767;
-
 // Byte length of the UTF-8 character starting at s[pos].
 std::size_t CharLength(std::string_view s, std::size_t pos) {
     std::size_t n = 1;
@@ -97,7 +95,7 @@ void CFmtStr::Parse() {
     const std::string w = o + sBuf + c;
     constexpr auto npos = std::string::npos;
     std::size_t s = o.size();
-    while (static_cast<std::int32_t>(tags_.size()) < kMaxItems) {
+    for (;;) {
         std::int64_t depth = 0;
         std::size_t p = s;
         std::size_t pc = npos;

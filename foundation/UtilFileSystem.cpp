@@ -220,8 +220,8 @@ FileDialogProvider& ProviderSlot() {
     return provider;
 }
 
-void* TakeDialogOwner() {
-    void* owner = gDialogOwner();
+QWidget* TakeDialogOwner() {
+    QWidget* owner = gDialogOwner();
     gDialogOwner() = nullptr;
     return owner;
 }
@@ -281,8 +281,8 @@ std::string DialogFailed(bool show) {
 
 }  // namespace
 
-void*& gDialogOwner() {
-    static void* owner = nullptr;
+QWidget*& gDialogOwner() {
+    static QWidget* owner = nullptr;
     return owner;
 }
 

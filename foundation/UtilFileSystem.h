@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;  // the window layers' widget; this layer only passes the pointer on
+
 namespace sv {
 
 // ---- Paths and folders ----
@@ -84,14 +86,14 @@ std::string GetTempFileNameWithExt(const std::string& prefix, const std::string&
 
 // ---- Open and save dialogs ----
 
-// The owner window of the next dialog (an opaque window pointer of the GUI, nullptr for none).
-// Callers set it just before they open a dialog; the dialog takes it and resets it.
-void*& gDialogOwner();
+// The owner window of the next dialog (nullptr for none). Callers on the GUI thread set it just
+// before they open a dialog; the dialog takes it and resets it. Only the window layers set it.
+QWidget*& gDialogOwner();
 
 // What a dialog provider is asked to show.
 struct FileDialogRequest {
     bool save = false;
-    void* owner = nullptr;            // gDialogOwner at the time of the call
+    QWidget* owner = nullptr;         // gDialogOwner at the time of the call
     std::string folder;               // the folder to start in ("" = the provider's choice)
     std::string fileName;             // proposed name in that folder; may be a mask like "*.*"
     // Entries in the form "Text (*.txt)|*.txt|All Files (*.*)|*.*|": description and pattern

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -219,6 +220,17 @@ std::vector<std::string> SplitArgumentText(std::string_view text) {
 std::string StripEnclosingQuotes(std::string_view text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
     return std::string(text);
+}
+
+std::string VbNumberText(double value, int significant) {
+    if (value == 0) return "0";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, significant);
+    std::string s(buf, r.ptr);
+    for (char& c : s) {
+        if (c == 'e') c = 'E';
+    }
+    return s;
 }
 
 }  // namespace sv

@@ -48,6 +48,10 @@ std::string TrimTrailingBlanks(std::string_view text);
 
 // The text with every occurrence of find removed, also those that removal brings together
 // ("aabb" without "ab" is ""). An empty find leaves the text unchanged.
+// A number as VB's CStr writes it, with "." for the decimal point: 15 significant digits
+// (7 for a Single), plain up to 1E+15 and down to 1E-04, otherwise "1E+20", "1.5E-05".
+std::string VbNumberText(double value, int significant = 15);
+
 std::string RemoveAll(const std::string& text, const std::string& find);
 
 // The arguments of a command-line text as they are written (quotes kept): one blank separates two

@@ -411,8 +411,8 @@ std::vector<std::string> SplitToCollection(std::string_view text, std::string_vi
     }
     std::vector<std::string> pieces;
     auto add = [&](std::string_view piece) {
-        std::string text = trim ? TrimBlanks(piece) : std::string(piece);
-        if (!text.empty()) pieces.push_back(std::move(text));
+        std::string kept = trim ? TrimBlanks(piece) : std::string(piece);
+        if (!kept.empty()) pieces.push_back(std::move(kept));
     };
     if (separator.empty()) {
         add(work);

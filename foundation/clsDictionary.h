@@ -26,6 +26,8 @@ template <class V>
 std::string DictionaryValueText(const V& value) {
     if constexpr (std::is_same_v<V, bool>) {
         return value ? "True" : "False";
+    } else if constexpr (std::is_floating_point_v<V>) {
+        return VbNumberText(static_cast<double>(value), std::is_same_v<V, float> ? 7 : 15);
     } else if constexpr (std::is_arithmetic_v<V>) {
         std::ostringstream s;
         s.imbue(std::locale::classic());

@@ -50,7 +50,7 @@ QStringList ToQtNameFilters(const std::string& filter) {
 
 std::vector<std::string> ShowQtFileDialog(const FileDialogRequest& request) {
     if (!CanRunFileDialogs()) return {};  // no display: as if cancelled
-    QFileDialog dialog(static_cast<QWidget*>(request.owner), QString::fromStdString(request.title));
+    QFileDialog dialog(request.owner, QString::fromStdString(request.title));
     if (request.save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

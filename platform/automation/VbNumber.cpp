@@ -1,12 +1,14 @@
 // Reading and writing number text as VB does.
 #include "platform/automation/VbNumber.h"
 
+#include <algorithm>
 #include <charconv>
 #include <locale.h>
 #include <stdlib.h>
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/UtilStrings.h"
 #include "platform/automation/VbDate.h"
 
 namespace sv::automation {
@@ -87,15 +89,9 @@ std::optional<double> ParseVbNumber(std::string_view text) {
 }
 
 std::string FormatVbNumber(double value, int significant) {
-    if (value == 0) return "0";
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, significant);
-    std::string s(buf, r.ptr);
-    const RegionalSettings rs = CurrentRegionalSettings();
-    for (char& c : s) {
-        if (c == 'e') c = 'E';
-        else if (c == '.') c = rs.decimal;
-    }
+    std::string s = VbNumberText(value, significant);
+    const char decimal = CurrentRegionalSettings().decimal;
+    if (decimal != '.') std::replace(s.begin(), s.end(), '.', decimal);
     return s;
 }
 

@@ -54,6 +54,17 @@ TEST(CFmtStrTest, ParsedItemCounts) {
         f.SetStr(text);
         EXPECT_EQ(f.Count(), count) << text;
     }
+
+    // No item limit: a text of 40,000 items keeps every one, the last included.
+    std::string many;
+    for (int i = 1; i <= 40000; ++i) many += "n[" + std::to_string(i) + "]";
+    CFmtStr f;
+    f.SetStr(many);
+    EXPECT_EQ(f.Count(), 40000);
+    sv::StringCollection values;
+    f.GetCollection(values, "n");
+    ASSERT_EQ(values.Count(), 40000);
+    EXPECT_EQ(values.Item(40000), "40000");
 }
 
 TEST(CFmtStrTest, EmptyTextMissesEveryLookup) {

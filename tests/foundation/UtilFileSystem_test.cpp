@@ -254,13 +254,14 @@ TEST_F(FileDialogTest, OpenDialogStartFolder) {
 }
 
 TEST_F(FileDialogTest, OpenDialogFilterOwnerAndResult) {
-    int window = 0;
-    gDialogOwner() = &window;
+    int place = 0;
+    auto* window = reinterpret_cast<QWidget*>(&place);  // only its identity is compared
+    gDialogOwner() = window;
     answer = {"/d/a.tif", "/d/b.tif"};
     EXPECT_EQ(ShowOpenFileDialog(dir, "!Images (*.tif)|*.tif|", false, true), "\"/d/a.tif\" \"/d/b.tif\" ");
     EXPECT_EQ(requests.back().filter, "Images (*.tif)|*.tif|");
     EXPECT_TRUE(requests.back().multiSelect);
-    EXPECT_EQ(requests.back().owner, &window);
+    EXPECT_EQ(requests.back().owner, window);
     EXPECT_EQ(gDialogOwner(), nullptr);
 
     EXPECT_EQ(ShowOpenFileDialog(dir, "", false, false), "/d/a.tif");

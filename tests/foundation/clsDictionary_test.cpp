@@ -5,6 +5,7 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 using sv::clsDictionary;
@@ -131,6 +132,20 @@ TEST(clsDictionary, ToStringAndClear) {
     d.Clear();
     EXPECT_EQ(d.ToString(), "[options.ini]\r\n");
     EXPECT_FALSE(d.IsPresent("width"));
+
+    // Numbers are written as VB's CStr writes them.
+    const std::pair<double, const char*> numbers[] = {
+        {1e20, "1E+20"}, {1.5e-5, "1.5E-05"}, {0.0001, "0.0001"}, {123456789012345.0, "123456789012345"},
+        {1e15, "1E+15"}, {-0.1, "-0.1"}, {1.0 / 3, "0.333333333333333"}, {0, "0"},
+    };
+    for (const auto& [value, text] : numbers) {
+        d.Clear();
+        d.Add("n", value);
+        EXPECT_EQ(d.ToString(), std::string("[options.ini]\r\nn=") + text + "\r\n") << value;
+    }
+    clsDictionaryT<float> single;
+    single.Add("f", 0.1f);
+    EXPECT_EQ(single.ToString(), "[options.ini]\r\nf=0.1\r\n");
 
     clsDictionaryT<std::string> s;
     s.Add("Name", "Value");

@@ -66,7 +66,9 @@ TEST(SocketFolderTest, OnlyPlainNamesAreSocketNames) {
     };
     for (const auto& [name, plain] : cases) {
         EXPECT_EQ(IsPlainSocketName(name), plain) << name;
-        if (!plain) EXPECT_EQ(CaughtError([&] { CheckSocketName(name, "status pipe"); }).number(), 5) << name;
+        if (!plain) {
+            EXPECT_EQ(CaughtError([&] { CheckSocketName(name, "status pipe"); }).number(), 5) << name;
+        }
     }
     EXPECT_NE(CaughtError([] { CheckSocketName("../etc", "status pipe"); }).description().find("'../etc'"),
               std::string::npos);
