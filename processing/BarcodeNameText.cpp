@@ -19,7 +19,8 @@ std::string ReplaceForbidden(const std::string& text, const std::string& replace
     return ReplaceEachChar(head + tail, "?*|<>", replacement);
 }
 
-// True when the text, "\" read as "/", begins with "/" or holds a ".." or empty part.
+}  // namespace
+
 bool LeavesTemplateFolder(std::string text) {
     std::replace(text.begin(), text.end(), '\\', '/');
     if (text == "..") return true;
@@ -34,6 +35,8 @@ bool LeavesTemplateFolder(std::string text) {
         from = slash + 1;
     }
 }
+
+namespace {
 
 NameText Refused(std::string message) {
     NameText refused;

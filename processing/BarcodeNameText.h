@@ -27,6 +27,10 @@ inline constexpr std::int32_t kInvalidChrSkip = 103;
 inline constexpr std::int32_t kInvalidChrReplace = 104;
 inline constexpr std::int32_t kInvalidChrReport = 105;
 
+// True when a name text, "\" read as "/", begins with "/" or holds a ".." or empty part: it would
+// lead outside the folder of its template.
+bool LeavesTemplateFolder(std::string text);
+
 // The `Barcode` elements at any depth below the page whose `id` is the role ("primary" or
 // "secondary"), in document order, only the first of each distinct text.
 std::vector<pugi::xml_node> FindBarcodesById(pugi::xml_node page, const std::string& role);

@@ -1,0 +1,50 @@
+// Test support for the reports: a handmade results document of one pass (values with quotes,
+// commas, tabs, line breaks, a long value, a binary value, a formula-like value, a page without
+// barcode, an unread file and a file of another pass, output documents), a macro table of the
+// test's own over it, and golden files: an expected file in tests/reports/golden, compared with
+// the temporary folder written as "$TMP" and rewritten when SV_UPDATE_GOLDEN is set.
+#pragma once
+
+#include "foundation/UtilXmlAPI.h"
+#include "foundation/clsXmlSettings.h"
+#include "processing/MacroCatalogue.h"
+#include "processing/MacroContext.h"
+#include "processing/clsMacros.h"
+#include "support/TempDir.h"
+#include "support/XmlAssertions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace sv::test {
+
+class ReportsTest : public ::testing::Test {
+protected:
+    ReportsTest();
+
+    // The results document with "$TMP" replaced by the temporary folder.
+    static std::string ResultsXml();
+
+    // The text with the temporary folder written "$TMP".
+    std::string Portable(std::string text) const;
+
+    // Compares the file with the golden file of that name (after Portable).
+    void ExpectGolden(const std::string& path, const std::string& goldenName) const;
+
+    // The exception texts under the session element, in order, joined by "\n".
+    std::string SessionExceptions() const;
+    // The `report` elements as "type|name|path|ref" lines (Portable).
+    std::string ReportElements() const;
+
+    // Moves the document to the next pass (the session's `pass` and every file's `pass`).
+    void NextPass(const std::string& pass);
+
+    TempDir tmp;
+    clsXmlSettings settings;
+    MacroContext ctx;
+    clsMacros table{ctx, settings};
+    XmlDoc results;
+};
+
+}  // namespace sv::test
