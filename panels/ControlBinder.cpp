@@ -79,9 +79,26 @@ void LoadComboValue(ControlField& combo, pugi::xml_node node, const std::string&
     double code = 0;
     if (text.empty() || !IsNumericText(text, &code)) return;
     const std::vector<ComboItem>& items = combo.Items();
+    bool found = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i].code == code) combo.SetListIndex(static_cast<std::int32_t>(i));
+        if (items[i].code == code) {
+            combo.SetListIndex(static_cast<std::int32_t>(i));
+            found = true;
+        }
     }
+    if (found) return;
+    for (const ComboItem& kept : combo.KeptItems()) {
+        if (kept.code == code) {
+            combo.AddItem(kept);
+            combo.SetListIndex(static_cast<std::int32_t>(combo.Items().size()) - 1);
+            return;
+        }
+    }
+}
+
+// A field that yields its setting writes nothing where the setting's element exists already.
+bool LeavesSettingToOther(const ControlField& control, pugi::xml_node node, const std::string& path) {
+    return control.YieldsSetting() && SelectSingleNode(node, ToXPath(path)).node().type() == pugi::node_element;
 }
 
 void SaveTextValue(pugi::xml_node node, const std::string& path, const std::string& text) {
@@ -193,10 +210,11 @@ void SaveControlValue(ControlField& control, pugi::xml_node node) {
                 SaveControls(*control.Editor(), path.empty() ? node : EnsurePathSteps(node, path));
                 return;
             case ControlKind::CheckBox:
-                if (!path.empty()) WriteNodeText(node, path, control.ValueText());
+                if (!path.empty() && !LeavesSettingToOther(control, node, path)) WriteNodeText(node, path, control.ValueText());
                 return;
             case ControlKind::ComboBox:
-                if (const ComboItem* item = control.SelectedItem(); item != nullptr && !path.empty()) {
+                if (const ComboItem* item = control.SelectedItem();
+                    item != nullptr && !path.empty() && !LeavesSettingToOther(control, node, path)) {
                     WriteNodeText(node, path, std::to_string(item->code), item->text);
                 }
                 return;
@@ -204,7 +222,9 @@ void SaveControlValue(ControlField& control, pugi::xml_node node) {
                 if (!path.empty()) WriteNodeText(node, OptionPath(path, control), control.ValueText());
                 return;
             case ControlKind::TextBox:
-                if (!path.empty() && IsBoundTextBox(control)) SaveTextValue(node, path, control.Text());
+                if (!path.empty() && IsBoundTextBox(control) && !LeavesSettingToOther(control, node, path)) {
+                    SaveTextValue(node, path, control.Text());
+                }
                 return;
             case ControlKind::Other: return;
         }

@@ -1,10 +1,20 @@
 #include "panels/ControlContainer.h"
 
+#include "panels/ControlBinder.h"
+
 namespace sv {
 
 ControlContainer::ControlContainer(std::string className) : className_(std::move(className)) {}
 
 ControlContainer::~ControlContainer() = default;
+
+void ControlContainer::SaveSettingsToDoc(const XmlDoc& doc, const std::string& rootPath) {
+    sv::SaveSettingsToDoc(*this, doc, rootPath);
+}
+
+bool ControlContainer::LoadSettingsFromDoc(const XmlDoc& doc, const std::string& rootPath) {
+    return sv::LoadSettingsFromDoc(*this, doc, rootPath);
+}
 
 ControlField* ControlContainer::FindControl(std::string_view name, std::int32_t index) const {
     for (ControlField* field : controls_) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "panels/ControlField.h"
+#include "processing/SettingsDocs.h"
 
 #include <memory>
 #include <string>
@@ -14,11 +15,11 @@
 
 namespace sv {
 
-class ControlContainer {
+class ControlContainer : public ISettingsContainer {
 public:
     // className: "oucInput", "rucSES", "eucBarcodeDef", "frmSV"... (the prefix tells the kind).
     explicit ControlContainer(std::string className);
-    virtual ~ControlContainer();
+    ~ControlContainer() override;
     ControlContainer(const ControlContainer&) = delete;
     ControlContainer& operator=(const ControlContainer&) = delete;
 
@@ -26,6 +27,11 @@ public:
     // The name the container goes by in its window ("oucInput1"); empty until it is placed.
     const std::string& ControlName() const { return controlName_; }
     void SetControlName(std::string name) { controlName_ = std::move(name); }
+
+    // The bound controls through the binder (ControlBinder.h), for the settings documents of the
+    // processing layer (CreateSettingsDoc, OpenSettingsDoc).
+    void SaveSettingsToDoc(const XmlDoc& doc, const std::string& rootPath) override;
+    bool LoadSettingsFromDoc(const XmlDoc& doc, const std::string& rootPath) override;
 
     // The container's own controls, in the order they were made (an embedded editor's controls
     // are reached through its field).

@@ -73,6 +73,18 @@ void ControlField::SetItems(const std::vector<std::string>& designItems) {
     listIndex_ = -1;
 }
 
+void ControlField::SetItemTexts(const std::vector<std::string>& texts) {
+    Require(ControlKind::ComboBox);
+    items_.clear();
+    for (const std::string& text : texts) items_.push_back({0, text});
+    listIndex_ = -1;
+}
+
+void ControlField::AddItem(ComboItem item) {
+    Require(ControlKind::ComboBox);
+    items_.push_back(std::move(item));
+}
+
 std::int32_t ControlField::ListIndex() const {
     Require(ControlKind::ComboBox);
     return listIndex_;

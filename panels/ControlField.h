@@ -72,6 +72,14 @@ public:
     // the selection without notifying; a position outside the list raises kErrInvalidPropertyValue.
     const std::vector<ComboItem>& Items() const;
     void SetItems(const std::vector<std::string>& designItems);
+    // Items shown as they are ("[1]a" stays that text, code 0): lists of names, not of codes.
+    void SetItemTexts(const std::vector<std::string>& texts);
+    // Items a combo takes into its list when a stored code names one of them and the list lacks it
+    // (a value the list does not offer but must keep); by default none, and the combo keeps its item.
+    const std::vector<ComboItem>& KeptItems() const { return keptItems_; }
+    void SetKeptItems(std::vector<ComboItem> items) { keptItems_ = std::move(items); }
+    // Appends an item (used for a kept item the stored value names).
+    void AddItem(ComboItem item);
     std::int32_t ListIndex() const;
     void SetListIndex(std::int32_t index);
     // The selected item; nullptr when none is selected.
@@ -93,6 +101,12 @@ public:
 
     // Called after every change of the value (also for a button cleared by its array's choice).
     void OnChange(Listener listener);
+
+    // A field that shares its setting with another control of its container's element leaves the
+    // setting to that control: it writes only while the element does not exist yet, so the result
+    // does not depend on the order the fields are walked.
+    bool YieldsSetting() const { return yieldsSetting_; }
+    void SetYieldsSetting(bool yields) { yieldsSetting_ = yields; }
 
     // What a view shows of the field; a model's rules set them, nothing is notified.
     bool Visible() const { return visible_; }
@@ -119,6 +133,8 @@ private:
     std::int32_t listIndex_ = -1;
     bool optionValue_ = false;
     std::string text_;
+    std::vector<ComboItem> keptItems_;
+    bool yieldsSetting_ = false;
     bool visible_ = true;
     bool enabled_ = true;
 

@@ -1,0 +1,35 @@
+// What the barcode panels and their editors reach outside themselves: the project flags (a load in
+// progress keeps the field editor from writing), the settings reader, the option-panel registry
+// (the Output panel's document name box, which a field rename rewrites), the name prompt and the
+// rebuild-and-check of the status line. The main window fills it once; tests fill it with fakes.
+// Belongs to the thread of the windows.
+#pragma once
+
+#include "foundation/clsXmlSettings.h"
+#include "panels/ProjectDocument.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace sv {
+
+class OptionForms;
+
+// The name prompt (frmEnterName): the kind of name ("Field": "Enter Field Name") and the preset
+// text; the text typed, or nothing when cancelled or closed.
+using NamePrompt = std::function<std::optional<std::string>(const std::string& kind, const std::string& preset)>;
+
+struct BarcodePanelServices {
+    ProjectContext* project = nullptr;         // nullptr: no load is ever in progress
+    const clsXmlSettings* settings = nullptr;  // nullptr: the program's reader gSettings()
+    OptionForms* forms = nullptr;              // nullptr: no Output panel to rewrite
+    NamePrompt askName;                        // empty: every prompt is cancelled
+    std::function<std::int32_t()> newNameId;   // a new field's identity; empty: NewNameID
+
+    const clsXmlSettings& Settings() const { return settings != nullptr ? *settings : gSettings(); }
+    bool Loading() const { return project != nullptr && project->loadingConfig; }
+};
+
+}  // namespace sv

@@ -1,0 +1,83 @@
+#include "panels/oucBarcodeDocs.h"
+
+#include "processing/TemplateValidation.h"
+
+namespace sv {
+
+oucBarcodeDocs::oucBarcodeDocs(BarcodePanelServices& services)
+    : OptionPanel("oucBarcodeDocs", "oBarcodeDocs", "Barcodes", 192, 52),
+      services_(services),
+      answers_(services.Settings()) {
+    AddOther("frmPrimary");
+    barcode1_ = &AddEditor("Barcode1", "Node[Barcode1]", std::make_unique<eucBarcodeValid>(services));
+    AddOther("frmSecondary");
+    barcode2_ = &AddEditor("Barcode2", "Node[Barcode2]", std::make_unique<eucBarcodeValid>(services));
+    AddOther("lblStatus");
+    // Both definitions offer the primary's list: whether a secondary barcode is used at all is
+    // Doc\SecondaryBc's choice.
+    barcode1_->FillComboType(1);
+    barcode2_->FillComboType(1);
+    barcode1_->NamesCtrl().nBcIndex = 1;
+    barcode2_->NamesCtrl().nBcIndex = 2;
+    barcode1_->OnChanged([this] { RefreshStatus(); });
+    barcode2_->OnChanged([this] { RefreshStatus(); });
+}
+
+void oucBarcodeDocs::AfterLoad() {
+    barcode1_->Update();
+    barcode2_->Update();
+    const std::int32_t secondary = services_.Settings().GetInteger("Doc\\SecondaryBc", 0);
+    secondaryVisible_ = secondary != kSecondaryNotUsed;
+    FindControl("frmSecondary")->SetVisible(secondaryVisible_);
+    barcode2_->NamesCtrl().SetVisible(secondary != kSecondaryAlternative);
+    RefreshStatus();
+    barcode1_->AfterLoad();
+    barcode2_->AfterLoad();
+}
+
+void oucBarcodeDocs::BeforeSave() {
+    barcode1_->BeforeSave();
+    barcode2_->BeforeSave();
+}
+
+void oucBarcodeDocs::RefreshStatus() {
+    // A project being loaded sets the editors one value at a time; a rebuild then would hand the
+    // settings reader a half-loaded project. The panel refreshes when it is opened afterwards.
+    if (services_.Loading()) return;
+    UpdateConfigDoc();
+    statusText_ = ValidateBarcodeSettings(services_.Settings());
+}
+
+std::int32_t oucBarcodeDocs::Get1DType(const std::string& root, bool basic, bool checksum) const {
+    return answers_.Get1DType(root, basic, checksum);
+}
+
+std::int32_t oucBarcodeDocs::GetPostalType(const std::string& root) const {
+    return answers_.GetPostalType(root);
+}
+
+std::int32_t oucBarcodeDocs::GetPatchType(const std::string& root) const {
+    return answers_.GetPatchType(root);
+}
+
+std::int32_t oucBarcodeDocs::GetDirections(const std::string& root) const {
+    return answers_.GetDirections(root);
+}
+
+bool oucBarcodeDocs::isAutoDetect(const std::string& root) const {
+    return answers_.isAutoDetect(root);
+}
+
+bool oucBarcodeDocs::isPDF417(const std::string& root) const {
+    return answers_.isPDF417(root);
+}
+
+bool oucBarcodeDocs::isDataMatrix(const std::string& root) const {
+    return answers_.isDataMatrix(root);
+}
+
+bool oucBarcodeDocs::isQR(const std::string& root) const {
+    return answers_.isQR(root);
+}
+
+}  // namespace sv

@@ -1,0 +1,60 @@
+// The Barcodes panel of Document Processing: the primary definition (Barcode1), which identifies
+// documents, and the secondary one (Barcode2), whose role the Profile panel's Doc\SecondaryBc
+// chooses, each an embedded definition editor; below them a status line with what is wrong with
+// the two taken together. It answers the barcode-definition interface for either root from the
+// stored type code.
+// One thread, like every control model.
+#pragma once
+
+#include "panels/BarcodeDefinition.h"
+#include "panels/BarcodePanelServices.h"
+#include "panels/OptionPanel.h"
+#include "panels/eucBarcodeValid.h"
+
+#include <string>
+
+namespace sv {
+
+// Doc\SecondaryBc: how the secondary barcode is used.
+inline constexpr std::int32_t kSecondaryNotUsed = 101;
+inline constexpr std::int32_t kSecondaryOnPrimaryPage = 102;
+inline constexpr std::int32_t kSecondaryAlternative = 103;
+inline constexpr std::int32_t kSecondaryFolderId = 104;
+
+class oucBarcodeDocs : public OptionPanel, public IBarcodeDefinition {
+public:
+    explicit oucBarcodeDocs(BarcodePanelServices& services);
+
+    // Refreshes both editors, shows the secondary frame and field names as Doc\SecondaryBc says,
+    // refreshes the status line and reloads the field lists.
+    void AfterLoad() override;
+    void BeforeSave() override;
+
+    std::int32_t Get1DType(const std::string& root, bool basic, bool checksum) const override;
+    std::int32_t GetPostalType(const std::string& root) const override;
+    std::int32_t GetPatchType(const std::string& root) const override;
+    std::int32_t GetDirections(const std::string& root) const override;
+    bool isAutoDetect(const std::string& root) const override;
+    bool isPDF417(const std::string& root) const override;
+    bool isDataMatrix(const std::string& root) const override;
+    bool isQR(const std::string& root) const override;
+
+    // The project document rebuilt from the panels, then the status line set from the check of
+    // both definitions ("" when they agree). Nothing while a project is being loaded.
+    void RefreshStatus();
+    const std::string& StatusText() const { return statusText_; }
+    bool SecondaryVisible() const { return secondaryVisible_; }
+
+    eucBarcodeValid& Barcode1() const { return *barcode1_; }
+    eucBarcodeValid& Barcode2() const { return *barcode2_; }
+
+private:
+    BarcodePanelServices& services_;
+    DocumentDefinitionAnswers answers_;
+    eucBarcodeValid* barcode1_;
+    eucBarcodeValid* barcode2_;
+    std::string statusText_;
+    bool secondaryVisible_ = false;
+};
+
+}  // namespace sv

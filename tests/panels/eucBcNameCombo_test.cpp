@@ -1,0 +1,248 @@
+// The field names editor: the BcNames document steps, Add, Rename (with the template rewrite),
+// Delete and the name prompt's rules.
+#include "panels/eucBcNameCombo.h"
+
+#include "panels/BcNamesDocument.h"
+#include "panels/ControlBinder.h"
+#include "panels/PanelControls.h"
+#include "panels/clsOptionForms.h"
+#include "tests/support/FakePanels.h"
+#include "tests/support/MessageBoxCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace sv {
+namespace {
+
+// The editor with a scripted name prompt and a settings reader over a project document.
+struct Fixture {
+    ProjectContext project;
+    clsXmlSettings settings;
+    BarcodePanelServices services;
+    std::deque<std::optional<std::string>> answers;  // what the prompt answers, in turn (then: cancel)
+    std::vector<std::string> presets;                // what it was preset with
+    std::int32_t nextId = 12345678;
+    std::unique_ptr<eucBcNameCombo> names;
+    test::MessageBoxCapture boxes;
+
+    Fixture() {
+        settings.doc = project.configDoc;
+        EnsureElementPath(project.configDoc->document_element(), kProjectRootPath, false);
+        services.project = &project;
+        services.settings = &settings;
+        services.askName = [this](const std::string& kind, const std::string& preset) -> std::optional<std::string> {
+            EXPECT_EQ(kind, "Field");
+            presets.push_back(preset);
+            if (answers.empty()) return std::nullopt;
+            auto answer = answers.front();
+            answers.pop_front();
+            return answer;
+        };
+        services.newNameId = [this] { return nextId++; };
+        names = std::make_unique<eucBcNameCombo>(services);
+        names->nBcIndex = 1;
+    }
+    void Add(std::optional<std::string> name) {
+        answers.push_back(std::move(name));
+        names->Add();
+    }
+    XmlDoc Doc() const { return ReadBcNames(names->StoreBox().Text()); }
+    std::vector<std::string> Stored() const { return NameEntryNames(Doc()); }
+    std::string Value(const std::string& name, const std::string& element) const {
+        return GetXmlValue(FindNameEntry(Doc(), name), element);
+    }
+    void Select(const std::string& name) {
+        const auto& items = names->NameList().Items();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].text == name) return names->NameList().SetListIndex(static_cast<std::int32_t>(i));
+        }
+        FAIL() << "no field " << name;
+    }
+};
+
+TEST(BcNamesDocumentTest, ReadWriteKeepsTheEntriesSortedByLowerCaseNameAndStable) {
+    XmlDoc doc = ReadBcNames("  ");
+    ASSERT_TRUE(doc);
+    EXPECT_STREQ(doc->document_element().name(), "BcNames");
+    const XmlDoc entry = NewXmlDocument("NameTemplate");
+    entry->document_element().append_child("NameEntry");
+    for (const char* name : {"beta", "Alpha", "alpha2", "ALPHA"}) StoreNameEntry(doc, name, entry);
+    const std::string text = WriteBcNames(doc);
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+    EXPECT_EQ(NameEntryNames(ReadBcNames(text)), (std::vector<std::string>{"Alpha", "ALPHA", "alpha2", "beta"}));
+    EXPECT_FALSE(ReadBcNames("<BcNames><NameEntry"));
+    EXPECT_FALSE(ReadBcNames("/etc/passwd"));  // never taken for a file
+}
+
+TEST(BcNamesDocumentTest, NamesAreFoundByValueWithQuotesAndBrackets) {
+    XmlDoc doc = ReadBcNames("");
+    XmlDoc entry = NewXmlDocument("NameTemplate");
+    WriteNodeText(entry->document_element(), "NameEntry\\SubStart", "3");
+    for (const char* name : {"O'Brien", "a\"b", "x]y[@z"}) {
+        StoreNameEntry(doc, name, entry);
+        ASSERT_TRUE(FindNameEntry(doc, name)) << name;
+        EXPECT_EQ(GetXmlValue(FindNameEntry(doc, name), "SubStart"), "3");
+    }
+    EXPECT_FALSE(FindNameEntry(doc, "o'brien"));
+    DeleteNameEntries(doc, "O'Brien");
+    EXPECT_EQ(NameEntryNames(doc).size(), 2u);
+    EXPECT_EQ(CheckFieldName("a<b"), "Name can not contain any of the characters < > :");
+    EXPECT_EQ(CheckFieldName("  "), "Name can not be empty");
+    EXPECT_EQ(CheckFieldName("Acct No"), "");
+}
+
+TEST(eucBcNameComboTest, AddProposesTheFirstFreeNumberAndStoresANewFieldFromTheDesignValues) {
+    Fixture f;
+    EXPECT_FALSE(f.names->RenameButton().Enabled());
+    f.Add("BarcodeField_2");
+    EXPECT_EQ(f.presets.back(), "BarcodeField_1");
+    f.presets.clear();
+    f.Add(std::nullopt);  // cancelled: nothing changes
+    EXPECT_EQ(f.presets.back(), "BarcodeField_3");
+    EXPECT_EQ(f.Stored(), std::vector<std::string>{"BarcodeField_2"});
+    EXPECT_EQ(f.names->CurrentName(), "BarcodeField_2");
+    EXPECT_EQ(f.Value("BarcodeField_2", "NameID"), "12345678");
+    EXPECT_EQ(f.Value("BarcodeField_2", "Type"), "101");
+    EXPECT_EQ(f.Value("BarcodeField_2", "Type/@dscr"), "All barcode data");
+    EXPECT_EQ(f.Value("BarcodeField_2", "SubStart"), "1");
+    EXPECT_EQ(f.Value("BarcodeField_2", "Delimeter"), "|");
+    EXPECT_EQ(f.Value("BarcodeField_2", "UniqueLength"), "4");
+    EXPECT_TRUE(f.names->FieldEditorVisible());
+    EXPECT_TRUE(f.names->RenameButton().Enabled());
+    EXPECT_TRUE(f.boxes.Texts().empty());
+}
+
+TEST(eucBcNameComboTest, EveryEditOfTheFieldIsStoredAtOnceAndSelectionShowsEachField) {
+    Fixture f;
+    for (const char* name : {"beta", "Alpha", "alpha2"}) f.Add(name);
+    EXPECT_EQ(f.names->Names(), (std::vector<std::string>{"Alpha", "alpha2", "beta"}));
+    f.Select("beta");
+    f.names->FieldEditor().Control("txtDelimeter_").SetText(";");
+    f.names->FieldEditor().Control("txtDelimSection_").SetText("3");
+    f.Select("Alpha");
+    EXPECT_EQ(f.names->FieldEditor().Control("txtDelimeter_").Text(), "|");
+    f.Select("beta");
+    EXPECT_EQ(f.names->FieldEditor().Control("txtDelimSection_").Text(), "3");
+    EXPECT_EQ(f.Value("beta", "Delimeter"), ";");
+    EXPECT_EQ(f.Value("beta", "DelimSect"), "3");
+    EXPECT_EQ(f.Value("Alpha", "DelimSect"), "1");
+    EXPECT_EQ(f.names->SelectedBox().Text(), "");
+    // While a project loads, the field editor does not write.
+    f.project.loadingConfig = true;
+    f.names->FieldEditor().Control("txtDelimSection_").SetText("9");
+    EXPECT_EQ(f.Value("beta", "DelimSect"), "3");
+}
+
+TEST(eucBcNameComboTest, ThePromptRefusesEmptyAndMacroBreakingNamesAndAsksBeforeReplacing) {
+    Fixture f;
+    f.Add("Acct");
+    f.names->FieldEditor().Control("txtStart_").SetText("5");
+    f.boxes.AnswerWith(MsgAnswer::No);
+    f.answers = {" ", "a:b", "<x>", "Acct"};
+    f.names->Add();  // the last answer is refused (No) and the prompt then cancelled
+    EXPECT_EQ(f.boxes.Texts(), (std::vector<std::string>{"Name can not be empty", "Name can not contain any of the characters < > :",
+                                                         "Name can not contain any of the characters < > :",
+                                                         "Name Entry 'Acct' is already defined.\r\nDo you want to replace it?"}));
+    EXPECT_EQ(f.Value("Acct", "SubStart"), "5");
+    f.boxes.Clear();
+    f.boxes.AnswerWith(MsgAnswer::Yes);
+    f.Add("  Acct ");  // replaced: the field starts again from the design values
+    EXPECT_EQ(f.Stored(), std::vector<std::string>{"Acct"});
+    EXPECT_EQ(f.Value("Acct", "SubStart"), "1");
+}
+
+TEST(eucBcNameComboTest, RenameRewritesExactMacrosOfItsBarcodeInTheOutputTemplate) {
+    Fixture f;
+    OptionForms forms(f.project);
+    test::AddTestPanelFactories(forms);
+    OptionPanel& output = forms.CreateOptionPanel("oucOutput");
+    ControlField& box = output.AddTextBox(kOutputTemplateBox, "Node[Doc\\FileName]");
+    f.services.forms = &forms;
+    const pugi::xml_node root = SelectSingleNode(f.project.configDoc->document_element(), "Root").node();
+    WriteNodeText(root, "Doc\\FileName", "<BcValue1-Acct>|<BcValue1-Acct>_<BcValue1-acct>_<BcValue1-Acct:s2>_<BcValue2-Acct>|.tif");
+    f.Add("Acct");
+    f.Add("Other");
+    f.Select("Acct");
+    f.answers = {"Account"};
+    f.names->Rename();
+    EXPECT_EQ(f.Stored(), (std::vector<std::string>{"Account", "Other"}));
+    EXPECT_EQ(box.Text(), "<BcValue1-Account>|<BcValue1-Account>_<BcValue1-acct>_<BcValue1-Acct:s2>_<BcValue2-Acct>|.tif");
+    EXPECT_EQ(f.names->CurrentName(), "Account");
+
+    // The secondary's names rewrite only its own macros.
+    f.names->nBcIndex = 2;
+    f.answers = {"Acct"};
+    f.names->Rename();
+    EXPECT_EQ(box.Text(), "<BcValue1-Acct>|<BcValue1-Acct>_<BcValue1-acct>_<BcValue1-Acct:s2>_<BcValue2-Acct>|.tif");
+}
+
+TEST(eucBcNameComboTest, RenameRefusesANameAnotherFieldUsesAndKeepsTheEntryInPlace) {
+    Fixture f;
+    f.Add("Acct");
+    f.Add("Other");
+    f.Select("Acct");
+    f.names->FieldEditor().Control("txtStart_").SetText("4");
+    f.answers = {"other", "OTHER", "Acct No"};
+    f.names->Rename();
+    EXPECT_EQ(f.boxes.Texts(), (std::vector<std::string>{"Name Entry 'other' is already defined.",
+                                                         "Name Entry 'OTHER' is already defined."}));
+    EXPECT_EQ(f.Stored(), (std::vector<std::string>{"Acct No", "Other"}));
+    EXPECT_EQ(f.Value("Acct No", "SubStart"), "4");
+    // A change of its own letter case is no clash; a cancelled or unchanged rename does nothing.
+    f.answers = {"ACCT NO"};
+    f.names->Rename();
+    EXPECT_EQ(f.Stored(), (std::vector<std::string>{"ACCT NO", "Other"}));
+    const std::string before = f.names->StoreBox().Text();
+    f.answers = {"ACCT NO"};
+    f.names->Rename();
+    f.names->Rename();
+    EXPECT_EQ(f.names->StoreBox().Text(), before);
+}
+
+TEST(eucBcNameComboTest, DeleteRemovesEveryEntryOfTheNameAndTheLastDeleteHidesTheEditor) {
+    Fixture f;
+    f.names->StoreBox().SetText(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><BcNames><NameEntry name=\"a\"><SubStart>1</SubStart></NameEntry>"
+        "<NameEntry name=\"a\"><SubStart>2</SubStart></NameEntry><NameEntry name=\"b\"/></BcNames>");
+    f.names->AfterLoad();
+    EXPECT_EQ(f.names->Names(), (std::vector<std::string>{"a", "a", "b"}));
+    EXPECT_EQ(f.names->FieldEditor().Control("txtStart_").Text(), "1");  // the first of the name
+    f.names->Delete();
+    EXPECT_EQ(f.Stored(), std::vector<std::string>{"b"});
+    f.names->Delete();
+    EXPECT_TRUE(f.Stored().empty());
+    EXPECT_FALSE(f.names->FieldEditorVisible());
+    EXPECT_FALSE(f.names->DeleteButton().Enabled());
+    EXPECT_FALSE(f.names->NameList().Visible());
+    f.names->Delete();  // nothing selected: nothing happens
+    EXPECT_TRUE(f.Stored().empty());
+}
+
+TEST(eucBcNameComboTest, AStoredTextThatDoesNotParseGivesNoFieldsUntilAFieldIsAdded) {
+    Fixture f;
+    f.names->StoreBox().SetText("<BcNames><NameEntry name=");
+    f.names->AfterLoad();
+    EXPECT_TRUE(f.names->Names().empty());
+    EXPECT_FALSE(f.names->RenameButton().Enabled());
+    f.Add("First");
+    EXPECT_EQ(f.Stored(), std::vector<std::string>{"First"});
+}
+
+TEST(eucBcNameComboTest, TheFieldsTravelWithTheProjectAsAnEmbeddedDocument) {
+    Fixture f;
+    f.Add("Acct");
+    f.names->FieldEditor().Control("txtStart_").SetText("3");
+    XmlDoc doc = NewProjectDocument();
+    SaveSettingsToDoc(*f.names, doc, "Root/Barcode1");
+    EXPECT_TRUE(SelectSingleNode(doc->document_element(), "Root/Barcode1/Names/Reports1/BcNames/NameEntry[@name='Acct']").node());
+    Fixture g;
+    LoadSettingsFromDoc(*g.names, OpenXml(XmlText(doc), true), "Root/Barcode1");
+    g.names->AfterLoad();
+    EXPECT_EQ(g.names->Names(), std::vector<std::string>{"Acct"});
+    EXPECT_EQ(g.names->FieldEditor().Control("txtStart_").Text(), "3");
+}
+
+}  // namespace
+}  // namespace sv
