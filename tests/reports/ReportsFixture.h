@@ -5,6 +5,7 @@
 // the temporary folder written as "$TMP" and rewritten when SV_UPDATE_GOLDEN is set.
 #pragma once
 
+#include "foundation/StopHook.h"
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/clsXmlSettings.h"
 #include "processing/MacroCatalogue.h"
@@ -45,6 +46,21 @@ protected:
     MacroContext ctx;
     clsMacros table{ctx, settings};
     XmlDoc results;
+};
+
+}  // namespace sv::test
+
+namespace sv::test {
+
+// A stop hook that asks to stop from its n-th question on (0: never).
+class StopAfter final : public StopHook {
+public:
+    explicit StopAfter(int n) : n_(n) {}
+    bool StopRequested() const override { return n_ > 0 && ++asked_ >= n_; }
+
+private:
+    int n_;
+    mutable int asked_ = 0;
 };
 
 }  // namespace sv::test
