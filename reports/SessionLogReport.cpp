@@ -1,0 +1,107 @@
+#include "reports/SessionLogReport.h"
+
+#include "engine/core/ExceptionRecords.h"
+#include "engine/core/SessionResults.h"
+#include "foundation/ErrorCatalogue.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
+#include "processing/OutputFolders.h"
+#include "processing/ResultsNodes.h"
+#include "processing/clsMacros.h"
+
+namespace sv {
+
+namespace {
+
+constexpr const char* kSource = "SessionLog";
+
+// The folder must name a folder below the file-system root: an empty folder or the root itself
+// would put the log at "/$Session.svr.xml".
+std::string CheckedLogFolder(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) RaiseError(err::kGeneral, kSource, "The log folder of the session log is empty");
+    if (folder == "/") RaiseError(err::kGeneral, kSource, "The log folder of the session log is the file-system root");
+    return folder + "/";
+}
+
+// The existing log file with this session's earlier state replaced by its current one.
+XmlDoc MergedLog(const XmlDoc& doc, const std::string& path) {
+    XmlDoc file = OpenXml(path, true, 0.0);
+    const std::string sessionId = GetAttribute(GetSessionNode(doc), "sessionId", "");
+    for (const pugi::xpath_node& found : SelectNodes(file->document_element(), "//session")) {
+        if (sessionId == found.node().attribute("sessionId").value()) {
+            found.node().parent().remove_child(found.node());
+            break;
+        }
+    }
+    for (pugi::xml_node child : doc->document_element().children()) {
+        if (child.type() == pugi::node_element) file->document_element().append_copy(child);
+    }
+    return file;
+}
+
+}  // namespace
+
+SessionLogReport::SessionLogReport() : logFolder(GetOutputRootTemplate()) {}
+
+void SessionLogReport::LoadSettings(pugi::xml_node report) {
+    logFolder = ReadReportSetting(report, "Output\\LogFolder", logFolder);
+    ifExists = ReadReportInteger(report, "Output\\IfExists", ifExists);
+}
+
+void SessionLogReport::SaveSettings(pugi::xml_node report) const {
+    WriteReportText(report, "Output\\LogFolder", logFolder);
+    WriteReportCombo(report, "Output\\IfExists", ifExists, ReportIfExistsItems());
+}
+
+std::string SessionLogReport::ValidateReport(const std::string& /*reportName*/, clsMacros& /*table*/) { return ""; }
+
+void SessionLogReport::ProcessResults(const XmlDoc& doc, const std::string& reportName, ReportRun& run) {
+    for (pugi::xml_node session : doc->document_element().children("session")) {
+        try {
+            WriteLog(doc, session, reportName, run);
+        } catch (const std::exception&) {
+            AddExceptionFromErr(session, kSource, CurrentErrorAsSvError(kSource));
+        }
+    }
+}
+
+void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const std::string& reportName,
+                                ReportRun& run) const {
+    run.table.Context().gNodeSession = session;
+    const std::string folder = CheckedLogFolder(run.table.ExpandFile(logFolder, false));
+    const std::string pass = GetAttribute(GetSessionNode(doc), "pass", "");
+    std::string earlier;
+    if (pass != "1") {
+        for (const pugi::xpath_node& found : SelectNodes(doc->document_element(), "//report")) {
+            if (reportName == found.node().attribute("name").value()) {
+                earlier = found.node().attribute("path").value();
+                break;
+            }
+        }
+    }
+    const std::string ref = folder + kSessionLogFileName;
+    std::string target = ref;
+    XmlDoc content = doc;
+    if (IsExistingFile(ref)) {
+        switch (ifExists) {
+            case kReportIfExistsException:
+                if (pass == "1") AddException(session, kSource, "Log file already exists: " + ref);
+                return;
+            case kReportIfExistsAppend:
+                content = MergedLog(doc, ref);
+                break;
+            case kReportIfExistsUnique:
+                target = earlier.empty() ? UniqueFileName(ref) : earlier;
+                break;
+            default:
+                break;
+        }
+    }
+    if (!SaveXml(content, target, run.write.xmlRetrySeconds)) {
+        RaiseError(err::kGeneral, kSource, "Session log could not be written: " + target);
+    }
+    GetReportNode(doc, reportName, kSource, target, ref);
+}
+
+}  // namespace sv

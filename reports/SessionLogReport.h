@@ -1,0 +1,32 @@
+// The session log report (type "$RLOG"): at the end of every pass the whole session results
+// document is saved as "$Session.svr.xml" in the folder its template gives, by its if-exists
+// rule (overwrite, merge the session into the file, a unique name, or an exception), and the
+// file is registered as a `report` of type "SessionLog". One thread.
+#pragma once
+
+#include "reports/ReportRunner.h"
+
+namespace sv {
+
+inline constexpr const char* kSessionLogFileName = "$Session.svr.xml";
+
+class SessionLogReport final : public ReportRunner {
+public:
+    // Settings of the definition's `Output` group.
+    std::string logFolder;  // folder template; "<OutputRoot>/" by default
+    std::int32_t ifExists = kReportIfExistsOverwrite;
+
+    SessionLogReport();
+
+    std::string TypeCode() const override { return "$RLOG"; }
+    std::int32_t HelpContextNmb() const override { return 80; }
+    void LoadSettings(pugi::xml_node report) override;
+    void SaveSettings(pugi::xml_node report) const override;
+    std::string ValidateReport(const std::string& reportName, clsMacros& table) override;
+    void ProcessResults(const XmlDoc& doc, const std::string& reportName, ReportRun& run) override;
+
+private:
+    void WriteLog(const XmlDoc& doc, pugi::xml_node session, const std::string& reportName, ReportRun& run) const;
+};
+
+}  // namespace sv
