@@ -2,6 +2,8 @@
 
 #include "panels/ControlBinder.h"
 
+#include <stdexcept>
+
 namespace sv {
 
 ControlContainer::ControlContainer(std::string className) : className_(std::move(className)) {}
@@ -21,6 +23,12 @@ ControlField* ControlContainer::FindControl(std::string_view name, std::int32_t 
         if (field->Name() == name && (index == -1 || field->Index() == index)) return field;
     }
     return nullptr;
+}
+
+ControlField& ControlContainer::Control(std::string_view name, std::int32_t index) const {
+    ControlField* field = FindControl(name, index);
+    if (field == nullptr) throw std::logic_error(className_ + " has no control " + std::string(name));
+    return *field;
 }
 
 ControlField& ControlContainer::Add(ControlKind kind, std::string name, std::string tag, std::int32_t index) {

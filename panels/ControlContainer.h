@@ -39,6 +39,8 @@ public:
 
     // The control of that exact name (and array index, when index is not -1); nullptr when none.
     ControlField* FindControl(std::string_view name, std::int32_t index = -1) const;
+    // The same for a control the model made itself: one that is missing raises std::logic_error.
+    ControlField& Control(std::string_view name, std::int32_t index = -1) const;
 
     // Making controls; the value given is also the field's design-time default. The binding text
     // is the tag[value] text whose Node[path] item names the setting.

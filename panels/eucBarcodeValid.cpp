@@ -5,7 +5,7 @@
 
 namespace sv {
 
-eucBarcodeValid::eucBarcodeValid(BarcodePanelServices& services) : ControlContainer("eucBarcodeValid") {
+eucBarcodeValid::eucBarcodeValid(PanelServices& services) : ControlContainer("eucBarcodeValid") {
     names_ = &AddEditor("eucBcNameCombo1", "", std::make_unique<eucBcNameCombo>(services));
     validation_ = &AddEditor("eucBcValidation1", "", std::make_unique<eucBcValidation>());
     cmbBarcodeType_ = &AddComboBox("cmbBarcodeType", "Node[Type]", BarcodeTypeComboItems(false));

@@ -6,7 +6,7 @@
 // One thread, like every control model.
 #pragma once
 
-#include "panels/BarcodePanelServices.h"
+#include "panels/PanelServices.h"
 #include "panels/ControlContainer.h"
 #include "panels/eucBcNameCombo.h"
 #include "panels/eucBcValidation.h"
@@ -18,7 +18,7 @@ namespace sv {
 
 class eucBarcodeValid : public ControlContainer {
 public:
-    explicit eucBarcodeValid(BarcodePanelServices& services);
+    explicit eucBarcodeValid(PanelServices& services);
 
     // Rebuilds the type list (with "NONE" first unless nType is 1) and the orientation list, and
     // selects the first item of each.

@@ -5,7 +5,6 @@
 #include "processing/SettingsDocs.h"
 #include "processing/MacroText.h"
 
-#include <stdexcept>
 
 namespace sv {
 
@@ -50,12 +49,6 @@ eucBcName::eucBcName() : ControlContainer("eucBcName") {
     for (const char* name : {"txtID_", "txtXPath_", "txtPrefix_", "txtSuffix_"}) {
         Control(name).OnChange([this](ControlField&) { RaiseChanged(); });
     }
-}
-
-ControlField& eucBcName::Control(const std::string& name) const {
-    ControlField* field = FindControl(name);
-    if (field == nullptr) throw std::logic_error("eucBcName has no control " + name);
-    return *field;
 }
 
 void eucBcName::BoxChanged(ControlField& box, std::int32_t min, std::int32_t max) {

@@ -39,7 +39,6 @@ public:
     void ToTheLast();
 
     ControlField& TypeCombo() const { return *cmbType_; }
-    ControlField& Control(const std::string& name) const;
 
 private:
     void RaiseChanged();

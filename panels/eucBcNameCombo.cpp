@@ -31,7 +31,7 @@ std::string ReplaceEvery(std::string text, const std::string& find, const std::s
 
 }  // namespace
 
-eucBcNameCombo::eucBcNameCombo(BarcodePanelServices& services)
+eucBcNameCombo::eucBcNameCombo(PanelServices& services)
     : ControlContainer("eucBcNameCombo"), services_(services) {
     AddOther("Label1");
     cmbName_ = &AddComboBox("cmbName", "", {});

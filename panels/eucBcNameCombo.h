@@ -8,7 +8,7 @@
 // One thread, like every control model.
 #pragma once
 
-#include "panels/BarcodePanelServices.h"
+#include "panels/PanelServices.h"
 #include "panels/ControlContainer.h"
 #include "panels/eucBcName.h"
 
@@ -23,7 +23,7 @@ inline constexpr const char* kOutputTemplateBox = "txtFileOut_";
 
 class eucBcNameCombo : public ControlContainer {
 public:
-    explicit eucBcNameCombo(BarcodePanelServices& services);
+    explicit eucBcNameCombo(PanelServices& services);
 
     // The barcode number of the field macros (1 or 2), set by the panel.
     std::int32_t nBcIndex = 0;
@@ -61,7 +61,7 @@ private:
     std::string AskName(const std::string& preset, bool checkExisting, const std::string& renamed = {});
     void RewriteOutputTemplate(const std::string& oldName, const std::string& newName);
 
-    BarcodePanelServices& services_;
+    PanelServices& services_;
     ControlField* cmbName_;
     ControlField* cmdRename_;
     ControlField* cmdDelete_;

@@ -4,7 +4,7 @@
 
 namespace sv {
 
-oucBarcodeDocs::oucBarcodeDocs(BarcodePanelServices& services)
+oucBarcodeDocs::oucBarcodeDocs(PanelServices& services)
     : OptionPanel("oucBarcodeDocs", "oBarcodeDocs", "Barcodes", 192, 52),
       services_(services),
       answers_(services.Settings()) {

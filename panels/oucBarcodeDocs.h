@@ -7,7 +7,7 @@
 #pragma once
 
 #include "panels/BarcodeDefinition.h"
-#include "panels/BarcodePanelServices.h"
+#include "panels/PanelServices.h"
 #include "panels/OptionPanel.h"
 #include "panels/eucBarcodeValid.h"
 
@@ -23,7 +23,7 @@ inline constexpr std::int32_t kSecondaryFolderId = 104;
 
 class oucBarcodeDocs : public OptionPanel, public IBarcodeDefinition {
 public:
-    explicit oucBarcodeDocs(BarcodePanelServices& services);
+    explicit oucBarcodeDocs(PanelServices& services);
 
     // Refreshes both editors, shows the secondary frame and field names as Doc\SecondaryBc says,
     // refreshes the status line and reloads the field lists.
@@ -49,7 +49,7 @@ public:
     eucBarcodeValid& Barcode2() const { return *barcode2_; }
 
 private:
-    BarcodePanelServices& services_;
+    PanelServices& services_;
     DocumentDefinitionAnswers answers_;
     eucBarcodeValid* barcode1_;
     eucBarcodeValid* barcode2_;

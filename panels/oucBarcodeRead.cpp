@@ -3,7 +3,6 @@
 #include "panels/BarcodeTypes.h"
 #include "panels/PanelControls.h"
 
-#include <stdexcept>
 
 namespace sv {
 
@@ -28,7 +27,7 @@ constexpr const char* kVariantBoxes[] = {"i25Csum", "Code39Basic", "Code39BasicC
 
 }  // namespace
 
-oucBarcodeRead::oucBarcodeRead(BarcodePanelServices& services)
+oucBarcodeRead::oucBarcodeRead(PanelServices& services)
     : OptionPanel("oucBarcodeRead", "oBarcodeRead", "Barcodes", 192, 53), services_(services) {
     AddCheckBox("AutoDetect", Node("Autodetect"), kChecked);
     for (const ReportingSymbology& box : kReportingSymbologies) AddCheckBox(std::string(box.control), Node(box.key));
@@ -44,12 +43,6 @@ oucBarcodeRead::oucBarcodeRead(BarcodePanelServices& services)
     for (ControlField* box : i25Group_) box->OnChange([this](ControlField& b) { GroupClicked(b, i25Group_); });
     Control("AutoDetect").OnChange([this](ControlField&) { AutoDetectRule(); });
     EnableRule();
-}
-
-ControlField& oucBarcodeRead::Control(const std::string& name) const {
-    ControlField* field = FindControl(name);
-    if (field == nullptr) throw std::logic_error("oucBarcodeRead has no control " + name);
-    return *field;
 }
 
 void oucBarcodeRead::AfterLoad() {

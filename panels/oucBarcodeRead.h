@@ -8,7 +8,7 @@
 #pragma once
 
 #include "panels/BarcodeDefinition.h"
-#include "panels/BarcodePanelServices.h"
+#include "panels/PanelServices.h"
 #include "panels/OptionPanel.h"
 #include "panels/eucBcValidation.h"
 
@@ -16,7 +16,7 @@ namespace sv {
 
 class oucBarcodeRead : public OptionPanel, public IBarcodeDefinition {
 public:
-    explicit oucBarcodeRead(BarcodePanelServices& services);
+    explicit oucBarcodeRead(PanelServices& services);
 
     // Runs the auto-detect rule, so the enabled states match the loaded values.
     void AfterLoad() override;
@@ -30,8 +30,6 @@ public:
     bool isDataMatrix(const std::string& root) const override;
     bool isQR(const std::string& root) const override;
 
-    // The control of that name; raises a logic error when there is none.
-    ControlField& Control(const std::string& name) const;
     eucBcValidation& ValidationCtrl() const { return *validation_; }
 
 private:
@@ -40,7 +38,7 @@ private:
     void EnableRule();
     std::int32_t StoredMask(BarcodeQuery query, bool onlyOne) const;
 
-    BarcodePanelServices& services_;
+    PanelServices& services_;
     eucBcValidation* validation_;
     std::vector<ControlField*> code39Group_;
     std::vector<ControlField*> i25Group_;

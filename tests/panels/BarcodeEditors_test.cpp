@@ -148,7 +148,7 @@ TEST(eucBcNameTest, TheTypeShowsItsRowAndTheDesignValuesMakeTheNewFieldEntry) {
 }
 
 TEST(eucBarcodeValidTest, FillComboTypeOffersNoneOnlyForOtherDefinitionsAndResetsBothLists) {
-    BarcodePanelServices services;
+    PanelServices services;
     eucBarcodeValid editor(services);
     editor.FillComboType(1);
     EXPECT_EQ(editor.TypeCombo().Items().size(), 24u);
@@ -163,7 +163,7 @@ TEST(eucBarcodeValidTest, FillComboTypeOffersNoneOnlyForOtherDefinitionsAndReset
 }
 
 TEST(eucBarcodeValidTest, ChangesOfTypeOrientationAndFilterRaiseTheChangeEvent) {
-    BarcodePanelServices services;
+    PanelServices services;
     eucBarcodeValid editor(services);
     editor.FillComboType(1);
     int changed = 0;
@@ -185,7 +185,7 @@ XmlDoc SavedDefinition(ControlContainer& container) {
 }
 
 TEST(eucBarcodeValidTest, StoredTypesOutsideTheListKeepOnlyNoneAndAnUnknownOrientationLeavesTheCombo) {
-    BarcodePanelServices services;
+    PanelServices services;
     eucBarcodeValid editor(services);
     editor.FillComboType(1);
     SelectCode(editor.TypeCombo(), 3);

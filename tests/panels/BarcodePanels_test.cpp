@@ -16,7 +16,7 @@ namespace {
 struct Settings {
     ProjectContext project;
     clsXmlSettings reader;
-    BarcodePanelServices services;
+    PanelServices services;
     Settings() {
         EnsureElementPath(project.configDoc->document_element(), kProjectRootPath, false);
         reader.doc = project.configDoc;

@@ -20,7 +20,7 @@ namespace {
 struct Fixture {
     ProjectContext project;
     clsXmlSettings settings;
-    BarcodePanelServices services;
+    PanelServices services;
     std::deque<std::optional<std::string>> answers;  // what the prompt answers, in turn (then: cancel)
     std::vector<std::string> presets;                // what it was preset with
     std::int32_t nextId = 12345678;

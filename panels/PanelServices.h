@@ -1,7 +1,8 @@
-// What the barcode panels and their editors reach outside themselves: the project flags (a load in
-// progress keeps the field editor from writing), the settings reader, the option-panel registry
-// (the Output panel's document name box, which a field rename rewrites), the name prompt and the
-// rebuild-and-check of the status line. The main window fills it once; tests fill it with fakes.
+// What the panel models and their editors reach outside themselves: the project flags (while a
+// project loads, editors do not write back and panels do not rebuild the project document), the
+// settings reader, the option-panel registry (the Output panel's document name box, which a field
+// rename rewrites), the name prompt and new field identities. The main window fills it once
+// (AddPanelFactories); tests fill it with fakes.
 // Belongs to the thread of the windows.
 #pragma once
 
@@ -21,7 +22,7 @@ class OptionForms;
 // text; the text typed, or nothing when cancelled or closed.
 using NamePrompt = std::function<std::optional<std::string>(const std::string& kind, const std::string& preset)>;
 
-struct BarcodePanelServices {
+struct PanelServices {
     ProjectContext* project = nullptr;         // nullptr: no load is ever in progress
     const clsXmlSettings* settings = nullptr;  // nullptr: the program's reader gSettings()
     OptionForms* forms = nullptr;              // nullptr: no Output panel to rewrite

@@ -1,0 +1,21 @@
+#include "panels/PanelFactories.h"
+
+#include "panels/oucBarcodeDocs.h"
+#include "panels/oucBarcodeFlags.h"
+#include "panels/oucBarcodeRead.h"
+#include "panels/oucInput.h"
+#include "panels/oucProfile.h"
+
+namespace sv {
+
+void AddPanelFactories(OptionForms& forms, PanelServices& services) {
+    services.forms = &forms;
+    services.project = &forms.Context();
+    forms.AddFactory("oucInput", [&services](ProjectContext&) { return std::make_unique<oucInput>(services); });
+    forms.AddFactory("oucProfile", [&services](ProjectContext&) { return std::make_unique<oucProfile>(services); });
+    forms.AddFactory("oucBarcodeDocs", [&services](ProjectContext&) { return std::make_unique<oucBarcodeDocs>(services); });
+    forms.AddFactory("oucBarcodeFlags", [](ProjectContext&) { return std::make_unique<oucBarcodeFlags>(); });
+    forms.AddFactory("oucBarcodeRead", [&services](ProjectContext&) { return std::make_unique<oucBarcodeRead>(services); });
+}
+
+}  // namespace sv

@@ -1,0 +1,169 @@
+#include "panels/PostProcessing.h"
+
+#include "engine/core/ExceptionRecords.h"
+#include "engine/core/RunState.h"
+#include "engine/core/SessionResults.h"
+#include "foundation/SvError.h"
+#include "foundation/PageReference.h"
+#include "foundation/UtilFileSystem.h"
+#include "processing/MacroText.h"
+#include "processing/OutputFolders.h"
+#include "processing/ProcessingHelpers.h"
+#include "processing/ProcessingMode.h"
+#include "processing/clsMacros.h"
+
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <unistd.h>
+
+namespace sv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void Fail(const std::string& text) {
+    RaiseError(err::kGeneral, kPostProcessingSource, text);
+}
+
+// The page references that written output and exception documents of the session hold.
+std::set<std::string> PagesInDocuments(pugi::xml_node session) {
+    std::set<std::string> pages;
+    for (const char* xpath : {".//document/page", ".//docExcept/pageExcept"}) {
+        for (const pugi::xpath_node& page : session.select_nodes(xpath)) pages.insert(page.node().attribute("source").value());
+    }
+    return pages;
+}
+
+// A page the documents phase handled and left out of every document on purpose.
+bool DroppedBySetting(pugi::xml_node image, const clsXmlSettings& settings) {
+    const pugi::xml_node results = SelectSingleNode(image, "Results[@type='Document']").node();
+    if (!results) return false;
+    if (IsTrueText(results.attribute("isBlank").value())) return true;
+    const bool dropsIdPages = settings.GetInteger("Doc\\DeleteDocIdPage", 0) == 1 ||
+                              settings.GetInteger("Doc\\DeleteFolderIdPage", 0) == 1;
+    return dropsIdPages && SelectSingleNode(image, ".//Barcode").node();
+}
+
+std::string PageNotInOutput(pugi::xml_node file, const std::set<std::string>& written, const clsXmlSettings& settings) {
+    for (pugi::xml_node image : file.children("image")) {
+        const std::string page = image.attribute("path").value();
+        if (written.count(page) == 0 && !DroppedBySetting(image, settings)) {
+            return "Input file is kept: page " + std::to_string(GetPageNumber(page)) +
+                   " is in no written output or exception document";
+        }
+    }
+    return {};
+}
+
+// The move target: the folder, the file's name, and a free name when that is taken.
+std::string FreeTarget(const std::string& folder, const std::string& input) {
+    std::string target = AddBackslash(folder) + PathLastPart(input);
+    if (!fs::exists(target)) return target;
+    target = AddSessionIdToFileName(target);
+    return fs::exists(target) ? UniqueFileName(target) : target;
+}
+
+// Moves the file to a target that does not exist: a hard link and an unlink on one file system
+// (a link never replaces a file), else an exclusive copy whose size is checked before the input
+// is deleted. Raises on every failure; the input stays where it was unless the move completed.
+void MoveFile(const std::string& input, const std::string& target) {
+    if (::link(input.c_str(), target.c_str()) == 0) {
+        if (::unlink(input.c_str()) != 0) {
+            const std::error_code error(errno, std::generic_category());
+            ::unlink(target.c_str());
+            Fail("Input file could not be removed from the input folder: " + input + ": " + error.message());
+        }
+        return;
+    }
+    if (errno == EEXIST) Fail("File already exists: " + target);
+    std::error_code error;
+    if (!fs::copy_file(input, target, fs::copy_options::none, error)) {
+        Fail("Input file could not be copied to " + target + ": " + error.message());
+    }
+    const auto inputSize = fs::file_size(input, error);
+    const auto copySize = error ? 0 : fs::file_size(target, error);
+    if (error || copySize != inputSize) {
+        fs::remove(target, error);
+        Fail("Copy of the input file is incomplete: " + target);
+    }
+    if (!fs::remove(input, error) || error) {
+        Fail("Input file was copied to " + target + " but could not be deleted: " + error.message());
+    }
+}
+
+void DeleteInput(const std::string& input) {
+    if (!fs::exists(input)) Fail("Input file to delete does not exist: " + input);
+    std::error_code error;
+    if (!fs::remove(input, error) || error) Fail("Input file could not be deleted: " + input + ": " + error.message());
+}
+
+void AppendProc(pugi::xml_node file, const char* type, const std::string& path = {}) {
+    pugi::xml_node proc = file.append_child("Proc");
+    SetAttribute(proc, "type", type);
+    SetAttribute(proc, "path", path);
+}
+
+bool AlreadyDone(pugi::xml_node file) {
+    for (pugi::xml_node proc : file.children("Proc")) {
+        const std::string type = proc.attribute("type").value();
+        if (type == "Move" || type == "Delete") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string PageNotInOutput(pugi::xml_node file, const clsXmlSettings& settings) {
+    pugi::xml_node session = file;
+    while (session && std::string_view(session.name()) != "session") session = session.parent();
+    return PageNotInOutput(file, PagesInDocuments(session ? session : file.root()), settings);
+}
+
+void PostProcessInputFiles(const XmlDoc& results, clsMacros& table) {
+    const pugi::xml_node session = GetSessionNode(results);
+    if (!session) return;
+    const clsXmlSettings& settings = table.Settings();
+    const std::int32_t action = settings.GetInteger("Output\\PostProc", 0);
+    if (action != kPostProcMove && action != kPostProcDelete) return;
+    const bool documentMode = GetProcessingMode(settings) >= kModeRename && GetProcessingMode(settings) <= kModeAssemble;
+    const std::string pass = session.attribute("pass").value();
+    const std::set<std::string> written = PagesInDocuments(session);
+    MacroContext& context = table.Context();
+
+    for (const pugi::xpath_node& found : session.select_nodes(".//file")) {
+        const pugi::xml_node file = found.node();
+        if (pass != file.attribute("pass").value()) continue;
+        context.gNodeFile = file;
+        if (!ResultsCoverImages(file, false) || AlreadyDone(file)) continue;
+        try {
+            context.gNodeImage = pugi::xml_node();
+            context.gNodeBarcode1 = pugi::xml_node();
+            const std::string input = file.attribute("path").value();
+            if (documentMode) {
+                if (const std::string kept = PageNotInOutput(file, written, settings); !kept.empty()) Fail(kept);
+            } else if (action == kPostProcDelete) {
+                Fail("Input file is kept: its pages are in no output document");
+            }
+            if (action == kPostProcDelete) {
+                DeleteInput(input);
+                AppendProc(file, "Delete");
+                continue;
+            }
+            const std::string folder = table.Expand(settings.GetString("Output\\PostProcFolder", ""), false);
+            if (folder.empty()) continue;
+            const std::string target = FreeTarget(folder, input);
+            if (!CreateFolderPath(GetParentFolderName(target), false)) {
+                Fail("Folder could not be created: " + GetParentFolderName(target));
+            }
+            if (!IsExistingFile(input)) Fail("File to copy does not exists: " + input);
+            MoveFile(input, target);
+            AppendProc(file, "Move", target);
+        } catch (const std::exception&) {
+            AddExceptionFromErr(file, kPostProcessingSource, CurrentErrorAsSvError());
+        }
+    }
+}
+
+}  // namespace sv

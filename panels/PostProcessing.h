@@ -1,0 +1,37 @@
+// Post-processing of input files after a pass: every input file of the pass whose pages have all
+// been dealt with is moved to the processed folder or deleted, as Output\PostProc says, with a
+// Proc element under its file element; each failure is an exception (source "PostProcessing") of
+// that file only. An input is never lost: in the document modes a file is moved or deleted only
+// when each of its pages is in a written output or exception document of the session (or was
+// dropped by a setting: a blank page or an ID page the project removes); in Barcode Reporting,
+// where no document holds the pages, a file is moved once every page was read and never deleted.
+// A move renames the file where it can, else copies it, checks the copy's size and then deletes
+// the input; a taken name gets a free one and nothing is overwritten. Proc records what happened.
+// Runs to its end on the thread that owns the results document and the macro table.
+#pragma once
+
+#include "foundation/UtilXmlAPI.h"
+#include "foundation/clsXmlSettings.h"
+
+#include <string>
+
+namespace sv {
+
+class clsMacros;
+
+inline constexpr const char* kPostProcessingSource = "PostProcessing";
+
+// Output\PostProc.
+inline constexpr std::int32_t kPostProcLeave = 100;
+inline constexpr std::int32_t kPostProcMove = 101;
+inline constexpr std::int32_t kPostProcDelete = 102;
+
+// The post-processing of the current pass of the results document, with the settings and macro
+// context of the table (the input file becomes the context's file for its target folder).
+void PostProcessInputFiles(const XmlDoc& results, clsMacros& table);
+
+// Why the file may not be moved or deleted yet ("" when it may): the first page of the file that
+// no written output or exception document of the session holds and no setting dropped.
+std::string PageNotInOutput(pugi::xml_node file, const clsXmlSettings& settings);
+
+}  // namespace sv

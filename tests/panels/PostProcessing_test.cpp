@@ -1,0 +1,187 @@
+#include "panels/PostProcessing.h"
+
+#include "engine/core/RunState.h"
+#include "processing/MacroCatalogue.h"
+#include "processing/clsMacros.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadText;
+using test::TempDir;
+
+// A pass over input files in a temporary folder, with its results document and settings.
+struct PostProcessingTest : ::testing::Test {
+    TempDir dir;
+    clsXmlSettings settings;
+    MacroContext context;
+    clsMacros table{context, settings};
+    XmlDoc results = OpenXml("<SortivoResults><session pass=\"2\"><folder/></session></SortivoResults>");
+
+    PostProcessingTest() {
+        settings.doc = OpenXml("<Sortivo><Root/></Sortivo>");
+        BuildMacroTable(table);
+        gSessionId() = "2026-12-14_10-00-00";
+        Set("Main\\Profile", "105");
+        Set("Doc\\Profile", "101");
+        Set("Output\\PostProc", "101");
+        Set("Output\\PostProcFolder", dir.path() + "/done/<InpBaseName>");
+    }
+    void Set(const std::string& path, const std::string& value) {
+        std::string xpath = path;
+        for (char& c : xpath) c = c == '\\' ? '/' : c;
+        EnsureElementPath(settings.doc->document_element().first_child(), xpath, false).text().set(value.c_str());
+    }
+    pugi::xml_node Session() const { return results->document_element().child("session"); }
+    // An input file of `pages` pages, each read (or as given), and the file element.
+    pugi::xml_node AddFile(const std::string& name, int pages, const std::string& pass = "2") {
+        const std::string path = dir.Write("in/" + name, "content of " + name);
+        pugi::xml_node file = Session().child("folder").append_child("file");
+        file.append_attribute("path").set_value(path.c_str());
+        file.append_attribute("pass").set_value(pass.c_str());
+        for (int n = 1; n <= pages; ++n) {
+            pugi::xml_node image = file.append_child("image");
+            image.append_attribute("path").set_value((path + "?image=" + std::to_string(n)).c_str());
+            image.append_child("Results").append_attribute("type").set_value("Document");
+        }
+        return file;
+    }
+    // The pages given (1-based) written into an output document, or into an exception document.
+    void Write(pugi::xml_node file, std::initializer_list<int> pages, bool exception = false) {
+        pugi::xml_node document = Session().append_child(exception ? "docExcept" : "document");
+        for (const int n : pages) {
+            pugi::xml_node page = document.append_child(exception ? "pageExcept" : "page");
+            page.append_attribute("source").set_value((std::string(file.attribute("path").value()) + "?image=" + std::to_string(n)).c_str());
+        }
+    }
+    void Run() { PostProcessInputFiles(results, table); }
+    static std::string Proc(pugi::xml_node file, const char* attribute) {
+        return file.child("Proc").attribute(attribute).value();
+    }
+    static std::string ExceptionText(pugi::xml_node file) { return file.child("Exception").text().get(); }
+};
+
+TEST_F(PostProcessingTest, AMoveTakesTheFileIntoTheExpandedFolderAndRecordsWhereItWent) {
+    const pugi::xml_node file = AddFile("a.tif", 2);
+    Write(file, {1});
+    Write(file, {2}, true);
+    const std::string input = file.attribute("path").value();
+    Run();
+    const std::string target = dir.path() + "/done/a/a.tif";
+    EXPECT_EQ(Proc(file, "type"), "Move");
+    EXPECT_EQ(Proc(file, "path"), target);
+    EXPECT_FALSE(fs::exists(input));
+    EXPECT_EQ(ReadText(target), "content of a.tif");
+    EXPECT_FALSE(file.child("Exception"));
+    Run();  // done already: nothing more
+    EXPECT_EQ(std::distance(file.children("Proc").begin(), file.children("Proc").end()), 1);
+}
+
+TEST_F(PostProcessingTest, ATakenNameGetsTheSessionIdThenANumberAndNothingIsOverwritten) {
+    dir.Write("done/b/b.tif", "older");
+    dir.Write("done/b/b.2026-12-14_10-00-00.tif", "older still");
+    const pugi::xml_node first = AddFile("b.tif", 1);
+    Write(first, {1});
+    Run();
+    EXPECT_EQ(Proc(first, "path"), dir.path() + "/done/b/b.2026-12-14_10-00-00._0001_.tif");
+    EXPECT_EQ(ReadText(dir.path() + "/done/b/b.tif"), "older");
+    EXPECT_EQ(ReadText(dir.path() + "/done/b/b.2026-12-14_10-00-00.tif"), "older still");
+    EXPECT_EQ(ReadText(Proc(first, "path")), "content of b.tif");
+}
+
+TEST_F(PostProcessingTest, AFileIsKeptWhileAPageIsInNoWrittenDocument) {
+    const pugi::xml_node partly = AddFile("partly.tif", 3);
+    Write(partly, {1, 3});
+    const pugi::xml_node dropped = AddFile("dropped.tif", 2);
+    Write(dropped, {2});
+    dropped.first_child().child("Results").append_attribute("isBlank").set_value("1");
+    Run();
+    EXPECT_FALSE(partly.child("Proc"));
+    EXPECT_EQ(ExceptionText(partly), "Input file is kept: page 2 is in no written output or exception document");
+    EXPECT_EQ(std::string(partly.child("Exception").attribute("source").value()), "PostProcessing");
+    EXPECT_TRUE(fs::exists(partly.attribute("path").value()));
+    EXPECT_EQ(Proc(dropped, "type"), "Move");  // a blank page the project removes counts as handled
+
+    // An ID page the project deletes is handled too.
+    Set("Doc\\DeleteDocIdPage", "1");
+    const pugi::xml_node separator = AddFile("sep.tif", 2);
+    separator.first_child().child("Results").append_child("Barcode").text().set("DOC1");
+    Write(separator, {2});
+    Run();
+    EXPECT_EQ(Proc(separator, "type"), "Move");
+}
+
+TEST_F(PostProcessingTest, FilesOfOtherPassesUncoveredFilesAndLeaveAreNotTouched) {
+    const pugi::xml_node earlier = AddFile("earlier.tif", 1, "1");
+    Write(earlier, {1});
+    const pugi::xml_node unread = AddFile("unread.tif", 2);
+    unread.last_child().remove_child("Results");
+    Write(unread, {1, 2});
+    Run();
+    EXPECT_FALSE(earlier.child("Proc"));
+    EXPECT_FALSE(unread.child("Proc"));
+    EXPECT_FALSE(unread.child("Exception"));
+    Set("Output\\PostProc", "100");
+    const pugi::xml_node left = AddFile("left.tif", 1);
+    Write(left, {1});
+    Run();
+    EXPECT_FALSE(left.child("Proc"));
+    EXPECT_TRUE(fs::exists(left.attribute("path").value()));
+}
+
+TEST_F(PostProcessingTest, DeleteRemovesTheFileAndRecordsOnlyWhatHappened) {
+    Set("Output\\PostProc", "102");
+    const pugi::xml_node file = AddFile("c.tif", 1);
+    Write(file, {1});
+    const pugi::xml_node gone = AddFile("gone.tif", 1);
+    Write(gone, {1});
+    fs::remove(gone.attribute("path").value());
+    Run();
+    EXPECT_EQ(Proc(file, "type"), "Delete");
+    EXPECT_FALSE(fs::exists(file.attribute("path").value()));
+    EXPECT_FALSE(gone.child("Proc"));
+    EXPECT_EQ(ExceptionText(gone), "Input file to delete does not exist: " + std::string(gone.attribute("path").value()));
+}
+
+TEST_F(PostProcessingTest, AFailureKeepsThatFileAndTheNextFilesGoOn) {
+    dir.Write("blocked", "a file where a folder should be");
+    Set("Output\\PostProcFolder", dir.path() + "/blocked/<InpBaseName>");
+    const pugi::xml_node blocked = AddFile("d.tif", 1);
+    Write(blocked, {1});
+    Run();
+    EXPECT_FALSE(blocked.child("Proc"));
+    EXPECT_TRUE(fs::exists(blocked.attribute("path").value()));
+    EXPECT_NE(ExceptionText(blocked), "");
+
+    Set("Output\\PostProcFolder", dir.path() + "/<NoSuchMacro>");
+    const pugi::xml_node unknown = AddFile("e.tif", 1);
+    Write(unknown, {1});
+    const pugi::xml_node next = AddFile("f.tif", 1);
+    Write(next, {1});
+    Run();
+    EXPECT_EQ(ExceptionText(unknown).find("Unknown Macro"), 0u);
+    EXPECT_EQ(ExceptionText(next).find("Unknown Macro"), 0u);
+    EXPECT_TRUE(fs::exists(unknown.attribute("path").value()));
+}
+
+TEST_F(PostProcessingTest, BarcodeReportingMovesReadFilesButNeverDeletesThem) {
+    Set("Main\\Profile", "104");
+    const pugi::xml_node file = AddFile("r.tif", 1);
+    Run();
+    EXPECT_EQ(Proc(file, "type"), "Move");
+    Set("Output\\PostProc", "102");
+    const pugi::xml_node kept = AddFile("k.tif", 1);
+    Run();
+    EXPECT_FALSE(kept.child("Proc"));
+    EXPECT_TRUE(fs::exists(kept.attribute("path").value()));
+    EXPECT_EQ(ExceptionText(kept), "Input file is kept: its pages are in no output document");
+}
+
+}  // namespace
+}  // namespace sv
