@@ -57,11 +57,11 @@ std::vector<BarcodeHit> ReadOwnSymbologies(const GreyPage& page, const OwnReadOp
             if (airline) DecodeAirline25Row(runs, y, rows);
             if (anyPostal) DecodePostalRow(sv.view, runs, y, postal, rows);
         }
-        // Patch bars are long: a patch seen on less than a quarter inch of rows is no patch.
-        const int patchRows = std::max(3, static_cast<int>((o.dpi > 0 ? o.dpi : 200) / 4 / rowStep));
         std::vector<RowHit> patches, others;
         for (RowHit& r : rows) (r.type == sym::kPatch ? patches : others).push_back(std::move(r));
-        std::vector<BarcodeHit> hits = GroupRowHits(sv, std::move(patches), 3 * rowStep, patchRows);
+        std::vector<BarcodeHit> hits = GroupRowHits(sv, std::move(patches), 3 * rowStep, 3, [&](const RowGroup& g) {
+            return IsPatchShape(g, rowStep, o.dpi);
+        });
         for (BarcodeHit& h : GroupRowHits(sv, std::move(others), 3 * rowStep, 2)) hits.push_back(std::move(h));
         for (BarcodeHit& h : hits) {
             if (h.type == sym::kPatch) PatchReadDownwards(h);

@@ -62,7 +62,8 @@ std::vector<Run> RowRuns(const StridedView& v, int y, std::vector<DarkRun>& dark
     return runs;
 }
 
-std::vector<BarcodeHit> GroupRowHits(const ScanView& sv, std::vector<RowHit> hits, int maxGap, int minRows) {
+std::vector<BarcodeHit> GroupRowHits(const ScanView& sv, std::vector<RowHit> hits, int maxGap, int minRows,
+                                     const RowGroupCheck& check) {
     std::sort(hits.begin(), hits.end(), [](const RowHit& a, const RowHit& b) { return a.y < b.y; });
     struct Group {
         RowHit first;
@@ -89,6 +90,7 @@ std::vector<BarcodeHit> GroupRowHits(const ScanView& sv, std::vector<RowHit> hit
     for (const Group& g : groups) {
         if (g.rows < minRows) continue;
         const Outline o = MeasureBars(sv.view, ViewBox{g.x0, g.first.y, g.x1, g.lastY});
+        if (check && !check({o, g.first.y, g.lastY, g.rows})) continue;
         const ViewBox box = o.Mapped(sv.toPage).Bounds();
         BarcodeHit hit;
         hit.type = g.first.type;
@@ -96,11 +98,11 @@ std::vector<BarcodeHit> GroupRowHits(const ScanView& sv, std::vector<RowHit> hit
         hit.data = hit.text;
         hit.encoding = enc::kText;
         hit.rect = {box.x0, box.y0, box.x1, box.y1};
-        // Reading direction on the page: along the view's rows, backwards when reversed.
-        const double mx = (o.x[0] + o.x[2]) / 2, my = (o.y[0] + o.y[2]) / 2;
-        const double step = g.reversedVotes > 0 ? -50 : 50;
-        const PagePoint from = sv.toPage(mx, my), to = sv.toPage(mx + step, my);
-        hit.rotation = QuarterTurnOf(to.x - from.x, to.y - from.y) / 90;
+        // Reading direction on the page: across the bars (along the outline's top side, which
+        // follows their slant), backwards when reversed.
+        const PagePoint from = sv.toPage(o.x[0], o.y[0]), to = sv.toPage(o.x[1], o.y[1]);
+        const double sign = g.reversedVotes > 0 ? -1 : 1;
+        hit.rotation = QuarterTurnOf(sign * (to.x - from.x), sign * (to.y - from.y)) / 90;
         hit.moduleSize = EstimateModuleSize(sv.view, o, true);
         out.push_back(std::move(hit));
     }

@@ -9,6 +9,7 @@
 #include "platform/vexilon/barcodes/ReaderPage.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,9 +46,20 @@ struct RowHit {
     bool reversed = false;
 };
 
+// A group of row hits as a symbol in its view: the outline of its whole bars and the rows
+// of the view it was read on.
+struct RowGroup {
+    Outline outline;
+    int firstY = 0, lastY = 0, rows = 0;
+};
+using RowGroupCheck = std::function<bool(const RowGroup&)>;
+
 // Groups row hits of equal value on nearby rows (at most maxGap apart, overlapping spans)
-// into symbols seen on at least minRows rows; each becomes a result whose outline covers
-// the whole bars, in page coordinates.
-std::vector<BarcodeHit> GroupRowHits(const ScanView& sv, std::vector<RowHit> hits, int maxGap, int minRows);
+// into symbols seen on at least minRows rows (and passing check, when given); each becomes
+// a result whose outline covers the whole bars, in page coordinates. Its rotation is the
+// direction across its bars on the page (so a symbol seen in a 45-degree view reads as it
+// stands on the page).
+std::vector<BarcodeHit> GroupRowHits(const ScanView& sv, std::vector<RowHit> hits, int maxGap, int minRows,
+                                     const RowGroupCheck& check = {});
 
 }  // namespace sv::vx

@@ -9,13 +9,6 @@ namespace {
 
 using ZXing::BarcodeFormat;
 
-ReaderSettings Everything1D() {
-    ReaderSettings s = OneD(sym::kZxLinear | sym::kPatch | sym::kAirline25 | sym::kPostnetFamily |
-                            sym::kFourStateFamily, dir::kAnyAngle);
-    s.autoDetect1D = true;
-    return s;
-}
-
 TEST(ReaderSafety, IdenticalCodesAndTallCodesAreEachReadOnce) {
     for (int bpp : {1, 8}) {
         PageCanvas page(300);

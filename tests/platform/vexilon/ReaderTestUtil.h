@@ -20,6 +20,15 @@ inline ReaderSettings OneD(std::int32_t type, std::int32_t directions = dir::kBo
     return s;
 }
 
+// A 1-D reader as a user who enabled everything runs it: every symbology, any angle.
+inline ReaderSettings Everything1D() {
+    ReaderSettings s = OneD(sym::kZxLinear | sym::kPatch | sym::kAirline25 | sym::kPostnetFamily |
+                                sym::kFourStateFamily,
+                            dir::kAnyAngle);
+    s.autoDetect1D = true;
+    return s;
+}
+
 inline ReaderSettings Matrix(BarcodeReaderKind kind) {
     ReaderSettings s;
     s.kind = kind;

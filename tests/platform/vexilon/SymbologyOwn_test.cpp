@@ -3,6 +3,9 @@
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
 #include "platform/vexilon/barcodes/TwoOfFiveAirline.h"
+#include "tests/support/PhotoPages.h"
+
+#include <random>
 
 namespace sv::vx::test {
 namespace {
@@ -29,6 +32,75 @@ TEST(SymbologyOwn, PatchCodesUprightAndLying) {
     }
 }
 
+// Under "any angle" the 45-degree views see a patch too: it is still one patch, named as
+// read from the left or the top of the page (a patch turned over reads backwards: 1 and 6,
+// 3 and T swap), with or without a resolution.
+TEST(SymbologyOwn, PatchSheetAtAnyAngleIsOnePatch) {
+    const std::string patches = "12346T", turnedOver = "62T413";
+    for (std::size_t i = 0; i < patches.size(); ++i) {
+        const char patch = patches[i];
+        for (int degrees : {0, 90, 180, 270}) {
+            for (bool dpiKnown : {true, false}) {
+                SCOPED_TRACE(std::string("patch ") + patch + " at " + std::to_string(degrees) +
+                             (dpiKnown ? "" : " without resolution"));
+                PageCanvas page(200);
+                page.AddTextClutter(4, 100, 600);
+                page.Place(PatchSymbol(patch, 200), 800, 1200, 1, degrees, 80);
+                Raster r = page.Finish(degrees % 180 ? 8 : 1);
+                if (!dpiKnown) r.xDpi = r.yDpi = 0;
+                const auto hits = ReadPageBarcodes(OneD(sym::kPatch, dir::kAnyAngle), r);
+                const char seen = degrees < 180 ? patch : turnedOver[i];
+                ASSERT_EQ(Texts(hits), std::vector<std::string>{std::string(1, seen)});
+                EXPECT_EQ(hits[0].rotation, degrees % 180 ? rot::k90 : rot::k0);
+            }
+        }
+    }
+}
+
+// Photos hold many bars and holes that are no patch: a perforated plate, and the bars of
+// Code 39 and EAN-13 symbols seen close up (photos carry no resolution).
+TEST(SymbologyOwn, NoPatchInPhotosOfPlatesOrOtherCodes) {
+    const ReaderSettings all = Everything1D();
+    {
+        SymbolShape plate;
+        std::mt19937 rng(9);
+        plate.width = plate.height = 1200;
+        for (int row = 0; row < 35; ++row)
+            for (int col = 0; col < 35; ++col) {
+                // Round holes of slightly varying size, in staggered rows.
+                const double r = 8 + rng() % 8, cx = col * 34 + (row % 2) * 17 + 17, cy = row * 34 + 17;
+                for (int k = -4; k <= 4; ++k) {
+                    const double dy = r * k / 4.5, half = std::sqrt(r * r - dy * dy);
+                    plate.boxes.push_back({cx - half, cy + dy - r / 9, cx + half, cy + dy + r / 9});
+                }
+            }
+        PageCanvas page(150);
+        page.Place(plate, page.Width() / 2.0, page.Height() / 2.0, 1, 7);
+        for (unsigned seed : {1u, 2u}) {
+            PhotoLook look;
+            look.seed = seed;
+            EXPECT_EQ(Texts(ReadPageBarcodes(all, PhotoOf(page.Finish(8), look))), std::vector<std::string>{});
+        }
+    }
+    {
+        // Four bars like a patch (narrow, wide, wide, narrow) among the bars of another
+        // code, whose spaces are up to two and a half narrow bars wide.
+        SymbolShape bars;
+        double x = 0;
+        const double widths[] = {1, 2, 1, 1, 3, 1, 2, 1, 1, 2.5, 1, 1, 2.5, 1, 2.5, 1, 1, 2.5, 2, 1, 3, 1, 1};
+        for (std::size_t k = 0; k < std::size(widths); ++k) {
+            if (k % 2 == 0) bars.boxes.push_back({x, 0, x + widths[k], 40});
+            x += widths[k];
+        }
+        bars.width = x;
+        bars.height = 40;
+        PageCanvas page(150);
+        page.Place(bars, 620, 700, 12);
+        page.Place(ZxSymbol(ZXing::BarcodeFormat::Code39, "C1", 30), 620, 1400, 10);
+        EXPECT_EQ(Texts(ReadPageBarcodes(all, PhotoOf(page.Finish(8)))), std::vector<std::string>{"C1"});
+    }
+}
+
 TEST(SymbologyOwn, Airline25InEveryDirectionWithOptionalCheckDigit) {
     const std::string value = "1234567";
     const std::string checked = value + std::to_string(Mod10CheckDigit(value));
@@ -45,6 +117,27 @@ TEST(SymbologyOwn, Airline25InEveryDirectionWithOptionalCheckDigit) {
         EXPECT_TRUE(RectNear(hits[0].rect, placed, 3));
         s.validateOptChecksum = sym::kAirline25;
         EXPECT_EQ(Texts(ReadPageBarcodes(s, r)), std::vector<std::string>{value});
+    }
+}
+
+// With every symbology on and any angle, an Airline 2 of 5 symbol is one value (no short
+// values read across its bars in the turned views) and an Interleaved 2 of 5 symbol holds
+// no Airline 2 of 5 value.
+TEST(SymbologyOwn, Airline25AndI25WithEverythingOnAreReadOnce) {
+    const ReaderSettings all = Everything1D();
+    for (int degrees : {0, 90, 180, 270}) {
+        for (int bpp : {1, 8}) {
+            SCOPED_TRACE(std::to_string(degrees) + " degrees, " + std::to_string(bpp) + " bit");
+            PageCanvas page(300);
+            page.Place(Airline25Symbol("12345678"), 1200, 700, 3, degrees);
+            page.Place(ZxSymbol(ZXing::BarcodeFormat::ITF, "00780412345678"), 1200, 1700, 3, degrees);
+            page.Place(ZxSymbol(ZXing::BarcodeFormat::ITF, "1234567890"), 1200, 2700, 3, degrees);
+            const auto hits = ReadPageBarcodes(all, page.Finish(bpp));
+            ASSERT_EQ(Texts(hits), (std::vector<std::string>{"12345678", "00780412345678", "1234567890"}));
+            EXPECT_EQ(hits[0].type, sym::kAirline25);
+            EXPECT_EQ(hits[1].type, sym::kI25);
+            EXPECT_EQ(hits[2].type, sym::kI25);
+        }
     }
 }
 
