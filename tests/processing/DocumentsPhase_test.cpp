@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <filesystem>
 #include <map>
@@ -40,6 +41,35 @@ TEST_F(DocumentsTest, RenameCopiesWholeFilesAndSendsTheRestToExceptions) {
     EXPECT_STREQ(docResults.attribute("isDocId").value(), "1");
     EXPECT_STREQ(docResults.attribute("bc1val").value(), "B");
     EXPECT_STREQ(docResults.attribute("bc1type").value(), "Code128");
+    ExpectBalance();
+}
+
+// The compression of every page of a TIFF file.
+std::vector<int> Compressions(const std::string& path) {
+    std::vector<int> codes;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (tif == nullptr) return codes;
+    do {
+        std::uint16_t compression = 0;
+        TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+        codes.push_back(compression);
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return codes;
+}
+
+TEST_F(DocumentsTest, PagesKeepTheirCodingAndConvertToPdf) {
+    Profile(kSeparate);
+    MakeInput({{"a.tif", {"A", "", "", "B"}}, {"b.pdf", {"C", ""}}});
+    Run();
+    EXPECT_EQ(Compressions(out + "/A.tif"), (std::vector<int>{4, 4, 4}));  // G4 pages copied as stored
+    ExpectBalance();
+
+    std::filesystem::remove_all(out);
+    Set("Doc\\FileName", out + "|<BcValue1>|.pdf");
+    MakeInput({{"a.tif", {"A", "", "B"}}, {"b.pdf", {"C", ""}}});
+    Run();
+    EXPECT_EQ(Documents(), (Docs{{"A.pdf", 2}, {"B.pdf", 1}, {"C.pdf", 2}}));
     ExpectBalance();
 }
 
