@@ -467,6 +467,13 @@ void DocumentsPhase::WriteExceptions() {
 }
 
 void DocumentsPhase::Run() {
+    // The context may still point into an earlier results document: nodes of the one worked on
+    // only, kept alive with it.
+    if (ctx_.document != results_) {
+        ctx_ = MacroContext{ctx_.gNodeSession, {}, {}, {}, {}, {}, {}, {}, ctx_.gFileIndex, ctx_.gReportName,
+                            ctx_.gDefaultExt, ctx_.gBcValueFormat, ctx_.gBcValueReplace, results_};
+        ctx_.gNodeSession = GetSessionNode(results_);
+    }
     ReadSettings();
     for (const pugi::xml_node file : InputFiles()) WalkFile(file);
     active_ = nullptr;
