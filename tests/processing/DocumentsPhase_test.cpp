@@ -246,3 +246,44 @@ TEST_F(DocumentsTest, FailedWriteLeavesTheEarlierDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentsTest, RenameWithFolderIdPagesAndDroppedBlanks) {
+    // File mode 103 under Rename: page 1 names the folder, page 2 the document, the rest follow.
+    Profile(kRename, 103);
+    Set("Doc\\FileName", out + "/<BcValue2>|<BcValue1>|.tif");
+    Set("Doc\\SecondaryBc", "104");
+    Set("Doc\\DeleteFolderIdPage", "1");
+    MakeInput({{"a.tif", {"|F", "A", "", ""}}, {"b.tif", {"B", ""}}});
+    Run();
+    EXPECT_EQ(Documents(), (Docs{{"F/A.tif", 3}}));
+    EXPECT_EQ(Exceptions(Page("b.tif", 1)), std::vector<std::string>{"No barcode on expected FolderID page"});
+    ExpectBalance({Page("a.tif", 1)});
+
+    // A dropped blank page: the document is written page by page, not copied whole.
+    std::filesystem::remove_all(out);
+    std::filesystem::remove_all(exc);
+    Profile(kRename);
+    Set("Doc\\FileName", out + "|<BcValue1>|.tif");
+    Set("Doc\\DeleteBlankPage", "1");
+    MakeInput({{"c.tif", {"C", "#", ""}}, {"e.tif", {"", "E"}}});
+    Run();
+    EXPECT_EQ(Documents(), (Docs{{"C.tif", 2}}));
+    EXPECT_EQ(Exceptions(Page("e.tif", 1)), std::vector<std::string>{"No barcode on expected DocumentID page"});
+    ExpectBalance({Page("c.tif", 2)});
+}
+
+TEST_F(DocumentsTest, AnEmptyBarcodeValueNamesNoDocument) {
+    // The name is only the extension: the save fails and the pages go to an exception document.
+    Profile(kSeparate);
+    MakeInput({{"a.tif", {"A", "+", ""}}});
+    Run();
+    EXPECT_EQ(Documents(), (Docs{{"A.tif", 1}}));
+    EXPECT_EQ(Exceptions(Page("a.tif", 2)),
+              std::vector<std::string>{"Unsupported extension of destination file: " + out + "/.tif"});
+    EXPECT_EQ(Documents("docExcept"), (Docs{{"a.P2-3.tif", 2}}));
+    ExpectBalance();
+}
+
+}  // namespace
