@@ -4,6 +4,7 @@
 #include "panels/oucBarcodeFlags.h"
 #include "panels/oucBarcodeRead.h"
 #include "panels/oucInput.h"
+#include "panels/oucOutput.h"
 #include "panels/oucProfile.h"
 
 namespace sv {
@@ -15,6 +16,7 @@ void AddPanelFactories(OptionForms& forms, PanelServices& services) {
     forms.AddFactory("oucProfile", [&services](ProjectContext&) { return std::make_unique<oucProfile>(services); });
     forms.AddFactory("oucBarcodeDocs", [&services](ProjectContext&) { return std::make_unique<oucBarcodeDocs>(services); });
     forms.AddFactory("oucBarcodeFlags", [](ProjectContext&) { return std::make_unique<oucBarcodeFlags>(); });
+    forms.AddFactory("oucOutput", [&services](ProjectContext&) { return std::make_unique<oucOutput>(services); });
     forms.AddFactory("oucBarcodeRead", [&services](ProjectContext&) { return std::make_unique<oucBarcodeRead>(services); });
 }
 

@@ -1,6 +1,7 @@
 // The three barcode panels: the reporting panel's rules and answers, the flags panel, and the
 // document panel's two definitions.
 #include "panels/BarcodeDefinition.h"
+#include "tests/panels/PanelFixture.h"
 #include "panels/ControlBinder.h"
 #include "panels/PanelControls.h"
 #include "panels/oucBarcodeDocs.h"
@@ -13,25 +14,7 @@
 namespace sv {
 namespace {
 
-struct Settings {
-    ProjectContext project;
-    clsXmlSettings reader;
-    PanelServices services;
-    Settings() {
-        EnsureElementPath(project.configDoc->document_element(), kProjectRootPath, false);
-        reader.doc = project.configDoc;
-        services.project = &project;
-        services.settings = &reader;
-    }
-    pugi::xml_node Root() const { return SelectSingleNode(project.configDoc->document_element(), kProjectRootPath).node(); }
-    void Set(const std::string& path, const std::string& value) { WriteNodeText(Root(), path, value); }
-    // The panel's values become the project's settings.
-    void SaveFrom(ControlContainer& panel) {
-        project.configDoc = NewProjectDocument();
-        SaveSettingsToDoc(panel, project.configDoc, kProjectRootPath);
-        reader.doc = project.configDoc;
-    }
-};
+using Settings = test::PanelSettings;
 
 std::vector<std::string> Names(const oucBarcodeRead& panel, bool enabled, bool checked) {
     std::vector<std::string> names;

@@ -1,0 +1,104 @@
+#include "panels/oucOutput.h"
+#include "tests/panels/PanelFixture.h"
+
+#include "panels/ControlBinder.h"
+#include "panels/PanelControls.h"
+#include "panels/ProjectDocument.h"
+
+#include <gtest/gtest.h>
+
+namespace sv {
+namespace {
+
+using OutputFixture = test::PanelSettings;
+
+TEST(oucOutputTest, TheDefaultTemplateFollowsTheFileModeAtCreation) {
+    const struct {
+        const char* fileMode;
+        const char* expected;
+    } cases[] = {
+        {nullptr, "<OutputRoot>/Output/|<BcValue1>|<InpExt>"},
+        {"101", "<OutputRoot>/Output/|<BcValue1>|<InpExt>"},
+        {"102", "<OutputRoot>/Output/<BcValue1>|<BcValue1>|<InpExt>"},
+        {"103", "<OutputRoot>/Output/<BcValue2>|<BcValue1>|<InpExt>"},
+        {"7", ""},
+    };
+    for (const auto& c : cases) {
+        OutputFixture f;
+        if (c.fileMode != nullptr) f.Set("Doc\\FileMode", c.fileMode);
+        oucOutput panel(f.services);
+        EXPECT_EQ(panel.Control("txtFileOut_").Text(), c.expected) << (c.fileMode ? c.fileMode : "none");
+    }
+}
+
+TEST(oucOutputTest, TheProfileDecidesWhatIsShownAndEnabled) {
+    const struct {
+        const char* mainProfile;
+        const char* docProfile;
+        const char* fileMode;
+        bool documents;
+        bool removeSep;
+        bool removeFolderId;
+        std::int32_t help;
+    } cases[] = {
+        {"105", "101", "101", true, true, false, 55},
+        {"105", "103", "101", true, false, false, 55},
+        {"105", "100", "103", true, true, true, 55},
+        {"104", "100", "101", false, true, false, 56},
+    };
+    for (const auto& c : cases) {
+        OutputFixture f;
+        f.Set("Main\\Profile", c.mainProfile);
+        f.Set("Doc\\Profile", c.docProfile);
+        f.Set("Doc\\FileMode", c.fileMode);
+        oucOutput panel(f.services);
+        panel.AfterLoad();
+        SCOPED_TRACE(std::string(c.mainProfile) + " " + c.docProfile + " " + c.fileMode);
+        EXPECT_EQ(panel.Control("frmFile").Visible(), c.documents);
+        EXPECT_EQ(panel.Control("frmDocExceptions").Visible(), c.documents);
+        EXPECT_EQ(panel.Control("chkRemoveSep").Enabled(), c.removeSep);
+        EXPECT_EQ(panel.Control("cmbIfDocExists").Enabled(), c.removeSep);
+        EXPECT_EQ(panel.Control("chkRemoveFolderId").Enabled(), c.removeFolderId);
+        EXPECT_EQ(panel.HelpContextNmb(), c.help);
+    }
+}
+
+TEST(oucOutputTest, DigitsAreClampedAndTheReplacementLosesForbiddenCharacters) {
+    OutputFixture f;
+    oucOutput panel(f.services);
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {"txtUniqueNameLength_", "12a", "10"}, {"txtUniqueNameLength_", "0", "1"},   {"txtUniqueNameLength_", "abc", "1"},
+        {"txtUniqueNameLength_", "", ""},      {"txtInvalidChrReplace_", "a*b", "ab"}, {"txtInvalidChrReplace_", ":x", ":x"},
+        {"txtInvalidChrReplace_", "a:b:c", "abc"}, {"txtInvalidChrReplace_", "<|>?-", "-"},
+    };
+    for (const auto& c : cases) {
+        panel.Control(c.box).SetText(c.typed);
+        EXPECT_EQ(panel.Control(c.box).Text(), c.kept) << c.box << " " << c.typed;
+    }
+    EXPECT_FALSE(panel.Control("txtInvalidChrReplace_").Enabled());
+    panel.Control("cmbInvalidChr").SetListIndex(1);
+    EXPECT_TRUE(panel.Control("txtInvalidChrReplace_").Enabled());
+}
+
+TEST(oucOutputTest, DefaultsAreStored) {
+    OutputFixture f;
+    oucOutput panel(f.services);
+    XmlDoc doc = NewProjectDocument();
+    SaveSettingsToDoc(panel, doc, kProjectRootPath);
+    const pugi::xml_node root = doc->document_element();
+    EXPECT_EQ(GetXmlValue(root, "Root/Output/Root"), "<MyDocuments>/Sortivo/<SessionID>");
+    EXPECT_EQ(GetXmlValue(root, "Root/Doc/UniqueLength"), "4");
+    EXPECT_EQ(GetXmlValue(root, "Root/Doc/NoDocId"), "101");
+    EXPECT_EQ(GetXmlValue(root, "Root/Doc/IfExists"), "100");
+    EXPECT_EQ(GetXmlValue(root, "Root/Doc/InvalidChr"), "103");
+    EXPECT_EQ(GetXmlValue(root, "Root/Doc/InvalidChrReplace"), "_");
+    EXPECT_EQ(GetXmlValue(root, "Root/Doc/RotatePages"), "100");
+    EXPECT_EQ(GetTagValue(panel.Control("txtDefaultFolder_"), "default"), "<MyDocuments>/Sortivo/<SessionID>");
+}
+
+}  // namespace
+}  // namespace sv
