@@ -6,6 +6,7 @@
 #include "panels/oucInput.h"
 #include "panels/oucOutput.h"
 #include "panels/oucProfile.h"
+#include "panels/oucScripts.h"
 
 namespace sv {
 
@@ -17,6 +18,7 @@ void AddPanelFactories(OptionForms& forms, PanelServices& services) {
     forms.AddFactory("oucBarcodeDocs", [&services](ProjectContext&) { return std::make_unique<oucBarcodeDocs>(services); });
     forms.AddFactory("oucBarcodeFlags", [](ProjectContext&) { return std::make_unique<oucBarcodeFlags>(); });
     forms.AddFactory("oucOutput", [&services](ProjectContext&) { return std::make_unique<oucOutput>(services); });
+    forms.AddFactory("oucScripts", [](ProjectContext&) { return std::make_unique<oucScripts>(); });
     forms.AddFactory("oucBarcodeRead", [&services](ProjectContext&) { return std::make_unique<oucBarcodeRead>(services); });
 }
 

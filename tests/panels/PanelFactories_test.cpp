@@ -18,7 +18,8 @@ TEST(PanelFactoriesTest, EveryModelIsCreatedByClassAndRecordsItsDefaults) {
     for (const OptionPanelInfo& info : kOptionPanels) {
         const std::string className(info.className);
         if (className != "oucInput" && className != "oucProfile" && className != "oucBarcodeDocs" &&
-            className != "oucBarcodeFlags" && className != "oucBarcodeRead" && className != "oucOutput") {
+            className != "oucBarcodeFlags" && className != "oucBarcodeRead" && className != "oucOutput" &&
+            className != "oucScripts") {
             continue;
         }
         OptionPanel& panel = forms.CreateOptionPanel(className);
@@ -34,7 +35,7 @@ TEST(PanelFactoriesTest, EveryModelIsCreatedByClassAndRecordsItsDefaults) {
     } recorded[] = {
         {"Root/Input/Pdf", "1"},          {"Root/Doc/Profile", "100"},   {"Root/Doc/SecondaryBc", "101"},
         {"Root/Barcode1/Type", "2"},      {"Root/Barcode2/Orientation", "7"}, {"Root/Barcode/Autodetect", "1"},
-        {"Root/Barcode/Validation", "100"}, {"Root/Output/PostProc", "100"}, {"Root/Doc/IfExists", "100"},
+        {"Root/Barcode/Validation", "100"}, {"Root/Output/PostProc", "100"}, {"Root/Doc/IfExists", "100"}, {"Root/Scripts/Read", "No_Script"},
         {"Root/Doc/FileName", "<OutputRoot>/Output/|<BcValue1>|<InpExt>"},
     };
     for (const auto& r : recorded) EXPECT_EQ(GetXmlValue(defaults, r.path), r.value) << r.path;

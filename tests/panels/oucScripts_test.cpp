@@ -1,0 +1,86 @@
+#include "panels/oucScripts.h"
+
+#include "panels/ControlBinder.h"
+#include "panels/ProjectDocument.h"
+#include "tests/support/MessageBoxCapture.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace sv {
+namespace {
+
+std::vector<std::string> Names(const std::vector<oucScripts::Entry>& list) {
+    std::vector<std::string> names;
+    for (const auto& entry : list) names.push_back(entry.name);
+    return names;
+}
+
+struct ScriptsFixture {
+    test::TempDir dir;
+    std::string scripts = dir.Folder("Scripts");
+    std::string blank = dir.Folder("BlankScripts");
+    ScriptsFixture() {
+        for (const char* name : {"a.cbs", "b.cbs", "c.cbs"}) dir.Write(std::string("Scripts/") + name, "x");
+    }
+    std::string Setting(oucScripts& panel) {
+        XmlDoc doc = NewProjectDocument();
+        SaveSettingsToDoc(panel, doc, kProjectRootPath);
+        return GetXmlValue(doc->document_element(), "Root/Scripts/Read");
+    }
+};
+
+TEST(oucScriptsTest, OpeningKeepsOnlyKnownPlainNamesInTheirOrder) {
+    ScriptsFixture f;
+    oucScripts panel(f.scripts, f.blank);
+    EXPECT_EQ(f.Setting(panel), "No_Script");
+    EXPECT_TRUE(panel.Control("cmdFindScripts").Enabled());
+    test::MessageBoxCapture boxes;
+    panel.Control("txtScript_").SetText("c.cbs ../a.cbs  missing.cbs No_Script /etc/b.cbs");
+    panel.AfterLoad();
+    EXPECT_EQ(Names(panel.Selected(0)), (std::vector<std::string>{"c.cbs", "No_Script"}));
+    EXPECT_EQ(Names(panel.Available(0)), (std::vector<std::string>{"a.cbs", "b.cbs"}));
+    EXPECT_EQ(f.Setting(panel), "c.cbs No_Script");
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Script name is not a plain file name in the scripts folder: ../a.cbs",
+                                                       "Script name is not a plain file name in the scripts folder: /etc/b.cbs"}));
+}
+
+TEST(oucScriptsTest, AddRemoveMoveAndClearRewriteTheSetting) {
+    ScriptsFixture f;
+    oucScripts panel(f.scripts, f.blank);
+    EXPECT_EQ(Names(panel.Selected(0)), std::vector<std::string>{"No_Script"});
+    panel.ClearSelection();
+    EXPECT_EQ(Names(panel.Available(0)), (std::vector<std::string>{"No_Script", "a.cbs", "b.cbs", "c.cbs"}));
+    for (auto& entry : panel.Available(0)) entry.marked = entry.name != "No_Script";
+    panel.AddMarked(0);
+    EXPECT_EQ(f.Setting(panel), "c.cbs b.cbs a.cbs");  // several arrive last marked first
+    panel.Selected(0)[0].marked = true;
+    panel.Selected(0)[1].marked = true;
+    panel.RefreshButtons();
+    EXPECT_TRUE(panel.Control("cmdMoveUp").Enabled());
+    panel.MoveMarked(true);
+    EXPECT_EQ(f.Setting(panel), "b.cbs c.cbs a.cbs");
+    panel.MoveMarked(false);
+    EXPECT_EQ(f.Setting(panel), "a.cbs b.cbs c.cbs");
+    panel.RemoveMarked(0);
+    EXPECT_EQ(f.Setting(panel), "a.cbs");
+    panel.Selected(0)[0].marked = true;
+    panel.RemoveMarked(0);
+    EXPECT_EQ(f.Setting(panel), "No_Script");
+    panel.AddS(0, "b.cbs");
+    panel.ClearSelection();
+    EXPECT_EQ(f.Setting(panel), "No_Script");
+    EXPECT_FALSE(panel.Control("cmdScriptsClear").Enabled());
+}
+
+TEST(oucScriptsTest, AnEmptyScriptsFolderDisablesTheWizard) {
+    test::TempDir dir;
+    oucScripts panel(dir.Folder("none"), dir.Folder("none2"));
+    EXPECT_FALSE(panel.Control("cmdFindScripts").Enabled());
+    EXPECT_TRUE(panel.Available(0).empty());
+    EXPECT_EQ(Names(panel.Selected(0)), std::vector<std::string>{"No_Script"});
+    EXPECT_FALSE(panel.Control("frameBlankPage").Visible());
+}
+
+}  // namespace
+}  // namespace sv
