@@ -3,6 +3,7 @@
 #include "panels/oucBarcodeDocs.h"
 #include "panels/oucBarcodeFlags.h"
 #include "panels/oucBarcodeRead.h"
+#include "panels/frmPreferences.h"
 #include "panels/oucInput.h"
 #include "panels/oucOutput.h"
 #include "panels/oucProfile.h"
@@ -13,7 +14,11 @@ namespace sv {
 void AddPanelFactories(OptionForms& forms, PanelServices& services) {
     services.forms = &forms;
     services.project = &forms.Context();
-    forms.AddFactory("oucInput", [&services](ProjectContext&) { return std::make_unique<oucInput>(services); });
+    forms.AddFactory("oucInput", [&services](ProjectContext&) {
+        auto input = std::make_unique<oucInput>(services);
+        input->monitorAgePreference = [] { return gPreferences().MonitorAge(); };
+        return input;
+    });
     forms.AddFactory("oucProfile", [&services](ProjectContext&) { return std::make_unique<oucProfile>(services); });
     forms.AddFactory("oucBarcodeDocs", [&services](ProjectContext&) { return std::make_unique<oucBarcodeDocs>(services); });
     forms.AddFactory("oucBarcodeFlags", [](ProjectContext&) { return std::make_unique<oucBarcodeFlags>(); });

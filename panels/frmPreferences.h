@@ -1,0 +1,41 @@
+// The user's preferences, which belong to the installation rather than to a project: the two
+// prompts, the readable form of binary barcode values in results, and the delay after scanning
+// before a monitoring pass takes a file. They live in the user's settings (section
+// "Configuration" of the form settings, one value per control). The window is a view of this
+// model: OK stores the values, Cancel keeps them for this run only.
+// gPreferences() is the program's one model, loaded on first use; it belongs to the thread of the
+// windows.
+#pragma once
+
+#include "panels/ControlContainer.h"
+
+#include <string>
+
+namespace sv {
+
+class frmPreferences : public ControlContainer {
+public:
+    // Made with the design values; appName: the settings' application (the executable's base name
+    // when empty).
+    explicit frmPreferences(std::string appName = {});
+
+    // Every control from the stored values; a value that is not stored leaves the design value.
+    void Load();
+    // Stores every control, then the window hides.
+    void Ok();
+    // The window hides; the values shown stay in effect, nothing is stored.
+    void Cancel() {}
+
+    bool PromptSaveConfig() const { return Control("chkPromptSaveConfig").CheckState() == kChecked; }
+    bool PromptPreserveFolder() const { return Control("chkPromptPreserveFolder").CheckState() == kChecked; }
+    // The code of the readable binary format: 0 None, 103 skip, 104 replace with "?", 100 ASCII and Hex.
+    std::int32_t BinDataCode() const;
+    const std::string& MonitorAge() const { return Control("txtMonitorAge_").Text(); }
+
+private:
+    std::string appName_;
+};
+
+frmPreferences& gPreferences();
+
+}  // namespace sv
