@@ -2,6 +2,7 @@
 
 #include "foundation/CFmtStr.h"
 #include "foundation/UtilXmlAPI.h"
+#include "processing/BarcodeNameMacros.h"
 #include "processing/ProcessingHelpers.h"
 
 namespace sv {
@@ -32,6 +33,14 @@ bool ReplaceWithClamped(ControlField& box, std::int32_t min, std::int32_t max) {
     if (clamped == box.Text()) return false;
     box.SetText(clamped);
     return true;
+}
+
+std::string FolderTemplateMacroList(const clsXmlSettings& settings) {
+    std::string list = "<$CL><$DD><OutputRoot><ProjFolder><$SD><$SEP><SessionID><InpFolder>";
+    if (settings.GetInteger("Input\\Subfolders", 0) != 0 && InputSourceFolderExists(settings)) {
+        list += "<InpRoot><InpSubFolder>";
+    }
+    return list;
 }
 
 }  // namespace sv

@@ -4,6 +4,7 @@
 // Like the controls they touch, they belong to the thread of the windows.
 #pragma once
 
+#include "foundation/clsXmlSettings.h"
 #include "panels/ControlContainer.h"
 
 #include <cstdint>
@@ -25,5 +26,10 @@ std::int32_t ComboItemData(const ControlField& combo, std::int32_t def);
 // The box's text replaced by its clamped form (ClampNumericText) when that differs; true when it
 // was replaced (the box's change listeners have then run again with the clamped text).
 bool ReplaceWithClamped(ControlField& box, std::int32_t min, std::int32_t max);
+
+// The macros a folder template's editor offers: clear, default folder, output root, project folder,
+// select folder, a separator, session id and input folder, and the input root and sub-folder when
+// sub-folders are listed and a source is an existing folder.
+std::string FolderTemplateMacroList(const clsXmlSettings& settings);
 
 }  // namespace sv

@@ -2,7 +2,6 @@
 
 #include "panels/PanelControls.h"
 #include "panels/PostProcessing.h"
-#include "processing/BarcodeNameMacros.h"
 #include "processing/OutputFolders.h"
 #include "processing/ProcessingHelpers.h"
 
@@ -93,12 +92,7 @@ void oucInput::PostProcChanged() {
 }
 
 std::string oucInput::ProcessedFolderMacroList() const {
-    std::string list = "<$CL><$DD><OutputRoot><ProjFolder><$SD><$SEP><SessionID><InpFolder>";
-    const clsXmlSettings& settings = services_.Settings();
-    if (settings.GetInteger("Input\\Subfolders", 0) != 0 && InputSourceFolderExists(settings)) {
-        list += "<InpRoot><InpSubFolder>";
-    }
-    return list;
+    return FolderTemplateMacroList(services_.Settings());
 }
 
 }  // namespace sv

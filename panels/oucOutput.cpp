@@ -1,7 +1,9 @@
 #include "panels/oucOutput.h"
 
 #include "panels/PanelControls.h"
+#include "processing/BarcodeNameMacros.h"
 #include "processing/OutputFolders.h"
+#include "processing/clsMacros.h"
 #include "processing/ProcessingHelpers.h"
 #include "processing/ProcessingMode.h"
 #include "processing/TemplateValidation.h"
@@ -105,6 +107,33 @@ void oucOutput::Refresh() {
     Control("cmbIfDocExists").SetEnabled(!assemble);
     Control("chkDeleteBlankPages").SetEnabled(true);
     Control("txtInvalidChrReplace_").SetEnabled(ComboItemData(Control("cmbInvalidChr"), 0) == kInvalidChrReplace);
+}
+
+std::string oucOutput::ExceptionsFolderMacroList() const {
+    return FolderTemplateMacroList(services_.Settings());
+}
+
+DocumentNameEditorLists oucOutput::DocumentNameLists() const {
+    const clsXmlSettings& settings = services_.Settings();
+    const std::int32_t fileMode = settings.GetInteger("Doc\\FileMode", 0);
+    const std::int32_t secondaryUse = settings.GetInteger("Doc\\SecondaryBc", 0);
+    const bool secondary = secondaryUse != 101 && secondaryUse != 103 && settings.GetInteger("Barcode2\\Type", 0) != 101;
+    const auto barcodeMacros = [&](std::int32_t number) {
+        std::string list = "<$SEP><BcValue" + std::to_string(number) + ">";
+        if (const auto fields = LoadBarcodeNameMacros(number, settings)) {
+            for (const auto& field : fields->Entries()) list += "<" + field->Name + ">";
+        }
+        return list;
+    };
+    DocumentNameEditorLists lists;
+    lists.defaultTemplate = DefaultDocumentTemplate(fileMode);
+    lists.folder = FolderTemplateMacroList(settings);
+    if (fileMode == kFileModeMultiFolder) lists.folder += barcodeMacros(1);
+    if ((fileMode == kFileModeMultiFolder || fileMode == kFileModeFolderIdPage) && secondary) lists.folder += barcodeMacros(2);
+    lists.file = "<$CL><$DF><SessionID><ProjName><InpBaseName><InpPage>" + barcodeMacros(1);
+    if (secondary && fileMode != kFileModeFolderIdPage) lists.file += barcodeMacros(2);
+    lists.ext = "<$CL><InpExt><TIFF><PDF>";
+    return lists;
 }
 
 }  // namespace sv

@@ -21,6 +21,16 @@ std::string DefaultDocumentTemplate(std::int32_t fileMode);
 // The characters a replacement text may not hold (a colon only from the third character on).
 inline constexpr std::string_view kForbiddenReplacementChars = "?:*|<>";
 
+// What the document name editor offers for the current settings: the mode's default template and
+// the macro lists of the folder, file and extension parts (the barcode field macros of barcode 1,
+// and of barcode 2 while it has fields of its own).
+struct DocumentNameEditorLists {
+    std::string defaultTemplate;
+    std::string folder;
+    std::string file;
+    std::string ext;
+};
+
 class oucOutput : public OptionPanel {
 public:
     explicit oucOutput(PanelServices& services);
@@ -32,6 +42,10 @@ public:
     // Rebuilds the project document (not while a project loads), then shows and enables the
     // controls as the profile and the chosen replacement rule say.
     void Refresh();
+
+    // The lists of the document name Edit button, and of the exceptions folder's Edit button.
+    DocumentNameEditorLists DocumentNameLists() const;
+    std::string ExceptionsFolderMacroList() const;
 
 private:
     bool ReportingMode() const;

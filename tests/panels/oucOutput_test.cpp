@@ -102,3 +102,44 @@ TEST(oucOutputTest, DefaultsAreStored) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST(oucOutputTest, TheEditButtonOffersTheModesTemplateAndTheBarcodeFieldMacros) {
+    const std::string fields =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><BcNames><NameEntry name=\"Acct\"><Type>101</Type></NameEntry></BcNames>";
+    const struct {
+        const char* fileMode;
+        const char* secondaryBc;
+        std::string folderTail;
+        std::string fileTail;
+    } cases[] = {
+        {"101", "102", "", "<$SEP><BcValue1><BcValue1-Acct><$SEP><BcValue2><BcValue2-Acct>"},
+        {"102", "102", "<$SEP><BcValue1><BcValue1-Acct><$SEP><BcValue2><BcValue2-Acct>",
+         "<$SEP><BcValue1><BcValue1-Acct><$SEP><BcValue2><BcValue2-Acct>"},
+        {"103", "104", "<$SEP><BcValue2><BcValue2-Acct>", "<$SEP><BcValue1><BcValue1-Acct>"},
+        {"102", "103", "<$SEP><BcValue1><BcValue1-Acct>", "<$SEP><BcValue1><BcValue1-Acct>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fileMode) + " " + c.secondaryBc);
+        test::PanelSettings f;
+        f.Set("Doc\\FileMode", c.fileMode);
+        f.Set("Doc\\SecondaryBc", c.secondaryBc);
+        f.Set("Barcode2\\Type", "3");
+        for (const char* root : {"Barcode1", "Barcode2"}) {
+            ControlContainer names("eucBcNameCombo");
+            names.AddTextBox("txtReports_", "Node[Names\\Reports1]", fields);
+            SaveSettingsToDoc(names, f.project.configDoc, std::string("Root/") + root);
+        }
+        oucOutput panel(f.services);
+        const DocumentNameEditorLists lists = panel.DocumentNameLists();
+        EXPECT_EQ(lists.defaultTemplate, DefaultDocumentTemplate(std::stoi(c.fileMode)));
+        EXPECT_EQ(lists.folder, "<$CL><$DD><OutputRoot><ProjFolder><$SD><$SEP><SessionID><InpFolder>" + c.folderTail);
+        EXPECT_EQ(lists.file, "<$CL><$DF><SessionID><ProjName><InpBaseName><InpPage>" + c.fileTail);
+        EXPECT_EQ(lists.ext, "<$CL><InpExt><TIFF><PDF>");
+    }
+}
+
+}  // namespace
+}  // namespace sv
