@@ -55,7 +55,8 @@ public:
         GreyImage window;          // a candidate's window
         GreyImage doubled;         // a window at twice its size
         RotatedImage turned[2];    // the page turned 45 degrees each way
-        DarkComponents shapes;     // the dark shapes of the page
+        DarkComponents shapes;     // the dark shapes of the page (DataMatrix candidates)
+        DarkComponents bars;       // the small dark shapes of the page (postal bars)
     };
     Scratch& scratch() { return scratch_; }
 

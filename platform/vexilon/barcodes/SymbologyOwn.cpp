@@ -44,8 +44,12 @@ std::vector<BarcodeHit> ReadOwnSymbologies(const GreyPage& page, const OwnReadOp
     const bool anyPostal = postal.postnet || postal.planet || postal.royalMail || postal.intelligentMail ||
                            postal.australiaPost;
 
-    const int rowStep = RowStep(o.dpi);
     std::vector<BarcodeHit> found;
+    // Postal codes are read on the page at its quarter turns (within a few degrees of each).
+    if (anyPostal) found = ReadPostalCodes(page, postal, o.horizontal, o.vertical, context);
+    if (!patch && !airline) return found;
+
+    const int rowStep = RowStep(o.dpi);
     std::vector<DarkRun> dark;
     for (const ScanView& sv : ScanViews(page, o.horizontal, o.vertical, o.skewed, context)) {
         std::vector<RowHit> rows;
@@ -55,7 +59,6 @@ std::vector<BarcodeHit> ReadOwnSymbologies(const GreyPage& page, const OwnReadOp
             if (runs.size() < 8) continue;
             if (patch) DecodePatchRow(runs, y, o.dpi, rows);
             if (airline) DecodeAirline25Row(runs, y, rows);
-            if (anyPostal) DecodePostalRow(sv.view, runs, y, postal, rows);
         }
         std::vector<RowHit> patches, others;
         for (RowHit& r : rows) (r.type == sym::kPatch ? patches : others).push_back(std::move(r));

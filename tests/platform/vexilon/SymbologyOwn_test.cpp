@@ -3,6 +3,7 @@
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
 #include "platform/vexilon/barcodes/TwoOfFiveAirline.h"
+#include "tests/support/FourStatePages.h"
 #include "tests/support/PhotoPages.h"
 
 #include <random>
@@ -196,6 +197,88 @@ TEST(SymbologyOwn, RoyalMailFourStateWithCheckCharacter) {
             EXPECT_EQ(hits[0].rotation, RotationFor(degrees));
             EXPECT_TRUE(RectNear(hits[0].rect, placed, 3));
         }
+    }
+}
+
+}  // namespace
+}  // namespace sv::vx::test
+
+namespace sv::vx::test {
+namespace {
+
+// One symbol of each postal code, as the tests place them.
+struct PostalSymbol {
+    SymbolShape shape;
+    std::string text;
+    std::int32_t type;
+};
+
+std::vector<PostalSymbol> EveryPostalCode(double dpi) {
+    const std::string zip = "123456789", planet = "40123456789", royal = "LU178XE2B";
+    const std::string tracking = "01234567094987654321";
+    return {
+        {PostnetSymbol(zip + PostnetCheck(zip), false, dpi), zip, sym::kPostnet},
+        {PostnetSymbol(planet + PostnetCheck(planet), true, dpi), planet, sym::kPlanet},
+        {RoyalMailSymbol(royal + RoyalMailCheck(royal), dpi), royal, sym::kRoyalMail},
+        {FourStateSymbol(IntelligentMailBars(tracking, "01234567891"), kIntelligentMailSize, dpi),
+         tracking + "01234567891", sym::kIntelligentMail},
+        {FourStateSymbol(AustraliaPostBars("11", "39987520"), kAustraliaPostSize, dpi), "1139987520",
+         sym::kAustraliaPost},
+    };
+}
+
+// Every scanner skews a page a little: each postal code is read at each quarter turn and
+// skewed up to 3 degrees either way, with its type, direction and rectangle.
+TEST(SymbologyOwn, PostalCodesOnSkewedPages) {
+    const std::vector<PostalSymbol> symbols = EveryPostalCode(300);
+    for (int quarter : {0, 90, 180, 270}) {
+        for (double skew : {0.5, 1.5, 3.0, -0.5, -1.5, -3.0}) {
+            const double degrees = quarter + skew;
+            SCOPED_TRACE(std::to_string(degrees) + " degrees");
+            PageCanvas page(300);
+            std::vector<BarcodeRect> placed;
+            for (std::size_t i = 0; i < symbols.size(); ++i) {
+                // Down the page for horizontal codes, across it for vertical ones.
+                const double along = 500.0 + 620 * i;
+                placed.push_back(quarter % 180 ? page.Place(symbols[i].shape, 300 + along * 0.6, 1750, 1, degrees)
+                                               : page.Place(symbols[i].shape, 1240, along, 1, degrees));
+            }
+            const Raster r = page.Finish(quarter % 180 ? 8 : 1);
+            const auto hits =
+                ReadPageBarcodes(OneD(sym::kPostnetFamily | sym::kFourStateFamily, dir::kAnyAngle), r);
+            ASSERT_EQ(hits.size(), symbols.size());
+            for (const PostalSymbol& s : symbols) {
+                SCOPED_TRACE(s.text);
+                const auto hit =
+                    std::find_if(hits.begin(), hits.end(), [&](const BarcodeHit& h) { return h.text == s.text; });
+                ASSERT_NE(hit, hits.end());
+                EXPECT_EQ(hit->type, s.type);
+                EXPECT_EQ(hit->rotation, RotationFor(quarter));
+                EXPECT_TRUE(RectNear(hit->rect, placed[static_cast<std::size_t>(&s - symbols.data())], 4));
+                EXPECT_NEAR(hit->moduleSize, 0.02 * 300, 2);
+            }
+        }
+    }
+}
+
+// A vertical code with lines of text above and below it: the text's strokes lie in line
+// with its bars.
+TEST(SymbologyOwn, VerticalPostalCodesBetweenTextLines) {
+    const std::vector<PostalSymbol> symbols = EveryPostalCode(200);
+    for (int degrees : {90, 270}) {
+        SCOPED_TRACE(degrees);
+        PageCanvas page(200);
+        page.AddTextClutter(6, 60, 880);
+        page.AddTextClutter(8, 1470, 2300);
+        for (std::size_t i = 0; i < symbols.size(); ++i)
+            page.Place(symbols[i].shape, 250 + 300.0 * i, 1175, 1, degrees + (i % 2 ? 1 : -1), 5);
+        std::vector<std::string> expected;
+        for (const PostalSymbol& s : symbols) expected.push_back(s.text);
+        auto found = Texts(ReadPageBarcodes(OneD(sym::kPostnetFamily | sym::kFourStateFamily, dir::kVertical),
+                                            page.Finish(1)));
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
     }
 }
 
