@@ -2,10 +2,12 @@
 // reporting set (Code 39, Code 128, Interleaved 2 of 5, EAN-13, QR) and every symbology,
 // each beside bare ZXing-cpp reading the same page for the same formats (its 1-bit pages
 // unpacked to 8-bit first, as it has no 1-bit input). Our layer should stay within 1.15x.
+// Colour photos of a page, with codes and without, beside bare ZXing-cpp reading the colour.
 #include "platform/vexilon/barcodes/ReaderSettings.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 
 #include "tests/support/BarcodePages.h"
+#include "tests/support/PhotoPages.h"
 
 #include <ZXing/ReadBarcode.h>
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@ namespace {
 using ZXing::BarcodeFormat;
 using test::PageCanvas;
 using test::ZxSymbol;
+using test::PhotoOf;
 
 enum Set { kCode128Only, kReporting, kEverything };
 
@@ -134,6 +137,60 @@ void Args(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Readers)->Apply(Args);
 BENCHMARK(BM_BareZxing)->Apply(Args);
+
+// A colour photo of an A4 page at 200 dpi (low contrast, uneven light, JPEG), with the
+// reporting set's symbols or without any: a colour page that gives nothing is read twice.
+const std::array<Raster, 2>& ColourPages(bool withCodes) {
+    static std::array<Raster, 2> cache[2];
+    auto& slot = cache[withCodes ? 1 : 0];
+    if (slot[0].Empty()) {
+        PageCanvas page(200);
+        page.AddTextClutter(9, 600, 1500);
+        if (withCodes) {
+            page.Place(ZxSymbol(BarcodeFormat::Code128, "INV-2024-000123"), 930, 270, 2);
+            page.Place(ZxSymbol(BarcodeFormat::Code39, "DOC39"), 400, 470, 2);
+            page.Place(ZxSymbol(BarcodeFormat::ITF, "00123456"), 1200, 1870, 2);
+            page.Place(ZxSymbol(BarcodeFormat::EAN13, "5901234123457"), 400, 2070, 2);
+        }
+        slot[0] = PhotoOf(page.Finish(8));
+        slot[1] = slot[0];
+    }
+    return slot;
+}
+
+void BM_ReadersColour(benchmark::State& state) {
+    const auto& pages = ColourPages(state.range(0) != 0);
+    ReaderSettings oneD;
+    oneD.directions = dir::kBoth;
+    oneD.type = sym::kCode39 | sym::kCode128 | sym::kI25 | sym::kEan13;
+    ReadingContext context;
+    std::size_t i = 0, found = 0;
+    for (auto _ : state) {
+        found = ReadPageBarcodes(oneD, pages[i++ % 2], context).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["barcodes"] = static_cast<double>(found);
+}
+
+void BM_BareZxingColour(benchmark::State& state) {
+    const Raster& page = ColourPages(state.range(0) != 0)[0];
+    ZXing::DecodeHints hints;
+    hints.setFormats(BarcodeFormat::Code39 | BarcodeFormat::Code128 | BarcodeFormat::ITF | BarcodeFormat::EAN13)
+        .setTryHarder(true)
+        .setTryRotate(true)
+        .setTryDownscale(false);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const ZXing::ImageView view(page.data.data(), page.width, page.height, ZXing::ImageFormat::RGB,
+                                    static_cast<int>(page.stride));
+        found = ZXing::ReadBarcodes(view, hints).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["barcodes"] = static_cast<double>(found);
+}
+
+BENCHMARK(BM_ReadersColour)->Arg(1)->Arg(0)->ArgName("codes")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareZxingColour)->Arg(1)->Arg(0)->ArgName("codes")->Unit(benchmark::kMillisecond);
 
 // "Any angle" adds views turned 45 degrees both ways: its cost on the Code 128 page.
 void BM_Code128AnyAngle(benchmark::State& state) {

@@ -127,7 +127,14 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const Raster& raster
         zx.horizontal = horizontal;
         zx.vertical = vertical;
         zx.skewed = skewed;
-        for (const ZxFound& f : ReadZxLinear(page, zx, context)) {
+        // Photos and colour scans: our threshold and the library's binarizer each read
+        // symbols the other misses. A colour page is read on our thresholded page first
+        // (cheaper: it is thresholded once for every reader of the page) and, when that
+        // gave nothing, on its luminance with the library's binarizer.
+        const bool colour = raster.bitsPerPixel == 24;
+        std::vector<ZxFound> found = ReadZxLinear(colour ? context.Prepared(raster) : page, zx, context);
+        if (found.empty() && colour) found = ReadZxLinear(page, zx, context);
+        for (const ZxFound& f : found) {
             std::string text = f.text;
             const std::int32_t type = TypeOf(f, types, text);
             if (type) hits.push_back(HitOf(f, type, std::move(text), symbologyId));

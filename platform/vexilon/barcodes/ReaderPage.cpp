@@ -121,8 +121,8 @@ void Binarize(GreyImage& g) {
     }
 }
 
-// Converts into g, reusing its memory.
-void Convert(const Raster& r, GreyImage* g) {
+// Converts into g, reusing its memory; grey and colour pages are thresholded when asked.
+void Convert(const Raster& r, GreyImage* g, bool threshold) {
     g->width = r.width;
     g->height = r.height;
     g->pixels.resize(static_cast<std::size_t>(r.width) * r.height);
@@ -143,7 +143,7 @@ void Convert(const Raster& r, GreyImage* g) {
             }
         }
     }
-    if (r.bitsPerPixel != 1) Binarize(*g);
+    if (threshold && r.bitsPerPixel != 1) Binarize(*g);
 }
 
 }  // namespace
@@ -311,7 +311,12 @@ void CheckReaderPage(const Raster& raster) {
 
 void ConvertToReaderPage(const Raster& raster, GreyImage& into) {
     CheckReaderPage(raster);
-    Convert(raster, &into);
+    Convert(raster, &into, true);
+}
+
+void ConvertToLuminance(const Raster& raster, GreyImage& into) {
+    CheckReaderPage(raster);
+    Convert(raster, &into, false);
 }
 
 GreyPage PrepareGreyPage(const Raster& raster) {

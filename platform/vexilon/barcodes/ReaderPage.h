@@ -69,6 +69,9 @@ void CheckReaderPage(const Raster& raster);
 // Converts the raster into black and white at 8 bits in `into`, keeping the memory it
 // already holds. Raises as CheckReaderPage does.
 void ConvertToReaderPage(const Raster& raster, GreyImage& into);
+// Converts the raster into grey levels at 8 bits (a colour pixel's luminance) without
+// thresholding, keeping the memory `into` already holds. Raises as CheckReaderPage does.
+void ConvertToLuminance(const Raster& raster, GreyImage& into);
 // The raster prepared for reading on its own (a ReadingContext keeps the prepared page of
 // the pages it reads). Raises as CheckReaderPage does.
 GreyPage PrepareGreyPage(const Raster& raster);

@@ -39,35 +39,47 @@ ReadingContext::~ReadingContext() = default;
 
 void ReadingContext::CheckStop() const { RaiseIfStopped(*stop_, "Barcode reading"); }
 
-GreyPage ReadingContext::Prepared(const Raster& raster) {
+const ReadingContext::LastPage& ReadingContext::Converted(LastPage& slot, const Raster& raster, bool threshold) {
     CheckReaderPage(raster);
     const std::uint64_t hash = Fingerprint(raster.data);
-    const bool same = last_.grey && last_.data == raster.data.data() && last_.size == raster.data.size() &&
-                      last_.width == raster.width && last_.height == raster.height &&
-                      last_.bpp == raster.bitsPerPixel && last_.hash == hash;
+    const bool same = slot.grey && slot.data == raster.data.data() && slot.size == raster.data.size() &&
+                      slot.width == raster.width && slot.height == raster.height &&
+                      slot.bpp == raster.bitsPerPixel && slot.hash == hash;
     if (!same) {
         // The last page's pixels are converted over when no page handed out holds them.
-        std::shared_ptr<GreyImage> grey = std::move(last_.grey);
+        std::shared_ptr<GreyImage> grey = std::move(slot.grey);
         if (!grey || grey.use_count() != 1) grey = std::make_shared<GreyImage>();
-        last_ = {};
-        ConvertToReaderPage(raster, *grey);
-        last_ = {raster.data.data(), raster.data.size(), raster.width, raster.height, raster.bitsPerPixel, hash,
-                 std::move(grey), ++serials_};
+        slot = {};
+        if (threshold) ConvertToReaderPage(raster, *grey);
+        else ConvertToLuminance(raster, *grey);
+        slot = {raster.data.data(), raster.data.size(), raster.width, raster.height, raster.bitsPerPixel, hash,
+                std::move(grey), ++serials_};
     }
+    return slot;
+}
+
+GreyPage ReadingContext::Prepared(const Raster& raster) {
+    const LastPage& last = Converted(last_, raster, true);
     GreyPage page;
-    page.view = last_.grey->View();
+    page.view = last.grey->View();
     page.bilevel = true;
-    page.keepAlive = last_.grey;
+    page.keepAlive = last.grey;
     page.context = this;
-    page.serial = last_.serial;
+    page.serial = last.serial;
     return page;
 }
 
 GreyPage ReadingContext::ForLibrary(const Raster& raster) {
-    if (raster.bitsPerPixel != 8) return Prepared(raster);
+    if (raster.bitsPerPixel == 1) return Prepared(raster);
     CheckReaderPage(raster);
     GreyPage page;
-    page.view = {raster.data.data(), raster.width, raster.height, static_cast<int>(raster.stride)};
+    if (raster.bitsPerPixel == 24) {
+        const LastPage& last = Converted(lastLuminance_, raster, false);
+        page.view = last.grey->View();
+        page.keepAlive = last.grey;
+    } else {
+        page.view = {raster.data.data(), raster.width, raster.height, static_cast<int>(raster.stride)};
+    }
     page.bilevel = false;
     return page;
 }

@@ -39,9 +39,10 @@ public:
     // The raster prepared for reading (see PrepareGreyPage). The prepared page is kept
     // and handed out again while the same raster holds the same pixels.
     GreyPage Prepared(const Raster& raster);
-    // The raster as ZXing-cpp reads it: an 8-bit raster as it is, without a copy (the
-    // library thresholds it itself, so it is not thresholded twice), any other as Prepared
-    // gives it. The raster must outlive the page.
+    // The raster as ZXing-cpp reads it with its own binarizer: an 8-bit raster as it is,
+    // without a copy; a colour raster as the luminance of its pixels (kept while the same
+    // raster holds the same pixels); a 1-bit raster as Prepared gives it. The raster must
+    // outlive the page.
     GreyPage ForLibrary(const Raster& raster);
     // The page turned a quarter counter-clockwise (as GreyImage::AssignQuarterTurn turns
     // it): made once for the page this context prepared last, afresh for any other.
@@ -65,7 +66,7 @@ public:
 
 private:
     const StopHook* stop_;
-    // The page prepared last: the raster it came from and its pixels' fingerprint.
+    // A page converted last: the raster it came from and its pixels' fingerprint.
     struct LastPage {
         const std::uint8_t* data = nullptr;
         std::size_t size = 0;
@@ -73,7 +74,9 @@ private:
         std::uint64_t hash = 0;
         std::shared_ptr<GreyImage> grey;
         std::uint64_t serial = 0;
-    } last_;
+    } last_, lastLuminance_;
+    // The converted page of the raster held in slot, converted again when the raster changed.
+    const LastPage& Converted(LastPage& slot, const Raster& raster, bool threshold);
     std::uint64_t serials_ = 0;
     std::shared_ptr<GreyImage> turned_;  // QuarterTurned of the page of serial turnedSerial_
     std::uint64_t turnedSerial_ = 0;

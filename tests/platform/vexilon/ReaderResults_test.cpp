@@ -150,3 +150,41 @@ TEST(ReaderResults, MatrixSymbolsStandWhereTheirModulesAre) {
 
 }  // namespace
 }  // namespace sv::vx::test
+
+namespace sv::vx::test {
+namespace {
+
+// Colour photos: our threshold and the library's binarizer each read symbols the other
+// misses; a colour page gets the better of both.
+TEST(ReaderResults, ColourPhotosGetTheBetterOfBothThresholds) {
+    struct Case {
+        double unit;
+        int black, noise, quality;
+        std::vector<std::string> expected;  // in page order
+    } const cases[] = {
+        // Fine modules, dim and noisy: only the library's binarizer reads one.
+        {1.5, 100, 16, 60, {"12345678"}},
+        // Larger modules: our threshold reads every symbol, the grey page loses some.
+        {2.0, 100, 8, 60, {"PHOTO-128", "PH39", "5901234123457", "036000291452", "12345678"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        PageCanvas page(150);
+        page.AddTextClutter(3, 100, page.Height() - 100);
+        page.Place(ZxSymbol(BarcodeFormat::Code128, "PHOTO-128"), 400, 300, c.unit);
+        page.Place(ZxSymbol(BarcodeFormat::Code39, "PH39"), 850, 700, c.unit, 90);
+        page.Place(ZxSymbol(BarcodeFormat::EAN13, "5901234123457"), 400, 1100, c.unit);
+        page.Place(ZxSymbol(BarcodeFormat::UPCA, "036000291452"), 850, 1500, c.unit);
+        page.Place(ZxSymbol(BarcodeFormat::ITF, "12345678"), 300, 1550, c.unit, 180);
+        PhotoLook look;
+        look.black = c.black;
+        look.noise = c.noise;
+        look.jpegQuality = c.quality;
+        look.lightFall = 0.5;
+        const Raster colour = PhotoOf(page.Finish(8), look);
+        EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kAutoDetectSet, dir::kBoth), colour)), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace sv::vx::test
