@@ -8,6 +8,7 @@
 #include "platform/vexilon/codecs/TiffReader.h"
 #include "platform/vexilon/codecs/TiffWriter.h"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
@@ -17,6 +18,7 @@
 #include <tiffio.h>
 
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -57,22 +59,28 @@ std::string Number(double v) {
 
 double PageSizeFor(int pixels, double dpi) { return pixels * 72.0 / (dpi > 0 ? dpi : 72.0); }
 
-std::string Flate(const std::uint8_t* data, std::size_t size) {
+std::shared_ptr<Buffer> Flate(const std::uint8_t* data, std::size_t size) {
     Pl_Buffer buffer("flate");
     Pl_Flate flate("flate", &buffer, Pl_Flate::a_deflate);
     flate.write(data, size);
     flate.finish();
-    auto b = buffer.getBufferSharedPointer();
-    return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+    return buffer.getBufferSharedPointer();
 }
 
-void ReverseBits(std::string& data) {
-    for (char& c : data) {
-        auto b = static_cast<std::uint8_t>(c);
+std::shared_ptr<Buffer> BufferOf(const std::vector<std::uint8_t>& bytes) {
+    auto b = std::make_shared<Buffer>(bytes.size());
+    if (!bytes.empty()) std::memcpy(b->getBuffer(), bytes.data(), bytes.size());
+    return b;
+}
+
+void ReverseBits(Buffer& data) {
+    std::uint8_t* p = data.getBuffer();
+    for (std::size_t i = 0; i < data.getSize(); ++i) {
+        auto b = p[i];
         b = static_cast<std::uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
         b = static_cast<std::uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
         b = static_cast<std::uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
-        c = static_cast<char>(b);
+        p[i] = b;
     }
 }
 
@@ -101,7 +109,7 @@ PdfPageImage JpegPageImage(const std::vector<std::uint8_t>& jpeg) {
     img.noColorTransform = info->components == 3 && (info->adobeTransform == 0 || (info->rgbIds && info->adobeTransform < 0));
     img.xDpi = info->xDpi;
     img.yDpi = info->yDpi;
-    img.data.assign(jpeg.begin(), jpeg.end());
+    img.data = BufferOf(jpeg);
     return img;
 }
 
@@ -116,7 +124,7 @@ PdfPageImage RasterPageImage(const Raster& page) {
         img.filter = PdfPageImage::Filter::CcittG4;
         img.bitsPerComponent = 1;
         img.components = 1;
-        img.data.assign(g4.begin(), g4.end());
+        img.data = BufferOf(g4);
         return img;
     }
     if (page.Empty() || (page.bitsPerPixel != 8 && page.bitsPerPixel != 24) ||
@@ -174,8 +182,10 @@ std::optional<PdfPageImage> StoredTiffImage(TiffHandle& in) {
         counts[0] > static_cast<std::uint64_t>(TIFFGetSizeProc(t)(TIFFClientdata(t)))) {
         return std::nullopt;
     }
-    std::string data(static_cast<std::size_t>(counts[0]), '\0');
-    if (TIFFReadRawStrip(t, 0, data.data(), static_cast<tmsize_t>(data.size())) != static_cast<tmsize_t>(data.size())) {
+    // Read straight into the buffer the PDF keeps.
+    auto data = std::make_shared<Buffer>(static_cast<std::size_t>(counts[0]));
+    if (TIFFReadRawStrip(t, 0, data->getBuffer(), static_cast<tmsize_t>(data->getSize())) !=
+        static_cast<tmsize_t>(data->getSize())) {
         return std::nullopt;
     }
     PdfPageImage img;
@@ -188,7 +198,7 @@ std::optional<PdfPageImage> StoredTiffImage(TiffHandle& in) {
         img.yDpi = yres * f;
     }
     if (g4) {
-        if (fillOrder == FILLORDER_LSB2MSB) ReverseBits(data);
+        if (fillOrder == FILLORDER_LSB2MSB) ReverseBits(*data);
         img.filter = PdfPageImage::Filter::CcittG4;
         img.width = static_cast<int>(width);
         img.height = static_cast<int>(height);
@@ -199,10 +209,11 @@ std::optional<PdfPageImage> StoredTiffImage(TiffHandle& in) {
         img.data = std::move(data);
         return img;
     }
-    const std::vector<std::uint8_t> bytes(data.begin(), data.end());
+    const std::vector<std::uint8_t> bytes(data->getBuffer(), data->getBuffer() + data->getSize());
     const auto info = ReadJpegInfo(bytes);
     if (!info || info->width != static_cast<int>(width) || info->height != static_cast<int>(height)) return std::nullopt;
     PdfPageImage j = JpegPageImage(bytes);
+    j.data = std::move(data);
     j.xDpi = img.xDpi;
     j.yDpi = img.yDpi;
     return j;
@@ -313,7 +324,7 @@ void PdfOutput::AddImagePage(const PdfPageImage& image) {
 }
 
 void PdfOutput::AddImagePageUnguarded(const PdfPageImage& image) {
-    if (image.width <= 0 || image.height <= 0 || image.data.empty()) {
+    if (image.width <= 0 || image.height <= 0 || !image.data || image.data->getSize() == 0) {
         RaiseVxError("No valid image to write");
     }
     QPDF& pdf = impl_->pdf;
@@ -446,6 +457,7 @@ void PdfOutput::Commit() {
         writer.setStaticID(true);
         // Streams are written as they are stored: image data is never decoded and recompressed.
         writer.setDecodeLevel(qpdf_dl_none);
+        writer.setCompressStreams(false);
         writer.write();
     } catch (const std::exception& e) {
         RaisePdf("Cannot write PDF file " + impl_->dest, e);

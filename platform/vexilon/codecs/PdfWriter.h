@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class Buffer;  // qpdf's
+
 namespace sv::vx {
 
 class ImageDocument;
@@ -29,7 +31,7 @@ struct PdfPageImage {
     bool noColorTransform = false;  // DCT data stored as RGB (/ColorTransform 0)
     double xDpi = 0;           // page size = pixels * 72 / dpi; 72 dpi when not given
     double yDpi = 0;
-    std::string data;          // encoded bytes, as the filter reads them
+    std::shared_ptr<Buffer> data;  // encoded bytes, as the filter reads them (handed to the PDF uncopied)
 };
 
 // A PDF document being assembled: dest's existing pages first when appending, then
@@ -47,7 +49,7 @@ public:
     // no PDF reader takes (a stream instead of a dictionary). A source is read once per
     // output, however many runs come from it (again when it changed on disk).
     void AddPdfPages(const std::string& source, int first, int count, const StopHook& stop = NeverStop());
-    // Adds a page that shows one image over its whole area.
+    // Adds a page that shows one image over its whole area; the page keeps the image's data.
     void AddImagePage(const PdfPageImage& image);
     // Adds a page holding a decoded page: an unchanged PDF page is copied, an
     // unchanged JPEG page keeps its bytes, a stored G4 TIFF page keeps its G4 data;

@@ -201,6 +201,25 @@ void ConvertRow(const Layout& l, const std::uint8_t* in, std::uint16_t bps, std:
     }
 }
 
+// Whether a stored row is already the raster's row (up to an inversion done in place).
+bool RowsAsStored(const Layout& l, const TiffPageFacts& f, tmsize_t lineSize, const Raster& out) {
+    const bool sameBytes = static_cast<std::size_t>(lineSize) == out.stride;
+    return sameBytes && (l.kind == RowKind::Bilevel || l.kind == RowKind::Grey8 ||
+                         (l.kind == RowKind::Rgb && f.samplesPerPixel == 3));
+}
+
+// Inverts (when the layout says so) and clears the padding bits of rows read as stored.
+void FinishStoredRows(const Layout& l, Raster& out, std::uint32_t y0, std::uint32_t rows) {
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        std::uint8_t* row = out.Row(static_cast<int>(y0 + r));
+        if (l.invert) {
+            for (std::size_t i = 0; i < out.stride; ++i) row[i] = static_cast<std::uint8_t>(~row[i]);
+        }
+        if (l.kind == RowKind::Bilevel && out.width % 8)
+            row[out.stride - 1] &= static_cast<std::uint8_t>(0xFF << (8 - out.width % 8));
+    }
+}
+
 Raster DecodeStrips(TIFF* tif, const TiffPageFacts& f, const Layout& l, Raster out, const std::string& what,
                     const std::string* lastError) {
     std::uint32_t rps = 0;
@@ -209,14 +228,21 @@ Raster DecodeStrips(TIFF* tif, const TiffPageFacts& f, const Layout& l, Raster o
     const tmsize_t lineSize = TIFFScanlineSize(tif);
     const tmsize_t stripSize = TIFFStripSize(tif);
     if (lineSize <= 0 || stripSize <= 0) RaiseVxError(Describe("Damaged TIFF page: " + what, lastError));
-    std::vector<std::uint8_t> buf(static_cast<std::size_t>(stripSize));
+    // Rows the raster holds as stored are decoded straight into it: no second buffer.
+    const bool direct = RowsAsStored(l, f, lineSize, out);
+    std::vector<std::uint8_t> buf(direct ? 0 : static_cast<std::size_t>(stripSize));
     const std::uint32_t strips = TIFFNumberOfStrips(tif);
     for (std::uint32_t s = 0; s < strips; ++s) {
         const std::uint32_t y0 = s * rps;
         if (y0 >= f.height) break;
         const std::uint32_t rows = std::min(rps, f.height - y0);
-        if (TIFFReadEncodedStrip(tif, s, buf.data(), lineSize * rows) < 0)
+        std::uint8_t* into = direct ? out.Row(static_cast<int>(y0)) : buf.data();
+        if (TIFFReadEncodedStrip(tif, s, into, lineSize * rows) < 0)
             RaiseVxError(Describe("Damaged TIFF page: " + what, lastError));
+        if (direct) {
+            FinishStoredRows(l, out, y0, rows);
+            continue;
+        }
         for (std::uint32_t r = 0; r < rows; ++r)
             ConvertRow(l, buf.data() + r * lineSize, f.bitsPerSample, f.samplesPerPixel, out, static_cast<int>(y0 + r));
     }
