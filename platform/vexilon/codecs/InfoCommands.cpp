@@ -83,10 +83,12 @@ void DescribePage(pugi::xml_node image, const std::string& path, const std::stri
         AddFacts(image, {h.width, h.height, 8 * h.components, h.xDpi, h.yDpi});
         Add(image, "Compression", "JPEG");
     } else {
-        const LoadedPage lp = LoadPage(path, page, pdfOptions);
-        const Raster& r = lp.raster;
-        const int stored = QtImageStoredDepth(path, format);
-        AddFacts(image, {r.width, r.height, stored > 0 ? stored : r.bitsPerPixel, r.xDpi, r.yDpi});
+        // From the header: decoding a large PNG costs more than the whole listing of it.
+        const auto f = ReadQtImageFacts(path, format);
+        if (!f) throw std::runtime_error("image");
+        const int depth = f->storedBitsPerPixel > 0 ? f->storedBitsPerPixel
+                                                    : LoadPage(path, page, pdfOptions).raster.bitsPerPixel;
+        AddFacts(image, {f->width, f->height, depth, f->xDpi, f->yDpi});
     }
 }
 

@@ -129,7 +129,14 @@ Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi) {
     std::unique_ptr<poppler::page> p(c.doc->create_page(filePage - 1));
     if (!p) RaiseVxError("Damaged PDF page " + std::to_string(filePage) + ": " + c.path);
     const poppler::rectf box = p->page_rect();
-    CheckPageSize(std::lround(box.width() * xDpi / 72), std::lround(box.height() * yDpi / 72), 32, c.path);
+    const double width = box.width() * xDpi / 72, height = box.height() * yDpi / 72;
+    if (!(width * height <= static_cast<double>(kMaxPagePixels))) {
+        RaiseVxError("PDF page " + std::to_string(filePage) + " is too large to render at " +
+                     std::to_string(std::lround(xDpi)) + " dpi: " + std::to_string(std::llround(width)) + " x " +
+                     std::to_string(std::llround(height)) + " pixels, more than " + std::to_string(kMaxPagePixels) +
+                     ": " + c.path);
+    }
+    CheckPageSize(std::llround(width), std::llround(height), 32, c.path);
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
@@ -210,9 +217,14 @@ LoadedPage PdfDocument::ReadPage(int page, const PdfOptions& options) {
         } catch (const std::exception&) {
             // A damaged image stream: show what a viewer shows.
         }
-        if (r) lp.raster = std::move(*r);
-        else lp.raster = Render(c, filePage, scanned->xDpi, scanned->yDpi);
-        lp.source.pdfScannedImage = true;
+        if (r) {
+            lp.raster = std::move(*r);
+            lp.source.pdfScannedImage = true;
+        } else {
+            // At the asked resolution: the damaged image's own may be anything.
+            const double dpi = options.RenderDpi();
+            lp.raster = Render(c, filePage, dpi, dpi);
+        }
     } else {
         const double dpi = options.RenderDpi();
         lp.raster = Render(c, filePage, dpi, dpi);

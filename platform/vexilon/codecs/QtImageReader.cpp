@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -38,7 +39,72 @@ bool IsGrey(const QImage& img) {
     return true;
 }
 
+std::uint32_t Be32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+std::int32_t Le32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+                                     std::uint32_t{p[3]} << 24);
+}
+
+// Dots per metre as a decoded page has them: the file's own where Qt's reader takes them
+// (PNG pHYs in metres, a BMP's header), else those of a new QImage. nullopt for a PNG whose
+// chunks before the image data are cut or out of range (libpng would print its complaint).
+std::optional<std::pair<int, int>> HeaderDotsPerMetre(const std::string& path, const std::string& format) {
+    const QImage blank(1, 1, QImage::Format_Mono);
+    std::pair<int, int> dpm{blank.dotsPerMeterX(), blank.dotsPerMeterY()};
+    std::ifstream in(path, std::ios::binary);
+    std::uint8_t head[64] = {};
+    if (format == "BMP") {
+        in.read(reinterpret_cast<char*>(head), 54);
+        if (in.gcount() == 54 && Le32(head + 14) >= 40) {
+            if (Le32(head + 38) > 0) dpm.first = Le32(head + 38);
+            if (Le32(head + 42) > 0) dpm.second = Le32(head + 42);
+        }
+    } else if (format == "PNG") {
+        std::error_code ec;
+        const auto fileSize = std::filesystem::file_size(path, ec);
+        std::uint64_t at = 8;
+        for (bool first = true;; first = false) {
+            in.seekg(static_cast<std::streamoff>(at));
+            if (ec || at + 12 > fileSize || !in.read(reinterpret_cast<char*>(head), 8)) return std::nullopt;
+            const std::uint32_t length = Be32(head);
+            const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+            if (length > 0x7FFFFFFFu || at + 12 + length > fileSize || first != (type == "IHDR")) return std::nullopt;
+            if (type == "IDAT") break;
+            if (first) {
+                if (length != 13 || !in.read(reinterpret_cast<char*>(head), 8)) return std::nullopt;
+                const std::uint32_t width = Be32(head), height = Be32(head + 4);
+                if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return std::nullopt;
+            } else if (type == "pHYs" && length == 9 && in.read(reinterpret_cast<char*>(head), 9) && head[8] == 1 &&
+                       Be32(head) > 0 && Be32(head) <= 0x7FFFFFFFu && Be32(head + 4) > 0 &&
+                       Be32(head + 4) <= 0x7FFFFFFFu) {
+                dpm = {static_cast<int>(Be32(head)), static_cast<int>(Be32(head + 4))};
+            }
+            at += 12 + std::uint64_t{length};
+        }
+    }
+    return dpm;
+}
+
 }  // namespace
+
+std::optional<QtImageFacts> ReadQtImageFacts(const std::string& path, const std::string& format) {
+    const auto dpm = HeaderDotsPerMetre(path, format);
+    if (!dpm) return std::nullopt;
+    QImageReader reader(QString::fromStdString(path), QByteArray::fromStdString(format).toLower());
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) return std::nullopt;
+    QtImageFacts f;
+    f.width = size.width();
+    f.height = size.height();
+    f.storedBitsPerPixel = QtImageStoredDepth(path, format);
+    const auto [dpmX, dpmY] = *dpm;
+    f.xDpi = dpmX > 0 ? dpmX * 0.0254 : 0;
+    f.yDpi = dpmY > 0 ? dpmY * 0.0254 : 0;
+    return f;
+}
 
 LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, int page) {
     if (page != 1) RaiseVxError("Page " + std::to_string(page) + " does not exist (the file has 1 page): " + path);

@@ -121,15 +121,74 @@ void CopyCountedBytes(TIFF* in, TIFF* out, ttag_t tag) {
     if (TIFFGetField(in, tag, &n, &data) && data && n > 0) TIFFSetField(out, tag, n, data);
 }
 
+template <typename T>
+void CopyPair(TIFF* in, TIFF* out, ttag_t tag) {
+    T a{}, b{};
+    if (TIFFGetField(in, tag, &a, &b)) TIFFSetField(out, tag, a, b);
+}
+
+void CopyFloats(TIFF* in, TIFF* out, ttag_t tag) {
+    float* v = nullptr;
+    if (TIFFGetField(in, tag, &v) && v) TIFFSetField(out, tag, v);
+}
+
+void CopyTransferFunction(TIFF* in, TIFF* out) {
+    std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+    if (!TIFFGetField(in, TIFFTAG_TRANSFERFUNCTION, &r, &g, &b) || !r) return;
+    std::uint16_t spp = 1, extra = 0;
+    std::uint16_t* extraTypes = nullptr;
+    TIFFGetFieldDefaulted(in, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetField(in, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+    if (spp - extra > 1 && g && b) TIFFSetField(out, TIFFTAG_TRANSFERFUNCTION, r, g, b);
+    else TIFFSetField(out, TIFFTAG_TRANSFERFUNCTION, r);
+}
+
+// Tags of the directory kept in libtiff's custom list (private and other tags it has no
+// member for): copied as they are, the output told about those it does not know.
+void CopyCustomTags(TIFF* in, TIFF* out) {
+    const int n = TIFFGetTagListCount(in);
+    for (int i = 0; i < n; ++i) {
+        const auto tag = static_cast<ttag_t>(TIFFGetTagListEntry(in, i));
+        const TIFFField* field = TIFFFieldWithTag(in, tag);
+        if (!field || tag == TIFFTAG_SUBIFD || tag == TIFFTAG_EXIFIFD || tag == TIFFTAG_GPSIFD) continue;
+        if (!TIFFFieldWithTag(out, tag)) {
+            // TIFFFieldInfo's name is not const; libtiff copies it.
+            std::string name = TIFFFieldName(field);
+            const TIFFFieldInfo info = {tag,
+                                        static_cast<short>(TIFFFieldReadCount(field)),
+                                        static_cast<short>(TIFFFieldWriteCount(field)),
+                                        TIFFFieldDataType(field),
+                                        FIELD_CUSTOM,
+                                        1,
+                                        static_cast<unsigned char>(TIFFFieldPassCount(field)),
+                                        name.data()};
+            if (TIFFMergeFieldInfo(out, &info, 1) != 0) continue;
+        }
+        if (TIFFFieldPassCount(field)) {
+            void* data = nullptr;
+            if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
+                std::uint32_t count = 0;
+                if (TIFFGetField(in, tag, &count, &data) && data) TIFFSetField(out, tag, count, data);
+            } else {
+                std::uint16_t count = 0;
+                if (TIFFGetField(in, tag, &count, &data) && data) TIFFSetField(out, tag, count, data);
+            }
+        } else if (TIFFFieldDataType(field) == TIFF_ASCII) {
+            CopyString(in, out, tag);
+        }
+    }
+}
+
 void CopyPageTags(TIFF* in, TIFF* out) {
     for (ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP, TIFFTAG_TILEWIDTH,
-                       TIFFTAG_TILELENGTH, TIFFTAG_SUBFILETYPE}) {
+                       TIFFTAG_TILELENGTH, TIFFTAG_SUBFILETYPE, TIFFTAG_BADFAXLINES, TIFFTAG_CONSECUTIVEBADFAXLINES}) {
         CopyScalar<std::uint32_t>(in, out, tag);
     }
     for (ttag_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_COMPRESSION, TIFFTAG_PHOTOMETRIC,
                        TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION, TIFFTAG_PLANARCONFIG, TIFFTAG_RESOLUTIONUNIT,
                        TIFFTAG_PREDICTOR, TIFFTAG_SAMPLEFORMAT, TIFFTAG_INKSET, TIFFTAG_THRESHHOLDING,
-                       TIFFTAG_YCBCRPOSITIONING}) {
+                       TIFFTAG_YCBCRPOSITIONING, TIFFTAG_MINSAMPLEVALUE, TIFFTAG_MAXSAMPLEVALUE,
+                       TIFFTAG_CLEANFAXDATA}) {
         CopyScalar<std::uint16_t>(in, out, tag);
     }
     // CCITT options only exist once the compression is set.
@@ -138,13 +197,19 @@ void CopyPageTags(TIFF* in, TIFF* out) {
     for (ttag_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION, TIFFTAG_XPOSITION, TIFFTAG_YPOSITION}) {
         CopyScalar<float>(in, out, tag);
     }
+    for (ttag_t tag : {TIFFTAG_PAGENUMBER, TIFFTAG_HALFTONEHINTS, TIFFTAG_DOTRANGE}) CopyPair<std::uint16_t>(in, out, tag);
+    for (ttag_t tag : {TIFFTAG_WHITEPOINT, TIFFTAG_PRIMARYCHROMATICITIES, TIFFTAG_REFERENCEBLACKWHITE}) {
+        CopyFloats(in, out, tag);
+    }
     for (ttag_t tag : {TIFFTAG_SOFTWARE, TIFFTAG_DATETIME, TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION,
                        TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_PAGENAME, TIFFTAG_ARTIST, TIFFTAG_HOSTCOMPUTER,
-                       TIFFTAG_COPYRIGHT}) {
+                       TIFFTAG_COPYRIGHT, TIFFTAG_TARGETPRINTER}) {
         CopyString(in, out, tag);
     }
     CopyCountedBytes(in, out, TIFFTAG_JPEGTABLES);
     CopyCountedBytes(in, out, TIFFTAG_ICCPROFILE);
+    CopyTransferFunction(in, out);
+    CopyCustomTags(in, out);
 
     std::uint16_t bps = 0;
     TIFFGetField(in, TIFFTAG_BITSPERSAMPLE, &bps);
@@ -159,12 +224,6 @@ void CopyPageTags(TIFF* in, TIFF* out) {
     }
     std::uint16_t sub1 = 0, sub2 = 0;
     if (TIFFGetField(in, TIFFTAG_YCBCRSUBSAMPLING, &sub1, &sub2)) TIFFSetField(out, TIFFTAG_YCBCRSUBSAMPLING, sub1, sub2);
-    float* refBW = nullptr;
-    std::uint16_t photometric = 0;
-    TIFFGetField(in, TIFFTAG_PHOTOMETRIC, &photometric);
-    if (photometric == PHOTOMETRIC_YCBCR && TIFFGetField(in, TIFFTAG_REFERENCEBLACKWHITE, &refBW) && refBW) {
-        TIFFSetField(out, TIFFTAG_REFERENCEBLACKWHITE, refBW);
-    }
 }
 
 std::uint32_t ChunkCount(TIFF* tif) {

@@ -192,13 +192,7 @@ void WriteUndecodableTiff(const std::string& path, const Raster& firstPage) {
     WriteTiff(path, {firstPage}, Opt(4));
     TIFF* t = TIFFOpen(path.c_str(), "a");
     ASSERT_NE(t, nullptr);
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 64u);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 16u);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16u);
+    SetOneStripPage(t, 64, 16, 1, PHOTOMETRIC_SEPARATED, COMPRESSION_LZW);
     std::vector<std::uint8_t> strip(8 * 16, 0x5A);
     ASSERT_GT(TIFFWriteEncodedStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size())), 0);
     TIFFClose(t);
@@ -224,25 +218,9 @@ TEST(DocumentWriter, PagesTheComponentCannotOpenAreRefusedNotWritten) {
 
 // A PDF whose second page object is a stream instead of a dictionary.
 void WritePdfWithStreamPage(const std::string& path) {
-    std::string body = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    auto obj = [&](const std::string& text) {
-        offsets.push_back(body.size());
-        body += std::to_string(offsets.size()) + " 0 obj\n" + text + "\nendobj\n";
-    };
-    obj("<< /Type /Catalog /Pages 2 0 R >>");
-    obj("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
-    obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
-    obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Length 4 >>\nstream\nq Q\nendstream");
-    const std::size_t xref = body.size();
-    body += "xref\n0 5\n0000000000 65535 f \n";
-    for (std::size_t o : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        body += line;
-    }
-    body += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    std::ofstream(path, std::ios::binary) << body;
+    WriteRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+                       PdfStream("/Type /Page /Parent 2 0 R /MediaBox [0 0 200 200]", "q Q")});
 }
 
 TEST(DocumentWriter, PdfPagesWhosePageObjectIsAStreamAreRefused) {

@@ -3,6 +3,7 @@
 #include "foundation/SvError.h"
 #include "platform/vexilon/objects/ImageObject.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <tiffio.h>
@@ -138,6 +139,37 @@ TEST(ImageObject, InfoCommandsAnswerTheStoredDepthPagesTheDecodedOne) {
         EXPECT_EQ(doc.select_node("/*/image/BitsPerPixel").node().text().as_int(), cases[i].storedDepth) << page;
         img.OpenPage(path, page);
         EXPECT_EQ(img.BitsPerPixel(), cases[i].decodedDepth) << page;
+    }
+}
+
+// PNG, BMP and GIF pages are described from their headers: the same facts as the decoded page.
+TEST(ImageObject, InfoOfPngBmpGifMatchesTheDecodedPage) {
+    TempDir dir;
+    QImage grey(300, 200, QImage::Format_Grayscale8);
+    grey.fill(128);
+    grey.setDotsPerMeterX(11811);  // 300 dpi
+    grey.setDotsPerMeterY(7874);   // 200 dpi
+    QImage colour(120, 80, QImage::Format_RGB32);
+    colour.fill(qRgb(200, 30, 30));
+    colour.setDotsPerMeterX(3937);
+    colour.setDotsPerMeterY(3937);
+    const std::vector<std::string> files = {dir.File("grey.png"), dir.File("colour.png"), dir.File("grey.bmp"),
+                                            dir.File("colour.bmp"), dir.File("indexed.gif")};
+    ASSERT_TRUE(grey.save(QString::fromStdString(files[0])));
+    ASSERT_TRUE(colour.save(QString::fromStdString(files[1])));
+    ASSERT_TRUE(grey.save(QString::fromStdString(files[2])));
+    ASSERT_TRUE(colour.save(QString::fromStdString(files[3])));
+    test::WriteBytes(files[4], test::MakeGif(test::MakeIndexPattern(90, 70)));
+    ImageObject img;
+    for (const std::string& path : files) {
+        const auto doc = Parse(img.RunCommand("TiffInfoXml[" + path + "?1]"));
+        const pugi::xml_node image = doc.select_node("/*/image").node();
+        img.OpenPage(path, 1);
+        EXPECT_EQ(image.child("Width").text().as_int(), img.Width()) << path;
+        EXPECT_EQ(image.child("Height").text().as_int(), img.Height()) << path;
+        EXPECT_NEAR(image.child("XResolution").text().as_double(), img.XResolution(), 0.01) << path;
+        EXPECT_NEAR(image.child("YResolution").text().as_double(), img.YResolution(), 0.01) << path;
+        EXPECT_GT(image.child("BitsPerPixel").text().as_int(), 0) << path;
     }
 }
 

@@ -27,6 +27,18 @@ inline TiffOptions Opt(std::uint16_t compression, std::uint32_t rowsPerStrip = 0
     return o;
 }
 
+// Sets the tags of a one-strip, one-sample-per-pixel page on a handle being written.
+inline void SetOneStripPage(TIFF* t, std::uint32_t width, std::uint32_t height, std::uint16_t bitsPerSample,
+                            std::uint16_t photometric, std::uint16_t compression) {
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bitsPerSample);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
+}
+
 inline TIFF* OpenTiffOrThrow(const std::string& path) {
     TIFFSetWarningHandler(nullptr);
     TIFF* tif = TIFFOpen(path.c_str(), "r");
@@ -103,5 +115,31 @@ inline std::vector<StoredPdfImage> PdfImages(const std::string& path) {
 }
 
 inline std::string AsString(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+// A PDF written as text from its objects (object 1 the catalogue), for damaged structures no
+// library writes.
+inline void WriteRawPdf(const std::string& path, const std::vector<std::string>& objects) {
+    std::string body = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (const std::string& text : objects) {
+        offsets.push_back(body.size());
+        body += std::to_string(offsets.size()) + " 0 obj\n" + text + "\nendobj\n";
+    }
+    const std::size_t xref = body.size();
+    body += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        body += line;
+    }
+    body += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    WriteBytes(path, std::vector<std::uint8_t>(body.begin(), body.end()));
+}
+
+// A stream object's text.
+inline std::string PdfStream(const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
 
 }  // namespace sv::vx::test

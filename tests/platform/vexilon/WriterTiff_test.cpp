@@ -93,6 +93,58 @@ TEST(WriterTiff, AppendKeepsExistingPages) {
     EXPECT_EQ(CountDifferentPixels(Load(dst, 3), Load(src, 1)), 0);
 }
 
+// A page copied as stored keeps its tags, the private ones included.
+TEST(WriterTiff, RawCopyKeepsEveryTag) {
+    TempDir dir;
+    const std::string src = dir.File("tags.tif"), dst = dir.File("dst.tif");
+    constexpr ttag_t kPrivate = 65010;
+    {
+        const Raster page = MakePattern(64, 32, 1, 300, 1);
+        TIFF* t = TIFFOpen(src.c_str(), "w");
+        ASSERT_NE(t, nullptr);
+        char privateName[] = "Private";
+        const TIFFFieldInfo info = {kPrivate, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1, privateName};
+        ASSERT_EQ(TIFFMergeFieldInfo(t, &info, 1), 0);
+        SetOneStripPage(t, 64, 32, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
+        TIFFSetField(t, TIFFTAG_PAGENUMBER, 2, 5);
+        float white[2] = {0.3127f, 0.329f};
+        float primaries[6] = {0.64f, 0.33f, 0.3f, 0.6f, 0.15f, 0.06f};
+        TIFFSetField(t, TIFFTAG_WHITEPOINT, white);
+        TIFFSetField(t, TIFFTAG_PRIMARYCHROMATICITIES, primaries);
+        TIFFSetField(t, TIFFTAG_ARTIST, "Scanner 7");
+        const char xmp[] = "<x:xmpmeta/>";
+        TIFFSetField(t, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(sizeof xmp - 1), xmp);
+        const std::uint8_t secret[3] = {7, 8, 9};
+        TIFFSetField(t, kPrivate, 3u, secret);
+        ASSERT_GE(TIFFWriteEncodedStrip(t, 0, const_cast<std::uint8_t*>(page.data.data()), static_cast<tmsize_t>(page.data.size())), 0);
+        TIFFClose(t);
+    }
+    AppendTiffPages(dst, src, 1, 1, {});
+    ASSERT_EQ(RawChunks(dst, 1), RawChunks(src, 1));
+    TIFF* t = OpenTiffOrThrow(dst);
+    std::uint16_t page = 0, pages = 0;
+    EXPECT_TRUE(TIFFGetField(t, TIFFTAG_PAGENUMBER, &page, &pages));
+    EXPECT_EQ(page, 2);
+    EXPECT_EQ(pages, 5);
+    float* white = nullptr;
+    float* primaries = nullptr;
+    ASSERT_TRUE(TIFFGetField(t, TIFFTAG_WHITEPOINT, &white));
+    EXPECT_FLOAT_EQ(white[1], 0.329f);
+    ASSERT_TRUE(TIFFGetField(t, TIFFTAG_PRIMARYCHROMATICITIES, &primaries));
+    EXPECT_FLOAT_EQ(primaries[5], 0.06f);
+    const char* artist = nullptr;
+    ASSERT_TRUE(TIFFGetField(t, TIFFTAG_ARTIST, &artist));
+    EXPECT_STREQ(artist, "Scanner 7");
+    std::uint32_t n = 0;
+    void* data = nullptr;
+    ASSERT_TRUE(TIFFGetField(t, TIFFTAG_XMLPACKET, &n, &data));
+    EXPECT_EQ(std::string(static_cast<const char*>(data), n), "<x:xmpmeta/>");
+    ASSERT_TRUE(TIFFGetField(t, kPrivate, &n, &data));
+    ASSERT_EQ(n, 3u);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(data)[2], 9);
+    TIFFClose(t);
+}
+
 TEST(WriterTiff, FailedAppendLeavesDestinationUntouched) {
     TempDir dir;
     const std::string dst = dir.File("dst.tif");

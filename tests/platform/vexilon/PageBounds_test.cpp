@@ -1,0 +1,83 @@
+// The work of one page is bounded: pages whose size, at the resolution they would be decoded
+// or rendered at, is beyond the pixel limit are refused before any decoding, with an error
+// that says so; a damaged scanned image is rendered at the asked resolution, not at the one
+// its damaged header implies.
+
+#include "tests/support/Fixtures.h"
+#include "WriterSupport.h"
+
+#include "foundation/SvError.h"
+#include "platform/vexilon/codecs/PageLoader.h"
+
+#include <gtest/gtest.h>
+
+namespace sv::vx::test {
+namespace {
+
+std::string ErrorOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const SvError& e) {
+        return e.description();
+    }
+    return "";
+}
+
+// One page of 612 x 792 points showing the image object 5 over the whole page.
+void WriteImagePagePdf(const std::string& path, const std::string& image) {
+    WriteRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 5 0 R >> "
+                       ">> /Contents 4 0 R >>",
+                       PdfStream("", "q 612 0 0 792 0 0 cm /Im0 Do Q"), image});
+}
+
+TEST(PageBounds, DamagedScannedImagesAreRenderedAtTheAskedResolution) {
+    TempDir dir;
+    // Says 65,536 x 2,048 pixels (over 7,000 dpi across the page) and holds ten bytes.
+    const std::string wide = dir.File("wide.pdf");
+    WriteImagePagePdf(wide, PdfStream("/Type /XObject /Subtype /Image /Width 65536 /Height 2048 /BitsPerComponent 8 "
+                                      "/ColorSpace /DeviceGray",
+                                      "0123456789"));
+    PdfOptions options;
+    options.dpi = 100;
+    const LoadedPage page = LoadPage(wide, 1, options);
+    EXPECT_EQ(page.raster.width, 850);
+    EXPECT_EQ(page.raster.height, 1100);
+    EXPECT_FALSE(page.source.pdfScannedImage);
+}
+
+TEST(PageBounds, PagesBeyondThePixelLimitAreRefusedFirst) {
+    TempDir dir;
+    // An image of 16,000 x 10,000 pixels: under the byte limit, over the pixel limit.
+    const std::string big = dir.File("big.pdf");
+    WriteImagePagePdf(big, PdfStream("/Type /XObject /Subtype /Image /Width 16000 /Height 10000 /BitsPerComponent 1 "
+                                     "/ColorSpace /DeviceGray",
+                                     "0123456789"));
+    EXPECT_NE(ErrorOf([&] { LoadPage(big, 1); }).find("Page too large: 16000 x 10000 pixels"), std::string::npos);
+
+    // A vector page of 200 x 200 inches asked at 300 dpi.
+    const std::string huge = dir.File("huge.pdf");
+    WriteRawPdf(huge, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] /Contents 4 0 R >>",
+                       PdfStream("", "0 0 1 rg 0 0 500 500 re f")});
+    EXPECT_NE(ErrorOf([&] { LoadPage(huge, 1); }).find("too large to render at 300 dpi: 60000 x 60000 pixels"),
+              std::string::npos);
+    PdfOptions low;
+    low.dpi = 20;
+    EXPECT_EQ(LoadPage(huge, 1, low).raster.width, 4000);
+
+    // A TIFF page whose header says 13,000 x 13,000.
+    const std::string tif = dir.File("big.tif");
+    WriteTiff(tif, {MakePattern(64, 64, 1)});
+    TIFF* t = TIFFOpen(tif.c_str(), "r+");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 13000u);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 13000u);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 13000u);
+    TIFFRewriteDirectory(t);
+    TIFFClose(t);
+    EXPECT_NE(ErrorOf([&] { LoadPage(tif, 1); }).find("Page too large: 13000 x 13000 pixels"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sv::vx::test
