@@ -1,0 +1,232 @@
+#include "reports/SvReports.h"
+
+#include "engine/core/ExceptionRecords.h"
+#include "engine/core/SessionResults.h"
+#include "foundation/ErrorCatalogue.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilStrings.h"
+#include "processing/SourceList.h"
+#include "processing/clsMacros.h"
+#include "reports/ReportFactory.h"
+
+#include <algorithm>
+
+namespace sv {
+
+namespace {
+
+constexpr const char* kRootName = "SvReports";
+
+std::string WithoutLineBreaks(const std::string& text) { return RemoveAll(RemoveAll(text, "\r"), "\n"); }
+
+std::vector<pugi::xml_node> Definitions(const XmlDoc& doc) {
+    std::vector<pugi::xml_node> found;
+    for (pugi::xml_node report : doc->document_element().children("Report")) found.push_back(report);
+    return found;
+}
+
+}  // namespace
+
+SvReports SvReports::FromSettings(const clsXmlSettings& settings) {
+    SvReports reports;
+    if (const XmlDoc stored = settings.GetXmlDoc("Reports\\Reports1")) {
+        pugi::xml_node child = stored->document_element().first_child();
+        while (child && child.type() != pugi::node_element) child = child.next_sibling();
+        if (child) {
+            const XmlDoc doc = NewXmlDocument(child.name());
+            doc->remove_child(doc->document_element());
+            doc->append_copy(child);
+            reports.reportsText = WithoutLineBreaks(XmlText(doc));
+        }
+    }
+    if (reports.reportsText.empty()) reports.reportsText = settings.GetString("Reports\\Reports1", "");
+    reports.selectedText = settings.GetString("Reports\\Selected", "");
+    return reports;
+}
+
+XmlDoc SvReports::OpenReportDefinitions() const {
+    if (IsBlank(reportsText)) return NewXmlDocument(kRootName);
+    const std::string text = TrimBlanks(reportsText);
+    XmlDoc doc;
+    try {
+        doc = text.starts_with("<") ? OpenXml(text, true, 0.0) : nullptr;
+    } catch (const SvError& e) {
+        RaiseError(err::kXmlParse, kReportsErrorSource, "The report definitions cannot be read: " + e.description());
+    }
+    if (!doc || !doc->document_element()) {
+        RaiseError(err::kXmlParse, kReportsErrorSource, "The report definitions cannot be read: no XML document");
+    }
+    return doc;
+}
+
+void SvReports::StoreReportDefinitions(const XmlDoc& doc) {
+    const XmlDoc sorted = NewXmlDocument(doc->document_element().name());
+    std::vector<pugi::xml_node> definitions = Definitions(doc);
+    std::stable_sort(definitions.begin(), definitions.end(), [](pugi::xml_node a, pugi::xml_node b) {
+        return ToLowerText(a.attribute("name").value()) < ToLowerText(b.attribute("name").value());
+    });
+    for (pugi::xml_node definition : definitions) sorted->document_element().append_copy(definition);
+    reportsText = WithoutLineBreaks(XmlText(sorted));
+}
+
+pugi::xml_node SvReports::FindDefinition(const XmlDoc& doc, const std::string& name) {
+    if (!doc) return {};
+    for (pugi::xml_node report : doc->document_element().children("Report")) {
+        if (name == report.attribute("name").value()) return report;
+    }
+    return {};
+}
+
+std::vector<std::string> SvReports::DefinitionNames() const {
+    std::vector<std::string> names;
+    const XmlDoc doc = OpenReportDefinitions();
+    for (pugi::xml_node report : Definitions(doc)) {
+        const std::string name = report.attribute("name").value();
+        if (!name.empty()) names.push_back(name);
+    }
+    return names;
+}
+
+std::string SvReports::DefinitionType(const std::string& name) const {
+    return FindDefinition(OpenReportDefinitions(), name).attribute("type").value();
+}
+
+void SvReports::SetReportDefinition(const std::string& name, const std::string& type, const XmlDoc& tmpl) {
+    const XmlDoc doc = OpenReportDefinitions();
+    for (pugi::xml_node report : Definitions(doc)) {
+        if (name == report.attribute("name").value()) doc->document_element().remove_child(report);
+    }
+    const pugi::xml_node source = tmpl ? tmpl->document_element().child("Report") : pugi::xml_node();
+    if (!name.empty() && !type.empty() && source) {
+        pugi::xml_node copy = doc->document_element().append_copy(source);
+        RemoveAttribute(copy, "name");
+        RemoveAttribute(copy, "type");
+        copy.append_attribute("name").set_value(name.c_str());
+        copy.append_attribute("type").set_value(type.c_str());
+    }
+    StoreReportDefinitions(doc);
+}
+
+bool SvReports::NewReport(const std::string& typeCode, const std::string& name) {
+    const std::unique_ptr<ReportRunner> runner = CreateReportRunner(typeCode);
+    if (!runner || IsBlank(name)) return false;
+    SetReportDefinition(name, runner->TypeCode(), TakeReportTemplate(*runner));
+    SetChecked(name, true);
+    return true;
+}
+
+std::string SvReports::ProposeReportName(const std::string& defaultName) const {
+    const std::vector<std::string> names = DefinitionNames();
+    const auto taken = [&](const std::string& name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+    if (!taken(defaultName)) return defaultName;
+    for (int i = 0;; ++i) {
+        const std::string name = defaultName + "_" + std::to_string(i);
+        if (!taken(name)) return name;
+    }
+}
+
+bool SvReports::RenameReport(const std::string& oldName, const std::string& newName) {
+    const XmlDoc doc = OpenReportDefinitions();
+    const pugi::xml_node definition = FindDefinition(doc, oldName);
+    if (!definition || IsBlank(newName) || newName == oldName) return false;
+    pugi::xml_node copy = doc->document_element().insert_copy_before(definition, definition);
+    copy.attribute("name").set_value(newName.c_str());
+    doc->document_element().remove_child(definition);
+    StoreReportDefinitions(doc);
+    return true;
+}
+
+bool SvReports::DuplicateReport(const std::string& oldName, const std::string& newName) {
+    const XmlDoc doc = OpenReportDefinitions();
+    const pugi::xml_node definition = FindDefinition(doc, oldName);
+    if (!definition || IsBlank(newName) || newName == oldName) return false;
+    doc->document_element().append_copy(definition).attribute("name").set_value(newName.c_str());
+    StoreReportDefinitions(doc);
+    SetChecked(newName, true);
+    return true;
+}
+
+void SvReports::RemoveReport(const std::string& name) {
+    SetReportDefinition(name, "", nullptr);
+    SetChecked(name, false);
+}
+
+std::vector<std::string> SvReports::SelectedNames() const { return SplitFileList(selectedText); }
+
+void SvReports::SetSelectedNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += "\"" + name + "\" ";
+    selectedText = TrimBlanks(text);
+}
+
+void SvReports::SetChecked(const std::string& name, bool checked) {
+    std::vector<std::string> names = SelectedNames();
+    std::erase(names, name);
+    if (checked) names.push_back(name);
+    SetSelectedNames(names);
+}
+
+std::unique_ptr<ReportRunner> SvReports::CreateRunner(const std::string& name) const {
+    const XmlDoc doc = OpenReportDefinitions();
+    const pugi::xml_node definition = FindDefinition(doc, name);
+    if (!definition) return nullptr;
+    std::unique_ptr<ReportRunner> runner = CreateReportRunner(definition.attribute("type").value());
+    if (!runner) return nullptr;
+    LoadReportTemplate(*runner, WrapDefinition(definition));
+    runner->Update();
+    return runner;
+}
+
+void SvReports::StoreRunner(const std::string& name, ReportRunner& runner) {
+    SetReportDefinition(name, runner.TypeCode(), TakeReportTemplate(runner));
+}
+
+void SvReports::ProcessResults(const XmlDoc& doc, ReportRun& run) const {
+    XmlDoc definitions;
+    try {
+        definitions = OpenReportDefinitions();
+    } catch (const SvError& e) {
+        AddExceptionFromErr(GetSessionNode(doc), kReportsErrorSource, e);
+        return;
+    }
+    for (const std::string& name : SelectedNames()) {
+        const pugi::xml_node definition = FindDefinition(definitions, name);
+        if (!definition) continue;
+        std::unique_ptr<ReportRunner> runner = CreateReportRunner(definition.attribute("type").value());
+        if (!runner) continue;
+        try {
+            run.table.Context().gReportName = name;
+            try {
+                LoadReportTemplate(*runner, WrapDefinition(definition));
+            } catch (const std::exception&) {
+                // Settings that do not load leave the runner's defaults.
+            }
+            runner->Update();
+            runner->ProcessResults(doc, name, run);
+        } catch (const std::exception&) {
+            // Each runner records its own problems; one report never stops the next.
+        }
+    }
+}
+
+std::string SvReports::ValidateReports(clsMacros& table) const {
+    try {
+        const XmlDoc definitions = OpenReportDefinitions();
+        for (const std::string& name : SelectedNames()) {
+            const pugi::xml_node definition = FindDefinition(definitions, name);
+            if (!definition) continue;
+            std::unique_ptr<ReportRunner> runner = CreateReportRunner(definition.attribute("type").value());
+            if (!runner) continue;
+            LoadReportTemplate(*runner, WrapDefinition(definition));
+            runner->Update();
+            std::string message = runner->ValidateReport(name, table);
+            if (!message.empty()) return message;
+        }
+    } catch (const std::exception&) {
+        const SvError error = CurrentErrorAsSvError(kReportsErrorSource);
+        return error.description().empty() ? "The reports could not be checked" : error.description();
+    }
+    return "";
+}
+
+}  // namespace sv

@@ -1,0 +1,78 @@
+// The report definitions of a project (the Reports panel without its window): the `SvReports`
+// document kept as one text (Reports\Reports1), definitions sorted by lower-case name and found
+// by exact name, the selection text of the checked reports (Reports\Selected), adding,
+// renaming, duplicating, removing and storing definitions, and the two entries of the session
+// engine: ValidateReports before a session and ProcessResults at the end of every pass, each
+// over the selected reports through fresh runners. One thread.
+#pragma once
+
+#include "foundation/UtilXmlAPI.h"
+#include "foundation/clsXmlSettings.h"
+#include "reports/ReportRunner.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sv {
+
+inline constexpr const char* kReportsErrorSource = "Reports";
+
+class SvReports {
+public:
+    std::string reportsText;   // the definitions text (Reports\Reports1)
+    std::string selectedText;  // the selection text (Reports\Selected)
+
+    // The two texts as the project document holds them (an embedded definitions element is
+    // taken as its XML text).
+    static SvReports FromSettings(const clsXmlSettings& settings);
+
+    // The definitions document: a new `SvReports` document for a blank text. A text that does
+    // not parse raises error 4002 "The report definitions cannot be read: ..." (source "Reports").
+    XmlDoc OpenReportDefinitions() const;
+    // Rewrites the text from the document: `Report` children sorted by lower-case name (stable),
+    // the root keeping its name, line breaks removed.
+    void StoreReportDefinitions(const XmlDoc& doc);
+    // The first definition of that exact name; empty when none.
+    static pugi::xml_node FindDefinition(const XmlDoc& doc, const std::string& name);
+    // The names of the definitions in stored order, empty names left out.
+    std::vector<std::string> DefinitionNames() const;
+    // The type code of a definition; "" when there is none.
+    std::string DefinitionType(const std::string& name) const;
+
+    // Replaces every definition of the name by a copy of the template's `Report` with the name
+    // and type set (only removes them when type or template is missing).
+    void SetReportDefinition(const std::string& name, const std::string& type, const XmlDoc& tmpl);
+    // A new definition of the type with its runner's defaults under the name (an existing one of
+    // that name is replaced), checked in the selection. False for an unknown type or empty name.
+    bool NewReport(const std::string& typeCode, const std::string& name);
+    // The first free name among the default name, then default + "_0", "_1", ...
+    std::string ProposeReportName(const std::string& defaultName) const;
+    // Copies the definition under the new name: in its place (rename) or appended (duplicate,
+    // which is also checked). False when there is no definition or the new name is empty or the
+    // same.
+    bool RenameReport(const std::string& oldName, const std::string& newName);
+    bool DuplicateReport(const std::string& oldName, const std::string& newName);
+    // Removes every definition of the name and drops it from the selection.
+    void RemoveReport(const std::string& name);
+
+    // The checked names, and the selection text of names ("\"a\" \"b\"").
+    std::vector<std::string> SelectedNames() const;
+    void SetSelectedNames(const std::vector<std::string>& names);
+    void SetChecked(const std::string& name, bool checked);
+
+    // The runner of a definition loaded with its settings (after Update); nullptr when the name
+    // has no definition or its type names no runner.
+    std::unique_ptr<ReportRunner> CreateRunner(const std::string& name) const;
+    // Stores a runner's values as the definition of the name (its type kept).
+    void StoreRunner(const std::string& name, ReportRunner& runner);
+
+    // Every selected report that has a definition, in selection order, writes its report
+    // (gReportName set to its name); an error of one report does not stop the others.
+    void ProcessResults(const XmlDoc& doc, ReportRun& run) const;
+    // "" when every selected report can run, else the first message. An error while a report
+    // is checked is a failure: its message is the error's description.
+    std::string ValidateReports(clsMacros& table) const;
+};
+
+}  // namespace sv

@@ -1,0 +1,119 @@
+#include "reports/SvReports.h"
+
+#include "ReportsFixture.h"
+#include "engine/core/SessionResults.h"
+#include "reports/ReportFactory.h"
+#include "reports/SessionReport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sv::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(SvReports, DefinitionsAreSortedAndFoundByExactName) {
+    SvReports reports;
+    EXPECT_TRUE(reports.DefinitionNames().empty());
+    EXPECT_EQ(reports.ProposeReportName("Session Logs"), "Session Logs");
+    ASSERT_TRUE(reports.NewReport("<$RLOG>", "beta"));
+    ASSERT_TRUE(reports.NewReport("$RSES", "Alpha"));
+    ASSERT_TRUE(reports.NewReport("$RBCV", "alpha"));
+    EXPECT_FALSE(reports.NewReport("$RXXX", "x"));
+    EXPECT_EQ(reports.DefinitionNames(), (Names{"Alpha", "alpha", "beta"}));
+    EXPECT_EQ(reports.DefinitionType("alpha"), "$RBCV");
+    EXPECT_EQ(reports.DefinitionType("ALPHA"), "");
+    EXPECT_EQ(reports.selectedText, "\"beta\" \"Alpha\" \"alpha\"");
+    EXPECT_TRUE(reports.reportsText.starts_with("<?xml"));
+    EXPECT_EQ(reports.reportsText.find('\n'), std::string::npos);
+    // A new definition holds its runner's defaults below the settings group of its type.
+    const XmlDoc doc = reports.OpenReportDefinitions();
+    EXPECT_EQ(GetXmlValue(doc->document_element(), "Report[@name='beta']/Output/LogFolder"), "<OutputRoot>/");
+    EXPECT_EQ(GetXmlValue(doc->document_element(), "Report[@name='beta']/Output/IfExists"), "101");
+
+    ASSERT_TRUE(reports.NewReport("$RLOG", "Session Logs"));
+    ASSERT_TRUE(reports.NewReport("$RLOG", "Session Logs_0"));
+    EXPECT_EQ(reports.ProposeReportName("Session Logs"), "Session Logs_1");
+
+    // Rename takes the place of the old definition (and leaves it unchecked); Duplicate adds a
+    // checked copy; Remove drops every definition of the name and its check.
+    EXPECT_FALSE(reports.RenameReport("beta", "beta"));
+    EXPECT_FALSE(reports.RenameReport("beta", " "));
+    ASSERT_TRUE(reports.RenameReport("beta", "Gamma"));
+    EXPECT_EQ(reports.DefinitionType("Gamma"), "$RLOG");
+    EXPECT_EQ(reports.SelectedNames(), (Names{"beta", "Alpha", "alpha", "Session Logs", "Session Logs_0"}));
+    ASSERT_TRUE(reports.DuplicateReport("Gamma", "Copy of Gamma"));
+    EXPECT_EQ(reports.DefinitionNames(), (Names{"Alpha", "alpha", "Copy of Gamma", "Gamma", "Session Logs", "Session Logs_0"}));
+    reports.RemoveReport("alpha");
+    EXPECT_EQ(reports.DefinitionType("alpha"), "");
+    EXPECT_EQ(reports.DefinitionType("Alpha"), "$RSES");
+    EXPECT_EQ(reports.SelectedNames(), (Names{"beta", "Alpha", "Session Logs", "Session Logs_0", "Copy of Gamma"}));
+}
+
+TEST(SvReports, RunnersTravelThroughTheirDefinitions) {
+    SvReports reports;
+    ASSERT_TRUE(reports.NewReport("$RSES", "Daily"));
+    std::unique_ptr<ReportRunner> runner = reports.CreateRunner("Daily");
+    ASSERT_TRUE(runner);
+    auto& session = dynamic_cast<SessionReport&>(*runner);
+    session.fields = "fil#path";
+    session.format = 101;
+    reports.StoreRunner("Daily", session);
+    std::unique_ptr<ReportRunner> again = reports.CreateRunner("Daily");
+    EXPECT_EQ(dynamic_cast<SessionReport&>(*again).fields, "fil#path");
+    EXPECT_FALSE(dynamic_cast<SessionReport&>(*again).headerEnabled);  // Update ran
+    EXPECT_FALSE(reports.CreateRunner("daily"));
+
+    for (const std::string& code : ReportTypeCodes(true)) {
+        const auto created = CreateReportRunner(code);
+        ASSERT_TRUE(created) << code;
+        EXPECT_EQ(created->TypeCode(), code);
+    }
+    EXPECT_EQ(ReportTypeCodes(false), (Names{"$RLOG", "$RSES", "$RBCV"}));
+    EXPECT_FALSE(CreateReportRunner("Sortivo.rucLOG"));
+}
+
+TEST_F(ReportsTest, SelectedReportsRunAndAreChecked) {
+    SvReports reports;
+    ASSERT_TRUE(reports.NewReport("$RLOG", "Logs"));
+    ASSERT_TRUE(reports.NewReport("$RSES", "Daily"));
+    // A definition of an unknown type and a selected name without definition are passed over.
+    reports.reportsText.insert(reports.reportsText.find("</SvReports>"), "<Report name=\"Odd\" type=\"$RXYZ\"/>");
+    reports.SetSelectedNames({"Ghost", "Odd", "Daily", "Logs"});
+    EXPECT_EQ(reports.ValidateReports(table), "");
+    ReportRun run{table};
+    reports.ProcessResults(results, run);
+    EXPECT_EQ(ReportElements(),
+              "SessionReport|Daily|$TMP/out/Reports/2026-12-14_10-00-00.svs.csv|$TMP/out/Reports/2026-12-14_10-00-00.svs.csv\n"
+              "SessionLog|Logs|$TMP/out/$Session.svr.xml|$TMP/out/$Session.svr.xml\n");
+    EXPECT_EQ(ctx.gReportName, "Logs");
+
+    // The first message of a selected report ends the checks.
+    std::unique_ptr<ReportRunner> daily = reports.CreateRunner("Daily");
+    dynamic_cast<SessionReport&>(*daily).fields = "";
+    reports.StoreRunner("Daily", *daily);
+    EXPECT_EQ(reports.ValidateReports(table), "No fields specified for report 'Daily'");
+
+    // Definitions that do not parse are an error the user sees.
+    reports.reportsText = "<SvReports><Report";
+    EXPECT_NE(reports.ValidateReports(table).find("The report definitions cannot be read: "), std::string::npos);
+    reports.ProcessResults(results, run);
+    EXPECT_NE(SessionExceptions().find("Reports: The report definitions cannot be read: "), std::string::npos);
+    EXPECT_EQ(CaughtError([&] { reports.DefinitionNames(); }).number(), 4002);
+}
+
+TEST_F(ReportsTest, DefinitionsComeFromTheProjectDocument) {
+    settings.doc = OpenXml(
+        "<Sortivo><Project><Reports><Reports1>&lt;?xml version='1.0' encoding='ISO-8859-1'?&gt;"
+        "<SvReports><Report name='Logs' type='$RLOG'><Output><LogFolder>/x/</LogFolder></Output></Report></SvReports>"
+        "</Reports1><Selected>\"Logs\"</Selected></Reports></Project></Sortivo>");
+    const SvReports reports = SvReports::FromSettings(settings);
+    EXPECT_EQ(reports.DefinitionNames(), Names{"Logs"});
+    EXPECT_EQ(reports.SelectedNames(), Names{"Logs"});
+    EXPECT_EQ(reports.DefinitionType("Logs"), "$RLOG");
+}
+
+}  // namespace
+}  // namespace sv::test
