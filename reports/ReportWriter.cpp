@@ -187,18 +187,27 @@ void AppendReportRecord(const std::vector<std::string>& fields, pugi::xml_node n
         created->doc = NewXmlDocument(rootName);
         output = &reports.Add(std::move(created));
     }
+    if (output->fieldNames != fields) {
+        output->fieldNames = fields;
+        output->fieldHeaders.clear();
+        for (const std::string& field : fields) output->fieldHeaders.push_back(ReportFieldHeader(field, table));
+    }
+    // Only the form that will be written is kept: the text of a text output, the DOM of an XML one.
     std::string line;
-    pugi::xml_node record = output->doc->document_element().append_child("Record");
-    for (const std::string& field : fields) {
-        const std::string value = FormatReportField(line, field, output->textSep, table);
-        if (value.empty()) continue;
-        const std::string header = ReportFieldHeader(field, table);
+    pugi::xml_node record;
+    if (!output->IsText()) record = output->doc->document_element().append_child("Record");
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string value = FormatReportField(line, fields[i], output->textSep, table);
+        if (value.empty() || output->IsText()) continue;
+        const std::string& header = output->fieldHeaders[i];
         pugi::xml_attribute attribute = record.attribute(header.c_str());
         if (!attribute) attribute = record.append_attribute(header.c_str());
         attribute.set_value(value.c_str());
     }
-    if (!output->text.empty()) output->text += kCrLf;
-    output->text += line;
+    if (output->IsText()) {
+        if (!output->text.empty()) output->text += kCrLf;
+        output->text += line;
+    }
     output->cProcessed.push_back(node);
 }
 

@@ -46,10 +46,13 @@ public:
     std::string defExt;     // the format's default extension, <DfltExt> while the path is expanded
     std::string pathMacro;  // the file-name template "folder|file|extension"
     bool bHeader = false;   // a header line starts a new text file
-    XmlDoc doc;             // the XML form: a root and one `Record` per row
-    std::string text;       // the rows, CRLF between them, none after the last
+    XmlDoc doc;             // the XML form: a root and one `Record` per row (XML outputs only)
+    std::string text;       // the rows, CRLF between them, none after the last (text outputs only)
     std::string header;     // the header line with its CRLF, or ""
     std::vector<pugi::xml_node> cProcessed;  // the result element of each row, in row order
+    // The fields of the rows and their header texts (the XML attribute names), found once.
+    std::vector<std::string> fieldNames;
+    std::vector<std::string> fieldHeaders;
 
     // Copies textSep, defExt, bHeader and pathMacro from the template.
     void Init(const clsReport& tmpl);

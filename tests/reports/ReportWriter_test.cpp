@@ -100,7 +100,10 @@ TEST_F(ReportWriterTest, OutputsArePerPathWithoutRegardToCase) {
     EXPECT_EQ(reports[0].header, "\"InpPage\",\"FilFile\"\r\n");
     EXPECT_EQ(reports[0].text, "\"1\",\"scan<comma>1.tif\"\r\n\"2\",\"scan<comma>1.tif\"");
     EXPECT_EQ(reports[0].cProcessed.size(), 2u);
-    EXPECT_EQ(XmlText(reports[1].doc->document_element()), R"(<SvReport><Record InpPage="1" FilFile="bin.tif"/></SvReport>)");
+    // An XML output keeps the rows as records (an empty value gives no attribute).
+    const cReports xml = PageRows(Template("", tmp.path() + "/r|<InpBaseName>|<DfltExt>"), {"inp#page", "fil#file", "dpg#dpath"});
+    EXPECT_EQ(XmlText(xml[1].doc->document_element()), R"(<SvReport><Record InpPage="1" FilFile="bin.tif"/></SvReport>)");
+    EXPECT_EQ(xml[1].text, "");
 
     // Rows whose paths differ only in letter case share one output.
     clsReport upper = tmpl;
