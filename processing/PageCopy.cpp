@@ -19,24 +19,27 @@ namespace {
 constexpr const char* kCopySource = "CopyImagePages";
 constexpr std::size_t kMaxPathLength = 259;
 
-bool IsDocumentFormat(const std::string& format) { return format == "TIFF" || format == "PDF"; }
-
-// A destination in a single-page format takes page 1 into a new file only.
+// A destination in a single-page format takes one page into a new file only: the file itself when
+// it is that page in that format, else the page converted.
 void CopySinglePage(const std::string& destination, const std::string& destFormat, const std::string& source,
                     int first, int last, const std::string& srcFormat) {
-    if (first != 1 || last != 1 || IsExistingFile(destination)) {
-        RaiseError(err::kGeneral, kCopySource,
-                   "All profiles except Rename require TIFF or PDF as Output format. Current format is: " + destFormat);
-    }
-    if (srcFormat == destFormat) {
+    if (first != last || IsExistingFile(destination)) RaiseSinglePageFormat(destFormat);
+    if (srcFormat == destFormat && first == 1) {
         CopyFileOver(destination, source);
         return;
     }
-    const vx::LoadedPage page = vx::LoadPage(source, 1, DocumentPdfOptions());
+    const vx::LoadedPage page = vx::LoadPage(source, first, DocumentPdfOptions());
     vx::SavePageAs(destination, page.raster, &page.source, DocumentWriteOptions());
 }
 
 }  // namespace
+
+bool IsDocumentFormat(const std::string& format) { return format == "TIFF" || format == "PDF"; }
+
+void RaiseSinglePageFormat(const std::string& destFormat) {
+    RaiseError(err::kGeneral, kCopySource,
+               "All profiles except Rename require TIFF or PDF as Output format. Current format is: " + destFormat);
+}
 
 std::string GetImageFileFormat(const std::string& path, bool existingOnly) {
     if (IsExistingFile(path)) return vx::DetectImageFormat(path);

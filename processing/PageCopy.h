@@ -30,11 +30,19 @@ vx::PdfOptions DocumentPdfOptions();
 void AppendPageRun(vx::DocumentWriter& writer, const std::string& source, int first, int last,
                    const std::vector<pugi::xml_node>& nodes);
 
+// True for the formats that hold several pages (TIFF, PDF); JPEG, BMP, PNG and GIF hold one.
+bool IsDocumentFormat(const std::string& format);
+
+// Raises the refusal of a second page, or of an existing file, for a single-page format: error 1
+// "All profiles except Rename require TIFF or PDF as Output format. Current format is: " and the
+// format (source "CopyImagePages").
+[[noreturn]] void RaiseSinglePageFormat(const std::string& destFormat);
+
 // Copies pages first to last of source into destination, appended when it exists, the file
 // replaced only once complete. destFormat: the format to write ("" on entry: detected from the
 // destination and handed back); srcFormat: set to the source's format. TIFF and PDF take any
-// range; JPEG, BMP, PNG and GIF destinations only page 1 into a new file ("All profiles except
-// Rename require TIFF or PDF as Output format. Current format is: " otherwise).
+// range; JPEG, BMP, PNG and GIF destinations one page (any page of the source) into a new file
+// only (RaiseSinglePageFormat otherwise).
 void CopyImagePages(const std::string& destination, std::string& destFormat, const std::string& source, int first,
                     int last, std::string& srcFormat, const std::vector<pugi::xml_node>& nodes);
 

@@ -79,12 +79,14 @@ std::string clsGroupBc::CreateFileWithFidx(const std::string& sPath) {
 namespace {
 
 // Writes the pages into dest (appended when it exists) in runs of consecutive pages; the file is
-// replaced once complete. Single-page formats go through CopyImagePages.
+// replaced once complete. A single-page format takes one page through CopyImagePages, and a
+// group of more pages is refused before anything is written.
 void WritePages(clsGroupBc& group, MacroContext& ctx, const std::string& dest, const std::vector<pugi::xml_node>& pages,
                 vx::DocumentWriter::Start start) {
     PrepareOutputPath(dest);
     const std::string destFormat = GetImageFileFormat(dest, false);
-    if (destFormat != "TIFF" && destFormat != "PDF") {
+    if (!IsDocumentFormat(destFormat)) {
+        if (pages.size() > 1 && !destFormat.empty()) RaiseSinglePageFormat(destFormat);
         for (const PageRun& run : ConsecutiveRuns(pages)) {
             ctx.gNodeImage = run.pages.front();
             std::string format = destFormat;
@@ -120,6 +122,12 @@ bool clsGroupBc::SaveGroup(clsMacros& table, bool bFileCopy) {
         const std::string target = CreateFileWithFidx(groupFileName);
         if (target.empty()) RaiseError(err::kGeneral, "CopyFile", "No free unique file name for: " + groupFileName);
         groupFileName = target;
+        if (PathBasePart(ToSlashPath(groupFileName)).empty()) {
+            const bool emptyValue = bcValue1.empty() && bcValue2.empty();
+            RaiseError(err::kGeneral, "CreatingDocuments",
+                       std::string("Empty document name") + (emptyValue ? " (the barcode value is empty)" : "") + ": " +
+                           groupFileName);
+        }
         if (bFileCopy && ExtensionLower(source) == ExtensionLower(groupFileName) && WholeInputFile(nodesGroup)) {
             CopyFileOver(groupFileName, source);
             int position = 0;
@@ -161,11 +169,18 @@ bool clsGroupBc::SaveExceptionGroup(clsMacros& table, const std::string& excDir,
     std::string folder = excDir;
     AddTrailingSeparator(folder);
 
-    // One exception document per input file, its pages in group order.
+    // One exception document per input file, its pages in group order; one per page when the
+    // extension names a single-page format, so that each page is kept in the format chosen.
+    ctx.gNodeImage = nodesGroup.front();
+    ctx.gNodeFile = nodesGroup.front().parent();
+    const std::string format = GetImageFileFormat("page" + table.Expand(extTemplate, false), false);
+    const bool onePerPage = !format.empty() && !IsDocumentFormat(format);
     std::vector<PageRun> runs;
     for (const pugi::xml_node page : nodesGroup) {
         const std::string source = SourceOf(page);
-        if (runs.empty() || runs.back().source != source) runs.push_back(PageRun{source, NumberOf(page), 0, {}});
+        if (runs.empty() || runs.back().source != source || onePerPage) {
+            runs.push_back(PageRun{source, NumberOf(page), 0, {}});
+        }
         runs.back().last = NumberOf(page);
         runs.back().pages.push_back(page);
     }

@@ -33,7 +33,9 @@ public:
     void InitGroup(pugi::xml_node nodeGroup, const std::string& sPath, pugi::xml_node nodeBc1, pugi::xml_node nodeBc2);
 
     // Writes and records the document; false when the group has no pages or the save failed
-    // (then an exception is recorded on the page being copied and `exception` is set). The
+    // (then an exception is recorded on the page being copied and `exception` is set; a path whose
+    // name is only the extension fails as "Empty document name", with "(the barcode value is
+    // empty)" when the group's barcode values are). The
     // input file is copied whole when bFileCopy allows it, the extensions match and the group
     // is exactly every page of one input file in order; else runs of consecutive pages of one
     // input file are copied, appended to the existing file when there is one.
@@ -41,8 +43,10 @@ public:
 
     // Writes the pages as exception documents into excDir, one per input file the group's pages
     // come from, named base name + ".P" + first page + "-" + last page + the expanded extension
-    // template. Only the group's own pages are copied. A name already taken gets a numbered
-    // variant, so no two inputs share one exception document. True when written; errors raise.
+    // template; when that extension names a single-page format (JPEG, PNG, BMP, GIF), one per
+    // page instead (scan.P3-3.jpg), so every page is kept in that format. Only the group's own
+    // pages are copied. A name already taken gets a numbered variant, so no two inputs share one
+    // exception document. True when written; errors raise.
     bool SaveExceptionGroup(clsMacros& table, const std::string& excDir, const std::string& extTemplate);
 
     // The path itself unless it still holds "<fidx" (no free index was found): then the folders

@@ -275,14 +275,77 @@ TEST_F(DocumentsTest, RenameWithFolderIdPagesAndDroppedBlanks) {
 }
 
 TEST_F(DocumentsTest, AnEmptyBarcodeValueNamesNoDocument) {
-    // The name is only the extension: the save fails and the pages go to an exception document.
+    // The name would be only the extension: the pages go to an exception document that says why.
     Profile(kSeparate);
-    MakeInput({{"a.tif", {"A", "+", ""}}});
+    MakeInput({{"a.tif", {"A", "+", "", "B"}}});
     Run();
-    EXPECT_EQ(Documents(), (Docs{{"A.tif", 1}}));
+    EXPECT_EQ(Documents(), (Docs{{"A.tif", 1}, {"B.tif", 1}}));
     EXPECT_EQ(Exceptions(Page("a.tif", 2)),
-              std::vector<std::string>{"Unsupported extension of destination file: " + out + "/.tif"});
+              std::vector<std::string>{"Empty document name (the barcode value is empty): " + out + "/.tif"});
+    EXPECT_TRUE(Exceptions(Page("a.tif", 3)).empty());
     EXPECT_EQ(Documents("docExcept"), (Docs{{"a.P2-3.tif", 2}}));
+    EXPECT_FALSE(std::filesystem::exists(out + "/.tif"));
+    ExpectBalance();
+
+    // A value whose every character is dropped from names leaves no name either.
+    std::filesystem::remove_all(out);
+    std::filesystem::remove_all(exc);
+    Set("Doc\\InvalidChr", "103");
+    MakeInput({{"b.tif", {"??", ""}}});
+    Run();
+    EXPECT_TRUE(Documents().empty());
+    EXPECT_EQ(Exceptions(Page("b.tif", 1)), std::vector<std::string>{"Empty document name: " + out + "/.tif"});
+    EXPECT_EQ(Documents("docExcept"), (Docs{{"b.P1-2.tif", 2}}));
+    ExpectBalance();
+}
+
+}  // namespace
+
+namespace {
+
+// The files of a folder, by name.
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (!std::filesystem::exists(folder)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(DocumentsTest, SinglePageFormatsKeepEveryPage) {
+    // A group of several pages cannot be one PNG: an output group is refused before anything is
+    // written, and exception documents hold one page each, in the format chosen.
+    const std::string refusal = "All profiles except Rename require TIFF or PDF as Output format. Current format is: PNG";
+    Set("Doc\\FileName", out + "|<BcValue1>|.png");
+    Profile(kSeparate);
+    MakeInput({{"a.tif", {"", "", "A", "B", ""}}});
+    Run();
+    EXPECT_EQ(Documents(), (Docs{{"A.png", 1}}));  // page 3 of the input file alone
+    EXPECT_EQ(FilesIn(out), (std::set<std::string>{"A.png"}));
+    EXPECT_EQ(FilesIn(exc), (std::set<std::string>{"a.P1-1.png", "a.P2-2.png", "a.P4-4.png", "a.P5-5.png"}));
+    EXPECT_EQ(Exceptions(Page("a.tif", 4)), std::vector<std::string>{refusal});
+    ExpectBalance();
+
+    // Pages of one document that do not follow each other: nothing of it is left in the output.
+    std::filesystem::remove_all(out);
+    std::filesystem::remove_all(exc);
+    Set("Doc\\DeleteBlankPage", "1");
+    MakeInput({{"b.tif", {"A", "#", "", "B"}}});
+    Run();
+    EXPECT_EQ(Documents(), (Docs{{"B.png", 1}}));
+    EXPECT_EQ(FilesIn(out), (std::set<std::string>{"B.png"}));
+    EXPECT_EQ(FilesIn(exc), (std::set<std::string>{"b.P1-1.png", "b.P3-3.png"}));
+    EXPECT_EQ(Exceptions(Page("b.tif", 1)), std::vector<std::string>{refusal});
+    ExpectBalance({Page("b.tif", 2)});
+    Set("Doc\\DeleteBlankPage", "0");
+
+    // An exception document of that name already there is kept; the page gets a numbered name.
+    std::filesystem::remove_all(out);
+    Profile(kSeparate);
+    MakeInput({{"b.tif", {"", "C"}}});
+    const auto before = sv::vx::ReadImageFileBytes(exc + "/b.P1-1.png");
+    Run();
+    EXPECT_EQ(sv::vx::ReadImageFileBytes(exc + "/b.P1-1.png"), before);
+    EXPECT_EQ(Documents("docExcept"), (Docs{{"b.P1-1._0001_.png", 1}}));
     ExpectBalance();
 }
 

@@ -99,6 +99,14 @@ TEST_F(PageCopyTest, FormatsAndRefusals) {
     EXPECT_EQ(sv::vx::test::ReadBytes(dest), sv::vx::test::ReadBytes(jpeg));
     EXPECT_EQ(sv::DocPage(nodes[0]), 1);
     EXPECT_THROW(sv::CopyImagePages(dest, destFormat, jpeg, 1, 1, srcFormat, {}), sv::SvError);
+
+    // Any one page of a document goes into a new single-page file.
+    const std::string png = dir.path() + "/p3.png";
+    destFormat.clear();
+    sv::CopyImagePages(png, destFormat, tiff, 3, 3, srcFormat, {nodes[1]});
+    EXPECT_EQ(destFormat, "PNG");
+    EXPECT_EQ(sv::vx::test::CountDifferentPixels(sv::vx::LoadPage(png, 1).raster, pages[2]), 0);
+    EXPECT_EQ(sv::DocPage(nodes[1]), 1);
 }
 
 TEST_F(PageCopyTest, CopyFileOverReplacesOnlyWhenComplete) {
