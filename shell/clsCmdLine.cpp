@@ -6,7 +6,6 @@
 #include "foundation/UtilXmlAPI.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cmath>
 #include <filesystem>
@@ -18,25 +17,13 @@ namespace sv {
 
 namespace {
 
-std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string TrimBlanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // A line of an options file that adds nothing: empty or blank, a comment ("#", ";", ":"), or a
 // line beginning with "rem" in any letter case.
 bool IsSkippedLine(const std::string& line) {
     if (line.find_first_not_of(" \t") == std::string::npos) return true;
     const char first = line.front();
     if (first == '#' || first == ';' || first == ':') return true;
-    return Lowered(line.substr(0, 3)) == "rem";
+    return ToLowerAscii(line.substr(0, 3)) == "rem";
 }
 
 // The lines of an options file's text: "\n" or "\r\n" end a line; a UTF-8 byte-order mark at the
@@ -74,7 +61,7 @@ void clsCmdLine::Reset(bool bExpandIncludes) {
 
 void clsCmdLine::Parse(const std::string& text, bool bExpandIncludes) {
     Reset(bExpandIncludes);
-    bEmptyCommandLine_ = TrimBlanks(text).empty();
+    bEmptyCommandLine_ = IsBlank(text);
     SplitCommandLine(text);
 }
 
@@ -151,7 +138,7 @@ std::vector<std::string> clsCmdLine::Options() const {
 
 bool clsCmdLine::Matches(const std::string& arg, const std::string& lowerKey) const {
     return IsOptionToken(arg) && arg.size() >= lowerKey.size() + 1 &&
-           Lowered(arg.substr(1, lowerKey.size())) == lowerKey;
+           ToLowerAscii(arg.substr(1, lowerKey.size())) == lowerKey;
 }
 
 std::string clsCmdLine::ValueOf(const std::string& arg, const std::string& key) const {
@@ -159,7 +146,7 @@ std::string clsCmdLine::ValueOf(const std::string& arg, const std::string& key) 
 }
 
 std::vector<int> clsCmdLine::FindKeys(const std::string& key) const {
-    const std::string lowerKey = Lowered(key);
+    const std::string lowerKey = ToLowerAscii(key);
     std::vector<int> out;
     for (std::size_t i = 0; i < args_.size(); ++i) {
         if (Matches(args_[i], lowerKey)) out.push_back(static_cast<int>(i));
@@ -168,7 +155,7 @@ std::vector<int> clsCmdLine::FindKeys(const std::string& key) const {
 }
 
 int clsCmdLine::Find(const std::string& key) const {
-    const std::string lowerKey = Lowered(key);
+    const std::string lowerKey = ToLowerAscii(key);
     for (std::size_t i = 0; i < args_.size(); ++i) {
         if (Matches(args_[i], lowerKey)) return static_cast<int>(i);
     }
