@@ -69,7 +69,9 @@ void SessionLogReport::ProcessResults(const XmlDoc& doc, const std::string& repo
 void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const std::string& reportName,
                                 ReportRun& run) const {
     run.table.Context().gNodeSession = session;
-    const std::string folder = CheckedLogFolder(run.table.ExpandFile(logFolder, false));
+    clsReport folderTemplate;
+    folderTemplate.pathMacro = logFolder;
+    const std::string folder = CheckedLogFolder(ExpandReportPath(folderTemplate, run.table));
     const std::string pass = GetAttribute(GetSessionNode(doc), "pass", "");
     std::string earlier;
     if (pass != "1") {
