@@ -188,8 +188,11 @@ bool clsGroupBc::SaveExceptionGroup(clsMacros& table, const std::string& excDir,
     for (const PageRun& run : runs) {
         ctx.gNodeImage = run.pages.back();
         ctx.gNodeFile = run.pages.back().parent();
+        // An extension that names no image format cannot hold the pages: they are kept as TIFF.
+        std::string ext = table.Expand(extTemplate, false);
+        if (GetImageFileFormat("page" + ext, false).empty()) ext = ".tif";
         std::string name = folder + PathBasePart(ToSlashPath(run.source)) + ".P" + std::to_string(run.first) + "-" +
-                           std::to_string(run.last) + table.Expand(extTemplate, false);
+                           std::to_string(run.last) + ext;
         name = NormalizePath(name);
         if (IsExistingFile(name) || IsExistingFolder(name)) name = UniqueFileName(name);
         WritePages(*this, ctx, name, run.pages, vx::DocumentWriter::Start::New);

@@ -44,7 +44,8 @@ public:
     // Writes the pages as exception documents into excDir, one per input file the group's pages
     // come from, named base name + ".P" + first page + "-" + last page + the expanded extension
     // template; when that extension names a single-page format (JPEG, PNG, BMP, GIF), one per
-    // page instead (scan.P3-3.jpg), so every page is kept in that format. Only the group's own
+    // page instead (scan.P3-3.jpg), so every page is kept in that format; an extension that names
+    // no image format (none, ".xyz") gives TIFF exception documents. Only the group's own
     // pages are copied. A name already taken gets a numbered variant, so no two inputs share one
     // exception document. True when written; errors raise.
     bool SaveExceptionGroup(clsMacros& table, const std::string& excDir, const std::string& extTemplate);

@@ -349,4 +349,21 @@ TEST_F(DocumentsTest, SinglePageFormatsKeepEveryPage) {
     ExpectBalance();
 }
 
+TEST_F(DocumentsTest, AnExtensionOfNoImageFormatKeepsPagesAsTiff) {
+    for (const char* ext : {".xyz", ""}) {
+        SCOPED_TRACE(ext);
+        std::filesystem::remove_all(out);
+        std::filesystem::remove_all(exc);
+        Set("Doc\\FileName", out + "|<BcValue1>|" + ext);
+        Profile(kSeparate);
+        MakeInput({{"a.tif", {"A", ""}}});
+        Run();
+        EXPECT_TRUE(Documents().empty());
+        EXPECT_EQ(Exceptions(Page("a.tif", 1)),
+                  std::vector<std::string>{"Unsupported extension of destination file: " + out + "/A" + ext});
+        EXPECT_EQ(Documents("docExcept"), (Docs{{"a.P1-2.tif", 2}}));
+        ExpectBalance();
+    }
+}
+
 }  // namespace
