@@ -24,6 +24,8 @@ void ShowMessage(const std::string& text, const std::string& title) {
     ShowMessageBox(r);
 }
 
+bool HasMessageBoxHandler() { return static_cast<bool>(handlerSlot()); }
+
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
     auto previous = std::move(handlerSlot());
     handlerSlot() = std::move(handler);

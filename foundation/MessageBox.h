@@ -33,6 +33,10 @@ MsgAnswer ShowMessageBox(const MessageBoxRequest& request);
 // Convenience: an OK box with the application title.
 void ShowMessage(const std::string& text, const std::string& title = kAppTitle);
 
+// True when a handler is installed: the program shows its message boxes in windows. Runs
+// without a display record instead what a window would have shown.
+bool HasMessageBoxHandler();
+
 // Installs the handler (an empty function restores the windowless behaviour);
 // returns the previous one so tests can restore it.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);

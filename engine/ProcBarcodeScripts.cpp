@@ -1,0 +1,125 @@
+// The page processor's script lists: loading script files and folders into cScripts, and what a
+// script may show through "Proc".
+#include "engine/ScriptLibrary.h"
+#include "engine/clsProcBarcode.h"
+#include "engine/clsScript.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/ExceptionRecords.h"
+#include "engine/core/ResultsElements.h"
+#include "engine/core/SessionResults.h"
+#include "foundation/MessageBox.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
+#include "foundation/UtilStrings.h"
+#include "processing/SourceList.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace sv {
+
+namespace {
+
+// Every "*.cbs" file of the folder (letter case of the extension ignored), by name.
+std::vector<std::string> EncodedScriptsOf(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && EqualsNoCase(name.substr(name.size() - 4), ".cbs") && entry.is_regular_file(ec))
+            files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+void clsProcBarcode::RecordScriptProblem(const std::string& text) {
+    if (doc) AddException(GetSessionNode(doc), exsrc::kBarcodeReading, text);
+}
+
+std::shared_ptr<clsScript> clsProcBarcode::LoadScript(const std::string& file) {
+    auto script = std::make_shared<clsScript>();
+    script->fileName = file;
+    try {
+        const std::string text = IsPlainScriptPath(file) ? FileToString(file) : LoadEncodedScript(file);
+        script->SetStopHook(RunStop());
+        script->InitScript(std::static_pointer_cast<automation::DispatchObject>(weak_from_this().lock()));
+        script->AddScriptText(text);
+    } catch (...) {
+        const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
+        if (HasMessageBoxHandler()) ShowMessage(e.description());
+        else RecordScriptProblem("Script " + script->shortName() + " was not loaded: " + e.description());
+        return nullptr;
+    }
+    return script;
+}
+
+bool clsProcBarcode::AddScriptsPath(const std::string& sPath) {
+    if (IsExistingFile(sPath)) {
+        std::shared_ptr<clsScript> script = LoadScript(sPath);
+        if (!script) return false;
+        cScripts.push_back(std::move(script));
+        return true;
+    }
+    if (IsExistingFolder(sPath)) {
+        bool any = false;
+        for (const std::string& file : EncodedScriptsOf(sPath)) {
+            if (std::shared_ptr<clsScript> script = LoadScript(file)) {
+                cScripts.push_back(std::move(script));
+                any = true;
+            }
+        }
+        return any;
+    }
+    RecordScriptProblem("Script file or folder does not exists: " + sPath);
+    return false;
+}
+
+bool clsProcBarcode::AddScripts(const std::string& sPath) {
+    std::string text = sPath;
+    if (IProcessingServices* processing = gEngineServices().processing) text = processing->ExpandMacros(text, false);
+    bool result = false;
+    for (const std::string& path : SplitFileList(text)) result = AddScriptsPath(path);
+    return result;
+}
+
+bool clsProcBarcode::AddScriptsList(const std::string& sScripts, std::string sFolder) {
+    if (sFolder.empty()) sFolder = GetScriptsFolder();
+    std::shared_ptr<clsScript> noScript;
+    bool result = false;
+    std::size_t start = 0;
+    while (start <= sScripts.size()) {
+        std::size_t end = sScripts.find(' ', start);
+        if (end == std::string::npos) end = sScripts.size();
+        const std::string name = sScripts.substr(start, end - start);
+        start = end + 1;
+        if (name.empty()) continue;
+        if (name == kNoScript) {
+            if (!noScript) noScript = std::make_shared<clsScript>();
+            cScripts.push_back(noScript);
+            continue;
+        }
+        if (!IsPlainScriptName(name)) {
+            RecordScriptProblem("Script name refused (not a file name inside the scripts folder): " + name);
+            result = false;
+            continue;
+        }
+        const std::string folder = AddBackslash(ToSlashPath(sFolder));
+        result = AddScriptsPath(IsPlainScriptPath(name) ? folder + kRawScriptsFolder + "/" + name : folder + name);
+    }
+    return result;
+}
+
+void clsProcBarcode::xTestMessage(const std::string& str) {
+    if (HasMessageBoxHandler()) {
+        ShowMessage(str);
+        return;
+    }
+    pugi::xml_node node = currentImage_;
+    if (!node && doc) node = GetSessionNode(doc);
+    if (node) AddException(node, exsrc::kBarcodeReading, "Script message: " + str);
+}
+
+}  // namespace sv

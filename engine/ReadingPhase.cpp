@@ -1,0 +1,146 @@
+#include "engine/ReadingPhase.h"
+
+#include "engine/ScriptLibrary.h"
+#include "engine/clsProcBarcode.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/ExceptionRecords.h"
+#include "engine/core/RunState.h"
+#include "engine/core/SdkObjects.h"
+#include "engine/core/SessionResults.h"
+#include "engine/core/StatusEvents.h"
+#include "foundation/SvError.h"
+#include "foundation/clsXmlSettings.h"
+#include "panels/BarcodeDefinition.h"
+#include "platform/vexilon/objects/ReaderObject.h"
+
+namespace sv {
+
+namespace {
+
+constexpr std::int32_t kNoSecondaryBarcode = 101;
+constexpr std::int32_t kFolderIdPage = 103;
+constexpr int kRenameMode = 1;
+
+int ProcessingMode() {
+    IProcessingServices* processing = gEngineServices().processing;
+    return processing != nullptr ? processing->GetProcessingMode() : 0;
+}
+
+std::shared_ptr<vx::BarcodeReaderObject> MakeReader(vx::BarcodeReaderKind kind) {
+    switch (kind) {
+        case vx::BarcodeReaderKind::OneD: return vx::CreateReader1D();
+        case vx::BarcodeReaderKind::DataMatrix: return vx::CreateDataMatrixReader();
+        case vx::BarcodeReaderKind::Pdf417: return vx::CreatePdf417Reader();
+        case vx::BarcodeReaderKind::Qr: return vx::CreateQrReader();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ReadingPanels& gReadingPanels() {
+    static ReadingPanels panels;
+    return panels;
+}
+
+void ConfigureScripts(clsProcBarcode& oProc, const std::string& sScripts) {
+    try {
+        if (!sScripts.empty()) oProc.AddScripts(sScripts);
+        else oProc.AddScriptsList(gSettings().GetString("Scripts\\Read", ""), "");
+    } catch (...) {
+    }
+}
+
+std::vector<std::shared_ptr<clsBarcodeReader>> GetReaders(const IBarcodeDefinition& uc, const std::string& root,
+                                                          const std::string& id) {
+    const SdkObjects& sdk = gSdkObjects();
+    SharedReaders shared;
+    shared.oneD = sdk.reader1D != nullptr;
+    shared.pdf417 = sdk.pdf417 != nullptr;
+    shared.dataMatrix = sdk.dataMatrix != nullptr;
+    shared.qr = sdk.qr != nullptr;
+    std::vector<std::shared_ptr<clsBarcodeReader>> readers;
+    for (const vx::ReaderSettings& settings : DefinitionReaderSettings(uc, root, shared)) {
+        auto record = std::make_shared<clsBarcodeReader>();
+        record->reader = MakeReader(settings.kind);
+        record->reader->settings = settings;
+        const ReadingPanels& panels = gReadingPanels();
+        if (panels.barcodeFlags) panels.barcodeFlags->Configure(*record->reader);
+        if (panels.scripts) panels.scripts->Configure(*record->reader);
+        record->nodeRoot = root;
+        record->id = id;
+        readers.push_back(std::move(record));
+    }
+    return readers;
+}
+
+std::vector<std::shared_ptr<clsBarcodeReader>>& GetReadersList(std::shared_ptr<clsProcBarcode>& oProc) {
+    if (!oProc) oProc = std::make_shared<clsProcBarcode>();
+    const auto append = [&oProc](const std::vector<std::shared_ptr<clsBarcodeReader>>& readers) {
+        oProc->cReaders.insert(oProc->cReaders.end(), readers.begin(), readers.end());
+    };
+    const ReadingPanels& panels = gReadingPanels();
+    if (IsReportingMode()) {
+        if (panels.barcodeRead) append(GetReaders(*panels.barcodeRead, "Barcode", ""));
+    } else if (IsDocumentMode()) {
+        const DocumentDefinitionAnswers typeCodes(gSettings());
+        const IBarcodeDefinition& docs = panels.barcodeDocs ? *panels.barcodeDocs : typeCodes;
+        append(GetReaders(docs, "Barcode1", "primary"));
+        if (gSettings().GetInteger("Doc\\SecondaryBc", 0) != kNoSecondaryBarcode)
+            append(GetReaders(docs, "Barcode2", "secondary"));
+    }
+    return oProc->cReaders;
+}
+
+bool MeasureConfig(clsProcBarcode& oProc) {
+    gMeasureTimes() = true;
+    std::shared_ptr<clsProcBarcode> proc =
+        std::static_pointer_cast<clsProcBarcode>(oProc.shared_from_this());
+    GetReadersList(proc);
+    const std::string folder = gScriptTestMode() ? GetScriptsFolder() : std::string();
+    if (IScriptsPanel* panel = gReadingPanels().scripts) {
+        try {
+            panel->ConfigureProc(oProc, folder);
+        } catch (...) {
+        }
+    } else {
+        ConfigureScripts(oProc, folder);
+    }
+    if (oProc.cReaders.empty()) {
+        gFatalError() = "No Barcode Types selected";
+        RaiseError(1, exsrc::kBarcodeReading, gFatalError());
+    }
+    return true;
+}
+
+bool DoBarcodeReading(const XmlDoc& doc, const StopHook& stop) {
+    const std::string phase = statusphase::kReadingBarcodes;
+    RaisePhaseChange(gScriptTestMode() ? phase + " - CHECKING SCRIPTS" : phase);
+    try {
+        clsProcBarcode& proc = gProcBarcode();
+        proc.Init();
+        const int mode = ProcessingMode();
+        // The reporting mode reads every barcode of a page (its report limit is 0).
+        proc.maxBarcodesToRead = gScriptTestMode() ? 0 : IsDocumentMode() ? 1 : 0;
+        proc.bDoNotCheckNewImageBar = gScriptTestMode();
+        proc.doc = doc;
+        MeasureConfig(proc);
+        proc.bFirstPageOnly = mode == kRenameMode;
+        proc.bAlsoSecondPage = mode == kRenameMode && gSettings().GetInteger("Doc\\FileMode", 0) == kFolderIdPage;
+        proc.bProcessImageWithResults = false;
+        proc.Process(doc, stop);
+    } catch (...) {
+        const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
+        gFatalError() = e.description();
+        try {
+            AddException(GetSessionNode(doc), exsrc::kBarcodeReading, e.description());
+        } catch (...) {
+        }
+        RaisePhaseChange("");
+        return false;
+    }
+    RaisePhaseChange("");
+    return true;
+}
+
+}  // namespace sv

@@ -1,0 +1,71 @@
+// The reading phase of a pass: the barcode readers of the project's definitions (at most nine a
+// definition, from the barcode-definition answers), the page processor's configuration with
+// readers and scripts, and the reading step itself. The option panels it asks are reached
+// through ReadingPanels, which the shell connects at start-up.
+//
+// Threads: the user-interface thread of a session only.
+#pragma once
+
+#include "engine/clsBarcodeReader.h"
+#include "foundation/StopHook.h"
+#include "foundation/UtilXmlAPI.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sv::vx {
+class BarcodeReaderObject;
+}
+
+namespace sv {
+
+class IBarcodeDefinition;
+class clsProcBarcode;
+
+// The Barcode Flags panel: adds its diagnostic flags to every reader built.
+class IBarcodeFlagsPanel {
+public:
+    virtual ~IBarcodeFlagsPanel() = default;
+    virtual void Configure(vx::BarcodeReaderObject& reader) = 0;
+};
+
+// The Imaging Scripts panel: Configure for every reader built; ConfigureProc gives the page
+// processor its scripts (every script of the folder sScripts, or the selected list when empty).
+class IScriptsPanel {
+public:
+    virtual ~IScriptsPanel() = default;
+    virtual void Configure(vx::BarcodeReaderObject& reader) = 0;
+    virtual void ConfigureProc(clsProcBarcode& oProc, const std::string& sScripts) = 0;
+};
+
+// The panels the reading phase asks; each is not owned and may be null.
+struct ReadingPanels {
+    const IBarcodeDefinition* barcodeRead = nullptr;  // oucBarcodeRead1; null: no reporting readers
+    const IBarcodeDefinition* barcodeDocs = nullptr;  // oucBarcodeDocs1; null: the document type codes
+    IBarcodeFlagsPanel* barcodeFlags = nullptr;       // null: no diagnostic flags
+    IScriptsPanel* scripts = nullptr;                 // null: ConfigureScripts below
+};
+ReadingPanels& gReadingPanels();
+
+// What the Imaging Scripts panel's ConfigureProc does: AddScripts of the folder when sScripts is
+// not empty, else AddScriptsList of Scripts\Read; errors are ignored.
+void ConfigureScripts(clsProcBarcode& oProc, const std::string& sScripts);
+
+// The readers of one definition, in the fixed order, each carrying root and id.
+std::vector<std::shared_ptr<clsBarcodeReader>> GetReaders(const IBarcodeDefinition& uc, const std::string& root,
+                                                          const std::string& id);
+
+// Appends the readers of every definition of the current mode to oProc.cReaders (a new processor
+// when oProc is null) and returns them.
+std::vector<std::shared_ptr<clsBarcodeReader>>& GetReadersList(std::shared_ptr<clsProcBarcode>& oProc);
+
+// Readers and scripts of a reading run; sets gMeasureTimes. Raises error 1 "No Barcode Types
+// selected" (and makes it the fatal error) when no reader results. Returns true.
+bool MeasureConfig(clsProcBarcode& oProc);
+
+// The reading step of a pass on the results document, with gProcBarcode. False, with the fatal
+// error set and an exception "BarcodeReading" on the session, when it failed.
+bool DoBarcodeReading(const XmlDoc& doc, const StopHook& stop);
+
+}  // namespace sv

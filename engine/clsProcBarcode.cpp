@@ -1,0 +1,326 @@
+#include "engine/clsProcBarcode.h"
+
+#include "engine/clsScript.h"
+#include "engine/core/ExceptionRecords.h"
+#include "engine/core/NumberFormat.h"
+#include "engine/core/ResultsElements.h"
+#include "engine/core/RunState.h"
+#include "engine/core/SdkObjects.h"
+#include "engine/core/SessionResults.h"
+#include "engine/core/StatusEvents.h"
+#include "foundation/DoEvents.h"
+#include "foundation/PageReference.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
+#include "foundation/UtilStrings.h"
+#include "foundation/clsXmlSettings.h"
+#include "panels/BarcodeValidation.h"
+#include "platform/vexilon/objects/BarcodeResult.h"
+#include "platform/vexilon/objects/ImageObject.h"
+#include "platform/vexilon/objects/ReaderObject.h"
+#include "platform/vexilon/objects/Repair.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace sv {
+
+namespace {
+
+constexpr std::int32_t kOverflow = 6;
+constexpr std::int32_t kObjectNotSet = 91;
+constexpr std::int32_t kNoInputExceptions = 100;
+constexpr int kShrinkPixels = 5;
+
+class Stopwatch {
+public:
+    double Ms() const {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+std::int32_t RoundToInt32(double value) {
+    const double r = std::nearbyint(value);  // halves to even
+    if (!std::isfinite(r) || r < std::numeric_limits<std::int32_t>::min() ||
+        r > std::numeric_limits<std::int32_t>::max())
+        RaiseStandardError(kOverflow, "clsProcBarcode");
+    return static_cast<std::int32_t>(r);
+}
+
+// One side of a rectangle shrunk for the same-place test: 5 pixels at each end, but never more
+// than a quarter of its extent, so a small symbol still meets its own second reading.
+void Shrink(std::int32_t& low, std::int32_t& high) {
+    const std::int64_t extent = static_cast<std::int64_t>(high) - low;
+    const std::int32_t by = static_cast<std::int32_t>(std::min<std::int64_t>(kShrinkPixels, std::max<std::int64_t>(0, extent / 4)));
+    low += by;
+    high -= by;
+}
+
+bool SamePlace(const vx::BarcodeRect& a, const vx::BarcodeRect& b) {
+    vx::BarcodeRect x = a, y = b;
+    Shrink(x.left, x.right);
+    Shrink(x.top, x.bottom);
+    Shrink(y.left, y.right);
+    Shrink(y.top, y.bottom);
+    return !(x.right < y.left || y.right < x.left || x.bottom < y.top || y.bottom < x.top);
+}
+
+}  // namespace
+
+// Forwards to the stop hook of the running Process; never stops outside one.
+class clsProcBarcode::ForwardStop final : public StopHook {
+public:
+    bool StopRequested() const override { return target_->StopRequested(); }
+    const StopHook* target_ = &NeverStop();
+};
+
+clsProcBarcode::clsProcBarcode() : stop_(std::make_unique<ForwardStop>()) {}
+clsProcBarcode::~clsProcBarcode() = default;
+
+const StopHook& clsProcBarcode::RunStop() const { return *stop_; }
+
+void clsProcBarcode::xAdjInit() {
+    xdScaleX = 1;
+    xdScaleY = 1;
+    xdX = 0;
+    xdY = 0;
+    xdRot = 0;
+}
+
+void clsProcBarcode::xAdjBc(vx::BarcodeResult& bar) const {
+    vx::BarcodeRect& r = bar.Rectangle()->rect;
+    const auto moved = [](std::int32_t v, double scale, std::int32_t offset) {
+        return RoundToInt32(RoundToInt32(v / scale) + static_cast<double>(offset));
+    };
+    r.left = moved(r.left, xdScaleX, xdX);
+    r.right = moved(r.right, xdScaleX, xdX);
+    r.top = moved(r.top, xdScaleY, xdY);
+    r.bottom = moved(r.bottom, xdScaleY, xdY);
+}
+
+bool clsProcBarcode::DetectBlankPage(const std::shared_ptr<vx::ImageObject>& oImage) {
+    const std::shared_ptr<vx::Repair>& repair = gSdkObjects().repair;
+    if (!repair) RaiseError(kObjectNotSet, "clsProcBarcode", "The blank-page test (Repair) is not available");
+    repair->Image = oImage;
+    return repair->IsBlankPage(0, 0, 0, 0, 0);
+}
+
+void clsProcBarcode::Init() {
+    maxBarcodesToRead = 0;
+    cReaders.clear();
+    cScripts.clear();
+}
+
+std::string clsProcBarcode::Process(const XmlDoc& document) { return Process(document, gRunControl()); }
+
+std::string clsProcBarcode::Process(const XmlDoc& document, const StopHook& stop) {
+    if (!document) return "";
+    struct Scope {
+        ForwardStop& forward;
+        const StopHook* before;
+        std::shared_ptr<vx::ImageObject> image;
+        std::shared_ptr<vx::ImageObject>& opener;
+        pugi::xml_node& page;
+        ~Scope() {
+            forward.target_ = before;
+            opener.reset();
+            page = pugi::xml_node();
+            if (image) gSdkObjects().image = image;
+        }
+    } scope{*stop_, stop_->target_, gSdkObjects().image, opener_, currentImage_};
+    stop_->target_ = &stop;
+    opener_ = gSdkObjects().image;
+
+    const bool testBlank = gSettings().GetInteger("Doc\\DeleteBlankPage", 0) != 0;
+    if (cReaders.empty()) return XmlText(document);
+
+    const pugi::xml_node session = GetSessionNode(document);
+    std::vector<std::string> testIds;
+    for (const auto& record : cReaders)
+        testIds.push_back(PrepareTestFromObject(automation::Variant(record->reader), session, false, pugi::xml_node()));
+
+    const std::string pass = GetAttribute(session, "pass");
+    std::vector<pugi::xml_node> files;
+    for (const pugi::xpath_node& f : SelectNodes(document->document_element(), "//file"))
+        if (GetAttribute(f.node(), "pass") == pass) files.push_back(f.node());
+    for (const pugi::xml_node& file : files) {
+        if (stop.StopRequested()) break;
+        ProcessFile(file, testIds, testBlank);
+    }
+    return XmlText(document);
+}
+
+void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::string>& testIds, bool testBlank) {
+    if (file.child("Exception")) return;
+    const std::string path = GetAttribute(file, "path");
+    if (!file.child("image")) {
+        if (gSettings().GetInteger("Input\\Exception", 0) != kNoInputExceptions) {
+            std::string text = "File has no images";
+            if (!IsExistingFile(path)) text = "File does not exists";
+            else if (path.size() > 4 && EqualsNoCase(path.substr(path.size() - 4), ".pdf"))
+                text = "PDF File has no scanned or faxed images";
+            AddException(file, exsrc::kPageListBuilder, text);
+        }
+    }
+    std::vector<pugi::xml_node> images;
+    for (pugi::xml_node image : file.children("image")) images.push_back(image);
+    for (const pugi::xml_node& image : images) {
+        if (stop_->StopRequested()) break;
+        try {
+            ProcessPage(image, testIds, testBlank);
+        } catch (...) {
+            const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
+            AddExceptionFromErr(image, exsrc::kBarcodeReading, e);
+        }
+    }
+    SetAttribute(file, "bcCount", std::to_string(SelectNodes(file, "descendant::Barcode").size()));
+}
+
+void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::string>& testIds, bool testBlank) {
+    if (!bProcessImageWithResults && image.find_child_by_attribute("Results", "type", "Barcode")) return;
+    const Stopwatch pageWatch;
+    gCurrentImageNode() = image;
+    currentImage_ = image;
+    kept_.clear();
+    const std::string pagePath = GetAttribute(image, "path");
+    const std::int32_t page = GetPageNumber(pagePath);
+    const auto beyondLimit = [&] { return bFirstPageOnly && (page > 2 || (page == 2 && !bAlsoSecondPage)); };
+    if (!testBlank && beyondLimit()) return;
+
+    SdkObjects& sdk = gSdkObjects();
+    if (opener_) sdk.image = opener_;  // pages open into the shared image, which keeps its file open
+    if (!sdk.image) RaiseError(kObjectNotSet, "clsProcBarcode", "The shared image object is not available");
+    sdk.image->SetStopHook(RunStop());
+    sdk.image->OpenPage(StripPageQuery(pagePath), page);
+    if (testBlank && DetectBlankPage(sdk.image)) {
+        SetAttribute(image, "isBlank", "true");
+        return;
+    }
+    if (beyondLimit()) return;
+
+    const std::shared_ptr<vx::ImageObject> pristine = sdk.image->Duplicate();
+    bcTimeAccum = 0;
+    if (cScripts.empty() || gScriptTestMode()) ProcessImageScripted(sdk.image, testIds, nullptr);
+    // Copies: a script may change the lists through "Proc" while it runs.
+    const std::vector<std::shared_ptr<clsScript>> scripts = cScripts;
+    for (const std::shared_ptr<clsScript>& entry : scripts) {
+        if (maxBarcodesToRead > 0 && static_cast<std::int64_t>(kept_.size()) >= maxBarcodesToRead) break;
+        if (stop_->StopRequested()) break;
+        std::shared_ptr<vx::ImageObject> copy = pristine->Duplicate();
+        copy->PdfOptions(0, 2, 300);
+        copy->SetStopHook(RunStop());
+        sdk.image = copy;
+        ProcessImageScripted(copy, testIds, entry->fileName.empty() ? nullptr : entry);
+    }
+
+    if (gMeasureTimes()) SetAttribute(image, "TimeMS", FormatNumberPattern(bcTimeAccum, "#.##"));
+    const pugi::xpath_node_set barcodes = SelectNodes(image, "descendant::Barcode");
+    SetAttribute(image, "bcCount", std::to_string(barcodes.size()));
+    std::int64_t index = 0;
+    for (const pugi::xpath_node& b : barcodes) SetAttribute(b.node(), "index", std::to_string(++index));
+    RaiseImageMeasured(image, pageWatch.Ms());
+}
+
+std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::ImageObject>& oImage,
+                                                  const std::vector<std::string>& cHash,
+                                                  const std::shared_ptr<clsScript>& oScript) {
+    xAdjInit();
+    current_.reset();
+    const Stopwatch watch;
+    double scriptMs = 0;
+    if (oScript) {
+        xImage = oImage;
+        const std::int32_t width = oImage->Width();
+        const std::int32_t height = oImage->Height();
+        if (!oScript->ExecScript("Enhance", false)) {
+            if (oScript->TimedOut())
+                AddException(gCurrentImageNode(), exsrc::kBarcodeReading,
+                             oScript->shortName() + ": " + oScript->LastErrorText());
+            return 0;
+        }
+        if (width > 0) xdScaleX = static_cast<double>(oImage->Width()) / width;
+        if (height > 0) xdScaleY = static_cast<double>(oImage->Height()) / height;
+        current_ = oScript;
+        scriptMs = watch.Ms();
+    }
+    std::int32_t total = 0;
+    const std::vector<std::shared_ptr<clsBarcodeReader>> readers = cReaders;
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        const std::shared_ptr<clsBarcodeReader>& record = readers[i];
+        gCurrentTestId() = i < cHash.size() ? cHash[i] : std::string();
+        record->reader->image = oImage;
+        const std::vector<clsBarcode> found = ReadBarcodes(record, gCurrentImageNode(), scriptMs);
+        const pugi::xml_node results = gCurrentResultsNode();
+        if (oScript) SetAttribute(results, "script", oScript->shortName());
+        std::int32_t j = 0;
+        for (const clsBarcode& b : found) {
+            const pugi::xml_node node = AddBarcodeNode(*b.bc, ++j);
+            SetAttribute(node, "id", record->id);
+        }
+        SetAttribute(results, "count", std::to_string(j));
+        total += j;
+    }
+    return total;
+}
+
+std::vector<clsBarcode> clsProcBarcode::ReadBarcodes(const std::shared_ptr<clsBarcodeReader>& record,
+                                                     pugi::xml_node image, double scriptMs) {
+    DoEvents();
+    AddResultsNode(image, "Barcode");
+    std::vector<clsBarcode> found;
+    const Stopwatch watch;
+    try {
+        for (std::shared_ptr<vx::BarcodeResult> b = record->reader->FirstBarcode(); b; b = record->reader->NextBarcode()) {
+            if (!IsValidBarcode(*b, *record)) continue;
+            clsBarcode candidate{b, image, record, gCurrentResultsNode(), current_};
+            xAdjBc(*b);
+            if (!IsNewBarcode(candidate)) continue;
+            found.push_back(candidate);
+            kept_.push_back(std::move(candidate));
+        }
+    } catch (...) {
+        const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
+        AddExceptionFromErr(image, exsrc::kBarcodeReading, e, gFatalError().empty() ? "" : "fatal");
+        return found;
+    }
+    const double ms = watch.Ms();
+    bcTimeAccum += ms;
+    const pugi::xml_node results = gCurrentResultsNode();
+    SetAttribute(results, "count", "0");
+    if (gMeasureTimes()) SetAttribute(results, "TimeMS", FormatNumberPattern(ms + scriptMs, "#.##"));
+    return found;
+}
+
+bool clsProcBarcode::IsValidBarcode(const vx::BarcodeResult& barcode, const clsBarcodeReader& record) const {
+    return ::sv::IsValidBarcode(barcode.Hit().text, ReadValidationRule(gSettings(), record.nodeRoot));
+}
+
+bool clsProcBarcode::IsNewBarcode(const clsBarcode& candidate) const {
+    if (bDoNotCheckNewImageBar) return true;
+    const vx::BarcodeHit hit = candidate.bc->Hit();
+    for (const clsBarcode& k : kept_) {
+        const vx::BarcodeHit other = k.bc->Hit();
+        if (other.type == hit.type && other.text == hit.text && SamePlace(other.rect, hit.rect)) return false;
+    }
+    return true;
+}
+
+std::string clsProcBarcode::Purge(const XmlDoc& document) {
+    if (!document) return "";
+    for (const auto& record : cReaders)
+        if (record->reader) PurgeTestDefinitions(document->document_element(), record->reader->GetTypeInfo().name);
+    return XmlText(document);
+}
+
+clsProcBarcode& gProcBarcode() { return *gProcBarcodePtr(); }
+
+std::shared_ptr<clsProcBarcode> gProcBarcodePtr() {
+    static const std::shared_ptr<clsProcBarcode> instance = std::make_shared<clsProcBarcode>();
+    return instance;
+}
+
+}  // namespace sv

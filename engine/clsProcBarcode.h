@@ -1,0 +1,118 @@
+// The page processor: reads the barcodes of the pages of one pass. For every page that still
+// needs reading it opens the page, optionally tests it for a blank page, runs every reader on it
+// once per script entry (each entry on a fresh copy of the page, after the entry's script
+// "Enhance" has prepared it), validates and de-duplicates what the readers find and writes the
+// `Results` and `Barcode` elements under the page's `image` element. Scripts reach it by the
+// name "Proc". One process-wide instance, gProcBarcode(); tests may make their own.
+//
+// Threads: one thread (the user-interface thread of a session); a processor, its readers and
+// its scripts are never used from two threads.
+#pragma once
+
+#include "engine/clsBarcodeReader.h"
+#include "foundation/StopHook.h"
+#include "foundation/UtilXmlAPI.h"
+#include "platform/automation/Dispatch.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sv::vx {
+class ImageObject;
+class BarcodeResult;
+}  // namespace sv::vx
+
+namespace sv {
+
+class clsProcBarcode : public automation::DispatchObject {
+public:
+    clsProcBarcode();
+    ~clsProcBarcode() override;
+
+    // The script list stops for a page once this many barcodes are kept for it; 0: no limit.
+    std::int32_t maxBarcodesToRead = 0;
+    std::vector<std::shared_ptr<clsBarcodeReader>> cReaders;
+    // The session results document; only the recording of script problems uses it.
+    XmlDoc doc;
+    // Milliseconds spent in the readers on the current page.
+    double bcTimeAccum = 0;
+    // Script entries in list order; an entry with an empty fileName is a read without script.
+    std::vector<std::shared_ptr<clsScript>> cScripts;
+    // Scale of the current copy relative to the page as read, and the offset a script moved
+    // its content by; barcode positions are corrected by them.
+    double xdScaleX = 1;
+    double xdScaleY = 1;
+    std::int32_t xdRot = 0;
+    std::int32_t xdX = 0;
+    std::int32_t xdY = 0;
+    // The page copy handed to the current script.
+    std::shared_ptr<vx::ImageObject> xImage;
+    bool bDoNotCheckNewImageBar = false;  // keep every valid barcode (script test run)
+    bool bFirstPageOnly = false;          // read only page 1 of each file ...
+    bool bAlsoSecondPage = false;         // ... and page 2 too
+    bool bProcessImageWithResults = false;  // read pages that already have barcode results
+
+    // Scales 1, offsets and rotation 0.
+    void xAdjInit();
+    // Corrects the barcode's rectangle in place: divided by the scales (halves to even), then
+    // moved by the offsets.
+    void xAdjBc(vx::BarcodeResult& bar) const;
+    // The blank-page test of the shared repair object on the image.
+    bool DetectBlankPage(const std::shared_ptr<vx::ImageObject>& oImage);
+    // One script entry (null: none) on one page copy with every reader; the number kept.
+    std::int32_t ProcessImageScripted(const std::shared_ptr<vx::ImageObject>& oImage,
+                                      const std::vector<std::string>& cHash, const std::shared_ptr<clsScript>& oScript);
+    // Reads the pages of the document's current pass that have no barcode results yet, asking
+    // the stop hook before every file and page; returns the document's XML text ("" for null).
+    std::string Process(const XmlDoc& document, const StopHook& stop);
+    std::string Process(const XmlDoc& document);  // stopped by the main window's run controls
+    // Removes the test definitions (and their results) of every reader's class.
+    std::string Purge(const XmlDoc& document);
+    // No limit, no readers, no scripts.
+    void Init();
+
+    // Script lists. AddScriptsPath: a script file, or every "*.cbs" of a folder; a missing path
+    // is recorded as an exception (when doc is set). AddScripts: macros expanded, one path or a
+    // quoted list. AddScriptsList: blank-separated plain names inside sFolder (the scripts folder
+    // when empty), "No_Script" for a read without script, ".vbs" names in its "Raw" subfolder;
+    // a name that is no plain file name is refused and recorded. Each returns the last result.
+    bool AddScriptsPath(const std::string& sPath);
+    bool AddScripts(const std::string& sPath);
+    bool AddScriptsList(const std::string& sScripts, std::string sFolder = "");
+
+    // A script's test message: a message box when the program shows windows, else recorded.
+    void xTestMessage(const std::string& str);
+
+    const automation::TypeInfo& GetTypeInfo() const override;
+
+    // The stop hook that loaded scripts and page copies are given: it forwards to the hook of
+    // the running Process (never stops outside one).
+    const StopHook& RunStop() const;
+
+private:
+    class ForwardStop;
+
+    bool IsValidBarcode(const vx::BarcodeResult& barcode, const clsBarcodeReader& record) const;
+    bool IsNewBarcode(const clsBarcode& candidate) const;
+    std::vector<clsBarcode> ReadBarcodes(const std::shared_ptr<clsBarcodeReader>& record, pugi::xml_node image,
+                                         double scriptMs);
+    std::shared_ptr<clsScript> LoadScript(const std::string& file);
+    void ProcessFile(pugi::xml_node file, const std::vector<std::string>& testIds, bool testBlank);
+    void ProcessPage(pugi::xml_node image, const std::vector<std::string>& testIds, bool testBlank);
+    // Records a problem of the script list on the session element (nothing without doc).
+    void RecordScriptProblem(const std::string& text);
+
+    std::unique_ptr<ForwardStop> stop_;
+    std::vector<clsBarcode> kept_;          // barcodes kept for the current page
+    std::shared_ptr<clsScript> current_;    // the script that prepared the current copy
+    std::shared_ptr<vx::ImageObject> opener_;
+    pugi::xml_node currentImage_;  // the page being read, while Process runs  // the shared image pages are opened into
+};
+
+// The shared page processor of the program, created on first use.
+clsProcBarcode& gProcBarcode();
+std::shared_ptr<clsProcBarcode> gProcBarcodePtr();
+
+}  // namespace sv
