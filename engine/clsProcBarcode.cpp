@@ -60,7 +60,9 @@ void Shrink(std::int32_t& low, std::int32_t& high) {
     high -= by;
 }
 
-bool SamePlace(const vx::BarcodeRect& a, const vx::BarcodeRect& b) {
+}  // namespace
+
+bool SameBarcodePlace(const vx::BarcodeRect& a, const vx::BarcodeRect& b) {
     vx::BarcodeRect x = a, y = b;
     Shrink(x.left, x.right);
     Shrink(x.top, x.bottom);
@@ -68,8 +70,6 @@ bool SamePlace(const vx::BarcodeRect& a, const vx::BarcodeRect& b) {
     Shrink(y.top, y.bottom);
     return !(x.right < y.left || y.right < x.left || x.bottom < y.top || y.bottom < x.top);
 }
-
-}  // namespace
 
 // Forwards to the stop hook of the running Process; never stops outside one.
 class clsProcBarcode::ForwardStop final : public StopHook {
@@ -304,7 +304,7 @@ bool clsProcBarcode::IsNewBarcode(const clsBarcode& candidate) const {
     const vx::BarcodeHit hit = candidate.bc->Hit();
     for (const clsBarcode& k : kept_) {
         const vx::BarcodeHit other = k.bc->Hit();
-        if (other.type == hit.type && other.text == hit.text && SamePlace(other.rect, hit.rect)) return false;
+        if (other.type == hit.type && other.text == hit.text && SameBarcodePlace(other.rect, hit.rect)) return false;
     }
     return true;
 }

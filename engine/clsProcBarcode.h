@@ -13,6 +13,7 @@
 #include "foundation/StopHook.h"
 #include "foundation/UtilXmlAPI.h"
 #include "platform/automation/Dispatch.h"
+#include "platform/vexilon/barcodes/BarcodeHit.h"
 
 #include <cstdint>
 #include <memory>
@@ -110,6 +111,10 @@ private:
     std::shared_ptr<vx::ImageObject> opener_;
     pugi::xml_node currentImage_;  // the page being read, while Process runs  // the shared image pages are opened into
 };
+
+// Whether two readings of one value lie at the same place: their rectangles, each shrunk by 5
+// pixels on every side but never by more than a quarter of a side, meet (touching counts).
+bool SameBarcodePlace(const vx::BarcodeRect& a, const vx::BarcodeRect& b);
 
 // The shared page processor of the program, created on first use.
 clsProcBarcode& gProcBarcode();
