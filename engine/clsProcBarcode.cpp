@@ -129,7 +129,9 @@ std::string clsProcBarcode::Process(const XmlDoc& document, const StopHook& stop
             forward.target_ = before;
             opener.reset();
             page = pugi::xml_node();
-            if (image) gSdkObjects().image = image;
+            if (!image) return;
+            image->SetStopHook(NeverStop());  // the processor's hook may not outlive the image
+            gSdkObjects().image = image;
         }
     } scope{*stop_, stop_->target_, gSdkObjects().image, opener_, currentImage_};
     stop_->target_ = &stop;
@@ -311,8 +313,15 @@ bool clsProcBarcode::IsNewBarcode(const clsBarcode& candidate) const {
 
 std::string clsProcBarcode::Purge(const XmlDoc& document) {
     if (!document) return "";
-    for (const auto& record : cReaders)
-        if (record->reader) PurgeTestDefinitions(document->document_element(), record->reader->GetTypeInfo().name);
+    // Test definitions are written under the session element: purge there as well as on the root.
+    const pugi::xml_node root = document->document_element();
+    const pugi::xml_node session = root.child("session");
+    for (const auto& record : cReaders) {
+        if (!record->reader) continue;
+        const std::string type = record->reader->GetTypeInfo().name;
+        PurgeTestDefinitions(root, type);
+        if (session) PurgeTestDefinitions(session, type);
+    }
     return XmlText(document);
 }
 

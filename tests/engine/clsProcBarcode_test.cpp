@@ -58,6 +58,10 @@ TEST_F(ProcBarcodeTest, PlainReadWritesResultsBarcodesAndCounts) {
     EXPECT_EQ(Attr(doc->document_element().child("session").child("file"), "bcCount"), "1");
     EXPECT_TRUE(doc->select_node("//session/TestDefinition"));
     EXPECT_EQ(Attr(gStatusDoc()->document_element(), "MeasuredPageCount"), "2");
+
+    proc->Purge(doc);  // the readers' definitions go, with the results that carry them
+    EXPECT_FALSE(doc->select_node("//TestDefinition"));
+    EXPECT_FALSE(doc->select_node("//Results"));
 }
 
 TEST_F(ProcBarcodeTest, WithoutReadersNothingChanges) {

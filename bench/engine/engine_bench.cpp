@@ -1,0 +1,191 @@
+// What reading costs per page through the page processor: a separation job (Code 128 only, 1-bit
+// A4 300-dpi pages, the first barcode ends a page) and a reporting job (five symbologies, every
+// barcode of a page), each without a script and with one enhancement script on every page; and
+// the memory of a 1,000-page pass (resident size after the first 100 pages and at the end, and
+// the peak), which must stay flat.
+#include "engine/ScriptLibrary.h"
+#include "engine/clsProcBarcode.h"
+#include "engine/clsScript.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/RunState.h"
+#include "engine/core/SdkObjects.h"
+#include "engine/core/StatusEvents.h"
+#include "foundation/UtilXmlAPI.h"
+#include "foundation/clsXmlSettings.h"
+#include "platform/vexilon/barcodes/SymbologyTypes.h"
+#include "platform/vexilon/objects/ReaderObject.h"
+#include "tests/support/BarcodePages.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace sv;
+using ZXing::BarcodeFormat;
+
+constexpr int kPagesPerFile = 10;
+
+class PlainProcessing : public IProcessingServices {
+public:
+    std::string ExpandMacros(const std::string& text, bool) override { return text; }
+    int GetProcessingMode() override { return 2; }
+    bool IsPlainText(const std::string& text) override {
+        for (unsigned char c : text)
+            if (!((c >= 32 && c <= 127) || c == 9 || c == 10 || c == 13)) return false;
+        return true;
+    }
+    int GetBinDataFormat(int) override { return 0; }
+    std::string ConvertBarcodeValue(pugi::xml_node, int, const std::string&) override { return {}; }
+};
+
+// The input files, made once: separation pages hold one Code 128 below a block of text; report
+// pages hold Code 128, Code 39, EAN-13, QR and DataMatrix symbols among text.
+struct Inputs {
+    test::TempDir temp;
+    std::string separation;
+    std::string reporting;
+
+    Inputs() {
+        std::vector<vx::Raster> sep, rep;
+        for (int i = 0; i < kPagesPerFile; ++i) {
+            vx::test::PageCanvas s(300);
+            s.AddTextClutter(static_cast<unsigned>(i + 1), 900, 3000);
+            s.Place(vx::test::ZxSymbol(BarcodeFormat::Code128, "DOC-" + std::to_string(1000 + i)), 1200, 400, 3);
+            sep.push_back(s.Finish(1));
+
+            vx::test::PageCanvas r(300);
+            r.AddTextClutter(static_cast<unsigned>(i + 50), 2000, 3300);
+            r.Place(vx::test::ZxSymbol(BarcodeFormat::Code128, "R128-" + std::to_string(i)), 700, 400, 3);
+            r.Place(vx::test::ZxSymbol(BarcodeFormat::Code39, "C39" + std::to_string(i)), 1700, 400, 3);
+            r.Place(vx::test::ZxSymbol(BarcodeFormat::EAN13, "590123412345" + std::to_string(i % 10)), 700, 1000, 3);
+            r.Place(vx::test::ZxSymbol(BarcodeFormat::QRCode, "QR page " + std::to_string(i)), 1240, 1400, 8);
+            r.Place(vx::test::ZxSymbol(BarcodeFormat::DataMatrix, "DM" + std::to_string(i)), 1240, 1750, 10);
+            rep.push_back(r.Finish(1));
+        }
+        vx::test::TiffOptions g4;
+        g4.compression = 4;
+        separation = temp.File("separation.tif");
+        reporting = temp.File("reporting.tif");
+        vx::test::WriteTiff(separation, sep, g4);
+        vx::test::WriteTiff(reporting, rep, g4);
+    }
+};
+
+const Inputs& TheInputs() {
+    static const Inputs inputs;
+    return inputs;
+}
+
+// The engine's process-wide state for a run: shared objects, a run active, an empty project,
+// a status document that has counted many pages.
+void PrepareEngine(PlainProcessing& processing) {
+    InitSdkObjects();
+    gRunControl().SetStopEnabled(true);
+    gEngineServices().processing = &processing;
+    gSettings().doc = NewXmlDocument("SortivoProject");
+    gSettings().doc->document_element().append_child("Root");
+    gStatusDoc().reset();
+    RaisePhaseChange("");
+    SetAttribute(gStatusDoc()->document_element(), "InputPageCount", "1000000");
+}
+
+XmlDoc ResultsOf(const std::string& file, int copies) {
+    XmlDoc doc = NewXmlDocument("SortivoResults");
+    pugi::xml_node session = doc->document_element().append_child("session");
+    SetAttribute(session, "pass", "1");
+    for (int c = 0; c < copies; ++c) {
+        pugi::xml_node f = session.append_child("file");
+        SetAttribute(f, "pass", "1");
+        SetAttribute(f, "path", file);
+        for (int p = 1; p <= kPagesPerFile; ++p)
+            SetAttribute(f.append_child("image"), "path", file + "?image=" + std::to_string(p));
+    }
+    return doc;
+}
+
+std::shared_ptr<clsBarcodeReader> Reader(std::shared_ptr<vx::BarcodeReaderObject> reader, std::int32_t type = 0) {
+    auto record = std::make_shared<clsBarcodeReader>();
+    record->reader = std::move(reader);
+    record->reader->settings.type = type;
+    record->reader->settings.encodings = 3;
+    record->nodeRoot = "Barcode";
+    return record;
+}
+
+std::shared_ptr<clsProcBarcode> Processor(bool reporting, const char* script) {
+    auto proc = std::make_shared<clsProcBarcode>();
+    if (reporting) {
+        proc->cReaders.push_back(Reader(vx::CreateReader1D(), vx::sym::kCode128 | vx::sym::kCode39 | vx::sym::kEan13));
+        proc->cReaders.push_back(Reader(vx::CreateQrReader()));
+        proc->cReaders.push_back(Reader(vx::CreateDataMatrixReader()));
+    } else {
+        proc->cReaders.push_back(Reader(vx::CreateReader1D(), vx::sym::kCode128));
+        proc->maxBarcodesToRead = 1;
+    }
+    if (script != nullptr) proc->AddScriptsList(script, GetScriptsFolder());
+    return proc;
+}
+
+void ReadPages(benchmark::State& state, bool reporting, const char* script) {
+    PlainProcessing processing;
+    PrepareEngine(processing);
+    const Inputs& inputs = TheInputs();
+    auto proc = Processor(reporting, script);
+    std::int64_t pages = 0, barcodes = 0;
+    for (auto _ : state) {
+        XmlDoc doc = ResultsOf(reporting ? inputs.reporting : inputs.separation, 1);
+        proc->Process(doc, gRunControl());
+        pages += kPagesPerFile;
+        barcodes += static_cast<std::int64_t>(doc->select_nodes("//Barcode").size());
+    }
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    state.counters["barcodes/page"] = static_cast<double>(barcodes) / static_cast<double>(pages);
+}
+
+void BM_SeparationJob(benchmark::State& state) { ReadPages(state, false, nullptr); }
+void BM_SeparationJobWithDespeckle(benchmark::State& state) { ReadPages(state, false, "Despeckle.cbs"); }
+void BM_ReportingJob(benchmark::State& state) { ReadPages(state, true, nullptr); }
+void BM_ReportingJobWithDespeckle(benchmark::State& state) { ReadPages(state, true, "Despeckle.cbs"); }
+
+// Resident and peak memory of the process, in MB, from /proc/self/status.
+double StatusMb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
+    return 0;
+}
+
+void BM_ThousandPagesMemory(benchmark::State& state) {
+    PlainProcessing processing;
+    PrepareEngine(processing);
+    const Inputs& inputs = TheInputs();
+    auto proc = Processor(false, "Despeckle.cbs");
+    double after100 = 0, after1000 = 0;
+    for (auto _ : state) {
+        XmlDoc first = ResultsOf(inputs.separation, 10);
+        proc->Process(first, gRunControl());
+        after100 = StatusMb("VmRSS");
+        XmlDoc rest = ResultsOf(inputs.separation, 90);
+        proc->Process(rest, gRunControl());
+        after1000 = StatusMb("VmRSS");
+    }
+    state.counters["rss_after_100_MB"] = after100;
+    state.counters["rss_after_1000_MB"] = after1000;
+    state.counters["peak_MB"] = StatusMb("VmHWM");
+}
+
+}  // namespace
+
+BENCHMARK(BM_ThousandPagesMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeparationJob)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SeparationJobWithDespeckle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReportingJob)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReportingJobWithDespeckle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
