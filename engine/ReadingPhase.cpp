@@ -11,6 +11,7 @@
 #include "foundation/SvError.h"
 #include "foundation/clsXmlSettings.h"
 #include "panels/BarcodeDefinition.h"
+#include "panels/oucBarcodeFlags.h"
 #include "platform/vexilon/objects/ReaderObject.h"
 
 namespace sv {
@@ -65,7 +66,7 @@ std::vector<std::shared_ptr<clsBarcodeReader>> GetReaders(const IBarcodeDefiniti
         record->reader = MakeReader(settings.kind);
         record->reader->settings = settings;
         const ReadingPanels& panels = gReadingPanels();
-        if (panels.barcodeFlags) panels.barcodeFlags->Configure(*record->reader);
+        if (panels.barcodeFlags) panels.barcodeFlags->Configure(&record->reader->settings);
         if (panels.scripts) panels.scripts->Configure(*record->reader);
         record->nodeRoot = root;
         record->id = id;

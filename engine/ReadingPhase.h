@@ -22,15 +22,9 @@ namespace sv {
 
 class IBarcodeDefinition;
 class clsProcBarcode;
+class oucBarcodeFlags;
 
-// The Barcode Flags panel: adds its diagnostic flags to every reader built.
-class IBarcodeFlagsPanel {
-public:
-    virtual ~IBarcodeFlagsPanel() = default;
-    virtual void Configure(vx::BarcodeReaderObject& reader) = 0;
-};
-
-// The Imaging Scripts panel: Configure for every reader built; ConfigureProc gives the page
+// The Imaging Scripts panel (its model is not built yet): Configure for every reader built; ConfigureProc gives the page
 // processor its scripts (every script of the folder sScripts, or the selected list when empty).
 class IScriptsPanel {
 public:
@@ -43,7 +37,7 @@ public:
 struct ReadingPanels {
     const IBarcodeDefinition* barcodeRead = nullptr;  // oucBarcodeRead1; null: no reporting readers
     const IBarcodeDefinition* barcodeDocs = nullptr;  // oucBarcodeDocs1; null: the document type codes
-    IBarcodeFlagsPanel* barcodeFlags = nullptr;       // null: no diagnostic flags
+    const oucBarcodeFlags* barcodeFlags = nullptr;    // oucBarcodeFlags1; null: no diagnostic flags
     IScriptsPanel* scripts = nullptr;                 // null: ConfigureScripts below
 };
 ReadingPanels& gReadingPanels();

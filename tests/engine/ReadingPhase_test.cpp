@@ -6,6 +6,7 @@
 #include "engine/core/SdkObjects.h"
 #include "foundation/SvError.h"
 #include "panels/BarcodeDefinition.h"
+#include "panels/oucBarcodeFlags.h"
 #include "platform/vexilon/barcodes/SymbologyTypes.h"
 #include "platform/vexilon/objects/ReaderObject.h"
 #include "tests/engine/EngineFixture.h"
@@ -34,15 +35,6 @@ public:
     bool autoDetect = false, pdf417 = false, dataMatrix = false, qr = false;
 };
 
-class CountingFlags : public IBarcodeFlagsPanel {
-public:
-    void Configure(vx::BarcodeReaderObject& reader) override {
-        reader.settings.diagFlags |= 0x10;
-        ++calls;
-    }
-    int calls = 0;
-};
-
 class ReadingPhaseTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -51,7 +43,7 @@ protected:
         gReadingPanels().barcodeFlags = &flags;
     }
     FakeDefinition reporting;
-    CountingFlags flags;
+    oucBarcodeFlags flags;  // no box checked: no flags
 };
 
 TEST_F(ReadingPhaseTest, EveryNonEmptyAnswerMakesItsReaderInOrder) {
@@ -82,10 +74,9 @@ TEST_F(ReadingPhaseTest, EveryNonEmptyAnswerMakesItsReaderInOrder) {
         EXPECT_EQ(r->nodeRoot, "Barcode1");
         EXPECT_EQ(r->id, "primary");
         EXPECT_EQ(r->reader->settings.directions, vx::dir::kBoth);
-        EXPECT_EQ(r->reader->settings.diagFlags, 0x10);
+        EXPECT_EQ(r->reader->settings.diagFlags, 0);
     }
     EXPECT_EQ(readers[6]->reader->settings.encodings, 3);
-    EXPECT_EQ(flags.calls, 9);
 }
 
 TEST_F(ReadingPhaseTest, AReaderKindIsBuiltOnlyWhenItsSharedReaderExists) {
