@@ -63,7 +63,7 @@ struct Inputs {
             r.AddTextClutter(static_cast<unsigned>(i + 50), 2000, 3300);
             r.Place(vx::test::ZxSymbol(BarcodeFormat::Code128, "R128-" + std::to_string(i)), 700, 400, 3);
             r.Place(vx::test::ZxSymbol(BarcodeFormat::Code39, "C39" + std::to_string(i)), 1700, 400, 3);
-            r.Place(vx::test::ZxSymbol(BarcodeFormat::EAN13, "590123412345" + std::to_string(i % 10)), 700, 1000, 3);
+            r.Place(vx::test::ZxSymbol(BarcodeFormat::EAN13, std::string("5901234123457")), 700, 1000, 3);
             r.Place(vx::test::ZxSymbol(BarcodeFormat::QRCode, "QR page " + std::to_string(i)), 1240, 1400, 8);
             r.Place(vx::test::ZxSymbol(BarcodeFormat::DataMatrix, "DM" + std::to_string(i)), 1240, 1750, 10);
             rep.push_back(r.Finish(1));
@@ -167,7 +167,7 @@ void BM_ThousandPagesMemory(benchmark::State& state) {
     PlainProcessing processing;
     PrepareEngine(processing);
     const Inputs& inputs = TheInputs();
-    auto proc = Processor(false, "Despeckle.cbs");
+    auto proc = Processor(false, nullptr);
     double after100 = 0, after1000 = 0;
     for (auto _ : state) {
         XmlDoc first = ResultsOf(inputs.separation, 10);
