@@ -1,6 +1,6 @@
 // The reading state of the barcode readers, owned by whoever reads: the prepared page of
-// the raster read last and its quarter-turned copy (made once for every reader of that
-// page), the whole-page matrix reads of that page, the matrix formats its readers asked
+// the raster read last, its quarter-turned copy and, for a colour page, its luminance
+// (each made once for every reader of that page), the whole-page matrix reads of that page, the matrix formats its readers asked
 // for, scratch images reused from page to page, and the stop hook the readers ask between
 // symbols, rows and windows. Every result is the same as with a fresh context; a context
 // only saves work.
