@@ -2,6 +2,9 @@
 // BM_FileSystemAndPageCounts is the folder reading, open test and page-count question alone;
 // BM_DocumentBuilding lists with the answers already known (folder walk, tree and document);
 // BM_ListTree is the whole listing, with the time spent in page-count questions as a counter.
+// BM_ListTreeVsTiffinfo times the whole listing and `find` + `tiffinfo` reading every file's
+// directories in turn, three rounds, and reports the medians and their ratio ("x_tool"; 0 when
+// tiffinfo is not installed).
 #include "listing/IImageInfo.h"
 #include "listing/VxItems.h"
 #include "listing/FolderEntries.h"
@@ -9,11 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -86,6 +92,36 @@ void BM_ListTree(benchmark::State& state) {
     state.counters["questions_s"] = benchmark::Counter(timed->seconds, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ListTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double Median3(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_ListTreeVsTiffinfo(benchmark::State& state) {
+    const std::string source = Tree().File("in");
+    sv::VxItems lister(sv::MakeVexilonImageInfo());
+    lister.ConfigureFromXml(kSessionConfig);
+    const bool haveTool = std::system("command -v tiffinfo >/dev/null 2>&1") == 0;
+    const std::string tool = "find '" + source + "' -name '*.tif' -exec tiffinfo {} + >/dev/null 2>&1";
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(lister.BuildList(source, 1, 0, ""));
+            ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            if (!haveTool) continue;
+            start = std::chrono::steady_clock::now();
+            if (std::system(tool.c_str()) != 0) state.SkipWithError("tiffinfo failed");
+            theirs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.SetIterationTime(Median3(ours));
+    }
+    state.counters["ours_ms"] = Median3(ours) * 1e3;
+    state.counters["tool_ms"] = theirs.empty() ? 0 : Median3(theirs) * 1e3;
+    state.counters["x_tool"] = theirs.empty() ? 0 : Median3(ours) / Median3(theirs);
+}
+BENCHMARK(BM_ListTreeVsTiffinfo)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_FileSystemAndPageCounts(benchmark::State& state) {
     const std::string source = Tree().File("in");
