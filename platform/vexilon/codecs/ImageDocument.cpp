@@ -1,5 +1,6 @@
 #include "platform/vexilon/codecs/ImageDocument.h"
 
+#include "foundation/SvError.h"
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/ImageFormat.h"
 #include "platform/vexilon/codecs/JpegCodec.h"
@@ -25,11 +26,12 @@ struct FileStamp {
     ino_t inode = 0;
     off_t size = 0;
     timespec time{};
+    bool regular = false;
 
     static std::optional<FileStamp> Of(const std::string& path) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-        return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+        return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, S_ISREG(st.st_mode)};
     }
     bool operator==(const FileStamp& o) const {
         return device == o.device && inode == o.inode && size == o.size && time.tv_sec == o.time.tv_sec &&
@@ -63,10 +65,13 @@ struct TiffPages {
     int count = 0;
     int current = 0;  // 1-based; 0 when unknown (after a failed read)
     std::vector<std::uint64_t> offsets;
+    bool mapped = false;
 
-    // Mapped: libtiff reads some valid files (uncompressed strips with spare bytes) only
-    // through its map, and one open per document costs one mapping.
-    explicit TiffPages(const std::string& path) : handle(TiffHandle::Open(path, "r")) {
+    // Read without a memory map: mapping and unmapping cost more than the reads of a page or
+    // two. libtiff reads a few valid layouts (uncompressed chunks with spare bytes) only
+    // through its map: ReadPage opens the file mapped when a page fails to decode unmapped.
+    explicit TiffPages(const std::string& path, const char* mode = "rm") : handle(TiffHandle::Open(path, mode)) {
+        mapped = mode[1] != 'm';
         count = static_cast<int>(TIFFNumberOfDirectories(handle.get()));
         offsets.assign(static_cast<std::size_t>(count), 0);
         // TIFFNumberOfDirectories leaves the handle on the first page.
@@ -102,7 +107,7 @@ struct ImageDocument::Impl {
 
 ImageDocument::ImageDocument(const std::string& path) : impl_(std::make_unique<Impl>()) {
     impl_->stamp = FileStamp::Of(path);
-    if (!impl_->stamp) RaiseVxError("File not found: " + path);
+    if (!impl_->stamp || !impl_->stamp->regular) RaiseVxError("File not found: " + path);
     impl_->path = path;
     impl_->format = DetectImageFormat(path);
     if (impl_->format.empty()) RaiseVxError("Unsupported image file format: " + path);
@@ -130,9 +135,18 @@ LoadedPage ImageDocument::ReadPage(int page, const PdfOptions& pdfOptions) {
     const std::string& path = impl_->path;
     if (impl_->pdf) return impl_->pdf->ReadPage(page, pdfOptions);
     if (impl_->tiff) {
-        TiffHandle& h = TiffPage(page);
         LoadedPage lp;
-        lp.raster = DecodeTiffDirectory(h.get(), path + " page " + std::to_string(page), &h.LastError());
+        const std::string what = path + " page " + std::to_string(page);
+        try {
+            TiffHandle& h = TiffPage(page);
+            lp.raster = DecodeTiffDirectory(h.get(), what, &h.LastError());
+        } catch (const SvError&) {
+            if (impl_->tiff->mapped) throw;
+            impl_->tiff = std::make_unique<TiffPages>(path, "r");
+            TiffHandle& h = TiffPage(page);
+            lp.raster = DecodeTiffDirectory(h.get(), what, &h.LastError());
+        }
+        TiffHandle& h = TiffPage(page);
         lp.source.path = path;
         lp.source.format = "TIFF";
         lp.source.pageNumber = page;

@@ -118,8 +118,9 @@ std::string TiffInfoXml(const std::string& argument, const PdfOptions& pdfOption
     int page = 0;
     SplitPage(argument, path, page);
     try {
-        const std::string format = RequireImageFormat(path);
-        const int pages = PageCount(path, pdfOptions, &last);
+        ImageDocument& file = last.Open(path);
+        const std::string format = file.Format();
+        const int pages = file.PageCount(pdfOptions);
         if (page != 0 && (page < 1 || page > pages)) return "";
         pugi::xml_document doc;
         pugi::xml_node root = doc.append_child("TiffInfo");

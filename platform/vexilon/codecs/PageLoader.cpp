@@ -16,13 +16,11 @@ std::string RequireImageFormat(const std::string& path) {
 }
 
 int PageCount(const std::string& path, const PdfOptions& pdfOptions, LastImageDocument* last) {
-    RequireImageFormat(path);
     if (last) return last->Open(path).PageCount(pdfOptions);
     return ImageDocument(path).PageCount(pdfOptions);
 }
 
 LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions, LastImageDocument* last) {
-    RequireImageFormat(path);
     if (last) return last->Open(path).ReadPage(page, pdfOptions);
     return ImageDocument(path).ReadPage(page, pdfOptions);
 }
