@@ -137,12 +137,12 @@ struct DocumentWriter::Impl {
     }
 
     void AppendToPdf(ImageDocument& source, int first, int count, const StopHook& stop, const PdfOptions& pdfOptions) {
-        const std::string& format = source.Format();
-        if (format == "PDF") {
+        const std::string& sourceFormat = source.Format();
+        if (sourceFormat == "PDF") {
             pdf->AddPdfPages(source.Path(), first, count, stop);
-        } else if (format == "TIFF") {
+        } else if (sourceFormat == "TIFF") {
             pdf->AddTiffPages(source, first, count, stop);
-        } else if (format == "JPEG") {
+        } else if (sourceFormat == "JPEG") {
             RaiseIfStopped(stop, "Page copying");
             const auto bytes = ReadImageFileBytes(source.Path());
             if (!ReadJpegInfo(bytes)) RaiseVxError("Not a complete JPEG file: " + source.Path());
