@@ -188,7 +188,7 @@ PageListSpec& PathNodes::Spec() {
     if (!spec_) {
         spec_ = std::make_unique<PageListSpec>();
         spec_->oPathNodes = this;
-        spec_->Init();  // again, now that the specification reaches the tree's image object
+        spec_->Init();  // again, now that the page-list spec reaches the tree's image object
     }
     return *spec_;
 }

@@ -16,6 +16,7 @@
 #include "platform/vexilon/objects/ReaderObject.h"
 #include "tests/support/BarcodePages.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PlainProcessing.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -31,18 +32,7 @@ using ZXing::BarcodeFormat;
 
 constexpr int kPagesPerFile = 10;
 
-class PlainProcessing : public IProcessingServices {
-public:
-    std::string ExpandMacros(const std::string& text, bool) override { return text; }
-    int GetProcessingMode() override { return 2; }
-    bool IsPlainText(const std::string& text) override {
-        for (unsigned char c : text)
-            if (!((c >= 32 && c <= 127) || c == 9 || c == 10 || c == 13)) return false;
-        return true;
-    }
-    int GetBinDataFormat(int) override { return 0; }
-    std::string ConvertBarcodeValue(pugi::xml_node, int, const std::string&) override { return {}; }
-};
+using test::PlainProcessing;
 
 // The input files, made once: separation pages hold one Code 128 below a block of text; report
 // pages hold Code 128, Code 39, EAN-13, QR and DataMatrix symbols among text.
@@ -133,7 +123,7 @@ std::shared_ptr<clsProcBarcode> Processor(bool reporting, const char* script) {
 }
 
 void ReadPages(benchmark::State& state, bool reporting, const char* script) {
-    PlainProcessing processing;
+    PlainProcessing processing(2);
     PrepareEngine(processing);
     const Inputs& inputs = TheInputs();
     auto proc = Processor(reporting, script);
@@ -164,7 +154,7 @@ double StatusMb(const char* key) {
 }
 
 void BM_ThousandPagesMemory(benchmark::State& state) {
-    PlainProcessing processing;
+    PlainProcessing processing(2);
     PrepareEngine(processing);
     const Inputs& inputs = TheInputs();
     auto proc = Processor(false, nullptr);

@@ -14,12 +14,6 @@
 
 namespace sv::test {
 
-bool PlainProcessing::IsPlainText(const std::string& text) {
-    for (const unsigned char c : text)
-        if (!(c >= 32 && c <= 127) && c != '\t' && c != '\n' && c != '\r') return false;
-    return true;
-}
-
 void ResetEngine() {
     gScriptTestMode() = false;
     gMeasureTimes() = false;

@@ -5,6 +5,7 @@
 
 #include "engine/clsBarcodeReader.h"
 #include "engine/core/EngineServices.h"
+#include "tests/support/PlainProcessing.h"
 #include "foundation/UtilXmlAPI.h"
 #include "platform/vexilon/Raster.h"
 #include "platform/vexilon/barcodes/BarcodeHit.h"
@@ -18,18 +19,6 @@
 #include <vector>
 
 namespace sv::test {
-
-// Processing services: macros stay as written, the mode is chosen by the test, plain text is
-// the printable ASCII range with TAB, LF and CR.
-class PlainProcessing : public IProcessingServices {
-public:
-    std::string ExpandMacros(const std::string& text, bool) override { return text; }
-    int GetProcessingMode() override { return mode; }
-    bool IsPlainText(const std::string& text) override;
-    int GetBinDataFormat(int) override { return 0; }
-    std::string ConvertBarcodeValue(pugi::xml_node, int, const std::string&) override { return ""; }
-    int mode = 5;
-};
 
 // A Code 128 symbol to place on a test page, centred at (x, y) pixels of an A4 300-dpi page.
 struct PlacedCode {

@@ -8,6 +8,7 @@
 #include "platform/ipc/clsNamedPipeMsgServer.h"
 #include "platform/vexilon/barcodes/SymbologyTypes.h"
 #include "platform/vexilon/objects/BarcodeResult.h"
+#include "tests/support/PlainProcessing.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -16,18 +17,7 @@
 
 namespace {
 
-class PlainProcessing : public sv::IProcessingServices {
-public:
-    std::string ExpandMacros(const std::string& text, bool) override { return text; }
-    int GetProcessingMode() override { return 1; }
-    bool IsPlainText(const std::string& text) override {
-        for (unsigned char c : text)
-            if (!((c >= 32 && c <= 127) || c == 9 || c == 10 || c == 13)) return false;
-        return true;
-    }
-    int GetBinDataFormat(int) override { return 0; }
-    std::string ConvertBarcodeValue(pugi::xml_node, int, const std::string&) override { return {}; }
-};
+using sv::test::PlainProcessing;
 
 class QuietPanel : public sv::IStatusPanel {
 public:
@@ -47,7 +37,7 @@ sv::vx::BarcodeResult MakeBarcode(const std::string& text) {
 }
 
 void AddBarcodes(benchmark::State& state, const std::string& value) {
-    PlainProcessing processing;
+    PlainProcessing processing(1);
     sv::gEngineServices().processing = &processing;
     const sv::vx::BarcodeResult barcode = MakeBarcode(value);
     sv::XmlDoc doc = sv::NewXmlDocument("SortivoResults");
