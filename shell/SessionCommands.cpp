@@ -1,0 +1,245 @@
+#include "shell/SessionCommands.h"
+
+#include "engine/core/StatusEvents.h"
+#include "foundation/DoEvents.h"
+#include "foundation/MruList.h"
+#include "foundation/clsXmlSettings.h"
+#include "panels/frmPreferences.h"
+#include "processing/BarcodeNameMacros.h"
+#include "shell/ProjectConfig.h"
+
+namespace sv {
+
+const char* ToolbarKey(SessionCommand command) {
+    switch (command) {
+        case SessionCommand::Start: return "Start";
+        case SessionCommand::Monitor: return "Monitor";
+        case SessionCommand::Pause: return "Pause";
+        case SessionCommand::Stop: return "Cancel";
+    }
+    return "";
+}
+
+bool& gAutomationMode() {
+    static bool mode = false;
+    return mode;
+}
+
+SessionCommands::SessionCommands(ProjectConfig& project, ISessionRunner& session, RunControl& controls)
+    : project_(project), session_(session), controls_(controls) {}
+
+void SessionCommands::SetCommandEnabled(SessionCommand command, bool enabled) {
+    switch (command) {
+        case SessionCommand::Start: start_ = enabled; break;
+        case SessionCommand::Monitor: controls_.SetMonitorEnabled(enabled); break;
+        case SessionCommand::Pause: controls_.SetPauseEnabled(enabled); break;
+        case SessionCommand::Stop: controls_.SetStopEnabled(enabled); break;
+    }
+    if (hooks.commandChanged) hooks.commandChanged(command, enabled);
+}
+
+void SessionCommands::SetIdleControlsEnabled(bool enabled) {
+    if (!toolbarsLoaded) return;
+    idle_ = enabled;
+    if (hooks.idleControlsChanged) hooks.idleControlsChanged(enabled);
+    SetCommandEnabled(SessionCommand::Monitor, enabled);
+    SetCommandEnabled(SessionCommand::Start, enabled);
+}
+
+void SessionCommands::RunSession(bool continuous) {
+    // A start while a run is active starts nothing and leaves the running session's state alone.
+    if (controls_.RunActive() || gSessionActive()) return;
+    gScriptTestMode() = false;
+    RaiseStateUpdate(SVState::running);
+    project_.SaveConfigLocal();
+    session_.BuildSources();
+    session_.DoExec(continuous);
+    // The state reads stopped again once the session has ended (the state event keeps a state 0
+    // out of gState), so the next queued request is accepted.
+    gState() = SVState::stopped;
+    RaiseStateUpdate(SVState::stopped);
+}
+
+void SessionCommands::Start() {
+    if (configOnlyMode) {
+        if (!projectFileOption.empty()) {
+            project_.SaveConfigToFile(projectFileOption);
+        } else {
+            project_.cmdLineMode = false;  // closing writes the working configuration
+        }
+        if (!Close()) UnloadAllForms();
+        return;
+    }
+    RunSession(false);
+}
+
+void SessionCommands::Monitor() {
+    if (controls_.RunActive() && gContinuousRun() && !controls_.PauseEnabled()) {
+        RaiseStateUpdate(SVState::monitoring);
+        SetCommandEnabled(SessionCommand::Pause, true);
+        SetCommandEnabled(SessionCommand::Monitor, false);
+        if (hooks.writeServiceStatus) hooks.writeServiceStatus("status", "");
+        return;
+    }
+    RunSession(true);
+}
+
+void SessionCommands::Pause() {
+    RaiseStateUpdate(SVState::Pausing);
+    SetCommandEnabled(SessionCommand::Pause, false);
+    SetCommandEnabled(SessionCommand::Monitor, true);
+}
+
+void SessionCommands::Stop() {
+    RaiseStateUpdate(SVState::terminating);
+    SetCommandEnabled(SessionCommand::Stop, false);
+}
+
+void SessionCommands::StopButton() {
+    if (configOnlyMode) {
+        if (!Close()) UnloadAllForms();
+        return;
+    }
+    Stop();
+}
+
+void SessionCommands::DoExecInit() {
+    project_.SaveConfig(false);
+    SetCommandEnabled(SessionCommand::Stop, true);
+    if (gContinuousRun()) SetCommandEnabled(SessionCommand::Pause, true);
+    SetIdleControlsEnabled(false);
+    if (WindowVisible() && hooks.showStatusPanel) hooks.showStatusPanel();
+    if (hooks.optionTreeChanged) hooks.optionTreeChanged(false);
+}
+
+void SessionCommands::DoExecEnd() {
+    if (!toolbarsLoaded) return;
+    SetIdleControlsEnabled(true);
+    // The toolbar button keeps the idle state until the idle timer refreshes the source list.
+    controls_.SetMonitorEnabled(InputSourceFolderExists());
+    if (hooks.optionTreeChanged) hooks.optionTreeChanged(true);
+    SetCommandEnabled(SessionCommand::Stop, false);
+    SetCommandEnabled(SessionCommand::Pause, false);
+}
+
+void SessionCommands::Timer1Tick() {
+    if (WindowVisible() && !StopEnabled()) {
+        if (project_.DocSnapshot()) {
+            const bool wasModified = project_.GetModified();
+            project_.UpdateModified();
+            if (project_.GetModified() != wasModified) UpdateCaption();
+        }
+        session_.BuildSources();
+    }
+    if (hooks.pollStatusPipe) {
+        hooks.pollStatusPipe();
+    } else {
+        PollStatusPipe();
+    }
+
+    const std::int32_t state = gState();
+    if (state != SVState::startProcessing && state != SVState::startMonitoring) return;
+    if (queuedStartPosted_) return;
+    const bool monitor = state == SVState::startMonitoring;
+    auto run = [this, monitor] {
+        queuedStartPosted_ = false;
+        // The request may have been taken back (or already carried out) in the meantime.
+        const std::int32_t now = gState();
+        if (now != (monitor ? SVState::startMonitoring : SVState::startProcessing)) return;
+        if (monitor) {
+            Monitor();
+        } else {
+            Start();
+        }
+    };
+    if (hooks.post) {
+        queuedStartPosted_ = true;
+        hooks.post(run);
+    } else {
+        run();
+    }
+}
+
+void SessionCommands::RunPendingRequest() {
+    const std::string request = pendingRequest;
+    pendingRequest.clear();
+    if (request == kPendingMonitor) {
+        Monitor();
+    } else if (request == kPendingStart) {
+        Start();
+    }
+}
+
+void SessionCommands::GoalChanged() {
+    project_.SaveConfigLocal();
+    if (hooks.goalChanged) hooks.goalChanged();
+}
+
+std::string SessionCommands::Caption() const {
+    std::string caption = std::string(kProductTitle) + "  ";
+    const std::string name = GetFileNameOnly(project_.GetConfigFileName());
+    if (!name.empty()) caption += "[" + name + "]";
+    if (project_.GetModified()) caption += " *";
+    return caption;
+}
+
+void SessionCommands::UpdateCaption() {
+    caption_ = Caption();
+    if (hooks.captionChanged) hooks.captionChanged(caption_);
+}
+
+bool SessionCommands::RequestClose() {
+    if (gSessionActive()) {
+        if (hooks.hideTrayIcon) hooks.hideTrayIcon();
+        gExitAfterSession() = true;
+        return false;
+    }
+    project_.SaveConfig(false);
+    const std::string& path = project_.GetConfigFileName();
+    if (!path.empty() && project_.GetModified() && !project_.cmdLineMode && !processMode &&
+        gPreferences().PromptSaveConfig() && hooks.askSaveModified) {
+        const std::string question = "Project for " + GetFileNameOnly(path) + " has been modified\n" +
+                                     "Do you want to save modified project?";
+        if (hooks.askSaveModified(question)) {
+            project_.SaveConfig(false);
+            project_.SaveConfigToFile(path);
+        }
+    }
+    return true;
+}
+
+bool SessionCommands::Unload() {
+    if (gAutomationMode()) return false;
+    UnloadNow();
+    return true;
+}
+
+void SessionCommands::UnloadNow() {
+    if (hooks.closeMailslots) hooks.closeMailslots();
+    UnloadAllForms();
+    if (hooks.programEnds) hooks.programEnds();
+}
+
+bool SessionCommands::Close() {
+    return RequestClose() && Unload();
+}
+
+void SessionCommands::Terminate() {
+    if (gSessionActive()) {
+        if (hooks.hideTrayIcon) hooks.hideTrayIcon();
+        gExitAfterSession() = true;
+        return;
+    }
+    if (!RequestClose()) return;
+    // The controlling program ends the process even while an automation client is attached.
+    UnloadNow();
+}
+
+void SessionCommands::UnloadAllForms() {
+    gSettings().errOnNotFound = false;
+    if (hooks.hideTrayIcon) hooks.hideTrayIcon();
+    DoEvents();
+    if (hooks.unloadOtherWindows) hooks.unloadOtherWindows();
+}
+
+}  // namespace sv

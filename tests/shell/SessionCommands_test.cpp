@@ -1,0 +1,322 @@
+#include "shell/SessionCommands.h"
+
+#include "engine/core/StatusEvents.h"
+#include "foundation/MruList.h"
+#include "foundation/clsXmlSettings.h"
+#include "panels/frmPreferences.h"
+#include "shell/ProjectConfig.h"
+#include "shell/ProjectFiles.h"
+#include "tests/support/FakePanels.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XdgFolders.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace sv {
+namespace {
+
+using test::TempDir;
+using ::testing::ElementsAre;
+
+// The session run as the engine does it around the commands: the session layout, the session
+// (a step the test chooses, run in the middle of it), the idle layout.
+class FakeSession : public ISessionRunner {
+public:
+    SessionCommands* commands = nullptr;
+    std::function<void()> duringSession;
+    std::vector<bool> runs;  // continuous flag of every session that ran
+    int buildSources = 0;
+
+    void BuildSources() override { ++buildSources; }
+    void DoExec(bool continuous) override {
+        if (gSessionActive()) return;
+        runs.push_back(continuous);
+        gSessionActive() = true;
+        gContinuousRun() = continuous;
+        commands->DoExecInit();
+        if (continuous) RaiseStateUpdate(SVState::monitoring);
+        if (duringSession) duringSession();
+        commands->DoExecEnd();
+        gSessionActive() = false;
+    }
+};
+
+// The commands' states as the toolbar shows them.
+struct Buttons {
+    bool start, monitor, pause, stop;
+    bool operator==(const Buttons&) const = default;
+};
+
+class SessionCommandsTest : public ::testing::Test {
+protected:
+    SessionCommandsTest() : project(forms, settings, recent, lastError, dir.File("$Config.svp")),
+                            commands(project, session, controls) {}
+
+    void SetUp() override {
+        test::UseTestXdgFolders();
+        gState() = SVState::stopped;
+        gSessionActive() = false;
+        gContinuousRun() = false;
+        gExitAfterSession() = false;
+        gAutomationMode() = false;
+        session.commands = &commands;
+        commands.toolbarsLoaded = true;
+        commands.hooks.commandChanged = [this](SessionCommand command, bool enabled) {
+            toolbar[ToolbarKey(command)] = enabled;
+        };
+        commands.hooks.programEnds = [this] { ++programEnds; };
+        commands.hooks.hideTrayIcon = [this] { trayHidden = true; };
+        commands.hooks.writeServiceStatus = [this](const std::string& command, const std::string& idx) {
+            statusWrites.push_back(command + "/" + idx);
+        };
+        commands.hooks.pollStatusPipe = [] {};
+    }
+    void TearDown() override {
+        gState() = SVState::stopped;
+        gAutomationMode() = false;
+        gExitAfterSession() = false;
+    }
+
+    Buttons Toolbar() { return {toolbar["Start"], toolbar["Monitor"], toolbar["Pause"], toolbar["Cancel"]}; }
+    Buttons Commands() const {
+        return {commands.StartEnabled(), commands.MonitorEnabled(), commands.PauseEnabled(), commands.StopEnabled()};
+    }
+
+    TempDir dir;
+    ProjectContext context;
+    OptionForms forms{context};
+    ControlContainer mainWindowControls{"frmSV"};
+    clsXmlSettings settings;
+    MruList recent;
+    std::string lastError;
+    ProjectConfig project;
+    RunControl controls;
+    FakeSession session;
+    SessionCommands commands;
+    std::map<std::string, bool> toolbar;
+    std::vector<std::string> statusWrites;
+    int programEnds = 0;
+    bool trayHidden = false;
+};
+
+TEST_F(SessionCommandsTest, CommandStatesFollowTheSessionAndReachTheToolbar) {
+    struct Case {
+        const char* name;
+        bool monitor;
+        std::function<void(SessionCommands&)> act;  // during the session
+        Buttons expected;
+        std::int32_t state;
+    };
+    const Case cases[] = {
+        {"single pass", false, {}, {false, false, false, true}, SVState::running},
+        {"monitoring", true, {}, {false, false, true, true}, SVState::monitoring},
+        {"monitoring, paused", true, [](SessionCommands& c) { c.Pause(); }, {false, true, false, true},
+         SVState::Pausing},
+        {"after Stop", false, [](SessionCommands& c) { c.Stop(); }, {false, false, false, false},
+         SVState::terminating},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Buttons seen{};
+        Buttons seenOnToolbar{};
+        std::int32_t stateSeen = -1;
+        session.duringSession = [&] {
+            if (c.act) c.act(commands);
+            seen = Commands();
+            seenOnToolbar = Toolbar();
+            stateSeen = gState();
+        };
+        if (c.monitor) {
+            commands.Monitor();
+        } else {
+            commands.Start();
+        }
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(seenOnToolbar, c.expected);
+        EXPECT_EQ(stateSeen, c.state);
+        // Idle again: Start enabled, Monitor only with an existing input folder, Pause and Stop off.
+        EXPECT_EQ(Commands(), (Buttons{true, false, false, false}));
+        EXPECT_EQ(gState(), SVState::stopped);
+        EXPECT_TRUE(commands.IdleControlsEnabled());
+    }
+}
+
+TEST_F(SessionCommandsTest, MonitorWhilePausedResumesTheRunningSession) {
+    session.duringSession = [&] {
+        commands.Pause();
+        commands.Monitor();
+        EXPECT_EQ(gState(), SVState::monitoring);
+        EXPECT_EQ(Toolbar(), (Buttons{false, false, true, true}));
+    };
+    commands.Monitor();
+    EXPECT_THAT(session.runs, ElementsAre(true));  // no second session
+    EXPECT_THAT(statusWrites, ElementsAre("status/"));
+}
+
+TEST_F(SessionCommandsTest, AStartWhileARunIsActiveLeavesTheRunAlone) {
+    session.duringSession = [&] {
+        commands.Start();
+        gState() = SVState::startProcessing;  // a client's request cannot sneak in either
+        commands.Timer1Tick();
+        EXPECT_EQ(gState(), SVState::startProcessing);
+        gState() = SVState::running;
+    };
+    commands.Start();
+    EXPECT_EQ(session.runs.size(), 1u);
+}
+
+TEST_F(SessionCommandsTest, TheIdleTimerStartsQueuedRequestsOnce) {
+    std::vector<std::function<void()>> posted;
+    commands.hooks.post = [&](std::function<void()> run) { posted.push_back(std::move(run)); };
+
+    gState() = SVState::startProcessing;
+    commands.Timer1Tick();
+    commands.Timer1Tick();  // the start is already waiting in the event loop
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_TRUE(session.runs.empty());
+    posted.front()();
+    EXPECT_THAT(session.runs, ElementsAre(false));
+    EXPECT_EQ(gState(), SVState::stopped);
+
+    posted.clear();
+    gState() = SVState::startMonitoring;
+    commands.Timer1Tick();
+    gState() = SVState::stopped;  // taken back before the event loop got to it
+    ASSERT_EQ(posted.size(), 1u);
+    posted.front()();
+    EXPECT_THAT(session.runs, ElementsAre(false));
+
+    posted.clear();
+    gState() = SVState::startMonitoring;
+    commands.Timer1Tick();
+    ASSERT_EQ(posted.size(), 1u);
+    posted.front()();
+    EXPECT_THAT(session.runs, ElementsAre(false, true));
+
+    commands.pendingRequest = kPendingStart;
+    commands.RunPendingRequest();
+    EXPECT_TRUE(commands.pendingRequest.empty());
+    EXPECT_THAT(session.runs, ElementsAre(false, true, false));
+}
+
+TEST_F(SessionCommandsTest, TheIdleTimerRefreshesOnlyWhileTheWindowIsVisibleAndIdle) {
+    bool visible = false;
+    commands.hooks.windowVisible = [&] { return visible; };
+    commands.Timer1Tick();
+    EXPECT_EQ(session.buildSources, 0);
+    visible = true;
+    commands.Timer1Tick();
+    EXPECT_EQ(session.buildSources, 1);
+    controls.SetStopEnabled(true);
+    commands.Timer1Tick();
+    EXPECT_EQ(session.buildSources, 1);
+}
+
+TEST_F(SessionCommandsTest, TheCaptionNamesTheProjectAndItsModifiedMark) {
+    std::vector<std::string> captions;
+    commands.hooks.captionChanged = [&](const std::string& caption) { captions.push_back(caption); };
+    commands.hooks.windowVisible = [] { return true; };
+    mainWindowControls.AddTextBox("txtLastResultFile_", "Node[Main\\LastConfig]");
+    project.mainWindow = &mainWindowControls;
+
+    EXPECT_EQ(commands.Caption(), "Sortivo  ");
+    commands.Timer1Tick();  // no snapshot yet: no mark is computed
+    EXPECT_TRUE(captions.empty());
+
+    project.SetProjectSnapshot(project.SaveConfigToDoc(), "/jobs/scan.svp");
+    EXPECT_EQ(commands.Caption(), "Sortivo  [scan.svp]");
+    mainWindowControls.FindControl("txtLastResultFile_")->SetText("edited");
+    commands.Timer1Tick();
+    EXPECT_THAT(captions, ElementsAre("Sortivo  [scan.svp] *"));
+    commands.Timer1Tick();  // unchanged mark: no new caption
+    EXPECT_EQ(captions.size(), 1u);
+}
+
+TEST_F(SessionCommandsTest, ClosingDuringASessionEndsTheProgramAfterIt) {
+    session.duringSession = [&] {
+        EXPECT_FALSE(commands.Close());
+        EXPECT_TRUE(trayHidden);
+        EXPECT_TRUE(gExitAfterSession());
+        gExitAfterSession() = false;
+        commands.Terminate();
+        EXPECT_TRUE(gExitAfterSession());
+    };
+    commands.Start();
+    EXPECT_EQ(programEnds, 0);
+}
+
+TEST_F(SessionCommandsTest, AnAttachedClientKeepsTheProgramUntilTerminate) {
+    gAutomationMode() = true;
+    EXPECT_FALSE(commands.Close());
+    EXPECT_EQ(programEnds, 0);
+    commands.Terminate();
+    EXPECT_EQ(programEnds, 1);
+    gAutomationMode() = false;
+    EXPECT_TRUE(commands.Close());
+    EXPECT_EQ(programEnds, 2);
+}
+
+TEST_F(SessionCommandsTest, ClosingWritesTheWorkingConfigurationOnlyWhereTheRulesAllow) {
+    struct Case {
+        const char* name;
+        bool cmdLineMode, configLoaded, written;
+    };
+    for (const Case& c : {Case{"interactive", false, true, true}, Case{"command-line run", true, true, false},
+                          Case{"hidden start that loaded nothing", false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(project.WorkingConfig());
+        project.cmdLineMode = c.cmdLineMode;
+        project.configLoaded = c.configLoaded;
+        EXPECT_TRUE(commands.Close());
+        EXPECT_EQ(std::filesystem::exists(project.WorkingConfig()), c.written);
+    }
+}
+
+TEST_F(SessionCommandsTest, AModifiedProjectIsOfferedForSavingOutsideCommandLineRuns) {
+    std::vector<std::string> questions;
+    commands.hooks.askSaveModified = [&](const std::string& question) {
+        questions.push_back(question);
+        return true;
+    };
+    gPreferences().Control("chkPromptSaveConfig").SetCheckState(kChecked);
+    mainWindowControls.AddTextBox("txtLastResultFile_", "Node[Main\\LastConfig]");
+    project.mainWindow = &mainWindowControls;
+    commands.hooks.windowVisible = [] { return true; };
+    const std::string path = dir.File("job.svp");
+    project.SetProjectSnapshot(project.SaveConfigToDoc(), path);
+    mainWindowControls.FindControl("txtLastResultFile_")->SetText("edited");
+    commands.Timer1Tick();
+    ASSERT_TRUE(project.GetModified());
+
+    commands.processMode = true;
+    EXPECT_TRUE(commands.Close());
+    EXPECT_TRUE(questions.empty());
+    commands.processMode = false;
+    EXPECT_TRUE(commands.Close());
+    EXPECT_THAT(questions, ElementsAre("Project for job.svp has been modified\nDo you want to save modified project?"));
+    XmlDoc saved;
+    ASSERT_TRUE(LoadProjectFile(saved, path));
+    EXPECT_EQ(GetXmlValue(saved->document_element(), "Root/Main/LastConfig", ""), "edited");
+}
+
+TEST_F(SessionCommandsTest, StartInConfigureOnlyModeSavesTheProjectAndCloses) {
+    commands.configOnlyMode = true;
+    commands.projectFileOption = dir.File("edited.svp");
+    commands.Start();
+    EXPECT_TRUE(session.runs.empty());
+    EXPECT_EQ(programEnds, 1);
+    XmlDoc saved;
+    EXPECT_TRUE(LoadProjectFile(saved, commands.projectFileOption));
+
+    commands.StopButton();  // the Stop button closes too
+    EXPECT_EQ(programEnds, 2);
+}
+
+}  // namespace
+}  // namespace sv
