@@ -1,6 +1,7 @@
 #include "reports/ExceptionsDump.h"
 
 #include "ReportsFixture.h"
+#include "StoredSessions.h"
 #include "foundation/UtilFileSystem.h"
 
 #include <filesystem>
@@ -35,12 +36,6 @@ constexpr const char* kWithExceptions = R"(<?xml version="1.0" encoding="ISO-885
   <docExcept path="/exc/c.P1-1.pdf" images="1"><pageExcept path="/exc/c.P1-1.pdf?image=1"><Exception>not listed</Exception></pageExcept></docExcept>
 </session>
 </SortivoResults>)";
-
-class FakeOpener final : public IDesktopOpener {
-public:
-    void Open(const std::string& path) override { opened.push_back(path); }
-    std::vector<std::string> opened;
-};
 
 class ExceptionsDumpTest : public ReportsTest {
 protected:

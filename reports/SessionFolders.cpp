@@ -1,0 +1,73 @@
+#include "reports/SessionFolders.h"
+
+#include "engine/core/SessionResults.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
+#include "foundation/UtilStrings.h"
+#include "foundation/clsXmlSettings.h"
+#include "processing/MacroCatalogue.h"
+#include "processing/OutputFolders.h"
+#include "processing/clsMacros.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+namespace sv {
+
+namespace {
+
+// The folder of a setting's expansion, resolved; "" when it cannot be had.
+std::string ExpandedFolder(const std::function<std::string()>& expand) {
+    try {
+        const std::string resolved = ResolvedPath(ToSlashPath(expand()));
+        return resolved == "/" ? std::string() : resolved;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+std::string ResolvedPath(const std::string& path) {
+    if (path.empty() || path.front() != '/') return {};
+    std::error_code ec;
+    std::string resolved = std::filesystem::weakly_canonical(std::filesystem::path(path), ec).lexically_normal().string();
+    if (ec) return {};
+    while (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
+    return resolved;
+}
+
+bool IsInsideFolder(const std::string& resolvedPath, const std::string& resolvedFolder, bool orSame) {
+    if (resolvedPath.empty() || resolvedFolder.empty()) return false;
+    if (resolvedPath == resolvedFolder) return orSame;
+    const std::string prefix = resolvedFolder == "/" ? resolvedFolder : resolvedFolder + "/";
+    return resolvedPath.starts_with(prefix);
+}
+
+std::vector<std::string> SessionOutputFolders(const XmlDoc& results, const XmlDoc& project) {
+    std::vector<std::string> folders;
+    if (!project) return folders;
+    clsXmlSettings settings;
+    settings.doc = project;
+    MacroContext context;
+    context.document = results;
+    if (results) context.gNodeSession = results->document_element().child(kSessionElement);
+    clsMacros table(context, settings);
+    BuildMacroTable(table);
+
+    const std::string root = ExpandedFolder([&table] { return OutputRootFolder(table); });
+    const std::string exceptions = ExpandedFolder([&table, &settings] {
+        std::string folder = settings.GetString("Output\\ExceptionFolder", "");
+        if (IsBlank(folder)) folder = GetExceptionsFolderTemplate();
+        return table.Expand(folder, false);
+    });
+    for (const std::string& folder : {root, exceptions}) {
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+        }
+    }
+    return folders;
+}
+
+}  // namespace sv
