@@ -1,0 +1,48 @@
+// Deleting stored sessions: a session's output documents, reports and exception documents (only
+// those inside the folders the session wrote into; others are listed and kept), the folders that
+// held them once they are empty (never above those folders), and its results and summary files.
+// Failures are shown in a message box each and reported to the caller. One object serves one
+// delete operation over one or more sessions, on one thread.
+#pragma once
+
+#include "reports/SessionFolders.h"
+
+#include <string>
+#include <vector>
+
+namespace sv {
+
+class SessionDeletion {
+public:
+    explicit SessionDeletion(IStoredProjects& projects) : projects_(projects) {}
+
+    // Deletes the output files the results file records, then tidies the folders that held them.
+    // A results file that does not load deletes nothing. False when a file or folder could not be
+    // deleted.
+    bool DeleteOutputFiles(const std::string& resultsPath);
+
+    // Deletes the session's summary file, when there is one, and then its results file. False
+    // when one of them could not be deleted.
+    bool DeleteResultsFile(const std::string& resultsPath);
+
+    // The recorded files that exist outside the session's folders and were kept, in the order met.
+    const std::vector<std::string>& Outside() const { return outside_; }
+
+private:
+    // A folder that held a deleted file, and the folder above which tidying never climbs.
+    struct Candidate {
+        std::string folder;
+        std::string boundary;
+    };
+
+    bool DeleteOne(const std::string& recorded, const std::vector<std::string>& folders);
+    // Removes the empty candidate folders and their empty parents up to their boundary.
+    bool Tidy();
+    bool RemoveEmptyFolder(const std::string& folder);
+
+    IStoredProjects& projects_;
+    std::vector<Candidate> candidates_;
+    std::vector<std::string> outside_;
+};
+
+}  // namespace sv

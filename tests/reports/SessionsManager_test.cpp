@@ -1,0 +1,237 @@
+#include "reports/SessionsManager.h"
+
+#include "StoredSessions.h"
+#include "reports/ExceptionsDump.h"
+#include "reports/SessionSummaries.h"
+#include "support/MessageBoxCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sv::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SessionsManagerTest : public ::testing::Test {
+protected:
+    SessionsManagerTest() { manager.summaryRetrySeconds = 0; }
+
+    // A stored session of the given id with its output below <tmp>/out/<SessionID>.
+    std::string Store(const std::string& id, int inputFiles = 2, std::vector<std::string> exceptions = {}) {
+        StoredSession s;
+        s.sessionId = id;
+        s.inputFiles = inputFiles;
+        s.sessionExceptions = std::move(exceptions);
+        s.outputRoot = tmp.path() + "/out/<SessionID>";
+        s.documents = {Root(id) + "/Output/doc.pdf"};
+        s.reports = {Root(id) + "/Reports/session.csv"};
+        MakeFiles({s.documents[0], s.reports[0]});
+        return WriteStoredSession(folder, s);
+    }
+    std::string Root(const std::string& id) const { return tmp.path() + "/out/" + id; }
+    std::vector<std::string> Column(int col) const {
+        std::vector<std::string> cells;
+        for (int r = 1; r < manager.Rows(); ++r) cells.push_back(manager.Cell(r, col));
+        return cells;
+    }
+    std::vector<std::string> Captions() const {
+        std::vector<std::string> captions;
+        for (int c = 0; c < kSessionsColumns; ++c) captions.push_back(manager.Cell(0, c));
+        return captions;
+    }
+
+    TempDir tmp;
+    std::string folder = tmp.path() + "/Sessions/";
+    FakeOpener opener;
+    StoredProjectReader projects;
+    MessageBoxCapture boxes;
+    SessionsManager manager{opener, projects, folder};
+};
+
+TEST_F(SessionsManagerTest, ListsEveryStoredSessionNewestFirst) {
+    const std::string older = Store("2026-12-13_08-00-00", 3, {"Stopped"});
+    const std::string newer = Store("2026-12-14_10-00-00");
+    tmp.Write("Sessions/2026-12-15_00-00-00.x.svr.xml", "<SvReport><session sessionId='other root'/></SvReport>");
+    tmp.Write("Sessions/2026-12-16_00-00-00.x.svr.xml", "<SortivoResults><session>");  // does not load
+
+    manager.Init();
+    ASSERT_EQ(manager.Rows(), 3);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Path", "Session ID", "Computer", "Project File", "Profile", "Files",
+                                                    "Pages", "Barcodes", "Documents", "Reports", "Exceptions"}));
+    const std::vector<std::string> first = {newer, " 2026-12-14_10-00-00", "scanhost", "Invoices.svp", "2 - 101",
+                                            "2", "4", "4", "1", "1", "0"};
+    const std::vector<std::string> second = {older, " 2026-12-13_08-00-00", "scanhost", "Invoices.svp", "2 - 101",
+                                             "3", "6", "6", "1", "1", "1"};
+    for (int c = 0; c < kSessionsColumns; ++c) {
+        EXPECT_EQ(manager.Cell(1, c), first[c]) << "column " << c;
+        EXPECT_EQ(manager.Cell(2, c), second[c]) << "column " << c;
+    }
+    EXPECT_TRUE(fs::exists(SessionSummaryPath(newer)));
+    EXPECT_TRUE(manager.IsOpen());
+
+    // The first session is selected; it has no exceptions.
+    EXPECT_EQ(manager.SelectedPath(), newer);
+    EXPECT_FALSE(manager.Menus().exceptions);
+    EXPECT_TRUE(manager.Menus().edit && manager.Menus().view && manager.Menus().help);
+    EXPECT_TRUE(manager.Menus().deleteSessions);
+    EXPECT_TRUE(manager.Menus().loadVisible);
+    manager.Select(2, 2);
+    EXPECT_TRUE(manager.Menus().exceptions);
+    manager.Select(0, 0);
+    EXPECT_FALSE(manager.Menus().exceptions || manager.Menus().edit || manager.Menus().view || manager.Menus().help);
+
+    manager.bSessionsOnly = true;
+    manager.Init();
+    EXPECT_FALSE(manager.Menus().loadVisible);
+}
+
+TEST_F(SessionsManagerTest, NoOrOneSessionDisablesRowMenusAndDelete) {
+    manager.Init();
+    EXPECT_EQ(manager.Rows(), 1);
+    EXPECT_EQ(manager.SelectedPath(), "");
+    EXPECT_FALSE(manager.Menus().exceptions || manager.Menus().edit || manager.Menus().deleteSessions);
+
+    const std::string only = Store("2026-12-14_10-00-00");
+    manager.Init();
+    EXPECT_FALSE(manager.Menus().deleteSessions);
+    boxes.AnswerWith(MsgAnswer::Yes);
+    manager.DeleteSessions();
+    EXPECT_TRUE(boxes.Texts().empty()) << "nothing asked";
+    EXPECT_TRUE(fs::exists(only));
+    EXPECT_EQ(manager.Rows(), 2);
+}
+
+TEST_F(SessionsManagerTest, HeaderClicksSortAndMarkTheColumn) {
+    Store("2026-12-13_08-00-00", 9);
+    Store("2026-12-14_10-00-00", 10);
+    Store("2026-12-12_07-00-00", 2);
+    manager.Init();
+    EXPECT_EQ(Column(5), (std::vector<std::string>{"10", "9", "2"}));
+
+    manager.GridMouseUp(1, 1);  // not the header: nothing
+    EXPECT_EQ(manager.Cell(0, 1), "Session ID");
+
+    manager.GridMouseUp(0, 1);
+    EXPECT_EQ(manager.Cell(0, 1), "> Session ID");
+    EXPECT_EQ(Column(1), (std::vector<std::string>{" 2026-12-12_07-00-00", " 2026-12-13_08-00-00", " 2026-12-14_10-00-00"}));
+    EXPECT_EQ(manager.Row(), 0);
+    EXPECT_FALSE(manager.Menus().edit || manager.Menus().view || manager.Menus().help);
+
+    manager.GridMouseUp(0, 1);
+    EXPECT_EQ(manager.Cell(0, 1), "< Session ID");
+    EXPECT_EQ(Column(1), (std::vector<std::string>{" 2026-12-14_10-00-00", " 2026-12-13_08-00-00", " 2026-12-12_07-00-00"}));
+
+    manager.GridMouseUp(0, 5);
+    EXPECT_EQ(manager.Cell(0, 5), "> Files");
+    EXPECT_EQ(manager.Cell(0, 1), "Session ID");
+    EXPECT_EQ(Column(5), (std::vector<std::string>{"2", "9", "10"})) << "counts sort as numbers";
+    // Rows move whole: the path stays with its session.
+    EXPECT_NE(manager.Cell(1, kColPath).find("2026-12-12_07-00-00"), std::string::npos);
+
+    // Opened again: no mark, but the memory holds: Files was last sorted ascending.
+    manager.Init();
+    EXPECT_EQ(manager.Cell(0, 5), "Files");
+    manager.GridMouseUp(0, 5);
+    EXPECT_EQ(manager.Cell(0, 5), "< Files");
+    EXPECT_EQ(Column(5), (std::vector<std::string>{"10", "9", "2"}));
+}
+
+TEST_F(SessionsManagerTest, DeleteAsksAndCancelKeepsEverything) {
+    const std::string a = Store("2026-12-13_08-00-00");
+    Store("2026-12-14_10-00-00");
+    manager.Init();
+    manager.Select(1, 2);
+    manager.DeleteSessions();  // windowless default: Cancel
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    const MessageBoxRequest& ask = boxes.Requests()[0];
+    EXPECT_EQ(ask.title, "Delete session files");
+    EXPECT_EQ(ask.text, "Click Yes to delete all session log, session documents and reports.\n"
+                        "Click No to delete only session log.  Documents and reports are not deleted.\n"
+                        "Click Cancel to abort delete.");
+    EXPECT_EQ(ask.buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(ask.defaultAnswer, MsgAnswer::Cancel);
+    EXPECT_EQ(manager.Rows(), 3);
+    EXPECT_TRUE(fs::exists(a));
+}
+
+TEST_F(SessionsManagerTest, DeleteWithNoKeepsTheOutputFiles) {
+    const std::string a = Store("2026-12-12_07-00-00");
+    const std::string b = Store("2026-12-13_08-00-00");
+    const std::string c = Store("2026-12-14_10-00-00");
+    manager.Init();  // c, b, a
+    manager.Select(3, 2);
+    boxes.AnswerWith(MsgAnswer::No);
+    manager.DeleteSessions();
+
+    EXPECT_EQ(Column(kColPath), std::vector<std::string>{c});
+    for (const std::string& gone : {a, b}) {
+        EXPECT_FALSE(fs::exists(gone));
+        EXPECT_FALSE(fs::exists(SessionSummaryPath(gone)));
+    }
+    EXPECT_TRUE(fs::exists(Root("2026-12-12_07-00-00") + "/Output/doc.pdf"));
+    EXPECT_TRUE(fs::exists(Root("2026-12-13_08-00-00") + "/Reports/session.csv"));
+    EXPECT_EQ(manager.Row(), 1);
+    EXPECT_FALSE(manager.Menus().deleteSessions);
+}
+
+TEST_F(SessionsManagerTest, DeleteWithYesRemovesOutputsAndKeepsAFailedSession) {
+    const std::string a = Store("2026-12-12_07-00-00");
+    const std::string b = Store("2026-12-13_08-00-00");
+    const std::string c = Store("2026-12-14_10-00-00");
+    const std::string d = Store("2026-12-15_10-00-00");
+    const std::string locked = Root("2026-12-13_08-00-00") + "/Output/doc.pdf";
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    manager.Init();  // d, c, b, a
+    fs::remove(c);   // removed by another program since the listing
+    manager.Select(2, 4);
+    boxes.AnswerWith(MsgAnswer::Yes);
+    manager.DeleteSessions();
+
+    EXPECT_EQ(Column(kColPath), (std::vector<std::string>{d, b}));
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{boxes.Texts()[0],
+                                                       "File '" + locked + "' can not be deleted\nPermission denied"}));
+    EXPECT_TRUE(fs::exists(b) && fs::exists(SessionSummaryPath(b))) << "the failed session stays listed";
+    EXPECT_TRUE(fs::exists(locked));
+    EXPECT_FALSE(fs::exists(Root("2026-12-13_08-00-00") + "/Reports")) << "its other files went";
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(Root("2026-12-12_07-00-00")));
+    EXPECT_TRUE(fs::exists(Root("2026-12-14_10-00-00") + "/Output/doc.pdf")) << "no results file, nothing deleted";
+    EXPECT_TRUE(fs::exists(Root("2026-12-15_10-00-00") + "/Output/doc.pdf"));
+    EXPECT_TRUE(fs::is_directory(tmp.path() + "/out"));
+    EXPECT_EQ(manager.Row(), 2);
+    EXPECT_EQ(manager.SelectedPath(), b);
+}
+
+TEST_F(SessionsManagerTest, CommandsOnTheSelectedSession) {
+    const std::string a = Store("2026-12-13_08-00-00", 2, {"Stopped"});
+    manager.Init();
+
+    manager.ViewResultXml();
+    manager.ViewExceptions();
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{a, ExceptionsDumpPath()}));
+    EXPECT_NE(ReadText(ExceptionsDumpPath()).find("EXCEPTION: Stopped"), std::string::npos);
+    EXPECT_EQ(manager.FileList(), (std::vector<std::string>{Root("2026-12-13_08-00-00") + "/Output/doc.pdf",
+                                                            Root("2026-12-13_08-00-00") + "/Reports/session.csv"}));
+
+    // Changed into something unreadable since the listing: shown, the window goes on.
+    WriteText(a, "<SortivoResults>");
+    manager.ViewExceptions();
+    EXPECT_TRUE(manager.FileList().empty());
+    ASSERT_EQ(boxes.Texts().size(), 2u);
+    EXPECT_NE(boxes.Texts()[0].find(a), std::string::npos) << boxes.Texts()[0];
+    EXPECT_EQ(opener.opened.size(), 2u);
+
+    manager.LoadProjectAndExit();
+    EXPECT_EQ(manager.sLoadConfig, a);
+    EXPECT_FALSE(manager.IsOpen());
+    manager.Init();
+    EXPECT_EQ(manager.sLoadConfig, "");
+}
+
+}  // namespace
+
+}  // namespace sv::test
