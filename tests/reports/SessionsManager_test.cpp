@@ -206,6 +206,28 @@ TEST_F(SessionsManagerTest, DeleteWithYesRemovesOutputsAndKeepsAFailedSession) {
     EXPECT_EQ(manager.SelectedPath(), b);
 }
 
+TEST_F(SessionsManagerTest, FilesOutsideTheSessionsFoldersAreListedAndKept) {
+    Store("2026-12-12_07-00-00");
+    StoredSession s;
+    s.sessionId = "2026-12-13_08-00-00";
+    s.outputRoot = tmp.path() + "/out/<SessionID>";
+    s.documents = {Root(s.sessionId) + "/Output/doc.pdf"};
+    s.reports = {tmp.path() + "/shared/log.csv"};
+    MakeFiles({s.documents[0], s.reports[0]});
+    WriteStoredSession(folder, s);
+    manager.Init();
+    manager.Select(1, 1);
+    boxes.AnswerWith(MsgAnswer::Yes);
+
+    EXPECT_EQ(manager.DeleteSessions(), s.reports);
+    EXPECT_TRUE(fs::exists(s.reports[0]));
+    EXPECT_FALSE(fs::exists(s.documents[0]));
+    ASSERT_EQ(boxes.Texts().size(), 2u);
+    EXPECT_EQ(boxes.Texts()[1], "These files lie outside the output folders of their session and were not deleted:\n" +
+                                    s.reports[0]);
+    EXPECT_EQ(manager.Rows(), 2) << "the session itself is deleted";
+}
+
 TEST_F(SessionsManagerTest, CommandsOnTheSelectedSession) {
     const std::string a = Store("2026-12-13_08-00-00", 2, {"Stopped"});
     manager.Init();
