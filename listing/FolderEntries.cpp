@@ -15,6 +15,14 @@ namespace sv {
 
 namespace {
 
+constexpr std::int64_t kNsPerSecond = 1000000000;
+
+NormalFile FactsOf(const std::string& name, const struct stat& st) {
+    return {name, static_cast<std::int64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNsPerSecond + st.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNsPerSecond + st.st_ctim.tv_nsec};
+}
+
 struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
 };
@@ -62,12 +70,25 @@ bool GlobNoCase(const std::string& name, std::size_t n, const std::string& mask,
 
 }  // namespace
 
-std::vector<std::string> ListNormalFiles(const std::string& folder) {
-    std::vector<std::string> files;
+std::vector<NormalFile> ListNormalFileFacts(const std::string& folder) {
+    std::vector<NormalFile> files;
     ForEachEntry(folder, [&](const std::string& name, const struct stat& st) {
-        if (S_ISREG(st.st_mode) && name[0] != '.') files.push_back(name);
+        if (S_ISREG(st.st_mode) && name[0] != '.') files.push_back(FactsOf(name, st));
     });
     return files;
+}
+
+bool ReadFileFacts(const std::string& path, NormalFile& facts) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    facts = FactsOf(path, st);
+    return true;
+}
+
+std::vector<std::string> ListNormalFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (NormalFile& file : ListNormalFileFacts(folder)) names.push_back(std::move(file.name));
+    return names;
 }
 
 std::vector<FolderEntry> ListFolderEntries(const std::string& folder) {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,22 @@ struct FolderEntry {
     ino_t inode = 0;
 };
 
+// A regular file of a folder with the facts the folder read gave.
+struct NormalFile {
+    std::string name;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;  // last write, nanoseconds since 1970
+    std::int64_t changedNs = 0;   // last status change, nanoseconds since 1970
+};
+
 // Names of the regular files of the folder whose names do not begin with "." (links followed).
 std::vector<std::string> ListNormalFiles(const std::string& folder);
+// The same files with their size and times, in name order.
+std::vector<NormalFile> ListNormalFileFacts(const std::string& folder);
+
+// The facts of one file (its name is the path given); false when it is no regular file or
+// cannot be read.
+bool ReadFileFacts(const std::string& path, NormalFile& facts);
 
 // Every sub-folder of the folder (links followed), hidden ones included, without "." and "..".
 std::vector<FolderEntry> ListFolderEntries(const std::string& folder);

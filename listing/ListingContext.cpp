@@ -32,6 +32,10 @@ void ListingContext::SetImage(std::shared_ptr<IImageInfo> image) {
     answers_.clear();
 }
 
+std::chrono::system_clock::time_point ListingContext::Now() const {
+    return clock_ ? clock_() : std::chrono::system_clock::now();
+}
+
 void ListingContext::BeginBuild(const StopHook& stop) {
     stop_ = &stop;
     building_ = true;

@@ -9,15 +9,21 @@
 
 #include "foundation/StopHook.h"
 #include "foundation/UtilXmlAPI.h"
+#include "listing/IFileGate.h"
 #include "listing/IImageInfo.h"
 #include "listing/IListOwner.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 namespace sv {
+
+// The wall clock file ages are measured with; injectable for tests.
+using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
 class ListingContext {
 public:
@@ -30,6 +36,14 @@ public:
     // The object told about listed elements (not owned); nullptr for none.
     IListOwner* Owner() const { return owner_; }
     void SetOwner(IListOwner* owner) { owner_ = owner; }
+
+    // The caller's gate on files found by a folder walk (not owned); nullptr lets every file in.
+    IFileGate* FileGate() const { return gate_; }
+    void SetFileGate(IFileGate* gate) { gate_ = gate; }
+
+    // The clock a file's age is measured with (the system clock unless one is set).
+    std::chrono::system_clock::time_point Now() const;
+    void SetClock(WallClock clock) { clock_ = std::move(clock); }
 
     // A build asks the hook between items until EndBuild (the hook must outlive the build) and
     // remembers the image object's answers meanwhile.
@@ -61,6 +75,8 @@ public:
 private:
     std::shared_ptr<IImageInfo> image_;
     IListOwner* owner_ = nullptr;
+    IFileGate* gate_ = nullptr;
+    WallClock clock_;
     const StopHook* stop_ = &NeverStop();
     mutable bool aborted_ = false;
     bool building_ = false;

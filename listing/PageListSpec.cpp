@@ -5,6 +5,7 @@
 #include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
 #include "listing/CPersistCol.h"
+#include "listing/FolderEntries.h"
 #include "listing/IImageInfo.h"
 #include "listing/ListingContext.h"
 #include "listing/PathNodes.h"
@@ -64,6 +65,7 @@ void PageListSpec::Init() {
     nMaxLevels = nMaxDirs = nMaxFiles = nMaxPages = 0;
     dMinPdfWidth = dMinPdfHeight = kPdfSizeNotSet;
     bBw = bGs = bColor = true;
+    dMinAgeMinutes = 0;
     bContinue = true;
     if (oPathNodes) {
         vx::PdfOptions options;
@@ -113,6 +115,7 @@ bool PageListSpec::ParseSpecLine(const std::string& line, PathNode* oParent) {
     double number = 0;
     if (IsNumericText(GetSpecValue(line, "MinPdfWidth="), &number)) dMinPdfWidth = number;
     if (IsNumericText(GetSpecValue(line, "MinPdfHeight="), &number)) dMinPdfHeight = number;
+    if (IsNumericText(GetSpecValue(line, "MinAge="), &number)) dMinAgeMinutes = number > 0 ? number : 0;
     if (!(v = GetSpecValue(line, "PrefixSkip=")).empty()) SplitSkipList(v, cPrefixSkip, ';', true);
     if (!(v = GetSpecValue(line, "SuffixSkip=")).empty()) SplitSkipList(v, cSuffixSkip, ';', true);
     if (!(v = GetSpecValue(line, "Bpp=")).empty()) ReadBitDepthClasses(v, bBw, bGs, bColor);
@@ -146,9 +149,17 @@ void PageListSpec::ListFileItem(const std::string& rawItem, PathNode* oParent, b
         if (PathNode* root = AddNode(oParent, item, kNodeRoot)) AddPage(item.substr(0, query), page, root);
         return;
     }
+    const std::string filePath = query == std::string::npos ? item : item.substr(0, query);
+    NormalFile facts;
+    if ((dMinAgeMinutes > 0 || (oPathNodes && oPathNodes->Context().FileGate())) &&
+        ReadFileFacts(filePath, facts) &&
+        !Admitted(ListedPath(kNodeFile, oParent ? oParent->sPath : "", item), facts.size, facts.modifiedNs,
+                  facts.changedNs)) {
+        return;
+    }
     oFileTimer.emplace();
     if (PathNode* node = AddNode(oParent, item, kNodeFile)) {
-        AddFile(query == std::string::npos ? item : item.substr(0, query), node);
+        AddFile(filePath, node);
     }
 }
 

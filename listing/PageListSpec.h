@@ -54,6 +54,8 @@ public:
     std::int32_t nMaxLevels = 0, nMaxDirs = 0, nMaxFiles = 0, nMaxPages = 0;
     double dMinPdfWidth = kPdfSizeNotSet, dMinPdfHeight = kPdfSizeNotSet;
     bool bBw = true, bGs = true, bColor = true;
+    // Minutes since its last change below which a file is left out of the list ("MinAge=").
+    double dMinAgeMinutes = 0;
     bool bContinue = true;
 
     void CreateFromString(const std::string& sStr) { SpecStr = sStr; }
@@ -103,7 +105,9 @@ private:
     bool Listing() const;
     void Notify(pugi::xml_node& element);
     bool AtLimit(std::int32_t limit, std::int32_t PathNodes::*count);
-    std::vector<std::string> GatherCandidates(const std::string& folderPath) const;
+    std::vector<std::string> GatherCandidates(const std::vector<std::string>& names) const;
+    // False for a file changed less than the minimum age ago or refused by the caller's gate.
+    bool Admitted(const std::string& path, std::int64_t size, std::int64_t modifiedNs, std::int64_t changedNs);
     void ListFolderFiles(const std::string& folderPath, PathNode* folderNode);
     void ListSubFolders(const std::string& folderPath, PathNode* folderNode);
     bool SkippedName(const std::string& name) const;

@@ -13,7 +13,9 @@
 #include "listing/basPageList.h"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace sv {
@@ -51,8 +53,7 @@ bool PageListSpec::SkippedName(const std::string& name) const {
     return false;
 }
 
-std::vector<std::string> PageListSpec::GatherCandidates(const std::string& folderPath) const {
-    const std::vector<std::string> names = ListNormalFiles(folderPath);
+std::vector<std::string> PageListSpec::GatherCandidates(const std::vector<std::string>& names) const {
     if (cIncludes.empty()) return names;
 
     std::vector<std::string> candidates;
@@ -77,10 +78,31 @@ std::vector<std::string> PageListSpec::GatherCandidates(const std::string& folde
     return candidates;
 }
 
+bool PageListSpec::Admitted(const std::string& path, std::int64_t size, std::int64_t modifiedNs,
+                            std::int64_t changedNs) {
+    if (!oPathNodes) return true;
+    ListingContext& context = oPathNodes->Context();
+    if (dMinAgeMinutes > 0) {
+        // A file still being written keeps changing: it waits until it has been left alone long enough.
+        const std::int64_t lastChangeNs = std::max(modifiedNs, changedNs);
+        const std::int64_t nowNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(context.Now().time_since_epoch()).count();
+        if (static_cast<double>(nowNs - lastChangeNs) < dMinAgeMinutes * 60e9) {
+            context.AppendLog("Left for a later pass (still changing): " + path);
+            return false;
+        }
+    }
+    IFileGate* gate = context.FileGate();
+    return !gate || gate->TakeFile(ListedFile{path, size, modifiedNs, changedNs});
+}
+
 void PageListSpec::ListFolderFiles(const std::string& folderPath, PathNode* folderNode) {
-    std::vector<std::string> candidates = GatherCandidates(folderPath);
+    const std::vector<NormalFile> files = ListNormalFileFacts(folderPath);
+    std::vector<std::string> names;
+    names.reserve(files.size());
+    for (const NormalFile& file : files) names.push_back(file.name);
+    std::vector<std::string> candidates = GatherCandidates(names);
     if (!cExcludes.empty()) {
-        const std::vector<std::string> names = ListNormalFiles(folderPath);
         std::set<std::string> excluded;
         for (const std::string& mask : cExcludes) {
             for (const std::string& name : names) {
@@ -90,9 +112,22 @@ void PageListSpec::ListFolderFiles(const std::string& folderPath, PathNode* fold
         std::erase_if(candidates, [&](const std::string& name) { return excluded.count(name) != 0; });
     }
 
+    // The facts of a candidate by name, when a minimum age or a gate asks for them.
+    std::unordered_map<std::string, const NormalFile*> facts;
+    if (dMinAgeMinutes > 0 || (oPathNodes && oPathNodes->Context().FileGate())) {
+        facts.reserve(files.size());
+        for (const NormalFile& file : files) facts.emplace(file.name, &file);
+    }
+    auto admitted = [&](const std::string& name) {
+        const auto it = facts.find(name);
+        if (it == facts.end()) return true;
+        const NormalFile& file = *it->second;
+        return Admitted(ListedPath(kNodeFile, folderNode->sPath, name), file.size, file.modifiedNs, file.changedNs);
+    };
+
     for (const std::string& name : candidates) {
         const std::string path = folderPath + name;
-        if (!SkippedName(name) && CanOpenForReading(path)) {
+        if (!SkippedName(name) && admitted(name) && CanOpenForReading(path)) {
             try {
                 oFileTimer.emplace();
                 if (PathNode* node = AddNode(folderNode, name, kNodeFile)) {

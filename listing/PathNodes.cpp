@@ -27,19 +27,6 @@ const char* ElementName(std::int32_t type, const std::string& startName) {
     }
 }
 
-std::string FormPath(std::int32_t type, const std::string& parentPath, const std::string& name) {
-    switch (type) {
-        case kNodeStart:
-        case kNodeRoot: return name;
-        case kNodeFolder:
-        case kNodeFile: return CollapseBackslashes(parentPath.empty() ? name : parentPath + "/" + name);
-        case kNodeImage: return parentPath + "?image=" + name;
-        case kNodeZone: return parentPath + "|" + name;
-        case kNodeIclItem: return parentPath + "?" + name;
-        default: return {};
-    }
-}
-
 std::string FileSizeText(const std::string& path) {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return {};
@@ -57,6 +44,19 @@ void NormaliseTiffInfo(pugi::xml_node answer) {
 }
 
 }  // namespace
+
+std::string ListedPath(std::int32_t type, const std::string& parentPath, const std::string& name) {
+    switch (type) {
+        case kNodeStart:
+        case kNodeRoot: return name;
+        case kNodeFolder:
+        case kNodeFile: return CollapseBackslashes(parentPath.empty() ? name : parentPath + "/" + name);
+        case kNodeImage: return parentPath + "?image=" + name;
+        case kNodeZone: return parentPath + "|" + name;
+        case kNodeIclItem: return parentPath + "?" + name;
+        default: return {};
+    }
+}
 
 // ---- PathNode
 
@@ -87,7 +87,7 @@ void PathNode::Init(PathNodes& tree, PathNode* ParentIn, std::int32_t eTypeIn, c
     sName = sNameIn;
     if (!xParentNode && ParentIn) xParentNode = ParentIn->xNode;
 
-    sPath = FormPath(eType, parentPath, sName);
+    sPath = ListedPath(eType, parentPath, sName);
     if (const char* element = ElementName(eType, sStartName)) {
         if (!xParentNode) RaiseError(err::kObjectNotSet, kXmlDomSource, "Object variable not set: no parent element");
         xNode = EnsureElementPath(xParentNode, element, true);

@@ -30,6 +30,10 @@ enum : std::int32_t {
     kNodeIclItem = 8,
 };
 
+// The path a node of the type and name gets below a parent of that path: a folder or file the
+// parent's path, "/" and the name (doubled separators collapsed), a page "?image=" and its number.
+std::string ListedPath(std::int32_t type, const std::string& parentPath, const std::string& name);
+
 class PathNode {
 public:
     std::int32_t eType = 0;

@@ -24,6 +24,8 @@ struct ListConfig {
     bool hasSubDirLevels = false;
     double maxItems = 0;
     bool hasMaxItems = false;
+    double minAge = 0;
+    bool hasMinAge = false;
 };
 
 void ReadTextValue(pugi::xml_node node, const char* name, std::string& value) {
@@ -97,6 +99,7 @@ void VxItems::ConfigureFromXml(const std::string& XMLString) {
         ReadTextValue(node, "IncludeFiles", c.includes);
         ReadTextValue(node, "ExcludeFiles", c.excludes);
         ReadNumberValue(node, "MaxItems", c.maxItems, c.hasMaxItems);
+        ReadNumberValue(node, "MinAge", c.minAge, c.hasMinAge);
         ReadTextValue(node, "FrontRearMatch", c.frontRear);
         ReadTextValue(node, "ImageInformation", c.imageInfo);
         ReadTextValue(node, "IclInformation", c.iclInfo);
@@ -129,6 +132,7 @@ void VxItems::ConfigureFromXml(const std::string& XMLString) {
     AddSpecLine("Bpp", c.bppFilters);
     AddSpecLine("Sub", levels == 0 || levels > 1 ? "1" : "0");
     AddSpecLine("Levels", std::to_string(levels));
+    if (c.hasMinAge) AddSpecLine("MinAge", VbNumberText(c.minAge));
 }
 
 std::string VxItems::BuildList(const std::string& source, int ItemGrouping, int flags, const std::string& listName,

@@ -1,5 +1,6 @@
 #include "processing/InputListConfig.h"
 
+#include "engine/core/RunState.h"
 #include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
 
@@ -15,6 +16,10 @@ std::string BuildItemsListConfig(const std::string& pageFilter, const clsXmlSett
     if (settings.GetInteger("Input\\Jpeg", 0) != 0) AddTextElement(root, "IncludeFiles", "*.jpg;*.jpeg");
     AddTextElement(root, "IncludeFiles", TrimBlanks(settings.GetString("Input\\IncludeMask", "")));
     AddTextElement(root, "ExcludeFiles", TrimBlanks(settings.GetString("Input\\ExcludeMask", "")));
+    // A monitoring run leaves files changed within the monitor age (minutes) for a later pass.
+    if (gContinuousRun() && settings.GetInteger("Input\\MonitorAge", 0) != 0) {
+        AddTextElement(root, "MinAge", settings.GetString("Input\\MonitorAge", ""));
+    }
     if (!pageFilter.empty()) AddTextElement(root, "PageFilters", ";" + pageFilter);
     const pugi::xml_node flags = root.append_child("InfoFlags");
     for (const char* name : {"TiffInfo", "FileInfo", "IclInfo", "IclItemInfo", "IclImageInfo", "TimeInfo"}) {

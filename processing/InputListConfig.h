@@ -13,7 +13,8 @@ namespace sv {
 
 // The XML text (declaration included) of a `VxItemsListConfig` document for the current Input
 // settings and the page filter (may be empty): SubDirLevels, IncludeFiles for each file type
-// and the include mask, ExcludeFiles, PageFilters and InfoFlags.
+// and the include mask, ExcludeFiles, MinAge (Input\\MonitorAge in a monitoring run), PageFilters and
+// InfoFlags.
 std::string BuildItemsListConfig(const std::string& pageFilter, const clsXmlSettings& settings = gSettings());
 
 // "1+": every page, the page filter in Barcode Reporting and in the document modes.

@@ -39,6 +39,12 @@ std::string OutputRootFolder(clsMacros& table) {
 }
 
 std::string UniqueFileName(const std::string& path) {
+    return UniqueFileName(path, [](const std::string& candidate) {
+        return IsExistingFile(candidate) || IsExistingFolder(candidate);
+    });
+}
+
+std::string UniqueFileName(const std::string& path, const std::function<bool(const std::string&)>& taken) {
     const std::string slashPath = ToSlashPath(path);
     const std::string folder = PathFolderPart(slashPath);
     const std::string stem = PathBasePart(slashPath) + "._";
@@ -47,7 +53,7 @@ std::string UniqueFileName(const std::string& path) {
         char number[8];
         std::snprintf(number, sizeof number, "%04d", n);
         const std::string candidate = InFolder(folder, stem + number + tail);
-        if (!IsExistingFile(candidate) && !IsExistingFolder(candidate)) return candidate;
+        if (!taken(candidate)) return candidate;
     }
     RaiseError(err::kGeneral, "UniqueFileName", "No free unique file name for: " + slashPath);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/RunState.h"
 
+#include <functional>
 #include <string>
 
 namespace sv {
@@ -34,6 +35,8 @@ std::string OutputRootFolder(clsMacros& table);
 // "No free unique file name for: <path>" (source "UniqueFileName") is raised, so no caller can
 // take the exhaustion for a name.
 std::string UniqueFileName(const std::string& path);
+// The same numbering, with taken(candidate) saying whether a name is taken.
+std::string UniqueFileName(const std::string& path, const std::function<bool(const std::string&)>& taken);
 
 // The path with the session id (the current session's by default) put before its extension:
 // folder + "/" + base + "." + sessionId + "." + extension. Does not look whether that file exists.

@@ -1,5 +1,6 @@
 #include "processing/InputListConfig.h"
 
+#include "engine/core/RunState.h"
 #include "support/XmlAssertions.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,24 @@ TEST(InputListConfig, DocumentForEachModeAndMask) {
     for (const Case& c : cases) {
         const std::string text = Config(c.input, c.filter);
         EXPECT_TRUE(text.starts_with("<?xml version='1.0' encoding='ISO-8859-1'?>")) << text;
+        EXPECT_EQ(sv::XmlText(sv::OpenXml(text)->document_element()),
+                  R"(<VxItemsListConfig name="std">)" + c.body + "</VxItemsListConfig>");
+    }
+    // The monitor age goes into the configuration of monitoring runs only.
+    struct AgeCase {
+        bool monitoring;
+        const char* age;
+        std::string body;
+    };
+    const AgeCase ages[] = {
+        {true, "5", "<SubDirLevels>1</SubDirLevels><MinAge>5</MinAge>" + kFlags},
+        {true, "0", "<SubDirLevels>1</SubDirLevels>" + kFlags},
+        {false, "5", "<SubDirLevels>1</SubDirLevels>" + kFlags},
+    };
+    for (const AgeCase& c : ages) {
+        sv::gContinuousRun() = c.monitoring;
+        const std::string text = Config({{"MonitorAge", c.age}}, "");
+        sv::gContinuousRun() = false;
         EXPECT_EQ(sv::XmlText(sv::OpenXml(text)->document_element()),
                   R"(<VxItemsListConfig name="std">)" + c.body + "</VxItemsListConfig>");
     }

@@ -1,0 +1,101 @@
+// The image-list step of a pass: lists every input source with the item lister and merges the
+// files found since the last pass into the results document, each marked with the pass number
+// (`pass`) and its last-write stamp (`modif`), then orders the `file` children by Input\Sort.
+// A file already taken with the same path and stamp is not taken again; a file that changed
+// is taken again as a new file; a file changed less than the list configuration's MinAge ago
+// (monitoring runs) is left for a later pass.
+//
+// What survives between passes is an ImageListState that the session keeps for as long as it
+// works on one results document: the set of files taken, so a pass asks a hash set instead of
+// the document, and the walk passes over an unchanged file before opening it. An empty pass
+// adds nothing to the state or the document.
+//
+// Threads: the session's thread only; a state serves one session at a time.
+#pragma once
+
+#include "foundation/StopHook.h"
+#include "foundation/UtilXmlAPI.h"
+#include "foundation/clsXmlSettings.h"
+#include "listing/ListingContext.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace sv {
+
+class IImageInfo;
+class IListOwner;
+
+// The files a session has taken, by path and last-write stamp, bound to one results document.
+class ImageListState {
+public:
+    // Makes the state that of the document: when it is not the document of the last call, the
+    // set is rebuilt from the document's `file` elements (a session that starts on a document
+    // it was given, or a step that replaced the document).
+    void Bind(const XmlDoc& doc);
+
+    // True when a file of this path and stamp was taken; never for an empty stamp (such a file
+    // is taken at every pass).
+    bool Taken(const std::string& path, const std::string& modif) const;
+    // Records a taken file; an empty stamp records nothing.
+    void Take(const std::string& path, const std::string& modif);
+
+    // The number of files recorded.
+    std::size_t Count() const { return taken_.size(); }
+
+    // The sort order the document's `file` children were last put in (none before the first).
+    std::optional<bool> sortedByPath;
+
+private:
+    static std::string Key(const std::string& path, const std::string& modif);
+
+    std::weak_ptr<pugi::xml_document> doc_;
+    std::unordered_set<std::string> taken_;
+};
+
+// What the step needs from its caller besides the sources and the document.
+struct ImageListOptions {
+    const clsXmlSettings* settings = nullptr;   // null: gSettings()
+    const StopHook* stop = nullptr;             // asked between items; null: never stops
+    IListOwner* owner = nullptr;                // told about every listed element; null: nobody
+    std::shared_ptr<IImageInfo> image;          // null: an image object of the imaging component
+    WallClock clock;                            // file ages (MinAge); null: the system clock
+};
+
+// The step. Raises error 1 "Input sources list is empty" (source "Sortivo") for no source.
+// Raises the phase change "BUILDING IMAGE LIST", and an empty one at the end. A missing source
+// is recorded as an exception "Source does not exists: <path>" (source "BuildImageList") and
+// the others are listed. A folder source with neither file types nor include mask sets the
+// fatal error "No input image file types are specified", records it and returns null. Errors of
+// the listing (BuildPageList) are raised to the caller, which makes them the fatal error.
+// Returns doc.
+XmlDoc BuildImageList(const std::vector<std::string>& sources, const XmlDoc& doc, ImageListState& state,
+                      const ImageListOptions& options = {});
+
+// Lists one source with the list configuration of the current mode (page filter "1+" in the
+// document and reporting modes and in a script test run) and returns the lister's list
+// document. Raises error 1 "Page List Building Rules is empty" (source "Sortivo") for a blank
+// configuration and every error of the lister. Files the state has taken are passed over
+// without being opened (state may be null: every file is listed).
+XmlDoc BuildPageList(const std::string& source, const ImageListOptions& options = {},
+                     const ImageListState* state = nullptr);
+
+// Merges the new files of the list into the results document: drops the files taken already
+// (BuildFiles), then the `folder` elements left without a file, and appends a copy of every
+// child of the list's `session` element to the document's `session` element. The merged files
+// are recorded in the state.
+void MergeFileList(const XmlDoc& doc, const XmlDoc& list, ImageListState& state);
+
+// Removes the listed `file` element from its list when the state has taken a file of that path
+// and `modif`; returns true when it was removed.
+bool BuildFiles(pugi::xml_node file, const ImageListState& state);
+
+// Puts the `file` children of the parent in ascending order of the lower-case `path` (byPath)
+// or of `modif`, compared byte by byte; equal keys keep their order, other children their places.
+void SortFileNodes(pugi::xml_node parent, bool byPath);
+
+}  // namespace sv

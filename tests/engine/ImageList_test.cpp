@@ -1,0 +1,264 @@
+#include "engine/ImageList.h"
+
+#include "engine/core/RunState.h"
+#include "engine/core/SessionResults.h"
+#include "foundation/FileTimeStamp.h"
+#include "foundation/SvError.h"
+#include "listing/IImageInfo.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sv::test {
+namespace {
+
+// The imaging component's image object, counting the information commands asked of it: a file
+// the listing passes over is never asked about.
+class CountingImage final : public IImageInfo {
+public:
+    std::string RunCommand(const std::string& command) override {
+        ++asked;
+        return real_->RunCommand(command);
+    }
+    void PdfOptions(const vx::PdfOptions& options) override { real_->PdfOptions(options); }
+
+    int asked = 0;
+
+private:
+    std::shared_ptr<IImageInfo> real_ = MakeVexilonImageInfo();
+};
+
+// Sets a file's last write to the given seconds since 1970.
+void SetWriteTime(const std::string& path, std::int64_t seconds) {
+    timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+class ImageListTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        SetSetting("Input\\Tiff", "1");
+        SetSetting("Input\\Subfolders", "1");
+        SetSetting("Input\\Sort", "100");
+        doc = NewXmlDocument(kResultsRoot);
+        options.image = image;
+    }
+    void TearDown() override {
+        gContinuousRun() = false;
+        EngineTest::TearDown();
+    }
+
+    // Writes a TIFF of `pages` small pages under the temporary folder; returns its path.
+    std::string Tiff(const std::string& relative, int pages = 1) {
+        std::vector<vx::Raster> rasters;
+        for (int i = 0; i < pages; ++i) rasters.push_back(vx::test::MakePattern(64, 48, 1, 300, i + 1));
+        const std::string path = temp.File(relative);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        vx::test::WriteTiff(path, rasters);
+        return path;
+    }
+
+    // Runs pass n of the step over the sources.
+    void Pass(int n, const std::vector<std::string>& sources) {
+        SetAttribute(GetSessionNode(doc), "pass", std::to_string(n));
+        ASSERT_EQ(BuildImageList(sources, doc, state, options), doc);
+    }
+
+    // "path pass" of every file element of the document, in document order, the path relative
+    // to the temporary folder.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> files;
+        for (const pugi::xpath_node& node : SelectNodes(doc->root(), "//file")) {
+            std::string path = GetAttribute(node.node(), "path");
+            if (path.starts_with(temp.path())) path = path.substr(temp.path().size() + 1);
+            files.push_back(path + " " + GetAttribute(node.node(), "pass"));
+        }
+        return files;
+    }
+
+    std::size_t Count(const std::string& xpath) const { return SelectNodes(doc->root(), xpath).size(); }
+
+    XmlDoc doc;
+    ImageListState state;
+    std::shared_ptr<CountingImage> image = std::make_shared<CountingImage>();
+    ImageListOptions options;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(ImageListTest, LaterPassesTakeOnlyNewOrRewrittenFilesWithoutOpeningTheOthers) {
+    const std::string a = Tiff("in/a.tif", 2);
+    Tiff("in/sub/c.tif");
+    const std::string in = temp.File("in");
+    Pass(1, {in});
+    EXPECT_EQ(Files(), (Strings{"in/a.tif 1", "in/sub/c.tif 1"}));
+    EXPECT_EQ(Count("//file[@path='" + a + "']/image"), 2u);
+    EXPECT_EQ(GetAttribute(SelectSingleNode(doc->root(), "//file").node(), "modif"),
+              GetFileTimeStamp(a, kFileTimeModified));
+
+    // Nothing new: the document stays as it was and no file is opened.
+    auto content = [this] {
+        std::string text;
+        for (const pugi::xml_node child : GetSessionNode(doc).children()) text += XmlText(child);
+        return text;
+    };
+    const std::string before = content();
+    image->asked = 0;
+    Pass(2, {in});
+    EXPECT_EQ(content(), before);
+    EXPECT_EQ(image->asked, 0);
+    EXPECT_EQ(state.Count(), 2u);
+
+    // A new file, and a rewritten one: both taken in pass 3, only they are opened; the folder
+    // holding neither adds no folder element.
+    Tiff("in/b.tif");
+    SetWriteTime(a, 1700000000);
+    Pass(3, {in});
+    EXPECT_EQ(Files(), (Strings{"in/a.tif 1", "in/sub/c.tif 1", "in/a.tif 3", "in/b.tif 3"}));
+    EXPECT_EQ(Count("//folder[file[@pass='3']]//folder"), 0u);
+    EXPECT_GT(image->asked, 0);
+}
+
+TEST_F(ImageListTest, SourcesAreCheckedAndListedOnceEach) {
+    const std::string a = Tiff("in/a.tif");
+    // The file is also a source of its own: taken once in the pass, by the first source.
+    Pass(1, {temp.File("missing"), temp.File("in"), a});
+    EXPECT_EQ(Files(), (Strings{"in/a.tif 1"}));
+    const pugi::xml_node exception = GetSessionNode(doc).child("Exception");
+    EXPECT_EQ(std::string(exception.child_value()), "Source does not exists: " + temp.File("missing"));
+    EXPECT_EQ(GetAttribute(exception, "source"), "BuildImageList");
+
+    // A file source on its own, in a later pass: a file element right below the session.
+    const std::string b = Tiff("b.tif");
+    Pass(2, {b});
+    EXPECT_EQ(Count("/SortivoResults/session/file"), 1u);
+
+    EXPECT_THROW(BuildImageList({}, doc, state, options), SvError);
+}
+
+TEST_F(ImageListTest, FolderWithoutFileTypesIsFatal) {
+    SetSetting("Input\\Tiff", "0");
+    Tiff("in/a.tif");
+    SetAttribute(GetSessionNode(doc), "pass", "1");
+    EXPECT_EQ(BuildImageList({temp.File("in")}, doc, state, options), nullptr);
+    EXPECT_EQ(gFatalError(), "No input image file types are specified");
+    EXPECT_EQ(std::string(GetSessionNode(doc).child("Exception").child_value()), gFatalError());
+    EXPECT_EQ(Count("//file"), 0u);
+}
+
+TEST_F(ImageListTest, MonitoringLeavesFilesChangedWithinTheMonitorAgeForALaterPass) {
+    gContinuousRun() = true;
+    SetSetting("Input\\MonitorAge", "5");
+    Tiff("in/a.tif");
+    const auto written = std::chrono::system_clock::now();
+    auto now = written + std::chrono::minutes(4);
+    options.clock = [&now] { return now; };
+
+    Pass(1, {temp.File("in")});
+    EXPECT_EQ(Files(), Strings{});
+    EXPECT_EQ(image->asked, 0);
+
+    now = written + std::chrono::minutes(6);
+    Pass(2, {temp.File("in")});
+    EXPECT_EQ(Files(), (Strings{"in/a.tif 2"}));
+
+    // Outside monitoring runs the age does not count.
+    gContinuousRun() = false;
+    Tiff("in/b.tif");
+    now = std::chrono::system_clock::now();
+    Pass(3, {temp.File("in")});
+    EXPECT_EQ(Files(), (Strings{"in/a.tif 2", "in/b.tif 3"}));
+}
+
+TEST_F(ImageListTest, QuotesInPathsDoNotMakeAFileNew) {
+    Tiff("in/it's \"x\".tif");
+    Pass(1, {temp.File("in")});
+    Pass(2, {temp.File("in")});
+    EXPECT_EQ(Files(), (Strings{"in/it's \"x\".tif 1"}));
+}
+
+TEST_F(ImageListTest, StateRebuildsFromTheDocumentItIsGiven) {
+    Tiff("in/a.tif");
+    Pass(1, {temp.File("in")});
+
+    // Another state (a session resumed on this document) knows the file from the document.
+    ImageListState other;
+    SetAttribute(GetSessionNode(doc), "pass", "2");
+    BuildImageList({temp.File("in")}, doc, other, options);
+    EXPECT_EQ(Files(), (Strings{"in/a.tif 1"}));
+
+    // The state given another document forgets the first one's files.
+    XmlDoc second = NewXmlDocument(kResultsRoot);
+    SetAttribute(GetSessionNode(second), "pass", "1");
+    BuildImageList({temp.File("in")}, second, other, options);
+    EXPECT_EQ(SelectNodes(second->root(), "//file").size(), 1u);
+}
+
+TEST_F(ImageListTest, FilesAreOrderedByNameOrByTime) {
+    struct Case {
+        const char* sort;
+        Strings order;
+    };
+    const Case cases[] = {
+        {"100", {"B.tif", "a.tif", "C.tif"}},  // by lower-case name: a, B, C
+        {"101", {"B.tif", "a.tif", "C.tif"}},  // oldest first
+    };
+    const Strings byName = {"in/a.tif 1", "in/B.tif 1", "in/C.tif 1"};
+    const Strings byTime = {"in/B.tif 1", "in/C.tif 1", "in/a.tif 1"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sort);
+        doc = NewXmlDocument(kResultsRoot);
+        state = ImageListState();
+        SetSetting("Input\\Sort", c.sort);
+        SetWriteTime(Tiff("in/B.tif"), 1600000000);
+        SetWriteTime(Tiff("in/a.tif"), 1600000300);
+        SetWriteTime(Tiff("in/C.tif"), 1600000100);
+        Pass(1, {temp.File("in")});
+        EXPECT_EQ(Files(), std::string(c.sort) == "100" ? byName : byTime);
+    }
+}
+
+TEST(SortFileNodes, FilesTakeTheFilesPlacesInOrder) {
+    struct Case {
+        bool byPath;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {true, R"(<f><folder/><file path="/b"/><x/><file path="/A"/><file path="/c"/></f>)",
+         R"(<f><folder/><file path="/A"/><x/><file path="/b"/><file path="/c"/></f>)"},
+        // Equal keys keep their order; a file without a stamp comes first.
+        {false, R"(<f><file path="1" modif="2020"/><file path="2"/><file path="3" modif="2019"/><file path="4" modif="2020"/></f>)",
+         R"(<f><file path="2"/><file path="3" modif="2019"/><file path="1" modif="2020"/><file path="4" modif="2020"/></f>)"},
+        {true, R"(<f><x/></f>)", R"(<f><x/></f>)"},
+    };
+    for (const Case& c : cases) {
+        const XmlDoc doc = OpenXml(c.before);
+        SortFileNodes(doc->document_element(), c.byPath);
+        EXPECT_EQ(XmlText(doc->document_element()), c.after);
+    }
+}
+
+TEST(BuildFiles, DropsOnlyFilesTakenWithTheSameStamp) {
+    const XmlDoc list = OpenXml(
+        R"(<VxImageList><session><file path="/a" modif="1"/><file path="/a" modif="2"/><file path="/b"/></session></VxImageList>)");
+    ImageListState state;
+    state.Take("/a", "1");
+    state.Take("/b", "");
+    for (const pugi::xpath_node& file : SelectNodes(list->root(), "//file")) BuildFiles(file.node(), state);
+    EXPECT_EQ(XmlText(list->document_element()),
+              R"(<VxImageList><session><file path="/a" modif="2"/><file path="/b"/></session></VxImageList>)");
+}
+
+}  // namespace
+}  // namespace sv::test
