@@ -95,6 +95,7 @@ bool ProjectConfig::LoadConfig(const std::string& sFile) {
     if (hooks.buildOptionsTree) hooks.buildOptionsTree(doc);
     if (nameEditor != nullptr) LoadSettingsFromDoc(*nameEditor, doc, kProjectRootPath);
     context_.configDoc = doc;
+    settings_.doc = doc;
     configLoaded = true;
 
     if (thenRecent) LoadMostRecentProject();

@@ -131,6 +131,9 @@ TEST_F(ProjectConfigTest, ASavedProjectOpensWithEveryValueItWasSavedWith) {
     ASSERT_TRUE(second.config.LoadConfigFromFile(path, true));
     EXPECT_EQ(second.Values(), first.Values());
     EXPECT_EQ(second.lastError, "");
+    // The settings reader reads the loaded project at once, before anything rebuilds it.
+    EXPECT_EQ(second.settings.doc, second.context.configDoc);
+    EXPECT_EQ(second.settings.GetString("Output\\Root"), "/out/<SessionID>");
     second.config.UpdateModified();
     EXPECT_FALSE(second.config.GetModified());
     EXPECT_EQ(second.config.GetConfigFileName(), path);
