@@ -1,0 +1,75 @@
+#include "shell/MainForm.h"
+
+#include "engine/ReadingPhase.h"
+#include "engine/core/RunState.h"
+#include "foundation/MessageBox.h"
+#include "foundation/SvError.h"
+#include "panels/OptionPanelCatalogue.h"
+#include "panels/PanelControls.h"
+#include "panels/PanelFactories.h"
+#include "panels/oucBarcodeDocs.h"
+#include "panels/oucBarcodeFlags.h"
+#include "panels/oucBarcodeRead.h"
+#include "processing/SourceList.h"
+#include "shell/ReportsSettingsPanel.h"
+
+namespace sv {
+
+namespace {
+
+template <class Panel>
+Panel* PanelOf(const OptionForms& forms, const char* key) {
+    const clsOptionForms* entry = forms.GetOptionsCls(key);
+    return entry != nullptr ? dynamic_cast<Panel*>(entry->uc) : nullptr;
+}
+
+}  // namespace
+
+bool& gMainWindowLoaded() {
+    static bool loaded = false;
+    return loaded;
+}
+
+MainForm::MainForm(ISessionRunner& session)
+    : project(forms, gSettings(), recentProjects, gLastError()), commands(project, session) {
+    controls.AddComboBox("cmbMode", "Node[Main\\Profile]", {kGoalDocuments, kGoalReports});
+    controls.AddTextBox("txtLastResultFile_", "Node[Main\\LastConfig]");
+    controls.AddCheckBox("chkServiceEnabled", "Node[Main\\SrvEnable]");
+    controls.AddCheckBox("chkDumpIntermediate", "Node[Main\\DumpIntermidiate]");
+    project.mainWindow = &controls;
+    panelServices.settings = &gSettings();
+    AddPanelFactories(forms, panelServices);
+    forms.AddFactory(kReportsPanelClass, [](ProjectContext&) { return std::make_unique<ReportsSettingsPanel>(); });
+}
+
+void MainForm::Load() {
+    if (gMainWindowLoaded()) return;
+    gMainWindowLoaded() = true;
+    try {
+        gMruMax() = 10;
+        for (const OptionPanelInfo& info : kOptionPanels) {
+            // The Status panel shows a window's status; a run without a window has none.
+            if (info.key == kStatusPanelKey) continue;
+            forms.CreateOptionPanel(std::string(info.className));
+        }
+        SelectCombosDefaultInControls(controls);
+        commands.toolbarsLoaded = true;
+        if (commands.hooks.writeServiceStatus) commands.hooks.writeServiceStatus("status", "");
+    } catch (...) {
+        ShowMessage(CurrentErrorAsSvError().description());
+        gMainWindowLoaded() = false;
+    }
+}
+
+IInputSourceText* MainForm::InputSource() const {
+    return PanelOf<IInputSourceText>(forms, kInputPanelKey);
+}
+
+void MainForm::ConnectReadingPanels(ReadingPanels& panels) const {
+    panels.barcodeRead = PanelOf<oucBarcodeRead>(forms, kBarcodeReadPanelKey);
+    panels.barcodeDocs = PanelOf<oucBarcodeDocs>(forms, kBarcodeDocsPanelKey);
+    panels.barcodeFlags = PanelOf<oucBarcodeFlags>(forms, kBarcodeFlagsPanelKey);
+    panels.scripts = nullptr;  // the scripts of Scripts\Read, configured by the reading phase itself
+}
+
+}  // namespace sv

@@ -1,0 +1,57 @@
+// The main window's model (the process's one `gMainForm`): its own bound controls (goal, last
+// result file, service and dump boxes), the option panels and their registry, the project work,
+// and the session commands. The window, when it exists, is a view over it; a run without a window
+// (-p, -sx, a hidden start serving requests) uses the model alone.
+//
+// Load() is the window's one-time set-up: the option panels in their fixed order, the goal combo
+// prepared, the commands ready and the first status file written.
+//
+// Threads: the user-interface thread only.
+#pragma once
+
+#include "foundation/MruList.h"
+#include "panels/ControlContainer.h"
+#include "panels/PanelServices.h"
+#include "panels/clsOptionForms.h"
+#include "shell/ProjectConfig.h"
+#include "shell/SessionCommands.h"
+
+#include <string>
+
+namespace sv {
+
+class IInputSourceText;
+struct ReadingPanels;
+
+// The goal combo's items: code in brackets, then the label.
+inline constexpr const char* kGoalDocuments = "[105]Document Processing";
+inline constexpr const char* kGoalReports = "[104]Barcode Reporting";
+
+// gMainWindowLoaded: the window's load has begun and did not fail.
+bool& gMainWindowLoaded();
+
+class MainForm {
+public:
+    explicit MainForm(ISessionRunner& session);
+    MainForm(const MainForm&) = delete;
+    MainForm& operator=(const MainForm&) = delete;
+
+    ProjectContext context;
+    PanelServices panelServices;
+    OptionForms forms{context};
+    ControlContainer controls{"frmSV"};  // cmbMode, txtLastResultFile_, chkServiceEnabled, chkDumpIntermediate
+    MruList recentProjects;
+    ProjectConfig project;
+    SessionCommands commands;
+
+    // The one-time set-up; a second call does nothing. An error shows its description, clears
+    // gMainWindowLoaded and ends the set-up (the caller then ends the program).
+    void Load();
+
+    // The Input panel's source text (oucInput); nullptr when it was not created.
+    IInputSourceText* InputSource() const;
+    // Points the reading phase at the barcode panels of this window.
+    void ConnectReadingPanels(ReadingPanels& panels) const;
+};
+
+}  // namespace sv

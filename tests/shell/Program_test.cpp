@@ -1,0 +1,128 @@
+// The program end to end: sortivo started as a process without a display, its exit code, its
+// error file and what it wrote.
+#include "shell/RunPlan.h"
+#include "shell/Startup.h"
+#include "tests/support/BarcodePages.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <ZXing/BarcodeFormat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sv {
+namespace {
+
+using test::ReadText;
+using test::TempDir;
+using ::testing::HasSubstr;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string errorOutput;
+};
+
+// Runs the program with the arguments, its settings, data and sockets in folders of its own,
+// without a display; gives up after two minutes.
+class ProgramRun {
+public:
+    ProgramRun() {
+        for (const char* folder : {"data", "config", "cache", "runtime"}) home_.Folder(folder);
+        std::filesystem::permissions(home_.File("runtime"), std::filesystem::perms::owner_all);
+    }
+
+    RunResult Run(const std::vector<std::string>& args) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        env.insert("XDG_DATA_HOME", QString::fromStdString(home_.File("data")));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home_.File("config")));
+        env.insert("XDG_CACHE_HOME", QString::fromStdString(home_.File("cache")));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home_.File("runtime")));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        QStringList list;
+        for (const std::string& arg : args) list << QString::fromStdString(arg);
+        process.start(SV_PROGRAM, list);
+        RunResult result;
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            result.errorOutput = "the program did not end";
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.errorOutput = process.readAllStandardError().toStdString();
+        return result;
+    }
+
+    std::string DataFile(const std::string& relative) const { return home_.File("data/" + relative); }
+
+private:
+    TempDir home_;
+};
+
+TEST(Program, StartsThatNeedTheWindowSaySoAndEndWithCode2) {
+    const ProgramRun program;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"-ui"}, {"-uc"}, {"-uy"}, {"-ux"}, {"-UP"}, {"-um"}, {"-sl"}, {"-ui", "-p"}}) {
+        SCOPED_TRACE(args.empty() ? "(no arguments)" : args.front());
+        const RunResult result = program.Run(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_THAT(result.errorOutput, HasSubstr("main window, which is not built yet"));
+    }
+}
+
+TEST(Program, ConflictingRunOptionsEndWithCode1AndTheReason) {
+    TempDir dir;
+    const ProgramRun program;
+    const std::string errorFile = dir.File("errors.txt");
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"-p", "-sx"}, {"-uy", "-p"}, {"-ux", "-um", "-c/no/such.svp"}}) {
+        SCOPED_TRACE(args.front() + " " + args[1]);
+        std::vector<std::string> withFile = args;
+        withFile.push_back("-e" + errorFile);
+        const RunResult result = program.Run(withFile);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(ReadText(errorFile), kConflictingOptionsText);
+        std::filesystem::remove(errorFile);
+
+        // Without -e the reason goes to standard error.
+        const RunResult plain = program.Run(args);
+        EXPECT_EQ(plain.exitCode, 1);
+        EXPECT_THAT(plain.errorOutput, HasSubstr(kConflictingOptionsText));
+    }
+}
+
+TEST(Program, AProjectThatCannotBeLoadedEndsTheRunWithCode1) {
+    TempDir dir;
+    const ProgramRun program;
+    const std::string inputs = dir.Folder("in");
+    const std::string garbage = dir.Write("garbage.svp", "this is no project");
+    struct Case {
+        std::string project;
+        std::string reason;
+    };
+    for (const Case& c : {Case{dir.File("missing.svp"), "Configuration file does not exists: " + dir.File("missing.svp")},
+                          Case{garbage, "Invalid Sortivo project file: " + garbage},
+                          Case{"", "Project file name [option -c] is empty "}}) {
+        SCOPED_TRACE(c.reason);
+        const std::string errorFile = dir.File("errors.txt");
+        dir.Write("errors.txt", "left from an earlier run");
+        const RunResult result = program.Run({"-c" + c.project, "-p", "-f" + inputs, "-e" + errorFile});
+        EXPECT_EQ(result.exitCode, 1) << result.errorOutput;
+        EXPECT_THAT(ReadText(errorFile), HasSubstr(c.reason));
+        EXPECT_THAT(ReadText(errorFile), ::testing::Not(HasSubstr("earlier run")));
+    }
+}
+
+}  // namespace
+}  // namespace sv
