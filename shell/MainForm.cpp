@@ -15,16 +15,6 @@
 
 namespace sv {
 
-namespace {
-
-template <class Panel>
-Panel* PanelOf(const OptionForms& forms, const char* key) {
-    const clsOptionForms* entry = forms.GetOptionsCls(key);
-    return entry != nullptr ? dynamic_cast<Panel*>(entry->uc) : nullptr;
-}
-
-}  // namespace
-
 bool& gMainWindowLoaded() {
     static bool loaded = false;
     return loaded;
@@ -62,13 +52,13 @@ void MainForm::Load() {
 }
 
 IInputSourceText* MainForm::InputSource() const {
-    return PanelOf<IInputSourceText>(forms, kInputPanelKey);
+    return PanelOf<IInputSourceText>(kInputPanelKey);
 }
 
 void MainForm::ConnectReadingPanels(ReadingPanels& panels) const {
-    panels.barcodeRead = PanelOf<oucBarcodeRead>(forms, kBarcodeReadPanelKey);
-    panels.barcodeDocs = PanelOf<oucBarcodeDocs>(forms, kBarcodeDocsPanelKey);
-    panels.barcodeFlags = PanelOf<oucBarcodeFlags>(forms, kBarcodeFlagsPanelKey);
+    panels.barcodeRead = PanelOf<oucBarcodeRead>(kBarcodeReadPanelKey);
+    panels.barcodeDocs = PanelOf<oucBarcodeDocs>(kBarcodeDocsPanelKey);
+    panels.barcodeFlags = PanelOf<oucBarcodeFlags>(kBarcodeFlagsPanelKey);
     panels.scripts = nullptr;  // the scripts of Scripts\Read, configured by the reading phase itself
 }
 

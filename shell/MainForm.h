@@ -48,6 +48,12 @@ public:
     // gMainWindowLoaded and ends the set-up (the caller then ends the program).
     void Load();
 
+    // The panel of the key as the given class (or interface); nullptr when there is none.
+    template <class Panel>
+    Panel* PanelOf(const char* key) const {
+        const clsOptionForms* entry = forms.GetOptionsCls(key);
+        return entry != nullptr ? dynamic_cast<Panel*>(entry->uc) : nullptr;
+    }
     // The Input panel's source text (oucInput); nullptr when it was not created.
     IInputSourceText* InputSource() const;
     // Points the reading phase at the barcode panels of this window.

@@ -13,6 +13,7 @@
 #include "foundation/clsXmlSettings.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/clsOptionForms.h"
+#include "processing/TemplateValidation.h"
 
 #include <array>
 #include <cstdint>
@@ -42,7 +43,7 @@ struct ProjectConfigHooks {
     std::function<void()> captionChanged;
 };
 
-class ProjectConfig {
+class ProjectConfig final : public IProjectRebuild {
 public:
     // forms: the registry (its context holds the project and defaults documents); settings: the
     // settings reader the engine reads; recentProjects: the list of the File menu; lastError: where
@@ -82,7 +83,7 @@ public:
     // the name editor. The same values always give the same document.
     XmlDoc SaveConfigToDoc();
     // The project document := SaveConfigToDoc(); the settings reader reads it from now on.
-    void SaveConfigLocal();
+    void SaveConfigLocal() override;
     // Writes the working configuration when forced, or outside command-line mode once a
     // configuration was loaded (so a process that loaded none never overwrites it).
     void SaveConfig(bool bForce);

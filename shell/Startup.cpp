@@ -11,6 +11,7 @@
 #include "processing/MacroCatalogue.h"
 #include "processing/ProcessingServices.h"
 #include "processing/SourceList.h"
+#include "processing/TemplateValidation.h"
 #include "shell/EngineSession.h"
 #include "shell/MainForm.h"
 #include "shell/UtilErrorLog.h"
@@ -123,10 +124,11 @@ void RunStartup(const RunPlan& plan) {
 
         MainForm& form = gMainForm();
         gSettings().doc = form.context.configDoc;
+        gProjectRebuild() = &form.project;
         gSettings().errOnNotFound = false;
-        ConnectSessionHooks(form);
         form.Load();
         if (!gMainWindowLoaded()) EndAtStartup(kFatalErrorText);
+        ConnectSessionHooks(form);
         form.ConnectReadingPanels(gReadingPanels());
         StartTimers(form);
 
