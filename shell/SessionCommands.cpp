@@ -209,13 +209,14 @@ bool SessionCommands::RequestClose() {
 }
 
 bool SessionCommands::Unload() {
+    if (gAutomationMode() && hooks.releaseAutomationClients) hooks.releaseAutomationClients();
     if (gAutomationMode()) return false;
     UnloadNow();
     return true;
 }
 
 void SessionCommands::UnloadNow() {
-    if (hooks.closeMailslots) hooks.closeMailslots();
+    if (hooks.unloading) hooks.unloading();
     UnloadAllForms();
     if (hooks.programEnds) hooks.programEnds();
 }

@@ -79,15 +79,19 @@ struct SessionCommandHooks {
     std::function<void()> programEnds;
     // Poll the status pipe (PollStatusPipe); empty: the engine's own.
     std::function<void()> pollStatusPipe;
-    // The main window unloads: close the service mailslots.
-    std::function<void()> closeMailslots;
+    // Closing while an automation client is attached: ask the clients to let go, wait for them
+    // (with a time-out) and clear gAutomationMode. Empty: the unload is refused while attached.
+    std::function<void()> releaseAutomationClients;
+    // The main window unloads: the service mailslots close, the automation server lets go of
+    // its names.
+    std::function<void()> unloading;
     // Runs a queued start from the event loop, so the timer that found it keeps ticking during the
     // session it starts. Empty: at once, inside the tick.
     std::function<void(std::function<void()>)> post;
 };
 
-// gAutomationMode: an automation client has created an SV object; the main window refuses to
-// unload until SV.DoExit clears it.
+// gAutomationMode: an automation client has created an SV object; the main window does not
+// unload while it is set (closing first asks the clients to let go; SV.DoExit clears it).
 bool& gAutomationMode();
 
 class SessionCommands {
@@ -155,8 +159,8 @@ public:
     // working configuration is written where the rules allow, a modified project may be saved,
     // and the answer is true: the window may unload.
     bool RequestClose();
-    // The unload: refused (false) while an automation client is attached; otherwise the other
-    // windows unload and the program ends.
+    // The unload: attached automation clients are asked to let go first; refused (false) while
+    // one is still attached; otherwise the other windows unload and the program ends.
     bool Unload();
     // RequestClose() then Unload(); true when the program ends.
     bool Close();

@@ -251,14 +251,26 @@ TEST_F(SessionCommandsTest, ClosingDuringASessionEndsTheProgramAfterIt) {
     EXPECT_EQ(programEnds, 0);
 }
 
-TEST_F(SessionCommandsTest, AnAttachedClientKeepsTheProgramUntilTerminate) {
+TEST_F(SessionCommandsTest, AttachedClientsAreAskedToLetGoBeforeTheProgramEnds) {
+    gAutomationMode() = true;
+    EXPECT_FALSE(commands.Close());  // nobody to ask: the window stays
+    EXPECT_EQ(programEnds, 0);
+    commands.Terminate();  // the controlling program ends it all the same
+    EXPECT_EQ(programEnds, 1);
+
+    int asked = 0;
+    bool clientsLeave = false;
+    commands.hooks.releaseAutomationClients = [&] {
+        ++asked;
+        if (clientsLeave) gAutomationMode() = false;
+    };
     gAutomationMode() = true;
     EXPECT_FALSE(commands.Close());
-    EXPECT_EQ(programEnds, 0);
-    commands.Terminate();
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(programEnds, 1);
-    gAutomationMode() = false;
+    clientsLeave = true;
     EXPECT_TRUE(commands.Close());
+    EXPECT_EQ(asked, 2);
     EXPECT_EQ(programEnds, 2);
 }
 
