@@ -29,7 +29,7 @@ constexpr std::int32_t kNoInputExceptions = 100;
 constexpr std::int32_t kCopyAndReport = 101;
 constexpr const char* kException = "Exception";
 constexpr const char* kReportEnd = "\r\n";  // the report file's lines
-constexpr const char* kLineBreak = "\n";    // the status messages' and the dump's lines
+constexpr const char* kLineBreak = "\n";    // the pass summary's lines
 constexpr const char* kReportSuffix = ".txt";
 
 bool Named(pugi::xml_node node, const char* name) {
@@ -120,14 +120,6 @@ std::string InputReport(pugi::xml_node file) {
     return text;
 }
 
-std::string CountText(std::size_t count, const char* noun) {
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-std::string DumpEntry(pugi::xml_node exception, const std::string& prefix) {
-    return kLineBreak + prefix + exception.child_value() + kLineBreak + "   Source: " +
-           exception.attribute("source").value() + kLineBreak;
-}
 
 }  // namespace
 
@@ -183,56 +175,6 @@ void ProcessInputExceptions(const XmlDoc& doc, clsMacros& macros, const clsXmlSe
 }
 
 void ProcessInputExceptions(const XmlDoc& doc) { ProcessInputExceptions(doc, gMacros(), gSettings()); }
-
-std::string DumpExceptions(const XmlDoc& doc, bool bLong) {
-    if (!doc) return {};
-    const std::string prefix = bLong ? "EXCEPTION: " : "";
-    const pugi::xml_node session = GetSessionNode(doc);
-
-    std::string global;
-    std::size_t globalCount = 0;
-    for (pugi::xml_node exception : session.children(kException)) {
-        global += DumpEntry(exception, prefix);
-        ++globalCount;
-    }
-
-    std::string images;
-    std::size_t imageCount = 0;
-    std::string files;
-    std::size_t fileCount = 0;
-    const pugi::xml_node root = doc->document_element();
-    ForEachElement(root, "image", [&](pugi::xml_node image) {
-        if (!HasDescendant(image, kException)) return;
-        ++imageCount;
-        const std::string where =
-            std::string("   File=") + ReplaceAllText(image.attribute("path").value(), "?image", "   page") + kLineBreak;
-        ForEachElement(image, kException, [&](pugi::xml_node exception) { images += DumpEntry(exception, prefix) + where; });
-    });
-    ForEachElement(root, "file", [&](pugi::xml_node file) {
-        if (!file.child(kException)) return;
-        ++fileCount;
-        const std::string where =
-            std::string("   File=") + ReplaceEachChar(file.attribute("path").value(), "?", "   ") + kLineBreak;
-        for (pugi::xml_node exception : file.children(kException)) files += DumpEntry(exception, prefix) + where;
-    });
-
-    std::string text;
-    if (globalCount > 0) {
-        if (bLong) text += "EXCEPTIONS GLOBAL: " + std::to_string(globalCount) + kLineBreak;
-        text += global;
-    }
-    if (imageCount > 0) {
-        if (bLong) text += "EXCEPTIONS in " + CountText(imageCount, "image") + kLineBreak;
-        text += images;
-    }
-    if (fileCount > 0) {
-        if (bLong) text += "EXCEPTIONS in " + CountText(fileCount, "file") + kLineBreak;
-        text += files;
-    }
-    if (!bLong) return text;
-    return "SESSION: " + std::string(session.attribute("sessionId").value()) + kLineBreak +
-           (text.empty() ? std::string("NO EXCEPTIONS") : text);
-}
 
 std::string ResultsSummary(const XmlDoc& doc) {
     std::string text = std::string("RESULTS SUMMARY") + kLineBreak;

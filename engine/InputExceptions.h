@@ -29,11 +29,7 @@ void ProcessInputExceptions(const XmlDoc& doc, clsMacros& macros, const clsXmlSe
 // The same with the program's macro table and settings.
 void ProcessInputExceptions(const XmlDoc& doc);
 
-// The exceptions of the session (children of `session`), of pages and of files as text; with
-// bLong headed by "SESSION: <id>" and the counts, "NO EXCEPTIONS" when there are none. "" for a
-// null document.
-std::string DumpExceptions(const XmlDoc& doc, bool bLong);
-
+// (The exceptions listing of a results document is reports/ExceptionsDump.h's DumpExceptions.)
 // The pass summary: images listed and measured in the whole document, the time since the
 // session start (gSessionTimer), the time per measured page, and "PROCESSING ABORTED" when the
 // state (gState) is terminating and not every image was measured. A part that fails is left out.

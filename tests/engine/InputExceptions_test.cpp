@@ -151,30 +151,6 @@ TEST_F(InputExceptionsTest, ModesAndMissingInputs) {
     EXPECT_EQ(GetAttribute(exception, "source"), "InputException");
 }
 
-TEST(DumpExceptions, ShortAndLongTexts) {
-    const XmlDoc doc = OpenXml(
-        R"(<SortivoResults><session sessionId="2026-01-02_03-04-05">)"
-        R"(<Exception source="BuildImageList">Source does not exists: /in</Exception>)"
-        R"(<folder path="/x"><file path="/x/a.tif?item=1"><Exception source="Reader">Bad file</Exception>)"
-        R"(<image path="/x/a.tif?image=3"><Results><Exception source="BarcodeReading">No code</Exception></Results></image>)"
-        R"(</file></folder><document path="/out/d.pdf"><Exception source="CreatingDocuments">Not listed</Exception></document>)"
-        R"(</session></SortivoResults>)");
-    EXPECT_EQ(DumpExceptions(doc, false),
-              "\nSource does not exists: /in\n   Source: BuildImageList\n"
-              "\nNo code\n   Source: BarcodeReading\n   File=/x/a.tif   page=3\n"
-              "\nBad file\n   Source: Reader\n   File=/x/a.tif   item=1\n");
-    EXPECT_EQ(DumpExceptions(doc, true),
-              "SESSION: 2026-01-02_03-04-05\n"
-              "EXCEPTIONS GLOBAL: 1\n\nEXCEPTION: Source does not exists: /in\n   Source: BuildImageList\n"
-              "EXCEPTIONS in 1 image\n\nEXCEPTION: No code\n   Source: BarcodeReading\n   File=/x/a.tif   page=3\n"
-              "EXCEPTIONS in 1 file\n\nEXCEPTION: Bad file\n   Source: Reader\n   File=/x/a.tif   item=1\n");
-
-    const XmlDoc clean = OpenXml(R"(<SortivoResults><session sessionId="S"><file path="/a"/></session></SortivoResults>)");
-    EXPECT_EQ(DumpExceptions(clean, false), "");
-    EXPECT_EQ(DumpExceptions(clean, true), "SESSION: S\nNO EXCEPTIONS");
-    EXPECT_EQ(DumpExceptions(nullptr, true), "");
-}
-
 TEST(ResultsSummary, CountsTimeAndAbort) {
     double now = 0;
     gSessionTimer().SetClock([&now] { return now; });
