@@ -10,6 +10,7 @@
 #include "platform/vexilon/barcodes/ZxReading.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace sv::vx {
@@ -104,7 +105,14 @@ bool DirectionAllowed(std::int32_t rotation, std::int32_t directions) {
 
 // ZXing-cpp reads the page as ForLibrary gives it; our own decoders read the thresholded page.
 std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const Raster& raster, ReadingContext& context) {
-    const GreyPage page = context.ForLibrary(raster);
+    CheckReaderPage(raster);
+    const bool colour = raster.bitsPerPixel == 24;
+    // A 1-bit page's library page is its thresholded page: it is prepared once for both.
+    std::optional<GreyPage> prepared;
+    auto thresholded = [&]() -> const GreyPage& {
+        if (!prepared) prepared = context.Prepared(raster);
+        return *prepared;
+    };
     const double dpi = raster.yDpi > 0 ? raster.yDpi : raster.xDpi;
     const std::int32_t types = s.type | (s.autoDetect1D ? sym::kAutoDetectSet : 0);
     const std::int32_t directions = s.directions == 0 ? dir::kAnyAngle : s.directions;
@@ -130,10 +138,10 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const Raster& raster
         // Photos and colour scans: our threshold and the library's binarizer each read
         // symbols the other misses. A colour page is read on our thresholded page first
         // (cheaper: it is thresholded once for every reader of the page) and, when that
-        // gave nothing, on its luminance with the library's binarizer.
-        const bool colour = raster.bitsPerPixel == 24;
-        std::vector<ZxFound> found = ReadZxLinear(colour ? context.Prepared(raster) : page, zx, context);
-        if (found.empty() && colour) found = ReadZxLinear(page, zx, context);
+        // gave nothing, on its luminance (made only then) with the library's binarizer.
+        std::vector<ZxFound> found =
+            ReadZxLinear(colour || raster.bitsPerPixel == 1 ? thresholded() : context.ForLibrary(raster), zx, context);
+        if (found.empty() && colour) found = ReadZxLinear(context.ForLibrary(raster), zx, context);
         for (const ZxFound& f : found) {
             std::string text = f.text;
             const std::int32_t type = TypeOf(f, types, text);
@@ -149,7 +157,7 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const Raster& raster
         own.validateOptional = validate && (s.validateOptChecksum & sym::kAirline25);
         own.rawData = raw;
         own.dpi = dpi;
-        for (BarcodeHit& h : ReadOwnSymbologies(context.Prepared(raster), own, context)) {
+        for (BarcodeHit& h : ReadOwnSymbologies(thresholded(), own, context)) {
             if (symbologyId) {
                 const std::string id = h.type == sym::kAirline25 ? "]R0" : "]X0";
                 h.text = id + h.text;
@@ -191,6 +199,7 @@ std::vector<BarcodeHit> ReadMatrix(const ReaderSettings& s, const Raster& raster
 std::vector<BarcodeHit> ReadPageBarcodes(const ReaderSettings& settings, const Raster& raster,
                                          ReadingContext& context) {
     context.CheckStop();
+    const ReadingContext::PageRead pageRead(context, raster);
     std::vector<BarcodeHit> hits = settings.kind == BarcodeReaderKind::OneD ? ReadLinear(settings, raster, context)
                                                                             : ReadMatrix(settings, raster, context);
     ClipHitsToPage(hits, raster.width, raster.height);

@@ -39,9 +39,15 @@ ReadingContext::~ReadingContext() = default;
 
 void ReadingContext::CheckStop() const { RaiseIfStopped(*stop_, "Barcode reading"); }
 
+std::uint64_t ReadingContext::FingerprintOf(const Raster& raster) {
+    if (steady_.raster != &raster) return Fingerprint(raster.data);
+    if (!steady_.hashed) steady_.hash = Fingerprint(raster.data), steady_.hashed = true;
+    return steady_.hash;
+}
+
 const ReadingContext::LastPage& ReadingContext::Converted(LastPage& slot, const Raster& raster, bool threshold) {
     CheckReaderPage(raster);
-    const std::uint64_t hash = Fingerprint(raster.data);
+    const std::uint64_t hash = FingerprintOf(raster);
     const bool same = slot.grey && slot.data == raster.data.data() && slot.size == raster.data.size() &&
                       slot.width == raster.width && slot.height == raster.height &&
                       slot.bpp == raster.bitsPerPixel && slot.hash == hash;

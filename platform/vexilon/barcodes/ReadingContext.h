@@ -44,6 +44,22 @@ public:
     // raster holds the same pixels); a 1-bit raster as Prepared gives it. The raster must
     // outlive the page.
     GreyPage ForLibrary(const Raster& raster);
+    // One read of a raster whose pixels stay as they are while it lasts (a reader's pass
+    // over the page): Prepared and ForLibrary take the pixels' fingerprint once for it
+    // instead of at each call. The raster must outlive it; reads do not nest.
+    class PageRead {
+    public:
+        PageRead(ReadingContext& context, const Raster& raster) : context_(context) {
+            context_.steady_ = {&raster, false, 0};
+        }
+        ~PageRead() { context_.steady_ = {}; }
+        PageRead(const PageRead&) = delete;
+        PageRead& operator=(const PageRead&) = delete;
+
+    private:
+        ReadingContext& context_;
+    };
+
     // The page turned a quarter counter-clockwise (as GreyImage::AssignQuarterTurn turns
     // it): made once for the page this context prepared last, afresh for any other.
     GreyPage QuarterTurned(const GreyPage& page);
@@ -77,6 +93,13 @@ private:
     } last_, lastLuminance_;
     // The converted page of the raster held in slot, converted again when the raster changed.
     const LastPage& Converted(LastPage& slot, const Raster& raster, bool threshold);
+    // The raster of the PageRead under way and its fingerprint, once taken.
+    struct SteadyRaster {
+        const Raster* raster = nullptr;
+        bool hashed = false;
+        std::uint64_t hash = 0;
+    } steady_;
+    std::uint64_t FingerprintOf(const Raster& raster);
     std::uint64_t serials_ = 0;
     std::shared_ptr<GreyImage> turned_;  // QuarterTurned of the page of serial turnedSerial_
     std::uint64_t turnedSerial_ = 0;

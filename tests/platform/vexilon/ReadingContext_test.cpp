@@ -5,6 +5,7 @@
 #include "platform/vexilon/objects/ImageObject.h"
 #include "platform/vexilon/objects/ReaderObject.h"
 #include "tests/platform/vexilon/ReaderTestUtil.h"
+#include "tests/support/PhotoPages.h"
 
 #include "foundation/SvError.h"
 
@@ -29,7 +30,13 @@ Raster PageOf(const std::vector<std::pair<BarcodeFormat, std::string>>& symbols,
         y += 450;
     }
     canvas.Place(PatchSymbol('T', 200), 1300, 1900, 1, 0, 60);
-    return canvas.Finish(bpp);
+    if (bpp != 24) return canvas.Finish(bpp);
+    // A clean colour scan: even light, no noise, no JPEG.
+    PhotoLook scan;
+    scan.lightFall = 0;
+    scan.noise = 0;
+    scan.jpegQuality = 0;
+    return PhotoOf(canvas.Finish(8), scan);
 }
 
 // Every reader's texts, read alone through fresh contexts.
@@ -46,7 +53,7 @@ std::vector<std::vector<std::string>> ReadWith(ReadingContext& context, const Ra
 }
 
 TEST(ReadingContext, ResultsNeverDependOnWhatWasReadBefore) {
-    for (int bpp : {1, 8}) {
+    for (int bpp : {1, 8, 24}) {
         SCOPED_TRACE(bpp);
         const Raster first = PageOf({{BarcodeFormat::QRCode, "FIRST QR"}, {BarcodeFormat::Code128, "FIRST-128"},
                                      {BarcodeFormat::DataMatrix, "FIRST DM"}},
@@ -66,6 +73,28 @@ TEST(ReadingContext, ResultsNeverDependOnWhatWasReadBefore) {
         EXPECT_EQ(ReadWith(context, changing), firstAlone);
         std::copy(second.data.begin(), second.data.end(), changing.data.begin());
         EXPECT_EQ(ReadWith(context, changing), secondAlone);
+    }
+}
+
+// The pixels of a view, row by row.
+std::vector<std::uint8_t> PixelsOf(const GreyView& v) {
+    std::vector<std::uint8_t> out;
+    for (int y = 0; y < v.height; ++y) out.insert(out.end(), v.data + y * v.stride, v.data + y * v.stride + v.width);
+    return out;
+}
+
+TEST(ReadingContext, PagesHandedOutAfterAReadFollowChangesInPlace) {
+    for (int bpp : {1, 8, 24}) {
+        SCOPED_TRACE(bpp);
+        Raster page = PageOf({{BarcodeFormat::Code128, "BEFORE-128"}}, bpp);
+        const Raster other = PageOf({{BarcodeFormat::QRCode, "AFTER QR"}}, bpp);
+        ReadingContext context;
+        for (const ReaderSettings& r : {OneD(sym::kCode39, dir::kHorizontal), Matrix(BarcodeReaderKind::Qr)})
+            ReadPageBarcodes(r, page, context);
+        std::copy(other.data.begin(), other.data.end(), page.data.begin());
+        EXPECT_EQ(PixelsOf(context.Prepared(page).view), PixelsOf(PrepareGreyPage(other).view));
+        ReadingContext fresh;
+        EXPECT_EQ(PixelsOf(context.ForLibrary(page).view), PixelsOf(fresh.ForLibrary(other).view));
     }
 }
 
