@@ -9,25 +9,37 @@ namespace sv::vx {
 
 namespace {
 
-// A cheap fingerprint of the pixels, so a page changed in place is converted again. Four
-// independent lanes keep the multiplications from waiting on each other.
+// The 128-bit product of a and b, its halves folded together.
+std::uint64_t FoldedProduct(std::uint64_t a, std::uint64_t b) {
+    __extension__ using Wide = unsigned __int128;
+    const Wide m = static_cast<Wide>(a) * b;
+    return static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64);
+}
+
+// A cheap fingerprint of the pixels, so a page changed in place is converted again. Each of
+// eight independent lanes folds 16 bytes at a time into itself through one wide
+// multiplication (a change in either half changes the product), so the multiplications do
+// not wait on each other.
 std::uint64_t Fingerprint(const std::vector<std::uint8_t>& data) {
-    constexpr std::uint64_t kPrime = 0x100000001B3ull;
-    std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ data.size(), 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
-                             0x27D4EB2F165667C5ull};
+    constexpr int kLanes = 8;
+    constexpr std::uint64_t kKey[kLanes] = {0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull, 0x8EBC6AF09C88C6E3ull,
+                                            0x589965CC75374CC3ull, 0x1D8E4E27C47D124Full, 0x9E3779B97F4A7C15ull,
+                                            0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
+    std::uint64_t lane[kLanes];
+    for (int k = 0; k < kLanes; ++k) lane[k] = kKey[(k + 3) % kLanes] ^ data.size();
     const std::uint8_t* p = data.data();
-    const std::size_t blocks = data.size() / 32;
-    for (std::size_t i = 0; i < blocks; ++i, p += 32) {
-        for (int k = 0; k < 4; ++k) {
-            std::uint64_t w;
-            std::memcpy(&w, p + 8 * k, 8);
-            lane[k] = (lane[k] ^ w) * kPrime;
-            lane[k] ^= lane[k] >> 29;
+    const std::size_t blocks = data.size() / (16 * kLanes);
+    for (std::size_t i = 0; i < blocks; ++i, p += 16 * kLanes) {
+        for (int k = 0; k < kLanes; ++k) {
+            std::uint64_t a, b;
+            std::memcpy(&a, p + 16 * k, 8);
+            std::memcpy(&b, p + 16 * k + 8, 8);
+            lane[k] = FoldedProduct(a ^ lane[k], b ^ kKey[k]);
         }
     }
-    std::uint64_t h = lane[0];
-    for (int k = 1; k < 4; ++k) h = (h ^ lane[k]) * kPrime;
-    for (const std::uint8_t* end = data.data() + data.size(); p < end; ++p) h = (h ^ *p) * kPrime;
+    std::uint64_t h = data.size();
+    for (int k = 0; k < kLanes; ++k) h = FoldedProduct(h ^ lane[k], kKey[k]);
+    for (const std::uint8_t* end = data.data() + data.size(); p < end; ++p) h = FoldedProduct(h ^ *p, kKey[0]);
     return h;
 }
 
