@@ -4,9 +4,12 @@
 #include "foundation/SvError.h"
 #include "listing/PageListSpec.h"
 #include "listing/PathNodes.h"
+#include "foundation/UtilXmlAPI.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -317,6 +320,73 @@ TEST_F(VxItemsTest, IclItemsBecomeChecks) {
     EXPECT_EQ(PathsOf(Group(), "file/check[@type='iclItem']", t_.root()), Strings({"/c.icl?item=1", "/c.icl?item=2"}));
     EXPECT_EQ(PathsOf(Group(), "//check[2]/image", t_.root()), Strings({"/c.icl?image=3", "/c.icl?image=4"}));
     EXPECT_STREQ(Group().select_node("//check[2]/image[2]").node().attribute("side").value(), "rear");
+}
+
+}  // namespace
+
+namespace {
+
+// Refuses the files whose names end with a text, and remembers what it was shown.
+class RefusingGate final : public sv::IFileGate {
+public:
+    bool TakeFile(const sv::ListedFile& file) override {
+        shown.push_back(file);
+        return !file.path.ends_with(refuse);
+    }
+    std::string refuse;
+    std::vector<sv::ListedFile> shown;
+};
+
+TEST_F(VxItemsTest, FilesChangedWithinTheMinimumAgeWaitUnopened) {
+    t_.Pages("in/a.tif", {1});
+    const std::string single = t_.Pages("b.tif", {1});
+    lister_.ConfigureFromXml(Config("<MinAge>5</MinAge>"));
+    EXPECT_EQ(Spec().dMinAgeMinutes, 5);
+    const auto written = std::chrono::system_clock::now();
+    auto now = written + std::chrono::minutes(4);
+    lister_.Context().SetClock([&now] { return now; });
+
+    for (const std::string& source : {t_.Path("in"), single}) {
+        now = written + std::chrono::minutes(4);
+        lister_.BuildList(source, 1, 0, "");
+        EXPECT_EQ(PathsOf(Raw(), "//file", t_.root()), Strings{}) << source;
+        EXPECT_NE(lister_.Log().find("Left for a later pass (still changing): "), std::string::npos);
+        now = written + std::chrono::minutes(6);
+        lister_.BuildList(source, 1, 0, "");
+        EXPECT_EQ(PathsOf(Raw(), "//file", t_.root()).size(), 1u) << source;
+    }
+    EXPECT_EQ(fake_.image().asked.size(), 4u);  // TiffInfoXml and IclInfoXml of the two files, once each
+
+    // No age, or none that makes sense, leaves every file in.
+    for (const char* age : {"0", "-3", "soon"}) {
+        lister_.ConfigureFromXml(Config(std::string("<MinAge>") + age + "</MinAge>"));
+        EXPECT_EQ(Spec().dMinAgeMinutes, 0) << age;
+    }
+}
+
+TEST_F(VxItemsTest, GateSeesEachFileBeforeItIsOpened) {
+    const std::string a = t_.Pages("in/a.tif", {1});
+    t_.Pages("in/sub/b.tif", {1, 1});
+    RefusingGate gate;
+    gate.refuse = "/b.tif";
+    lister_.ConfigureFromXml(Config(""));
+    lister_.Context().SetFileGate(&gate);
+    lister_.BuildList(t_.Path("in"), 1, 0, "");
+    EXPECT_EQ(PathsOf(Raw(), "//file", t_.root()), Strings({"/in/a.tif"}));
+    EXPECT_EQ(fake_.image().asked.count("TiffInfoXml[" + t_.Path("in/sub/b.tif") + "]"), 0u);
+    ASSERT_EQ(gate.shown.size(), 2u);
+    // The path is the one the file element carries; size and time are those of the file.
+    EXPECT_EQ(gate.shown[0].path, sv::GetAttribute(Raw().select_node("//file").node(), "path"));
+    EXPECT_EQ(gate.shown[0].path, a);
+    EXPECT_EQ(gate.shown[0].size, static_cast<std::int64_t>(std::filesystem::file_size(a)));
+    EXPECT_GT(gate.shown[0].modifiedNs, 0);
+    EXPECT_GE(gate.shown[0].changedNs, gate.shown[0].modifiedNs);
+
+    // A file source is shown to the gate too.
+    gate.shown.clear();
+    lister_.BuildList(t_.Path("in/sub/b.tif"), 1, 0, "");
+    EXPECT_EQ(PathsOf(Raw(), "//file", t_.root()), Strings{});
+    EXPECT_EQ(gate.shown.size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+// What a monitoring pass that finds nothing new costs when 10,000 files that were taken in the
+// first pass stay in the input folders (100 folders of 100 small TIFFs): the image list, the
+// input exceptions, the exceptions dump and the pass summary of one pass.
+// BM_EmptyPass times such passes after a number of earlier empty passes (the cost must not grow
+// with them); BM_EmptyPassMemory runs many empty passes and reports the heap in use after the
+// first 50 and at the end (it must not grow); BM_EmptyPassVsFind times an empty pass and
+// `find -printf` listing the same tree with names, sizes and times, and reports their ratio.
+#include "engine/ImageList.h"
+#include "engine/InputExceptions.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/RunState.h"
+#include "engine/core/SessionResults.h"
+#include "foundation/UtilXmlAPI.h"
+#include "foundation/clsXmlSettings.h"
+#include "processing/MacroContext.h"
+#include "processing/clsMacros.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/PlainProcessing.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sv;
+namespace vt = sv::vx::test;
+
+constexpr int kFolders = 100;
+constexpr int kFilesPerFolder = 100;
+
+// The input tree, made once.
+const vt::TempDir& Tree() {
+    static vt::TempDir dir;
+    static bool made = false;
+    if (!made) {
+        vt::WriteTiff(dir.File("seed.tif"), {vt::MakePattern(32, 32, 1)});
+        const auto bytes = vt::ReadBytes(dir.File("seed.tif"));
+        for (int f = 0; f < kFolders; ++f) {
+            const std::string folder = dir.File("in/f" + std::to_string(f));
+            std::filesystem::create_directories(folder);
+            for (int i = 0; i < kFilesPerFolder; ++i) vt::WriteBytes(folder + "/p" + std::to_string(i) + ".tif", bytes);
+        }
+        made = true;
+    }
+    return dir;
+}
+
+// A monitoring session over the tree after its first pass: the project settings, the results
+// document holding the 10,000 files and the state the session keeps between passes.
+class Session {
+public:
+    Session() {
+        gEngineServices().processing = &processing_;
+        gContinuousRun() = true;
+        gSettings().doc = OpenXml(
+            "<SortivoProject><Root><Input><Tiff>1</Tiff><Subfolders>1</Subfolders><Sort>100</Sort>"
+            "<MonitorAge>1</MonitorAge><Exception>101</Exception></Input><Output><ExceptionFolder>" +
+            Tree().File("exceptions") + "</ExceptionFolder></Output></Root></SortivoProject>");
+        doc_ = NewXmlDocument(kResultsRoot);
+        // The tree was just written: the clock runs an hour ahead so the monitor age has passed.
+        options_.clock = [] { return std::chrono::system_clock::now() + std::chrono::hours(1); };
+        Pass();
+    }
+    ~Session() {
+        gContinuousRun() = false;
+        gEngineServices() = EngineServices{};
+        gSettings().doc.reset();
+    }
+
+    // One pass: its image list, input exceptions, exceptions dump and summary.
+    void Pass() {
+        SetAttribute(GetSessionNode(doc_), "pass", std::to_string(++pass_));
+        BuildImageList({Tree().File("in")}, doc_, state_, options_);
+        ProcessInputExceptions(doc_, macros_, gSettings());
+        benchmark::DoNotOptimize(DumpExceptions(doc_, false));
+        benchmark::DoNotOptimize(ResultsSummary(doc_));
+    }
+
+    std::size_t Files() const { return state_.Count(); }
+
+private:
+    test::PlainProcessing processing_{5};
+    XmlDoc doc_;
+    ImageListState state_;
+    ImageListOptions options_;
+    MacroContext context_;
+    clsMacros macros_{context_, gSettings()};
+    int pass_ = 0;
+};
+
+double HeapInUseKb() { return static_cast<double>(mallinfo2().uordblks) / 1024.0; }
+
+void BM_EmptyPass(benchmark::State& state) {
+    Session session;
+    for (int i = 0; i < state.range(0); ++i) session.Pass();
+    for (auto _ : state) session.Pass();
+    state.counters["files"] = static_cast<double>(session.Files());
+    state.counters["earlier_passes"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_EmptyPass)->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_EmptyPassMemory(benchmark::State& state) {
+    double after50 = 0, atEnd = 0;
+    for (auto _ : state) {
+        Session session;
+        for (int i = 0; i < 50; ++i) session.Pass();
+        after50 = HeapInUseKb();
+        for (int i = 50; i < state.range(0); ++i) session.Pass();
+        atEnd = HeapInUseKb();
+    }
+    state.counters["heap_after_50_kB"] = after50;
+    state.counters["heap_at_end_kB"] = atEnd;
+    state.counters["growth_kB"] = atEnd - after50;
+}
+BENCHMARK(BM_EmptyPassMemory)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_EmptyPassVsFind(benchmark::State& state) {
+    Session session;
+    const std::string tool = "find '" + Tree().File("in") + "' -type f -printf '%p %s %T@\\n' >/dev/null";
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        for (int round = 0; round < 7; ++round) {
+            auto start = std::chrono::steady_clock::now();
+            session.Pass();
+            ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            start = std::chrono::steady_clock::now();
+            if (std::system(tool.c_str()) != 0) state.SkipWithError("find failed");
+            theirs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.SetIterationTime(Median(ours));
+    }
+    state.counters["ours_ms"] = Median(ours) * 1e3;
+    state.counters["find_ms"] = Median(theirs) * 1e3;
+    state.counters["x_find"] = Median(ours) / Median(theirs);
+}
+BENCHMARK(BM_EmptyPassVsFind)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+}  // namespace
