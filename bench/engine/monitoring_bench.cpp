@@ -34,23 +34,10 @@ namespace {
 using namespace sv;
 namespace vt = sv::vx::test;
 
-constexpr int kFolders = 100;
-constexpr int kFilesPerFolder = 100;
-
-// The input tree, made once.
-const vt::TempDir& Tree() {
-    static vt::TempDir dir;
-    static bool made = false;
-    if (!made) {
-        vt::WriteTiff(dir.File("seed.tif"), {vt::MakePattern(32, 32, 1)});
-        const auto bytes = vt::ReadBytes(dir.File("seed.tif"));
-        for (int f = 0; f < kFolders; ++f) {
-            const std::string folder = dir.File("in/f" + std::to_string(f));
-            std::filesystem::create_directories(folder);
-            for (int i = 0; i < kFilesPerFolder; ++i) vt::WriteBytes(folder + "/p" + std::to_string(i) + ".tif", bytes);
-        }
-        made = true;
-    }
+// The input tree of 100 folders of 100 small TIFFs, made once; its exceptions folder beside it.
+const vt::TempDir& Folders() {
+    static const vt::TempDir dir;
+    static const std::string made = vt::WriteTiffTree(dir.File("in"), 100, 100);
     return dir;
 }
 
@@ -64,7 +51,7 @@ public:
         gSettings().doc = OpenXml(
             "<SortivoProject><Root><Input><Tiff>1</Tiff><Subfolders>1</Subfolders><Sort>100</Sort>"
             "<MonitorAge>1</MonitorAge><Exception>101</Exception></Input><Output><ExceptionFolder>" +
-            Tree().File("exceptions") + "</ExceptionFolder></Output></Root></SortivoProject>");
+            Folders().File("exceptions") + "</ExceptionFolder></Output></Root></SortivoProject>");
         doc_ = NewXmlDocument(kResultsRoot);
         // The tree was just written: the clock runs an hour ahead so the monitor age has passed.
         options_.clock = [] { return std::chrono::system_clock::now() + std::chrono::hours(1); };
@@ -79,7 +66,7 @@ public:
     // One pass: its image list, input exceptions, exceptions dump and summary.
     void Pass() {
         SetAttribute(GetSessionNode(doc_), "pass", std::to_string(++pass_));
-        BuildImageList({Tree().File("in")}, doc_, state_, options_);
+        BuildImageList({Folders().File("in")}, doc_, state_, options_);
         ProcessInputExceptions(doc_, macros_, gSettings());
         benchmark::DoNotOptimize(DumpExceptions(doc_, false));
         benchmark::DoNotOptimize(ResultsSummary(doc_));
@@ -130,7 +117,7 @@ double Median(std::vector<double> v) {
 
 void BM_EmptyPassVsFind(benchmark::State& state) {
     Session session;
-    const std::string tool = "find '" + Tree().File("in") + "' -type f -printf '%p %s %T@\\n' >/dev/null";
+    const std::string tool = "find '" + Folders().File("in") + "' -type f -printf '%p %s %T@\\n' >/dev/null";
     std::vector<double> ours, theirs;
     for (auto _ : state) {
         for (int round = 0; round < 7; ++round) {

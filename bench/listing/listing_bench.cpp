@@ -30,18 +30,7 @@ constexpr int kFilesPerFolder = 100;
 
 const vt::TempDir& Tree() {
     static vt::TempDir dir;
-    static bool made = false;
-    if (!made) {
-        const sv::vx::Raster page = vt::MakePattern(32, 32, 1);
-        vt::WriteTiff(dir.File("seed.tif"), {page});
-        const auto bytes = vt::ReadBytes(dir.File("seed.tif"));
-        for (int f = 0; f < kFolders; ++f) {
-            const std::string folder = dir.File("in/f" + std::to_string(f));
-            std::filesystem::create_directories(folder);
-            for (int i = 0; i < kFilesPerFolder; ++i) vt::WriteBytes(folder + "/p" + std::to_string(i) + ".tif", bytes);
-        }
-        made = true;
-    }
+    static const std::string made = vt::WriteTiffTree(dir.File("in"), kFolders, kFilesPerFolder);
     return dir;
 }
 

@@ -400,6 +400,20 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     if (!out) Fail("cannot write " + path);
 }
 
+std::string WriteTiffTree(const std::string& root, int folders, int filesPerFolder) {
+    std::filesystem::create_directories(root);
+    const std::string seed = root + "/.seed.tif";
+    WriteTiff(seed, {MakePattern(32, 32, 1)});
+    const auto bytes = ReadBytes(seed);
+    std::filesystem::remove(seed);
+    for (int f = 0; f < folders; ++f) {
+        const std::string folder = root + "/f" + std::to_string(f);
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < filesPerFolder; ++i) WriteBytes(folder + "/p" + std::to_string(i) + ".tif", bytes);
+    }
+    return root;
+}
+
 long CountDifferentPixels(const Raster& a, const Raster& b) {
     if (a.width != b.width || a.height != b.height || a.bitsPerPixel != b.bitsPerPixel) return -1;
     long diff = 0;

@@ -84,6 +84,10 @@ void WritePdf(const std::string& path, const std::vector<PdfPage>& pages, const 
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
+// An input tree of small one-page TIFFs below root: folders "f0", "f1"... each holding files
+// "p0.tif", "p1.tif"... of the same bytes. Returns root.
+std::string WriteTiffTree(const std::string& root, int folders, int filesPerFolder);
+
 // Pixels that differ between two rasters of the same size and depth (-1 when size or depth differ).
 long CountDifferentPixels(const Raster& a, const Raster& b);
 
