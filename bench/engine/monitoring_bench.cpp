@@ -2,8 +2,8 @@
 // first pass stay in the input folders (100 folders of 100 small TIFFs): the image list, the
 // input exceptions, the exceptions dump and the pass summary of one pass.
 // BM_EmptyPass times such passes after a number of earlier empty passes (the cost must not grow
-// with them); BM_EmptyPassMemory runs many empty passes and reports the heap in use after the
-// first 50 and at the end (it must not grow); BM_EmptyPassVsFind times an empty pass and
+// with them); BM_EmptyPassMemory runs 1,000 empty passes and reports the heap in use after
+// 100, 500 and 1,000 (it must not grow); BM_EmptyPassVsFind times an empty pass and
 // `find -printf` listing the same tree with names, sizes and times, and reports their ratio.
 #include "engine/ImageList.h"
 #include "engine/InputExceptions.h"
@@ -96,19 +96,22 @@ void BM_EmptyPass(benchmark::State& state) {
 BENCHMARK(BM_EmptyPass)->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_EmptyPassMemory(benchmark::State& state) {
-    double after50 = 0, atEnd = 0;
+    // A long-lived XML document may hold one more page of its allocator (32 kB) from time to
+    // time; growth with the number of passes would show as a rise from mark to mark.
+    const int marks[] = {100, 500, 1000};
+    double heap[3] = {};
     for (auto _ : state) {
         Session session;
-        for (int i = 0; i < 50; ++i) session.Pass();
-        after50 = HeapInUseKb();
-        for (int i = 50; i < state.range(0); ++i) session.Pass();
-        atEnd = HeapInUseKb();
+        int passes = 1;
+        for (int m = 0; m < 3; ++m) {
+            for (; passes < marks[m]; ++passes) session.Pass();
+            heap[m] = HeapInUseKb();
+        }
     }
-    state.counters["heap_after_50_kB"] = after50;
-    state.counters["heap_at_end_kB"] = atEnd;
-    state.counters["growth_kB"] = atEnd - after50;
+    for (int m = 0; m < 3; ++m) state.counters["heap_" + std::to_string(marks[m]) + "_kB"] = heap[m];
+    state.counters["growth_kB"] = heap[2] - heap[0];
 }
-BENCHMARK(BM_EmptyPassMemory)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EmptyPassMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
