@@ -8,7 +8,6 @@
 #include "foundation/MruList.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilStrings.h"
-#include "listing/CFrontRearName.h"
 #include "listing/basPageList.h"
 #include "processing/BarcodeNameText.h"
 #include "processing/OutputFolders.h"
@@ -119,7 +118,6 @@ std::string InputReport(pugi::xml_node file) {
     });
     return text;
 }
-
 
 }  // namespace
 

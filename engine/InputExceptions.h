@@ -1,7 +1,7 @@
 // What a pass reports of its problems: the input-exceptions step (every input file of the pass
-// with an exception is copied into the exceptions folder, with a text report beside the copy),
-// the exceptions dump (short for the pass summary's "passExceptions" message, long for the
-// exceptions dump file) and the text of the "passSummary" message.
+// with an exception is copied into the exceptions folder, with a text report beside the copy)
+// and the text of the "passSummary" message. The exceptions listing of the "passExceptions"
+// message is DumpExceptions of reports/ExceptionsDump.h.
 //
 // Threads: the session's thread only (they read the settings and the macro table).
 #pragma once
@@ -29,7 +29,6 @@ void ProcessInputExceptions(const XmlDoc& doc, clsMacros& macros, const clsXmlSe
 // The same with the program's macro table and settings.
 void ProcessInputExceptions(const XmlDoc& doc);
 
-// (The exceptions listing of a results document is reports/ExceptionsDump.h's DumpExceptions.)
 // The pass summary: images listed and measured in the whole document, the time since the
 // session start (gSessionTimer), the time per measured page, and "PROCESSING ABORTED" when the
 // state (gState) is terminating and not every image was measured. A part that fails is left out.

@@ -14,6 +14,7 @@
 #include "foundation/clsXmlSettings.h"
 #include "processing/MacroContext.h"
 #include "processing/clsMacros.h"
+#include "reports/ExceptionsDump.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PlainProcessing.h"
 
