@@ -329,6 +329,28 @@ GreyPage PrepareGreyPage(const Raster& raster) {
     return page;
 }
 
+namespace {
+
+long long FloorDiv(long long a, long long b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The x of [lo, hi) for which 0 <= start + x * step < limit.
+void InsideRange(long long start, long long step, long long limit, long long& lo, long long& hi) {
+    if (step > 0) {
+        lo = std::max(lo, FloorDiv(-start + step - 1, step));
+        hi = std::min(hi, FloorDiv(limit - 1 - start, step) + 1);
+    } else if (step < 0) {
+        const long long d = -step;
+        hi = std::min(hi, FloorDiv(start, d) + 1);
+        lo = std::max(lo, FloorDiv(start - limit, d) + 1);
+    } else if (start < 0 || start >= limit) {
+        hi = lo;
+    }
+}
+
+}  // namespace
+
 void RotateGreyInto(const GreyView& src, double degrees, RotatedImage& r) {
     r.degrees = degrees;
     const double a = degrees * kPi / 180.0;
@@ -339,17 +361,20 @@ void RotateGreyInto(const GreyView& src, double degrees, RotatedImage& r) {
     r.image.width = w;
     r.image.height = h;
     r.image.pixels.assign(static_cast<std::size_t>(w) * h, 255);
+    // Each row walks a source line in 16.16 fixed point, only over the stretch that lies on the
+    // source (the rest stays white).
+    const long long stepX = std::llround(c * 65536.0), stepY = std::llround(-s * 65536.0);
+    const long long limitX = static_cast<long long>(src.width) << 16, limitY = static_cast<long long>(src.height) << 16;
     for (int y = 0; y < h; ++y) {
-        std::uint8_t* dst = r.image.Row(y);
         const PagePoint start = r.toSource(0.5, y + 0.5);
-        // Walk the source line in 16.16 fixed point.
-        long long fx = std::llround(start.x * 65536.0), fy = std::llround(start.y * 65536.0);
-        const long long stepX = std::llround(c * 65536.0), stepY = std::llround(-s * 65536.0);
-        for (int x = 0; x < w; ++x, fx += stepX, fy += stepY) {
-            const long long ix = fx >> 16, iy = fy >> 16;
-            if (ix >= 0 && iy >= 0 && ix < src.width && iy < src.height)
-                dst[x] = src.data[iy * src.stride + ix];
-        }
+        const long long startX = std::llround(start.x * 65536.0), startY = std::llround(start.y * 65536.0);
+        long long lo = 0, hi = w;
+        InsideRange(startX, stepX, limitX, lo, hi);
+        InsideRange(startY, stepY, limitY, lo, hi);
+        std::uint8_t* dst = r.image.Row(y);
+        long long fx = startX + lo * stepX, fy = startY + lo * stepY;
+        for (long long x = lo; x < hi; ++x, fx += stepX, fy += stepY)
+            dst[x] = src.data[(fy >> 16) * src.stride + (fx >> 16)];
     }
 }
 
