@@ -129,7 +129,7 @@ bool DoBarcodeReading(const XmlDoc& doc, const StopHook& stop) {
         proc.bFirstPageOnly = mode == kRenameMode;
         proc.bAlsoSecondPage = mode == kRenameMode && gSettings().GetInteger("Doc\\FileMode", 0) == kFolderIdPage;
         proc.bProcessImageWithResults = false;
-        proc.Process(doc, stop);
+        proc.ProcessPages(doc, stop);
     } catch (...) {
         const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
         gFatalError() = e.description();

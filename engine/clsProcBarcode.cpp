@@ -119,6 +119,12 @@ std::string clsProcBarcode::Process(const XmlDoc& document) { return Process(doc
 
 std::string clsProcBarcode::Process(const XmlDoc& document, const StopHook& stop) {
     if (!document) return "";
+    ProcessPages(document, stop);
+    return XmlText(document);
+}
+
+void clsProcBarcode::ProcessPages(const XmlDoc& document, const StopHook& stop) {
+    if (!document) return;
     struct Scope {
         ForwardStop& forward;
         const StopHook* before;
@@ -129,6 +135,9 @@ std::string clsProcBarcode::Process(const XmlDoc& document, const StopHook& stop
             forward.target_ = before;
             opener.reset();
             page = pugi::xml_node();
+            // The reading state points into the document, which may go once the run ends.
+            gCurrentImageNode() = pugi::xml_node();
+            gCurrentResultsNode() = pugi::xml_node();
             if (!image) return;
             image->SetStopHook(NeverStop());  // the processor's hook may not outlive the image
             gSdkObjects().image = image;
@@ -138,7 +147,7 @@ std::string clsProcBarcode::Process(const XmlDoc& document, const StopHook& stop
     opener_ = gSdkObjects().image;
 
     const bool testBlank = gSettings().GetInteger("Doc\\DeleteBlankPage", 0) != 0;
-    if (cReaders.empty()) return XmlText(document);
+    if (cReaders.empty()) return;
 
     const pugi::xml_node session = GetSessionNode(document);
     std::vector<std::string> testIds;
@@ -153,7 +162,6 @@ std::string clsProcBarcode::Process(const XmlDoc& document, const StopHook& stop
         if (stop.StopRequested()) break;
         ProcessFile(file, testIds, testBlank);
     }
-    return XmlText(document);
 }
 
 void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::string>& testIds, bool testBlank) {

@@ -69,6 +69,8 @@ public:
     // the stop hook before every file and page; returns the document's XML text ("" for null).
     std::string Process(const XmlDoc& document, const StopHook& stop);
     std::string Process(const XmlDoc& document);  // stopped by the main window's run controls
+    // Process without the document's text (the reading step of a session, which does not use it).
+    void ProcessPages(const XmlDoc& document, const StopHook& stop);
     // Removes the test definitions (and their results) of every reader's class.
     std::string Purge(const XmlDoc& document);
     // No limit, no readers, no scripts.

@@ -1,6 +1,7 @@
 #include "reports/ReportWriter.h"
 
 #include "engine/core/ExceptionRecords.h"
+#include "engine/core/NumberFormat.h"
 #include "engine/core/SessionResults.h"
 #include "foundation/ErrorCatalogue.h"
 #include "foundation/SvError.h"
@@ -121,14 +122,7 @@ clsReport& cReports::Add(std::unique_ptr<clsReport> report) {
     return *items_.back();
 }
 
-std::string ReportDateText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
-    return buffer;
-}
+std::string ReportDateText() { return NowLocalText("%Y-%m-%d %H:%M:%S"); }
 
 std::string FormatReportField(std::string& line, const std::string& field, const std::string& separator,
                               clsMacros& table) {

@@ -49,4 +49,13 @@ std::string NowGeneralDateText() {
     return automation::FormatGeneralDate(serial);
 }
 
+std::string NowLocalText(const char* pattern) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    const std::size_t length = std::strftime(text, sizeof text, pattern, &local);
+    return std::string(text, length);
+}
+
 }  // namespace sv

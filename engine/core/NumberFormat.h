@@ -20,4 +20,7 @@ std::string FormatNumberPattern(double value, const std::string& pattern);
 // The current local date and time in the general date form (short date, a blank, long time).
 std::string NowGeneralDateText();
 
+// The current local date and time by a strftime pattern ("%Y-%m-%d_%H-%M-%S").
+std::string NowLocalText(const char* pattern);
+
 }  // namespace sv

@@ -1,0 +1,134 @@
+// The session log and the stored sessions: the results document with its project, written whole
+// at the end of every pass.
+#include "engine/clsSession.h"
+
+#include "engine/core/DataFolders.h"
+#include "engine/core/RunState.h"
+#include "engine/core/SessionResults.h"
+#include "foundation/ReplacingFile.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
+#include "foundation/XmlEncoding.h"
+#include "foundation/clsXmlSettings.h"
+#include "panels/ProjectDocument.h"
+
+#include <array>
+#include <cstring>
+
+namespace sv {
+
+namespace {
+
+constexpr const char* kLogSource = "DoLogging";
+constexpr const char* kLineBreak = "\r\n";
+
+// Elements a reader of the log looks for, each put on a line of its own (with its indent).
+struct LogBreak {
+    const char* start;
+    const char* indent;
+};
+constexpr std::array<LogBreak, 10> kLogBreaks{{
+    {"<folder", ""},
+    {"<session", ""},
+    {"<file", ""},
+    {"<image", "  "},
+    {"<Results", "    "},
+    {"<Barcode", "      "},
+    {"<TestDefinition", ""},
+    {"<property", "  "},
+    {"<report", ""},
+    {"<project", ""},
+}};
+
+std::string WithLineBreaks(const std::string& xml) {
+    std::string out;
+    out.reserve(xml.size() + xml.size() / 8);
+    for (std::size_t i = 0; i < xml.size(); ++i) {
+        if (xml[i] == '<') {
+            for (const LogBreak& b : kLogBreaks) {
+                if (xml.compare(i, std::strlen(b.start), b.start) == 0) {
+                    out += kLineBreak;
+                    out += b.indent;
+                    break;
+                }
+            }
+        }
+        out += xml[i];
+    }
+    return out;
+}
+
+// The declaration names ISO-8859-1 once (the serialised text already names its encoding) and
+// says nothing of standalone.
+std::string FixDeclaration(std::string text) {
+    const std::size_t end = text.find("?>");
+    if (end == std::string::npos) return text;
+    if (text.compare(0, 5, "<?xml") == 0 && text.substr(0, end).find("encoding=") == std::string::npos)
+        text.insert(end, " encoding='ISO-8859-1' ");
+    for (const char* standalone : {" standalone=\"yes\"", " standalone='yes'"}) {
+        const std::size_t at = text.find(standalone);
+        if (at != std::string::npos && at < text.find("?>")) {
+            text.erase(at, std::strlen(standalone));
+            break;
+        }
+    }
+    return text;
+}
+
+void WriteWhole(const std::string& path, const std::string& bytes) {
+    if (const int error = ReplaceFileContent(path, bytes); error != 0)
+        RaiseError(err::kGeneral, kLogSource,
+                   "The session log cannot be written: " + path + " (" + std::strerror(error) + ")");
+}
+
+}  // namespace
+
+std::string SessionLogText(const XmlDoc& doc) { return FixDeclaration(WithLineBreaks(XmlText(doc))); }
+
+void clsSession::DoLogging(const XmlDoc& doc, std::int32_t phase) {
+    if (!doc) return;
+    if (!(phase == EExecPhase::eepAll || (phase & EExecPhase::eepLogging) != 0 || gScriptTestMode())) return;
+    for (const pugi::xpath_node& old : doc->select_nodes("//project")) old.node().parent().remove_child(old.node());
+    pugi::xml_node session = GetSessionNode(doc);
+    if (const XmlDoc& project = gSettings().doc) {
+        std::string bytes = EncodeProjectText(project);
+        bytes.push_back('\0');
+        SetBinBase64Value(session.append_child("project"), bytes);
+    }
+    const std::string file = SessionLogFile(doc);
+    CreateFolderPath(GetParentFolderName(file), false);
+    const std::string bytes = xml::XmlFileBytes(SessionLogText(doc));
+    WriteWhole(file, bytes);
+    std::string resultsFile;
+    if (const auto& hook = gSessionHooks().resultFileOption) resultsFile = hook();
+    if (!resultsFile.empty()) {
+        CreateFolderPath(GetParentFolderName(resultsFile), false);
+        WriteWhole(resultsFile, bytes);
+    }
+}
+
+std::string clsSession::SessionLogFile(const XmlDoc& doc) const {
+    pugi::xml_node session = GetSessionNode(doc);
+    std::string name = GetAttribute(session, "sessionId", "");
+    const std::string computer = GetAttribute(session, "computer", "");
+    if (!computer.empty()) name += "." + computer;
+    return GetSessionsFolder() + name + ".svr.xml";
+}
+
+void clsSession::DoLoggingToFolder(const XmlDoc& doc, const std::string& sLogPath, bool bErr, std::int32_t) {
+    try {
+        if (!CreateFolderPath(sLogPath, false)) return;
+    } catch (...) {
+        return;
+    }
+    const std::string path = AddBackslash(sLogPath) + "$Session.svr.xml";
+    bool saved = false;
+    try {
+        saved = SaveXml(doc, path);
+    } catch (...) {
+        saved = false;
+    }
+    if (!saved && bErr) RaiseError(err::kGeneral, kAppErrorSource, "Permission denied to write Results File: " + path);
+}
+
+}  // namespace sv

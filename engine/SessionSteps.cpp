@@ -1,0 +1,91 @@
+// The steps of a pass that hand the results document to the layers above the reading: the
+// documents phase, the selected reports and the post-processing of the inputs; and the script
+// test run, a session of image list and reading only.
+#include "engine/clsSession.h"
+
+#include "engine/core/RunState.h"
+#include "engine/core/SessionResults.h"
+#include "engine/core/StatusEvents.h"
+#include "foundation/MessageBox.h"
+#include "panels/PostProcessing.h"
+#include "panels/oucProfile.h"
+#include "processing/DocumentsPhase.h"
+#include "processing/OutputFolders.h"
+#include "processing/ScriptOptimizer.h"
+#include "processing/clsMacros.h"
+#include "reports/SvReports.h"
+
+namespace sv {
+
+void clsSession::DoProcessDocs(const XmlDoc& doc) {
+    if (IsDocumentMode()) {
+        RaisePhaseChange(statusphase::kCreateDocument);
+        CreateDocuments(doc, gMacros());
+    }
+    RaisePhaseChange("");
+}
+
+void clsSession::DoProcessReports(XmlDoc& doc) {
+    ReportRun run{gMacros(), gRunControl()};
+    SvReports::FromSettings(gSettings()).ProcessResults(doc, run);
+    RaisePhaseChange("");
+}
+
+void clsSession::DoPostProcessing() {
+    RaisePhaseChange(statusphase::kPostProcessing);
+    if (oucProfile* profile = gSessionHooks().profile) profile->ProcessResults(SessionDoc());
+    else PostProcessInputFiles(SessionDoc(), gMacros());
+    RaisePhaseChange("");
+}
+
+namespace {
+
+// Leaves the script test mode however the test run ends.
+class ScriptTestMode {
+public:
+    ScriptTestMode() { gScriptTestMode() = true; }
+    ~ScriptTestMode() { gScriptTestMode() = false; }
+    ScriptTestMode(const ScriptTestMode&) = delete;
+    ScriptTestMode& operator=(const ScriptTestMode&) = delete;
+};
+
+MsgAnswer Ask(const std::string& text) {
+    MessageBoxRequest request;
+    request.text = text;
+    request.buttons = MsgButtons::YesNo;
+    request.icon = MsgIcon::Question;
+    request.defaultAnswer = MsgAnswer::No;
+    return ShowMessageBox(request);
+}
+
+}  // namespace
+
+std::string clsSession::FindScripts() {
+    const ScriptTestMode testMode;
+    std::string sources;
+    BuildSources(sources);
+    XmlDoc doc;
+    DoExecPhase(false, doc, EExecPhase::eepListImages | EExecPhase::eepReadBarcodes, false);
+    if (!SessionDoc()) return "";
+    // The optimiser takes pages out of the document it is given; the session keeps its own.
+    XmlDoc copy = std::make_shared<pugi::xml_document>();
+    copy->reset(*SessionDoc());
+    const std::vector<ScriptTally> found = OptimizeScripts(copy, GetScriptsFolder());
+    if (found.empty()) {
+        const MsgAnswer answer = Ask(
+            "No scripts improving recognition are identified\n\nDo you want to clear any selected scripts?");
+        return answer == MsgAnswer::Yes ? "No_Script" : "";
+    }
+    const bool one = found.size() == 1;
+    std::string text = std::string("The following script") + (one ? "" : "s") + " improving recognition " +
+                       (one ? "is" : "are") + " identified\n\n";
+    std::string chosen = "No_Script ";
+    for (const ScriptTally& script : found) {
+        text += script.shortName + "\n";
+        chosen += script.shortName + " ";
+    }
+    text += std::string("\nDo you want to use ") + (one ? "it" : "them") + "?";
+    return Ask(text) == MsgAnswer::Yes ? chosen : "";
+}
+
+}  // namespace sv

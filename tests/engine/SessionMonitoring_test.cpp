@@ -1,0 +1,163 @@
+// Monitoring sessions: passes repeated after each wait until Stop, files arriving between passes,
+// pause and resume through the Monitor command. The wait's sleeps are the test's own, so nothing
+// waits for real.
+#include "tests/engine/SessionFixture.h"
+
+#include "engine/core/EngineServices.h"
+#include "engine/core/RunState.h"
+#include "engine/core/SessionResults.h"
+#include "engine/core/StatusEvents.h"
+#include "foundation/UtilXmlAPI.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sv::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Records the phases the Status panel is shown.
+class PhaseLog final : public IStatusPanel {
+public:
+    void UpdateStatus(const XmlDoc& statusDoc) override {
+        const std::string phase = statusDoc->document_element().attribute("Phase").value();
+        const std::string event = statusDoc->document_element().attribute("Event").value();
+        if (event == "phaseChange" && !phase.empty()) phases.push_back(phase);
+    }
+    void DisplayText(const std::string&, bool) override {}
+    int Count(const std::string& phase) const {
+        int n = 0;
+        for (const std::string& p : phases) n += p == phase ? 1 : 0;
+        return n;
+    }
+    Names phases;
+};
+
+// The monitoring wait's sleeps; after the n-th wait (ten sleeps) the action of that wait runs.
+class WaitScript {
+public:
+    explicit WaitScript(std::map<int, std::function<void()>> actions) : actions_(std::move(actions)) {
+        gSessionHooks().sleep = [this](int) {
+            if (++sleeps_ % 10 != 0) return;
+            const auto action = actions_.find(sleeps_ / 10);
+            if (action != actions_.end()) action->second();
+        };
+    }
+    int Waits() const { return sleeps_ / 10; }
+
+private:
+    std::map<int, std::function<void()>> actions_;
+    int sleeps_ = 0;
+};
+
+void PressStop() {
+    RaiseStateUpdate(SVState::terminating);
+    gRunControl().SetStopEnabled(false);
+}
+
+TEST_F(SessionTest, AMonitoringSessionTakesTheFilesThatArriveUntilStopped) {
+    PhaseLog phases;
+    gEngineServices().statusPanel = &phases;
+    DocumentProject(101, 3);
+    // Files changed within a minute are left for a later pass. The listing's clock runs two
+    // minutes ahead while the files written so far are to count as old, else it is the real one.
+    Set("Input\\MonitorAge", "1");
+    std::chrono::minutes ahead{2};
+    gSessionHooks().listClock = [&] { return std::chrono::system_clock::now() + ahead; };
+    MakeInput("a.tif", {"C:A1", ""});
+    // d.tif is copied in slowly, half of it in one wait and the rest in a later one.
+    const std::string slow = MakeInput("d.tif", {"C:D1"});
+    const std::string slowBytes = ReadText(slow);
+    std::filesystem::remove(slow);
+    std::int32_t stateWhileResumed = 0;
+    bool activeWhileResumed = false;
+    const WaitScript waits({
+        {1, [&] { MakeInput("b.tif", {"C:B1"}); }},
+        // Pause: the wait repeats and no pass starts.
+        {2, [&] {
+             RaiseStateUpdate(SVState::Pausing);
+             gRunControl().SetPauseEnabled(false);
+             WriteText(slow, slowBytes.substr(0, slowBytes.size() / 2));
+             ahead = std::chrono::minutes(0);
+         }},
+        {3, [&] { EXPECT_EQ(gState(), SVState::Pausing); }},
+        // The Monitor command resumes: the session call returns at once, the state is monitoring.
+        {4, [&] {
+             RaiseStateUpdate(SVState::running);
+             gRunControl().SetPauseEnabled(true);
+             XmlDoc none;
+             gSession().DoExec(false, none, true);
+             stateWhileResumed = gState();
+             activeWhileResumed = gSessionActive();
+         }},
+        {5, [&] {
+             WriteText(slow, slowBytes);
+             MakeInput("c.pdf", {"C:C1", ""});
+         }},
+        // Some time later the copies have been left alone long enough.
+        {6, [&] { ahead = std::chrono::minutes(2); }},
+        {7, [] { PressStop(); }},
+    });
+    XmlDoc doc;
+    std::string sources;
+    gSession().BuildSources(sources);
+    gSession().DoExec(false, doc, true);
+
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(gFatalError(), "");
+    EXPECT_EQ(waits.Waits(), 7);
+    EXPECT_EQ(stateWhileResumed, SVState::monitoring);
+    EXPECT_TRUE(activeWhileResumed);
+    EXPECT_FALSE(gSessionActive());
+    EXPECT_EQ(gState(), SVState::stopped);
+    EXPECT_EQ(GetAttribute(GetSessionNode(doc), "pass"), "5");
+    EXPECT_EQ(phases.Count("MONITORING INPUT"), 5);
+    EXPECT_EQ(phases.Count("DONE"), 1);
+    EXPECT_EQ(Documents(doc), (std::map<std::string, Names>{{"A1.tif", {"a.tif#1", "a.tif#2"}},
+                                                            {"B1.tif", {"b.tif#1"}},
+                                                            {"C1.tif", {"c.pdf#1", "c.pdf#2"}},
+                                                            {"D1.tif", {"d.tif#1"}}}));
+    EXPECT_EQ(ExceptionTexts(doc), Names{});
+    ExpectPagesEqualTheirSources(doc);
+    EXPECT_EQ(FilesIn(processed), (Names{"a.tif", "b.tif", "c.pdf", "d.tif"}));
+    // Each file was taken once: a and b in the passes after they arrived, the slow copy d and
+    // c only once they had been left alone for the monitor age (passes 3 and 4 took nothing).
+    Names taken;
+    for (const pugi::xpath_node& f : doc->select_nodes("//file"))
+        taken.push_back(GetAttribute(f.node(), "pass") + ":" + GetAttribute(f.node(), "images"));
+    EXPECT_EQ(taken, (Names{"1:2", "2:1", "5:2", "5:1"}));
+
+    // One stored session holding every pass, with one project.
+    const XmlDoc stored = OpenXml(gSession().SessionLogFile(doc));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->select_nodes("//file").size(), 4u);
+    EXPECT_EQ(stored->select_nodes("//project").size(), 1u);
+    gEngineServices().statusPanel = nullptr;
+}
+
+TEST_F(SessionTest, StopDuringTheWaitEndsTheSessionAfterTheCurrentSecond) {
+    DocumentProject(101, 3);
+    MakeInput("a.tif", {"C:A1"});
+    int sleeps = 0;
+    gSessionHooks().sleep = [&](int) {
+        if (++sleeps == 3) PressStop();
+    };
+    XmlDoc doc;
+    std::string sources;
+    gSession().BuildSources(sources);
+    gSession().DoExec(false, doc, true);
+    EXPECT_EQ(sleeps, 10);
+    EXPECT_EQ(GetAttribute(GetSessionNode(doc), "pass"), "1");
+    EXPECT_EQ(gState(), SVState::stopped);
+}
+
+}  // namespace
+}  // namespace sv::test

@@ -1,0 +1,167 @@
+// The session run itself: the checks before the first pass, the fatal errors that end a session,
+// the command-line entry and its exit code, the steps a phase value runs, and the status counts.
+#include "tests/engine/SessionFixture.h"
+
+#include "engine/core/ExceptionRecords.h"
+#include "engine/core/ResultsElements.h"
+#include "engine/core/RunState.h"
+#include "engine/core/SessionResults.h"
+#include "engine/core/StatusEvents.h"
+#include "foundation/UtilXmlAPI.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sv::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::string StatusMessage(const char* type) {
+    if (!gStatusDoc()) return "";
+    for (pugi::xml_node m : gStatusDoc()->document_element().children("Message"))
+        if (std::string(m.attribute("type").value()) == type) return m.text().get();
+    return "";
+}
+
+std::string StatusCount(const char* name) {
+    return gStatusDoc() ? gStatusDoc()->document_element().attribute(name).value() : "";
+}
+
+TEST_F(SessionTest, AFailedCheckEndsTheSessionBeforeAnyPassWithItsMessage) {
+    const struct {
+        const char* name;
+        std::function<void(SessionTest&)> setUp;
+        std::string message;
+    } cases[] = {
+        {"no sources", [](SessionTest& t) { t.Set("Input\\Source", "  "); }, "Input sources list is empty"},
+        {"no barcode selected", [](SessionTest& t) { t.Set("Barcode1\\Type", "101"); }, "No Barcodes are selected"},
+        {"the barcode settings", [](SessionTest& t) { t.Set("Doc\\FileName", t.out + "|<BcValue2>|.tif"); }, ""},
+        {"a selected report that cannot run",
+         [](SessionTest& t) {
+             t.Set("Reports\\Reports1", "<SvReports><Report name='Broken' type='$RSES'><ReportBcs><Fields/></ReportBcs></Report></SvReports>");
+             t.Set("Reports\\Selected", "\"Broken\"");
+         },
+         "No fields specified for report 'Broken'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        DocumentProject(101, 3);
+        MakeInput("a.tif", {"C:DOC1"});
+        c.setUp(*this);
+
+        const XmlDoc doc = RunSession();
+        ASSERT_TRUE(doc);
+        ASSERT_FALSE(gFatalError().empty());
+        if (!c.message.empty()) EXPECT_EQ(gFatalError(), c.message);
+        EXPECT_EQ(gLastError(), gFatalError());
+        EXPECT_EQ(StatusMessage("sessionFatalException"), "FATAL EXCEPTION: " + gFatalError());
+        // Recorded on the session, logged, and nothing read or moved.
+        const pugi::xml_node session = GetSessionNode(doc);
+        EXPECT_EQ(GetXmlValue(session, "Exception"), gFatalError());
+        EXPECT_EQ(GetXmlValue(session, "Exception/@source"), "Sortivo");
+        EXPECT_TRUE(OpenXml(gSession().SessionLogFile(doc)));
+        EXPECT_EQ(doc->select_nodes("//file").size(), 0u);
+        EXPECT_EQ(FilesIn(in), Names{"a.tif"});
+        EXPECT_EQ(gState(), SVState::stopped);
+        EXPECT_FALSE(gRunControl().StopEnabled());
+    }
+}
+
+TEST_F(SessionTest, APassCountsItsPagesForTheStatusAndLeavesNoReadingStateBehind) {
+    DocumentProject(101, 3);
+    MakeInput("a.tif", {"C:DOC1", "", ""});
+    MakeInput("b.pdf", {"C:DOC2"});
+    const XmlDoc doc = RunSession();
+    EXPECT_EQ(gFatalError(), "");
+    EXPECT_EQ(StatusCount("InputFileCount"), "2");
+    EXPECT_EQ(StatusCount("InputPageCount"), "4");
+    EXPECT_EQ(StatusCount("MeasuredPageCount"), "4");
+    EXPECT_EQ(StatusCount("Phase"), "DONE");
+    EXPECT_NE(StatusMessage("passSummary").find("RESULTS SUMMARY"), std::string::npos);
+    EXPECT_FALSE(gCurrentImageNode());
+    EXPECT_FALSE(gCurrentResultsNode());
+    EXPECT_EQ(GetAttribute(GetSessionNode(doc), "pass"), "1");
+}
+
+TEST_F(SessionTest, TheReadingPhaseAloneReadsButWritesNoDocumentReportOrMove) {
+    DocumentProject(101, 3);
+    MakeInput("a.tif", {"C:DOC1", ""});
+    XmlDoc doc;
+    std::string sources;
+    gSession().BuildSources(sources);
+    gSession().DoExecPhase(false, doc, 4, false);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->select_nodes("//Barcode").size(), 1u);
+    EXPECT_EQ(doc->select_nodes("//document").size(), 0u);
+    EXPECT_EQ(FilesIn(in), Names{"a.tif"});
+    EXPECT_EQ(FilesIn(out), Names{});
+    // Neither logged (no logging bit: no project element) nor summarised (not a full pass).
+    EXPECT_EQ(doc->select_nodes("//project").size(), 0u);
+    EXPECT_EQ(StatusMessage("passSummary"), "");
+}
+
+TEST_F(SessionTest, TheCommandLineRunEndsWithTheExitCodeOfWhatItRecorded) {
+    int exits = 0;
+    gSessionHooks().exitWithErrors = [&] { ++exits; };
+    DocumentProject(101, 3);
+    MakeInput("a.tif", {"C:DOC1"});
+
+    CommandLineRun idle;
+    EXPECT_EQ(gSession().DoExecExternal(idle), 0);
+    EXPECT_FALSE(gSession().SessionDoc());
+
+    CommandLineRun run{true, true, true};  // a monitoring run option, but the only source is a file
+    Set("Input\\Source", in + "/a.tif");
+    EXPECT_EQ(gSession().DoExecExternal(run), 0);
+    EXPECT_FALSE(run.autoRun);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(GetAttribute(GetSessionNode(gSession().SessionDoc()), "pass"), "1");
+    EXPECT_EQ(gCmdErrors(), "");
+
+    // A fatal error is never exit code 0: here the input folder names no file types.
+    MakeInput("b.tif", {"C:DOC2"});
+    Set("Input\\Source", in);
+    Set("Input\\Tiff", "0");
+    Set("Input\\Pdf", "0");
+    Set("Input\\Jpeg", "0");
+    CommandLineRun again{true, false, true};
+    EXPECT_EQ(gSession().DoExecExternal(again), 1);
+    EXPECT_EQ(exits, 2);
+    EXPECT_FALSE(gFatalError().empty());
+    EXPECT_NE(gCmdErrors().find(gFatalError()), std::string::npos);
+
+    // So is a source text whose macro is unknown: no session runs at all.
+    Set("Input\\Source", "<NoSuchMacro>");
+    CommandLineRun unknown{true, false, false};
+    EXPECT_EQ(gSession().DoExecExternal(unknown), 1);
+    EXPECT_NE(gLastError().find("Unknown Macro"), std::string::npos);
+    EXPECT_EQ(exits, 2);
+}
+
+TEST_F(SessionTest, AResultsFileThatCannotBeWrittenIsAFatalErrorAndTheLogStaysWhole) {
+    DocumentProject(101, 3);
+    MakeInput("a.tif", {"C:DOC1"});
+    const std::string blocked = dir.Folder("results-is-a-folder");
+    const std::string outside = dir.path();
+    gSessionHooks().resultFileOption = [&] { return blocked; };
+    const XmlDoc doc = RunSession();
+    EXPECT_NE(gFatalError().find("cannot be written"), std::string::npos) << gFatalError();
+    EXPECT_TRUE(OpenXml(gSession().SessionLogFile(doc)));
+    EXPECT_EQ(FilesIn(outside).size(), 0u);  // no temporary file left beside the folder
+
+    const std::string results = root + "/results.xml";
+    gSessionHooks().resultFileOption = [&] { return results; };
+    const XmlDoc again = RunSession();
+    EXPECT_EQ(gFatalError(), "");
+    EXPECT_EQ(ReadText(results), ReadText(gSession().SessionLogFile(again)));
+}
+
+}  // namespace
+}  // namespace sv::test
