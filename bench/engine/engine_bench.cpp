@@ -19,6 +19,8 @@
 #include "tests/support/PlainProcessing.h"
 #include "tests/support/TempDir.h"
 
+#include "bench/engine/BenchMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -143,16 +145,6 @@ void BM_SeparationJobWithDespeckle(benchmark::State& state) { ReadPages(state, f
 void BM_ReportingJob(benchmark::State& state) { ReadPages(state, true, nullptr); }
 void BM_ReportingJobWithDespeckle(benchmark::State& state) { ReadPages(state, true, "Despeckle.cbs"); }
 
-// Resident and peak memory of the process, in MB, from /proc/self/status.
-double StatusMb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
-    return 0;
-}
-
 void BM_ThousandPagesMemory(benchmark::State& state) {
     PlainProcessing processing(2);
     PrepareEngine(processing);
@@ -162,14 +154,14 @@ void BM_ThousandPagesMemory(benchmark::State& state) {
     for (auto _ : state) {
         XmlDoc first = ResultsOf(inputs.separation, 10);
         proc->Process(first, gRunControl());
-        after100 = StatusMb("VmRSS");
+        after100 = bench::StatusMb("VmRSS");
         XmlDoc rest = ResultsOf(inputs.separation, 90);
         proc->Process(rest, gRunControl());
-        after1000 = StatusMb("VmRSS");
+        after1000 = bench::StatusMb("VmRSS");
     }
     state.counters["rss_after_100_MB"] = after100;
     state.counters["rss_after_1000_MB"] = after1000;
-    state.counters["peak_MB"] = StatusMb("VmHWM");
+    state.counters["peak_MB"] = bench::StatusMb("VmHWM");
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+// The separation job end to end through a whole session: listing, reading (Code 128, the first
+// barcode ends a page), the documents written as TIFF G4 (pages copied as stored, so lossless),
+// the session report, post-processing (inputs moved) and the session log. Inputs are A4 300-dpi
+// G4 TIFF files of ten pages, a separator page every five pages; 1,000 or 10,000 pages. Reported:
+// pages per second, the resident memory after the run and the process's peak, and the size of
+// the results document, which is what is allowed to grow with the pages.
+#include "engine/ReadingPhase.h"
+#include "engine/clsSession.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/RunState.h"
+#include "engine/core/SdkObjects.h"
+#include "engine/core/SessionResults.h"
+#include "foundation/PageReference.h"
+#include "foundation/UtilXmlAPI.h"
+#include "foundation/clsXmlSettings.h"
+#include "panels/ProjectDocument.h"
+#include "platform/vexilon/codecs/PageLoader.h"
+#include "processing/MacroCatalogue.h"
+#include "processing/ProcessingServices.h"
+#include "reports/SvReports.h"
+#include "tests/support/BarcodePages.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
+
+#include "bench/engine/BenchMemory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace sv;
+namespace fs = std::filesystem;
+
+constexpr int kPagesPerFile = 10;
+
+// One ten-page file of two documents: a Code 128 separator, then four pages of text.
+const std::string& SeparationFileBytes() {
+    static const std::string bytes = [] {
+        test::TempDir temp;
+        std::vector<vx::Raster> pages;
+        for (int i = 0; i < kPagesPerFile; ++i) {
+            vx::test::PageCanvas page(300);
+            page.AddTextClutter(static_cast<unsigned>(i + 1), 900, 3200);
+            if (i % 5 == 0)
+                page.Place(vx::test::ZxSymbol(ZXing::BarcodeFormat::Code128, "DOC-" + std::to_string(i)), 1200, 400, 3);
+            pages.push_back(page.Finish(1));
+        }
+        vx::test::TiffOptions g4;
+        g4.compression = 4;
+        const std::string path = temp.File("ten.tif");
+        vx::test::WriteTiff(path, pages, g4);
+        return test::ReadText(path);
+    }();
+    return bytes;
+}
+
+void Set(const std::string& path, const std::string& value) {
+    std::string xpath = path;
+    std::replace(xpath.begin(), xpath.end(), '\\', '/');
+    EnsureElementPath(gSettings().doc->document_element().first_child(), xpath, false).text().set(value.c_str());
+}
+// A separation project over the tree's input folder.
+void PrepareProject(const std::string& root) {
+    InitSdkObjects();
+    gEngineServices().processing = &gProcessingServices();
+    gSettings().doc = NewProjectDocument();
+    EnsureElementPath(gSettings().doc->document_element(), kProjectRootPath, false);
+    BuildMacroTable();
+    Set("Main\\Profile", "105");
+    Set("Doc\\Profile", "101");
+    Set("Doc\\FileMode", "101");
+    Set("Doc\\FileName", root + "/out|<InpFile>_<BcValue1>|.tif");
+    Set("Doc\\IfExists", "100");
+    Set("Doc\\SecondaryBc", "101");
+    Set("Barcode1\\Type", "3");
+    Set("Input\\Source", root + "/in");
+    Set("Input\\Tiff", "1");
+    Set("Input\\Sort", "100");
+    Set("Input\\Exception", "101");
+    Set("Output\\Root", root + "/out");
+    Set("Output\\ExceptionFolder", root + "/exc");
+    Set("Output\\PostProc", "101");
+    Set("Output\\PostProcFolder", root + "/processed");
+    SvReports reports;
+    reports.NewReport("$RSES", "Daily");
+    Set("Reports\\Reports1", reports.reportsText);
+    Set("Reports\\Selected", reports.selectedText);
+}
+
+void BM_SeparationSession(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    const std::string& bytes = SeparationFileBytes();
+    double seconds = 0;
+    std::size_t resultsBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::TempDir tree;
+        fs::create_directories(tree.path() + "/in");
+        for (int f = 0; f < pages / kPagesPerFile; ++f) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/in/scan%05d.tif", f);
+            test::WriteText(tree.path() + name, bytes);
+        }
+        PrepareProject(tree.path());
+        std::string sources;
+        gSession().BuildSources(sources);
+        XmlDoc doc;
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        gSession().DoExec(false, doc, false);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        state.PauseTiming();
+        if (!gFatalError().empty()) throw std::runtime_error("session failed: " + gFatalError());
+        const std::size_t documents = doc->select_nodes("//document").size();
+        if (documents != static_cast<std::size_t>(pages / 5)) throw std::runtime_error("wrong number of documents");
+        // Lossless: the first written page is the input page, pixel for pixel.
+        const pugi::xml_node page = doc->select_node("//document/page").node();
+        const std::string written = page.attribute("path").value();
+        const std::string source = page.attribute("source").value();
+        const std::string moved = tree.path() + "/processed/" + fs::path(StripPageQuery(source)).filename().string();
+        if (vx::test::CountDifferentPixels(vx::LoadPage(StripPageQuery(written), GetPageNumber(written)).raster,
+                                           vx::LoadPage(moved, GetPageNumber(source)).raster) != 0)
+            throw std::runtime_error("an output page differs from its input page");
+        resultsBytes = XmlText(doc).size();
+        state.counters["rss_after_MB"] = bench::StatusMb("VmRSS");
+        doc.reset();
+        SessionDoc().reset();
+        state.ResumeTiming();
+    }
+    state.counters["pages/s"] = static_cast<double>(pages) * static_cast<double>(state.iterations()) / seconds;
+    state.counters["peak_MB"] = bench::StatusMb("VmHWM");
+    state.counters["results_doc_MB"] = static_cast<double>(resultsBytes) / (1024.0 * 1024.0);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SeparationSession)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
