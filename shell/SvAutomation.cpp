@@ -1,0 +1,99 @@
+#include "shell/SvAutomation.h"
+
+#include "engine/core/RunState.h"
+#include "engine/core/StatusEvents.h"
+#include "processing/SourceList.h"
+
+namespace sv {
+
+namespace {
+
+bool SessionInProgress() { return gState() != SVState::stopped; }
+
+}  // namespace
+
+bool& gAutomationMode() {
+    static bool mode = false;
+    return mode;
+}
+
+SV::SV(IServiceTarget& target) : target_(target) { gAutomationMode() = true; }
+
+bool SV::QueueStart(std::int32_t queuedState) {
+    RaiseStateUpdate(queuedState);
+    if (gState() == queuedState) return true;
+    gLastError() = kEventsSuppressedStart;
+    return false;
+}
+
+bool SV::Process(std::int16_t& /*exitOnDone*/) {
+    gLastError().clear();
+    if (SessionInProgress()) {
+        gLastError() = kSessionInProgressStart;
+        return false;
+    }
+    return QueueStart(SVState::startProcessing);
+}
+
+bool SV::Monitor() {
+    gLastError().clear();
+    if (SessionInProgress()) {
+        gLastError() = kSessionInProgressStart;
+        return false;
+    }
+    if (!gRunControl().MonitorEnabled()) {
+        gLastError() = kNoInputFolder;
+        return false;
+    }
+    return QueueStart(SVState::startMonitoring);
+}
+
+bool SV::Configure(const std::string& configuration) {
+    gLastError().clear();
+    if (SessionInProgress()) {
+        gLastError() = kSessionInProgressConfigure;
+        return false;
+    }
+    return target_.LoadConfigFromFile(configuration, false);
+}
+
+std::string SV::GetSource() {
+    gLastError().clear();
+    return target_.InputSource().GetSourceText();
+}
+
+void SV::SetSource(const std::string& text) {
+    gLastError().clear();
+    if (SessionInProgress()) {
+        gLastError() = kSessionInProgressSource;
+        return;
+    }
+    target_.InputSource().SetSourceText(text);
+}
+
+std::string SV::AddSource(const std::string& src) {
+    gLastError().clear();
+    AddSourcePath(target_.InputSource(), src);
+    return {};
+}
+
+std::string SV::LastError() const { return gLastError(); }
+
+std::int32_t SV::state() const { return gState(); }
+
+std::string SV::Info(const std::string& /*infoType*/) const { return {}; }
+
+void SV::Cancel() {
+    if (gRunControl().StopEnabled()) target_.DoCancel();
+}
+
+void SV::Pause() {
+    if (gRunControl().PauseEnabled()) target_.DoPause();
+}
+
+void SV::DoExit() {
+    gAutomationMode() = false;
+    target_.CloseMainWindow();
+}
+
+}  // namespace sv

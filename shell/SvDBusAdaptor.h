@@ -1,0 +1,143 @@
+// The automation server: class SV on the D-Bus session bus, object path "/SV", interface
+// "org.koreth.Sortivo.SV", under the per-process name "org.koreth.Sortivo.p<pid>" and, when no
+// other instance holds it, the well-known name "org.koreth.Sortivo".
+//
+// Members: the methods Process(n) -> b, Monitor() -> b, Configure(s) -> b, AddSource(s) -> s,
+// Info(s) -> s, Cancel, Pause, DoExit, Show, Hide; the properties source (read and write),
+// LastError and state (read only); the signal CloseRequested, by which closing asks the
+// attached clients to let go.
+//
+// A client attaches with its first call: it gets its own SV (which sets gAutomationMode) and is
+// watched until its connection leaves the bus. Closing the main window while gAutomationMode is
+// set calls ReleaseAutomationClients, which sends CloseRequested and waits, letting events run,
+// until every attached client has left the bus or the time-out has passed; then closing goes on.
+//
+// Start-up: RegisterAutomationServer(target) once the main window (or its headless stand-in)
+// exists. Closing: ReleaseAutomationClients() before the unload, UnregisterAutomationServer()
+// at the unload.
+//
+// Threads: the user-interface thread only.
+#pragma once
+
+#include "shell/SvAutomation.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+class QDBusServiceWatcher;
+
+namespace sv {
+
+inline constexpr const char* kAutomationService = "org.koreth.Sortivo";
+inline constexpr const char* kAutomationPath = "/SV";
+inline constexpr const char* kAutomationInterface = "org.koreth.Sortivo.SV";
+// How long closing waits for attached clients to let go.
+inline constexpr int kAutomationReleaseMilliseconds = 10000;
+
+// The per-process name: "org.koreth.Sortivo.p<pid>".
+QString AutomationProcessService(long pid);
+
+class SvDBusAdaptor;
+
+// The object exported at /SV: keeps one SV per attached client and watches the clients.
+class SvAutomationServer : public QObject, protected QDBusContext {
+    Q_OBJECT
+public:
+    explicit SvAutomationServer(IServiceTarget& target, QObject* parent = nullptr);
+    ~SvAutomationServer() override;
+
+    // Exports the object on the connection and asks for the per-process name and, when it is
+    // free, the well-known one. True when the object and the per-process name are registered.
+    bool Register(QDBusConnection connection, long pid);
+    // Gives the names and the object back.
+    void Unregister();
+
+    // Whether the well-known name is ours.
+    bool HoldsWellKnownName() const { return holdsWellKnownName_; }
+    // The unique bus names of the attached clients still on the bus.
+    QSet<QString> AttachedClients() const { return clients_; }
+
+    // Sends CloseRequested and lets events run until every attached client has left the bus or
+    // timeoutMs have passed; true when none is left.
+    bool ReleaseClients(int timeoutMs);
+
+    // The SV of the calling client (attaching it on its first call).
+    SV& Caller();
+    // Answers the D-Bus call being served with an error (nothing outside a call).
+    void FailCall(const std::string& reason);
+
+Q_SIGNALS:
+    void ClientsLeft();
+
+private:
+    void ClientLeft(const QString& service);
+    void ForgetDepartedClients();
+
+    IServiceTarget& target_;
+    QDBusConnection connection_{QString()};
+    QString processService_;
+    bool registered_ = false;
+    bool holdsWellKnownName_ = false;
+    QDBusServiceWatcher* watcher_ = nullptr;
+    SvDBusAdaptor* adaptor_ = nullptr;
+    QSet<QString> clients_;
+    std::map<QString, std::unique_ptr<SV>> objects_;  // by client ("" for calls not from D-Bus)
+};
+
+// The D-Bus face of SV (interface org.koreth.Sortivo.SV).
+class SvDBusAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.koreth.Sortivo.SV")
+    Q_PROPERTY(QString source READ source WRITE setSource)
+    Q_PROPERTY(QString LastError READ LastError)
+    Q_PROPERTY(int state READ state)
+public:
+    explicit SvDBusAdaptor(SvAutomationServer* server);
+
+    QString source();
+    void setSource(const QString& text);
+    QString LastError();
+    int state();
+
+public Q_SLOTS:
+    bool Process(short exitOnDone);
+    bool Monitor();
+    bool Configure(const QString& configuration);
+    QString AddSource(const QString& src);
+    QString Info(const QString& infoType);
+    void Cancel();
+    void Pause();
+    void DoExit();
+    void Show();
+    void Hide();
+
+Q_SIGNALS:
+    void CloseRequested();
+
+private:
+    SvAutomationServer* server_;
+};
+
+// The program's automation server; null until RegisterAutomationServer.
+SvAutomationServer* gAutomationServer();
+
+// Creates the program's automation server over the target and registers it on the session bus;
+// false when there is no session bus or the names cannot be had (the program runs on without
+// automation). Once it has succeeded, calling it again does nothing.
+bool RegisterAutomationServer(IServiceTarget& target);
+// Gives the names back and removes the server (the main window's unload, while the
+// application still runs).
+void UnregisterAutomationServer();
+
+// The closing rule for attached clients: when gAutomationMode is set and clients are attached,
+// asks them to let go and waits for them up to timeoutMs; true when none is left.
+bool ReleaseAutomationClients(int timeoutMs = kAutomationReleaseMilliseconds);
+
+}  // namespace sv
