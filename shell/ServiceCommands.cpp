@@ -3,14 +3,15 @@
 #include "engine/core/RunState.h"
 #include "foundation/UtilStrings.h"
 #include "platform/ipc/UtilMailslots.h"
+#include "shell/SessionCommands.h"
 #include "shell/StatusFile.h"
 
 #include <pugixml.hpp>
 
+#include <unistd.h>
 #include <array>
 #include <exception>
 #include <memory>
-#include <unistd.h>
 
 namespace sv {
 
@@ -19,7 +20,9 @@ namespace {
 constexpr int kTickMilliseconds = 250;
 constexpr std::array<const char*, 4> kTrayPictures{"MagTL", "MagTR", "MagBR", "MagBL"};
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 // The command of an XML message; "" when it does not parse or has no command attribute.
 ServiceCommand CommandOfXml(const std::string& text) {
@@ -60,7 +63,9 @@ ServiceCommands::ServiceCommands(IServiceTarget& target, StatusWriter writeStatu
     QObject::connect(&commandTimer_, &QTimer::timeout, [this] { OnPendingCommandTick(); });
 }
 
-ServiceCommands::~ServiceCommands() { Stop(); }
+ServiceCommands::~ServiceCommands() {
+    Stop();
+}
 
 void ServiceCommands::Start() {
     const std::string base = std::to_string(pid_);
@@ -96,7 +101,7 @@ bool ServiceCommands::Execute(const std::string& command, const std::string& idx
     bool answer = true;
     if (command == "start") {
         Try([&] {
-            if (target_.StartEnabled()) pendingRequest_ = kPendingStart;
+            if (target_.StartEnabled()) target_.SetPendingRequest(kPendingStart);
         });
         answer = false;
     } else if (command == "monitor") {
@@ -107,7 +112,7 @@ bool ServiceCommands::Execute(const std::string& command, const std::string& idx
                 target_.MonitorAction();
                 answer = true;
             } else {
-                pendingRequest_ = kPendingMonitor;
+                target_.SetPendingRequest(kPendingMonitor);
             }
         });
     } else if (command == "pause") {
@@ -120,12 +125,7 @@ bool ServiceCommands::Execute(const std::string& command, const std::string& idx
         });
     } else if (command == "terminate") {
         answer = false;
-        if (gSessionActive()) {
-            Try([&] { target_.ShowTrayIcon(false); });
-            gExitAfterSession() = true;
-        } else {
-            Try([&] { target_.EndProgram(); });
-        }
+        Try([&] { target_.Terminate(); });
     } else if (command == "hide") {
         Try([&] { target_.ShowWindow(false); });
         Try([&] { target_.ShowTrayIcon(false); });
@@ -141,13 +141,7 @@ bool ServiceCommands::Execute(const std::string& command, const std::string& idx
 
 void ServiceCommands::OnPendingCommandTick() {
     Try([&] { target_.KeepMinimumHeight(); });
-    const std::string request = pendingRequest_;
-    if (request.empty()) return;
-    pendingRequest_.clear();
-    Try([&] {
-        if (request == kPendingMonitor) target_.MonitorAction();
-        else if (request == kPendingStart) target_.StartAction();
-    });
+    Try([&] { target_.RunPendingRequest(); });
 }
 
 void ServiceCommands::AnimateTray() {
@@ -166,13 +160,16 @@ std::unique_ptr<ServiceCommands>& ProgramServiceCommands() {
 
 }  // namespace
 
-ServiceCommands* gServiceCommands() { return ProgramServiceCommands().get(); }
+ServiceCommands* gServiceCommands() {
+    return ProgramServiceCommands().get();
+}
 
 void StartServiceCommands(IServiceTarget& target) {
     std::unique_ptr<ServiceCommands>& commands = ProgramServiceCommands();
     if (!commands)
         commands = std::make_unique<ServiceCommands>(
-        target, [](const std::string& command, const std::string& idx) { WriteServiceStatus(command, idx); },
+            target,
+            [](const std::string& command, const std::string& idx) { WriteServiceStatus(command, idx); },
             static_cast<long>(::getpid()));
     commands->Start();
 }

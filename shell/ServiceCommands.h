@@ -21,10 +21,6 @@
 
 namespace sv {
 
-// The pending request of a queued start.
-inline constexpr const char* kPendingStart = "pendingStart";
-inline constexpr const char* kPendingMonitor = "pendingMonitor";
-
 // Messages longer than this are not commands (a command is a few hundred bytes).
 inline constexpr std::size_t kMaxServiceMessage = 64 * 1024;
 
@@ -62,7 +58,8 @@ public:
     // One Timer2 tick: reads one message from the ".in" mailslot and carries it out; without a
     // command of the table it animates the tray icon instead.
     void OnCommandMailTick();
-    // One tmrCommand tick: keeps the minimum height and starts the pending request.
+    // One tmrCommand tick: keeps the minimum height and starts the pending request (kPendingStart
+    // or kPendingMonitor of the session commands).
     void OnPendingCommandTick();
 
     // Carries out one message (Timer2's steps 3 to 5); true when it held a command of the table.
@@ -70,7 +67,6 @@ public:
     // Carries out one command word; true when the word is one of the table.
     bool Execute(const std::string& command, const std::string& idx);
 
-    const std::string& PendingRequest() const { return pendingRequest_; }
     int TrayFrame() const { return trayFrame_; }
 
 private:
@@ -81,7 +77,6 @@ private:
     long pid_;
     int mailslotIn_ = 0;
     int mailslotOut_ = 0;
-    std::string pendingRequest_;
     int trayFrame_ = 1;
     QTimer mailTimer_;     // Timer2
     QTimer commandTimer_;  // tmrCommand

@@ -1,8 +1,8 @@
 // What requests from outside the program drive: the main window's session commands, its
-// visibility and tray icon, its project loading and source list, and the end of the program.
-// The service commands (ServiceCommands) and the automation server (SV) work only through it;
-// the main window implements it, or, while the program runs without one, the headless
-// command-state machine.
+// visibility and tray icon, its project loading and source list, and its closing. The service
+// commands (ServiceCommands) and the automation server (SV) work only through it.
+// SessionServiceTarget (SessionServiceTarget.h) implements it over the session commands; tests
+// put a fake in its place.
 //
 // The Stop, Pause and Monitor buttons' enabled states are gRunControl()'s; the Start button's is
 // asked here.
@@ -22,18 +22,23 @@ public:
 
     // The Start command (cmdProcess) is enabled.
     virtual bool StartEnabled() = 0;
-    // The Start action (cmdProcess_Click): rebuilds the project document and runs a session.
-    virtual void StartAction() = 0;
-    // The Monitor action (cmdMonitor_Click): resumes a paused monitoring session, or rebuilds
-    // the project document and runs a monitoring session.
+    // Queues a start for the service timer: kPendingStart or kPendingMonitor (replacing an
+    // earlier one); RunPendingRequest starts it and clears it.
+    virtual void SetPendingRequest(const std::string& request) = 0;
+    virtual std::string PendingRequest() = 0;
+    virtual void RunPendingRequest() = 0;
+    // The Monitor action (cmdMonitor_Click); the service commands use it to resume a paused
+    // monitoring session.
     virtual void MonitorAction() = 0;
-    // The Pause button's action (cmdPause_MouseDown).
+    // The Pause and Stop buttons' actions (cmdPause_MouseDown, cmdCancel_MouseDown).
     virtual void PauseAction() = 0;
-    // The Stop button's action (cmdCancel_MouseDown).
     virtual void StopAction() = 0;
     // DoPause and DoCancel of the main window (the automation members).
     virtual void DoPause() = 0;
     virtual void DoCancel() = 0;
+    // The service command "terminate": during a session the program ends after it; otherwise
+    // it ends now.
+    virtual void Terminate() = 0;
 
     // The main window is visible.
     virtual bool WindowVisible() = 0;
@@ -48,14 +53,12 @@ public:
 
     // LoadConfigFromFile of the main window; on failure gLastError holds the reason.
     virtual bool LoadConfigFromFile(const std::string& path, bool bAsk) = 0;
-    // The Input panel's source list.
-    virtual IInputSourceText& InputSource() = 0;
+    // The Input panel's source list; nullptr before the panel exists.
+    virtual IInputSourceText* InputSource() = 0;
 
-    // A close request of the main window, with the closing rules (deferred during a session).
+    // A close request of the main window with the closing rules (SV.DoExit, after it cleared
+    // gAutomationMode).
     virtual void CloseMainWindow() = 0;
-    // Unloads every window and ends the program now (the service command "terminate" when no
-    // session runs).
-    virtual void EndProgram() = 0;
 };
 
 }  // namespace sv

@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <iostream>
 #include <unistd.h>
+#include <iostream>
 #include <vector>
 
 namespace sv {
@@ -119,10 +119,13 @@ ServiceStatusWriter& gServiceStatus() {
 
 void SetupServiceStatus() {
     const long pid = static_cast<long>(::getpid());
-    gServiceStatus().Configure(StatusFileName(gCmdLine(), pid, GetAppDataFolder()), gCmdLine().IsPresent("sv"), pid);
+    gServiceStatus().Configure(StatusFileName(gCmdLine(), pid, GetAppDataFolder()),
+                               gCmdLine().IsPresent("sv"), pid);
 }
 
-std::string GetStatusFileName() { return gServiceStatus().FileName(); }
+std::string GetStatusFileName() {
+    return gServiceStatus().FileName();
+}
 
 bool WriteServiceStatus(const std::string& command, const std::string& idx) {
     return gServiceStatus().Write(command, idx);

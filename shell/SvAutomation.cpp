@@ -2,22 +2,29 @@
 
 #include "engine/core/RunState.h"
 #include "engine/core/StatusEvents.h"
+#include "foundation/ErrorCatalogue.h"
+#include "foundation/SvError.h"
 #include "processing/SourceList.h"
 
 namespace sv {
 
 namespace {
 
-bool SessionInProgress() { return gState() != SVState::stopped; }
+bool SessionInProgress() {
+    return gState() != SVState::stopped;
+}
+
+IInputSourceText& InputOf(IServiceTarget& target) {
+    IInputSourceText* input = target.InputSource();
+    if (input == nullptr) RaiseError(err::kObjectNotSet, "SV", "The Input panel is not loaded");
+    return *input;
+}
 
 }  // namespace
 
-bool& gAutomationMode() {
-    static bool mode = false;
-    return mode;
+SV::SV(IServiceTarget& target) : target_(target) {
+    gAutomationMode() = true;
 }
-
-SV::SV(IServiceTarget& target) : target_(target) { gAutomationMode() = true; }
 
 bool SV::QueueStart(std::int32_t queuedState) {
     RaiseStateUpdate(queuedState);
@@ -59,7 +66,7 @@ bool SV::Configure(const std::string& configuration) {
 
 std::string SV::GetSource() {
     gLastError().clear();
-    return target_.InputSource().GetSourceText();
+    return InputOf(target_).GetSourceText();
 }
 
 void SV::SetSource(const std::string& text) {
@@ -68,20 +75,26 @@ void SV::SetSource(const std::string& text) {
         gLastError() = kSessionInProgressSource;
         return;
     }
-    target_.InputSource().SetSourceText(text);
+    InputOf(target_).SetSourceText(text);
 }
 
 std::string SV::AddSource(const std::string& src) {
     gLastError().clear();
-    AddSourcePath(target_.InputSource(), src);
+    AddSourcePath(InputOf(target_), src);
     return {};
 }
 
-std::string SV::LastError() const { return gLastError(); }
+std::string SV::LastError() const {
+    return gLastError();
+}
 
-std::int32_t SV::state() const { return gState(); }
+std::int32_t SV::state() const {
+    return gState();
+}
 
-std::string SV::Info(const std::string& /*infoType*/) const { return {}; }
+std::string SV::Info(const std::string& /*infoType*/) const {
+    return {};
+}
 
 void SV::Cancel() {
     if (gRunControl().StopEnabled()) target_.DoCancel();

@@ -1,8 +1,8 @@
 // The automation class SV: what another program may do with a running Sortivo (configure and
 // start sessions, watch the run state, stop and pause them, end the program). SV holds no state
-// of its own: its members work on gState, gLastError and gAutomationMode and on the main window
-// through IServiceTarget. A start is never run inside a call: Process and Monitor only queue it
-// (state 16 or 32) and the main window's 200 ms timer starts the session.
+// of its own: its members work on gState, gLastError and gAutomationMode (SessionCommands.h) and
+// on the main window through IServiceTarget. A start is never run inside a call: Process and
+// Monitor only queue it (state 16 or 32) and the main window's 200 ms timer starts the session.
 //
 // The D-Bus server (SvDBusAdaptor.h) exports it.
 //
@@ -10,6 +10,7 @@
 #pragma once
 
 #include "shell/ServiceTarget.h"
+#include "shell/SessionCommands.h"
 
 #include <cstdint>
 #include <string>
@@ -19,14 +20,11 @@ namespace sv {
 inline constexpr const char* kSessionInProgressStart = "Session in progress. Can not start new session";
 inline constexpr const char* kSessionInProgressConfigure = "Session in progress. Can not configure.";
 inline constexpr const char* kSessionInProgressSource = "Session in progress. Can not set source.";
-inline constexpr const char* kNoInputFolder = "No existing input folder is specified. Monitoring can not start";
+inline constexpr const char* kNoInputFolder =
+    "No existing input folder is specified. Monitoring can not start";
 // A start asked for while status events are suppressed (the name editor's sample read runs):
 // the queued state would not be taken, so the start is refused.
 inline constexpr const char* kEventsSuppressedStart = "Sample read in progress. Can not start new session";
-
-// gAutomationMode: an automation client has attached. While it is set, closing the main window
-// first asks the clients to let go (SvDBusAdaptor.h); only DoExit clears it.
-bool& gAutomationMode();
 
 class SV {
 public:

@@ -7,15 +7,19 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <exception>
 #include <unistd.h>
+#include <exception>
 
 namespace sv {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string S(const QString& text) {
+    return text.toStdString();
+}
 
 }  // namespace
 
@@ -30,22 +34,24 @@ SvAutomationServer::SvAutomationServer(IServiceTarget& target, QObject* parent)
     adaptor_ = new SvDBusAdaptor(this);
 }
 
-SvAutomationServer::~SvAutomationServer() { Unregister(); }
+SvAutomationServer::~SvAutomationServer() {
+    Unregister();
+}
 
 bool SvAutomationServer::Register(QDBusConnection connection, long pid) {
     Unregister();
     if (!connection.isConnected()) return false;
     connection_ = connection;
-    if (!connection_.registerObject(QString::fromLatin1(kAutomationPath), this, QDBusConnection::ExportAdaptors))
+    if (!connection_.registerObject(QString::fromLatin1(kAutomationPath), this,
+                                    QDBusConnection::ExportAdaptors))
         return false;
     registered_ = true;
 
     processService_ = AutomationProcessService(pid);
     QDBusConnectionInterface* bus = connection_.interface();
-    if (bus == nullptr ||
-        bus->registerService(processService_, QDBusConnectionInterface::DontQueueService,
-                             QDBusConnectionInterface::DontAllowReplacement)
-                .value() != QDBusConnectionInterface::ServiceRegistered) {
+    if (bus == nullptr || bus->registerService(processService_, QDBusConnectionInterface::DontQueueService,
+                                               QDBusConnectionInterface::DontAllowReplacement)
+                                  .value() != QDBusConnectionInterface::ServiceRegistered) {
         Unregister();
         return false;
     }
@@ -235,7 +241,9 @@ SvAutomationServer*& ProgramServer() {
 
 }  // namespace
 
-SvAutomationServer* gAutomationServer() { return ProgramServer(); }
+SvAutomationServer* gAutomationServer() {
+    return ProgramServer();
+}
 
 bool RegisterAutomationServer(IServiceTarget& target) {
     SvAutomationServer*& server = ProgramServer();
@@ -253,9 +261,12 @@ void UnregisterAutomationServer() {
 }
 
 bool ReleaseAutomationClients(int timeoutMs) {
+    if (!gAutomationMode()) return true;
     SvAutomationServer* server = gAutomationServer();
-    if (!gAutomationMode() || server == nullptr) return true;
-    return server->ReleaseClients(timeoutMs);
+    const bool allLeft = server == nullptr || server->ReleaseClients(timeoutMs);
+    // Closing goes on either way: the clients had their chance to let go.
+    gAutomationMode() = false;
+    return allLeft;
 }
 
 }  // namespace sv

@@ -136,8 +136,9 @@ bool RegisterAutomationServer(IServiceTarget& target);
 // application still runs).
 void UnregisterAutomationServer();
 
-// The closing rule for attached clients: when gAutomationMode is set and clients are attached,
-// asks them to let go and waits for them up to timeoutMs; true when none is left.
+// The closing rule for attached clients, called by closing before the unload: when
+// gAutomationMode is set, asks the attached clients to let go and waits for them up to
+// timeoutMs, then clears gAutomationMode so the unload goes on. True when no client is left.
 bool ReleaseAutomationClients(int timeoutMs = kAutomationReleaseMilliseconds);
 
 }  // namespace sv
