@@ -1,0 +1,236 @@
+// The automation server on a private session bus. The ctest "shell_dbus" runs this program under
+// dbus-run-session; anywhere else (the user's own bus) every test skips.
+#include "shell/SvDBusAdaptor.h"
+
+#include "tests/shell/FakeServiceTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace sv {
+namespace {
+
+const long kPid = static_cast<long>(::getpid());
+
+// Lets events run until the condition holds; false when it still does not after a long while
+// (a safety net against a hang, not a measure of speed).
+template <typename Condition>
+bool SpinUntil(Condition&& condition) {
+    QDeadlineTimer safety(60000);
+    while (!condition()) {
+        if (safety.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Runs gdbus against the session bus while this process keeps serving; its printed answer.
+QString Gdbus(const QStringList& args) {
+    QProcess gdbus;
+    gdbus.start(QStringLiteral("gdbus"), args);
+    EXPECT_TRUE(SpinUntil([&] { return gdbus.state() == QProcess::NotRunning; }));
+    const QString err = QString::fromUtf8(gdbus.readAllStandardError()).trimmed();
+    return err.isEmpty() ? QString::fromUtf8(gdbus.readAllStandardOutput()).trimmed()
+                         : QStringLiteral("error: ") + err;
+}
+
+QString CallSv(const QString& method, const QStringList& args = {}) {
+    return Gdbus(QStringList{"call", "--session", "--dest", kAutomationService, "--object-path",
+                             kAutomationPath, "--method", QStringLiteral("org.koreth.Sortivo.SV.") + method} +
+                 args);
+}
+
+QString GetProperty(const QString& name) {
+    return Gdbus({"call", "--session", "--dest", kAutomationService, "--object-path", kAutomationPath,
+                  "--method", "org.freedesktop.DBus.Properties.Get", kAutomationInterface, name});
+}
+
+QString SetProperty(const QString& name, const QString& value) {
+    return Gdbus({"call", "--session", "--dest", kAutomationService, "--object-path", kAutomationPath,
+                  "--method", "org.freedesktop.DBus.Properties.Set", kAutomationInterface, name, value});
+}
+
+class SvDBusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qgetenv("SV_PRIVATE_SESSION_BUS") != "1")
+            GTEST_SKIP() << "runs only on a private bus (dbus-run-session)";
+        test::EnsureCoreApplication();
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+        test::ResetRunState();
+        gAutomationMode() = false;
+        server = std::make_unique<SvAutomationServer>(target);
+        ASSERT_TRUE(server->Register(QDBusConnection::sessionBus(), kPid));
+    }
+    void TearDown() override {
+        server.reset();
+        test::ResetRunState();
+        gAutomationMode() = false;
+    }
+
+    test::FakeServiceTarget target;
+    std::unique_ptr<SvAutomationServer> server;
+};
+
+TEST_F(SvDBusTest, TheServerHoldsTheWellKnownAndItsOwnName) {
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    EXPECT_TRUE(server->HoldsWellKnownName());
+    EXPECT_TRUE(bus->isServiceRegistered(kAutomationService).value());
+    EXPECT_TRUE(bus->isServiceRegistered(AutomationProcessService(kPid)).value());
+    EXPECT_EQ(AutomationProcessService(1234), "org.koreth.Sortivo.p1234");
+
+    // A second instance gets only its own name; the first keeps the well-known one.
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "second-instance");
+    {
+        SvAutomationServer second(target);
+        ASSERT_TRUE(second.Register(other, kPid + 1));
+        EXPECT_FALSE(second.HoldsWellKnownName());
+        EXPECT_TRUE(bus->isServiceRegistered(AutomationProcessService(kPid + 1)).value());
+    }
+    EXPECT_FALSE(bus->isServiceRegistered(AutomationProcessService(kPid + 1)).value());
+    QDBusConnection::disconnectFromBus("second-instance");
+
+    server.reset();
+    EXPECT_FALSE(bus->isServiceRegistered(kAutomationService).value());
+}
+
+// A client's whole job through gdbus: set a project and its sources, queue a session, watch the state.
+TEST_F(SvDBusTest, AClientConfiguresSourcesAndQueuesOneSession) {
+    EXPECT_EQ(CallSv("Configure", {"/jobs/demo.svp"}), "(true,)");
+    EXPECT_EQ(target.calls, std::vector<std::string>{"load /jobs/demo.svp"});
+    EXPECT_TRUE(gAutomationMode());
+
+    EXPECT_EQ(SetProperty("source", "<'/scans/in'>"), "()");
+    EXPECT_EQ(CallSv("AddSource", {"/scans/more"}), "('',)");
+    EXPECT_EQ(GetProperty("source"), "(<'\"/scans/in\" \"/scans/more\"'>,)");
+
+    EXPECT_EQ(CallSv("Process", {"0"}), "(true,)");
+    EXPECT_EQ(GetProperty("state"), "(<16>,)");
+    EXPECT_EQ(CallSv("Process", {"0"}), "(false,)");
+    EXPECT_EQ(GetProperty("LastError"), "(<'Session in progress. Can not start new session'>,)");
+    EXPECT_EQ(CallSv("Monitor"), "(false,)");
+
+    target.loadAnswer = false;
+    target.loadError = "Configuration file does not exists: /jobs/none.svp";
+    gState() = SVState::stopped;
+    EXPECT_EQ(CallSv("Configure", {"/jobs/none.svp"}), "(false,)");
+    EXPECT_EQ(GetProperty("LastError"), "(<'Configuration file does not exists: /jobs/none.svp'>,)");
+}
+
+TEST_F(SvDBusTest, TheOtherMembersAnswerAsTheClassDoes) {
+    EXPECT_EQ(CallSv("Info", {"anything"}), "('',)");
+    EXPECT_EQ(CallSv("Show"), "()");
+    EXPECT_EQ(CallSv("Hide"), "()");
+    EXPECT_EQ(CallSv("Cancel"), "()");
+    EXPECT_EQ(CallSv("Pause"), "()");
+    EXPECT_TRUE(target.calls.empty());  // both buttons disabled
+    test::EnterSession("monitoring");
+    EXPECT_EQ(CallSv("Pause"), "()");
+    EXPECT_EQ(CallSv("Cancel"), "()");
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"DoPause", "DoCancel"}));
+    EXPECT_EQ(GetProperty("state"), "(<33>,)");
+
+    // A failure inside a method reaches the client as an error; a property read answers empty.
+    target.hasInputPanel = false;
+    EXPECT_TRUE(CallSv("AddSource", {"/a"}).startsWith("error: "));
+    EXPECT_EQ(GetProperty("source"), "(<''>,)");
+}
+
+TEST_F(SvDBusTest, DoExitIsAnsweredThenClosesWithoutTheAutomationMark) {
+    EXPECT_EQ(CallSv("Process", {"0"}), "(true,)");
+    EXPECT_TRUE(gAutomationMode());
+    EXPECT_EQ(CallSv("DoExit"), "()");
+    EXPECT_TRUE(SpinUntil([&] { return !target.calls.empty(); }));
+    EXPECT_EQ(target.calls, std::vector<std::string>{"close"});
+    EXPECT_FALSE(gAutomationMode());
+}
+
+// A client of our own on a second connection of this process. Its connection closes once the
+// last handle of it is gone, so Leave() drops them all.
+class OwnClient {
+public:
+    explicit OwnClient(const QString& name) : name_(name) {
+        connection_ = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, name));
+    }
+    ~OwnClient() { Leave(); }
+
+    QDBusConnection& Connection() { return *connection_; }
+    QString UniqueName() const { return connection_ ? connection_->baseService() : QString(); }
+
+    // Calls a member and waits for its answer.
+    QDBusPendingCall Call(const QString& member, const QList<QVariant>& args = {}) {
+        // Plain messages: a QDBusInterface would first ask this very thread for the interface
+        // and wait.
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(kAutomationService, kAutomationPath, kAutomationInterface, member);
+        message.setArguments(args);
+        QDBusPendingCall call = connection_->asyncCall(message);
+        EXPECT_TRUE(SpinUntil([&] { return call.isFinished(); }));
+        return call;
+    }
+
+    void Leave() {
+        if (!connection_) return;
+        connection_.reset();
+        QDBusConnection::disconnectFromBus(name_);
+    }
+
+private:
+    QString name_;
+    std::unique_ptr<QDBusConnection> connection_;
+};
+
+TEST_F(SvDBusTest, ClosingAsksAttachedClientsToLetGoAndGoesOnWhenTheyHaveLeft) {
+    OwnClient client(QStringLiteral("letting-go-client"));
+    ASSERT_TRUE(client.Connection().isConnected());
+    // The client lets go when it is asked to.
+    QTimer leave;
+    leave.setSingleShot(true);
+    leave.setInterval(0);
+    QObject::connect(&leave, &QTimer::timeout, [&] { client.Leave(); });
+    ASSERT_TRUE(client.Connection().connect(kAutomationService, kAutomationPath, kAutomationInterface,
+                                            "CloseRequested", &leave, SLOT(start())));
+
+    QDBusPendingCall call = client.Call("Process", {QVariant::fromValue<short>(0)});
+    ASSERT_FALSE(call.isError()) << call.error().message().toStdString();
+    EXPECT_TRUE(QDBusPendingReply<bool>(call).value());
+    EXPECT_EQ(server->AttachedClients(), QSet<QString>{client.UniqueName()});
+
+    EXPECT_TRUE(server->ReleaseClients(60000));
+    EXPECT_TRUE(server->AttachedClients().isEmpty());
+}
+
+TEST_F(SvDBusTest, AClientThatHoldsOnDoesNotKeepTheProgramForEver) {
+    OwnClient client(QStringLiteral("holding-client"));
+    QDBusPendingCall call = client.Call("Monitor");
+    EXPECT_FALSE(QDBusPendingReply<bool>(call).value());  // no input folder
+    ASSERT_EQ(server->AttachedClients().size(), 1);
+
+    EXPECT_FALSE(server->ReleaseClients(100));  // still attached after the time-out
+    client.Leave();
+    EXPECT_TRUE(SpinUntil([&] { return server->AttachedClients().isEmpty(); }));
+
+    // gdbus clients leave right after their call: closing finds nobody to wait for.
+    EXPECT_EQ(CallSv("Info", {"x"}), "('',)");
+    EXPECT_TRUE(server->ReleaseClients(60000));
+}
+
+TEST_F(SvDBusTest, TheProgramsClosingRuleClearsTheMarkOnlyWhenAsked) {
+    EXPECT_TRUE(ReleaseAutomationClients(100));  // no mark: nothing to ask
+    gAutomationMode() = true;
+    EXPECT_TRUE(ReleaseAutomationClients(100));  // no program server: nobody is attached
+    EXPECT_FALSE(gAutomationMode());
+}
+
+}  // namespace
+}  // namespace sv
