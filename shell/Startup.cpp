@@ -14,6 +14,7 @@
 #include "processing/TemplateValidation.h"
 #include "shell/EngineSession.h"
 #include "shell/MainForm.h"
+#include "shell/ServiceStartup.h"
 #include "shell/UtilErrorLog.h"
 
 #include <QCoreApplication>
@@ -126,6 +127,7 @@ void RunStartup(const RunPlan& plan) {
         gSettings().doc = form.context.configDoc;
         gProjectRebuild() = &form.project;
         gSettings().errOnNotFound = false;
+        StartServiceAndAutomation(form);
         form.Load();
         if (!gMainWindowLoaded()) EndAtStartup(kFatalErrorText);
         ConnectSessionHooks(form);
