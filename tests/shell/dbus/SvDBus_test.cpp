@@ -3,6 +3,7 @@
 #include "shell/SvDBusAdaptor.h"
 
 #include "tests/shell/FakeServiceTarget.h"
+#include "tests/shell/dbus/GdbusClient.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QTimer>
 
 #include <unistd.h>
@@ -19,45 +19,11 @@
 namespace sv {
 namespace {
 
+using test::SpinUntil;
+
+const test::SvClient kClient;
+
 const long kPid = static_cast<long>(::getpid());
-
-// Lets events run until the condition holds; false when it still does not after a long while
-// (a safety net against a hang, not a measure of speed).
-template <typename Condition>
-bool SpinUntil(Condition&& condition) {
-    QDeadlineTimer safety(60000);
-    while (!condition()) {
-        if (safety.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Runs gdbus against the session bus while this process keeps serving; its printed answer.
-QString Gdbus(const QStringList& args) {
-    QProcess gdbus;
-    gdbus.start(QStringLiteral("gdbus"), args);
-    EXPECT_TRUE(SpinUntil([&] { return gdbus.state() == QProcess::NotRunning; }));
-    const QString err = QString::fromUtf8(gdbus.readAllStandardError()).trimmed();
-    return err.isEmpty() ? QString::fromUtf8(gdbus.readAllStandardOutput()).trimmed()
-                         : QStringLiteral("error: ") + err;
-}
-
-QString CallSv(const QString& method, const QStringList& args = {}) {
-    return Gdbus(QStringList{"call", "--session", "--dest", kAutomationService, "--object-path",
-                             kAutomationPath, "--method", QStringLiteral("org.koreth.Sortivo.SV.") + method} +
-                 args);
-}
-
-QString GetProperty(const QString& name) {
-    return Gdbus({"call", "--session", "--dest", kAutomationService, "--object-path", kAutomationPath,
-                  "--method", "org.freedesktop.DBus.Properties.Get", kAutomationInterface, name});
-}
-
-QString SetProperty(const QString& name, const QString& value) {
-    return Gdbus({"call", "--session", "--dest", kAutomationService, "--object-path", kAutomationPath,
-                  "--method", "org.freedesktop.DBus.Properties.Set", kAutomationInterface, name, value});
-}
 
 class SvDBusTest : public ::testing::Test {
 protected:
@@ -105,50 +71,50 @@ TEST_F(SvDBusTest, TheServerHoldsTheWellKnownAndItsOwnName) {
 
 // A client's whole job through gdbus: set a project and its sources, queue a session, watch the state.
 TEST_F(SvDBusTest, AClientConfiguresSourcesAndQueuesOneSession) {
-    EXPECT_EQ(CallSv("Configure", {"/jobs/demo.svp"}), "(true,)");
+    EXPECT_EQ(kClient.Call("Configure", {"/jobs/demo.svp"}), "(true,)");
     EXPECT_EQ(target.calls, std::vector<std::string>{"load /jobs/demo.svp"});
     EXPECT_TRUE(gAutomationMode());
 
-    EXPECT_EQ(SetProperty("source", "<'/scans/in'>"), "()");
-    EXPECT_EQ(CallSv("AddSource", {"/scans/more"}), "('',)");
-    EXPECT_EQ(GetProperty("source"), "(<'\"/scans/in\" \"/scans/more\"'>,)");
+    EXPECT_EQ(kClient.Set("source", "<'/scans/in'>"), "()");
+    EXPECT_EQ(kClient.Call("AddSource", {"/scans/more"}), "('',)");
+    EXPECT_EQ(kClient.Get("source"), "(<'\"/scans/in\" \"/scans/more\"'>,)");
 
-    EXPECT_EQ(CallSv("Process", {"0"}), "(true,)");
-    EXPECT_EQ(GetProperty("state"), "(<16>,)");
-    EXPECT_EQ(CallSv("Process", {"0"}), "(false,)");
-    EXPECT_EQ(GetProperty("LastError"), "(<'Session in progress. Can not start new session'>,)");
-    EXPECT_EQ(CallSv("Monitor"), "(false,)");
+    EXPECT_EQ(kClient.Call("Process", {"0"}), "(true,)");
+    EXPECT_EQ(kClient.Get("state"), "(<16>,)");
+    EXPECT_EQ(kClient.Call("Process", {"0"}), "(false,)");
+    EXPECT_EQ(kClient.Get("LastError"), "(<'Session in progress. Can not start new session'>,)");
+    EXPECT_EQ(kClient.Call("Monitor"), "(false,)");
 
     target.loadAnswer = false;
     target.loadError = "Configuration file does not exists: /jobs/none.svp";
     gState() = SVState::stopped;
-    EXPECT_EQ(CallSv("Configure", {"/jobs/none.svp"}), "(false,)");
-    EXPECT_EQ(GetProperty("LastError"), "(<'Configuration file does not exists: /jobs/none.svp'>,)");
+    EXPECT_EQ(kClient.Call("Configure", {"/jobs/none.svp"}), "(false,)");
+    EXPECT_EQ(kClient.Get("LastError"), "(<'Configuration file does not exists: /jobs/none.svp'>,)");
 }
 
 TEST_F(SvDBusTest, TheOtherMembersAnswerAsTheClassDoes) {
-    EXPECT_EQ(CallSv("Info", {"anything"}), "('',)");
-    EXPECT_EQ(CallSv("Show"), "()");
-    EXPECT_EQ(CallSv("Hide"), "()");
-    EXPECT_EQ(CallSv("Cancel"), "()");
-    EXPECT_EQ(CallSv("Pause"), "()");
+    EXPECT_EQ(kClient.Call("Info", {"anything"}), "('',)");
+    EXPECT_EQ(kClient.Call("Show"), "()");
+    EXPECT_EQ(kClient.Call("Hide"), "()");
+    EXPECT_EQ(kClient.Call("Cancel"), "()");
+    EXPECT_EQ(kClient.Call("Pause"), "()");
     EXPECT_TRUE(target.calls.empty());  // both buttons disabled
     test::EnterSession("monitoring");
-    EXPECT_EQ(CallSv("Pause"), "()");
-    EXPECT_EQ(CallSv("Cancel"), "()");
+    EXPECT_EQ(kClient.Call("Pause"), "()");
+    EXPECT_EQ(kClient.Call("Cancel"), "()");
     EXPECT_EQ(target.calls, (std::vector<std::string>{"DoPause", "DoCancel"}));
-    EXPECT_EQ(GetProperty("state"), "(<33>,)");
+    EXPECT_EQ(kClient.Get("state"), "(<33>,)");
 
     // A failure inside a method reaches the client as an error; a property read answers empty.
     target.hasInputPanel = false;
-    EXPECT_TRUE(CallSv("AddSource", {"/a"}).startsWith("error: "));
-    EXPECT_EQ(GetProperty("source"), "(<''>,)");
+    EXPECT_TRUE(kClient.Call("AddSource", {"/a"}).startsWith("error: "));
+    EXPECT_EQ(kClient.Get("source"), "(<''>,)");
 }
 
 TEST_F(SvDBusTest, DoExitIsAnsweredThenClosesWithoutTheAutomationMark) {
-    EXPECT_EQ(CallSv("Process", {"0"}), "(true,)");
+    EXPECT_EQ(kClient.Call("Process", {"0"}), "(true,)");
     EXPECT_TRUE(gAutomationMode());
-    EXPECT_EQ(CallSv("DoExit"), "()");
+    EXPECT_EQ(kClient.Call("DoExit"), "()");
     EXPECT_TRUE(SpinUntil([&] { return !target.calls.empty(); }));
     EXPECT_EQ(target.calls, std::vector<std::string>{"close"});
     EXPECT_FALSE(gAutomationMode());
@@ -221,7 +187,7 @@ TEST_F(SvDBusTest, AClientThatHoldsOnDoesNotKeepTheProgramForEver) {
     EXPECT_TRUE(SpinUntil([&] { return server->AttachedClients().isEmpty(); }));
 
     // gdbus clients leave right after their call: closing finds nobody to wait for.
-    EXPECT_EQ(CallSv("Info", {"x"}), "('',)");
+    EXPECT_EQ(kClient.Call("Info", {"x"}), "('',)");
     EXPECT_TRUE(server->ReleaseClients(60000));
 }
 

@@ -1,0 +1,130 @@
+// The program serving a controlling program: sortivo started without a display and without a
+// run option (hidden, serving requests), driven through its mailslot by the ipc layer's test
+// client, answering in its status file.
+#include "foundation/UtilXmlAPI.h"
+#include "platform/ipc/ServiceClient.h"
+#include "platform/ipc/SocketFolder.h"
+#include "tests/shell/ProgramHome.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace sv {
+namespace {
+
+using test::TempDir;
+
+// Waits (checking every 50 ms) until the condition holds; false when it still does not after a
+// minute, a safety net against a hang and never a measure of speed.
+bool WaitFor(const std::function<bool()>& condition) {
+    QDeadlineTimer safety(60000);
+    while (!condition()) {
+        if (safety.hasExpired()) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// One running program with its own settings, data and socket folders and no session bus.
+class ServingProgram {
+public:
+    explicit ServingProgram(const std::vector<std::string>& args) {
+        runtime_ = home_.File("runtime");
+        process_.setProcessEnvironment(home_.Environment({"DBUS_SESSION_BUS_ADDRESS"}));
+        QStringList list;
+        for (const std::string& arg : args) list << QString::fromStdString(arg);
+        process_.start(SV_PROGRAM, list);
+        process_.waitForStarted();
+    }
+    ~ServingProgram() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+    long Pid() const { return static_cast<long>(process_.processId()); }
+    const TempDir& Home() const { return home_.Home(); }
+    std::string Mailslot() const { return runtime_ + "/sortivo/" + std::to_string(Pid()) + ".in"; }
+
+    // Sends a command as the controlling program does, from the program's socket folder.
+    bool Send(const std::string& text) const {
+        const QByteArray ours = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime_));
+        const bool sent = ipc::ServiceClient(static_cast<pid_t>(Pid())).SendCommand(text);
+        qputenv("XDG_RUNTIME_DIR", ours);
+        return sent;
+    }
+
+    // Waits for the end; the exit code, or -1 when it did not end normally.
+    int Finish() {
+        if (!WaitFor(
+                [&] { return process_.state() == QProcess::NotRunning || process_.waitForFinished(50); }))
+            return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    std::string ErrorOutput() { return process_.readAllStandardError().toStdString(); }
+
+private:
+    test::ProgramHome home_;
+    std::string runtime_;
+    QProcess process_;
+};
+
+// The status file's root attribute, or "" when the file cannot be read yet.
+std::string StatusAttribute(const std::string& file, const char* name) {
+    const XmlDoc doc = OpenXml(file, false, 0.0);
+    return doc ? doc->document_element().attribute(name).value() : std::string();
+}
+
+TEST(ServiceProgram, AControllingProgramGetsAnswersAndEndsTheProgram) {
+    TempDir answers;
+    const std::string status = answers.File("status/<pid>.xml");
+    ServingProgram program({"-sr" + status, "-sv"});
+    const std::string file = answers.File("status/" + std::to_string(program.Pid()) + ".xml");
+
+    // The first status file comes when the program has loaded.
+    ASSERT_TRUE(WaitFor([&] { return StatusAttribute(file, "process") == std::to_string(program.Pid()); }))
+        << program.ErrorOutput();
+    EXPECT_EQ(StatusAttribute(file, "status"), "idle");
+    EXPECT_EQ(StatusAttribute(file, "visible"), "0");
+    EXPECT_EQ(StatusAttribute(file, "service"), "1");
+    EXPECT_EQ(StatusAttribute(file, "idx"), "");
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(program.Mailslot()); }));
+
+    // Each answered command leaves its index; the controlling program waits for it before the next.
+    const char* commands[] = {"status", "EXCEPTIONS", "hide", "show", "stop", "pause"};
+    int idx = 0;
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        const std::string index = std::to_string(++idx);
+        ASSERT_TRUE(program.Send(std::string("<SvServiceCommand command='") + command + "' idx='" + index +
+                                 "' time='now'/>"));
+        EXPECT_TRUE(WaitFor([&] { return StatusAttribute(file, "idx") == index; }));
+    }
+    ASSERT_TRUE(program.Send("$$$status"));
+    EXPECT_TRUE(WaitFor([&] { return StatusAttribute(file, "idx").empty(); }));
+
+    ASSERT_TRUE(program.Send("$$$terminate"));
+    EXPECT_EQ(program.Finish(), 0) << program.ErrorOutput();
+    EXPECT_FALSE(std::filesystem::exists(program.Mailslot()));  // closed at the unload
+}
+
+TEST(ServiceProgram, WithoutAProjectTheStatusFileLandsInTheDataFolder) {
+    ServingProgram program({"-sr"});
+    const std::string file = program.Home().File("data/Koreth/Sortivo/.status.xml");
+    ASSERT_TRUE(WaitFor([&] { return StatusAttribute(file, "status") == "idle"; })) << program.ErrorOutput();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(program.Mailslot()); }));
+    ASSERT_TRUE(program.Send("<SvServiceCommand command='terminate'/>"));
+    EXPECT_EQ(program.Finish(), 0);
+}
+
+}  // namespace
+}  // namespace sv

@@ -1,0 +1,75 @@
+// The client side of the automation server tests: gdbus calls to class SV on the session bus
+// while the test keeps its own events running, and a wait that lets events run.
+#pragma once
+
+#include "shell/SvDBusAdaptor.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStringList>
+
+#include <ostream>
+
+// Failures show texts as text.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace sv::test {
+
+// Lets events run until the condition holds; false when it still does not after a minute (a
+// safety net against a hang, not a measure of speed).
+template <typename Condition>
+bool SpinUntil(Condition&& condition) {
+    QDeadlineTimer safety(60000);
+    while (!condition()) {
+        if (safety.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Runs gdbus against the session bus while this process keeps serving; its printed answer, or
+// "error: " and what it printed on standard error.
+inline QString Gdbus(const QStringList& args) {
+    QProcess gdbus;
+    gdbus.start(QStringLiteral("gdbus"), args);
+    EXPECT_TRUE(SpinUntil([&] { return gdbus.state() == QProcess::NotRunning; }));
+    const QString err = QString::fromUtf8(gdbus.readAllStandardError()).trimmed();
+    return err.isEmpty() ? QString::fromUtf8(gdbus.readAllStandardOutput()).trimmed()
+                         : QStringLiteral("error: ") + err;
+}
+
+// Calls of one server, by its bus name.
+class SvClient {
+public:
+    explicit SvClient(QString destination = QString::fromLatin1(kAutomationService))
+        : destination_(std::move(destination)) {}
+
+    QString Call(const QString& method, const QStringList& args = {}) const {
+        return Gdbus(Base() + QStringList{"--method", QStringLiteral("org.koreth.Sortivo.SV.") + method} +
+                     args);
+    }
+    QString Get(const QString& name) const {
+        return Gdbus(Base() + QStringList{"--method", "org.freedesktop.DBus.Properties.Get",
+                                          kAutomationInterface, name});
+    }
+    QString Set(const QString& name, const QString& value) const {
+        return Gdbus(Base() + QStringList{"--method", "org.freedesktop.DBus.Properties.Set",
+                                          kAutomationInterface, name, value});
+    }
+
+private:
+    QStringList Base() const {
+        return {"call", "--session", "--dest", destination_, "--object-path", kAutomationPath};
+    }
+
+    QString destination_;
+};
+
+}  // namespace sv::test

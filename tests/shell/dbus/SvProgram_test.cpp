@@ -1,0 +1,89 @@
+// The program itself as the automation server on the private bus: a gdbus client sets a
+// project and its sources, queues a session, watches the state and ends the program.
+#include "tests/shell/FakeServiceTarget.h"
+#include "tests/shell/ProgramHome.h"
+#include "tests/shell/dbus/GdbusClient.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnectionInterface>
+#include <QProcess>
+
+#include <filesystem>
+#include <string>
+
+#if defined(SV_PROGRAM) && defined(SV_DEMO_JOB)
+
+namespace sv {
+namespace {
+
+using test::SpinUntil;
+
+class SvProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qgetenv("SV_PRIVATE_SESSION_BUS") != "1")
+            GTEST_SKIP() << "runs only on a private bus (dbus-run-session)";
+        test::EnsureCoreApplication();
+        ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(job.path())}), 0);
+    }
+    void TearDown() override {
+        if (program.state() == QProcess::NotRunning) return;
+        program.kill();
+        program.waitForFinished();
+    }
+
+    // Starts the program hidden, serving requests (no run option), in its own folders on the
+    // private bus.
+    void Start(const QStringList& args) {
+        program.setProcessEnvironment(home.Environment());
+        program.start(SV_PROGRAM, args);
+        ASSERT_TRUE(program.waitForStarted());
+        service = AutomationProcessService(static_cast<long>(program.processId()));
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        ASSERT_TRUE(SpinUntil([&] {
+            return bus->isServiceRegistered(service).value() || program.state() == QProcess::NotRunning;
+        }));
+        ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    }
+
+    test::TempDir job;       // the demo job: scans/, demo.svp
+    test::ProgramHome home;  // the program's own folders
+    QProcess program;
+    QString service;
+};
+
+TEST_F(SvProgramTest, AClientSetsAProjectQueuesASessionAndEndsTheProgram) {
+    Start({"-sh"});
+    const test::SvClient sv(service);
+    const QString project = QString::fromStdString(job.File("demo.svp"));
+    const QString missing = QString::fromStdString(job.File("none.svp"));
+
+    EXPECT_EQ(sv.Call("Configure", {missing}), "(false,)");
+    EXPECT_EQ(sv.Get("LastError"), "(<'Configuration file does not exists: " + missing + "'>,)");
+    EXPECT_EQ(sv.Call("Configure", {project}), "(true,)");
+    EXPECT_EQ(sv.Get("LastError"), "(<''>,)");
+
+    const QString scans = QString::fromStdString(job.File("scans"));
+    EXPECT_EQ(sv.Set("source", "<''>"), "()");
+    EXPECT_EQ(sv.Call("AddSource", {scans}), "('',)");
+    EXPECT_EQ(sv.Get("source"), "(<'\"" + scans + "\"'>,)");
+    EXPECT_EQ(sv.Call("Info", {"version"}), "('',)");
+
+    // The session is queued by the call (state 16) and taken by the program's own timer.
+    EXPECT_EQ(sv.Get("state"), "(<0>,)");
+    EXPECT_EQ(sv.Call("Process", {"0"}), "(true,)");
+    EXPECT_TRUE(SpinUntil([&] { return sv.Get("state") != "(<16>,)"; }));
+
+    EXPECT_EQ(sv.Call("DoExit"), "()");
+    ASSERT_TRUE(SpinUntil([&] { return program.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(service).value());
+}
+
+}  // namespace
+}  // namespace sv
+
+#endif
