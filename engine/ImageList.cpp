@@ -109,7 +109,7 @@ std::vector<pugi::xml_node> MergeNewFiles(const XmlDoc& doc, const XmlDoc& list,
     for (const pugi::xml_node file : Descendants(listRoot, kFileElement)) BuildFiles(file, state);
     PruneEmptyFolders(listRoot);
 
-    const pugi::xml_node listSession = listRoot.first_child();
+    const pugi::xml_node listSession = listRoot.child(kSessionElement);
     if (!listSession) return appended;
     pugi::xml_node session = GetSessionNode(doc);
     for (const pugi::xml_node child : listSession.children()) {

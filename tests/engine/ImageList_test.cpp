@@ -146,6 +146,22 @@ TEST_F(ImageListTest, SourcesAreCheckedAndListedOnceEach) {
     EXPECT_THROW(BuildImageList({}, doc, state, options), SvError);
 }
 
+TEST_F(ImageListTest, StoppedListingTakesNothingItDidNotList) {
+    struct Stopped final : StopHook {
+        bool StopRequested() const override { return true; }
+    } stopped;
+    Tiff("in/a.tif");
+    options.stop = &stopped;
+    Pass(1, {temp.File("in")});
+    EXPECT_EQ(Files(), Strings{});
+    EXPECT_EQ(state.Count(), 0u);
+
+    // The next pass, not stopped, takes the file.
+    options.stop = nullptr;
+    Pass(2, {temp.File("in")});
+    EXPECT_EQ(Files(), (Strings{"in/a.tif 2"}));
+}
+
 TEST_F(ImageListTest, FolderWithoutFileTypesIsFatal) {
     SetSetting("Input\\Tiff", "0");
     Tiff("in/a.tif");
