@@ -3,7 +3,8 @@
 // the session report, post-processing (inputs moved) and the session log. Inputs are A4 300-dpi
 // G4 TIFF files of ten pages, a separator page every five pages; 1,000 or 10,000 pages. Reported:
 // pages per second, the resident memory after the run and the process's peak, and the size of
-// the results document, which is what is allowed to grow with the pages.
+// the results document, which is what is allowed to grow with the pages. The barcodes are read
+// at any angle (the default) or, in the upright variant, only horizontally and vertically.
 #include "engine/ReadingPhase.h"
 #include "engine/clsSession.h"
 #include "engine/core/EngineServices.h"
@@ -65,8 +66,9 @@ void Set(const std::string& path, const std::string& value) {
     std::replace(xpath.begin(), xpath.end(), '\\', '/');
     EnsureElementPath(gSettings().doc->document_element().first_child(), xpath, false).text().set(value.c_str());
 }
-// A separation project over the tree's input folder.
-void PrepareProject(const std::string& root) {
+// A separation project over the tree's input folder; the barcode orientation "Any Angle" (7, the
+// panels' default) or "Horizontal or Vertical" (3).
+void PrepareProject(const std::string& root, int orientation) {
     InitSdkObjects();
     gEngineServices().processing = &gProcessingServices();
     gSettings().doc = NewProjectDocument();
@@ -79,6 +81,7 @@ void PrepareProject(const std::string& root) {
     Set("Doc\\IfExists", "100");
     Set("Doc\\SecondaryBc", "101");
     Set("Barcode1\\Type", "3");
+    Set("Barcode1\\Orientation", std::to_string(orientation));
     Set("Input\\Source", root + "/in");
     Set("Input\\Tiff", "1");
     Set("Input\\Sort", "100");
@@ -93,7 +96,7 @@ void PrepareProject(const std::string& root) {
     Set("Reports\\Selected", reports.selectedText);
 }
 
-void BM_SeparationSession(benchmark::State& state) {
+void SeparationSession(benchmark::State& state, int orientation) {
     const int pages = static_cast<int>(state.range(0));
     const std::string& bytes = SeparationFileBytes();
     double seconds = 0;
@@ -107,7 +110,7 @@ void BM_SeparationSession(benchmark::State& state) {
             std::snprintf(name, sizeof name, "/in/scan%05d.tif", f);
             test::WriteText(tree.path() + name, bytes);
         }
-        PrepareProject(tree.path());
+        PrepareProject(tree.path(), orientation);
         std::string sources;
         gSession().BuildSources(sources);
         XmlDoc doc;
@@ -140,6 +143,10 @@ void BM_SeparationSession(benchmark::State& state) {
     state.counters["results_doc_MB"] = static_cast<double>(resultsBytes) / (1024.0 * 1024.0);
 }
 
+void BM_SeparationSession(benchmark::State& state) { SeparationSession(state, 7); }
+void BM_SeparationSessionUpright(benchmark::State& state) { SeparationSession(state, 3); }
+
 }  // namespace
 
 BENCHMARK(BM_SeparationSession)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SeparationSessionUpright)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);

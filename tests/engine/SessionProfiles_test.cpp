@@ -35,6 +35,7 @@ struct ProfileCase {
     Docs exceptionDocuments; // exception documents and their pages
     Names moved;             // inputs post-processing moved to the processed folder
     Names left;              // inputs left in the input folder
+    int postProc = 101;      // Output\PostProc: 101 move, 102 delete
 };
 
 constexpr int kRename = 100, kSeparate = 101, kSeparateCont = 102, kAssemble = 103;
@@ -77,12 +78,21 @@ TEST_F(SessionTest, EveryDocumentProfileWritesItsDocumentsAndMovesTheInputsItFin
          {},
          {"a.tif", "b.pdf"},
          {}},
+        {"Delete mode: inputs whose pages are all in output or exception documents are deleted",
+         kSeparate, kCode128,
+         {{"a.tif", {"C:K1", ""}}, {"b.jpg", {""}}},
+         {{"K1.tif", {"a.tif#1", "a.tif#2"}}},
+         {{"b.P1-1.tif", {"b.jpg#1"}}},
+         {},
+         {},
+         102},
     };
     for (const ProfileCase& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         DocumentProject(c.docProfile, c.barcodeType);
+        Set("Output\\PostProc", std::to_string(c.postProc));
         for (const InputFileSpec& input : c.inputs) MakeInput(input.name, input.pages);
 
         const XmlDoc doc = RunSession();
