@@ -1,5 +1,6 @@
 // The program end to end: sortivo started as a process without a display, its exit code, its
 // error file and what it wrote.
+#include "platform/vexilon/codecs/PageLoader.h"
 #include "shell/RunPlan.h"
 #include "shell/Startup.h"
 #include "tests/support/BarcodePages.h"
@@ -16,6 +17,7 @@
 #include <ZXing/BarcodeFormat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,43 @@ TEST(Program, AProjectThatCannotBeLoadedEndsTheRunWithCode1) {
         EXPECT_THAT(ReadText(errorFile), HasSubstr(c.reason));
         EXPECT_THAT(ReadText(errorFile), ::testing::Not(HasSubstr("earlier run")));
     }
+}
+
+// The documents below a folder by file name without extension, with their page counts.
+std::map<std::string, int> DocumentsIn(const std::string& folder) {
+    std::map<std::string, int> documents;
+    if (!std::filesystem::exists(folder)) return documents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".tif" && extension != ".pdf") continue;
+        documents[entry.path().stem().string()] = vx::PageCount(entry.path().string());
+    }
+    return documents;
+}
+
+TEST(Program, AProcessRunSeparatesTheScansIntoDocumentsAndReports) {
+    TempDir dir;
+    const ProgramRun program;
+    ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(dir.path())}), 0);
+    const std::string errorFile = dir.File("errors.txt");
+    const std::string results = dir.File("results.xml");
+    const RunResult result = program.Run({"-c" + dir.File("demo.svp"), "-p", "-f" + dir.File("scans"),
+                                          "-e" + errorFile, "-r" + results});
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput << ReadText(errorFile);
+    EXPECT_FALSE(std::filesystem::exists(errorFile));
+
+    // Every separator starts a document; the separator pages themselves are left out.
+    const std::map<std::string, int> expected{
+        {"INV-1001", 2}, {"INV-1002", 1}, {"INV-1003", 3}, {"ORD-2001", 1}, {"ORD-2002", 2}};
+    EXPECT_EQ(DocumentsIn(dir.File("out")), expected);
+    EXPECT_THAT(ReadText(results), HasSubstr("<SortivoResults"));
+    int reports = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.File("out/Reports"))) {
+        if (entry.is_regular_file() && entry.file_size() > 0) ++reports;
+    }
+    EXPECT_EQ(reports, 2);
+    // The working configuration of a command-line run is left alone.
+    EXPECT_FALSE(std::filesystem::exists(program.DataFile("Koreth/Sortivo/$Config.svp")));
 }
 
 }  // namespace
