@@ -4,6 +4,7 @@
 // that separates them into documents under <folder>/out with a session report and a pages report.
 // The project is plain XML, so it can be read and changed by hand.
 #include "foundation/UtilXmlAPI.h"
+#include "processing/OutputFolders.h"
 #include "reports/SvReports.h"
 #include "tests/support/BarcodePages.h"
 #include "tests/support/Fixtures.h"
@@ -84,6 +85,9 @@ void WriteProject(const std::string& folder) {
     Set(root, "Doc/Profile", "101");              // separate: a document begins at a separator page
     Set(root, "Doc/SecondaryBc", "103");          // the second barcode may stand for the first
     Set(root, "Doc/DeleteDocIdPage", "1");        // separator pages are not kept in the documents
+    // Each document is named by the separator's value, whichever of the two barcodes it is, and
+    // keeps the format of its input.
+    Set(root, "Doc/FileName", sv::GetOutputFolderTemplate() + "|<BcValue>|<InpExt>");
     Set(root, "Barcode1/Type", "3");              // Code 128
     Set(root, "Barcode2/Type", "36");             // QR
     Set(root, "Input/Tiff", "1");
