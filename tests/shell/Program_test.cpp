@@ -126,6 +126,15 @@ TEST(Program, AProjectThatCannotBeLoadedEndsTheRunWithCode1) {
     }
 }
 
+TEST(Program, AStatusPipeThatCannotBeServedIsACommandLineErrorOfTheRun) {
+    TempDir dir;
+    const ProgramRun program;
+    const std::string errorFile = dir.File("errors.txt");
+    const RunResult result = program.Run({"-p", "-nbad/name", "-f" + dir.Folder("in"), "-e" + errorFile});
+    EXPECT_EQ(result.exitCode, 1) << result.errorOutput;
+    EXPECT_THAT(ReadText(errorFile), HasSubstr("Invalid status pipe name 'bad/name'"));
+}
+
 // The documents below a folder by file name without extension, with their page counts.
 std::map<std::string, int> DocumentsIn(const std::string& folder) {
     std::map<std::string, int> documents;
