@@ -1,0 +1,52 @@
+#include "shell/MainForm.h"
+
+#include "panels/OptionPanelCatalogue.h"
+#include "processing/SourceList.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace sv {
+namespace {
+
+using ::testing::ElementsAre;
+
+class NoSession : public ISessionRunner {
+public:
+    void BuildSources() override {}
+    void DoExec(bool) override {}
+};
+
+TEST(MainForm, LoadsItsPanelsOnceInTheirOrderAndPreparesTheGoal) {
+    gMainWindowLoaded() = false;
+    NoSession session;
+    MainForm form(session);
+    int statusWrites = 0;
+    form.commands.hooks.writeServiceStatus = [&](const std::string& command, const std::string&) {
+        EXPECT_EQ(command, "status");
+        ++statusWrites;
+    };
+    form.Load();
+    form.Load();  // a second load of the window does nothing
+    gMainWindowLoaded() = false;
+
+    std::vector<std::string> keys;
+    for (const auto& entry : form.forms.Entries()) keys.push_back(entry->Key);
+    // Without a window there is no Status panel; the Reports panel keeps its settings.
+    EXPECT_THAT(keys, ElementsAre(kInputPanelKey, kProfilePanelKey, kBarcodeDocsPanelKey, kBarcodeFlagsPanelKey,
+                                  kBarcodeReadPanelKey, kOutputPanelKey, kReportsPanelKey, kScriptsPanelKey));
+    EXPECT_EQ(statusWrites, 1);
+    EXPECT_TRUE(form.commands.toolbarsLoaded);
+
+    // The goal combo starts at document processing, and the rebuilt project holds every group.
+    form.project.SaveConfigLocal();
+    EXPECT_EQ(gSettings().GetInteger("Main\\Profile", 0), 105);
+    ASSERT_NE(form.InputSource(), nullptr);
+    form.InputSource()->SetSourceText("\"/scans/a b\" ");
+    form.project.SaveConfigLocal();
+    EXPECT_EQ(gSettings().GetString("Input\\Source", ""), "\"/scans/a b\" ");
+    gSettings().doc.reset();
+}
+
+}  // namespace
+}  // namespace sv
