@@ -83,7 +83,8 @@ TEST_F(ServiceStatusTest, TheDocumentCarriesItsAttributesInOrder) {
     facts.idx.clear();
     facts.service = false;
     facts.visible = false;
-    const pugi::xml_node bare = BuildServiceStatus(facts, pugi::xml_node())->document_element();
+    const XmlDoc bareDoc = BuildServiceStatus(facts, pugi::xml_node());
+    const pugi::xml_node bare = bareDoc->document_element();
     EXPECT_FALSE(bare.attribute("idx"));
     EXPECT_FALSE(bare.attribute("service"));
     EXPECT_STREQ(bare.attribute("visible").value(), "0");
