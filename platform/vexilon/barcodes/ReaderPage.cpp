@@ -360,9 +360,9 @@ void RotateGreyInto(const GreyView& src, double degrees, RotatedImage& r) {
     r.toSource = ViewToPage::Rotation(c, s, src.width / 2.0, src.height / 2.0, w / 2.0, h / 2.0);
     r.image.width = w;
     r.image.height = h;
-    r.image.pixels.assign(static_cast<std::size_t>(w) * h, 255);
+    r.image.pixels.resize(static_cast<std::size_t>(w) * h);
     // Each row walks a source line in 16.16 fixed point, only over the stretch that lies on the
-    // source (the rest stays white).
+    // source; the rest of the row is white.
     const long long stepX = std::llround(c * 65536.0), stepY = std::llround(-s * 65536.0);
     const long long limitX = static_cast<long long>(src.width) << 16, limitY = static_cast<long long>(src.height) << 16;
     for (int y = 0; y < h; ++y) {
@@ -372,6 +372,9 @@ void RotateGreyInto(const GreyView& src, double degrees, RotatedImage& r) {
         InsideRange(startX, stepX, limitX, lo, hi);
         InsideRange(startY, stepY, limitY, lo, hi);
         std::uint8_t* dst = r.image.Row(y);
+        hi = std::max(lo, hi);
+        std::memset(dst, 255, static_cast<std::size_t>(lo));
+        std::memset(dst + hi, 255, static_cast<std::size_t>(w - hi));
         long long fx = startX + lo * stepX, fy = startY + lo * stepY;
         for (long long x = lo; x < hi; ++x, fx += stepX, fy += stepY)
             dst[x] = src.data[(fy >> 16) * src.stride + (fx >> 16)];
