@@ -5,6 +5,7 @@
 
 #include "engine/core/RunState.h"
 #include "engine/core/SessionResults.h"
+#include "engine/core/StatusEvents.h"
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/UtilRadix64.h"
 #include "tests/support/TempDir.h"
@@ -105,8 +106,15 @@ TEST_F(SessionTest, EveryDocumentProfileWritesItsDocumentsAndMovesTheInputsItFin
         ExpectPagesEqualTheirSources(doc);
         EXPECT_EQ(FilesIn(processed), c.moved);
         EXPECT_EQ(FilesIn(in), c.left);
-        if (c.exceptionDocuments.empty()) EXPECT_EQ(ExceptionTexts(doc), Names{});
-        else EXPECT_FALSE(ExceptionTexts(doc).empty());
+        // Exceptions reach the pass summary's message of their own.
+        const pugi::xpath_node summary = gStatusDoc()->select_node("//Message[@type='passExceptions']");
+        if (c.exceptionDocuments.empty()) {
+            EXPECT_EQ(ExceptionTexts(doc), Names{});
+            EXPECT_FALSE(summary);
+        } else {
+            EXPECT_FALSE(ExceptionTexts(doc).empty());
+            EXPECT_EQ(std::string(summary.node().text().get()).rfind("EXCEPTIONS:\r\n", 0), 0u);
+        }
 
         // The stored session holds every file of the pass and the project it ran.
         const XmlDoc stored = OpenXml(gSession().SessionLogFile(doc));
