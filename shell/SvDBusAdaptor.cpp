@@ -256,7 +256,10 @@ bool RegisterAutomationServer(IServiceTarget& target) {
 
 void UnregisterAutomationServer() {
     SvAutomationServer*& server = ProgramServer();
-    delete server;
+    if (server == nullptr) return;
+    server->Unregister();
+    // The unload may come from inside one of the server's own calls (DoExit).
+    server->deleteLater();
     server = nullptr;
 }
 
