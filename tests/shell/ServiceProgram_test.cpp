@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace sv {
@@ -125,6 +126,75 @@ TEST(ServiceProgram, WithoutAProjectTheStatusFileLandsInTheDataFolder) {
     ASSERT_TRUE(program.Send("<SvServiceCommand command='terminate'/>"));
     EXPECT_EQ(program.Finish(), 0);
 }
+
+#ifdef SV_DEMO_JOB
+// Any document file under the folder.
+bool HasDocument(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".tif" || ext == ".pdf")) return true;
+    }
+    return false;
+}
+
+// A monitoring run (-sx) of the demo project over an input folder, answering in its status file.
+class MonitoringRun {
+public:
+    MonitoringRun() {
+        EXPECT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(job.path())}), 0);
+        input = job.Folder("in");
+        status = job.File("status.xml");
+        program = std::make_unique<ServingProgram>(
+            std::vector<std::string>{"-c" + job.File("demo.svp"), "-sx", "-f" + input, "-sr" + status});
+    }
+
+    std::string Status(const char* name) const { return StatusAttribute(status, name); }
+    // Sends a command with its index and waits for its answer.
+    bool Answered(const std::string& command, const std::string& idx) const {
+        return program->Send("<SvServiceCommand command='" + command + "' idx='" + idx + "'/>") &&
+               WaitFor([&] { return Status("idx") == idx; });
+    }
+
+    TempDir job;
+    std::string input;
+    std::string status;
+    std::unique_ptr<ServingProgram> program;
+};
+
+TEST(ServiceProgram, AMonitoringRunIsPausedResumedStoppedAndTerminatedByCommands) {
+    MonitoringRun run;
+    // The monitoring session runs and rewrites the status file after its passes.
+    ASSERT_TRUE(WaitFor([&] { return run.Status("status") == "running"; })) << run.program->ErrorOutput();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(run.program->Mailslot()); }));
+    EXPECT_EQ(run.Status("idx"), "");
+
+    ASSERT_TRUE(run.Answered("pause", "1"));
+    EXPECT_EQ(run.Status("status"), "paused");
+    ASSERT_TRUE(run.Answered("monitor", "2"));
+    EXPECT_EQ(run.Status("status"), "running");
+
+    ASSERT_TRUE(run.Answered("stop", "3"));
+    EXPECT_TRUE(WaitFor([&] { return run.Status("status") == "idle"; }));  // the session's end
+    EXPECT_TRUE(WaitFor([&] { return run.Status("idx").empty(); }));
+
+    ASSERT_TRUE(run.program->Send("$$$terminate"));
+    EXPECT_EQ(run.program->Finish(), 0) << run.program->ErrorOutput();
+}
+
+// Disabled: the monitoring passes of a -sx run list no file of a -f folder yet (a -p run over
+// the same folder makes the documents).
+TEST(ServiceProgram, DISABLED_AFileDroppedIntoTheMonitoredFolderBecomesDocuments) {
+    MonitoringRun run;
+    ASSERT_TRUE(WaitFor([&] { return run.Status("status") == "running"; })) << run.program->ErrorOutput();
+    // Whole, by a rename.
+    std::filesystem::copy_file(run.job.File("scans/invoices.tif"), run.job.File("invoices.tif"));
+    std::filesystem::rename(run.job.File("invoices.tif"), run.input + "/invoices.tif");
+    EXPECT_TRUE(WaitFor([&] { return HasDocument(run.job.File("out")); }));
+    ASSERT_TRUE(run.program->Send("$$$terminate"));
+    EXPECT_EQ(run.program->Finish(), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace sv

@@ -1,5 +1,6 @@
 // The program itself as the automation server on the private bus: a gdbus client sets a
 // project and its sources, queues a session, watches the state and ends the program.
+#include "foundation/UtilXmlAPI.h"
 #include "tests/shell/FakeServiceTarget.h"
 #include "tests/shell/ProgramHome.h"
 #include "tests/shell/dbus/GdbusClient.h"
@@ -55,7 +56,8 @@ protected:
 };
 
 TEST_F(SvProgramTest, AClientSetsAProjectQueuesASessionAndEndsTheProgram) {
-    Start({"-sh"});
+    const std::string results = job.File("results.xml");
+    Start({"-sh", QString::fromStdString("-r" + results)});
     const test::SvClient sv(service);
     const QString project = QString::fromStdString(job.File("demo.svp"));
     const QString missing = QString::fromStdString(job.File("none.svp"));
@@ -71,10 +73,15 @@ TEST_F(SvProgramTest, AClientSetsAProjectQueuesASessionAndEndsTheProgram) {
     EXPECT_EQ(sv.Get("source"), "(<'\"" + scans + "\"'>,)");
     EXPECT_EQ(sv.Call("Info", {"version"}), "('',)");
 
-    // The session is queued by the call (state 16) and taken by the program's own timer.
+    // The session is queued by the call (state 16) and run by the program's own timer; the
+    // state reads stopped once it has ended, and the results are where -r said.
     EXPECT_EQ(sv.Get("state"), "(<0>,)");
     EXPECT_EQ(sv.Call("Process", {"0"}), "(true,)");
-    EXPECT_TRUE(SpinUntil([&] { return sv.Get("state") != "(<16>,)"; }));
+    EXPECT_TRUE(SpinUntil([&] { return sv.Get("state") == "(<0>,)"; }));
+    EXPECT_EQ(sv.Get("LastError"), "(<''>,)");
+    const XmlDoc doc = OpenXml(results, false, 0.0);
+    ASSERT_TRUE(doc) << "no results file " << results;
+    EXPECT_FALSE(SelectNodes(doc->document_element(), "//document").empty()) << XmlText(doc).substr(0, 2000);
 
     EXPECT_EQ(sv.Call("DoExit"), "()");
     ASSERT_TRUE(SpinUntil([&] { return program.state() == QProcess::NotRunning; }));
