@@ -12,6 +12,7 @@
 #include "processing/ProcessingServices.h"
 #include "processing/SourceList.h"
 #include "processing/TemplateValidation.h"
+#include "reports/ResultFiles.h"
 #include "shell/EngineSession.h"
 #include "shell/MainForm.h"
 #include "shell/ServiceStartup.h"
@@ -55,8 +56,10 @@ void CheckSdkInstalled() {
 
 void ConnectEngineServices() {
     static MainWindowFacts mainWindowFacts;
+    static ResultFileServices resultFiles;
     EngineServices& services = gEngineServices();
     services.processing = &gProcessingServices();
+    services.reports = &resultFiles;
     services.mainWindow = &mainWindowFacts;
 }
 
