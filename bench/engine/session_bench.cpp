@@ -22,6 +22,7 @@
 #include "tests/support/BarcodePages.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/XdgFolders.h"
 
 #include "bench/engine/BenchMemory.h"
 
@@ -69,6 +70,7 @@ void Set(const std::string& path, const std::string& value) {
 // A separation project over the tree's input folder; the barcode orientation "Any Angle" (7, the
 // panels' default) or "Horizontal or Vertical" (3).
 void PrepareProject(const std::string& root, int orientation) {
+    test::UseTestXdgFolders();  // the stored sessions go to a temporary data folder
     InitSdkObjects();
     gEngineServices().processing = &gProcessingServices();
     gSettings().doc = NewProjectDocument();

@@ -1,0 +1,129 @@
+// What an empty pass of a monitoring session costs as a whole (listing, reading, input
+// exceptions, reports, post-processing, session log and pass summary over the whole results
+// document) once 10,000 input files were taken, and whether it grows with the passes: a Barcode
+// Reporting session over 10,000 one-page TIFF files, the first pass reading them all, then
+// empty passes timed from the end of one monitoring wait to the start of the next (the waits
+// themselves are the benchmark's own and take no time), and the resident memory after the first
+// pass and after the empty ones.
+#include "bench/engine/BenchMemory.h"
+#include "engine/ReadingPhase.h"
+#include "engine/clsSession.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/RunState.h"
+#include "engine/core/SdkObjects.h"
+#include "engine/core/SessionResults.h"
+#include "engine/core/StatusEvents.h"
+#include "foundation/UtilXmlAPI.h"
+#include "foundation/clsXmlSettings.h"
+#include "panels/ProjectDocument.h"
+#include "panels/oucBarcodeRead.h"
+#include "processing/MacroCatalogue.h"
+#include "processing/ProcessingServices.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XdgFolders.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sv;
+using Clock = std::chrono::steady_clock;
+
+void Set(const std::string& path, const std::string& value) {
+    std::string xpath = path;
+    std::replace(xpath.begin(), xpath.end(), '\\', '/');
+    EnsureElementPath(gSettings().doc->document_element().first_child(), xpath, false).text().set(value.c_str());
+}
+
+void BM_EmptyMonitoringSessionPass(benchmark::State& state) {
+    const int files = static_cast<int>(state.range(0));
+    const int emptyPasses = 10;
+    test::UseTestXdgFolders();
+    test::TempDir tree;
+    std::filesystem::create_directories(tree.path() + "/in");
+    {
+        const std::string one = tree.File("one.tif");
+        vx::test::TiffOptions g4;
+        g4.compression = 4;
+        vx::test::WriteTiff(one, {vx::test::MakePattern(200, 200, 1, 200)}, g4);
+        const std::string bytes = test::ReadText(one);
+        for (int f = 0; f < files; ++f) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/in/p%05d.tif", f);
+            test::WriteText(tree.path() + name, bytes);
+        }
+    }
+    InitSdkObjects();
+    gEngineServices().processing = &gProcessingServices();
+    gSettings().doc = NewProjectDocument();
+    EnsureElementPath(gSettings().doc->document_element(), kProjectRootPath, false);
+    BuildMacroTable();
+    Set("Main\\Profile", "104");
+    Set("Barcode\\Autodetect", "0");
+    Set("Barcode\\Code128", "1");
+    Set("Input\\Source", tree.path() + "/in");
+    Set("Input\\Tiff", "1");
+    Set("Input\\Exception", "100");
+    Set("Output\\Root", tree.path() + "/out");
+    Set("Output\\PostProc", "100");
+    PanelServices services;
+    services.settings = &gSettings();
+    oucBarcodeRead barcodeRead(services);
+    gReadingPanels().barcodeRead = &barcodeRead;
+
+    std::vector<Clock::time_point> waitStarts, waitEnds;
+    double rssAfterFirstPass = 0;
+    int sleeps = 0;
+    gSessionHooks().sleep = [&](int) {
+        if (sleeps % 10 == 0) waitStarts.push_back(Clock::now());
+        if (sleeps == 0) rssAfterFirstPass = bench::StatusMb("VmRSS");
+        if (++sleeps % 10 != 0) return;
+        waitEnds.push_back(Clock::now());
+        if (static_cast<int>(waitEnds.size()) > emptyPasses) {
+            RaiseStateUpdate(SVState::terminating);
+            gRunControl().SetStopEnabled(false);
+        }
+    };
+    double firstPass = 0, firstEmpty = 0, lastEmpty = 0, median = 0, rssAtEnd = 0;
+    for (auto _ : state) {
+        std::string sources;
+        gSession().BuildSources(sources);
+        XmlDoc doc;
+        const Clock::time_point start = Clock::now();
+        gSession().DoExec(false, doc, true);
+        if (!gFatalError().empty()) throw std::runtime_error("session failed: " + gFatalError());
+        if (doc->select_nodes("//file").size() != static_cast<std::size_t>(files))
+            throw std::runtime_error("not every file was taken once");
+        firstPass = std::chrono::duration<double>(waitStarts.at(0) - start).count();
+        std::vector<double> empty;
+        for (std::size_t k = 1; k < waitStarts.size(); ++k)
+            empty.push_back(std::chrono::duration<double, std::milli>(waitStarts[k] - waitEnds[k - 1]).count());
+        firstEmpty = empty.front();
+        lastEmpty = empty.back();
+        std::sort(empty.begin(), empty.end());
+        median = empty[empty.size() / 2];
+        rssAtEnd = bench::StatusMb("VmRSS");
+        SessionDoc().reset();
+    }
+    state.counters["first_pass_s"] = firstPass;
+    state.counters["empty_pass_ms_median"] = median;
+    state.counters["empty_pass_ms_first"] = firstEmpty;
+    state.counters["empty_pass_ms_last"] = lastEmpty;
+    state.counters["rss_after_first_pass_MB"] = rssAfterFirstPass;
+    state.counters["rss_after_empty_passes_MB"] = rssAtEnd;
+    gSessionHooks() = SessionHooks{};
+    gReadingPanels().barcodeRead = nullptr;
+}
+
+}  // namespace
+
+BENCHMARK(BM_EmptyMonitoringSessionPass)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
