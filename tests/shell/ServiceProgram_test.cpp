@@ -182,6 +182,20 @@ TEST(ServiceProgram, AMonitoringRunIsPausedResumedStoppedAndTerminatedByCommands
     EXPECT_EQ(run.program->Finish(), 0) << run.program->ErrorOutput();
 }
 
+TEST(ServiceProgram, TerminateDuringASessionEndsTheProgramOnlyAfterTheSession) {
+    MonitoringRun run;
+    ASSERT_TRUE(WaitFor([&] { return run.Status("status") == "running"; })) << run.program->ErrorOutput();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(run.program->Mailslot()); }));
+
+    ASSERT_TRUE(run.program->Send("<SvServiceCommand command='terminate' idx='1'/>"));
+    ASSERT_TRUE(run.Answered("status", "2"));  // still serving: the session goes on
+    EXPECT_EQ(run.Status("status"), "running");
+
+    ASSERT_TRUE(run.program->Send("$$$stop"));
+    EXPECT_EQ(run.program->Finish(), 0) << run.program->ErrorOutput();
+    EXPECT_EQ(run.Status("status"), "idle");  // the session's final status file came first
+}
+
 // Disabled: the monitoring passes of a -sx run list no file of a -f folder yet (a -p run over
 // the same folder makes the documents).
 TEST(ServiceProgram, DISABLED_AFileDroppedIntoTheMonitoredFolderBecomesDocuments) {
