@@ -3,6 +3,7 @@
 #include "engine/core/StatusEvents.h"
 #include "foundation/DoEvents.h"
 #include "foundation/MruList.h"
+#include "foundation/SvError.h"
 #include "foundation/clsXmlSettings.h"
 #include "panels/frmPreferences.h"
 #include "processing/BarcodeNameMacros.h"
@@ -51,13 +52,40 @@ void SessionCommands::RunSession(bool continuous) {
     if (controls_.RunActive() || gSessionActive()) return;
     gScriptTestMode() = false;
     RaiseStateUpdate(SVState::running);
-    project_.SaveConfigLocal();
-    session_.BuildSources();
-    session_.DoExec(continuous);
+    try {
+        project_.SaveConfigLocal();
+        session_.BuildSources();
+        session_.DoExec(continuous);
+    } catch (...) {
+        EndFailedSession(CurrentErrorAsSvError().description());
+        return;
+    }
     // The state reads stopped again once the session has ended (the state event keeps a state 0
     // out of gState), so the next queued request is accepted.
     gState() = SVState::stopped;
     RaiseStateUpdate(SVState::stopped);
+}
+
+void SessionCommands::EndFailedSession(const std::string& description) {
+    // Idle again first, so whatever the report does, the next start is accepted.
+    gSessionActive() = false;
+    SetCommandEnabled(SessionCommand::Stop, false);
+    SetCommandEnabled(SessionCommand::Pause, false);
+    DoExecEnd();
+    gState() = SVState::stopped;
+    RaiseStateUpdate(SVState::stopped);
+
+    // Reported as a session's fatal error: the Status panel and status file, SV.LastError, and a
+    // line of the command-line error text.
+    const std::string text = description.empty() ? std::string("Unknown error") : description;
+    const std::string line = "FATAL EXCEPTION: " + text;
+    gFatalError() = text;
+    gLastError() = text;
+    RaiseMessageEvent(statusmsg::kSessionFatalException, line, true);
+    if (gCmdErrors().find(text) == std::string::npos) AddCommandLineError(line);
+    if (hooks.writeServiceStatus) hooks.writeServiceStatus("status", "");
+    // A close or "terminate" asked for during the session ends the program now that it is over.
+    if (gExitAfterSession()) Terminate();
 }
 
 void SessionCommands::Start() {

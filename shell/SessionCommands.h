@@ -122,7 +122,10 @@ public:
     // ---- Commands ----
     // Start (cmdProcess_Click). In configure-only mode: saves the settings to the -c project (or,
     // without -c, lets closing write the working configuration), closes the program; else one
-    // single-pass session runs to its end inside the call.
+    // single-pass session runs to its end inside the call. A session that raises (saving the
+    // working configuration, the source list, the run) ends as stopped and idle, its error
+    // reported as the session's fatal error (gFatalError, gLastError, the status message and
+    // file, a command-line error line).
     void Start();
     // Monitor (cmdMonitor_Click): resumes a paused monitoring session, else runs a monitoring
     // session inside the call.
@@ -175,6 +178,9 @@ public:
 
 private:
     void RunSession(bool continuous);
+    // A session that raised: no session counts as active, the idle layout and the stopped state
+    // come back, and the error is reported as the session's fatal error.
+    void EndFailedSession(const std::string& description);
     void UnloadAllForms();
     void UnloadNow();
     bool WindowVisible() const { return hooks.windowVisible && hooks.windowVisible(); }

@@ -2,6 +2,7 @@
 
 #include "engine/core/StatusEvents.h"
 #include "foundation/MruList.h"
+#include "foundation/SvError.h"
 #include "foundation/clsXmlSettings.h"
 #include "panels/frmPreferences.h"
 #include "shell/ProjectConfig.h"
@@ -33,12 +34,19 @@ public:
     std::vector<bool> runs;  // continuous flag of every session that ran
     int buildSources = 0;
 
-    void BuildSources() override { ++buildSources; }
+    std::function<void()> onBuildSources;
+    std::function<void()> beforeSessionLayout;
+
+    void BuildSources() override {
+        ++buildSources;
+        if (onBuildSources) onBuildSources();
+    }
     void DoExec(bool continuous) override {
         if (gSessionActive()) return;
         runs.push_back(continuous);
         gSessionActive() = true;
         gContinuousRun() = continuous;
+        if (beforeSessionLayout) beforeSessionLayout();
         commands->DoExecInit();
         if (continuous) RaiseStateUpdate(SVState::monitoring);
         if (duringSession) duringSession();
@@ -145,6 +153,63 @@ TEST_F(SessionCommandsTest, CommandStatesFollowTheSessionAndReachTheToolbar) {
         EXPECT_EQ(gState(), SVState::stopped);
         EXPECT_TRUE(commands.IdleControlsEnabled());
     }
+}
+
+TEST_F(SessionCommandsTest, ASessionThatRaisesEndsStoppedIdleAndReported) {
+    const auto raise = [] { RaiseError(5, "Test", "disk gone"); };
+    struct Case {
+        const char* name;
+        bool monitor;
+        std::function<void()> FakeSession::*step;
+    };
+    const Case cases[] = {
+        {"building the sources", false, &FakeSession::onBuildSources},
+        {"starting the session", true, &FakeSession::beforeSessionLayout},
+        {"during the session", false, &FakeSession::duringSession},
+        {"during a monitoring session", true, &FakeSession::duringSession},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session = FakeSession{};
+        session.commands = &commands;
+        statusWrites.clear();
+        gCmdErrors().clear();
+        gLastError().clear();
+        gFatalError().clear();
+        session.*c.step = raise;
+
+        EXPECT_NO_THROW(c.monitor ? commands.Monitor() : commands.Start());
+        EXPECT_FALSE(gSessionActive());
+        EXPECT_EQ(gState(), SVState::stopped);
+        EXPECT_EQ(Commands(), (Buttons{true, false, false, false}));
+        EXPECT_TRUE(toolbar["Start"]);
+        EXPECT_FALSE(toolbar["Pause"]);
+        EXPECT_FALSE(toolbar["Cancel"]);
+        EXPECT_TRUE(commands.IdleControlsEnabled());
+        EXPECT_EQ(gLastError(), "disk gone");
+        EXPECT_EQ(gFatalError(), "disk gone");
+        EXPECT_EQ(gCmdErrors(), "FATAL EXCEPTION: disk gone");
+        EXPECT_THAT(statusWrites, ElementsAre("status/"));
+        const pugi::xml_node message = gStatusDoc()->document_element().find_child_by_attribute(
+            "Message", "type", statusmsg::kSessionFatalException);
+        EXPECT_STREQ(message.text().get(), "FATAL EXCEPTION: disk gone");
+
+        // The next request starts a session again.
+        session.*c.step = nullptr;
+        gState() = SVState::startProcessing;
+        commands.Timer1Tick();
+        EXPECT_EQ(session.runs.size(), c.step == &FakeSession::onBuildSources ? 1u : 2u);
+        EXPECT_EQ(gState(), SVState::stopped);
+    }
+}
+
+TEST_F(SessionCommandsTest, AFailedSessionStillEndsTheProgramWhenAskedToDuringIt) {
+    session.duringSession = [&] {
+        commands.Terminate();
+        RaiseError(5, "Test", "disk gone");
+    };
+    commands.Start();
+    EXPECT_EQ(programEnds, 1);
 }
 
 TEST_F(SessionCommandsTest, MonitorWhilePausedResumesTheRunningSession) {
