@@ -5,9 +5,12 @@
 #include "tests/support/TempDir.h"
 
 #include <QProcessEnvironment>
+#include <QSettings>
+#include <QString>
 
 #include <filesystem>
 #include <initializer_list>
+#include <string>
 
 namespace sv::test {
 
@@ -20,6 +23,16 @@ public:
 
     const TempDir& Home() const { return home_; }
     std::string File(const std::string& relative) const { return home_.File(relative); }
+
+    // Stores one of the program's preferences (the Preferences window's values, kept in the
+    // user's settings under the executable's name) before the program starts.
+    void SavePreference(const std::string& program, const std::string& name, const std::string& value) const {
+        const std::string file =
+            home_.File("config/Koreth/" + std::filesystem::path(program).filename().string() + ".ini");
+        QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
+        settings.setValue(QString::fromStdString("Configuration/" + name), QString::fromStdString(value));
+        settings.sync();
+    }
 
     // The system's environment pointed at these folders, without a display and without the
     // variables named.

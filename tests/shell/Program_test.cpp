@@ -3,6 +3,7 @@
 #include "platform/vexilon/codecs/PageLoader.h"
 #include "shell/RunPlan.h"
 #include "shell/Startup.h"
+#include "tests/shell/ProgramHome.h"
 #include "tests/support/BarcodePages.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <ZXing/BarcodeFormat.h>
@@ -37,20 +37,9 @@ struct RunResult {
 // without a display; gives up after two minutes.
 class ProgramRun {
 public:
-    ProgramRun() {
-        for (const char* folder : {"data", "config", "cache", "runtime"}) home_.Folder(folder);
-        std::filesystem::permissions(home_.File("runtime"), std::filesystem::perms::owner_all);
-    }
-
     RunResult Run(const std::vector<std::string>& args) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-        env.insert("XDG_DATA_HOME", QString::fromStdString(home_.File("data")));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home_.File("config")));
-        env.insert("XDG_CACHE_HOME", QString::fromStdString(home_.File("cache")));
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home_.File("runtime")));
         QProcess process;
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(home_.Environment());
         QStringList list;
         for (const std::string& arg : args) list << QString::fromStdString(arg);
         process.start(SV_PROGRAM, list);
@@ -69,7 +58,7 @@ public:
     std::string DataFile(const std::string& relative) const { return home_.File("data/" + relative); }
 
 private:
-    TempDir home_;
+    test::ProgramHome home_;
 };
 
 TEST(Program, StartsThatNeedTheWindowSaySoAndEndWithCode2) {

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -34,10 +35,13 @@ bool WaitFor(const std::function<bool()>& condition) {
     return true;
 }
 
-// One running program with its own settings, data and socket folders and no session bus.
+// One running program with its own settings, data and socket folders and no session bus; the
+// preferences given are stored before it starts.
 class ServingProgram {
 public:
-    explicit ServingProgram(const std::vector<std::string>& args) {
+    explicit ServingProgram(const std::vector<std::string>& args,
+                            const std::map<std::string, std::string>& preferences = {}) {
+        for (const auto& [name, value] : preferences) home_.SavePreference(SV_PROGRAM, name, value);
         runtime_ = home_.File("runtime");
         process_.setProcessEnvironment(home_.Environment({"DBUS_SESSION_BUS_ADDRESS"}));
         QStringList list;
@@ -139,14 +143,19 @@ bool HasDocument(const std::string& folder) {
 }
 
 // A monitoring run (-sx) of the demo project over an input folder, answering in its status file.
+// A file is taken once it is older than the monitor age preference (minutes; by default 5, so a
+// file still being copied in waits for a later pass); monitorAge "0" takes every file at once.
 class MonitoringRun {
 public:
-    MonitoringRun() {
+    explicit MonitoringRun(const std::string& monitorAge = "") {
         EXPECT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(job.path())}), 0);
         input = job.Folder("in");
         status = job.File("status.xml");
+        std::map<std::string, std::string> preferences;
+        if (!monitorAge.empty()) preferences["txtMonitorAge_"] = monitorAge;
         program = std::make_unique<ServingProgram>(
-            std::vector<std::string>{"-c" + job.File("demo.svp"), "-sx", "-f" + input, "-sr" + status});
+            std::vector<std::string>{"-c" + job.File("demo.svp"), "-sx", "-f" + input, "-sr" + status},
+            preferences);
     }
 
     std::string Status(const char* name) const { return StatusAttribute(status, name); }
@@ -196,10 +205,8 @@ TEST(ServiceProgram, TerminateDuringASessionEndsTheProgramOnlyAfterTheSession) {
     EXPECT_EQ(run.Status("status"), "idle");  // the session's final status file came first
 }
 
-// Disabled: the monitoring passes of a -sx run list no file of a -f folder yet (a -p run over
-// the same folder makes the documents).
-TEST(ServiceProgram, DISABLED_AFileDroppedIntoTheMonitoredFolderBecomesDocuments) {
-    MonitoringRun run;
+TEST(ServiceProgram, AFileDroppedIntoTheMonitoredFolderBecomesDocuments) {
+    MonitoringRun run("0");
     ASSERT_TRUE(WaitFor([&] { return run.Status("status") == "running"; })) << run.program->ErrorOutput();
     // Whole, by a rename.
     std::filesystem::copy_file(run.job.File("scans/invoices.tif"), run.job.File("invoices.tif"));
