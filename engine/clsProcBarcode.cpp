@@ -212,6 +212,7 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
     }
     if (beyondLimit()) return;
 
+    const std::shared_ptr<vx::ImageObject> opened = sdk.image;
     const std::shared_ptr<vx::ImageObject> pristine = sdk.image->Duplicate();
     bcTimeAccum = 0;
     if (cScripts.empty() || gScriptTestMode()) ProcessImageScripted(sdk.image, testIds, nullptr);
@@ -221,6 +222,7 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
         if (maxBarcodesToRead > 0 && static_cast<std::int64_t>(kept_.size()) >= maxBarcodesToRead) break;
         if (stop_->StopRequested()) break;
         std::shared_ptr<vx::ImageObject> copy = pristine->Duplicate();
+        copy->ShareReading(*opened);  // one reading context for the pages of the session
         copy->PdfOptions(0, 2, 300);
         copy->SetStopHook(RunStop());
         sdk.image = copy;

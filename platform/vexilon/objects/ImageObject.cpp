@@ -9,7 +9,7 @@
 
 namespace sv::vx {
 
-ImageObject::ImageObject() : reading_(std::make_unique<ReadingContext>()) {}
+ImageObject::ImageObject() : reading_(std::make_shared<ReadingContext>()) {}
 
 ImageObject::ImageObject(const ImageObject& other)
     : automation::DispatchObject(other),
@@ -17,11 +17,13 @@ ImageObject::ImageObject(const ImageObject& other)
       source_(other.source_),
       pdfOptions_(other.pdfOptions_),
       writeOptions_(other.writeOptions_),
-      reading_(std::make_unique<ReadingContext>(other.reading_->Stop())) {}
+      reading_(std::make_shared<ReadingContext>(other.reading_->Stop())) {}
 
 ImageObject::~ImageObject() = default;
 
 void ImageObject::SetStopHook(const StopHook& stop) { reading_->SetStopHook(stop); }
+
+void ImageObject::ShareReading(const ImageObject& other) { reading_ = other.reading_; }
 
 void ImageObject::OpenPage(const std::string& file, int page) {
     LoadedPage lp = LoadPage(file, page, pdfOptions_, &last_);

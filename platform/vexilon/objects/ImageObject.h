@@ -7,7 +7,8 @@
 // without reading the file again (a TIFF's next page costs one directory read).
 //
 // Threads: an image object, with its reading context and the readers that read it, is
-// used by one thread at a time; different image objects may be used on different threads.
+// used by one thread at a time; different image objects may be used on different threads,
+// except images sharing a reading context (ShareReading), which are used by one thread.
 #pragma once
 
 #include "foundation/StopHook.h"
@@ -72,6 +73,12 @@ public:
 
     // What the barcode readers of this image keep of its page (ReadingContext.h).
     ReadingContext& Reading() { return *reading_; }
+    // From now on this image is read through other's reading context (its scratch memory
+    // and matrix reads then serve both; results stay those of each image's own page): for
+    // a short-lived copy of a page, such as one made for each pass of a script over it,
+    // which would otherwise start from a fresh context every time. Both images must then
+    // be used by one thread at a time; the stop hook is the shared context's.
+    void ShareReading(const ImageObject& other);
     // The stop hook that its readers and its page copies ("AppendPages[") ask; it must
     // outlive the image or its next SetStopHook.
     void SetStopHook(const StopHook& stop);
@@ -87,7 +94,7 @@ private:
     sv::vx::PdfOptions pdfOptions_;
     WriteOptions writeOptions_;
     LastImageDocument last_;  // the file whose page or facts were read last, kept open
-    std::unique_ptr<ReadingContext> reading_;
+    std::shared_ptr<ReadingContext> reading_;
 };
 
 }  // namespace sv::vx

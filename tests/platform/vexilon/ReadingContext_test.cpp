@@ -152,6 +152,22 @@ TEST(ReadingContext, StopHookEndsReadingPartwayThroughAPage) {
     }
 }
 
+TEST(ReadingContext, ImagesSharingAContextEachReadTheirOwnPage) {
+    auto original = std::make_shared<ImageObject>();
+    original->SetRaster(PageOf({{BarcodeFormat::QRCode, "ORIGINAL"}}, 1));
+    std::shared_ptr<ImageObject> copy = original->Duplicate();
+    copy->SetRaster(PageOf({{BarcodeFormat::QRCode, "COPY"}}, 8));
+    copy->ShareReading(*original);
+    auto reader = CreateQrReader();
+    for (const auto& [image, text] : {std::pair{original, "ORIGINAL"}, {copy, "COPY"}, {original, "ORIGINAL"},
+                                      {copy, "COPY"}}) {
+        reader->image = image;
+        const auto result = reader->FirstBarcode();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->Hit().text, text);
+    }
+}
+
 TEST(ReadingContext, ImageObjectsPassTheirStopHookToTheirReaders) {
     auto image = std::make_shared<ImageObject>();
     image->SetRaster(PageOf({{BarcodeFormat::QRCode, "SCRIPTED"}}, 1));
