@@ -278,11 +278,7 @@ void clsSession::EndSession(bool errorPending, const std::string& errorDescripti
             gFatalError() = errorDescription;
     }
     EndExec();
-    if (!gFatalError().empty()) {
-        RaiseMessageEvent(statusmsg::kSessionFatalException, "FATAL EXCEPTION: " + gFatalError(), true);
-        gLastError() = gFatalError();
-        EnsureFatalErrorLine();
-    }
+    if (!gFatalError().empty()) ReportFatalError(gFatalError());
     gState() = SVState::stopped;
     RaiseStateUpdate(SVState::stopped);
     std::string report;
@@ -318,6 +314,14 @@ void clsSession::BuildSources(std::string& sSources) {
     gSourcePaths() = SplitFileList(sSources);
     gRunControl().SetMonitorEnabled(!gRunControl().StopEnabled() && AnySourceFolderExists());
     if (const auto& hook = gSessionHooks().refreshStartControls) hook();
+}
+
+void ReportFatalError(const std::string& text) {
+    const std::string description = text;  // text may be gFatalError() itself
+    gFatalError() = description;
+    RaiseMessageEvent(statusmsg::kSessionFatalException, "FATAL EXCEPTION: " + description, true);
+    gLastError() = description;
+    EnsureFatalErrorLine();
 }
 
 }  // namespace sv

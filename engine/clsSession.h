@@ -149,6 +149,10 @@ private:
 // The program's session object, created on first use.
 clsSession& gSession();
 
+// A session's fatal error made known: gFatalError and gLastError (what SV.LastError answers), a
+// "FATAL EXCEPTION: " status message, and a line of the command-line error text unless one holds it.
+void ReportFatalError(const std::string& text);
+
 // The text the session log holds for a results document: its XML with line breaks before the
 // elements a reader looks for, declared ISO-8859-1 once, without standalone="yes".
 std::string SessionLogText(const XmlDoc& doc);

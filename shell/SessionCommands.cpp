@@ -1,5 +1,6 @@
 #include "shell/SessionCommands.h"
 
+#include "engine/clsSession.h"
 #include "engine/core/StatusEvents.h"
 #include "foundation/DoEvents.h"
 #include "foundation/MruList.h"
@@ -77,12 +78,7 @@ void SessionCommands::EndFailedSession(const std::string& description) {
 
     // Reported as a session's fatal error: the Status panel and status file, SV.LastError, and a
     // line of the command-line error text.
-    const std::string text = description.empty() ? std::string("Unknown error") : description;
-    const std::string line = "FATAL EXCEPTION: " + text;
-    gFatalError() = text;
-    gLastError() = text;
-    RaiseMessageEvent(statusmsg::kSessionFatalException, line, true);
-    if (gCmdErrors().find(text) == std::string::npos) AddCommandLineError(line);
+    ReportFatalError(description.empty() ? std::string("Unknown error") : description);
     if (hooks.writeServiceStatus) hooks.writeServiceStatus("status", "");
     // A close or "terminate" asked for during the session ends the program now that it is over.
     if (gExitAfterSession()) Terminate();
