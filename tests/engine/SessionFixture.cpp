@@ -91,8 +91,8 @@ void SessionTest::TearDown() {
 void SessionTest::Set(const std::string& path, const std::string& value) {
     std::string xpath = path;
     std::replace(xpath.begin(), xpath.end(), '\\', '/');
-    pugi::xml_node root = gSettings().doc->document_element().first_child();
-    EnsureElementPath(root, xpath, false).text().set(value.c_str());
+    pugi::xml_node settingsRoot = gSettings().doc->document_element().first_child();
+    EnsureElementPath(settingsRoot, xpath, false).text().set(value.c_str());
 }
 
 void SessionTest::DocumentProject(int docProfile, int barcodeType) {

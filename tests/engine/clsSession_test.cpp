@@ -59,7 +59,9 @@ TEST_F(SessionTest, AFailedCheckEndsTheSessionBeforeAnyPassWithItsMessage) {
         const XmlDoc doc = RunSession();
         ASSERT_TRUE(doc);
         ASSERT_FALSE(gFatalError().empty());
-        if (!c.message.empty()) EXPECT_EQ(gFatalError(), c.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(gFatalError(), c.message);
+        }
         EXPECT_EQ(gLastError(), gFatalError());
         EXPECT_EQ(StatusMessage("sessionFatalException"), "FATAL EXCEPTION: " + gFatalError());
         // Recorded on the session, logged, and nothing read or moved.
