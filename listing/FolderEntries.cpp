@@ -70,13 +70,16 @@ bool GlobNoCase(const std::string& name, std::size_t n, const std::string& mask,
 
 }  // namespace
 
-std::vector<NormalFile> ListNormalFileFacts(const std::string& folder) {
-    std::vector<NormalFile> files;
+FolderContents ReadFolderContents(const std::string& folder) {
+    FolderContents contents;
     ForEachEntry(folder, [&](const std::string& name, const struct stat& st) {
-        if (S_ISREG(st.st_mode) && name[0] != '.') files.push_back(FactsOf(name, st));
+        if (S_ISREG(st.st_mode) && name[0] != '.') contents.files.push_back(FactsOf(name, st));
+        if (S_ISDIR(st.st_mode)) contents.folders.push_back({name, st.st_dev, st.st_ino});
     });
-    return files;
+    return contents;
 }
+
+std::vector<NormalFile> ListNormalFileFacts(const std::string& folder) { return ReadFolderContents(folder).files; }
 
 bool ReadFileFacts(const std::string& path, NormalFile& facts) {
     struct stat st{};
@@ -91,13 +94,7 @@ std::vector<std::string> ListNormalFiles(const std::string& folder) {
     return names;
 }
 
-std::vector<FolderEntry> ListFolderEntries(const std::string& folder) {
-    std::vector<FolderEntry> folders;
-    ForEachEntry(folder, [&](const std::string& name, const struct stat& st) {
-        if (S_ISDIR(st.st_mode)) folders.push_back({name, st.st_dev, st.st_ino});
-    });
-    return folders;
-}
+std::vector<FolderEntry> ListFolderEntries(const std::string& folder) { return ReadFolderContents(folder).folders; }
 
 bool FolderIdentity(const std::string& folder, dev_t& device, ino_t& inode) {
     struct stat st{};

@@ -25,6 +25,13 @@ struct NormalFile {
     std::int64_t changedNs = 0;   // last status change, nanoseconds since 1970
 };
 
+// A folder read once: its normal files with their facts and all its sub-folders, each in name order.
+struct FolderContents {
+    std::vector<NormalFile> files;
+    std::vector<FolderEntry> folders;
+};
+FolderContents ReadFolderContents(const std::string& folder);
+
 // Names of the regular files of the folder whose names do not begin with "." (links followed).
 std::vector<std::string> ListNormalFiles(const std::string& folder);
 // The same files with their size and times, in name order.

@@ -7,6 +7,7 @@
 
 #include "foundation/CHighPerfTimer.h"
 #include "listing/CPerfTimer.h"
+#include "listing/FolderEntries.h"
 
 #include <pugixml.hpp>
 
@@ -108,8 +109,8 @@ private:
     std::vector<std::string> GatherCandidates(const std::vector<std::string>& names) const;
     // False for a file changed less than the minimum age ago or refused by the caller's gate.
     bool Admitted(const std::string& path, std::int64_t size, std::int64_t modifiedNs, std::int64_t changedNs);
-    void ListFolderFiles(const std::string& folderPath, PathNode* folderNode);
-    void ListSubFolders(const std::string& folderPath, PathNode* folderNode);
+    void ListFolderFiles(const std::string& folderPath, PathNode* folderNode, const std::vector<NormalFile>& files);
+    void ListSubFolders(const std::string& folderPath, PathNode* folderNode, const std::vector<FolderEntry>& folders);
     bool SkippedName(const std::string& name) const;
     void ListIclItems(const std::string& filePath, PathNode* fileNode);
 

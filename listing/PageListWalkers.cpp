@@ -96,8 +96,8 @@ bool PageListSpec::Admitted(const std::string& path, std::int64_t size, std::int
     return !gate || gate->TakeFile(ListedFile{path, size, modifiedNs, changedNs});
 }
 
-void PageListSpec::ListFolderFiles(const std::string& folderPath, PathNode* folderNode) {
-    const std::vector<NormalFile> files = ListNormalFileFacts(folderPath);
+void PageListSpec::ListFolderFiles(const std::string& folderPath, PathNode* folderNode,
+                                   const std::vector<NormalFile>& files) {
     std::vector<std::string> names;
     names.reserve(files.size());
     for (const NormalFile& file : files) names.push_back(file.name);
@@ -142,9 +142,10 @@ void PageListSpec::ListFolderFiles(const std::string& folderPath, PathNode* fold
     }
 }
 
-void PageListSpec::ListSubFolders(const std::string& folderPath, PathNode* folderNode) {
+void PageListSpec::ListSubFolders(const std::string& folderPath, PathNode* folderNode,
+                                  const std::vector<FolderEntry>& folders) {
     if (!Listing() || !bSub || !(folderNode->nLevel < nMaxLevels || nMaxLevels == 0)) return;
-    for (const FolderEntry& entry : ListFolderEntries(folderPath)) {
+    for (const FolderEntry& entry : folders) {
         const bool onWalk = std::find(walkStack_.begin(), walkStack_.end(),
                                       std::make_pair(entry.device, entry.inode)) != walkStack_.end();
         if (entry.name[0] != '.' && !onWalk && !SkippedName(entry.name)) {
@@ -171,8 +172,10 @@ void PageListSpec::AddFolder(const std::string& folderPathIn, PathNode* folderNo
     const bool known = FolderIdentity(folderPath, device, inode);
     if (known) walkStack_.emplace_back(device, inode);
     try {
-        ListFolderFiles(folderPath, folderNode);
-        ListSubFolders(folderPath, folderNode);
+        // One read of the folder serves its files and its sub-folders.
+        const FolderContents contents = ReadFolderContents(folderPath);
+        ListFolderFiles(folderPath, folderNode, contents.files);
+        ListSubFolders(folderPath, folderNode, contents.folders);
     } catch (...) {
         if (known) walkStack_.pop_back();
         throw;
