@@ -13,6 +13,14 @@
 
 namespace sv::vx {
 
+std::size_t ReaderImagePixels(long long width, long long height, const char* what) {
+    long long pixels = 0;
+    if (width < 0 || height < 0 || __builtin_mul_overflow(width, height, &pixels) || pixels > kMaxReaderPixels)
+        RaiseVxError(std::string("Barcode reading: ") + what + " (" + std::to_string(width) + " x " +
+                     std::to_string(height) + " pixels) is too large to read");
+    return static_cast<std::size_t>(pixels);
+}
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -125,7 +133,7 @@ void Binarize(GreyImage& g) {
 void Convert(const Raster& r, GreyImage* g, bool threshold) {
     g->width = r.width;
     g->height = r.height;
-    g->pixels.resize(static_cast<std::size_t>(r.width) * r.height);
+    g->pixels.resize(ReaderImagePixels(r.width, r.height, "the page"));
     const auto& table = UnpackTable();
     for (int y = 0; y < r.height; ++y) {
         const std::uint8_t* src = r.Row(y);
@@ -152,7 +160,7 @@ GreyImage GreyImage::CopyOf(const GreyView& v) {
     GreyImage g;
     g.width = v.width;
     g.height = v.height;
-    g.pixels.resize(static_cast<std::size_t>(v.width) * v.height);
+    g.pixels.resize(ReaderImagePixels(v.width, v.height, "the page"));
     for (int y = 0; y < v.height; ++y)
         std::memcpy(g.Row(y), v.data + static_cast<std::ptrdiff_t>(y) * v.stride, static_cast<std::size_t>(v.width));
     return g;
@@ -161,7 +169,7 @@ GreyImage GreyImage::CopyOf(const GreyView& v) {
 void GreyImage::Assign(const GreyView& v) {
     width = v.width;
     height = v.height;
-    pixels.resize(static_cast<std::size_t>(v.width) * v.height);
+    pixels.resize(ReaderImagePixels(v.width, v.height, "the page"));
     for (int y = 0; y < v.height; ++y)
         std::memcpy(Row(y), v.data + static_cast<std::ptrdiff_t>(y) * v.stride, static_cast<std::size_t>(v.width));
 }
@@ -199,9 +207,9 @@ void QuarterTurnBlock(const GreyView& v, int x, int y, std::uint8_t* out, int wi
 }  // namespace
 
 void GreyImage::AssignQuarterTurn(const GreyView& v) {
+    pixels.resize(ReaderImagePixels(v.height, v.width, "the page"));
     width = v.height;
     height = v.width;
-    pixels.resize(static_cast<std::size_t>(width) * height);
     // In 8 x 8 blocks (tiles of them, so that both images are walked through the cache);
     // the rows and columns past the last whole block one pixel at a time.
     constexpr int kTile = 64;
@@ -218,9 +226,9 @@ void GreyImage::AssignQuarterTurn(const GreyView& v) {
 }
 
 void GreyImage::AssignDoubled(const GreyView& v) {
+    pixels.resize(ReaderImagePixels(2LL * v.width, 2LL * v.height, "a window at twice its size"));
     width = v.width * 2;
     height = v.height * 2;
-    pixels.resize(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < v.height; ++y) {
         std::uint8_t* row = Row(2 * y);
         for (int x = 0; x < v.width; ++x) row[2 * x] = row[2 * x + 1] = v.At(x, y);
@@ -290,9 +298,9 @@ void GreyImage::BlankQuad(const double xs[4], const double ys[4], double margin)
 }
 
 void GreyImage::AssignQuad(const GreyView& v, const double xs[4], const double ys[4], double margin) {
+    pixels.assign(ReaderImagePixels(v.width, v.height, "the window"), 255);
     width = v.width;
     height = v.height;
-    pixels.assign(static_cast<std::size_t>(width) * height, 255);
     ForQuadRows(xs, ys, margin, width, height, [&](int y, int first, int last) {
         std::memcpy(Row(y) + first, v.data + static_cast<std::ptrdiff_t>(y) * v.stride + first,
                     static_cast<std::size_t>(last - first + 1));
@@ -355,12 +363,14 @@ void RotateGreyInto(const GreyView& src, double degrees, RotatedImage& r) {
     r.degrees = degrees;
     const double a = degrees * kPi / 180.0;
     const double c = std::cos(a), s = std::sin(a);
-    const int w = static_cast<int>(std::ceil(std::abs(src.width * c) + std::abs(src.height * s)));
-    const int h = static_cast<int>(std::ceil(std::abs(src.width * s) + std::abs(src.height * c)));
+    const long long wide = std::llround(std::ceil(std::abs(src.width * c) + std::abs(src.height * s)));
+    const long long high = std::llround(std::ceil(std::abs(src.width * s) + std::abs(src.height * c)));
+    const std::size_t pixels = ReaderImagePixels(wide, high, "the page turned for skewed codes");
+    const int w = static_cast<int>(wide), h = static_cast<int>(high);
     r.toSource = ViewToPage::Rotation(c, s, src.width / 2.0, src.height / 2.0, w / 2.0, h / 2.0);
     r.image.width = w;
     r.image.height = h;
-    r.image.pixels.resize(static_cast<std::size_t>(w) * h);
+    r.image.pixels.resize(pixels);
     // Each row walks a source line in 16.16 fixed point, only over the stretch that lies on the
     // source; the rest of the row is white.
     const long long stepX = std::llround(c * 65536.0), stepY = std::llround(-s * 65536.0);

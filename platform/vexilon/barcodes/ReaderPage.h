@@ -60,8 +60,13 @@ struct GreyPage {
     std::uint64_t serial = 0;
 };
 
-// Largest page the readers accept, in pixels.
+// Largest page the readers accept, and largest image they make of one (a turned view, a
+// copy), in pixels: well inside what the library's int pixel offsets can address.
 inline constexpr long long kMaxReaderPixels = 160'000'000;
+
+// The pixel count of a width x height image the readers make; raises (naming `what`) when
+// either side is negative or the count exceeds kMaxReaderPixels.
+std::size_t ReaderImagePixels(long long width, long long height, const char* what);
 
 // Raises for a raster the readers cannot read: empty, short of data, over kMaxReaderPixels
 // or of a depth other than 1, 8 or 24 bits.

@@ -81,5 +81,32 @@ TEST(ReaderSafety, DegeneratePagesGiveCleanAnswers) {
         }
 }
 
+// A strip of paper wide or tall enough that its page turned by 45 degrees would hold more
+// pixels than an int counts: each reader either reads it or refuses it with its reason.
+TEST(ReaderSafety, VeryLongStripsAreReadOrRefusedWithAReason) {
+    const SymbolShape code = ZxSymbol(BarcodeFormat::Code128, "STRIP-42", 30);
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "65535 x 300" : "300 x 65535");
+        const int w = wide ? 65535 : 300, h = wide ? 300 : 65535;
+        Raster strip = Raster::Blank(w, h, 8);
+        // The code's bars across the strip's short side, 3 pixels a module, near one end.
+        for (const SymbolShape::Box& b : code.boxes)
+            for (int v = static_cast<int>(b.y0 * 3) + 60; v < static_cast<int>(b.y1 * 3) + 60; ++v)
+                for (int u = static_cast<int>(b.x0 * 3) + 500; u < static_cast<int>(b.x1 * 3) + 500; ++u)
+                    strip.data[wide ? static_cast<std::size_t>(v) * w + u : static_cast<std::size_t>(u) * w + v] = 0;
+        // Upright reading needs no turned page; reading at any angle turns it (the whole of
+        // its turned page would be over the readers' bound).
+        EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kCode128, dir::kBoth), strip)), std::vector<std::string>{"STRIP-42"});
+        for (const ReaderSettings& s : {OneD(sym::kCode128, dir::kAnyAngle), Everything1D()}) {
+            try {
+                ReadPageBarcodes(s, strip);
+                ADD_FAILURE() << "read";
+            } catch (const SvError& e) {
+                EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx::test
