@@ -41,7 +41,7 @@ void Engine::AddObject(const std::string& name, const DispatchPtr& object, bool 
 }
 
 void Engine::AddCode(const std::string& code, const StopHook& stop) {
-    std::unique_ptr<Program> program = ParseProgram(code);
+    std::unique_ptr<Program> program = ParseProgram(code, stop);
     Declare(*program);
     Resolve(*program);
     Program& p = *program;

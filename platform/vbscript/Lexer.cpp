@@ -63,10 +63,11 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 
 class Lexer {
 public:
-    explicit Lexer(std::string_view src) : src_(src) {}
+    Lexer(std::string_view src, const StopHook& stop) : src_(src), stop_(stop) {}
 
     std::vector<Token> Run() {
         while (true) {
+            if (out_.size() >= nextCheck_) CheckBounds();
             bool space = SkipBlanks();
             Token t;
             t.spaceBefore = space;
@@ -104,6 +105,14 @@ public:
     }
 
 private:
+    void CheckBounds() {
+        nextCheck_ = out_.size() + kStopCheckInterval;
+        if (out_.size() > kMaxTokens) Fail(1001, pos_);
+        if (stop_.StopRequested())
+            throw ScriptError(err::kUserInterrupt, kRuntimeSource, ErrorDescription(err::kUserInterrupt), line_,
+                              static_cast<int>(pos_ - lineStart_));
+    }
+
     [[noreturn]] void Fail(std::int32_t number, std::size_t at) {
         ThrowCompileError(number, line_, static_cast<int>(at - lineStart_), SourceLine(src_, line_));
     }
@@ -323,6 +332,8 @@ private:
     }
 
     std::string_view src_;
+    const StopHook& stop_;
+    std::size_t nextCheck_ = kStopCheckInterval;
     std::size_t pos_ = 0;
     std::size_t lineStart_ = 0;
     int line_ = 1;
@@ -331,6 +342,6 @@ private:
 
 }  // namespace
 
-std::vector<Token> Tokenize(std::string_view source) { return Lexer(source).Run(); }
+std::vector<Token> Tokenize(std::string_view source, const StopHook& stop) { return Lexer(source, stop).Run(); }
 
 }  // namespace sv::vbs

@@ -3,6 +3,9 @@
 // once so the parser can look ahead and back freely.
 #pragma once
 
+#include "foundation/StopHook.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,9 +47,15 @@ struct Token {
     bool endsStatement() const { return kind == Tok::End || kind == Tok::Newline || kind == Tok::Colon; }
 };
 
+// Bounds of compiling one piece of code, so a huge text costs bounded time and memory: the
+// stop hook is asked every kStopCheckInterval tokens (and as often by the parser), and a
+// text of more than kMaxTokens tokens fails with "Out of memory" (1001) where it crosses it.
+inline constexpr std::size_t kMaxTokens = 1'000'000;
+inline constexpr std::size_t kStopCheckInterval = 4096;
+
 // Splits `source` into tokens; throws ScriptError (compile) on a bad character, number,
-// string or date. `lineOffset` is added to reported line numbers.
-std::vector<Token> Tokenize(std::string_view source);
+// string or date, and error 18 when `stop` asks to stop.
+std::vector<Token> Tokenize(std::string_view source, const StopHook& stop = NeverStop());
 
 // The text of line `line` (1-based) of `source`, without its line break.
 std::string SourceLine(std::string_view source, int line);

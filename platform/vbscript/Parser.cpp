@@ -13,9 +13,12 @@ namespace sv::vbs {
 
 using namespace err;
 
-std::unique_ptr<Program> ParseProgram(std::string_view source) { return Parser(source).Run(); }
+std::unique_ptr<Program> ParseProgram(std::string_view source, const StopHook& stop) {
+    return Parser(source, stop).Run();
+}
 
-Parser::Parser(std::string_view source) : source_(source), tokens_(Tokenize(source)) {}
+Parser::Parser(std::string_view source, const StopHook& stop)
+    : source_(source), stop_(stop), tokens_(Tokenize(source, stop)) {}
 
 std::unique_ptr<Program> Parser::Run() {
     program_ = std::make_unique<Program>();
@@ -70,6 +73,10 @@ std::string Parser::ExpectName() {
 
 void Parser::Fail(std::int32_t error, const Token& at) const {
     ThrowCompileError(error, at.line, at.column, SourceLine(source_, at.line));
+}
+
+void Parser::Interrupt() const {
+    throw ScriptError(kUserInterrupt, kRuntimeSource, ErrorDescription(kUserInterrupt), Peek().line, Peek().column);
 }
 
 void Parser::SkipSeparators() {
@@ -240,6 +247,7 @@ void Parser::ExpectEnd(Kw what, std::int32_t error) {
 }
 
 StmtPtr Parser::ParseStatement() {
+    CheckStop();
     if (++nesting_ > 200) Fail(1001);
     struct Leave {
         int& n;

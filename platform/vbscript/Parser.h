@@ -12,11 +12,12 @@
 
 namespace sv::vbs {
 
-std::unique_ptr<Program> ParseProgram(std::string_view source);
+// Error 18 when `stop` asks to stop while the code is compiled.
+std::unique_ptr<Program> ParseProgram(std::string_view source, const StopHook& stop = NeverStop());
 
 class Parser {
 public:
-    explicit Parser(std::string_view source);
+    Parser(std::string_view source, const StopHook& stop);
     std::unique_ptr<Program> Run();
 
 private:
@@ -38,6 +39,11 @@ private:
     std::string ExpectName();
     [[noreturn]] void Fail(std::int32_t error, const Token& at) const;
     [[noreturn]] void Fail(std::int32_t error) const { Fail(error, Peek()); }
+    // Asks the stop hook now and then; called for every statement and operand.
+    void CheckStop() {
+        if (++work_ % kStopCheckInterval == 0 && stop_.StopRequested()) Interrupt();
+    }
+    [[noreturn]] void Interrupt() const;
     // A name, or a word that is a keyword only in some places (Property, Step).
     static bool IsNameToken(const Token& t);
     void SkipSeparators();
@@ -100,6 +106,8 @@ private:
     bool IsDeclared(const std::string& lower) const;
 
     std::string_view source_;
+    const StopHook& stop_;
+    std::size_t work_ = 0;
     std::vector<Token> tokens_;
     std::size_t pos_ = 0;
     std::unique_ptr<Program> program_;

@@ -198,6 +198,7 @@ ExprPtr Parser::ParsePostfix(std::size_t stopAt) {
 }
 
 ExprPtr Parser::ParsePrimary() {
+    CheckStop();
     const Token& t = Peek();
     auto literal = [&](Variant v, bool numeric) {
         Next();

@@ -2,6 +2,8 @@
 // nesting and very large scripts end in a clean VBScript error, never a crash or hang.
 #include "ScriptTestUtil.h"
 
+#include "platform/vbscript/Lexer.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -152,12 +154,24 @@ TEST(Robustness, DeepNestingOfEveryKind) {
 }
 
 TEST(Robustness, TenMegabyteScripts) {
+    const std::string line = "x = x + 1 ' count\n";  // six tokens
     std::string lines = "Dim x\n";
-    while (lines.size() < 10'000'000) lines += "x = x + 1 ' count\n";
-    const std::size_t count = (lines.size() - 6) / 18;
+    while (lines.size() < 10'000'000) lines += line;
     {
+        // A script of more tokens than one compile may make is refused before it grows
+        // further: "Out of memory" at the line where the limit is crossed.
         ScriptControl sc;
-        sc.AddCode(lines + "Function Main()\nMain = x\nEnd Function\n");
+        EXPECT_THROW(sc.AddCode(lines), SvError);
+        EXPECT_EQ(sc.Error().Number, 1001);
+        EXPECT_EQ(sc.Error().Description, "Out of memory");
+        EXPECT_NEAR(sc.Error().Line, 1 + static_cast<int>(kMaxTokens / 6), 1 + static_cast<int>(kStopCheckInterval / 6));
+    }
+    {
+        // Just under the limit a script compiles and runs.
+        const std::size_t count = kMaxTokens / 6 - 100;
+        const std::string part = lines.substr(0, 6 + line.size() * count);
+        ScriptControl sc;
+        sc.AddCode(part + "Function Main()\nMain = x\nEnd Function\n");
         EXPECT_EQ(automation::CLng(sc.Run("Main")), static_cast<std::int32_t>(count));
     }
     {

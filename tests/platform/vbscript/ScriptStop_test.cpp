@@ -128,6 +128,47 @@ TEST(ScriptStopHook, StatementsWithoutLoopsRunButCallsAreRefused) {
     EXPECT_EQ(automation::CLng(sc.Run("Main")), 42);
 }
 
+// A large script: 50,000 statements of 6 tokens each, then a procedure.
+std::string LargeScript() {
+    std::string code = "Dim n\n";
+    for (int i = 0; i < 50'000; ++i) code += "n = n + 1\n";
+    return code + "Function Main()\nMain = n\nEnd Function\n";
+}
+
+// Compiling is stopped too: by the time-out and by the stop hook, whether the request
+// comes while the text is split into tokens or while it is parsed. Nothing of the code
+// stays: no procedure is added and no statement has run.
+TEST(ScriptStopWhileCompiling, EndsWithError18AndAddsNothing) {
+    const std::string code = LargeScript();
+    {
+        ScriptControl sc;
+        sc.SetTimeout(1000);
+        sc.SetClock(SteppingClock(10ms));
+        EXPECT_THROW(sc.AddCode(code), SvError);
+        EXPECT_EQ(sc.Error().Number, 18);
+        EXPECT_EQ(sc.Error().Description, kTimeoutText);
+        EXPECT_TRUE(sc.Modules()[0].Procedures.empty());
+    }
+    // The hook is asked about 75 times while the tokens are made, then about 35 times
+    // while they are parsed.
+    for (int after : {1, 50, 100}) {
+        CountingHook stop(after);
+        ScriptControl sc;
+        sc.SetStopHook(stop);
+        EXPECT_THROW(sc.AddCode(code), SvError) << after;
+        EXPECT_EQ(sc.Error().Number, 18) << after;
+        EXPECT_EQ(sc.Error().Description, "User interrupt occurred") << after;
+        EXPECT_GE(sc.Error().Line, 1) << after;
+        EXPECT_TRUE(sc.Modules()[0].Procedures.empty()) << after;
+    }
+    // Without a stop request the same code compiles and runs.
+    CountingHook never(1'000'000);
+    ScriptControl sc;
+    sc.SetStopHook(never);
+    sc.AddCode(code);
+    EXPECT_EQ(automation::CLng(sc.Run("Main")), 50'000);
+}
+
 // The one test on the real clock: an endless loop ends with the time-out error.
 TEST(ScriptTimeout, RealClockEndsEndlessLoop) {
     ScriptControl sc;
