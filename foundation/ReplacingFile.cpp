@@ -93,6 +93,7 @@ bool ReplacingFile::Write(std::string_view bytes) {
         if (n <= 0) return Fail(n < 0 ? errno : ENOSPC, "Cannot write ");
         done += static_cast<std::size_t>(n);
     }
+    written_ += bytes.size();
     return true;
 }
 
@@ -108,6 +109,9 @@ bool ReplacingFile::Commit() {
         ::fchmod(fd_, 0666 & ~ProcessUmask());
     }
     if (::fsync(fd_) != 0) Fail(errno, "Cannot write ");
+    struct stat written {};
+    if (::fstat(fd_, &written) != 0) Fail(errno, "Cannot write ");
+    else if (written_ > 0 && static_cast<std::uint64_t>(written.st_size) != written_) Fail(EIO, "Cannot write ");
     if (::close(fd_) != 0) Fail(errno, "Cannot write ");
     fd_ = -1;
     if (error_ == 0 && ::rename(temp_.c_str(), destination_.c_str()) != 0) Fail(errno, "Cannot replace ");

@@ -5,6 +5,7 @@
 // One object serves one write; it may move to another thread but is never shared.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,9 @@ public:
     // Appends the bytes to the temporary file; false (Error set) on failure.
     bool Write(std::string_view bytes);
     // Syncs the temporary file to the disk, gives it the destination's permissions and owner
-    // (or those of a new file when there is none) and renames it over the destination. False
-    // (Error set, the destination unchanged, the temporary file removed) on failure.
+    // (or those of a new file when there is none) and renames it over the destination. A file
+    // written through Write must hold exactly the bytes written. False (Error set, the
+    // destination unchanged, the temporary file removed) on failure.
     bool Commit();
 
 private:
@@ -43,6 +45,7 @@ private:
     std::string temp_;
     int fd_ = -1;
     int error_ = 0;
+    std::uint64_t written_ = 0;
     const char* failedStep_ = "";
     bool committed_ = false;
 };

@@ -24,6 +24,11 @@ TEST(RealImages, ListOfATreeOfTiffAndPdfFiles) {
     vt::WritePdf(dir.File("b.pdf"), {scanned, vt::PdfPage{}});
     std::string junk = dir.File("c.tif");
     vt::WriteBytes(junk, {'n', 'o', 't'});
+    // A multi-page TIFF cut before its last directory: its page count is not known.
+    vt::WriteTiff(dir.File("d.tif"), {vt::MakePattern(64, 64, 1, 300, 1), vt::MakePattern(64, 64, 1, 300, 2)});
+    std::vector<std::uint8_t> cut = vt::ReadBytes(dir.File("d.tif"));
+    cut.resize(cut.size() - 20);
+    vt::WriteBytes(dir.File("d.tif"), cut);
 
     sv::VxItems lister;
     lister.ConfigureFromXml("<c><BppFilters>-24</BppFilters>"
@@ -44,6 +49,10 @@ TEST(RealImages, ListOfATreeOfTiffAndPdfFiles) {
     EXPECT_TRUE(junkFile);
     EXPECT_FALSE(junkFile.attribute("images"));
     EXPECT_FALSE(junkFile.child("image"));
+    const pugi::xml_node cutFile = session.select_node("//file[contains(@path,'d.tif')]").node();
+    EXPECT_TRUE(cutFile);
+    EXPECT_FALSE(cutFile.attribute("images"));
+    EXPECT_FALSE(cutFile.child("image"));
 }
 
 }  // namespace

@@ -72,7 +72,14 @@ struct TiffPages {
     // through its map: ReadPage opens the file mapped when a page fails to decode unmapped.
     explicit TiffPages(const std::string& path, const char* mode = "rm") : handle(TiffHandle::Open(path, mode)) {
         mapped = mode[1] != 'm';
+        handle.ForgetError();
         count = static_cast<int>(TIFFNumberOfDirectories(handle.get()));
+        // A chain of pages that ends in a link libtiff cannot follow is a cut or damaged file,
+        // not a shorter one: its missing pages must not pass unnoticed.
+        if (!handle.LastError().empty()) {
+            RaiseVxError("Damaged or incomplete TIFF file (the pages after page " + std::to_string(count) +
+                         " cannot be found: " + handle.LastError() + "): " + path);
+        }
         offsets.assign(static_cast<std::size_t>(count), 0);
         // TIFFNumberOfDirectories leaves the handle on the first page.
         current = count > 0 ? 1 : 0;

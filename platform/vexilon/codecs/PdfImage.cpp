@@ -7,6 +7,7 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -93,6 +94,13 @@ int IntKey(QPDFObjectHandle dict, const char* key, int fallback) {
     return out;
 }
 
+// An image's /BitsPerComponent when it is one a PDF allows (1, 2, 4, 8 or 16), else 0: a
+// damaged value must not reach the arithmetic of sample sizes.
+int BitsPerComponent(QPDFObjectHandle dict) {
+    const int bpc = IntKey(dict, "/BitsPerComponent", 8);
+    return bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8 || bpc == 16 ? bpc : 0;
+}
+
 bool BoolKey(QPDFObjectHandle dict, const char* key) {
     QPDFObjectHandle v = dict.getKey(key);
     return v.isBool() && v.getBoolValue();
@@ -161,16 +169,19 @@ bool HasFilter(QPDFObjectHandle dict, std::initializer_list<const char*> names) 
 }
 
 // The components of a sample in any colour space (0 when unknown): an indexed sample is
-// one index whatever its base.
+// one index whatever its base. A PDF colour space has at most 32.
+constexpr int kMaxComponents = 32;
 int StoredComponents(QPDFObjectHandle cs) {
     if (cs.isArray() && cs.getArrayNItems() >= 1 && cs.getArrayItem(0).isName()) {
         const std::string n = cs.getArrayItem(0).getName();
         if (n == "/Indexed" || n == "/I" || n == "/Separation" || n == "/Pattern") return 1;
         if (n == "/DeviceN" && cs.getArrayNItems() >= 2 && cs.getArrayItem(1).isArray())
-            return cs.getArrayItem(1).getArrayNItems();
+            return std::min(cs.getArrayItem(1).getArrayNItems(), kMaxComponents);
         if (n == "/Lab") return 3;
-        if (n == "/ICCBased" && cs.getArrayNItems() >= 2 && cs.getArrayItem(1).isStream())
-            return IntKey(cs.getArrayItem(1).getDict(), "/N", 0);
+        if (n == "/ICCBased" && cs.getArrayNItems() >= 2 && cs.getArrayItem(1).isStream()) {
+            const int comps = IntKey(cs.getArrayItem(1).getDict(), "/N", 0);
+            return comps >= 1 && comps <= kMaxComponents ? comps : 0;
+        }
         return BaseComponents(cs);
     }
     if (cs.isName() && (cs.getName() == "/DeviceCMYK" || cs.getName() == "/CMYK")) return 4;
@@ -347,7 +358,7 @@ std::optional<FullPageImage> FindFullPageImage(QPDFPageObjectHelper page) {
     if (out.width <= 0 || out.height <= 0) return std::nullopt;
     out.xDpi = out.width * 72.0 / a;
     out.yDpi = out.height * 72.0 / d;
-    const int bpc = IntKey(dict, "/BitsPerComponent", 8);
+    const int bpc = BitsPerComponent(dict);
     // Without a colour space the data says: CCITT and JBIG2 images are bilevel, JPX ones unknown.
     out.storedBitsPerPixel = dict.getKey("/ColorSpace").isNull()
                                  ? (HasFilter(dict, {"/CCITTFaxDecode", "/CCF", "/JBIG2Decode"}) ? 1 : 0)
@@ -365,7 +376,7 @@ std::optional<Raster> DecodePdfImage(const FullPageImage& img) {
     QPDFObjectHandle dict = image.getDict();
     std::vector<std::string> filters;
     for (auto& f : AsList(dict.getKey("/Filter"))) filters.push_back(f.isName() ? f.getName() : "?");
-    const int bpc = IntKey(dict, "/BitsPerComponent", 8);
+    const int bpc = BitsPerComponent(dict);
     auto cs = ResolveColourSpace(dict.getKey("/ColorSpace"));
 
     if (filters.size() == 1 && (filters[0] == "/CCITTFaxDecode" || filters[0] == "/CCF")) {
@@ -379,7 +390,7 @@ std::optional<Raster> DecodePdfImage(const FullPageImage& img) {
         }
         return r;
     }
-    if (!cs) return std::nullopt;
+    if (!cs || bpc == 0) return std::nullopt;
     auto inverted = DecodeInverted(dict, cs->components, bpc, cs->indexed);
     if (!inverted) return std::nullopt;
     if (filters.size() == 1 && (filters[0] == "/DCTDecode" || filters[0] == "/DCT")) {

@@ -11,6 +11,7 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -83,6 +85,35 @@ void ReverseBits(Buffer& data) {
         p[i] = b;
     }
 }
+
+// qpdf's output into a ReplacingFile, where every write is checked: a full disk is caught
+// instead of being lost in a stdio buffer flushed unchecked at the end. A failure is kept by
+// the file (and raised by its commit), never thrown here: qpdf finishes its pipelines from
+// destructors.
+class ReplacingFileSink : public Pipeline {
+public:
+    explicit ReplacingFileSink(ReplacingFile& file) : Pipeline("replacing file", nullptr), file_(file) {
+        buffer_.reserve(kBufferBytes);
+    }
+    void write(unsigned char const* data, size_t len) override {
+        if (buffer_.size() + len > kBufferBytes) Flush();
+        if (len >= kBufferBytes) {
+            file_.Write(std::string_view(reinterpret_cast<const char*>(data), len));
+            return;
+        }
+        buffer_.append(reinterpret_cast<const char*>(data), len);
+    }
+    void finish() override { Flush(); }
+
+private:
+    static constexpr std::size_t kBufferBytes = 256 * 1024;
+    void Flush() {
+        if (!buffer_.empty()) file_.Write(buffer_);
+        buffer_.clear();
+    }
+    ReplacingFile& file_;
+    std::string buffer_;
+};
 
 bool FileHoldsPage(const PageSource* source, const char* format) {
     return source && source->format == format && source->pageNumber >= 1 && fs::is_regular_file(source->path);
@@ -453,12 +484,15 @@ void PdfOutput::Commit() {
     ReplacingFile file(impl_->dest);
     RequireTempFile(file);
     try {
-        QPDFWriter writer(pdf, file.TempPath().c_str());
+        ReplacingFileSink sink(file);
+        QPDFWriter writer(pdf);
+        writer.setOutputPipeline(&sink);
         writer.setStaticID(true);
         // Streams are written as they are stored: image data is never decoded and recompressed.
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setCompressStreams(false);
         writer.write();
+        sink.finish();
     } catch (const std::exception& e) {
         RaisePdf("Cannot write PDF file " + impl_->dest, e);
     }

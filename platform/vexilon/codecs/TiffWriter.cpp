@@ -65,6 +65,7 @@ TiffHandle::~TiffHandle() {
 
 const std::string& TiffHandle::Name() const { return state_->name; }
 const std::string& TiffHandle::LastError() const { return state_->lastError; }
+void TiffHandle::ForgetError() { state_->lastError.clear(); }
 
 void TiffHandle::Check(bool ok, const std::string& what) const {
     if (ok) return;

@@ -36,6 +36,8 @@ public:
     TIFF* get() const { return tif_; }
     const std::string& Name() const;
     const std::string& LastError() const;
+    // Forgets the last error, so that a step can tell whether it raised one.
+    void ForgetError();
     // Throws SvError "<what>: <libtiff message>" when ok is false.
     void Check(bool ok, const std::string& what) const;
     // Flushes and closes; throws when the last writes failed.

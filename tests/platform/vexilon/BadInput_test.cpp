@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace sv::vx::test {
@@ -189,6 +190,60 @@ TEST(BadInput, VxCxImageRaisesAndReports) {
         } catch (const SvError&) {
             EXPECT_NE(img.ErrorText(), "") << b.name;
         }
+    }
+}
+
+// The file offsets of the directories of a TIFF, page by page.
+std::vector<std::uint64_t> DirectoryOffsets(const std::string& path) {
+    std::vector<std::uint64_t> offsets;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return offsets;
+    do {
+        offsets.push_back(TIFFCurrentDirOffset(tif));
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return offsets;
+}
+
+// A multi-page TIFF cut inside its chain of page directories is damaged as a whole: it is
+// neither counted as the pages before the cut nor read, so a run reports it instead of
+// taking it as a shorter file.
+TEST(BadInput, ATiffWhosePageChainIsCutIsRefusedWhole) {
+    TempDir dir;
+    const std::string intact = dir.File("intact.tif");
+    std::vector<Raster> pages;
+    for (unsigned i = 0; i < 4; ++i) pages.push_back(MakePattern(120, 90, 1, 200, 40 + i));
+    WriteTiff(intact, pages, TiffOptions{COMPRESSION_CCITTFAX4});
+    const Bytes bytes = ReadBytes(intact);
+    const std::vector<std::uint64_t> dirs = DirectoryOffsets(intact);
+    ASSERT_EQ(dirs.size(), 4u);
+    ASSERT_TRUE(std::is_sorted(dirs.begin(), dirs.end()));
+
+    const struct {
+        const char* name;
+        std::uint64_t size;
+    } cuts[] = {{"inside the last directory", dirs[3] + 6},
+                {"before the last directory", dirs[3]},
+                {"just before the third directory", dirs[2] - 1},
+                {"inside the second directory", dirs[1] + 2}};
+    ImageObject img;
+    VxCxImage vx;
+    EXPECT_NE(img.RunCommand("TiffInfoXml[" + intact + "]").find("<pages>4</pages>"), std::string::npos);
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        const std::string path = dir.File(std::string("cut") + std::to_string(cut.size) + ".tif");
+        WriteBytes(path, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut.size)));
+        EXPECT_EQ(img.RunCommand("TiffInfoXml[" + path + "]"), "");
+        EXPECT_EQ(img.RunCommand("TiffInfoXml[" + path + "?1]"), "");
+        try {
+            img.OpenPage(path, 1);
+            ADD_FAILURE() << "a page of the cut file opened";
+        } catch (const SvError& e) {
+            EXPECT_NE(std::string(e.description()).find("Damaged or incomplete TIFF file"), std::string::npos)
+                << e.description();
+            EXPECT_NE(std::string(e.description()).find(path), std::string::npos) << e.description();
+        }
+        EXPECT_THROW(vx.PageCount(path), SvError);
     }
 }
 

@@ -46,6 +46,28 @@ TEST(PageBounds, DamagedScannedImagesAreRenderedAtTheAskedResolution) {
     EXPECT_FALSE(page.source.pdfScannedImage);
 }
 
+// Sample sizes no PDF allows (and colour spaces of absurd component counts) are never
+// multiplied out: the page is rendered instead, and its facts say the stored depth is unknown.
+TEST(PageBounds, ImpossibleSampleSizesAreLeftToRendering) {
+    TempDir dir;
+    const char* cases[] = {"/BitsPerComponent 2147483647 /ColorSpace /DeviceCMYK",
+                           "/BitsPerComponent -2147483647 /ColorSpace /DeviceGray",
+                           "/BitsPerComponent 3 /ColorSpace [/Indexed /DeviceRGB 1 <000000FFFFFF>]",
+                           "/BitsPerComponent 1073741824 /ColorSpace [/DeviceN [/a /b /c] /DeviceGray 1 0 R]"};
+    int n = 0;
+    for (const char* dict : cases) {
+        SCOPED_TRACE(dict);
+        const std::string path = dir.File("bpc" + std::to_string(n++) + ".pdf");
+        WriteImagePagePdf(path, PdfStream(std::string("/Type /XObject /Subtype /Image /Width 8 /Height 8 ") + dict,
+                                          std::string(64, '\x7f')));
+        PdfOptions options;
+        options.dpi = 50;
+        const LoadedPage page = LoadPage(path, 1, options);
+        EXPECT_FALSE(page.source.pdfScannedImage);
+        EXPECT_EQ(page.raster.width, 425);
+    }
+}
+
 TEST(PageBounds, PagesBeyondThePixelLimitAreRefusedFirst) {
     TempDir dir;
     // An image of 16,000 x 10,000 pixels: under the byte limit, over the pixel limit.

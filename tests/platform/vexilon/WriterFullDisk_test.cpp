@@ -1,0 +1,127 @@
+// Writers on a full disk: a document whose file cannot be written whole is never committed.
+// The disk fills through a file-size limit (RLIMIT_FSIZE) set in a child process, at points
+// from the first bytes to the last few, which stdio would only notice at its final flush.
+
+#include "tests/support/Fixtures.h"
+#include "WriterSupport.h"
+
+#include "foundation/ReplacingFile.h"
+#include "foundation/SvError.h"
+#include "platform/vexilon/codecs/DocumentWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace sv::vx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum ChildResult { kCommitted = 10, kRaised = 11, kOtherError = 12 };
+
+// Runs `write` in a child process whose files cannot grow beyond `limit` bytes: its ChildResult,
+// or -100 - the signal that ended it.
+template <class Fn>
+int RunWithFileSizeLimit(std::uint64_t limit, Fn write) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+        const rlimit rl{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(kOtherError);
+        try {
+            write();
+            ::_exit(kCommitted);
+        } catch (const SvError&) {
+            ::_exit(kRaised);
+        } catch (...) {
+            ::_exit(kOtherError);
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -100 - WTERMSIG(status);
+}
+
+struct Case {
+    const char* format;
+    bool append;  // dest already holds a page
+};
+
+class WriterFullDisk : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WriterFullDisk, ADocumentCutShortIsNeverCommitted) {
+    const Case c = GetParam();
+    TempDir dir;
+    std::vector<Raster> pages;
+    for (int i = 0; i < 6; ++i) pages.push_back(MakePattern(400, 300, i % 2 ? 8 : 1, 200, 30 + i));
+    const std::string source = dir.File("scan.tif");
+    WriteTiff(source, {pages[0], pages[2], pages[4]}, Opt(4));
+    WriteTiff(dir.File("grey.tif"), {pages[1], pages[3], pages[5]}, Opt(5));
+    const std::string ext = std::string(".") + (std::string(c.format) == "PDF" ? "pdf" : "tif");
+
+    const auto build = [&](const std::string& dest) {
+        DocumentWriter doc(dest, DocumentWriter::Start::Append, WriteOptions{}, c.format);
+        doc.AppendPages(source, 1, 3);
+        doc.AppendPages(dir.File("grey.tif"), 1, 3);
+        doc.Commit();
+    };
+    const std::string seed = dir.File("seed" + ext);
+    if (c.append) {
+        DocumentWriter doc(seed, DocumentWriter::Start::New, WriteOptions{}, c.format);
+        doc.AppendPages(source, 1, 1);
+        doc.Commit();
+    }
+    const std::string oldContent = c.append ? sv::test::ReadText(seed) : std::string();
+    const std::string whole = dir.File("whole" + ext);
+    if (c.append) fs::copy_file(seed, whole);
+    build(whole);
+    const auto size = static_cast<std::uint64_t>(fs::file_size(whole));
+
+    for (const std::uint64_t limit : {std::uint64_t{200}, size / 2, size - 600, size - 1}) {
+        SCOPED_TRACE("limit " + std::to_string(limit) + " of " + std::to_string(size));
+        TempDir out;
+        const std::string dest = out.File("doc" + ext);
+        if (c.append) fs::copy_file(seed, dest);
+        EXPECT_EQ(RunWithFileSizeLimit(limit, [&] { build(dest); }), kRaised);
+        if (c.append) {
+            EXPECT_EQ(sv::test::ReadText(dest), oldContent);
+        } else {
+            EXPECT_FALSE(fs::exists(dest));
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), c.append ? 1 : 0)
+            << "a temporary file was left behind";
+    }
+    // With room enough the same document is written whole.
+    TempDir out;
+    const std::string dest = out.File("doc" + ext);
+    if (c.append) fs::copy_file(seed, dest);
+    EXPECT_EQ(RunWithFileSizeLimit(size + 1, [&] { build(dest); }), kCommitted);
+    EXPECT_EQ(sv::test::ReadText(dest), sv::test::ReadText(whole));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WriterFullDisk,
+                         ::testing::Values(Case{"PDF", false}, Case{"PDF", true}, Case{"TIFF", false},
+                                           Case{"TIFF", true}),
+                         [](const auto& info) {
+                             return std::string(info.param.format) + (info.param.append ? "Append" : "New");
+                         });
+
+TEST(ReplacingFileFullDisk, AFailedWriteLeavesTheOldContent) {
+    TempDir dir;
+    const std::string path = dir.Write("notes.txt", "old content");
+    const std::string big(100000, 'x');
+    EXPECT_EQ(RunWithFileSizeLimit(50000,
+                                   [&] {
+                                       if (ReplaceFileContent(path, big) != 0) throw SvError(1, "test", "failed");
+                                   }),
+              kRaised);
+    EXPECT_EQ(sv::test::ReadText(path), "old content");
+}
+
+}  // namespace
+}  // namespace sv::vx::test
