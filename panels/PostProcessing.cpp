@@ -12,7 +12,9 @@
 #include "processing/ProcessingMode.h"
 #include "processing/clsMacros.h"
 
+#include <charconv>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <system_error>
 #include <unistd.h>
@@ -55,6 +57,32 @@ std::string PageNotInOutput(pugi::xml_node file, const std::set<std::string>& wr
         }
     }
     return {};
+}
+
+bool IsReadingSource(std::string_view source) {
+    for (const char* reading : {exsrc::kBuildImageList, exsrc::kBuildFiles, exsrc::kPageListBuilder,
+                                exsrc::kBarcodeReading, exsrc::kInputException}) {
+        if (source == reading) return true;
+    }
+    return false;
+}
+
+// The first exception of the listing or the reading recorded on the file element itself.
+pugi::xml_node ReadingException(pugi::xml_node file) {
+    for (pugi::xml_node exception : file.children("Exception")) {
+        if (IsReadingSource(exception.attribute("source").value())) return exception;
+    }
+    return {};
+}
+
+// The number of pages the file holds: its recorded page count, else the pages listed.
+std::int64_t PageCount(pugi::xml_node file) {
+    const pugi::xml_attribute images = file.attribute("images");
+    if (!images) return std::distance(file.children("image").begin(), file.children("image").end());
+    std::int64_t count = 0;
+    const std::string_view text = images.value();
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    return error == std::errc() && end == text.data() + text.size() ? count : 0;
 }
 
 // The move target: the folder, the file's name, and a free name when that is taken.
@@ -115,6 +143,22 @@ bool AlreadyDone(pugi::xml_node file) {
 
 }  // namespace
 
+std::string InputFileUnread(pugi::xml_node file) {
+    if (const pugi::xml_node exception = ReadingException(file)) {
+        return std::string("Input file is kept: it could not be read: ") + exception.text().get();
+    }
+    if (!file.child("image") || PageCount(file) <= 0) {
+        return "Input file is kept: no page of it could be counted or read";
+    }
+    for (pugi::xml_node image : file.children("image")) {
+        if (!image.child("Results") && image.child("Exception")) {
+            return "Input file is kept: page " + std::to_string(GetPageNumber(image.attribute("path").value())) +
+                   " could not be read";
+        }
+    }
+    return {};
+}
+
 std::string PageNotInOutput(pugi::xml_node file, const clsXmlSettings& settings) {
     pugi::xml_node session = file;
     while (session && std::string_view(session.name()) != "session") session = session.parent();
@@ -136,8 +180,10 @@ void PostProcessInputFiles(const XmlDoc& results, clsMacros& table) {
         const pugi::xml_node file = found.node();
         if (pass != file.attribute("pass").value()) continue;
         context.gNodeFile = file;
-        if (!ResultsCoverImages(file, false) || AlreadyDone(file)) continue;
+        if (AlreadyDone(file)) continue;
         try {
+            if (const std::string unread = InputFileUnread(file); !unread.empty()) Fail(unread);
+            if (!ResultsCoverImages(file, false)) continue;
             context.gNodeImage = pugi::xml_node();
             context.gNodeBarcode1 = pugi::xml_node();
             const std::string input = file.attribute("path").value();

@@ -1,7 +1,8 @@
 // Post-processing of input files after a pass: every input file of the pass whose pages have all
 // been dealt with is moved to the processed folder or deleted, as Output\PostProc says, with a
 // Proc element under its file element; each failure is an exception (source "PostProcessing") of
-// that file only. An input is never lost: in the document modes a file is moved or deleted only
+// that file only. An input is never lost: a damaged file (see InputFileUnread) is kept and
+// reported whatever the bad-file setting says; in the document modes a file is moved or deleted only
 // when each of its pages is in a written output or exception document of the session (or was
 // dropped by a setting: a blank page or an ID page the project removes); in Barcode Reporting,
 // where no document holds the pages, a file is moved once every page was read and never deleted.
@@ -29,6 +30,11 @@ inline constexpr std::int32_t kPostProcDelete = 102;
 // The post-processing of the current pass of the results document, with the settings and macro
 // context of the table (the input file becomes the context's file for its target folder).
 void PostProcessInputFiles(const XmlDoc& results, clsMacros& table);
+
+// Why the input file is damaged and is never moved or deleted ("" when it is not): the listing or
+// the reading recorded an exception on the file element, its page count is unknown or zero, no
+// page of it was listed, or a page has a read error (an exception and no results).
+std::string InputFileUnread(pugi::xml_node file);
 
 // Why the file may not be moved or deleted yet ("" when it may): the first page of the file that
 // no written output or exception document of the session holds and no setting dropped.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 namespace sv {
 namespace {
@@ -181,6 +183,58 @@ TEST_F(PostProcessingTest, BarcodeReportingMovesReadFilesButNeverDeletesThem) {
     EXPECT_FALSE(kept.child("Proc"));
     EXPECT_TRUE(fs::exists(kept.attribute("path").value()));
     EXPECT_EQ(ExceptionText(kept), "Input file is kept: its pages are in no output document");
+}
+
+// A file whose pages could not be counted or read is never moved or deleted, whatever the bad-file
+// setting, and each is reported with the reason.
+TEST_F(PostProcessingTest, ADamagedFileIsNeverMovedOrDeletedAndIsReported) {
+    struct Case {
+        const char* name;
+        std::function<void(pugi::xml_node)> damage;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"no-pages.pdf", [](pugi::xml_node) {}, "Input file is kept: no page of it could be counted or read"},
+        {"zero-count.tif", [](pugi::xml_node f) { f.append_attribute("images").set_value("0"); },
+         "Input file is kept: no page of it could be counted or read"},
+        {"bad-count.tif", [](pugi::xml_node f) { f.append_attribute("images").set_value("x"); },
+         "Input file is kept: no page of it could be counted or read"},
+        {"listing.tif",
+         [](pugi::xml_node f) {
+             pugi::xml_node e = f.append_child("Exception");
+             e.append_attribute("source").set_value("Page List Builder");
+             e.text().set("File has no images");
+         },
+         "Input file is kept: it could not be read: File has no images"},
+        {"page-error.tif",
+         [](pugi::xml_node f) {
+             pugi::xml_node page = f.child("image").next_sibling("image");
+             page.remove_child("Results");
+             page.append_child("Exception").text().set("Unreadable image data");
+         },
+         "Input file is kept: page 2 could not be read"},
+    };
+    for (const char* action : {"101", "102"}) {
+        for (const char* badFile : {"100", "101", "102"}) {
+            Set("Output\\PostProc", action);
+            Set("Input\\Exception", badFile);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " PostProc " + action + " bad-file " + badFile);
+                const bool pages = std::string_view(c.name).find("page-error") == 0 ||
+                                   std::string_view(c.name).find("listing") == 0;
+                const pugi::xml_node file = AddFile(c.name, pages ? 2 : 0);
+                if (pages) Write(file, {1, 2});
+                c.damage(file);
+                Run();
+                EXPECT_FALSE(file.child("Proc"));
+                EXPECT_TRUE(fs::exists(file.attribute("path").value()));
+                EXPECT_EQ(file.find_child_by_attribute("Exception", "source", "PostProcessing").text().get(),
+                          std::string(c.reason));
+                file.parent().remove_child(file);
+            }
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir.path() + "/done"));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "platform/vexilon/codecs/PageLoader.h"
 #include "shell/RunPlan.h"
 #include "shell/Startup.h"
-#include "tests/shell/ProgramHome.h"
+#include "tests/shell/ProgramRun.h"
 #include "tests/support/BarcodePages.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QStringList>
 
 #include <ZXing/BarcodeFormat.h>
 
@@ -24,42 +23,11 @@
 namespace sv {
 namespace {
 
+using test::ProgramRun;
 using test::ReadText;
+using test::RunResult;
 using test::TempDir;
 using ::testing::HasSubstr;
-
-struct RunResult {
-    int exitCode = -1;
-    std::string errorOutput;
-};
-
-// Runs the program with the arguments, its settings, data and sockets in folders of its own,
-// without a display; gives up after two minutes.
-class ProgramRun {
-public:
-    RunResult Run(const std::vector<std::string>& args) const {
-        QProcess process;
-        process.setProcessEnvironment(home_.Environment());
-        QStringList list;
-        for (const std::string& arg : args) list << QString::fromStdString(arg);
-        process.start(SV_PROGRAM, list);
-        RunResult result;
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            result.errorOutput = "the program did not end";
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.errorOutput = process.readAllStandardError().toStdString();
-        return result;
-    }
-
-    std::string DataFile(const std::string& relative) const { return home_.File("data/" + relative); }
-
-private:
-    test::ProgramHome home_;
-};
 
 TEST(Program, StartsThatNeedTheWindowSaySoAndEndWithCode2) {
     const ProgramRun program;

@@ -1,0 +1,90 @@
+// Damaged input files through the program itself: a run that deletes its inputs after processing
+// keeps every file whose pages could not be counted or read, reports each, and ends with code 1.
+#include "tests/shell/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramRun;
+using test::ReadText;
+using test::RunResult;
+using test::TempDir;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+// The demo job's project with the post-processing and bad-file settings given.
+std::string ProjectWith(const TempDir& dir, const std::string& postProc, const std::string& badFile) {
+    std::string project = ReadText(dir.File("demo.svp"));
+    const auto put = [&project](const std::string& section, const std::string& element) {
+        const std::string open = "<" + section + ">";
+        const std::size_t at = project.find(open);
+        if (at == std::string::npos) throw std::runtime_error("no " + section + " in the demo project");
+        project.insert(at + open.size(), element);
+    };
+    put("Output", "<PostProc>" + postProc + "</PostProc>");
+    if (!badFile.empty()) put("Input", "<Exception>" + badFile + "</Exception>");
+    return dir.Write("damaged.svp", project);
+}
+
+// The lines of the text that hold the name.
+std::vector<std::string> LinesNaming(const std::string& text, const std::string& name) {
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(name) != std::string::npos) found.push_back(line);
+    }
+    return found;
+}
+
+TEST(DamagedInputs, ADeletingRunKeepsAndReportsEveryFileItCouldNotRead) {
+    TempDir dir;
+    const ProgramRun program;
+    ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(dir.path())}), 0);
+    const std::string pdf = ReadText(dir.File("scans/orders.pdf"));
+    ASSERT_GT(pdf.size(), 1000u);
+    struct Input {
+        std::string name;
+        std::string content;
+    };
+    const std::vector<Input> damaged = {
+        {"cut.pdf", pdf.substr(0, pdf.size() * 2 / 3)},  // truncated: no cross-reference table, no trailer
+        {"empty.tif", ""},
+        {"empty.pdf", ""},
+        {"letter.tif", "Dear customer,\nthis is a text file.\n"},  // wrong extension
+        {"pdf-named.tif", pdf.substr(0, 4000)},
+    };
+    // "" is the bad-file setting the demo project leaves unset; 100 skips such files silently.
+    for (const std::string badFile : {"", "100", "101"}) {
+        SCOPED_TRACE("bad-file setting '" + badFile + "'");
+        const std::string in = dir.Folder("in" + badFile);
+        for (const Input& input : damaged) dir.Write("in" + badFile + "/" + input.name, input.content);
+        fs::copy_file(dir.File("scans/orders.pdf"), in + "/good.pdf");
+        const std::string errorFile = dir.File("errors" + badFile + ".txt");
+        const RunResult result = program.Run(
+            {"-c" + ProjectWith(dir, "102", badFile), "-p", "-f" + in, "-e" + errorFile});
+
+        EXPECT_EQ(result.exitCode, 1) << result.errorOutput;
+        EXPECT_FALSE(fs::exists(in + "/good.pdf"));  // the run does delete what it wrote out
+        const std::string errors = ReadText(errorFile);
+        for (const Input& input : damaged) {
+            SCOPED_TRACE(input.name);
+            EXPECT_EQ(ReadText(in + "/" + input.name), input.content);
+            EXPECT_THAT(LinesNaming(errors, in + "/" + input.name), Contains(HasSubstr("Input file is kept")));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sv
