@@ -1,5 +1,5 @@
 // Damaged input files through the program itself: a run that deletes its inputs after processing
-// keeps every file whose pages could not be counted or read, reports each, and ends with code 1.
+// keeps every file whose pages could not all be counted or read, reports each, and ends with code 1.
 #include "tests/shell/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
@@ -53,7 +53,9 @@ TEST(DamagedInputs, ADeletingRunKeepsAndReportsEveryFileItCouldNotRead) {
     const ProgramRun program;
     ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(dir.path())}), 0);
     const std::string pdf = ReadText(dir.File("scans/orders.pdf"));
+    const std::string tiff = ReadText(dir.File("scans/invoices.tif"));
     ASSERT_GT(pdf.size(), 1000u);
+    ASSERT_GT(tiff.size(), 1000u);
     struct Input {
         std::string name;
         std::string content;
@@ -64,6 +66,7 @@ TEST(DamagedInputs, ADeletingRunKeepsAndReportsEveryFileItCouldNotRead) {
         {"empty.pdf", ""},
         {"letter.tif", "Dear customer,\nthis is a text file.\n"},  // wrong extension
         {"pdf-named.tif", pdf.substr(0, 4000)},
+        {"cut-chain.tif", tiff.substr(0, tiff.size() * 2 / 3)},  // its first pages whole, the chain cut
     };
     // "" is the bad-file setting the demo project leaves unset; 100 skips such files silently.
     for (const std::string badFile : {"", "100", "101"}) {
