@@ -1,8 +1,44 @@
 #include "shell/RunPlan.h"
 
+#include "foundation/UtilStrings.h"
+
 namespace sv {
 
 namespace {
+
+bool IsOneOf(const std::string& arg, std::initializer_list<const char*> names) {
+    const std::string lower = ToLowerAscii(arg);
+    for (const char* name : names) {
+        if (lower == name) return true;
+    }
+    return false;
+}
+
+// --help, -h, -? (or --version) anywhere on the command line.
+std::optional<RunMode> AskedForUsage(const clsCmdLine& cmdLine) {
+    for (const std::string& arg : cmdLine.Strings()) {
+        if (IsOneOf(arg, {"--help", "-help", "-h", "-?"})) return RunMode::Usage;
+        if (IsOneOf(arg, {"--version", "-version"})) return RunMode::Version;
+    }
+    return std::nullopt;
+}
+
+// The value option that args[i] names alone ("-c") when the next argument is no option: the
+// value parted from its option by a blank; else nullptr.
+const char* BareValueOption(const std::vector<std::string>& args, std::size_t i) {
+    if (i + 1 >= args.size() || args[i + 1].empty() || clsCmdLine::IsOptionToken(args[i + 1])) return nullptr;
+    for (const char* key : kValueOptionKeys) {
+        if (ToLowerAscii(args[i]) == std::string("-") + key) return key;
+    }
+    return nullptr;
+}
+
+void FindBlanksBeforeValues(const clsCmdLine& cmdLine, RunPlan& plan) {
+    const std::vector<std::string> args = cmdLine.Strings();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (BareValueOption(args, i)) plan.errors.push_back(BlankBeforeValueText(args[i], args[i + 1]));
+    }
+}
 
 // The modes that load the -c project with the -f sources and may start a session.
 void PlanProjectLoad(const clsCmdLine& cmdLine, RunPlan& plan) {
@@ -50,7 +86,18 @@ void PlanSessionRun(const clsCmdLine& cmdLine, const std::string& option, RunPla
 
 RunPlan PlanStartByCommandLine(const clsCmdLine& cmdLine) {
     RunPlan plan;
+    if (const std::optional<RunMode> usage = AskedForUsage(cmdLine)) {
+        plan.mode = *usage;
+        return plan;
+    }
     plan.errors = cmdLine.IncludeErrors();
+    FindBlanksBeforeValues(cmdLine, plan);
+    if (plan.errors.size() > cmdLine.IncludeErrors().size()) {
+        // A value parted from its option: the run would go without it, so nothing runs.
+        plan.mode = RunMode::Conflict;
+        plan.bErrorsReportedAtEnd = true;
+        return plan;
+    }
     if (cmdLine.IsPresent("sl")) {
         plan.mode = RunMode::SessionsManager;
         return plan;
@@ -97,6 +144,11 @@ RunPlan PlanStartByCommandLine(const clsCmdLine& cmdLine) {
     }
     PlanSessionRun(cmdLine, runOptions.front(), plan);
     return plan;
+}
+
+std::string BlankBeforeValueText(const std::string& option, const std::string& value) {
+    return "Option " + option + " has no value: write the value directly after the option, without a blank (" +
+           option + value + ")";
 }
 
 std::string SourceTextFromCommandLine(const std::vector<std::string>& values) {

@@ -20,12 +20,15 @@ enum class RunMode {
     SessionsManager,  // -sl: the sessions manager alone; closing it ends the program
     Interactive,      // -ui or no arguments at all: the window with the last working state
     ConfigureOnly,    // -uc: the window for editing the -c project only
-    Conflict,         // more than one run option: report the errors and end with exit code 1
+    Conflict,         // more than one run option, or a value parted from its option by a blank:
+                      // report the errors and end with exit code 1
     OpenOnly,         // -uy: the -c project with the -f sources in the window; no session
     ServicesOnly,     // options without a run option: hidden, nothing loaded, serving requests
     WindowRun,        // -ux, -up, -um: the window; a session starts at its first activation
     ProcessRun,       // -p: one session at once without a window; the process ends after it
     MonitorRun,       // -sx: a monitoring session at once without a window; the process stays
+    Usage,            // --help, -h, -?: the usage on standard output, exit code 0
+    Version,          // --version: the program's name and version on standard output, exit code 0
 };
 
 // What the start-up loads before it shows the window or starts the session.
@@ -69,6 +72,12 @@ inline constexpr const char* kRunOptionKeys[] = {"uy", "ux", "up", "um", "p", "s
 inline constexpr const char* kConflictingOptionsText =
     "Conflicting start options.  Activate only one of options: -uy, -ux, -up, -um, -p, -sx";
 inline constexpr const char* kEmptyProjectOptionText = "Project file name [option -c] is empty ";
+
+// The options whose value is written directly after them.
+inline constexpr const char* kValueOptionKeys[] = {"c", "f", "e", "r", "n"};
+
+// The error line of a value option given bare and followed by a blank and what must be its value.
+std::string BlankBeforeValueText(const std::string& option, const std::string& value);
 
 // The plan for a parsed command line.
 RunPlan PlanStartByCommandLine(const clsCmdLine& cmdLine);

@@ -13,6 +13,7 @@
 #include "processing/SourceList.h"
 #include "processing/TemplateValidation.h"
 #include "reports/ResultFiles.h"
+#include "shell/CommandLineUsage.h"
 #include "shell/EngineSession.h"
 #include "shell/MainForm.h"
 #include "shell/ServiceStartup.h"
@@ -96,6 +97,8 @@ bool NeedsMainWindow(RunMode mode) {
         case RunMode::MonitorRun:
         case RunMode::Conflict:
         case RunMode::ServicesOnly:
+        case RunMode::Usage:
+        case RunMode::Version:
             return false;
         default:
             return true;
@@ -109,6 +112,10 @@ MainForm& gMainForm() {
 
 int RunProgram(int argc, char** argv) {
     const RunPlan plan = PlanStartByCommandLine(gCmdLine());
+    if (plan.mode == RunMode::Usage || plan.mode == RunMode::Version) {
+        std::cout << (plan.mode == RunMode::Usage ? UsageText() : VersionLine()) << std::flush;
+        return kExitSuccess;
+    }
     if (NeedsMainWindow(plan.mode)) {
         std::cerr << kWindowNotBuiltText << std::endl;
         return kExitStartupFailure;

@@ -148,6 +148,49 @@ TEST(RunPlan, OptionsFileErrorsComeFirstAmongTheErrors) {
     EXPECT_EQ(PlanFor({"-i" + comments}).mode, RunMode::ServicesOnly);
 }
 
+TEST(RunPlan, HelpAndVersionWinOverEveryOtherOption) {
+    const std::pair<Strings, RunMode> cases[] = {
+        {{"--help"}, RunMode::Usage},          {{"-h"}, RunMode::Usage},
+        {{"-?"}, RunMode::Usage},              {{"-H", "-p", "-sx"}, RunMode::Usage},
+        {{"-ui", "--help"}, RunMode::Usage},   {{"--version"}, RunMode::Version},
+        {{"-p", "--VERSION"}, RunMode::Version},
+    };
+    for (const auto& [args, mode] : cases) {
+        SCOPED_TRACE(args.back());
+        const RunPlan p = PlanFor(args);
+        EXPECT_EQ(p.mode, mode);
+        EXPECT_TRUE(p.errors.empty());
+    }
+    EXPECT_EQ(PlanFor({"-hx"}).mode, RunMode::ServicesOnly);  // not a help option
+}
+
+TEST(RunPlan, AValuePartedFromItsOptionByABlankIsAnErrorAndNothingRuns) {
+    struct Case {
+        Strings args;
+        Strings errors;
+    };
+    const Case cases[] = {
+        {{"-c", "p.svp", "-p"},
+         {"Option -c has no value: write the value directly after the option, without a blank (-cp.svp)"}},
+        {{"-p", "-f", "/scans", "-e", "err.txt"},
+         {"Option -f has no value: write the value directly after the option, without a blank (-f/scans)",
+          "Option -e has no value: write the value directly after the option, without a blank (-eerr.txt)"}},
+        {{"-sx", "-R", "r.xml"},
+         {"Option -R has no value: write the value directly after the option, without a blank (-Rr.xml)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const RunPlan p = PlanFor(c.args);
+        EXPECT_EQ(p.mode, RunMode::Conflict);
+        EXPECT_TRUE(p.bErrorsReportedAtEnd);
+        EXPECT_EQ(p.errors, c.errors);
+    }
+    // A bare option before another option, or last, is only an empty value.
+    EXPECT_EQ(PlanFor({"-c", "-p"}).mode, RunMode::ProcessRun);
+    EXPECT_EQ(PlanFor({"-p", "-f"}).mode, RunMode::ProcessRun);
+    EXPECT_EQ(PlanFor({"-p", "-cp.svp", "extra"}).mode, RunMode::ProcessRun);
+}
+
 TEST(AppVersionText, TitleIsTheProductNameAndThreeNumbers) {
     EXPECT_TRUE(std::regex_match(GetVersionText(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << GetVersionText();
     EXPECT_EQ(GetTitleText(), "Sortivo v" + GetVersionText());

@@ -1,0 +1,58 @@
+// The command line through the program itself: help and version end at once with code 0, a value
+// parted from its option by a blank ends the run with code 1 and says how to write it.
+#include "shell/CommandLineUsage.h"
+#include "tests/shell/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sv {
+namespace {
+
+using test::ProgramRun;
+using test::ReadText;
+using test::RunResult;
+using test::TempDir;
+using ::testing::HasSubstr;
+
+TEST(CommandLineProgram, HelpAndVersionPrintAndEndWithCode0) {
+    const ProgramRun program;
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"-?"}, {"-p", "--help"}}) {
+        SCOPED_TRACE(args.back());
+        const RunResult result = program.Run(args);
+        EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+        EXPECT_EQ(result.output, UsageText());
+    }
+    const RunResult version = program.Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, VersionLine());
+    EXPECT_THAT(version.output, ::testing::StartsWith("Sortivo v"));
+}
+
+TEST(CommandLineProgram, ABlankBetweenAnOptionAndItsValueEndsTheRunWithTheWayToWriteIt) {
+    TempDir dir;
+    const ProgramRun program;
+    const std::string inputs = dir.Folder("in");
+    dir.Write("in/page.tif", "not read: nothing runs");
+    const RunResult result = program.Run({"-c", "p.svp", "-p", "-f" + inputs});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.errorOutput,
+                HasSubstr("Option -c has no value: write the value directly after the option, without a blank "
+                          "(-cp.svp)"));
+    // Nothing ran: no session was stored.
+    EXPECT_FALSE(std::filesystem::exists(program.DataFile("Koreth/Sortivo/Sessions")));
+
+    const std::string errorFile = dir.File("errors.txt");
+    const RunResult withFile = program.Run({"-p", "-f", inputs, "-e" + errorFile});
+    EXPECT_EQ(withFile.exitCode, 1);
+    EXPECT_THAT(ReadText(errorFile), HasSubstr("Option -f has no value"));
+}
+
+}  // namespace
+}  // namespace sv
