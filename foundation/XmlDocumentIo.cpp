@@ -101,6 +101,9 @@ bool CheckTopLevel(const pugi::xml_document& doc, std::string_view text, ParseOu
 }
 
 ParseOutcome ParseUtf8(std::string_view text) {
+    if (const std::size_t bad = xml::FindInvalidCharRef(text); bad != std::string_view::npos) {
+        return Failure("Invalid character reference.", text, bad);
+    }
     auto doc = std::make_shared<pugi::xml_document>();
     const pugi::xml_parse_result result =
         doc->load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8);

@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace sv::xml {
 
@@ -230,6 +232,66 @@ TextPosition PositionOfOffset(std::string_view utf8, std::size_t offset) {
     while (to < lineEnd && isContinuation(to)) ++to;
     pos.lineText = std::string(utf8.substr(from, to - from));
     return pos;
+}
+
+namespace {
+
+// The code of the character reference at text[at] ("&#" then decimal digits or "x" and hex
+// digits, then ";"), or -1 when the reference is out of range; std::nullopt when it is no
+// complete reference (left to the parser).
+std::optional<std::int64_t> CharRefCode(std::string_view text, std::size_t at) {
+    std::size_t i = at + 2;
+    const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+    if (hex) ++i;
+    const std::size_t first = i;
+    std::int64_t code = 0;
+    bool tooLarge = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) break;
+        code = code * (hex ? 16 : 10) + digit;
+        if (code > 0x10FFFF) {
+            tooLarge = true;
+            code = 0x110000;  // stays out of range however many digits follow
+        }
+    }
+    if (i == first || i >= text.size() || text[i] != ';') return std::nullopt;
+    return tooLarge ? -1 : code;
+}
+
+}  // namespace
+
+std::size_t FindInvalidCharRef(std::string_view xml) {
+    constexpr std::pair<std::string_view, std::string_view> kSkipped[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    std::size_t i = 0;
+    while (i < xml.size()) {
+        const std::size_t next = xml.find_first_of("<&", i);
+        if (next == std::string_view::npos) return std::string_view::npos;
+        i = next;
+        if (xml[i] == '<') {
+            std::size_t end = i + 1;
+            for (const auto& [open, close] : kSkipped) {
+                if (xml.substr(i, open.size()) != open) continue;
+                const std::size_t found = xml.find(close, i + open.size());
+                end = found == std::string_view::npos ? xml.size() : found + close.size();
+                break;
+            }
+            i = end;
+            continue;
+        }
+        if (xml.substr(i, 2) == "&#") {
+            if (const std::optional<std::int64_t> code = CharRefCode(xml, i)) {
+                if (*code <= 0 || (*code >= 0xD800 && *code <= 0xDFFF)) return i;
+            }
+        }
+        ++i;
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace sv::xml

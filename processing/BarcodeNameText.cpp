@@ -14,12 +14,37 @@ namespace {
 
 // Every forbidden character replaced; a ":" only from the third character on.
 std::string ReplaceForbidden(const std::string& text, const std::string& replacement) {
-    std::string head = text.substr(0, std::min<std::size_t>(2, text.size()));
-    std::string tail = text.size() > 2 ? ReplaceEachChar(text.substr(2), ":", replacement) : std::string();
-    return ReplaceEachChar(head + tail, "?*|<>", replacement);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool forbidden = kForbiddenNameChars.find(c) != std::string_view::npos && (c != ':' || i >= 2);
+        if (forbidden) {
+            out += replacement;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 }  // namespace
+
+std::string ShowControlChars(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code == 127) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += '<';
+            out += kHex[code >> 4];
+            out += kHex[code & 15];
+            out += '>';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 bool LeavesTemplateFolder(std::string text) {
     std::replace(text.begin(), text.end(), '\\', '/');
@@ -109,11 +134,13 @@ NameText BarcodeValueToNameText(pugi::xml_node barcode, const clsXmlSettings& se
     const std::string forbidden = FindForbiddenChar(text, kForbiddenNameChars);
     if (!forbidden.empty()) {
         if (mode != kInvalidChrSkip && mode != kInvalidChrReplace) {
-            return Refused("Invalid file name character in barcode value: " + forbidden);
+            return Refused("Invalid file name character in barcode value: " + ShowControlChars(forbidden));
         }
         text = ReplaceForbidden(text, replacement);
     }
-    if (LeavesTemplateFolder(text)) return Refused("Barcode value leads outside the document folder: " + text);
+    if (LeavesTemplateFolder(text)) {
+        return Refused("Barcode value leads outside the document folder: " + ShowControlChars(text));
+    }
 
     NameText prepared;
     prepared.element = barcode;

@@ -19,8 +19,14 @@ namespace sv {
 
 class clsMacros;
 
-// The characters a name cannot hold.
-inline constexpr std::string_view kForbiddenNameChars = "?:*|<>";
+// The characters a name cannot hold: "?:*|<>" and the control characters (codes 1 to 31 and 127;
+// a line feed in a barcode value would otherwise become part of a file name).
+inline constexpr std::string_view kForbiddenNameChars =
+    "?:*|<>\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16"
+    "\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x7f";
+
+// The text as a message shows it: each control character written "<" + two hex digits + ">".
+std::string ShowControlChars(std::string_view text);
 
 // Doc\InvalidChr: what happens to a value a name cannot hold.
 inline constexpr std::int32_t kInvalidChrSkip = 103;
@@ -52,7 +58,7 @@ struct NameText {
 // that text; otherwise 103 drops every forbidden character (and, of a binary value, every byte
 // that is no text), 104 puts Doc\InvalidChrReplace in their place, and any other setting refuses
 // the value ("Binary characters in barcode value", "Invalid file name character in barcode
-// value: " and the character). A name text leading outside the template's folder is refused
+// value: " and the character as ShowControlChars writes it). A name text leading outside the template's folder is refused
 // ("Barcode value leads outside the document folder: " and the text). An empty element gives
 // an empty result.
 NameText BarcodeValueToNameText(pugi::xml_node barcode, const clsXmlSettings& settings);

@@ -174,7 +174,7 @@ bool DocumentsPhase::StartDocumentGroup(pugi::xml_node page, pugi::xml_node bc1,
         if (path.empty()) {
             message = "Empty document file path";
         } else if (!FindForbiddenChar(table_.ExpandUniqueIndex(path), kForbiddenNameChars).empty()) {
-            message = "Invalid character in file name: " + path;
+            message = "Invalid character in file name: " + ShowControlChars(path);
         } else if (path.size() > kMaxDocumentPath) {
             message = "Document path is longer than 259 characters: " + path;
         }

@@ -153,6 +153,27 @@ TEST(UtilXmlAPI, ParseErrorOfTextNamesReasonLineAndColumn) {
               "XML-Source (line/char 2/9): '  <b>\xC3\xBC</c>'\r\n");
 }
 
+TEST(UtilXmlAPI, CharacterReferencesThatNameNoCharacterAreRefusedOnLoad) {
+    for (const char* text : {"<a>&#99999999999;</a>", "<a>&#1114112;</a>", "<a>&#x110000;</a>", "<a>&#xD800;</a>",
+                             "<a>&#0;</a>", "<a x='&#x0;'/>", "<a>ok\n&#xFFFFFFFFFFFFFFFFFF1;</a>"}) {
+        SCOPED_TRACE(text);
+        const SvError e = CaughtError([&] { OpenXml(text, true); });
+        EXPECT_EQ(e.number(), 4002);
+        EXPECT_NE(e.description().find("Reason: Invalid character reference.\r\n"), std::string::npos) << e.description();
+    }
+    EXPECT_NE(CaughtError([] { OpenXml("<a>\n b &#99999999999;</a>", true); }).description().find("(line/char 2/4)"),
+              std::string::npos);
+    // The highest code, references in comments, CDATA and processing instructions, and text that is
+    // no complete reference are read as before.
+    const XmlDoc doc = OpenXml("<a x='&#x10FFFF;'><!-- &#0; --><![CDATA[&#0;]]><?p &#0;?>&#233;&amp;#0;</a>", false);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(std::string(doc->document_element().attribute("x").value()), "\xF4\x8F\xBF\xBF");
+    EXPECT_EQ(std::string(doc->document_element().text().get()), "&#0;");
+    TempDir dir;
+    ASSERT_TRUE(SaveXml(doc, dir.File("kept.xml"), 0));
+    EXPECT_TRUE(OpenXml(dir.File("kept.xml"), false));
+}
+
 TEST(UtilXmlAPI, ParseErrorOfFileNamesTheFile) {
     TempDir dir;
     const std::string path = dir.File("bad.xml");

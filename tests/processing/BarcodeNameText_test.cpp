@@ -69,6 +69,11 @@ TEST_F(NameTextTest, ValuesBecomeNameTexts) {
         {"Ascii", "A?B*C|D<E>F:G", 103, "ABCDEFG", ""},
         {"Ascii", "A:B", 105, "A:B", ""},              // a colon as second character is not looked for
         {"Ascii", "AB:C", 105, "", "Invalid file name character in barcode value: :"},
+        // Control characters are no part of a name: a line feed, a tab, a carriage return, DEL.
+        {"Ascii", "INV-1\nrm", 105, "", "Invalid file name character in barcode value: <0a>"},
+        {"Ascii", "A\tB\r", 104, "A_B_", ""},
+        {"Ascii", "A\x1b[1mB\x7f", 103, "A[1mB", ""},
+        {"Ascii", "\x01:x", 104, "_:x", ""},  // a colon as second character still stays
         {"", "plain", 105, "plain", ""},
         {"Base64", sv::Radix64Encode("AB"), 105, "", "Binary characters in barcode value"},
         {"Base64", binary, 103, "A/B", ""},
