@@ -121,6 +121,12 @@ constexpr Entry kTexts[] = {
     {1047, "Expected 'Class'"},
     {1048, "Must be defined inside a Class"},
     {1055, "Unexpected 'Next'"},
+    {5016, "Regular Expression object expected"},
+    {5017, "Syntax error in regular expression"},
+    {5018, "Unexpected quantifier"},
+    {5019, "Expected ']' in regular expression"},
+    {5020, "Expected ')' in regular expression"},
+    {5021, "Invalid range in character set"},
     {32811, "Element not found"},
 };
 

@@ -156,6 +156,8 @@ private:
     // Expressions (EngineEval.cpp).
     Variant Eval(const Expr& e, Frame& f);
     Variant EvalName(const NameExpr& n, Frame& f);
+    // New ClassName: an object of a script's class or of the built-in RegExp; error 506 else.
+    Variant NewObject(const NewExpr& n);
     Variant EvalCall(const CallExpr& c, Frame& f);
     Variant EvalMember(const MemberExpr& m, Frame& f);
     Variant EvalBinary(const BinaryExpr& b, Frame& f);

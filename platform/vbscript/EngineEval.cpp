@@ -2,6 +2,9 @@
 // elements and VBScript's operators on Variants.
 #include "platform/vbscript/Engine.h"
 
+#include "platform/vbscript/Lexer.h"
+#include "platform/vbscript/RegExp.h"
+
 #include <cstdint>
 #include <pthread.h>
 #include <optional>
@@ -57,9 +60,14 @@ Variant Engine::Eval(const Expr& e, Frame& f) {
         }
         case ExprKind::Binary: CheckStack(); return EvalBinary(static_cast<const BinaryExpr&>(e), f);
         case ExprKind::Paren: return Eval(*static_cast<const ParenExpr&>(e).inner, f);
-        case ExprKind::New: ThrowRuntimeError(err::kClassNotDefined, static_cast<const NewExpr&>(e).className);
+        case ExprKind::New: return NewObject(static_cast<const NewExpr&>(e));
     }
     ThrowRuntimeError(err::kInternal);
+}
+
+Variant Engine::NewObject(const NewExpr& n) {
+    if (ToLower(n.className) == "regexp") return Variant(std::make_shared<RegExpObject>());
+    ThrowRuntimeError(err::kClassNotDefined, n.className);
 }
 
 Variant Engine::EvalName(const NameExpr& n, Frame& f) {
@@ -156,6 +164,14 @@ Variant Engine::EvalCall(const CallExpr& c, Frame& f) {
     if (t.kind == ExprKind::Member) {
         const auto& m = static_cast<const MemberExpr&>(t);
         Variant obj = MemberObject(m, f);
+        // obj.Items(i) where Items takes no arguments indexes the value it gives.
+        const MemberInfo* member = obj.AsObject()->GetTypeInfo().Find(m.name, InvokeKind::PropertyGet);
+        if (member && member->kind == InvokeKind::PropertyGet && member->paramCount == 0 && !c.args.empty()) {
+            std::vector<Variant> none;
+            Variant value = obj.AsObject()->Invoke(m.name, InvokeKind::PropertyGet, none);
+            std::vector<Variant> args = EvalArgs(c.args, f);
+            return IndexValue(value, args, m.name);
+        }
         return InvokeWithRefs(*obj.AsObject(), m.name, InvokeKind::Method, c.args, f);
     }
     Variant v = Eval(t, f);

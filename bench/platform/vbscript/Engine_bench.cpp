@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <regex>
+
 namespace {
 
 using sv::vbs::ScriptControl;
@@ -71,5 +73,39 @@ void BM_EnhanceProcedure(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_EnhanceProcedure)->Unit(benchmark::kMillisecond);
+
+// A script that checks and takes apart a barcode value with RegExp, as a per-page script
+// does; beside it the same work through std::regex (ECMAScript), which the engine does not
+// use: it is slower, and it overflows the stack on long inputs.
+const char* kBarcodePattern = "^([A-Z]{3})-(\\d{4})-(\\d+)$";
+
+void BM_RegExpPerPage(benchmark::State& state) {
+    ScriptControl sc;
+    sc.AddCode(std::string("Dim re\nSet re = New RegExp\nre.Pattern = \"") + kBarcodePattern + "\"\n"
+               "Function Check(v)\n"
+               "  Dim m\n"
+               "  If re.Test(v) Then Set m = re.Execute(v)(0): Check = m.SubMatches(1) & m.SubMatches(2)\n"
+               "End Function\n");
+    std::vector<sv::automation::Variant> args{sv::automation::Variant("INV-2024-000123")};
+    for (auto _ : state) benchmark::DoNotOptimize(sc.Run("Check", args));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RegExpPerPage)->Unit(benchmark::kMicrosecond);
+
+void BM_StdRegexSameWork(benchmark::State& state) {
+    const std::regex re(kBarcodePattern, std::regex::ECMAScript);
+    const std::string v = "INV-2024-000123";
+    for (auto _ : state) {
+        std::smatch m;
+        std::string out;
+        if (std::regex_search(v, re)) {
+            std::regex_search(v, m, re);
+            out = m[2].str() + m[3].str();
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StdRegexSameWork)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
