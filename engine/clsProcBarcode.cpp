@@ -2,6 +2,7 @@
 
 #include "engine/clsScript.h"
 #include "engine/core/ExceptionRecords.h"
+#include "engine/core/InputFileProblems.h"
 #include "engine/core/NumberFormat.h"
 #include "engine/core/ResultsElements.h"
 #include "engine/core/RunState.h"
@@ -169,11 +170,7 @@ void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::str
     const std::string path = GetAttribute(file, "path");
     if (!file.child("image")) {
         if (gSettings().GetInteger("Input\\Exception", 0) != kNoInputExceptions) {
-            std::string text = "File has no images";
-            if (!IsExistingFile(path)) text = "File does not exists";
-            else if (path.size() > 4 && EqualsNoCase(path.substr(path.size() - 4), ".pdf"))
-                text = "PDF File has no scanned or faxed images";
-            AddException(file, exsrc::kPageListBuilder, text);
+            AddException(file, exsrc::kPageListBuilder, NoPagesReason(path));
         }
     }
     std::vector<pugi::xml_node> images;

@@ -1,6 +1,7 @@
 #include "panels/PostProcessing.h"
 
 #include "engine/core/ExceptionRecords.h"
+#include "engine/core/InputFileProblems.h"
 #include "engine/core/RunState.h"
 #include "engine/core/SessionResults.h"
 #include "foundation/SvError.h"
@@ -148,7 +149,7 @@ std::string InputFileUnread(pugi::xml_node file) {
         return std::string("Input file is kept: it could not be read: ") + exception.text().get();
     }
     if (!file.child("image") || PageCount(file) <= 0) {
-        return "Input file is kept: no page of it could be counted or read";
+        return "Input file is kept: no page of it could be read: " + NoPagesReason(file.attribute("path").value());
     }
     for (pugi::xml_node image : file.children("image")) {
         if (!image.child("Results") && image.child("Exception")) {

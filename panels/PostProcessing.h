@@ -33,7 +33,8 @@ void PostProcessInputFiles(const XmlDoc& results, clsMacros& table);
 
 // Why the input file is damaged and is never moved or deleted ("" when it is not): the listing or
 // the reading recorded an exception on the file element, its page count is unknown or zero, no
-// page of it was listed, or a page has a read error (an exception and no results).
+// page of it was listed (the reason then names what is wrong with the file, which is opened once
+// more to find it), or a page has a read error (an exception and no results).
 std::string InputFileUnread(pugi::xml_node file);
 
 // Why the file may not be moved or deleted yet ("" when it may): the first page of the file that

@@ -416,6 +416,9 @@ void DocumentsPhase::WriteDocuments() {
                     }
                 }
             }
+            if (IsExistingFolder(group.groupFileName)) {
+                RaiseError(err::kGeneral, kSource, "Document file name is taken by a folder: " + group.groupFileName);
+            }
             if (IsExistingFile(group.groupFileName)) {
                 switch (ifExists_) {
                     case 100:

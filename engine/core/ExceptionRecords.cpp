@@ -7,6 +7,14 @@
 
 namespace sv {
 
+std::string ExceptionLine(pugi::xml_node node, const std::string& text) {
+    const std::string path = node.attribute("path").value();
+    if (path.empty()) return text + " in " + node.name();
+    std::string line = StripPageQuery(path);
+    if (const std::string page = GetPageNumberText(path); !page.empty()) line += " page " + page;
+    return line + ": " + text;
+}
+
 pugi::xml_node AddException(pugi::xml_node node, const std::string& source, const std::string& text,
                             const std::string& status) {
     if (text.empty()) return {};
@@ -16,10 +24,7 @@ pugi::xml_node AddException(pugi::xml_node node, const std::string& source, cons
     SetAttribute(exception, "status", status);
     SetAttribute(exception, "source", source);
 
-    std::string line = text + " in " + node.name();
-    const std::string file = StripPageQuery(node.attribute("path").value());
-    if (!file.empty()) line += ": " + file;
-    AddCommandLineError(line);
+    AddCommandLineError(ExceptionLine(node, text));
     RaiseNewException(text);
     return exception;
 }

@@ -25,10 +25,13 @@ inline constexpr const char* kDoExec = "DoExec";
 inline constexpr const char* kSortivo = "Sortivo";
 }  // namespace exsrc
 
+// The error line of an exception of the node: "<file>: <text>" for a node with a `path`,
+// "<file> page <n>: <text>" when the path names a page, else "<text> in <element>".
+std::string ExceptionLine(pugi::xml_node node, const std::string& text);
+
 // Records an exception under the node: a new `Exception` element with the text (kept exactly,
-// "X" too), attributes `status` then `source` when not empty; the line "<text> in <element>"
-// (followed by ": " and the file path when the node has a `path`) in gCmdErrors; and the
-// newException status event. An empty text records nothing and returns an empty node.
+// "X" too), attributes `status` then `source` when not empty; its ExceptionLine in gCmdErrors;
+// and the newException status event. An empty text records nothing and returns an empty node.
 // An empty node raises (the line and the event are then not made either).
 pugi::xml_node AddException(pugi::xml_node node, const std::string& source, const std::string& text,
                             const std::string& status = "");

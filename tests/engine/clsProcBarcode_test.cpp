@@ -7,6 +7,8 @@
 #include "platform/vexilon/objects/ReaderObject.h"
 #include "processing/MacroCatalogue.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace sv::test {
 namespace {
@@ -121,14 +123,30 @@ TEST_F(ProcBarcodeTest, PagesWithResultsAreNotReadAgain) {
 }
 
 TEST_F(ProcBarcodeTest, FilesWithoutPagesGetAnException) {
-    const std::string pdf = temp.Write("scan.pdf", "%PDF-1.4\n");
-    const std::string tif = temp.Write("empty.tif", "x");
-    XmlDoc doc = ResultsFor({{temp.File("gone.tif"), 0}, {pdf, 0}, {tif, 0}});
+    // Each says what is wrong with the file.
+    const std::string vector = temp.File("vector.pdf");
+    vx::test::WritePdf(vector, {vx::test::PdfPage{}});
+    const std::string whole = WritePages("whole.tif", {Page({{"A"}}), Page({{"B"}})});
+    const std::string bytes = test::ReadText(whole);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {temp.File("gone.tif"), "File does not exists"},
+        {temp.Write("zero.tif", ""), "Empty file (0 bytes)"},
+        {temp.Write("letter.tif", "x"), "Not an image file of a format the program reads (TIFF, PDF, JPEG, BMP, PNG, GIF)"},
+        {temp.Write("scan.pdf", "%PDF-1.4\n"), "Damaged or incomplete PDF file"},
+        {vector, "PDF File has no scanned or faxed images"},
+        {temp.Write("cut.tif", bytes.substr(0, bytes.size() - 40)), "Damaged or incomplete TIFF file"},
+    };
+    std::vector<ListedFile> listed;
+    for (const auto& [path, reason] : cases) listed.push_back({path, 0});
+    XmlDoc doc = ResultsFor(listed);
     proc->Process(doc, gRunControl());
     const auto files = doc->select_nodes("//file");
-    EXPECT_EQ(Exceptions(files[0].node()), std::vector<std::string>{"File does not exists"});
-    EXPECT_EQ(Exceptions(files[1].node()), std::vector<std::string>{"PDF File has no scanned or faxed images"});
-    EXPECT_EQ(Exceptions(files[2].node()), std::vector<std::string>{"File has no images"});
+    ASSERT_EQ(files.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::vector<std::string> found = Exceptions(files[i].node());
+        ASSERT_EQ(found.size(), 1u) << cases[i].first;
+        EXPECT_EQ(found[0].rfind(cases[i].second, 0), 0u) << found[0];
+    }
     EXPECT_EQ(Attr(files[2].node(), "bcCount"), "0");
 
     SetSetting("Input\\Exception", "100");

@@ -163,6 +163,27 @@ TEST_F(DocumentsTest, IfExistsRules) {
     }
 }
 
+// A folder standing at the document's name is named as such, whatever the if-exists rule, and the
+// pages go to an exception document.
+TEST_F(DocumentsTest, AFolderAtTheDocumentNameSendsThePagesToExceptions) {
+    for (const char* ifExists : {"100", "101", "203"}) {
+        SCOPED_TRACE(ifExists);
+        std::filesystem::remove_all(out);
+        std::filesystem::remove_all(exc);
+        std::filesystem::remove_all(in);
+        Profile(kSeparate);
+        Set("Doc\\IfExists", ifExists);
+        MakeInput({{"a.tif", {"A", ""}}});
+        std::filesystem::create_directories(out + "/A.tif");
+        Run();
+        EXPECT_EQ(Documents(), Docs{});
+        EXPECT_EQ(Documents("docExcept"), (Docs{{"a.P1-2.tif", 2}}));
+        EXPECT_EQ(Exceptions(Page("a.tif", 1)),
+                  std::vector<std::string>{"Document file name is taken by a folder: " + out + "/A.tif"});
+        EXPECT_TRUE(std::filesystem::is_directory(out + "/A.tif"));
+    }
+}
+
 TEST_F(DocumentsTest, UniqueIndexNumbersDocumentsOfOneValue) {
     Profile(kSeparate);
     Set("Doc\\FileName", out + "|<BcValue>_<BcValue:u>|.tif");

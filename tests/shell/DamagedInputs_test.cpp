@@ -59,14 +59,17 @@ TEST(DamagedInputs, ADeletingRunKeepsAndReportsEveryFileItCouldNotRead) {
     struct Input {
         std::string name;
         std::string content;
+        std::string reason;  // what the error line says is wrong with it
     };
     const std::vector<Input> damaged = {
-        {"cut.pdf", pdf.substr(0, pdf.size() * 2 / 3)},  // truncated: no cross-reference table, no trailer
-        {"empty.tif", ""},
-        {"empty.pdf", ""},
-        {"letter.tif", "Dear customer,\nthis is a text file.\n"},  // wrong extension
-        {"pdf-named.tif", pdf.substr(0, 4000)},
-        {"cut-chain.tif", tiff.substr(0, tiff.size() * 2 / 3)},  // its first pages whole, the chain cut
+        // truncated: no cross-reference table, no trailer
+        {"cut.pdf", pdf.substr(0, pdf.size() * 2 / 3), "Damaged or incomplete PDF file"},
+        {"empty.tif", "", "Empty file (0 bytes)"},
+        {"empty.pdf", "", "Empty file (0 bytes)"},
+        {"letter.tif", "Dear customer,\nthis is a text file.\n", "Not an image file of a format the program reads"},
+        {"pdf-named.tif", pdf.substr(0, 4000), "Damaged or incomplete PDF file"},
+        // its first pages whole, the chain of pages cut
+        {"cut-chain.tif", tiff.substr(0, tiff.size() * 2 / 3), "Damaged or incomplete TIFF file"},
     };
     // "" is the bad-file setting the demo project leaves unset; 100 skips such files silently.
     for (const std::string badFile : {"", "100", "101"}) {
@@ -84,7 +87,9 @@ TEST(DamagedInputs, ADeletingRunKeepsAndReportsEveryFileItCouldNotRead) {
         for (const Input& input : damaged) {
             SCOPED_TRACE(input.name);
             EXPECT_EQ(ReadText(in + "/" + input.name), input.content);
-            EXPECT_THAT(LinesNaming(errors, in + "/" + input.name), Contains(HasSubstr("Input file is kept")));
+            const std::vector<std::string> lines = LinesNaming(errors, in + "/" + input.name);
+            EXPECT_THAT(lines, Contains(HasSubstr("Input file is kept")));
+            EXPECT_THAT(lines, Contains(HasSubstr(input.reason)));
         }
     }
 }

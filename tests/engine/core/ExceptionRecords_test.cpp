@@ -33,8 +33,8 @@ TEST_F(ExceptionRecordsTest, RecordLineAndEventPerNode) {
     };
     const Case cases[] = {
         {"/SortivoResults/session", "Broken in session"},
-        {"//file", "Broken in file: /in/a.pdf"},
-        {"//image", "Broken in image: /in/a.tif"},  // the page part is cut off
+        {"//file", "/in/a.pdf: Broken"},
+        {"//image", "/in/a.tif page 2: Broken"},
     };
     int count = 0;
     for (const Case& c : cases) {
