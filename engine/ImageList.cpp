@@ -1,5 +1,6 @@
 #include "engine/ImageList.h"
 
+#include "engine/SkippedInputs.h"
 #include "engine/core/ExceptionRecords.h"
 #include "engine/core/RunState.h"
 #include "engine/core/SessionResults.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <unordered_map>
 
 namespace sv {
@@ -221,6 +223,15 @@ XmlDoc BuildImageList(const std::vector<std::string>& sources, const XmlDoc& doc
                 SetAttribute(file, "modif", modif);
             }
             SetAttribute(file, "pass", pass);
+        }
+        if (isFolder && !gContinuousRun()) {
+            std::set<std::string> listed;
+            for (const pugi::xml_node file : Descendants(list->document_element(), kFileElement)) {
+                listed.insert(GetAttribute(file, "path"));
+            }
+            for (const std::string& line : SkippedInputTypes(path, listed, settings)) {
+                AddException(session, exsrc::kBuildImageList, line + " (" + source + ")");
+            }
         }
         const std::vector<pugi::xml_node> merged = MergeNewFiles(doc, list, state);
         appended.insert(appended.end(), merged.begin(), merged.end());

@@ -94,5 +94,20 @@ TEST(DamagedInputs, ADeletingRunKeepsAndReportsEveryFileItCouldNotRead) {
     }
 }
 
+// The demo project reads TIFF and PDF only: JPEG files beside them are named in the error file.
+TEST(DamagedInputs, FilesOfATypeThatIsOffAreReportedNotPassedOverInSilence) {
+    TempDir dir;
+    const ProgramRun program;
+    ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(dir.path())}), 0);
+    const std::string in = dir.Folder("in");
+    fs::copy_file(dir.File("scans/orders.pdf"), in + "/orders.pdf");
+    for (const char* name : {"a.jpg", "b.jpg", "c.JPEG"}) dir.Write("in/" + std::string(name), "photo");
+    const std::string errorFile = dir.File("errors.txt");
+    const RunResult result = program.Run({"-c" + dir.File("demo.svp"), "-p", "-f" + in, "-e" + errorFile});
+    EXPECT_EQ(result.exitCode, 1) << result.errorOutput;
+    EXPECT_THAT(ReadText(errorFile), HasSubstr("3 files skipped: JPEG input is off (" + in + ")"));
+    EXPECT_TRUE(fs::exists(dir.File("out/Output/ORD-2001.pdf")));  // the PDF was read as ever
+}
+
 }  // namespace
 }  // namespace sv
