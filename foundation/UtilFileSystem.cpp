@@ -281,6 +281,10 @@ std::string DialogFailed(bool show) {
 
 }  // namespace
 
+std::vector<std::string> RunFileDialogProvider(const FileDialogRequest& request) { return RunProvider(request); }
+
+void SetOpenDialogStart(FileDialogRequest& request, const std::string& initial) { SetOpenStart(request, initial); }
+
 QWidget*& gDialogOwner() {
     static QWidget* owner = nullptr;
     return owner;

@@ -110,6 +110,13 @@ using FileDialogProvider = std::function<std::vector<std::string>(const FileDial
 // Installs the provider (an empty function: every dialog returns "" at once); returns the previous one.
 FileDialogProvider SetFileDialogProvider(FileDialogProvider provider);
 
+// Runs the installed provider on the request: the chosen paths, none when there is no provider.
+std::vector<std::string> RunFileDialogProvider(const FileDialogRequest& request);
+
+// Where an open dialog starts for a path: in the folder itself, in the folder of a path whose
+// folder exists (its name proposed), else in the nearest existing folder or the documents folder.
+void SetOpenDialogStart(FileDialogRequest& request, const std::string& initial);
+
 // The result text of a dialog from the chosen files: "" for none, the path itself for one, and for
 // more, each path in double quotes followed by one blank ("\"/d/a.tif\" \"/d/b.tif\" ").
 std::string FormatChosenFiles(const std::vector<std::string>& files);

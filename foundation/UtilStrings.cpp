@@ -233,4 +233,20 @@ std::string VbNumberText(double value, int significant) {
     return s;
 }
 
+std::vector<std::string> SplitByDelimiter(std::string_view text, std::string_view delimiter, bool trim) {
+    std::vector<std::string> parts;
+    auto add = [&](std::string_view part) { parts.push_back(trim ? TrimBlanks(part) : std::string(part)); };
+    if (delimiter.empty()) {
+        add(text);
+        return parts;
+    }
+    std::size_t from = 0;
+    for (std::size_t at = text.find(delimiter); at != std::string_view::npos; at = text.find(delimiter, from)) {
+        add(text.substr(from, at - from));
+        from = at + delimiter.size();
+    }
+    add(text.substr(from));
+    return parts;
+}
+
 }  // namespace sv

@@ -59,6 +59,10 @@ std::string RemoveAll(const std::string& text, const std::string& find);
 // separate; a text with an odd number of double quotes gives no argument at all.
 std::vector<std::string> SplitArgumentText(std::string_view text);
 
+// The text cut at every delimiter, each part trimmed of blanks when trim is set; empty parts stay
+// ("a,,b" gives "a", "", "b"; "" gives one empty part). An empty delimiter gives the whole text.
+std::vector<std::string> SplitByDelimiter(std::string_view text, std::string_view delimiter, bool trim);
+
 // The text without one pair of enclosing double quotes (unchanged when it has none).
 std::string StripEnclosingQuotes(std::string_view text);
 

@@ -8,6 +8,7 @@
 #include "panels/oucOutput.h"
 #include "panels/oucProfile.h"
 #include "panels/oucScripts.h"
+#include "panels/oucStatus.h"
 
 namespace sv {
 
@@ -25,6 +26,7 @@ void AddPanelFactories(OptionForms& forms, PanelServices& services) {
     forms.AddFactory("oucOutput", [&services](ProjectContext&) { return std::make_unique<oucOutput>(services); });
     forms.AddFactory("oucScripts", [](ProjectContext&) { return std::make_unique<oucScripts>(); });
     forms.AddFactory("oucBarcodeRead", [&services](ProjectContext&) { return std::make_unique<oucBarcodeRead>(services); });
+    forms.AddFactory("oucStatus", [](ProjectContext&) { return std::make_unique<oucStatus>(); });
 }
 
 }  // namespace sv

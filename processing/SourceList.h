@@ -1,10 +1,10 @@
-// The input source list and other lists of paths: splitting a list text into its paths, adding a
-// path to the Input panel's source list, and small text helpers of the settings (a prefix test,
-// the documents folder written as its macro).
-// Only "-" starts an option in a list: "/home/scans" is a path. An options file named in a list
-// is never read (a project must not make the program read other files).
+// The input source list: adding a path to the Input panel's source list, and a prefix test of the
+// settings. Splitting list texts into paths and the documents folder macro are in
+// foundation/PathLists.h, included here for the callers of both.
 // Pure functions apart from the source list, which belongs to the user-interface thread.
 #pragma once
+
+#include "foundation/PathLists.h"
 
 #include <string>
 #include <string_view>
@@ -27,21 +27,8 @@ public:
 // current list is returned.
 std::string AddSourcePath(IInputSourceText& input, const std::string& path);
 
-// The paths of a source or file list. A text with double quotes is split like a command line
-// (blanks outside double quotes separate, enclosing quotes are removed, an odd number of double
-// quotes gives nothing) and its options ("-...") and empty arguments are dropped; any other text
-// that is not blank is one path, kept as written.
-std::vector<std::string> SplitFileList(std::string_view text);
-
-// The same for the file and folder list dialog.
-std::vector<std::string> SplitPathList(std::string_view text);
-
 // Whether the text begins with the prefix (ignoreCase: both lower-cased first); false when the
 // text is shorter than the prefix.
 bool StartsWith(std::string_view text, std::string_view prefix, bool ignoreCase);
-
-// The text with every occurrence of the user's documents folder written "<MyDocuments>" (exact
-// case).
-std::string ReplaceMyDocumentsPath(const std::string& text);
 
 }  // namespace sv

@@ -2,7 +2,12 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QString>
+#include <QWidget>
+
+#include <cmath>
 
 namespace sv {
 
@@ -23,6 +28,13 @@ std::string PadToPixelWidth(const std::string& text, const QFont& font, std::int
         current = next;
     }
     return padded.toStdString();
+}
+
+std::int32_t TwipsToPixels(std::int32_t twips, const QWidget* widget) {
+    const QScreen* screen = widget != nullptr && widget->screen() != nullptr ? widget->screen()
+                                                                           : QGuiApplication::primaryScreen();
+    const double dpi = screen != nullptr ? screen->logicalDotsPerInch() : 96.0;
+    return static_cast<std::int32_t>(std::lround(twips / 15.0 * dpi / 96.0));
 }
 
 }  // namespace sv

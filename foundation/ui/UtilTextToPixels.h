@@ -1,4 +1,4 @@
-// Pixel widths of texts in a font, and padding a text with blanks to just under a
+// Pixel widths of texts in a font, twips (1/1440 inch) as pixels of a screen, and padding a text with blanks to just under a
 // width (the option tree pads its captions to its own width this way).
 #pragma once
 
@@ -6,6 +6,7 @@
 #include <string>
 
 class QFont;
+class QWidget;
 
 namespace sv {
 
@@ -15,5 +16,9 @@ std::int32_t TextWidthPixels(const std::string& text, const QFont& font);
 // The text with blanks appended while one more blank keeps it narrower than width; a text
 // already as wide or wider is returned unchanged.
 std::string PadToPixelWidth(const std::string& text, const QFont& font, std::int32_t width);
+
+// Twips as pixels: 15 twips are one pixel at 96 dots per inch, scaled by the logical dots per
+// inch of the widget's screen (of the primary screen for null, 96 without one).
+std::int32_t TwipsToPixels(std::int32_t twips, const QWidget* widget = nullptr);
 
 }  // namespace sv

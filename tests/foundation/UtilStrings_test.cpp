@@ -226,5 +226,24 @@ TEST(UtilStrings, RemoveAll) {
     for (const auto& c : cases) EXPECT_EQ(RemoveAll(c.text, c.find), c.expected) << c.text << " / " << c.find;
 }
 
+TEST(UtilStrings, SplitByDelimiterKeepsEmptyParts) {
+    const struct {
+        std::string text, delimiter;
+        bool trim;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"a,,b", ",", false, {"a", "", "b"}},
+        {" a , b ", ",", true, {"a", "b"}},
+        {" a , b ", ",", false, {" a ", " b "}},
+        {"", ",", false, {""}},
+        {"a,", ",", false, {"a", ""}},
+        {"a::b::", "::", false, {"a", "b", ""}},
+        {"a,b", "", false, {"a,b"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SplitByDelimiter(c.text, c.delimiter, c.trim), c.parts) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace sv

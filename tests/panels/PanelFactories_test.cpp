@@ -19,7 +19,7 @@ TEST(PanelFactoriesTest, EveryModelIsCreatedByClassAndRecordsItsDefaults) {
         const std::string className(info.className);
         if (className != "oucInput" && className != "oucProfile" && className != "oucBarcodeDocs" &&
             className != "oucBarcodeFlags" && className != "oucBarcodeRead" && className != "oucOutput" &&
-            className != "oucScripts") {
+            className != "oucScripts" && className != "oucStatus") {
             continue;
         }
         OptionPanel& panel = forms.CreateOptionPanel(className);
