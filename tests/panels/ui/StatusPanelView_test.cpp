@@ -1,6 +1,7 @@
 #include "panels/ui/StatusPanelView.h"
 
 #include "foundation/UtilXmlAPI.h"
+#include "foundation/ui/HelpDisplay.h"
 #include "panels/oucStatus.h"
 
 #include "tests/support/Screenshots.h"
@@ -86,6 +87,11 @@ TEST(StatusPanelViewLifetimeTest, TheModelOutlivesItsView) {
     }
     model.DisplayText("after the view", false);  // must not reach the gone view
     EXPECT_EQ(model.Control("txtOut").Text(), "after the view");
+}
+
+TEST(StatusPanelHelpTest, ThePanelsHelpNumberHasAPage) {
+    const oucStatus panel;
+    EXPECT_NE(HelpTopicPage(DefaultHelpFile(), panel.HelpContextNmb()), "");
 }
 
 // The panel through a session: idle, while reading, and after it, as the demo job runs.
