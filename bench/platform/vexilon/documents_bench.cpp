@@ -6,6 +6,7 @@
 //   TiffOnePagePerAppend  1,000 pages into one TIFF, one AppendPages call per page
 //   TenPdfsIntoOne        ten 100-page scanned PDFs into one      (qpdf --empty --pages)
 //   TiffIntoPdf           a 1,000-page G4 TIFF into a PDF           (tiff2pdf)
+//                         also each in a fresh process: wall, CPU and peak memory ("fresh_")
 //   PagesInOrder          every page of the 1,000-page TIFF decoded (libtiff, in order)
 
 #include "platform/vexilon/codecs/DocumentWriter.h"
@@ -23,8 +24,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -35,6 +41,55 @@ using sv::vx::ImageDocument;
 
 constexpr int kPages = 1000;
 constexpr int kPdfs = 10;
+
+// Set in a copy of this program started to make one PDF in a fresh process: "<tiff>|<pdf>".
+constexpr const char* kConvertVariable = "SV_BENCH_TIFF_TO_PDF";
+
+// The copy's whole work, done before any benchmark starts: every page of the TIFF into the PDF.
+const bool kConvertedInCopy = [] {
+    const char* job = std::getenv(kConvertVariable);
+    if (!job) return false;
+    const std::string text = job;
+    const std::string in = text.substr(0, text.find('|')), out = text.substr(text.find('|') + 1);
+    try {
+        ImageDocument source(in);
+        DocumentWriter doc(out, DocumentWriter::Start::New, {});
+        doc.AppendPages(source, 1, source.PageCount());
+        doc.Commit();
+    } catch (...) {
+        std::_Exit(1);
+    }
+    std::_Exit(0);
+}();
+
+// What a finished process cost: wall time, CPU time (user + system) and peak resident memory.
+struct ProcessCost {
+    double wallMs = 0, cpuMs = 0, peakMb = 0;
+};
+
+ProcessCost RunProcess(const std::vector<std::string>& args, const std::string& extraEnv = "") {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    if (!extraEnv.empty()) env.push_back(const_cast<char*>(extraEnv.c_str()));
+    env.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0)
+        throw std::runtime_error("cannot start " + args[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("failed: " + args[0]);
+    ProcessCost cost;
+    cost.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    cost.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    cost.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return cost;
+}
 
 struct Inputs {
     vt::TempDir dir;
@@ -172,6 +227,27 @@ void BM_TiffIntoPdf(benchmark::State& state) {
     long different = 0;
     for (int p : {1, 2, 500, kPages}) different += vt::CountDifferentPixels(pdf.ReadPage(p).raster, tiff.ReadPage(p).raster);
     state.counters["pixels_differing"] = static_cast<double>(different);
+
+    // Both in fresh processes, three rounds in turn: the medians and their ratios.
+    if (!HaveTool("tiff2pdf")) return;
+    std::vector<ProcessCost> ours, tool;
+    for (int round = 0; round < 3; ++round) {
+        ours.push_back(RunProcess({"/proc/self/exe"}, std::string(kConvertVariable) + "=" + f.tiff + "|" + out));
+        tool.push_back(RunProcess({"tiff2pdf", "-o", f.Out("tiff2pdf.pdf"), f.tiff}));
+    }
+    const auto median = [](const std::vector<ProcessCost>& v, double ProcessCost::*field) {
+        std::vector<double> x;
+        for (const auto& c : v) x.push_back(c.*field);
+        return Median(x);
+    };
+    for (const auto& [name, field] : {std::pair{"wall", &ProcessCost::wallMs}, std::pair{"cpu", &ProcessCost::cpuMs},
+                                      std::pair{"peak", &ProcessCost::peakMb}}) {
+        const double a = median(ours, field), b = median(tool, field);
+        const std::string unit = field == &ProcessCost::peakMb ? "_MB" : "_ms";
+        state.counters[std::string("fresh_ours_") + name + unit] = a;
+        state.counters[std::string("fresh_tool_") + name + unit] = b;
+        state.counters[std::string("fresh_x_") + name] = a / b;
+    }
 }
 
 void BM_PagesInOrder(benchmark::State& state) {

@@ -9,12 +9,17 @@
 //
 // - Nothing touches dest before Commit: the document is built in a temporary file beside it
 //   (TIFF: a copy of dest when appending, new pages written at its end) or in memory (PDF:
-//   dest's pages read once, the whole document written once). Commit writes, syncs and
-//   renames over dest (foundation's ReplacingFile); Abandon, an exception or the destructor
+//   dest's pages read once, the whole document written once; the stored data of TIFF pages
+//   is read from their files only then, so those files must not change before Commit, or
+//   Commit raises). Commit writes, syncs and renames over dest (foundation's ReplacingFile); Abandon, an exception or the destructor
 //   without Commit leave dest exactly as it was and no temporary file behind.
 // - Each page is copied as it is stored where the output can hold it (TIFF strips, G4 and
 //   JPEG data into PDF, PDF pages into PDF), else decoded and encoded anew (WriteOptions).
-//   A page the component could not open again is refused, never written.
+//   What is checked of a page copied as stored: a TIFF page's layout is one the component
+//   decodes (size, depth, photometric, a codec libtiff has) and each strip or tile lies whole
+//   within its file; a PDF page is a page dictionary. Its data is not decoded (that costs what
+//   reading the page costs): damaged data is copied byte for byte as the input holds it, and
+//   reading the input's page is what reports it. A page failing these checks is refused.
 // - Pages are appended at the end in the order given; the cost of a document is linear in
 //   its pages, however many appends build it.
 // - Errors are SvErrors. Once an append raises (a missing source, a bad page number, an

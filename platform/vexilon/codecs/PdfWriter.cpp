@@ -18,13 +18,18 @@
 #include <qpdf/QPDFWriter.hh>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string_view>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sv::vx {
 
@@ -75,9 +80,8 @@ std::shared_ptr<Buffer> BufferOf(const std::vector<std::uint8_t>& bytes) {
     return b;
 }
 
-void ReverseBits(Buffer& data) {
-    std::uint8_t* p = data.getBuffer();
-    for (std::size_t i = 0; i < data.getSize(); ++i) {
+void ReverseBits(std::uint8_t* p, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
         auto b = p[i];
         b = static_cast<std::uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
         b = static_cast<std::uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
@@ -85,6 +89,62 @@ void ReverseBits(Buffer& data) {
         p[i] = b;
     }
 }
+
+bool SameFileAs(const StoredBytes& r, const struct stat& st) {
+    return static_cast<std::uint64_t>(st.st_dev) == r.device && static_cast<std::uint64_t>(st.st_ino) == r.inode &&
+           static_cast<std::uint64_t>(st.st_size) == r.fileSize &&
+           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec == r.modifiedNs;
+}
+
+// Reads stored bytes into the PDF as it is written, page after page: the file read last stays
+// open for the next page. A failure is kept (the writer's commit raises it) and thrown.
+class StoredBytesReader {
+public:
+    ~StoredBytesReader() { Close(); }
+
+    void Pipe(const StoredBytes& r, Pipeline* out) {
+        try {
+            PipeUnguarded(r, out);
+        } catch (const std::exception& e) {
+            if (error_.empty()) error_ = e.what();
+            throw;
+        }
+    }
+    const std::string& Error() const { return error_; }
+
+private:
+    void PipeUnguarded(const StoredBytes& r, Pipeline* out) {
+        if (fd_ < 0 || path_ != r.path) {
+            Close();
+            fd_ = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0) throw std::runtime_error("Cannot read " + r.path + ": " + std::strerror(errno));
+            path_ = r.path;
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !SameFileAs(r, st)) {
+            throw std::runtime_error("The file changed before the document was written: " + r.path);
+        }
+        buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(r.size, 1 << 20)));
+        for (std::uint64_t done = 0; done < r.size;) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(r.size - done, buffer_.size()));
+            const ssize_t n = ::pread(fd_, buffer_.data(), want, static_cast<off_t>(r.offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw std::runtime_error("Cannot read " + r.path + ": " + (n < 0 ? std::strerror(errno) : "cut short"));
+            if (r.reverseBits) ReverseBits(buffer_.data(), static_cast<std::size_t>(n));
+            out->write(buffer_.data(), static_cast<std::size_t>(n));
+            done += static_cast<std::uint64_t>(n);
+        }
+    }
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    int fd_ = -1;
+    std::string path_;
+    std::vector<std::uint8_t> buffer_;
+    std::string error_;
+};
 
 // qpdf's output into a ReplacingFile, where every write is checked: a full disk is caught
 // instead of being lost in a stdio buffer flushed unchecked at the end. A failure is kept by
@@ -209,16 +269,27 @@ std::optional<PdfPageImage> StoredTiffImage(TiffHandle& in) {
     if (!g4 && !jpeg) return std::nullopt;
 
     const std::uint64_t* counts = nullptr;
-    if (!TIFFGetField(t, TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts || counts[0] == 0 ||
-        counts[0] > static_cast<std::uint64_t>(TIFFGetSizeProc(t)(TIFFClientdata(t)))) {
+    const std::uint64_t* offsets = nullptr;
+    const auto fileSize = static_cast<std::uint64_t>(TIFFGetSizeProc(t)(TIFFClientdata(t)));
+    if (!TIFFGetField(t, TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts || counts[0] == 0 || counts[0] > fileSize ||
+        !TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets) || !offsets || offsets[0] > fileSize - counts[0]) {
         return std::nullopt;
     }
-    // Read straight into the buffer the PDF keeps.
-    auto data = std::make_shared<Buffer>(static_cast<std::size_t>(counts[0]));
-    if (TIFFReadRawStrip(t, 0, data->getBuffer(), static_cast<tmsize_t>(data->getSize())) !=
-        static_cast<tmsize_t>(data->getSize())) {
+    // The strip stays in the file: the PDF reads it when it is written.
+    StoredBytes range;
+    struct stat st {};
+    if (TIFFFileno(t) < 0 || ::fstat(TIFFFileno(t), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) != fileSize) {
         return std::nullopt;
     }
+    range.path = in.Name();
+    range.offset = offsets[0];
+    range.size = counts[0];
+    range.reverseBits = g4 && fillOrder == FILLORDER_LSB2MSB;
+    range.device = static_cast<std::uint64_t>(st.st_dev);
+    range.inode = static_cast<std::uint64_t>(st.st_ino);
+    range.fileSize = fileSize;
+    range.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     PdfPageImage img;
     float xres = 0, yres = 0;
     std::uint16_t unit = RESUNIT_INCH;
@@ -229,7 +300,6 @@ std::optional<PdfPageImage> StoredTiffImage(TiffHandle& in) {
         img.yDpi = yres * f;
     }
     if (g4) {
-        if (fillOrder == FILLORDER_LSB2MSB) ReverseBits(*data);
         img.filter = PdfPageImage::Filter::CcittG4;
         img.width = static_cast<int>(width);
         img.height = static_cast<int>(height);
@@ -237,14 +307,18 @@ std::optional<PdfPageImage> StoredTiffImage(TiffHandle& in) {
         img.bitsPerComponent = 1;
         // G4 codes black runs as 1 bits; a MinIsBlack page's 1 bits are white.
         img.invert = photometric == PHOTOMETRIC_MINISBLACK;
-        img.data = std::move(data);
+        img.stored = std::move(range);
         return img;
     }
-    const std::vector<std::uint8_t> bytes(data->getBuffer(), data->getBuffer() + data->getSize());
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(range.size));
+    if (TIFFReadRawStrip(t, 0, bytes.data(), static_cast<tmsize_t>(bytes.size())) != static_cast<tmsize_t>(bytes.size())) {
+        return std::nullopt;
+    }
     const auto info = ReadJpegInfo(bytes);
     if (!info || info->width != static_cast<int>(width) || info->height != static_cast<int>(height)) return std::nullopt;
     PdfPageImage j = JpegPageImage(bytes);
-    j.data = std::move(data);
+    j.data.reset();
+    j.stored = std::move(range);
     j.xDpi = img.xDpi;
     j.yDpi = img.yDpi;
     return j;
@@ -283,6 +357,8 @@ struct PdfOutput::Impl {
     // The latest reading of each source file, by path, and every one read.
     std::map<std::string, PdfSource> sourceByPath;
     std::vector<std::shared_ptr<QPDF>> sources;
+    // Reads the stored bytes of image pages while the document is written.
+    std::shared_ptr<StoredBytesReader> storedReader = std::make_shared<StoredBytesReader>();
 
     PdfSource& Source(const std::string& path) {
         struct stat st {};
@@ -355,9 +431,8 @@ void PdfOutput::AddImagePage(const PdfPageImage& image) {
 }
 
 void PdfOutput::AddImagePageUnguarded(const PdfPageImage& image) {
-    if (image.width <= 0 || image.height <= 0 || !image.data || image.data->getSize() == 0) {
-        RaiseVxError("No valid image to write");
-    }
+    const bool hasData = image.stored ? image.stored->size > 0 : image.data && image.data->getSize() > 0;
+    if (image.width <= 0 || image.height <= 0 || !hasData) RaiseVxError("No valid image to write");
     QPDF& pdf = impl_->pdf;
     auto dict = QPDFObjectHandle::newDictionary();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
@@ -391,7 +466,13 @@ void PdfOutput::AddImagePageUnguarded(const PdfPageImage& image) {
         break;
     }
     auto stream = QPDFObjectHandle::newStream(&pdf);
-    stream.replaceStreamData(image.data, filter, parms);
+    if (image.stored) {
+        stream.replaceStreamData([reader = impl_->storedReader, range = *image.stored](Pipeline* out) {
+            reader->Pipe(range, out);
+        }, filter, parms);
+    } else {
+        stream.replaceStreamData(image.data, filter, parms);
+    }
     for (const auto& [key, value] : dict.getDictAsMap()) stream.getDict().replaceKey(key, value);
 
     const double w = PageSizeFor(image.width, image.xDpi);
@@ -495,6 +576,9 @@ void PdfOutput::Commit() {
         sink.finish();
     } catch (const std::exception& e) {
         RaisePdf("Cannot write PDF file " + impl_->dest, e);
+    }
+    if (!impl_->storedReader->Error().empty()) {
+        RaiseVxError("Cannot write PDF file " + impl_->dest + ": " + impl_->storedReader->Error());
     }
     CommitReplacingFile(file);
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,18 @@ class Buffer;  // qpdf's
 namespace sv::vx {
 
 class ImageDocument;
+
+// Encoded bytes left in their file until the document is written (a TIFF page's strip), so
+// that a long document never holds its pages' data in memory. The file must then still be
+// the one it was when the page was added (same device, inode, size and modification time).
+struct StoredBytes {
+    std::string path;
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    bool reverseBits = false;  // G4 data stored least significant bit first
+    std::uint64_t device = 0, inode = 0, fileSize = 0;
+    std::int64_t modifiedNs = 0;
+};
 
 // One image as a PDF image XObject takes it: already-encoded data and its filter.
 struct PdfPageImage {
@@ -32,6 +45,7 @@ struct PdfPageImage {
     double xDpi = 0;           // page size = pixels * 72 / dpi; 72 dpi when not given
     double yDpi = 0;
     std::shared_ptr<Buffer> data;  // encoded bytes, as the filter reads them (handed to the PDF uncopied)
+    std::optional<StoredBytes> stored;  // or where they lie, read when the document is written
 };
 
 // A PDF document being assembled: dest's existing pages first when appending, then

@@ -107,8 +107,8 @@ TEST_P(WriterFullDisk, ADocumentCutShortIsNeverCommitted) {
 INSTANTIATE_TEST_SUITE_P(Formats, WriterFullDisk,
                          ::testing::Values(Case{"PDF", false}, Case{"PDF", true}, Case{"TIFF", false},
                                            Case{"TIFF", true}),
-                         [](const auto& info) {
-                             return std::string(info.param.format) + (info.param.append ? "Append" : "New");
+                         [](const auto& p) {
+                             return std::string(p.param.format) + (p.param.append ? "Append" : "New");
                          });
 
 TEST(ReplacingFileFullDisk, AFailedWriteLeavesTheOldContent) {

@@ -13,6 +13,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <filesystem>
+#include <functional>
 
 namespace sv::vx::test {
 namespace {
@@ -74,6 +75,32 @@ TEST(WriterPdf, G4TiffPagesKeepTheirG4DataAndPixels) {
     EXPECT_DOUBLE_EQ(images[0].mediaHeight, 96);
     EXPECT_DOUBLE_EQ(images[1].mediaWidth, 408 * 72.0 / 204);
     EXPECT_DOUBLE_EQ(images[1].mediaHeight, 196 * 72.0 / 98);
+}
+
+// The stored data of TIFF pages is read from their file when the PDF is written: a file
+// replaced or rewritten in between fails the commit instead of giving pages of another file.
+TEST(WriterPdf, TiffPagesChangedBeforeTheCommitFailIt) {
+    TempDir dir;
+    const std::string tif = dir.File("src.tif"), pdf = dir.File("out.pdf");
+    const std::vector<Raster> pages = {MakePattern(300, 200, 1, 300, 1), MakePattern(300, 200, 1, 300, 2)};
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {{"rewritten", [&] { WriteTiff(tif, {pages[1], pages[0]}, Opt(COMPRESSION_CCITTFAX4)); }},
+                   {"replaced", [&] {
+                        WriteTiff(dir.File("other.tif"), {pages[1], pages[0]}, Opt(COMPRESSION_CCITTFAX4));
+                        fs::rename(dir.File("other.tif"), tif);
+                    }},
+                   {"removed", [&] { fs::remove(tif); }}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        WriteTiff(tif, pages, Opt(COMPRESSION_CCITTFAX4));
+        PdfOutput out(pdf, false, {});
+        out.AddTiffPages(tif, 1, 2);
+        c.change();
+        EXPECT_THROW(out.Commit(), SvError);
+        EXPECT_FALSE(fs::exists(pdf));
+    }
 }
 
 TEST(WriterPdf, BilevelG4VariantsPassThroughWithTheRightPolarity) {
