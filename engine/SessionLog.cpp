@@ -2,9 +2,9 @@
 // at the end of every pass.
 #include "engine/clsSession.h"
 
-#include "engine/core/DataFolders.h"
-#include "engine/core/RunState.h"
-#include "engine/core/SessionResults.h"
+#include "sessioncore/DataFolders.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"

@@ -3,9 +3,9 @@
 // test run, a session of image list and reading only.
 #include "engine/clsSession.h"
 
-#include "engine/core/RunState.h"
-#include "engine/core/SessionResults.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SessionResults.h"
+#include "sessioncore/StatusEvents.h"
 #include "foundation/MessageBox.h"
 #include "panels/PostProcessing.h"
 #include "panels/oucProfile.h"

@@ -2,8 +2,8 @@
 
 #include "engine/ScriptLibrary.h"
 #include "engine/clsProcBarcode.h"
-#include "engine/core/RunState.h"
-#include "engine/core/SdkObjects.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SdkObjects.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "platform/vbscript/ScriptControl.h"

@@ -1,9 +1,9 @@
 #include "panels/PostProcessing.h"
 
-#include "engine/core/ExceptionRecords.h"
-#include "engine/core/InputFileProblems.h"
-#include "engine/core/RunState.h"
-#include "engine/core/SessionResults.h"
+#include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/InputFileProblems.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/SvError.h"
 #include "foundation/PageReference.h"
 #include "foundation/UtilFileSystem.h"

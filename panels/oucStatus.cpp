@@ -1,7 +1,7 @@
 #include "panels/oucStatus.h"
 
-#include "engine/core/RunState.h"
-#include "engine/core/SessionResults.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/DoEvents.h"
 #include "foundation/PageReference.h"
 #include "foundation/SvError.h"

@@ -6,7 +6,7 @@
 // The thread of the windows only.
 #pragma once
 
-#include "engine/core/EngineServices.h"
+#include "sessioncore/EngineServices.h"
 #include "listing/IListOwner.h"
 #include "panels/OptionPanel.h"
 

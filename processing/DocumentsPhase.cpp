@@ -1,9 +1,9 @@
 #include "processing/DocumentsPhase.h"
 
-#include "engine/core/ExceptionRecords.h"
-#include "engine/core/RunState.h"
-#include "engine/core/SessionResults.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SessionResults.h"
+#include "sessioncore/StatusEvents.h"
 #include "foundation/PageReference.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"

@@ -1,6 +1,6 @@
 #include "processing/OutputFolders.h"
 
-#include "engine/core/DataFolders.h"
+#include "sessioncore/DataFolders.h"
 #include "foundation/KnownFolders.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"

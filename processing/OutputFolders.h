@@ -5,7 +5,7 @@
 // thread); UniqueFileName looks at the file system.
 #pragma once
 
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 
 #include <functional>
 #include <string>
@@ -25,7 +25,7 @@ std::string GetExceptionsFolderTemplate();
 std::string GetScriptsFolder();
 std::string GetBlankScriptsFolder();
 
-// The output root (GetOutputRoot of engine/core/DataFolders.h) over the table's settings and
+// The output root (GetOutputRoot of sessioncore/DataFolders.h) over the table's settings and
 // expanded through the table; an output root that needs itself raises.
 std::string OutputRootFolder(clsMacros& table);
 

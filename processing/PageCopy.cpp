@@ -1,6 +1,6 @@
 #include "processing/PageCopy.h"
 
-#include "engine/core/SdkObjects.h"
+#include "sessioncore/SdkObjects.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"

@@ -1,11 +1,11 @@
 // What the session engine's core asks of the processing layer (IProcessingServices of
-// engine/core/EngineServices.h), answered by the program's macro table, the processing mode and
+// sessioncore/EngineServices.h), answered by the program's macro table, the processing mode and
 // the barcode value texts. The shell connects the one instance at start-up:
 //   gEngineServices().processing = &gProcessingServices();
 // Called on the user-interface thread, like the macro table it uses.
 #pragma once
 
-#include "engine/core/EngineServices.h"
+#include "sessioncore/EngineServices.h"
 
 namespace sv {
 

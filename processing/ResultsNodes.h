@@ -1,9 +1,9 @@
 // The `report` element of a session results document that registers a written file (the
-// `session` element itself is GetSessionNode of engine/core/SessionResults.h). Use a document
+// `session` element itself is GetSessionNode of sessioncore/SessionResults.h). Use a document
 // from one thread at a time.
 #pragma once
 
-#include "engine/core/SessionResults.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/UtilXmlAPI.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "processing/SourceList.h"
 
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 #include "foundation/UtilStrings.h"
 
 namespace sv {

@@ -1,7 +1,7 @@
 #include "processing/clsGroupBc.h"
 
-#include "engine/core/ExceptionRecords.h"
-#include "engine/core/SessionResults.h"
+#include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/PageReference.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"

@@ -1,6 +1,6 @@
 #include "processing/clsMacros.h"
 
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 #include "foundation/ErrorCatalogue.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilIsValidFileName.h"

@@ -1,8 +1,8 @@
 #include "reports/BarcodeValueReport.h"
 
-#include "engine/core/ExceptionRecords.h"
-#include "engine/core/SessionResults.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/SessionResults.h"
+#include "sessioncore/StatusEvents.h"
 #include "foundation/DoEvents.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"

@@ -1,6 +1,6 @@
 #include "reports/ExceptionsDump.h"
 
-#include "engine/core/SessionResults.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/UtilFileSystem.h"
 #include "listing/CFrontRearName.h"

@@ -1,8 +1,8 @@
 #include "reports/ReportWriter.h"
 
-#include "engine/core/ExceptionRecords.h"
-#include "engine/core/NumberFormat.h"
-#include "engine/core/SessionResults.h"
+#include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/NumberFormat.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/ErrorCatalogue.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"

@@ -1,6 +1,6 @@
 #include "reports/ResultFiles.h"
 
-#include "engine/core/SessionResults.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilStrings.h"
 

@@ -4,8 +4,8 @@
 // documents). Free functions over the file system; any thread, a document used by one at a time.
 #pragma once
 
-#include "engine/core/DataFolders.h"
-#include "engine/core/EngineServices.h"
+#include "sessioncore/DataFolders.h"
+#include "sessioncore/EngineServices.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilXmlAPI.h"
 

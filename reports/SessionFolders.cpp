@@ -1,6 +1,6 @@
 #include "reports/SessionFolders.h"
 
-#include "engine/core/SessionResults.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilStrings.h"

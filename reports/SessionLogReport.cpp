@@ -1,7 +1,7 @@
 #include "reports/SessionLogReport.h"
 
-#include "engine/core/ExceptionRecords.h"
-#include "engine/core/SessionResults.h"
+#include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/ErrorCatalogue.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"

@@ -1,6 +1,6 @@
 #include "reports/SessionSummaries.h"
 
-#include "engine/core/SessionResults.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/FileTimeStamp.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilStrings.h"

@@ -1,6 +1,6 @@
 #include "reports/SessionsManager.h"
 
-#include "engine/core/SessionResults.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/MessageBox.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilStrings.h"

@@ -7,7 +7,7 @@
 // sort memory outlasts a closing.
 #pragma once
 
-#include "engine/core/DataFolders.h"
+#include "sessioncore/DataFolders.h"
 #include "foundation/UtilXmlAPI.h"
 #include "reports/DesktopOpener.h"
 #include "reports/SessionFolders.h"

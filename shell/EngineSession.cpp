@@ -1,7 +1,7 @@
 #include "shell/EngineSession.h"
 
 #include "engine/clsSession.h"
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/oucProfile.h"
 #include "shell/MainForm.h"

@@ -1,7 +1,7 @@
 #include "shell/MainForm.h"
 
 #include "engine/ReadingPhase.h"
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 #include "foundation/MessageBox.h"
 #include "foundation/SvError.h"
 #include "panels/OptionPanelCatalogue.h"

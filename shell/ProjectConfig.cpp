@@ -1,6 +1,6 @@
 #include "shell/ProjectConfig.h"
 
-#include "engine/core/DataFolders.h"
+#include "sessioncore/DataFolders.h"
 #include "foundation/DoEvents.h"
 #include "foundation/MessageBox.h"
 #include "foundation/SvError.h"

@@ -1,6 +1,6 @@
 #include "shell/ServiceCommands.h"
 
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 #include "foundation/UtilStrings.h"
 #include "platform/ipc/UtilMailslots.h"
 #include "shell/SessionCommands.h"

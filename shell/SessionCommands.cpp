@@ -1,7 +1,7 @@
 #include "shell/SessionCommands.h"
 
 #include "engine/clsSession.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/StatusEvents.h"
 #include "foundation/DoEvents.h"
 #include "foundation/MruList.h"
 #include "foundation/SvError.h"

@@ -17,7 +17,7 @@
 // Threads: one object per program, used on the user-interface thread only.
 #pragma once
 
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "shell/StatusFile.h"
 
-#include "engine/core/DataFolders.h"
-#include "engine/core/RunState.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/DataFolders.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/StatusEvents.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "shell/RunPlan.h"

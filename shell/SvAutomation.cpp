@@ -1,7 +1,7 @@
 #include "shell/SvAutomation.h"
 
-#include "engine/core/RunState.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/StatusEvents.h"
 #include "foundation/ErrorCatalogue.h"
 #include "foundation/SvError.h"
 #include "processing/SourceList.h"

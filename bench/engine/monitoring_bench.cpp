@@ -7,9 +7,9 @@
 // `find -printf` listing the same tree with names, sizes and times, and reports their ratio.
 #include "engine/ImageList.h"
 #include "engine/InputExceptions.h"
-#include "engine/core/EngineServices.h"
-#include "engine/core/RunState.h"
-#include "engine/core/SessionResults.h"
+#include "sessioncore/EngineServices.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/clsXmlSettings.h"
 #include "processing/MacroContext.h"

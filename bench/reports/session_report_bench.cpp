@@ -1,7 +1,7 @@
 // The session report over a pass of many barcodes: the preset fields (file, page, barcode count,
 // value, type, format) at one row per barcode, written as comma-separated text and as XML.
 // Counters: rows per second and the peak resident memory of the run (VmHWM, reset before it).
-#include "engine/core/SessionResults.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/clsXmlSettings.h"
 #include "processing/MacroCatalogue.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/clsBarcodeReader.h"
-#include "engine/core/EngineServices.h"
+#include "sessioncore/EngineServices.h"
 #include "tests/support/PlainProcessing.h"
 #include "foundation/UtilXmlAPI.h"
 #include "platform/vexilon/Raster.h"

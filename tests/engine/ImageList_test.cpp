@@ -1,7 +1,7 @@
 #include "engine/ImageList.h"
 
-#include "engine/core/RunState.h"
-#include "engine/core/SessionResults.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/FileTimeStamp.h"
 #include "foundation/SvError.h"
 #include "listing/IImageInfo.h"

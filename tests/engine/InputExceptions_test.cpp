@@ -1,8 +1,8 @@
 #include "engine/InputExceptions.h"
 
-#include "engine/core/RunState.h"
-#include "engine/core/SessionResults.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SessionResults.h"
+#include "sessioncore/StatusEvents.h"
 #include "foundation/UtilFileSystem.h"
 #include "processing/MacroContext.h"
 #include "processing/clsMacros.h"

@@ -1,9 +1,9 @@
 // The session log text, its file name and the plain copy into a folder; and the script test run.
 #include "tests/engine/SessionFixture.h"
 
-#include "engine/core/DataFolders.h"
-#include "engine/core/RunState.h"
-#include "engine/core/SessionResults.h"
+#include "sessioncore/DataFolders.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilXmlAPI.h"
 #include "tests/support/MessageBoxCapture.h"

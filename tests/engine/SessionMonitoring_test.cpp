@@ -3,10 +3,10 @@
 // waits for real.
 #include "tests/engine/SessionFixture.h"
 
-#include "engine/core/EngineServices.h"
-#include "engine/core/RunState.h"
-#include "engine/core/SessionResults.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/EngineServices.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SessionResults.h"
+#include "sessioncore/StatusEvents.h"
 #include "foundation/UtilXmlAPI.h"
 #include "tests/support/TempDir.h"
 

@@ -3,9 +3,9 @@
 // session, the exceptions and the inputs that post-processing moved.
 #include "tests/engine/SessionFixture.h"
 
-#include "engine/core/RunState.h"
-#include "engine/core/SessionResults.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SessionResults.h"
+#include "sessioncore/StatusEvents.h"
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/UtilRadix64.h"
 #include "tests/support/TempDir.h"

@@ -1,7 +1,7 @@
 #include "engine/ScriptLibrary.h"
 #include "engine/clsProcBarcode.h"
 #include "engine/clsScript.h"
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 #include "foundation/ScrambleKeys.h"
 #include "foundation/SvError.h"
 #include "platform/vbscript/EncodedScript.h"

@@ -2,11 +2,11 @@
 // the command-line entry and its exit code, the steps a phase value runs, and the status counts.
 #include "tests/engine/SessionFixture.h"
 
-#include "engine/core/ExceptionRecords.h"
-#include "engine/core/ResultsElements.h"
-#include "engine/core/RunState.h"
-#include "engine/core/SessionResults.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/ResultsElements.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SessionResults.h"
+#include "sessioncore/StatusEvents.h"
 #include "foundation/UtilXmlAPI.h"
 #include "tests/support/TempDir.h"
 

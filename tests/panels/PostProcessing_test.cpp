@@ -1,6 +1,6 @@
 #include "panels/PostProcessing.h"
 
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 #include "processing/MacroCatalogue.h"
 #include "processing/clsMacros.h"
 #include "tests/support/TempDir.h"

@@ -1,6 +1,6 @@
 #include "processing/InputListConfig.h"
 
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 #include "support/XmlAssertions.h"
 
 #include <gtest/gtest.h>

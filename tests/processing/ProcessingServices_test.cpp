@@ -1,7 +1,7 @@
 #include "processing/ProcessingServices.h"
 
-#include "engine/core/DataFolders.h"
-#include "engine/core/RunState.h"
+#include "sessioncore/DataFolders.h"
+#include "sessioncore/RunState.h"
 #include "foundation/clsXmlSettings.h"
 #include "processing/BarcodeValueText.h"
 #include "processing/ProcessingMode.h"

@@ -1,6 +1,6 @@
 #include "processing/SourceList.h"
 
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 #include "foundation/UtilFileSystem.h"
 
 #include <gtest/gtest.h>

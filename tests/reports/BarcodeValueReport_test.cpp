@@ -1,7 +1,7 @@
 #include "reports/BarcodeValueReport.h"
 
 #include "ReportsFixture.h"
-#include "engine/core/SessionResults.h"
+#include "sessioncore/SessionResults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "reports/PagesReport.h"
 
 #include "ReportsFixture.h"
-#include "engine/core/SessionResults.h"
+#include "sessioncore/SessionResults.h"
 #include "reports/FieldList.h"
 
 #include <gtest/gtest.h>

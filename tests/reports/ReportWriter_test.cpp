@@ -1,7 +1,7 @@
 #include "reports/ReportWriter.h"
 
 #include "ReportsFixture.h"
-#include "engine/core/SessionResults.h"
+#include "sessioncore/SessionResults.h"
 #include "foundation/UtilFileSystem.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ReportsFixture.h"
 
-#include "engine/core/SessionResults.h"
+#include "sessioncore/SessionResults.h"
 
 #include <cstdlib>
 #include <filesystem>

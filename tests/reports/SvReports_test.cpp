@@ -1,7 +1,7 @@
 #include "reports/SvReports.h"
 
 #include "ReportsFixture.h"
-#include "engine/core/SessionResults.h"
+#include "sessioncore/SessionResults.h"
 #include "reports/ReportFactory.h"
 #include "reports/SessionReport.h"
 

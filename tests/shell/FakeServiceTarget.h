@@ -2,8 +2,8 @@
 // and keeps a source text.
 #pragma once
 
-#include "engine/core/RunState.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/StatusEvents.h"
 #include "processing/SourceList.h"
 #include "shell/ServiceTarget.h"
 

@@ -1,6 +1,6 @@
 #include "shell/ProjectConfig.h"
 
-#include "engine/core/DataFolders.h"
+#include "sessioncore/DataFolders.h"
 #include "foundation/UtilRegSettings.h"
 #include "panels/ControlBinder.h"
 #include "shell/ProjectFiles.h"

@@ -1,6 +1,6 @@
 #include "shell/SessionCommands.h"
 
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/StatusEvents.h"
 #include "foundation/MruList.h"
 #include "foundation/SvError.h"
 #include "foundation/clsXmlSettings.h"

@@ -2,7 +2,7 @@
 // printable ASCII (and tab, LF, CR) counted as plain. For tests and benchmarks of the engine.
 #pragma once
 
-#include "engine/core/EngineServices.h"
+#include "sessioncore/EngineServices.h"
 
 #include <string>
 

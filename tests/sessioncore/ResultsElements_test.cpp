@@ -1,11 +1,11 @@
-#include "engine/core/ResultsElements.h"
+#include "sessioncore/ResultsElements.h"
 
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 #include "foundation/UtilMd5.h"
 #include "platform/vexilon/barcodes/SymbologyTypes.h"
 #include "platform/vexilon/objects/BarcodeResult.h"
 #include "platform/vexilon/objects/ReaderObject.h"
-#include "tests/engine/core/EngineCoreFixture.h"
+#include "tests/sessioncore/SessionCoreFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XmlAssertions.h"
 
@@ -32,10 +32,10 @@ vx::BarcodeResult Barcode(const std::string& text, double moduleSize = 0) {
     return vx::BarcodeResult(hit);
 }
 
-class ResultsElementsTest : public EngineCoreTest {
+class ResultsElementsTest : public SessionCoreTest {
 protected:
     void SetUp() override {
-        EngineCoreTest::SetUp();
+        SessionCoreTest::SetUp();
         ConnectServices();
         doc = ParsedXml("<SortivoResults><session><file path='/in/a.tif'><image path='/in/a.tif?image=1'/>"
                         "</file></session></SortivoResults>");

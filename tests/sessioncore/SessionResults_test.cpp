@@ -1,19 +1,19 @@
-#include "engine/core/SessionResults.h"
+#include "sessioncore/SessionResults.h"
 
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilVersion.h"
 #include "foundation/clsXmlSettings.h"
-#include "tests/engine/core/EngineCoreFixture.h"
+#include "tests/sessioncore/SessionCoreFixture.h"
 #include "tests/support/XmlAssertions.h"
 
 namespace sv::test {
 namespace {
 
-class SessionResultsTest : public EngineCoreTest {
+class SessionResultsTest : public SessionCoreTest {
 protected:
     void SetUp() override {
-        EngineCoreTest::SetUp();
+        SessionCoreTest::SetUp();
         gSettings().doc = ParsedXml(
             "<Sortivo><Root><Doc><Profile dscr='Separate'>101</Profile><FileMode>100</FileMode></Doc></Root></Sortivo>");
         gSessionId() = "2026-03-09_07-05-02";

@@ -1,4 +1,4 @@
-#include "engine/core/EngineServices.h"
+#include "sessioncore/EngineServices.h"
 
 namespace sv {
 

@@ -1,6 +1,6 @@
-#include "engine/core/DataFolders.h"
+#include "sessioncore/DataFolders.h"
 
-#include "engine/core/EngineServices.h"
+#include "sessioncore/EngineServices.h"
 #include "foundation/KnownFolders.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/clsXmlSettings.h"

@@ -1,6 +1,6 @@
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 
-#include "engine/core/EngineServices.h"
+#include "sessioncore/EngineServices.h"
 #include "foundation/UtilFileSystem.h"
 
 namespace sv {

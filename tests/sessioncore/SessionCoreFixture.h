@@ -2,7 +2,7 @@
 // start, and fakes of the services the core asks of the higher subsystems.
 #pragma once
 
-#include "engine/core/EngineServices.h"
+#include "sessioncore/EngineServices.h"
 #include "foundation/UtilXmlAPI.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ public:
     int code = 0;
 };
 
-class EngineCoreTest : public ::testing::Test {
+class SessionCoreTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -76,6 +76,6 @@ protected:
 };
 
 // Puts every process-wide value of the engine core back to its start.
-void ResetEngineCore();
+void ResetSessionCore();
 
 }  // namespace sv::test

@@ -1,17 +1,17 @@
-#include "engine/core/ExceptionRecords.h"
+#include "sessioncore/ExceptionRecords.h"
 
-#include "engine/core/RunState.h"
-#include "engine/core/StatusEvents.h"
-#include "tests/engine/core/EngineCoreFixture.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/StatusEvents.h"
+#include "tests/sessioncore/SessionCoreFixture.h"
 #include "tests/support/XmlAssertions.h"
 
 namespace sv::test {
 namespace {
 
-class ExceptionRecordsTest : public EngineCoreTest {
+class ExceptionRecordsTest : public SessionCoreTest {
 protected:
     void SetUp() override {
-        EngineCoreTest::SetUp();
+        SessionCoreTest::SetUp();
         ConnectServices();
         doc = ParsedXml("<SortivoResults><session><file path='/in/a.pdf'>"
                         "<image path='/in/a.tif?image=2'/></file></session></SortivoResults>");

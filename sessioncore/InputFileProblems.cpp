@@ -1,4 +1,4 @@
-#include "engine/core/InputFileProblems.h"
+#include "sessioncore/InputFileProblems.h"
 
 #include "foundation/SvError.h"
 #include "platform/vexilon/codecs/PageLoader.h"

@@ -1,15 +1,15 @@
-#include "engine/core/DataFolders.h"
+#include "sessioncore/DataFolders.h"
 
 #include "foundation/UtilFileSystem.h"
 #include "foundation/clsXmlSettings.h"
-#include "tests/engine/core/EngineCoreFixture.h"
+#include "tests/sessioncore/SessionCoreFixture.h"
 #include "tests/support/XdgFolders.h"
 #include "tests/support/XmlAssertions.h"
 
 namespace sv::test {
 namespace {
 
-class DataFoldersTest : public EngineCoreTest {
+class DataFoldersTest : public SessionCoreTest {
 protected:
     void UseOutputRoot(const std::string& root) {
         gSettings().doc =

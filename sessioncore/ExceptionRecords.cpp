@@ -1,7 +1,7 @@
-#include "engine/core/ExceptionRecords.h"
+#include "sessioncore/ExceptionRecords.h"
 
-#include "engine/core/RunState.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/StatusEvents.h"
 #include "foundation/PageReference.h"
 #include "foundation/XmlDomChecks.h"
 

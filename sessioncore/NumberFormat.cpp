@@ -1,4 +1,4 @@
-#include "engine/core/NumberFormat.h"
+#include "sessioncore/NumberFormat.h"
 
 #include "platform/automation/VbDate.h"
 

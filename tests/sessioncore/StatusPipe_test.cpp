@@ -1,18 +1,18 @@
 // The status events on a real status pipe: what a monitoring program reading it receives.
-#include "engine/core/RunState.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/StatusEvents.h"
 #include "platform/ipc/clsNamedPipeMsgClient.h"
 #include "platform/ipc/clsNamedPipeMsgServer.h"
-#include "tests/engine/core/EngineCoreFixture.h"
+#include "tests/sessioncore/SessionCoreFixture.h"
 #include "tests/support/XmlAssertions.h"
 
 namespace sv::test {
 namespace {
 
-class StatusPipeTest : public EngineCoreTest {
+class StatusPipeTest : public SessionCoreTest {
 protected:
     void SetUp() override {
-        EngineCoreTest::SetUp();
+        SessionCoreTest::SetUp();
         ConnectServices();
         std::string name = "status-test";
         ASSERT_TRUE(OpenStatusPipe(name));

@@ -1,10 +1,10 @@
 // What the engine core costs per page: writing a `Barcode` element (text and binary values),
 // and one status event (imageMeasured runs for every page read; a phase change also goes to a
 // status pipe client).
-#include "engine/core/EngineServices.h"
-#include "engine/core/ResultsElements.h"
-#include "engine/core/RunState.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/EngineServices.h"
+#include "sessioncore/ResultsElements.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/StatusEvents.h"
 #include "platform/ipc/clsNamedPipeMsgServer.h"
 #include "platform/vexilon/barcodes/SymbologyTypes.h"
 #include "platform/vexilon/objects/BarcodeResult.h"

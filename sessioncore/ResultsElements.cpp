@@ -1,8 +1,8 @@
-#include "engine/core/ResultsElements.h"
+#include "sessioncore/ResultsElements.h"
 
-#include "engine/core/EngineServices.h"
-#include "engine/core/ExceptionRecords.h"
-#include "engine/core/NumberFormat.h"
+#include "sessioncore/EngineServices.h"
+#include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/NumberFormat.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilMd5.h"
 #include "foundation/UtilStrings.h"

@@ -1,6 +1,6 @@
-#include "engine/core/NumberFormat.h"
+#include "sessioncore/NumberFormat.h"
 
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/StatusEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "engine/core/RunState.h"
+#include "sessioncore/RunState.h"
 
-#include "tests/engine/core/EngineCoreFixture.h"
+#include "tests/sessioncore/SessionCoreFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace sv::test {
 namespace {
 
-using RunStateTest = EngineCoreTest;
+using RunStateTest = SessionCoreTest;
 
 TEST_F(RunStateTest, StateNamesAreTheMemberNames) {
     const std::pair<std::int32_t, const char*> cases[] = {

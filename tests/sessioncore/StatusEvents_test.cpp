@@ -1,16 +1,16 @@
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/StatusEvents.h"
 
-#include "engine/core/RunState.h"
-#include "tests/engine/core/EngineCoreFixture.h"
+#include "sessioncore/RunState.h"
+#include "tests/sessioncore/SessionCoreFixture.h"
 #include "tests/support/XmlAssertions.h"
 
 namespace sv::test {
 namespace {
 
-class StatusEventsTest : public EngineCoreTest {
+class StatusEventsTest : public SessionCoreTest {
 protected:
     void SetUp() override {
-        EngineCoreTest::SetUp();
+        SessionCoreTest::SetUp();
         ConnectServices();
         gSessionTimer().SetClock([this] { return now; });
         gSessionTimer().Start();

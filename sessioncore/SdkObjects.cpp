@@ -1,4 +1,4 @@
-#include "engine/core/SdkObjects.h"
+#include "sessioncore/SdkObjects.h"
 
 #include "platform/vexilon/objects/AdvColor.h"
 #include "platform/vexilon/objects/ImageObject.h"

@@ -1,9 +1,9 @@
-#include "tests/engine/core/EngineCoreFixture.h"
+#include "tests/sessioncore/SessionCoreFixture.h"
 
-#include "engine/core/ResultsElements.h"
-#include "engine/core/RunState.h"
-#include "engine/core/SessionResults.h"
-#include "engine/core/StatusEvents.h"
+#include "sessioncore/ResultsElements.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SessionResults.h"
+#include "sessioncore/StatusEvents.h"
 #include "foundation/SvError.h"
 #include "foundation/clsXmlSettings.h"
 #include "platform/ipc/clsNamedPipeMsgServer.h"
@@ -73,7 +73,7 @@ std::string FakeReports::FindLastResultsFile() {
     return last;
 }
 
-void ResetEngineCore() {
+void ResetSessionCore() {
     gState() = SVState::stopped;
     gSessionActive() = false;
     gContinuousRun() = false;
@@ -104,11 +104,11 @@ void ResetEngineCore() {
     gSettings().errOnNotFound = false;
 }
 
-void EngineCoreTest::SetUp() { ResetEngineCore(); }
+void SessionCoreTest::SetUp() { ResetSessionCore(); }
 
-void EngineCoreTest::TearDown() { ResetEngineCore(); }
+void SessionCoreTest::TearDown() { ResetSessionCore(); }
 
-void EngineCoreTest::ConnectServices() {
+void SessionCoreTest::ConnectServices() {
     EngineServices& services = gEngineServices();
     services.processing = &processing;
     services.statusPanel = &panel;

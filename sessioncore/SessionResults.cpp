@@ -1,8 +1,8 @@
-#include "engine/core/SessionResults.h"
+#include "sessioncore/SessionResults.h"
 
-#include "engine/core/EngineServices.h"
-#include "engine/core/NumberFormat.h"
-#include "engine/core/RunState.h"
+#include "sessioncore/EngineServices.h"
+#include "sessioncore/NumberFormat.h"
+#include "sessioncore/RunState.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilVersion.h"
 #include "foundation/XmlDomChecks.h"
