@@ -1,6 +1,7 @@
 #include "platform/vexilon/barcodes/ReaderPage.h"
 
 #include "platform/vexilon/VxError.h"
+#include "platform/vexilon/barcodes/TurnedView.h"
 
 #include <algorithm>
 #include <array>
@@ -22,8 +23,6 @@ std::size_t ReaderImagePixels(long long width, long long height, const char* wha
 }
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // 8 grey pixels for every 1-bit byte (bit set = black).
 const std::array<std::array<std::uint8_t, 8>, 256>& UnpackTable() {
@@ -337,58 +336,12 @@ GreyPage PrepareGreyPage(const Raster& raster) {
     return page;
 }
 
-namespace {
-
-long long FloorDiv(long long a, long long b) {  // b > 0
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-// The x of [lo, hi) for which 0 <= start + x * step < limit.
-void InsideRange(long long start, long long step, long long limit, long long& lo, long long& hi) {
-    if (step > 0) {
-        lo = std::max(lo, FloorDiv(-start + step - 1, step));
-        hi = std::min(hi, FloorDiv(limit - 1 - start, step) + 1);
-    } else if (step < 0) {
-        const long long d = -step;
-        hi = std::min(hi, FloorDiv(start, d) + 1);
-        lo = std::max(lo, FloorDiv(start - limit, d) + 1);
-    } else if (start < 0 || start >= limit) {
-        hi = lo;
-    }
-}
-
-}  // namespace
-
 void RotateGreyInto(const GreyView& src, double degrees, RotatedImage& r) {
+    const TurnedView view = TurnedView::Rotated(src.width, src.height, degrees);
+    ReaderImagePixels(view.width, view.height, "the page turned for skewed codes");
     r.degrees = degrees;
-    const double a = degrees * kPi / 180.0;
-    const double c = std::cos(a), s = std::sin(a);
-    const long long wide = std::llround(std::ceil(std::abs(src.width * c) + std::abs(src.height * s)));
-    const long long high = std::llround(std::ceil(std::abs(src.width * s) + std::abs(src.height * c)));
-    const std::size_t pixels = ReaderImagePixels(wide, high, "the page turned for skewed codes");
-    const int w = static_cast<int>(wide), h = static_cast<int>(high);
-    r.toSource = ViewToPage::Rotation(c, s, src.width / 2.0, src.height / 2.0, w / 2.0, h / 2.0);
-    r.image.width = w;
-    r.image.height = h;
-    r.image.pixels.resize(pixels);
-    // Each row walks a source line in 16.16 fixed point, only over the stretch that lies on the
-    // source; the rest of the row is white.
-    const long long stepX = std::llround(c * 65536.0), stepY = std::llround(-s * 65536.0);
-    const long long limitX = static_cast<long long>(src.width) << 16, limitY = static_cast<long long>(src.height) << 16;
-    for (int y = 0; y < h; ++y) {
-        const PagePoint start = r.toSource(0.5, y + 0.5);
-        const long long startX = std::llround(start.x * 65536.0), startY = std::llround(start.y * 65536.0);
-        long long lo = 0, hi = w;
-        InsideRange(startX, stepX, limitX, lo, hi);
-        InsideRange(startY, stepY, limitY, lo, hi);
-        std::uint8_t* dst = r.image.Row(y);
-        hi = std::max(lo, hi);
-        std::memset(dst, 255, static_cast<std::size_t>(lo));
-        std::memset(dst + hi, 255, static_cast<std::size_t>(w - hi));
-        long long fx = startX + lo * stepX, fy = startY + lo * stepY;
-        for (long long x = lo; x < hi; ++x, fx += stepX, fy += stepY)
-            dst[x] = src.data[(fy >> 16) * src.stride + (fx >> 16)];
-    }
+    r.toSource = view.toSource;
+    view.SampleWindow(src, 0, 0, view.width, view.height, r.image);
 }
 
 }  // namespace sv::vx

@@ -68,10 +68,12 @@ public:
     // costs more in page faults than most reads). Each reader uses it only while it runs.
     struct Scratch {
         GreyImage work;            // the page with the symbols found so far blanked
-        GreyImage quarter;         // that page turned a quarter
+        GreyImage lines;           // rows sampled from a turned view of that page
+        GreyImage checkRows;       // the rows of a turned view next to a first sight of a symbol
+        GreyImage strip;           // a turned view's window around a symbol
         GreyImage window;          // a candidate's window
         GreyImage doubled;         // a window at twice its size
-        RotatedImage turned[2];    // the page turned 45 degrees each way
+        RotatedImage turned[2];    // the page turned 45 degrees each way (our own decoders)
         DarkComponents shapes;     // the dark shapes of the page (DataMatrix candidates)
         DarkComponents bars;       // the small dark shapes of the page (postal bars)
     };

@@ -3,6 +3,7 @@
 #include "platform/vexilon/barcodes/ReaderGeometry.h"
 #include "platform/vexilon/barcodes/Pdf417Candidates.h"
 #include "platform/vexilon/barcodes/DataMatrixCandidates.h"
+#include "platform/vexilon/barcodes/TurnedView.h"
 
 #include <ZXing/ReadBarcode.h>
 
@@ -45,17 +46,18 @@ bool IsLinear(ZXing::BarcodeFormat f) { return ZXing::BarcodeFormats(ZXing::Barc
 // The view as a symbol is measured in: a linear symbol on a grey view against the contrast
 // of its own bars (the library thresholds grey views itself; a fixed level misses bars in
 // dim light), anything else as it is.
-StridedView MeasuringView(const ZXing::Result& r, const ZXing::ImageView& view) {
+StridedView MeasuringView(const ZXing::Result& r, const Outline& corners, const ZXing::ImageView& view) {
     const StridedView v = StridedView::Of(view);
-    return IsLinear(r.format()) ? WithLocalDarkLevel(v, BoxOf(CornersOf(r), view)) : v;
+    return IsLinear(r.format()) ? WithLocalDarkLevel(v, BoxOf(corners, view)) : v;
 }
 
 // A found symbol described on the page. A linear symbol's outline is the whole of its bars,
-// measured around the row the library read; a matrix symbol's is the box of its corners
-// (the library's, or those PlaceMatrixSymbol gave instead). pageOutline receives the
-// outline on the page.
-ZxFound Describe(const ZXing::Result& r, const ZXing::ImageView& view, const ViewToPage& toPage,
-                 const Outline& matrixCorners, Outline& viewOutline, Outline& pageOutline) {
+// measured around the rows the library read (`corners`, in the view); a matrix symbol's is
+// the box of its corners (the library's, or those PlaceMatrixSymbol gave instead).
+// pageOutline receives the outline on the page.
+ZxFound Describe(const ZXing::Result& r, const Outline& corners, const ZXing::ImageView& view,
+                 const ViewToPage& toPage, const Outline& matrixCorners, Outline& viewOutline,
+                 Outline& pageOutline) {
     ZxFound f;
     f.format = r.format();
     f.content = r.contentType();
@@ -64,8 +66,8 @@ ZxFound Describe(const ZXing::Result& r, const ZXing::ImageView& view, const Vie
     f.bytes.assign(b.begin(), b.end());
     f.symbologyId = r.symbologyIdentifier();
     const bool linear = IsLinear(r.format());
-    const StridedView measuring = MeasuringView(r, view);
-    const Outline& o = viewOutline = linear ? MeasureBars(measuring, BoxOf(CornersOf(r), view))
+    const StridedView measuring = MeasuringView(r, corners, view);
+    const Outline& o = viewOutline = linear ? MeasureBars(measuring, BoxOf(corners, view))
                                             : Outline::Of(BoxOf(matrixCorners, view));
     // A matrix symbol is measured along its own sides, so a skewed one is measured along
     // its rows and columns.
@@ -118,9 +120,125 @@ void ReadViewLinear(const std::function<ZXing::ImageView()>& view, const ViewToP
         const ZXing::Result r = ZXing::ReadBarcode(iv, hints);
         if (!r.isValid()) return;
         Outline o, onPage;
-        ZxFound f = Describe(r, iv, toPage, Outline(), o, onPage);
+        ZxFound f = Describe(r, CornersOf(r), iv, toPage, Outline(), o, onPage);
         blank(o, onPage);
         AddUnique(out, std::move(f));
+    }
+}
+
+// The rows of a view the library reads when it looks for one symbol in the whole of it:
+// every step-th row, through the middle row.
+struct LibraryRows {
+    int first = 0, step = 1, count = 0;
+    explicit LibraryRows(int height)
+        : first(0), step(std::max(1, height / 256)), count(0) {
+        first = height / 2 % step;
+        count = height > first ? (height - 1 - first) / step + 1 : 0;
+    }
+};
+
+// Most first sights of a symbol one turned view is searched for (each costs a read of the
+// sampled rows): a guard against a page of text that looks like bars row after row.
+constexpr int kMaxSightsPerView = 4 * kMaxSymbolsPerView;
+
+// The same symbol seen on two rows: same format and text, overlapping columns.
+bool SameSight(const ZXing::Result& a, const ZXing::Result& b, const ZXing::ImageView& view) {
+    if (a.format() != b.format() || a.text() != b.text()) return false;
+    const ViewBox x = BoxOf(CornersOf(a), view), y = BoxOf(CornersOf(b), view);
+    return x.x0 <= y.x1 && y.x0 <= x.x1;
+}
+
+// The outline of a symbol confirmed at `corners` of a turned view, measured in a window of
+// the view around it that grows until the symbol's bars end inside it; `window` receives
+// the window, `windowX` and `windowY` its place in the view.
+ZxFound DescribeInWindow(const ZXing::Result& r, const Outline& corners, const TurnedView& tv, const GreyView& page,
+                         GreyImage& window, int& windowX, int& windowY, Outline& inWindow, Outline& onPage) {
+    const ViewBox at = corners.Bounds();
+    int padX = at.x1 - at.x0 + 16, padY = std::max(padX, 64);
+    for (;;) {
+        const int x0 = std::max(0, at.x0 - padX), x1 = std::min(tv.width, at.x1 + 1 + padX);
+        const int y0 = std::max(0, at.y0 - padY), y1 = std::min(tv.height, at.y1 + 1 + padY);
+        tv.SampleWindow(page, x0, y0, x1, y1, window);
+        Outline shifted = corners;
+        for (int i = 0; i < 4; ++i) shifted.x[i] -= x0, shifted.y[i] -= y0;
+        ZxFound f = Describe(r, shifted, ToImageView(window.View()), tv.WindowToSource(x0, y0), Outline(), inWindow,
+                             onPage);
+        const ViewBox b = inWindow.Bounds();
+        const bool cutX = (b.x0 <= 0 && x0 > 0) || (b.x1 >= window.width - 1 && x1 < tv.width);
+        const bool cutY = (b.y0 <= 0 && y0 > 0) || (b.y1 >= window.height - 1 && y1 < tv.height);
+        if (!cutX && !cutY) {
+            windowX = x0;
+            windowY = y0;
+            return f;
+        }
+        if (cutX) padX *= 2;
+        if (cutY) padY *= 2;
+    }
+}
+
+// Reads a turned view of the page symbol by symbol without making the whole view. The
+// library reads the rows it would read of the whole view (sampled from the page) for a
+// first sight of a symbol; the rows next to a sight confirm it as the library's own check
+// rows would (or a second sight of it on another row does), and only the neighbourhood of
+// a confirmed symbol is turned, to measure it. page() is the page with the symbols found
+// so far blanked; blankPage(outline on the page) blanks one more.
+void ReadTurnedLinear(const TurnedView& tv, const std::function<GreyView()>& page,
+                      const std::function<void(const Outline&)>& blankPage, const ZXing::DecodeHints& hints,
+                      ReadingContext& context, std::vector<ZxFound>& out) {
+    ReadingContext::Scratch& scratch = context.scratch();
+    GreyImage& lines = scratch.lines;
+    const LibraryRows rows(tv.height);
+    auto sampleLines = [&] {
+        lines.pixels.resize(ReaderImagePixels(tv.width, rows.count, "the sampled rows of the turned page"));
+        lines.width = tv.width;
+        lines.height = rows.count;
+        const GreyView p = page();
+        for (int i = 0; i < rows.count; ++i) tv.SampleRow(p, rows.first + i * rows.step, 0, tv.width, lines.Row(i));
+    };
+    sampleLines();
+    ZXing::DecodeHints sightHints = hints;
+    sightHints.setMinLineCount(1);
+    std::vector<ZXing::Result> unconfirmed;
+    int found = 0;
+    for (int n = 0; n < kMaxSightsPerView && found < kMaxSymbolsPerView; ++n) {
+        context.CheckStop();
+        const ZXing::ImageView lv = ToImageView(lines.View());
+        const ZXing::Result sight = ZXing::ReadBarcode(lv, sightHints);
+        if (!sight.isValid()) return;
+        const ViewBox seen = BoxOf(CornersOf(sight), lv);
+        const int row = rows.first + seen.y0 * rows.step;
+        // The rows next to the sight, as the library checks them.
+        const int c0 = std::max(0, row - 2), c1 = std::min(tv.height, row + 3);
+        tv.SampleWindow(page(), 0, c0, tv.width, c1, scratch.checkRows);
+        ZXing::Result r = ZXing::ReadBarcode(ToImageView(scratch.checkRows.View()), hints);
+        Outline corners;
+        if (r.isValid()) {
+            corners = CornersOf(r);
+            for (double& y : corners.y) y += c0;
+        } else {
+            const auto again = std::find_if(unconfirmed.begin(), unconfirmed.end(),
+                                            [&](const ZXing::Result& u) { return SameSight(u, sight, lv); });
+            if (again == unconfirmed.end()) {
+                // Not a symbol (yet): the library is kept from seeing it on this row again.
+                unconfirmed.push_back(sight);
+                for (int x = seen.x0; x <= seen.x1; ++x) lines.Row(seen.y0)[x] = 255;
+                continue;
+            }
+            // Seen on two rows: the rows between them are the symbol's.
+            const ViewBox first = BoxOf(CornersOf(*again), lv);
+            const int firstRow = rows.first + first.y0 * rows.step;
+            r = sight;
+            corners = Outline::Of({std::min(first.x0, seen.x0), std::min(firstRow, row), std::max(first.x1, seen.x1),
+                                   std::max(firstRow, row)});
+            unconfirmed.erase(again);
+        }
+        int wx = 0, wy = 0;
+        Outline inWindow, onPage;
+        ZxFound f = DescribeInWindow(r, corners, tv, page(), scratch.strip, wx, wy, inWindow, onPage);
+        blankPage(onPage);
+        AddUnique(out, std::move(f));
+        ++found;
+        sampleLines();
     }
 }
 
@@ -157,11 +275,9 @@ std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& o
 
     // The page is copied only once something was found.
     GreyImage& work = context.scratch().work;
-    GreyImage& quarter = context.scratch().quarter;
-    RotatedImage& turned = context.scratch().turned[0];
     bool copied = false;
-    auto current = [&]() -> GreyView { return copied ? work.View() : src; };
-    auto blankPage = [&](const Outline& onPage) {
+    const std::function<GreyView()> current = [&]() -> GreyView { return copied ? work.View() : src; };
+    const std::function<void(const Outline&)> blankPage = [&](const Outline& onPage) {
         if (!copied) work.Assign(src), copied = true;
         work.BlankQuad(onPage.x.data(), onPage.y.data(), kBlankMargin);
     };
@@ -170,27 +286,14 @@ std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& o
     if (options.horizontal) {
         ReadViewLinear([&] { return ToImageView(current()); }, ViewToPage::Identity(), blankFound, hints, context, out);
     }
-    if (options.vertical) {
-        // The page turned a quarter counter-clockwise; symbols found are blanked in it too.
-        quarter.AssignQuarterTurn(current());
-        ReadViewLinear([&] { return ToImageView(quarter.View()); }, ViewToPage::QuarterTurn(src.height),
-                       [&](const Outline& inView, const Outline& onPage) {
-                           quarter.BlankQuad(inView.x.data(), inView.y.data(), kBlankMargin);
-                           blankPage(onPage);
-                       },
-                       hints, context, out);
-    }
-    if (options.skewed) {
-        for (double degrees : {45.0, -45.0}) {
-            RotateGreyInto(current(), degrees, turned);
-            ReadViewLinear([&] { return ToImageView(turned.image.View()); }, turned.toSource,
-                           [&](const Outline& inView, const Outline& onPage) {
-                               turned.image.BlankQuad(inView.x.data(), inView.y.data(), kBlankMargin);
-                               blankPage(onPage);
-                           },
-                           hints, context, out);
-        }
-    }
+    // The other directions along sampled rows of the page turned a quarter and 45 degrees
+    // both ways.
+    if (options.vertical)
+        ReadTurnedLinear(TurnedView::QuarterTurned(src.width, src.height), current, blankPage, hints, context, out);
+    if (options.skewed)
+        for (double degrees : {45.0, -45.0})
+            ReadTurnedLinear(TurnedView::Rotated(src.width, src.height, degrees), current, blankPage, hints, context,
+                             out);
     return out;
 }
 
@@ -214,7 +317,7 @@ void ReadMatrixView(const GreyView& view, const ZXing::DecodeHints& hints, int x
         const std::optional<Outline> corners = PlaceMatrixSymbol(StridedView::Of(iv), CornersOf(r));
         if (!corners) continue;
         Outline o, onPage;
-        ZxFound f = Describe(r, iv, ViewToPage::Window(x, y, scale), *corners, o, onPage);
+        ZxFound f = Describe(r, CornersOf(r), iv, ViewToPage::Window(x, y, scale), *corners, o, onPage);
         f.moduleSize /= scale;
         AddUnique(out, std::move(f));
     }

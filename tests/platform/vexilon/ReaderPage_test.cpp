@@ -2,6 +2,7 @@
 // the pixels whose centres lie inside the outline grown by the margin, and keeping an
 // outline keeps exactly those.
 #include "platform/vexilon/barcodes/ReaderPage.h"
+#include "platform/vexilon/barcodes/TurnedView.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,42 @@ TEST(ReaderPage, QuarterTurnMovesEveryPixel) {
             for (int x = 0; x < turned.width; ++x)
                 wrong += turned.pixels[static_cast<std::size_t>(y) * turned.width + x] != v.At(y, h - 1 - x);
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The turned views the 1-D readers sample row by row and window by window show the very
+// pixels of the whole turned page: any window of one equals that part of the whole.
+TEST(ReaderPage, TurnedViewWindowsShowTheWholeTurnedPage) {
+    for (auto [w, h, stride] : {std::tuple{67, 45, 70}, std::tuple{200, 9, 203}, std::tuple{9, 150, 9}}) {
+        std::vector<std::uint8_t> src(static_cast<std::size_t>(stride) * h);
+        for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(i * 37 + i / 7);
+        const GreyView v{src.data(), w, h, stride};
+        GreyImage quarter;
+        quarter.AssignQuarterTurn(v);
+        for (double degrees : {0.0, 45.0, -45.0}) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(degrees));
+            RotatedImage rotated;
+            RotateGreyInto(v, degrees, rotated);
+            const bool quarterTurn = degrees == 0;  // the quarter turn stands in for 0 here
+            const TurnedView tv = quarterTurn ? TurnedView::QuarterTurned(w, h) : TurnedView::Rotated(w, h, degrees);
+            const GreyImage& whole = quarterTurn ? quarter : rotated.image;
+            ASSERT_EQ(tv.width, whole.width);
+            ASSERT_EQ(tv.height, whole.height);
+            for (auto [x0, y0, x1, y1] : {std::tuple{0, 0, tv.width, tv.height}, std::tuple{3, 2, tv.width - 1, 7},
+                                          std::tuple{tv.width / 2, 0, tv.width / 2 + 1, tv.height}}) {
+                GreyImage window;
+                tv.SampleWindow(v, x0, y0, x1, y1, window);
+                int wrong = 0;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        wrong += window.View().At(x - x0, y - y0) != whole.View().At(x, y);
+                EXPECT_EQ(wrong, 0) << x0 << "," << y0 << " - " << x1 << "," << y1;
+                // The window's map to the page is the whole view's, moved.
+                const PagePoint a = tv.WindowToSource(x0, y0)(1.5, 2.5), b = tv.toSource(x0 + 1.5, y0 + 2.5);
+                EXPECT_NEAR(a.x, b.x, 1e-9);
+                EXPECT_NEAR(a.y, b.y, 1e-9);
+            }
+        }
     }
 }
 

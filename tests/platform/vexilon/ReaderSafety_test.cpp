@@ -82,7 +82,7 @@ TEST(ReaderSafety, DegeneratePagesGiveCleanAnswers) {
 }
 
 // A strip of paper wide or tall enough that its page turned by 45 degrees would hold more
-// pixels than an int counts: each reader either reads it or refuses it with its reason.
+// pixels than an int counts (such a page once ended the process).
 TEST(ReaderSafety, VeryLongStripsAreReadOrRefusedWithAReason) {
     const SymbolShape code = ZxSymbol(BarcodeFormat::Code128, "STRIP-42", 30);
     for (bool wide : {true, false}) {
@@ -94,16 +94,16 @@ TEST(ReaderSafety, VeryLongStripsAreReadOrRefusedWithAReason) {
             for (int v = static_cast<int>(b.y0 * 3) + 60; v < static_cast<int>(b.y1 * 3) + 60; ++v)
                 for (int u = static_cast<int>(b.x0 * 3) + 500; u < static_cast<int>(b.x1 * 3) + 500; ++u)
                     strip.data[wide ? static_cast<std::size_t>(v) * w + u : static_cast<std::size_t>(u) * w + v] = 0;
-        // Upright reading needs no turned page; reading at any angle turns it (the whole of
-        // its turned page would be over the readers' bound).
-        EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kCode128, dir::kBoth), strip)), std::vector<std::string>{"STRIP-42"});
-        for (const ReaderSettings& s : {OneD(sym::kCode128, dir::kAnyAngle), Everything1D()}) {
-            try {
-                ReadPageBarcodes(s, strip);
-                ADD_FAILURE() << "read";
-            } catch (const SvError& e) {
-                EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
-            }
+        // The library's readers never turn the whole page.
+        for (std::int32_t directions : {dir::kBoth, dir::kAnyAngle})
+            EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kCode128, directions), strip)),
+                      std::vector<std::string>{"STRIP-42"});
+        // Our own decoders read the whole turned page, which would be over the readers' bound.
+        try {
+            ReadPageBarcodes(Everything1D(), strip);
+            ADD_FAILURE() << "read";
+        } catch (const SvError& e) {
+            EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
         }
     }
 }

@@ -1,0 +1,106 @@
+#include "platform/vexilon/barcodes/TurnedView.h"
+
+#include "platform/vexilon/VxError.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace sv::vx {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+long long FloorDiv(long long a, long long b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The x of [lo, hi) for which 0 <= start + x * step < limit.
+void InsideRange(long long start, long long step, long long limit, long long& lo, long long& hi) {
+    if (step > 0) {
+        lo = std::max(lo, FloorDiv(-start + step - 1, step));
+        hi = std::min(hi, FloorDiv(limit - 1 - start, step) + 1);
+    } else if (step < 0) {
+        const long long d = -step;
+        hi = std::min(hi, FloorDiv(start, d) + 1);
+        lo = std::max(lo, FloorDiv(start - limit, d) + 1);
+    } else if (start < 0 || start >= limit) {
+        hi = lo;
+    }
+}
+
+int ViewSide(double side) {
+    const double rounded = std::ceil(side);
+    if (!(rounded <= INT_MAX))
+        RaiseVxError("Barcode reading: the turned page (" + std::to_string(rounded) + " pixels wide) is too large to read");
+    return static_cast<int>(rounded);
+}
+
+}  // namespace
+
+TurnedView TurnedView::Rotated(int sourceWidth, int sourceHeight, double degrees) {
+    const double a = degrees * kPi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    TurnedView v;
+    v.sourceWidth = sourceWidth;
+    v.sourceHeight = sourceHeight;
+    v.width = ViewSide(std::abs(sourceWidth * c) + std::abs(sourceHeight * s));
+    v.height = ViewSide(std::abs(sourceWidth * s) + std::abs(sourceHeight * c));
+    v.toSource = ViewToPage::Rotation(c, s, sourceWidth / 2.0, sourceHeight / 2.0, v.width / 2.0, v.height / 2.0);
+    return v;
+}
+
+TurnedView TurnedView::QuarterTurned(int sourceWidth, int sourceHeight) {
+    TurnedView v;
+    v.sourceWidth = sourceWidth;
+    v.sourceHeight = sourceHeight;
+    v.width = sourceHeight;
+    v.height = sourceWidth;
+    v.toSource = ViewToPage::QuarterTurn(sourceHeight);
+    return v;
+}
+
+void TurnedView::SampleRow(const GreyView& src, int y, int x0, int x1, std::uint8_t* dst) const {
+    // The row walks a line of the page in 16.16 fixed point from its first pixel, so every
+    // window of the view shows the very pixels the whole view would.
+    const long long stepX = std::llround(toSource.xx * 65536.0), stepY = std::llround(toSource.yx * 65536.0);
+    const long long limitX = static_cast<long long>(src.width) << 16, limitY = static_cast<long long>(src.height) << 16;
+    const PagePoint start = toSource(0.5, y + 0.5);
+    const long long startX = std::llround(start.x * 65536.0), startY = std::llround(start.y * 65536.0);
+    long long lo = x0, hi = x1;
+    InsideRange(startX, stepX, limitX, lo, hi);
+    InsideRange(startY, stepY, limitY, lo, hi);
+    lo = std::min<long long>(lo, x1);  // a row that misses the page entirely
+    hi = std::max(lo, hi);
+    std::memset(dst, 255, static_cast<std::size_t>(lo - x0));
+    std::memset(dst + (hi - x0), 255, static_cast<std::size_t>(x1 - hi));
+    const std::uint8_t* const data = src.data;
+    const std::ptrdiff_t stride = src.stride;
+    long long fx = startX + lo * stepX, fy = startY + lo * stepY;
+    std::uint8_t* out = dst - x0;
+    if (stepX == 0) {  // down or up a column
+        const std::uint8_t* column = data + (fx >> 16);
+        for (long long x = lo; x < hi; ++x, fy += stepY) out[x] = column[(fy >> 16) * stride];
+        return;
+    }
+    for (long long x = lo; x < hi; ++x, fx += stepX, fy += stepY) out[x] = data[(fy >> 16) * stride + (fx >> 16)];
+}
+
+void TurnedView::SampleWindow(const GreyView& src, int x0, int y0, int x1, int y1, GreyImage& into) const {
+    into.pixels.resize(ReaderImagePixels(x1 - x0, y1 - y0, "a window of the turned page"));
+    into.width = x1 - x0;
+    into.height = y1 - y0;
+    for (int y = y0; y < y1; ++y) SampleRow(src, y, x0, x1, into.Row(y - y0));
+}
+
+ViewToPage TurnedView::WindowToSource(int x0, int y0) const {
+    ViewToPage m = toSource;
+    m.x0 += toSource.xx * x0 + toSource.xy * y0;
+    m.y0 += toSource.yx * x0 + toSource.yy * y0;
+    return m;
+}
+
+}  // namespace sv::vx
