@@ -42,4 +42,19 @@ inline void CheckPageSize(long long width, long long height, int bitsPerPixel, c
     }
 }
 
+// Most memory the decoding of one page may take, its raster and the decoder's own images
+// together: a page that would need more is refused before it is decoded.
+inline constexpr long long kMaxDecodeBytes = 500LL << 20;
+
+// Raises unless decoding a page of width x height, at `bytesPerPixel` bytes for each pixel
+// over all the images the decoder makes, stays within kMaxDecodeBytes.
+inline void CheckDecodeMemory(long long width, long long height, int bytesPerPixel, const std::string& path) {
+    const long long pixels = width > 0 && height > 0 ? width * height : 0;
+    if (pixels > kMaxDecodeBytes / bytesPerPixel) {
+        RaiseVxError("Page too large to decode: " + std::to_string(width) + " x " + std::to_string(height) +
+                     " pixels would need " + std::to_string(pixels * bytesPerPixel >> 20) + " MB, more than " +
+                     std::to_string(kMaxDecodeBytes >> 20) + " MB: " + path);
+    }
+}
+
 }  // namespace sv::vx

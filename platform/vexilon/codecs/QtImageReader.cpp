@@ -106,6 +106,8 @@ std::optional<QtImageFacts> ReadQtImageFacts(const std::string& path, const std:
     return f;
 }
 
+constexpr int kQtDecodeBytesPerPixel = 10;
+
 LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, int page) {
     if (page != 1) RaiseVxError("Page " + std::to_string(page) + " does not exist (the file has 1 page): " + path);
     const std::vector<std::uint8_t> bytes = ReadImageFileBytes(path);
@@ -115,8 +117,17 @@ LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, i
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, QByteArray::fromStdString(format).toLower());
     reader.setAutoTransform(false);
+    // Qt decodes into a 32-bit image (a GIF into its whole logical screen, whose size is
+    // bytes 6-9 of the file), which is then converted once and copied into the raster: about
+    // 10 bytes for each pixel.
     const QSize size = reader.size();
-    if (size.isValid()) CheckPageSize(size.width(), size.height(), 32, path);
+    if (size.isValid()) {
+        CheckPageSize(size.width(), size.height(), 32, path);
+        CheckDecodeMemory(size.width(), size.height(), kQtDecodeBytesPerPixel, path);
+    }
+    if (format == "GIF" && bytes.size() >= 10) {
+        CheckDecodeMemory(bytes[6] | bytes[7] << 8, bytes[8] | bytes[9] << 8, kQtDecodeBytesPerPixel, path);
+    }
     QImage img = reader.read();
     if (img.isNull())
         RaiseVxError("Cannot read " + format + " file (" + reader.errorString().toStdString() + "): " + path);

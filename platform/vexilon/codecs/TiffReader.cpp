@@ -349,6 +349,8 @@ void RequireDecodableTiffDirectory(TIFF* tif, const std::string& what, const std
 Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError) {
     const TiffPageFacts f = ReadTiffFacts(tif);
     const Layout l = RequireLayout(tif, f, what, lastError);
+    // Read through libtiff's RGBA image (4 bytes a pixel) beside the raster.
+    if (l.kind == RowKind::None) CheckDecodeMemory(f.width, f.height, 4 + (f.bitsPerPixel + 7) / 8, what);
     Raster out = Raster::Blank(static_cast<int>(f.width), static_cast<int>(f.height), f.bitsPerPixel, f.xDpi, f.yDpi);
     if (l.kind != RowKind::None) return DecodeStrips(tif, f, l, std::move(out), what, lastError);
     return DecodeRgba(tif, f, std::move(out), what, lastError);

@@ -10,6 +10,7 @@
 #include "platform/vexilon/codecs/PageLoader.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 namespace sv::vx::test {
 namespace {
@@ -66,6 +67,39 @@ TEST(PageBounds, ImpossibleSampleSizesAreLeftToRendering) {
         EXPECT_FALSE(page.source.pdfScannedImage);
         EXPECT_EQ(page.raster.width, 425);
     }
+}
+
+// Pages under the pixel limit whose decoding would still take more than the memory bound
+// (a GIF decodes into its whole logical screen; libtiff's RGBA path holds 4 bytes a pixel
+// beside the raster) are refused before they are decoded, with the reason.
+TEST(PageBounds, PagesWhoseDecodingNeedsTooMuchMemoryAreRefusedFirst) {
+    TempDir dir;
+    // A GIF whose one small frame lies on a screen of 65,535 x 900 pixels (Qt's own limit takes it).
+    std::vector<std::uint8_t> gif = MakeGif(MakeIndexPattern(16, 16, 3));
+    gif[6] = 0xFF, gif[7] = 0xFF, gif[8] = 900 & 0xFF, gif[9] = 900 >> 8;
+    const std::string wideGif = dir.File("wide.gif");
+    WriteBytes(wideGif, gif);
+
+    // A CMYK TIFF (read through libtiff's RGBA path) whose header says 10,000 x 9,000.
+    const std::string cmyk = dir.File("cmyk.tif");
+    WriteTiffOfDepths(cmyk, 64, 64, {TiffDepth{8, 4, PHOTOMETRIC_SEPARATED}});
+    TIFF* t = TIFFOpen(cmyk.c_str(), "r+");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 10000u);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 9000u);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 9000u);
+    TIFFRewriteDirectory(t);
+    TIFFClose(t);
+
+    for (const auto& [path, size] : {std::pair{wideGif, "65535 x 900 pixels"}, std::pair{cmyk, "10000 x 9000 pixels"}}) {
+        const std::string error = ErrorOf([&] { LoadPage(path, 1); });
+        EXPECT_NE(error.find(std::string("Page too large to decode: ") + size), std::string::npos) << error;
+        EXPECT_NE(error.find("more than 500 MB"), std::string::npos) << error;
+    }
+    // The same GIF on a screen of its own size decodes.
+    gif[6] = 16, gif[7] = 0, gif[8] = 16, gif[9] = 0;
+    WriteBytes(wideGif, gif);
+    EXPECT_EQ(LoadPage(wideGif, 1).raster.width, 16);
 }
 
 TEST(PageBounds, PagesBeyondThePixelLimitAreRefusedFirst) {
