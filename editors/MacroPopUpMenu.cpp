@@ -63,7 +63,7 @@ MacroPopUpMenu::MacroPopUpMenu(QWidget* owner, clsMacros& macros) : macros_(macr
 
 MacroPopUpMenu::~MacroPopUpMenu() {
     if (InstalledMenu() == this) InstalledMenu() = nullptr;
-    if (menu_->parent() == nullptr) delete menu_;
+    delete menu_.data();  // its items call back into this object
 }
 
 bool MacroPopUpMenu::InitMacroMenu(QLineEdit& textBox) {

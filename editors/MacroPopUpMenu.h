@@ -6,6 +6,7 @@
 // The thread of the windows only.
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 
 #include <functional>
@@ -14,7 +15,6 @@
 
 class QAction;
 class QLineEdit;
-class QMenu;
 class QWidget;
 
 namespace sv {
@@ -65,7 +65,7 @@ private:
     QAction* AddSpare();
 
     clsMacros& macros_;
-    QMenu* menu_;
+    QPointer<QMenu> menu_;  // the owner window may delete it first; this object deletes it last
     std::vector<QAction*> items_;
     QPointer<QLineEdit> target_;
 };

@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace sv {
 namespace {
@@ -79,6 +82,22 @@ TEST_F(MacroPopUpMenuTest, AClickHandsTheCommandAndTheBoxToTheHandler) {
     EXPECT_EQ(ran[0].first, "<InpFile>");
     EXPECT_EQ(ran[0].second, &box_);
     menu_.Menu().hide();
+}
+
+TEST(MacroPopUpMenuLifetimeTest, EitherTheOwnerOrTheMenuObjectMayGoFirst) {
+    clsMacros macros;
+    {
+        auto owner = std::make_unique<QWidget>();
+        MacroPopUpMenu menu(owner.get(), macros);
+        owner.reset();  // the window closes first
+    }
+    QWidget owner;
+    QPointer<QMenu> left;
+    {
+        MacroPopUpMenu menu(&owner, macros);
+        left = &menu.Menu();
+    }
+    EXPECT_TRUE(left.isNull()) << "no menu is left whose items call a gone object";
 }
 
 TEST(CaretOutsideMacroTest, CaretAndSelectionAgainstTokens) {
