@@ -13,14 +13,13 @@
 #include "panels/BarcodeDefinition.h"
 #include "panels/oucBarcodeFlags.h"
 #include "platform/vexilon/objects/ReaderObject.h"
+#include "panels/oucBarcodeDocs.h"
+#include "processing/ProcessingMode.h"
+#include "processing/TemplateValidation.h"
 
 namespace sv {
 
 namespace {
-
-constexpr std::int32_t kNoSecondaryBarcode = 101;
-constexpr std::int32_t kFolderIdPage = 103;
-constexpr int kRenameMode = 1;
 
 int ProcessingMode() {
     IProcessingServices* processing = gEngineServices().processing;
@@ -49,6 +48,8 @@ void ConfigureScripts(clsProcBarcode& oProc, const std::string& sScripts) {
         if (!sScripts.empty()) oProc.AddScripts(sScripts);
         else oProc.AddScriptsList(gSettings().GetString("Scripts\\Read", ""), "");
     } catch (...) {
+        // As the Scripts panel's set-up does: the pages are then read without the scripts that
+        // failed (a script that does not load is recorded by the processor itself).
     }
 }
 
@@ -87,7 +88,7 @@ std::vector<std::shared_ptr<clsBarcodeReader>>& GetReadersList(std::shared_ptr<c
         const DocumentDefinitionAnswers typeCodes(gSettings());
         const IBarcodeDefinition& docs = panels.barcodeDocs ? *panels.barcodeDocs : typeCodes;
         append(GetReaders(docs, "Barcode1", "primary"));
-        if (gSettings().GetInteger("Doc\\SecondaryBc", 0) != kNoSecondaryBarcode)
+        if (gSettings().GetInteger("Doc\\SecondaryBc", 0) != kSecondaryNotUsed)
             append(GetReaders(docs, "Barcode2", "secondary"));
     }
     return oProc->cReaders;
@@ -103,6 +104,7 @@ bool MeasureConfig(clsProcBarcode& oProc) {
         try {
             panel->ConfigureProc(oProc, folder);
         } catch (...) {
+            // The panel's scripts are optional: the pages are read without those that failed.
         }
     } else {
         ConfigureScripts(oProc, folder);
@@ -126,8 +128,8 @@ bool DoBarcodeReading(const XmlDoc& doc, const StopHook& stop) {
         proc.bDoNotCheckNewImageBar = gScriptTestMode();
         proc.doc = doc;
         MeasureConfig(proc);
-        proc.bFirstPageOnly = mode == kRenameMode;
-        proc.bAlsoSecondPage = mode == kRenameMode && gSettings().GetInteger("Doc\\FileMode", 0) == kFolderIdPage;
+        proc.bFirstPageOnly = mode == kModeRename;
+        proc.bAlsoSecondPage = mode == kModeRename && ReadFileMode(gSettings()) == kFileModeFolderIdPage;
         proc.bProcessImageWithResults = false;
         proc.ProcessPages(doc, stop);
     } catch (...) {
@@ -136,6 +138,8 @@ bool DoBarcodeReading(const XmlDoc& doc, const StopHook& stop) {
         try {
             AddException(GetSessionNode(doc), exsrc::kBarcodeReading, e.description());
         } catch (...) {
+            // The fatal error set above already ends the session and is reported with it; a record
+            // that cannot be written (a document without a session element) must not replace it.
         }
         RaisePhaseChange("");
         return false;

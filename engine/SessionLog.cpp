@@ -115,7 +115,7 @@ std::string clsSession::SessionLogFile(const XmlDoc& doc) const {
     return GetSessionsFolder() + name + ".svr.xml";
 }
 
-void clsSession::DoLoggingToFolder(const XmlDoc& doc, const std::string& sLogPath, bool bErr, std::int32_t) {
+void clsSession::DoLoggingToFolder(const XmlDoc& doc, const std::string& sLogPath, bool bErr) {
     try {
         if (!CreateFolderPath(sLogPath, false)) return;
     } catch (...) {

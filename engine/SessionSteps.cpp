@@ -10,6 +10,9 @@
 #include "panels/PostProcessing.h"
 #include "panels/oucProfile.h"
 #include "processing/DocumentsPhase.h"
+#include "processing/PageCopy.h"
+#include "platform/vexilon/objects/ImageObject.h"
+#include "sessioncore/SdkObjects.h"
 #include "processing/OutputFolders.h"
 #include "processing/ScriptOptimizer.h"
 #include "processing/clsMacros.h"
@@ -20,7 +23,10 @@ namespace sv {
 void clsSession::DoProcessDocs(const XmlDoc& doc) {
     if (IsDocumentMode()) {
         RaisePhaseChange(statusphase::kCreateDocument);
-        CreateDocuments(doc, gMacros());
+        const std::shared_ptr<vx::ImageObject>& image = gSdkObjects().image;
+        const PageCopyOptions copy{image ? image->writeOptions() : vx::WriteOptions{},
+                                   image ? image->pdfOptions() : vx::PdfOptions{}, gRunControl()};
+        CreateDocuments(doc, gMacros(), copy);
     }
     RaisePhaseChange("");
 }

@@ -20,6 +20,7 @@
 #include "processing/MacroContext.h"
 #include "processing/SourceList.h"
 #include "processing/TemplateValidation.h"
+#include "panels/oucBarcodeDocs.h"
 #include "processing/clsMacros.h"
 #include "reports/ExceptionsDump.h"
 #include "reports/SvReports.h"
@@ -29,7 +30,6 @@ namespace sv {
 
 namespace {
 
-constexpr std::int32_t kNoSecondaryBarcode = 101;
 constexpr int kWaitSleeps = 10;
 constexpr int kWaitSleepMs = 100;
 
@@ -178,7 +178,7 @@ bool clsSession::ValidateSession() {
         return false;
     }
     if (IsDocumentMode()) {
-        const std::string message = ValidateBarcodeSettings(gMacros(), gSettings().GetInteger("Doc\\FileMode", 0),
+        const std::string message = ValidateBarcodeSettings(gMacros(), ReadFileMode(gSettings()),
                                                             gSettings().GetString("Doc\\FileName", ""));
         if (!message.empty()) {
             gFatalError() = message;
@@ -270,7 +270,7 @@ void clsSession::EndSession(bool errorPending, const std::string& errorDescripti
         const std::string old = gFatalError();
         const std::int32_t secondary = gSettings().GetInteger("Doc\\SecondaryBc", 0);
         const std::int32_t type2 = gSettings().GetInteger("Barcode2\\Type", 0);
-        if (StartsWithText(old, "<BcValue2") && (secondary == kNoSecondaryBarcode || type2 == kNoSecondaryBarcode))
+        if (StartsWithText(old, "<BcValue2") && (secondary == kSecondaryNotUsed || type2 == kSecondaryNotUsed))
             gFatalError() = "Secondary barcode is not defined: " + old;
         else if (StartsWithText(old, "<BcValue1-") || StartsWithText(old, "<BcValue2-"))
             gFatalError() = "Barcode field name is not defined: " + old;

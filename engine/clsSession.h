@@ -122,8 +122,8 @@ public:
     std::string SessionLogFile(const XmlDoc& doc) const;
     // Saves the document unchanged as "$Session.svr.xml" in the folder (created first). A
     // failure raises error 1 "Permission denied to write Results File: <path>" when bErr is
-    // set, else returns quietly. ifExits has no effect.
-    void DoLoggingToFolder(const XmlDoc& doc, const std::string& sLogPath, bool bErr, std::int32_t ifExits = 0);
+    // set, else returns quietly.
+    void DoLoggingToFolder(const XmlDoc& doc, const std::string& sLogPath, bool bErr);
 
     // The script test run: a session of image list and reading only, every page read plainly and
     // with every script of the scripts folder; the smallest set of scripts that read what the

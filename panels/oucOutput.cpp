@@ -47,7 +47,7 @@ oucOutput::oucOutput(PanelServices& services) : OptionPanel("oucOutput", "oOutpu
     AddOther("cmdEditDirExc");
     AddOther("frmFile");
     // A project without a file mode yet gets the Profile panel's default, a single folder.
-    const std::int32_t fileMode = services_.Settings().GetInteger("Doc\\FileMode", kFileModeSingleFolder);
+    const std::int32_t fileMode = ReadFileMode(services_.Settings());
     AddTextBox("txtFileOut_", "Node[Doc\\FileName]title[Document file name]isVal[1]filesave[*.tif;*.pdf]defext[tif]",
                DefaultDocumentTemplate(fileMode));
     AddOther("cmdEdit");
@@ -101,7 +101,7 @@ void oucOutput::Refresh() {
     const bool documents = !ReportingMode();
     Control("frmFile").SetVisible(documents);
     Control("frmDocExceptions").SetVisible(documents);
-    Control("chkRemoveFolderId").SetEnabled(settings.GetInteger("Doc\\FileMode", 0) == kFileModeFolderIdPage);
+    Control("chkRemoveFolderId").SetEnabled(ReadFileMode(settings) == kFileModeFolderIdPage);
     const bool assemble = GetProcessingMode(settings) == kModeAssemble;
     Control("chkRemoveSep").SetEnabled(!assemble);
     Control("cmbIfDocExists").SetEnabled(!assemble);
@@ -115,7 +115,7 @@ std::string oucOutput::ExceptionsFolderMacroList() const {
 
 DocumentNameEditorLists oucOutput::DocumentNameLists() const {
     const clsXmlSettings& settings = services_.Settings();
-    const std::int32_t fileMode = settings.GetInteger("Doc\\FileMode", 0);
+    const std::int32_t fileMode = ReadFileMode(settings);
     const std::int32_t secondaryUse = settings.GetInteger("Doc\\SecondaryBc", 0);
     const bool secondary = secondaryUse != 101 && secondaryUse != 103 && settings.GetInteger("Barcode2\\Type", 0) != 101;
     const auto barcodeMacros = [&](std::int32_t number) {

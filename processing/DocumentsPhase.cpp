@@ -37,8 +37,8 @@ std::string FileOfPage(pugi::xml_node page) { return StripPageQuery(PathOf(page)
 
 class DocumentsPhase {
 public:
-    DocumentsPhase(const XmlDoc& results, clsMacros& table)
-        : results_(results), table_(table), ctx_(table.Context()), settings_(table.Settings()) {}
+    DocumentsPhase(const XmlDoc& results, clsMacros& table, const PageCopyOptions& options)
+        : results_(results), table_(table), ctx_(table.Context()), settings_(table.Settings()), copy_(options) {}
 
     void Run();
 
@@ -68,6 +68,7 @@ private:
     clsMacros& table_;
     MacroContext& ctx_;
     const clsXmlSettings& settings_;
+    const PageCopyOptions& copy_;
 
     std::int32_t mode_ = 0;
     std::int32_t fileMode_ = 0;
@@ -106,7 +107,7 @@ bool Multiple(const BarcodeUse& use, const Nodes& prim, const Nodes& sec) {
 
 void DocumentsPhase::ReadSettings() {
     mode_ = GetProcessingMode(settings_);
-    fileMode_ = settings_.GetInteger("Doc\\FileMode", 0);
+    fileMode_ = ReadFileMode(settings_);
     deleteBlank_ = settings_.GetInteger("Doc\\DeleteBlankPage", 0) == 1;
     deleteDocId_ = mode_ != kModeAssemble && settings_.GetInteger("Doc\\DeleteDocIdPage", 0) == 1;
     deleteFolderId_ = mode_ != kModeAssemble && settings_.GetInteger("Doc\\DeleteFolderIdPage", 0) == 1;
@@ -438,7 +439,7 @@ void DocumentsPhase::WriteDocuments() {
                 }
             }
             if (group.nodesGroup.empty()) continue;
-            if (group.SaveGroup(table_, plainCopy)) RaiseNewDocument(false, group.groupFileName);
+            if (group.SaveGroup(table_, copy_, plainCopy)) RaiseNewDocument(false, group.groupFileName);
         } catch (const std::exception&) {
             const std::string text = CurrentErrorAsSvError(kSource).description();
             AddException(group.nodeGroupImage, kSource, text);
@@ -462,7 +463,7 @@ void DocumentsPhase::WriteExceptions() {
                 if (IsBlank(setting)) setting = GetExceptionsFolderTemplate();
                 folder = table_.Expand(setting, false);
             }
-            if (group.SaveExceptionGroup(table_, folder, parts_.ext)) RaiseNewDocument(true, group.groupFileName);
+            if (group.SaveExceptionGroup(table_, copy_, folder, parts_.ext)) RaiseNewDocument(true, group.groupFileName);
         } catch (const std::exception&) {
             AddException(group.nodeGroupImage, kSource, CurrentErrorAsSvError(kSource).description());
         }
@@ -490,6 +491,8 @@ void DocumentsPhase::Run() {
 
 }  // namespace
 
-void CreateDocuments(const XmlDoc& results, clsMacros& table) { DocumentsPhase(results, table).Run(); }
+void CreateDocuments(const XmlDoc& results, clsMacros& table, const PageCopyOptions& options) {
+    DocumentsPhase(results, table, options).Run();
+}
 
 }  // namespace sv

@@ -5,7 +5,8 @@
 // record (source "CreatingDocuments"). Each page handled gets a `Results type="Document"`.
 // Every page of the pass ends in exactly one document or exception document, unless a setting
 // drops it (blank pages, Document ID or Folder ID pages).
-// Uses the table's settings and context; runs to its end on one thread (it does not stop).
+// Uses the table's settings and context; writes pages as the copy options say (a stop ends the
+// writing of a document, whose pages then stay exception pages); one thread.
 #pragma once
 
 #include "foundation/UtilXmlAPI.h"
@@ -13,7 +14,8 @@
 namespace sv {
 
 class clsMacros;
+struct PageCopyOptions;
 
-void CreateDocuments(const XmlDoc& results, clsMacros& table);
+void CreateDocuments(const XmlDoc& results, clsMacros& table, const PageCopyOptions& options);
 
 }  // namespace sv

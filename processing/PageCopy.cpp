@@ -1,10 +1,10 @@
 #include "processing/PageCopy.h"
 
-#include "sessioncore/SdkObjects.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilXmlAPI.h"
+#include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/ImageFormat.h"
 #include "platform/vexilon/codecs/PageAppend.h"
 #include "platform/vexilon/codecs/PageLoader.h"
@@ -22,14 +22,15 @@ constexpr std::size_t kMaxPathLength = 259;
 // A destination in a single-page format takes one page into a new file only: the file itself when
 // it is that page in that format, else the page converted.
 void CopySinglePage(const std::string& destination, const std::string& destFormat, const std::string& source,
-                    int first, int last, const std::string& srcFormat) {
+                    int first, int last, const std::string& srcFormat, const PageCopyOptions& options) {
     if (first != last || IsExistingFile(destination)) RaiseSinglePageFormat(destFormat);
     if (srcFormat == destFormat && first == 1) {
         CopyFileOver(destination, source);
         return;
     }
-    const vx::LoadedPage page = vx::LoadPage(source, first, DocumentPdfOptions());
-    vx::SavePageAs(destination, page.raster, &page.source, DocumentWriteOptions());
+    vx::RaiseIfStopped(options.stop, "Page copying");
+    const vx::LoadedPage page = vx::LoadPage(source, first, options.pdf);
+    vx::SavePageAs(destination, page.raster, &page.source, options.write);
 }
 
 }  // namespace
@@ -46,33 +47,24 @@ std::string GetImageFileFormat(const std::string& path, bool existingOnly) {
     return existingOnly ? std::string() : vx::ImageFormatOfExtension(path);
 }
 
-vx::WriteOptions DocumentWriteOptions() {
-    const auto& image = gSdkObjects().image;
-    return image ? image->writeOptions() : vx::WriteOptions{};
-}
-
-vx::PdfOptions DocumentPdfOptions() {
-    const auto& image = gSdkObjects().image;
-    return image ? image->pdfOptions() : vx::PdfOptions{};
-}
-
 void SetDocPage(pugi::xml_node page, int number) { SetAttributeAtPath(page, "temp", "docPage", std::to_string(number)); }
 
 int DocPage(pugi::xml_node page) { return page.child("temp").attribute("docPage").as_int(0); }
 
 void AppendPageRun(vx::DocumentWriter& writer, const std::string& source, int first, int last,
-                   const std::vector<pugi::xml_node>& nodes) {
+                   const std::vector<pugi::xml_node>& nodes, const PageCopyOptions& options) {
     if (GetImageFileFormat(source, true).empty()) {
         RaiseError(err::kGeneral, kCopySource, "Unsupported format of source file: " + source);
     }
     const int before = writer.PageCount();
-    writer.AppendPages(source, first, last - first + 1, NeverStop(), DocumentPdfOptions());
+    writer.AppendPages(source, first, last - first + 1, options.stop, options.pdf);
     int position = 0;
     for (const pugi::xml_node node : nodes) SetDocPage(node, before + ++position);
 }
 
 void CopyImagePages(const std::string& destination, std::string& destFormat, const std::string& source, int first,
-                    int last, std::string& srcFormat, const std::vector<pugi::xml_node>& nodes) {
+                    int last, std::string& srcFormat, const std::vector<pugi::xml_node>& nodes,
+                    const PageCopyOptions& options) {
     CreateFolderPath(GetParentFolderName(destination), false);
     srcFormat = GetImageFileFormat(source, true);
     if (srcFormat.empty()) RaiseError(err::kGeneral, kCopySource, "Unsupported format of source file: " + source);
@@ -81,12 +73,12 @@ void CopyImagePages(const std::string& destination, std::string& destFormat, con
         RaiseError(err::kGeneral, kCopySource, "Unsupported extension of destination file: " + destination);
     }
     if (!IsDocumentFormat(destFormat)) {
-        CopySinglePage(destination, destFormat, source, first, last, srcFormat);
+        CopySinglePage(destination, destFormat, source, first, last, srcFormat, options);
         for (const pugi::xml_node node : nodes) SetDocPage(node, 1);
         return;
     }
-    vx::DocumentWriter writer(destination, vx::DocumentWriter::Start::Append, DocumentWriteOptions(), destFormat);
-    AppendPageRun(writer, source, first, last, nodes);
+    vx::DocumentWriter writer(destination, vx::DocumentWriter::Start::Append, options.write, destFormat);
+    AppendPageRun(writer, source, first, last, nodes, options);
     writer.Commit();
 }
 

@@ -2,9 +2,10 @@
 // through the imaging component's document writer, stored data copied as it is where the output
 // can hold it (TIFF into TIFF, G4 and JPEG data and PDF pages into PDF), converted otherwise.
 // Each page carried gets its page number inside the document (the `docPage` of its `temp` child).
-// Uses the program's image object's write and PDF options (defaults without one); one thread.
+// How pages are written and when to stop come in as data (PageCopyOptions); one thread.
 #pragma once
 
+#include "foundation/StopHook.h"
 #include "platform/vexilon/codecs/DocumentWriter.h"
 
 #include <pugixml.hpp>
@@ -19,16 +20,20 @@ namespace sv {
 // its extension names.
 std::string GetImageFileFormat(const std::string& path, bool existingOnly);
 
-// The write and PDF reading options of the program's image object.
-vx::WriteOptions DocumentWriteOptions();
-vx::PdfOptions DocumentPdfOptions();
+// The options of a document's writing: the image object's write and PDF reading options, and the
+// stop hook asked between pages (a stop raises and leaves the destination as it was).
+struct PageCopyOptions {
+    vx::WriteOptions write{};
+    vx::PdfOptions pdf{};
+    const StopHook& stop = NeverStop();
+};
 
 // Appends pages first to last of source to the writer and numbers the nodes (the group pages
 // the run carries, in order) from the writer's page count before the run. Raises the writer's
 // errors; "Unsupported format of source file: " (error 1, source "CopyImagePages") for a source
 // that is no image file.
 void AppendPageRun(vx::DocumentWriter& writer, const std::string& source, int first, int last,
-                   const std::vector<pugi::xml_node>& nodes);
+                   const std::vector<pugi::xml_node>& nodes, const PageCopyOptions& options);
 
 // True for the formats that hold several pages (TIFF, PDF); JPEG, BMP, PNG and GIF hold one.
 bool IsDocumentFormat(const std::string& format);
@@ -44,7 +49,8 @@ bool IsDocumentFormat(const std::string& format);
 // range; JPEG, BMP, PNG and GIF destinations one page (any page of the source) into a new file
 // only (RaiseSinglePageFormat otherwise).
 void CopyImagePages(const std::string& destination, std::string& destFormat, const std::string& source, int first,
-                    int last, std::string& srcFormat, const std::vector<pugi::xml_node>& nodes);
+                    int last, std::string& srcFormat, const std::vector<pugi::xml_node>& nodes,
+                    const PageCopyOptions& options = {});
 
 // Makes the folders of a file about to be written; a path of more than 259 characters raises
 // error 1 "File path is longer than 259 characters: " (source "CopyFile") first.

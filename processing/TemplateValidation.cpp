@@ -230,4 +230,8 @@ void UpdateConfigDoc() {
     if (gProjectRebuild() != nullptr) gProjectRebuild()->SaveConfigLocal();
 }
 
+std::int32_t ReadFileMode(const clsXmlSettings& settings) {
+    return settings.GetInteger("Doc\\FileMode", kFileModeSingleFolder);
+}
+
 }  // namespace sv

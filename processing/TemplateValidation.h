@@ -25,6 +25,10 @@ inline constexpr std::int32_t kFileModeSingleFolder = 101;
 inline constexpr std::int32_t kFileModeMultiFolder = 102;
 inline constexpr std::int32_t kFileModeFolderIdPage = 103;
 
+// Doc\FileMode as a number; 101 (single folder, the Profile panel's default) when the project
+// does not hold it, so a project saved without it is checked and filed as the panel shows it.
+std::int32_t ReadFileMode(const clsXmlSettings& settings);
+
 // A name template cut at "|" into folder, file and extension. Unless noExpansion, a folder part
 // whose expansion is not empty gets a trailing "/" (the part keeps its macros), and an extension
 // part whose expansion does not begin with "." gets a "." in front. Expanding raises the table's

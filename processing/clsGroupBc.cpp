@@ -81,8 +81,8 @@ namespace {
 // Writes the pages into dest (appended when it exists) in runs of consecutive pages; the file is
 // replaced once complete. A single-page format takes one page through CopyImagePages, and a
 // group of more pages is refused before anything is written.
-void WritePages(clsGroupBc& group, MacroContext& ctx, const std::string& dest, const std::vector<pugi::xml_node>& pages,
-                vx::DocumentWriter::Start start) {
+void WritePages(clsGroupBc& group, MacroContext& ctx, const PageCopyOptions& options, const std::string& dest,
+                const std::vector<pugi::xml_node>& pages, vx::DocumentWriter::Start start) {
     PrepareOutputPath(dest);
     const std::string destFormat = GetImageFileFormat(dest, false);
     if (!IsDocumentFormat(destFormat)) {
@@ -90,15 +90,15 @@ void WritePages(clsGroupBc& group, MacroContext& ctx, const std::string& dest, c
         for (const PageRun& run : ConsecutiveRuns(pages)) {
             ctx.gNodeImage = run.pages.front();
             std::string format = destFormat;
-            CopyImagePages(dest, format, run.source, run.first, run.last, group.fileFormat, run.pages);
+            CopyImagePages(dest, format, run.source, run.first, run.last, group.fileFormat, run.pages, options);
         }
         return;
     }
-    vx::DocumentWriter writer(dest, start, DocumentWriteOptions(), destFormat);
+    vx::DocumentWriter writer(dest, start, options.write, destFormat);
     for (const PageRun& run : ConsecutiveRuns(pages)) {
         ctx.gNodeImage = run.pages.front();
         group.fileFormat = GetImageFileFormat(run.source, true);
-        AppendPageRun(writer, run.source, run.first, run.last, run.pages);
+        AppendPageRun(writer, run.source, run.first, run.last, run.pages, options);
     }
     writer.Commit();
 }
@@ -113,7 +113,7 @@ pugi::xml_node SessionOf(pugi::xml_node page) {
 
 }  // namespace
 
-bool clsGroupBc::SaveGroup(clsMacros& table, bool bFileCopy) {
+bool clsGroupBc::SaveGroup(clsMacros& table, const PageCopyOptions& options, bool bFileCopy) {
     if (nodesGroup.empty()) return false;
     MacroContext& ctx = table.Context();
     ctx.gNodeImage = nodesGroup.front();
@@ -133,7 +133,7 @@ bool clsGroupBc::SaveGroup(clsMacros& table, bool bFileCopy) {
             int position = 0;
             for (const pugi::xml_node page : nodesGroup) SetDocPage(page, ++position);
         } else {
-            WritePages(*this, ctx, groupFileName, nodesGroup,
+            WritePages(*this, ctx, options, groupFileName, nodesGroup,
                        bOverwrite ? vx::DocumentWriter::Start::New : vx::DocumentWriter::Start::Append);
         }
         RecordDocument();
@@ -163,7 +163,8 @@ void clsGroupBc::RecordDocument() const {
     }
 }
 
-bool clsGroupBc::SaveExceptionGroup(clsMacros& table, const std::string& excDir, const std::string& extTemplate) {
+bool clsGroupBc::SaveExceptionGroup(clsMacros& table, const PageCopyOptions& options, const std::string& excDir,
+                                    const std::string& extTemplate) {
     if (nodesGroup.empty()) return false;
     MacroContext& ctx = table.Context();
     std::string folder = excDir;
@@ -195,7 +196,7 @@ bool clsGroupBc::SaveExceptionGroup(clsMacros& table, const std::string& excDir,
                            std::to_string(run.last) + ext;
         name = NormalizePath(name);
         if (IsExistingFile(name) || IsExistingFolder(name)) name = UniqueFileName(name);
-        WritePages(*this, ctx, name, run.pages, vx::DocumentWriter::Start::New);
+        WritePages(*this, ctx, options, name, run.pages, vx::DocumentWriter::Start::New);
         files.push_back(name);
     }
     if (!IsExistingFile(files.back())) return false;

@@ -15,6 +15,7 @@
 namespace sv {
 
 class clsMacros;
+struct PageCopyOptions;
 
 class clsGroupBc {
 public:
@@ -39,7 +40,7 @@ public:
     // input file is copied whole when bFileCopy allows it, the extensions match and the group
     // is exactly every page of one input file in order; else runs of consecutive pages of one
     // input file are copied, appended to the existing file when there is one.
-    bool SaveGroup(clsMacros& table, bool bFileCopy);
+    bool SaveGroup(clsMacros& table, const PageCopyOptions& options, bool bFileCopy);
 
     // Writes the pages as exception documents into excDir, one per input file the group's pages
     // come from, named base name + ".P" + first page + "-" + last page + the expanded extension
@@ -48,7 +49,8 @@ public:
     // no image format (none, ".xyz") gives TIFF exception documents. Only the group's own
     // pages are copied. A name already taken gets a numbered variant, so no two inputs share one
     // exception document. True when written; errors raise.
-    bool SaveExceptionGroup(clsMacros& table, const std::string& excDir, const std::string& extTemplate);
+    bool SaveExceptionGroup(clsMacros& table, const PageCopyOptions& options, const std::string& excDir,
+                            const std::string& extTemplate);
 
     // The path itself unless it still holds "<fidx" (no free index was found): then the folders
     // of the path are made and "" is the result.

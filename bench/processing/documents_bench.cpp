@@ -6,6 +6,7 @@
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/clsXmlSettings.h"
 #include "processing/DocumentsPhase.h"
+#include "processing/PageCopy.h"
 #include "processing/MacroCatalogue.h"
 #include "processing/clsMacros.h"
 #include "tests/support/Fixtures.h"
@@ -96,7 +97,7 @@ void RunPhase(benchmark::State& state, int fileCount) {
         std::filesystem::remove_all(out);
         const XmlDoc results = OpenXml(xml);
         state.ResumeTiming();
-        CreateDocuments(results, table);
+        CreateDocuments(results, table, {});
     }
     state.SetItemsProcessed(state.iterations() * fileCount * kPagesPerFile);
     state.counters["peak_rss_MB"] = PeakRssMb();

@@ -6,6 +6,7 @@
 #include "foundation/UtilFileSystem.h"
 #include "platform/vexilon/codecs/PageLoader.h"
 #include "processing/DocumentsPhase.h"
+#include "processing/PageCopy.h"
 #include "processing/MacroCatalogue.h"
 #include "processing/MacroText.h"
 #include "support/Fixtures.h"
@@ -110,7 +111,7 @@ void DocumentsTest::MakeInput(const std::vector<InputFile>& files) {
     results = ParsedXml(xml + "</folder></session></SortivoResults>");
 }
 
-void DocumentsTest::Run() { CreateDocuments(results, table); }
+void DocumentsTest::Run() { CreateDocuments(results, table, {}); }
 
 int DocumentsTest::Copies(const std::string& pageRef) const {
     int copies = 0;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,40 @@ TEST_F(PageCopyTest, CopyFileOverReplacesOnlyWhenComplete) {
     const std::string longPath = dir.path() + "/" + std::string(260, 'x');
     EXPECT_EQ(CaughtError([&] { sv::CopyFileOver(longPath, tiff); }).description(),
               "File path is longer than 259 characters: " + longPath);
+}
+
+
+// A stop hook that asks to stop once it has been asked a given number of times.
+class StopAfter final : public sv::StopHook {
+public:
+    explicit StopAfter(int asks) : left_(asks) {}
+    bool StopRequested() const override { return left_-- <= 0; }
+
+private:
+    mutable int left_;
+};
+
+TEST_F(PageCopyTest, AStopBetweenPagesLeavesTheDocumentAsItWas) {
+    for (const char* ext : {".tif", ".pdf", ".png"}) {
+        const std::string dest = dir.path() + "/stopped/doc" + ext;
+        std::string destFormat;
+        std::string srcFormat;
+        const bool single = std::string(ext) == ".png";
+        sv::CopyImagePages(dest, destFormat, tiff, 1, 1, srcFormat, {nodes[0]});
+        const std::string before = sv::test::ReadText(dest);
+        if (single) std::filesystem::remove(dest);  // a single-page format takes a new file only
+        const StopAfter stop(single ? 0 : 1);
+        sv::PageCopyOptions options{{}, {}, stop};
+        destFormat.clear();
+        EXPECT_THROW(sv::CopyImagePages(dest, destFormat, tiff, single ? 2 : 2, single ? 2 : 5, srcFormat, {}, options),
+                     sv::SvError)
+            << ext;
+        if (single) {
+            EXPECT_FALSE(std::filesystem::exists(dest)) << ext;
+        } else {
+            EXPECT_EQ(sv::test::ReadText(dest), before) << ext;
+        }
+    }
 }
 
 }  // namespace

@@ -160,6 +160,23 @@ TEST_F(ValidationTest, BarcodeSettingsMessages) {
     }
 }
 
+// A project saved without Doc\FileMode is what the Profile panel shows: a single folder, whose
+// name template must use a barcode value (file mode 0 would check nothing).
+TEST_F(ValidationTest, AProjectWithoutAFileModeIsASingleFolderProject) {
+    struct Case {
+        const char* stored;  // nullptr: not in the project
+        std::int32_t mode;
+    };
+    for (const Case& c : {Case{nullptr, sv::kFileModeSingleFolder}, Case{"102", sv::kFileModeMultiFolder},
+                          Case{"103", sv::kFileModeFolderIdPage}, Case{"0", sv::kFileModeNone}}) {
+        if (c.stored != nullptr) SetSetting("Doc\\FileMode", c.stored);
+        EXPECT_EQ(sv::ReadFileMode(settings), c.mode) << (c.stored ? c.stored : "missing");
+    }
+    settings.doc = sv::OpenXml("<Sortivo><Project/></Sortivo>");
+    EXPECT_EQ(sv::ValidateFileNameTemplate(table, sv::ReadFileMode(settings), "x|name|.tif"),
+              "Barcode value is required in Folder or File name");
+}
+
 TEST_F(ValidationTest, AnUnbuiltTableChecksNothingOfTheTemplate) {
     Apply(kTwoBarcodes);
     SetSetting("Barcode1\\Pattern", "");
