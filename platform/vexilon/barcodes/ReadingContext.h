@@ -15,9 +15,11 @@
 #include "platform/vexilon/Raster.h"
 #include "platform/vexilon/barcodes/DarkComponents.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
+#include "platform/vexilon/barcodes/TurnedView.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace sv::vx {
 
@@ -68,7 +70,7 @@ public:
     // costs more in page faults than most reads). Each reader uses it only while it runs.
     struct Scratch {
         GreyImage work;            // the page with the symbols found so far blanked
-        GreyImage lines;           // rows sampled from a turned view of that page
+        std::vector<LineBand> lineBands;  // rows sampled from a turned view of that page
         GreyImage checkRows;       // the rows of a turned view next to a first sight of a symbol
         GreyImage strip;           // a turned view's window around a symbol
         GreyImage window;          // a candidate's window

@@ -63,23 +63,49 @@ TurnedView TurnedView::QuarterTurned(int sourceWidth, int sourceHeight) {
     return v;
 }
 
-void TurnedView::SampleRow(const GreyView& src, int y, int x0, int x1, std::uint8_t* dst) const {
-    // The row walks a line of the page in 16.16 fixed point from its first pixel, so every
-    // window of the view shows the very pixels the whole view would.
-    const long long stepX = std::llround(toSource.xx * 65536.0), stepY = std::llround(toSource.yx * 65536.0);
-    const long long limitX = static_cast<long long>(src.width) << 16, limitY = static_cast<long long>(src.height) << 16;
+namespace {
+
+// Where row y of the view starts on the page and how it steps, in 16.16 fixed point: every
+// window of the view walks the very pixels the whole view would.
+struct RowWalk {
+    long long startX, startY, stepX, stepY;
+};
+
+RowWalk WalkOf(const ViewToPage& toSource, int y) {
     const PagePoint start = toSource(0.5, y + 0.5);
-    const long long startX = std::llround(start.x * 65536.0), startY = std::llround(start.y * 65536.0);
-    long long lo = x0, hi = x1;
-    InsideRange(startX, stepX, limitX, lo, hi);
-    InsideRange(startY, stepY, limitY, lo, hi);
+    return {std::llround(start.x * 65536.0), std::llround(start.y * 65536.0), std::llround(toSource.xx * 65536.0),
+            std::llround(toSource.yx * 65536.0)};
+}
+
+// The columns [lo, hi) of [x0, x1) whose pixels lie on a page of the given size.
+void OnPage(const RowWalk& w, int width, int height, int x0, int x1, long long& lo, long long& hi) {
+    lo = x0;
+    hi = x1;
+    InsideRange(w.startX, w.stepX, static_cast<long long>(width) << 16, lo, hi);
+    InsideRange(w.startY, w.stepY, static_cast<long long>(height) << 16, lo, hi);
     lo = std::min<long long>(lo, x1);  // a row that misses the page entirely
     hi = std::max(lo, hi);
+}
+
+}  // namespace
+
+void TurnedView::PageColumns(int y, int& first, int& last) const {
+    long long lo = 0, hi = 0;
+    OnPage(WalkOf(toSource, y), sourceWidth, sourceHeight, 0, width, lo, hi);
+    first = static_cast<int>(lo);
+    last = static_cast<int>(hi);
+}
+
+void TurnedView::SampleRow(const GreyView& src, int y, int x0, int x1, std::uint8_t* dst) const {
+    const RowWalk w = WalkOf(toSource, y);
+    const long long stepX = w.stepX, stepY = w.stepY;
+    long long lo = 0, hi = 0;
+    OnPage(w, src.width, src.height, x0, x1, lo, hi);
     std::memset(dst, 255, static_cast<std::size_t>(lo - x0));
     std::memset(dst + (hi - x0), 255, static_cast<std::size_t>(x1 - hi));
     const std::uint8_t* const data = src.data;
     const std::ptrdiff_t stride = src.stride;
-    long long fx = startX + lo * stepX, fy = startY + lo * stepY;
+    long long fx = w.startX + lo * stepX, fy = w.startY + lo * stepY;
     std::uint8_t* out = dst - x0;
     if (stepX == 0) {  // down or up a column
         const std::uint8_t* column = data + (fx >> 16);

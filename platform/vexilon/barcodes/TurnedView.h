@@ -22,6 +22,8 @@ struct TurnedView {
     // The page turned a quarter counter-clockwise (as GreyImage::AssignQuarterTurn).
     static TurnedView QuarterTurned(int sourceWidth, int sourceHeight);
 
+    // The columns [first, last) of row y that show the page (first == last when none).
+    void PageColumns(int y, int& first, int& last) const;
     // Pixels [x0, x1) of row y of the view of `source` (a page of the view's source size).
     void SampleRow(const GreyView& source, int y, int x0, int x1, std::uint8_t* dst) const;
     // Columns [x0, x1) and rows [y0, y1) of the view into `into` (its memory reused).
@@ -29,6 +31,14 @@ struct TurnedView {
     void SampleWindow(const GreyView& source, int x0, int y0, int x1, int y1, GreyImage& into) const;
     // The map to the page of a window whose top left corner is (x0, y0) of the view.
     ViewToPage WindowToSource(int x0, int y0) const;
+};
+
+// Some of the rows of a turned view the 1-D readers read, one after another: lines
+// firstLine .. firstLine + lines - 1 of those rows, cut to columns [x0, x1) of the view.
+struct LineBand {
+    int firstLine = 0, lines = 0;
+    int x0 = 0, x1 = 0;
+    GreyImage image;
 };
 
 }  // namespace sv::vx

@@ -4,6 +4,7 @@
 #include "platform/vexilon/barcodes/Pdf417Candidates.h"
 #include "platform/vexilon/barcodes/DataMatrixCandidates.h"
 #include "platform/vexilon/barcodes/TurnedView.h"
+#include "platform/vexilon/VxError.h"
 
 #include <ZXing/ReadBarcode.h>
 
@@ -141,12 +142,26 @@ struct LibraryRows {
 // sampled rows): a guard against a page of text that looks like bars row after row.
 constexpr int kMaxSightsPerView = 4 * kMaxSymbolsPerView;
 
+// A first sight of a symbol: the library's reading of one sampled row, and where it lies
+// in the turned view (its columns, its row).
+struct Sight {
+    ZXing::Result result;
+    ViewBox at;
+};
+
 // The same symbol seen on two rows: same format and text, overlapping columns.
-bool SameSight(const ZXing::Result& a, const ZXing::Result& b, const ZXing::ImageView& view) {
-    if (a.format() != b.format() || a.text() != b.text()) return false;
-    const ViewBox x = BoxOf(CornersOf(a), view), y = BoxOf(CornersOf(b), view);
-    return x.x0 <= y.x1 && y.x0 <= x.x1;
+bool SameSight(const Sight& a, const Sight& b) {
+    return a.result.format() == b.result.format() && a.result.text() == b.result.text() && a.at.x0 <= b.at.x1 &&
+           b.at.x0 <= a.at.x1;
 }
+
+// Sampled lines of one band.
+constexpr int kLinesPerBand = 32;
+// White columns kept beside the page in a band: a symbol at the page's edge keeps a quiet zone.
+constexpr int kBandMargin = 16;
+
+// Rows between the row a symbol was read on and its middle past which it is measured again.
+constexpr double kRemeasureRows = 8;
 
 // The outline of a symbol confirmed at `corners` of a turned view, measured in a window of
 // the view around it that grows until the symbol's bars end inside it; `window` receives
@@ -163,6 +178,15 @@ ZxFound DescribeInWindow(const ZXing::Result& r, const Outline& corners, const T
         for (int i = 0; i < 4; ++i) shifted.x[i] -= x0, shifted.y[i] -= y0;
         ZxFound f = Describe(r, shifted, ToImageView(window.View()), tv.WindowToSource(x0, y0), Outline(), inWindow,
                              onPage);
+        // A row near a symbol's end measures its slant poorly: measured again from its middle.
+        const double middle = (inWindow.y[0] + inWindow.y[1] + inWindow.y[2] + inWindow.y[3]) / 4;
+        if (std::abs(middle - (shifted.y[0] + shifted.y[2]) / 2) > kRemeasureRows) {
+            const int y = static_cast<int>(middle);
+            const Outline across = Outline::Of({static_cast<int>((inWindow.x[0] + inWindow.x[3]) / 2), y,
+                                                static_cast<int>((inWindow.x[1] + inWindow.x[2]) / 2), y});
+            f = Describe(r, across, ToImageView(window.View()), tv.WindowToSource(x0, y0), Outline(), inWindow,
+                         onPage);
+        }
         const ViewBox b = inWindow.Bounds();
         const bool cutX = (b.x0 <= 0 && x0 > 0) || (b.x1 >= window.width - 1 && x1 < tv.width);
         const bool cutY = (b.y0 <= 0 && y0 > 0) || (b.y1 >= window.height - 1 && y1 < tv.height);
@@ -186,27 +210,69 @@ void ReadTurnedLinear(const TurnedView& tv, const std::function<GreyView()>& pag
                       const std::function<void(const Outline&)>& blankPage, const ZXing::DecodeHints& hints,
                       ReadingContext& context, std::vector<ZxFound>& out) {
     ReadingContext::Scratch& scratch = context.scratch();
-    GreyImage& lines = scratch.lines;
+    std::vector<LineBand>& bands = scratch.lineBands;
     const LibraryRows rows(tv.height);
+    const int bandCount = (rows.count + kLinesPerBand - 1) / kLinesPerBand;
+    if (static_cast<int>(bands.size()) < bandCount) bands.resize(static_cast<std::size_t>(bandCount));
+    // Each band's columns: those where its lines show the page, with a margin.
+    long long pixels = 0;
+    for (int b = 0; b < bandCount; ++b) {
+        LineBand& band = bands[static_cast<std::size_t>(b)];
+        band.firstLine = b * kLinesPerBand;
+        band.lines = std::min(kLinesPerBand, rows.count - band.firstLine);
+        int x0 = tv.width, x1 = 0;
+        for (int i = 0; i < band.lines; ++i) {
+            int first = 0, last = 0;
+            tv.PageColumns(rows.first + (band.firstLine + i) * rows.step, first, last);
+            if (first < last) x0 = std::min(x0, first), x1 = std::max(x1, last);
+        }
+        band.x0 = std::max(0, x0 - kBandMargin);
+        band.x1 = std::max(band.x0 + 1, std::min(tv.width, x1 + kBandMargin));
+        pixels += static_cast<long long>(band.x1 - band.x0) * band.lines;
+    }
+    if (pixels > kMaxReaderPixels)
+        RaiseVxError("Barcode reading: the sampled rows of the turned page (" + std::to_string(pixels) +
+                     " pixels) are too large to read");
     auto sampleLines = [&] {
-        lines.pixels.resize(ReaderImagePixels(tv.width, rows.count, "the sampled rows of the turned page"));
-        lines.width = tv.width;
-        lines.height = rows.count;
         const GreyView p = page();
-        for (int i = 0; i < rows.count; ++i) tv.SampleRow(p, rows.first + i * rows.step, 0, tv.width, lines.Row(i));
+        for (int b = 0; b < bandCount; ++b) {
+            LineBand& band = bands[static_cast<std::size_t>(b)];
+            band.image.pixels.resize(static_cast<std::size_t>(band.x1 - band.x0) * band.lines);
+            band.image.width = band.x1 - band.x0;
+            band.image.height = band.lines;
+            for (int i = 0; i < band.lines; ++i)
+                tv.SampleRow(p, rows.first + (band.firstLine + i) * rows.step, band.x0, band.x1, band.image.Row(i));
+        }
     };
     sampleLines();
     ZXing::DecodeHints sightHints = hints;
     sightHints.setMinLineCount(1);
-    std::vector<ZXing::Result> unconfirmed;
+    // The next sight in the bands, from the middle band out as the library reads a view.
+    auto nextSight = [&](Sight& sight, LineBand*& in) {
+        for (int k = 0; k < bandCount; ++k) {
+            const int b = bandCount / 2 + (k % 2 ? -(k + 1) / 2 : k / 2);
+            if (b < 0 || b >= bandCount) continue;
+            LineBand& band = bands[static_cast<std::size_t>(b)];
+            const ZXing::ImageView iv = ToImageView(band.image.View());
+            ZXing::Result r = ZXing::ReadBarcode(iv, sightHints);
+            if (!r.isValid()) continue;
+            const ViewBox box = BoxOf(CornersOf(r), iv);
+            const int row = rows.first + (band.firstLine + box.y0) * rows.step;
+            sight = {std::move(r), {box.x0 + band.x0, row, box.x1 + band.x0, row}};
+            in = &band;
+            return true;
+        }
+        return false;
+    };
+    std::vector<Sight> unconfirmed;
     int found = 0;
     for (int n = 0; n < kMaxSightsPerView && found < kMaxSymbolsPerView; ++n) {
         context.CheckStop();
-        const ZXing::ImageView lv = ToImageView(lines.View());
-        const ZXing::Result sight = ZXing::ReadBarcode(lv, sightHints);
-        if (!sight.isValid()) return;
-        const ViewBox seen = BoxOf(CornersOf(sight), lv);
-        const int row = rows.first + seen.y0 * rows.step;
+        Sight sight;
+        LineBand* band = nullptr;
+        if (!nextSight(sight, band)) return;
+        const ViewBox& seen = sight.at;
+        const int row = seen.y0;
         // The rows next to the sight, as the library checks them.
         const int c0 = std::max(0, row - 2), c1 = std::min(tv.height, row + 3);
         tv.SampleWindow(page(), 0, c0, tv.width, c1, scratch.checkRows);
@@ -217,19 +283,19 @@ void ReadTurnedLinear(const TurnedView& tv, const std::function<GreyView()>& pag
             for (double& y : corners.y) y += c0;
         } else {
             const auto again = std::find_if(unconfirmed.begin(), unconfirmed.end(),
-                                            [&](const ZXing::Result& u) { return SameSight(u, sight, lv); });
+                                            [&](const Sight& u) { return SameSight(u, sight); });
             if (again == unconfirmed.end()) {
                 // Not a symbol (yet): the library is kept from seeing it on this row again.
-                unconfirmed.push_back(sight);
-                for (int x = seen.x0; x <= seen.x1; ++x) lines.Row(seen.y0)[x] = 255;
+                std::uint8_t* line = band->image.Row((row - rows.first) / rows.step - band->firstLine);
+                for (int x = seen.x0; x <= seen.x1; ++x) line[x - band->x0] = 255;
+                unconfirmed.push_back(std::move(sight));
                 continue;
             }
             // Seen on two rows: the rows between them are the symbol's.
-            const ViewBox first = BoxOf(CornersOf(*again), lv);
-            const int firstRow = rows.first + first.y0 * rows.step;
-            r = sight;
-            corners = Outline::Of({std::min(first.x0, seen.x0), std::min(firstRow, row), std::max(first.x1, seen.x1),
-                                   std::max(firstRow, row)});
+            const ViewBox& first = again->at;
+            r = sight.result;
+            corners = Outline::Of({std::min(first.x0, seen.x0), std::min(first.y0, row), std::max(first.x1, seen.x1),
+                                   std::max(first.y0, row)});
             unconfirmed.erase(again);
         }
         int wx = 0, wy = 0;
