@@ -55,7 +55,7 @@ void ReplaceAll(std::string& text, const std::string& find, const std::string& w
     }
 }
 
-std::string GoldenFolder() { return std::filesystem::path(__FILE__).parent_path().string() + "/golden"; }
+std::string GoldenFolder() { return SV_REPORTS_GOLDEN; }
 
 }  // namespace
 
