@@ -3,17 +3,20 @@
 // only walks the tree.
 #pragma once
 
+#include "platform/automation/TypeInfo.h"
 #include "platform/automation/Variant.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sv::vbs {
 
 using automation::Variant;
 struct ProcDef;
+struct ClassDef;
 struct Builtin;
 
 enum class ExprKind : std::uint8_t { Literal, Name, Member, Call, Unary, Binary, Paren, New };
@@ -43,7 +46,9 @@ struct LiteralExpr : Expr {
 
 // What a name stands for, decided when the code is added; Dynamic names are looked up when
 // they run (globals added later, implicit variables, undefined names).
-enum class Bind : std::uint8_t { Dynamic, Local, Global, Builtin, ObjectMember };
+// Member: a field, method or property of the class whose procedure holds the name; Me: the
+// object that procedure runs for.
+enum class Bind : std::uint8_t { Dynamic, Local, Global, Builtin, ObjectMember, Member, Me };
 
 struct NameExpr : Expr {
     NameExpr() : Expr(ExprKind::Name) {}
@@ -53,6 +58,7 @@ struct NameExpr : Expr {
     mutable int index = -1;             // local or global slot, or member object
     const Builtin* builtin = nullptr;
     const ProcDef* selfProc = nullptr;  // the function whose result variable this is (calls recurse)
+    const ClassDef* memberOf = nullptr;  // Bind::Member: the class, `index` its member
     bool explicitOnly = false;      // Dynamic under Option Explicit: undefined raises 500
     int implicitLocal = -1;         // Dynamic inside a procedure: slot used when nothing global matches
 };
@@ -89,7 +95,7 @@ struct ParenExpr : Expr {
     ExprPtr inner;
 };
 
-// New ClassName: always fails (scripts define no classes here).
+// New ClassName: an object of a script's class or of a built-in one (RegExp).
 struct NewExpr : Expr {
     NewExpr() : Expr(ExprKind::New) {}
     std::string className;
@@ -187,7 +193,7 @@ struct WithStmt : Stmt {
     Block body;
 };
 
-enum class ExitWhat : std::uint8_t { Sub, Function, For, Do };
+enum class ExitWhat : std::uint8_t { Sub, Function, Property, For, Do };
 
 struct ExitStmt : Stmt {
     ExitStmt() : Stmt(StmtKind::Exit) {}
@@ -213,13 +219,19 @@ struct Param {
     bool byRef = true;
 };
 
-// A Sub or Function. Local slot 0 holds a function's result; parameters follow, then the
-// procedure's own variables and constants.
+// What a procedure is: a Sub or Function, or one accessor of a class's property.
+enum class ProcKind : std::uint8_t { Sub, Function, PropertyGet, PropertyLet, PropertySet };
+
+// A Sub, Function or Property. Local slot 0 holds a function's result; parameters follow,
+// then the procedure's own variables and constants.
 struct ProcDef {
     std::string name;
     std::string lower;
-    bool isFunction = false;
+    bool isFunction = false;  // gives a value: a Function or a Property Get
     bool isPrivate = false;
+    ProcKind kind = ProcKind::Sub;
+    bool isDefault = false;     // the class's default member
+    const ClassDef* owner = nullptr;  // the class of a method or property
     std::vector<Param> params;
     Block body;
     std::vector<std::string> localNames;  // by slot
@@ -227,6 +239,45 @@ struct ProcDef {
     std::vector<std::pair<int, Variant>> constInits;  // constants set when a call starts
     std::vector<NameExpr*> uses;  // every name in the body, for resolution
     int line = 0;
+};
+
+// A field of a class, with its upper bounds when it is an array.
+struct FieldDecl {
+    std::string name;
+    bool isPublic = true;
+    bool isArray = false;
+    std::vector<std::int32_t> bounds;
+};
+
+// One name of a class's members: a field or the procedures of that name.
+struct ClassMember {
+    std::string name;
+    bool isPublic = true;
+    int field = -1;
+    const ProcDef* method = nullptr;  // Sub or Function
+    const ProcDef* get = nullptr;
+    const ProcDef* let = nullptr;
+    const ProcDef* set = nullptr;
+};
+
+// A Class ... End Class. Objects of it keep it alive (they may outlive the code that made
+// them); `typeInfo` is what the class's objects show to hosts (TypeName, members).
+struct ClassDef {
+    std::string name;
+    std::string lower;
+    int line = 0;
+    std::vector<FieldDecl> fields;
+    std::vector<std::unique_ptr<ProcDef>> procs;
+    std::vector<ClassMember> members;
+    std::unordered_map<std::string, int> memberIndex;  // lower-case name to members
+    int defaultMember = -1;
+    const ProcDef* initialize = nullptr;
+    const ProcDef* terminate = nullptr;
+    automation::TypeInfo typeInfo;
+    const ClassMember* Find(const std::string& lowerName) const {
+        auto it = memberIndex.find(lowerName);
+        return it == memberIndex.end() ? nullptr : &members[static_cast<std::size_t>(it->second)];
+    }
 };
 
 // A script-level Dim or Const of one piece of code.
@@ -241,6 +292,7 @@ struct GlobalDecl {
 // One piece of code added to an engine: its procedures and its script-level statements.
 struct Program {
     std::vector<std::unique_ptr<ProcDef>> procs;
+    std::vector<std::shared_ptr<ClassDef>> classes;
     Block body;
     std::vector<GlobalDecl> globals;
     std::vector<NameExpr*> uses;  // names in script-level statements

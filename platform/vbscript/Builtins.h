@@ -30,6 +30,8 @@ inline constexpr int kMaxArrayNesting = 1000;
 void CheckAllocation(std::uint64_t count, std::uint64_t unitBytes);
 // `levels` counts the arrays the value is about to be stored in.
 void CheckArrayNesting(const Variant& value, int levels = 0);
+// The bounds 0..upper of each dimension of a new array; error 7 for absurd sizes.
+std::vector<automation::ArrayBound> CheckedBounds(std::vector<std::int32_t> uppers);
 
 // The built-in of that lower-case name, or null.
 const Builtin* FindBuiltin(std::string_view lowerName);

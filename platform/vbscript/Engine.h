@@ -12,6 +12,7 @@
 #include "platform/vbscript/Builtins.h"
 #include "platform/vbscript/ErrObject.h"
 #include "platform/vbscript/ScriptError.h"
+#include "platform/vbscript/ScriptObject.h"
 
 #include <deque>
 #include <functional>
@@ -62,6 +63,15 @@ public:
     // Drops code, variables and named objects.
     void Reset();
 
+    // A member of a script class's object called by name (a host or another script
+    // object): public members only; an empty name is the default member.
+    Variant InvokeMember(ScriptObject& object, std::string_view name, automation::InvokeKind kind,
+                         std::vector<Variant>& args);
+    // Runs the object's Class_Terminate; its errors go no further.
+    void Terminate(ScriptObject& object) noexcept;
+    // True while a script runs (AddCode, Run, or a host's call of a script object).
+    bool Running() const { return stackFloor_ != nullptr; }
+
     ErrObject& Err() { return *err_; }
     DispatchPtr ErrValue() const { return err_; }
     void SetMsgBoxHandler(MsgBoxHandler handler) { msgBox_ = std::move(handler); }
@@ -85,6 +95,7 @@ private:
     };
     struct Frame {
         const ProcDef* proc = nullptr;
+        ScriptObject* self = nullptr;  // the object a class's procedure runs for
         bool optionExplicit = false;
         bool resumeNext = false;
         std::vector<Variant> own;
@@ -127,6 +138,7 @@ private:
     void Declare(Program& program);
     void Resolve(Program& program);
     void ResolveName(NameExpr& n, ProcDef* proc, bool optionExplicit);
+    void ResolveProc(ProcDef& proc, bool optionExplicit);
     int FindGlobal(const std::string& lower) const;
     int AddGlobal(const std::string& name, GlobalKind kind);
 
@@ -174,8 +186,16 @@ private:
     Variant InvokeWithRefs(automation::DispatchObject& obj, const std::string& name,
                            automation::InvokeKind kind, const std::vector<ExprPtr>& argExprs, Frame& f);
     Variant CallBuiltin(const Builtin& b, const std::vector<ExprPtr>& args, Frame& f, const std::string& name);
-    Variant CallProc(const ProcDef& p, const std::vector<ExprPtr>& args, Frame& f);
-    Variant CallProcRefs(const ProcDef& p, std::vector<Variant*>& args);
+    Variant CallProc(const ProcDef& p, const std::vector<ExprPtr>& args, Frame& f, ScriptObject* self = nullptr);
+    Variant CallProcRefs(const ProcDef& p, std::vector<Variant*>& args, ScriptObject* self = nullptr);
+
+    // Classes (EngineClass.cpp). Names bound to Bind::Member are members of the class of
+    // the running procedure, reached through the frame's object.
+    const ClassMember& MemberOf(const NameExpr& n) const;
+    Variant MemberValue(const NameExpr& n, const std::vector<ExprPtr>& args, Frame& f);
+    void AssignMember(const NameExpr& n, Variant value, bool isSet, Frame& f);
+    Variant* MemberField(const NameExpr& n, Frame& f);
+    Variant MeValue(const Frame& f) const;
     // Where a name is stored, or null when it is no variable (a procedure, a built-in).
     Variant* VarRef(const NameExpr& n, Frame& f);
     Variant* VarRefForWrite(const NameExpr& n, Frame& f);
@@ -186,6 +206,8 @@ private:
     std::unordered_map<std::string, int> globalIndex_;
     std::vector<std::pair<std::string, DispatchPtr>> memberObjects_;  // added with their members
     std::vector<std::unique_ptr<Program>> programs_;
+    std::unordered_map<std::string, std::shared_ptr<const ClassDef>> classes_;  // by lower-case name
+    std::shared_ptr<EngineLink> link_;
     std::vector<const ProcDef*> procOrder_;
     std::shared_ptr<ErrObject> err_;
     MsgBoxHandler msgBox_;

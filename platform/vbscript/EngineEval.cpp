@@ -2,9 +2,6 @@
 // elements and VBScript's operators on Variants.
 #include "platform/vbscript/Engine.h"
 
-#include "platform/vbscript/Lexer.h"
-#include "platform/vbscript/RegExp.h"
-
 #include <cstdint>
 #include <pthread.h>
 #include <optional>
@@ -65,11 +62,6 @@ Variant Engine::Eval(const Expr& e, Frame& f) {
     ThrowRuntimeError(err::kInternal);
 }
 
-Variant Engine::NewObject(const NewExpr& n) {
-    if (ToLower(n.className) == "regexp") return Variant(std::make_shared<RegExpObject>());
-    ThrowRuntimeError(err::kClassNotDefined, n.className);
-}
-
 Variant Engine::EvalName(const NameExpr& n, Frame& f) {
     switch (n.bind) {
         case Bind::Local: return *f.slots[n.index];
@@ -84,6 +76,8 @@ Variant Engine::EvalName(const NameExpr& n, Frame& f) {
             std::vector<Variant> none;
             return obj->Invoke(n.name, InvokeKind::PropertyGet, none);
         }
+        case Bind::Member: return MemberValue(n, kNoArgs, f);
+        case Bind::Me: return MeValue(f);
         case Bind::Dynamic: BindDynamic(n, f); return EvalName(n, f);
     }
     ThrowRuntimeError(err::kInternal);
@@ -96,6 +90,7 @@ Variant* Engine::VarRef(const NameExpr& n, Frame& f) {
             Global& g = globals_[n.index];
             return g.kind == GlobalKind::Variable ? &g.value : nullptr;
         }
+        case Bind::Member: return MemberField(n, f);
         case Bind::Dynamic: BindDynamic(n, f); return VarRef(n, f);
         default: return nullptr;
     }
@@ -143,7 +138,7 @@ Variant Engine::EvalCall(const CallExpr& c, Frame& f) {
         if (n.bind == Bind::Dynamic) BindDynamic(n, f);
         switch (n.bind) {
             case Bind::Local: {
-                if (n.selfProc) return CallProc(*n.selfProc, c.args, f);
+                if (n.selfProc) return CallProc(*n.selfProc, c.args, f, f.self);
                 std::vector<Variant> args = EvalArgs(c.args, f);
                 return IndexValue(*f.slots[n.index], args, n.name);
             }
@@ -158,6 +153,8 @@ Variant Engine::EvalCall(const CallExpr& c, Frame& f) {
                 DispatchPtr obj = memberObjects_[n.index].second;
                 return InvokeWithRefs(*obj, n.name, InvokeKind::Method, c.args, f);
             }
+            case Bind::Member: return MemberValue(n, c.args, f);
+            case Bind::Me:
             case Bind::Dynamic: break;
         }
     }
@@ -233,7 +230,7 @@ Variant Engine::CallBuiltin(const Builtin& b, const std::vector<ExprPtr>& argExp
     return b.fn(*this, args);
 }
 
-Variant Engine::CallProc(const ProcDef& p, const std::vector<ExprPtr>& argExprs, Frame& f) {
+Variant Engine::CallProc(const ProcDef& p, const std::vector<ExprPtr>& argExprs, Frame& f, ScriptObject* self) {
     if (argExprs.size() != p.params.size()) ThrowRuntimeError(err::kWrongArgCount, p.name);
     std::vector<Variant> temps(argExprs.size());
     std::vector<Variant*> refs(argExprs.size(), nullptr);
@@ -246,14 +243,17 @@ Variant Engine::CallProc(const ProcDef& p, const std::vector<ExprPtr>& argExprs,
             refs[i] = &temps[i];
         }
     }
-    return CallProcRefs(p, refs);
+    return CallProcRefs(p, refs, self);
 }
 
-Variant Engine::CallProcRefs(const ProcDef& p, std::vector<Variant*>& args) {
+Variant Engine::CallProcRefs(const ProcDef& p, std::vector<Variant*>& args, ScriptObject* self) {
     CheckStack();
     CheckStop();
+    // The object stays while its procedure runs, even if the script lets it go meanwhile.
+    const DispatchPtr keep = self ? self->weak_from_this().lock() : nullptr;
     Frame f;
     f.proc = &p;
+    f.self = self;
     const std::size_t n = p.localNames.size();
     f.own.resize(n);
     f.slots.resize(n);
@@ -329,6 +329,7 @@ bool Engine::IsVariable(const Expr& e) const {
     if (x->kind == ExprKind::Call) x = static_cast<const CallExpr&>(e).target.get();  // an array element
     if (x->kind != ExprKind::Name) return false;
     const auto& n = static_cast<const NameExpr&>(*x);
+    if (n.bind == Bind::Member) return n.memberOf->members[static_cast<std::size_t>(n.index)].field >= 0;
     return n.bind == Bind::Local || (n.bind == Bind::Global && globals_[n.index].kind == GlobalKind::Variable);
 }
 

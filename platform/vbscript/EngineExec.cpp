@@ -86,7 +86,7 @@ Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
                 if (c.target->kind == ExprKind::Name && c.args.empty()) {
                     const auto& n = static_cast<const NameExpr&>(*c.target);
                     if (n.bind == Bind::Dynamic) BindDynamic(n, f);
-                    bool isVar = (n.bind == Bind::Local && !n.selfProc) ||
+                    bool isVar = (n.bind == Bind::Local && !n.selfProc) || IsVariable(n) ||
                                  (n.bind == Bind::Global && globals_[n.index].kind != GlobalKind::Procedure &&
                                   globals_[n.index].kind != GlobalKind::Object);
                     if (isVar) ThrowRuntimeError(err::kTypeMismatch, n.name);
@@ -152,6 +152,10 @@ void Engine::Assign(const AssignStmt& s, Frame& f) {
     if (t.kind == ExprKind::Name) {
         const auto& n = static_cast<const NameExpr&>(t);
         if (n.bind == Bind::Dynamic) BindDynamic(n, f);
+        if (n.bind == Bind::Member) {
+            AssignMember(n, std::move(value), s.isSet, f);
+            return;
+        }
         if (n.bind == Bind::ObjectMember) {  // a property of an object added with its members
             std::vector<Variant> args{std::move(value)};
             memberObjects_[n.index].second->Invoke(n.name, put, args);
@@ -243,8 +247,6 @@ Variant* Engine::ElementContainer(const CallExpr& c, Frame& f, Variant& holder, 
     return ref;
 }
 
-namespace {
-
 // Bounds 0..upper of each dimension; absurd sizes fail before the array is made.
 std::vector<ArrayBound> CheckedBounds(std::vector<std::int32_t> uppers) {
     std::vector<ArrayBound> bounds;
@@ -258,8 +260,6 @@ std::vector<ArrayBound> CheckedBounds(std::vector<std::int32_t> uppers) {
     CheckAllocation(count, sizeof(Variant));
     return bounds;
 }
-
-}  // namespace
 
 void Engine::ExecDim(const DimStmt& s, Frame& f) {
     for (const DimItem& item : s.items) {

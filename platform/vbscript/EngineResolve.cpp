@@ -8,11 +8,15 @@
 
 namespace sv::vbs {
 
-Engine::Engine() : err_(std::make_shared<ErrObject>()) {}
+Engine::Engine() : link_(std::make_shared<EngineLink>(EngineLink{this})), err_(std::make_shared<ErrObject>()) {}
 
-Engine::~Engine() = default;
+// Objects of the scripts' classes that outlive the engine's code run no Class_Terminate.
+Engine::~Engine() { link_->engine = nullptr; }
 
 void Engine::Reset() {
+    link_->engine = nullptr;
+    link_ = std::make_shared<EngineLink>(EngineLink{this});
+    classes_.clear();
     globals_.clear();
     globalIndex_.clear();
     memberObjects_.clear();
@@ -63,6 +67,12 @@ void Engine::Declare(Program& program) {
             globals_[index].value = d.value;
         }
     }
+    for (const auto& cls : program.classes) {
+        int index = FindGlobal(cls->lower);
+        if (index >= 0 && globals_[index].kind == GlobalKind::Object)
+            ThrowCompileError(err::kNameRedefined, cls->line, 0, SourceLine(program.source, cls->line));
+        classes_[cls->lower] = cls;
+    }
     for (const auto& proc : program.procs) {
         int index = FindGlobal(proc->lower);
         if (index >= 0 && globals_[index].kind == GlobalKind::Object)
@@ -77,31 +87,46 @@ void Engine::Declare(Program& program) {
 }
 
 void Engine::Resolve(Program& program) {
-    for (const auto& proc : program.procs) {
-        std::unordered_map<std::string, int> locals;
-        for (std::size_t i = 0; i < proc->localNames.size(); ++i)
-            if (!proc->localNames[i].empty()) locals[ToLower(proc->localNames[i])] = static_cast<int>(i);
-        std::unordered_map<std::string, int> implicit;
-        for (NameExpr* n : proc->uses) {
-            auto it = locals.find(n->lower);
-            if (it != locals.end()) {
-                n->bind = Bind::Local;
-                n->index = it->second;
-                if (it->second == 0 && proc->isFunction) n->selfProc = proc.get();
+    for (const auto& proc : program.procs) ResolveProc(*proc, program.optionExplicit);
+    for (const auto& cls : program.classes)
+        for (const auto& proc : cls->procs) ResolveProc(*proc, program.optionExplicit);
+    for (NameExpr* n : program.uses) ResolveName(*n, nullptr, program.optionExplicit);
+}
+
+// A procedure's names: its locals, then (in a class) the class's members, then script-level
+// names and built-ins; what is none of them becomes an implicit local without Option Explicit.
+void Engine::ResolveProc(ProcDef& proc, bool optionExplicit) {
+    std::unordered_map<std::string, int> locals;
+    for (std::size_t i = 0; i < proc.localNames.size(); ++i)
+        if (!proc.localNames[i].empty()) locals[ToLower(proc.localNames[i])] = static_cast<int>(i);
+    std::unordered_map<std::string, int> implicit;
+    for (NameExpr* n : proc.uses) {
+        auto it = locals.find(n->lower);
+        if (it != locals.end()) {
+            n->bind = Bind::Local;
+            n->index = it->second;
+            if (it->second == 0 && proc.isFunction) n->selfProc = &proc;
+            continue;
+        }
+        if (proc.owner) {
+            auto m = proc.owner->memberIndex.find(n->lower);
+            if (m != proc.owner->memberIndex.end()) {
+                n->bind = Bind::Member;
+                n->index = m->second;
+                n->memberOf = proc.owner;
                 continue;
             }
-            ResolveName(*n, proc.get(), program.optionExplicit);
-            if (n->bind == Bind::Dynamic && !program.optionExplicit) {
-                auto [slot, added] = implicit.try_emplace(n->lower, static_cast<int>(proc->localNames.size()));
-                if (added) {
-                    proc->localNames.push_back(n->name);
-                    proc->localIsConst.push_back(false);
-                }
-                n->implicitLocal = slot->second;
+        }
+        ResolveName(*n, &proc, optionExplicit);
+        if (n->bind == Bind::Dynamic && !optionExplicit) {
+            auto [slot, added] = implicit.try_emplace(n->lower, static_cast<int>(proc.localNames.size()));
+            if (added) {
+                proc.localNames.push_back(n->name);
+                proc.localIsConst.push_back(false);
             }
+            n->implicitLocal = slot->second;
         }
     }
-    for (NameExpr* n : program.uses) ResolveName(*n, nullptr, program.optionExplicit);
 }
 
 void Engine::ResolveName(NameExpr& n, ProcDef*, bool optionExplicit) {

@@ -5,6 +5,7 @@
 // for the engine to resolve; ParserExpr.cpp parses the expressions.
 #include "platform/vbscript/Parser.h"
 
+#include "platform/automation/Dispatch.h"
 #include "platform/vbscript/ScriptError.h"
 
 #include <utility>
@@ -95,7 +96,13 @@ void Parser::ExpectEndOfStatement() {
 // ---- declarations
 
 bool Parser::IsDeclared(const std::string& lower) const {
-    if (scope_.proc) return scope_.locals.count(lower) > 0;
+    if (scope_.proc) {
+        if (scope_.locals.count(lower) > 0) return true;
+        if (class_)
+            for (const FieldDecl& fd : class_->fields)
+                if (ToLower(fd.name) == lower) return true;
+        return false;
+    }
     return globalNames_.count(lower) > 0;
 }
 
@@ -156,7 +163,9 @@ void Parser::ParseTopLevel() {
             Next();
             program_->optionExplicit = true;
         } else if (t.isKw(Kw::Class)) {
-            Fail(kSyntax);
+            ParseClass();
+        } else if (t.isKw(Kw::Property) && (Peek(1).isKw(Kw::Get) || Peek(1).isKw(Kw::Let) || Peek(1).isKw(Kw::Set))) {
+            Fail(1048);  // Must be defined inside a Class
         } else if (AtBlockEnd()) {
             if (t.isKw(Kw::Next)) Fail(kUnexpectedNext);
             if (t.isKw(Kw::Loop)) Fail(1038);
@@ -168,9 +177,18 @@ void Parser::ParseTopLevel() {
     }
 }
 
-void Parser::ParseProcedure(bool isPrivate) {
+void Parser::ParseProcedure(bool isPrivate, bool isDefault) {
     const Token& kwTok = Next();
-    bool isFunction = kwTok.isKw(Kw::Function);
+    ProcKind kind = kwTok.isKw(Kw::Function) ? ProcKind::Function : ProcKind::Sub;
+    if (kwTok.isKw(Kw::Property)) {
+        if (!class_) Fail(1048, kwTok);  // Must be defined inside a Class
+        if (AcceptKw(Kw::Get)) kind = ProcKind::PropertyGet;
+        else if (AcceptKw(Kw::Let)) kind = ProcKind::PropertyLet;
+        else if (AcceptKw(Kw::Set)) kind = ProcKind::PropertySet;
+        else Fail(1049);  // Expected Let or Set or Get in property declaration
+    }
+    const bool isProperty = kwTok.isKw(Kw::Property);
+    const bool isFunction = kind == ProcKind::Function || kind == ProcKind::PropertyGet;
     const Token& nameTok = Peek();
     std::string name = ExpectName();
     auto proc = std::make_unique<ProcDef>();
@@ -178,9 +196,14 @@ void Parser::ParseProcedure(bool isPrivate) {
     proc->lower = ToLower(name);
     proc->isFunction = isFunction;
     proc->isPrivate = isPrivate;
+    proc->kind = kind;
+    proc->isDefault = isDefault;
+    proc->owner = class_;
     proc->line = kwTok.line;
-    if (globalNames_.count(proc->lower)) Fail(kNameRedefined, nameTok);
-    globalNames_[proc->lower] = true;
+    if (!class_) {
+        if (globalNames_.count(proc->lower)) Fail(kNameRedefined, nameTok);
+        globalNames_[proc->lower] = true;
+    }
 
     Scope saved = std::move(scope_);
     scope_ = Scope{};
@@ -204,16 +227,157 @@ void Parser::ParseProcedure(bool isPrivate) {
             ExpectOp(")", kExpectedRParen);
         }
     }
+    if ((kind == ProcKind::PropertyLet || kind == ProcKind::PropertySet) && proc->params.empty())
+        Fail(1054, nameTok);  // Property set or let must have at least one argument
     ExpectEndOfStatement();
     std::vector<Loop> savedLoops = std::move(loops_);
     loops_.clear();
     const int savedWith = std::exchange(withDepth_, 0);
     proc->body = ParseBlock();
-    ExpectEnd(isFunction ? Kw::Function : Kw::Sub, isFunction ? kExpectedFunction : kExpectedSub);
+    if (isProperty) ExpectEnd(Kw::Property, 1050);  // Expected 'Property'
+    else ExpectEnd(isFunction ? Kw::Function : Kw::Sub, isFunction ? kExpectedFunction : kExpectedSub);
     withDepth_ = savedWith;
     loops_ = std::move(savedLoops);
     scope_ = std::move(saved);
-    program_->procs.push_back(std::move(proc));
+    if (class_) class_->procs.push_back(std::move(proc));
+    else program_->procs.push_back(std::move(proc));
+}
+
+// ---- classes
+
+void Parser::ParseClass() {
+    const Token& kwTok = Next();
+    const Token& nameTok = Peek();
+    auto cls = std::make_shared<ClassDef>();
+    cls->name = ExpectName();
+    cls->lower = ToLower(cls->name);
+    cls->line = kwTok.line;
+    if (globalNames_.count(cls->lower)) Fail(kNameRedefined, nameTok);
+    globalNames_[cls->lower] = true;
+    ExpectEndOfStatement();
+    class_ = cls.get();
+    while (true) {
+        SkipSeparators();
+        const Token& t = Peek();
+        if (t.isKw(Kw::End) || t.is(Tok::End)) break;
+        bool isPrivate = false, isDefault = false, modifier = false;
+        if (t.isKw(Kw::Public) || t.isKw(Kw::Private)) {
+            isPrivate = t.isKw(Kw::Private);
+            modifier = true;
+            Next();
+            if (Peek().kind == Tok::Name && Peek().lower == "default") {
+                if (isPrivate) Fail(1057);  // 'Default' specification must also specify 'Public'
+                isDefault = true;
+                Next();
+            }
+        }
+        const Token& what = Peek();
+        if (what.isKw(Kw::Sub) || what.isKw(Kw::Function) || what.isKw(Kw::Property)) {
+            if (isDefault && what.isKw(Kw::Property) && !Peek(1).isKw(Kw::Get))
+                Fail(1056);  // 'Default' specification can only be on Property Get
+            ParseProcedure(isPrivate, isDefault);
+        } else if (isDefault) {
+            Fail(kSyntax);
+        } else if (what.isKw(Kw::Dim) && !modifier) {
+            Next();
+            ParseFields(false);
+        } else if (modifier) {
+            ParseFields(isPrivate);
+        } else {
+            Fail(kExpectedStatement);
+        }
+        ExpectEndOfStatement();
+    }
+    ExpectEnd(Kw::Class, 1047);  // Expected 'Class'
+    class_ = nullptr;
+    FinishClass(*cls);
+    program_->classes.push_back(std::move(cls));
+}
+
+void Parser::ParseFields(bool isPrivate) {
+    do {
+        FieldDecl fd;
+        fd.name = ExpectName();
+        fd.isPublic = !isPrivate;
+        if (AcceptOp("(")) {
+            fd.isArray = true;
+            if (!AcceptOp(")")) {
+                do {
+                    const Token& n = Peek();
+                    if (!n.is(Tok::Integer)) Fail(kExpectedInteger);
+                    Next();
+                    fd.bounds.push_back(static_cast<std::int32_t>(n.number));
+                } while (AcceptOp(","));
+                ExpectOp(")", kExpectedRParen);
+            }
+        }
+        class_->fields.push_back(std::move(fd));
+    } while (AcceptOp(","));
+}
+
+void Parser::FinishClass(ClassDef& c) {
+    auto redefined = [&](int line) { ThrowCompileError(kNameRedefined, line, 0, SourceLine(source_, line)); };
+    auto member = [&](const std::string& name) -> ClassMember& {
+        auto [it, added] = c.memberIndex.try_emplace(ToLower(name), static_cast<int>(c.members.size()));
+        if (added) {
+            c.members.emplace_back();
+            c.members.back().name = name;
+            c.members.back().isPublic = false;
+        }
+        return c.members[static_cast<std::size_t>(it->second)];
+    };
+    for (std::size_t i = 0; i < c.fields.size(); ++i) {
+        if (c.memberIndex.count(ToLower(c.fields[i].name))) redefined(c.line);
+        ClassMember& m = member(c.fields[i].name);
+        m.field = static_cast<int>(i);
+        m.isPublic = c.fields[i].isPublic;
+    }
+    for (const auto& p : c.procs) {
+        ClassMember& m = member(p->name);
+        const ProcDef*& slot = p->kind == ProcKind::PropertyGet   ? m.get
+                               : p->kind == ProcKind::PropertyLet ? m.let
+                               : p->kind == ProcKind::PropertySet ? m.set
+                                                                  : m.method;
+        const bool isProperty = p->kind != ProcKind::Sub && p->kind != ProcKind::Function;
+        if (slot || m.field >= 0 || (isProperty ? m.method != nullptr : (m.get || m.let || m.set))) redefined(p->line);
+        slot = p.get();
+        m.isPublic = m.isPublic || !p->isPrivate;
+        if (p->isDefault) {
+            if (c.defaultMember >= 0) ThrowCompileError(1052, p->line, 0, SourceLine(source_, p->line));
+            c.defaultMember = c.memberIndex[p->lower];
+        }
+        if (p->kind == ProcKind::Sub && (p->lower == "class_initialize" || p->lower == "class_terminate")) {
+            if (!p->params.empty()) ThrowCompileError(1053, p->line, 0, SourceLine(source_, p->line));
+            (p->lower == "class_initialize" ? c.initialize : c.terminate) = p.get();
+        }
+    }
+    // What hosts see of the class's objects: the public members with their kinds.
+    c.typeInfo.name = c.name;
+    for (const ClassMember& m : c.members) {
+        auto add = [&](automation::InvokeKind kind, int params) {
+            automation::MemberInfo info;
+            info.name = m.name;
+            info.kind = kind;
+            info.paramCount = params;
+            info.returnType = automation::vbtype::kVariant;
+            info.handler = [name = m.name, kind](automation::DispatchObject& self, std::vector<Variant>& args) {
+                return self.Invoke(name, kind, args);
+            };
+            c.typeInfo.members.push_back(std::move(info));
+        };
+        using automation::InvokeKind;
+        if (m.field >= 0 && m.isPublic) {
+            add(InvokeKind::PropertyGet, 0);
+            add(InvokeKind::PropertyLet, 1);
+            add(InvokeKind::PropertySet, 1);
+        }
+        auto params = [](const ProcDef* p) { return static_cast<int>(p->params.size()); };
+        if (m.method && !m.method->isPrivate) add(InvokeKind::Method, params(m.method));
+        if (m.get && !m.get->isPrivate) add(InvokeKind::PropertyGet, params(m.get));
+        if (m.let && !m.let->isPrivate) add(InvokeKind::PropertyLet, params(m.let));
+        if (m.set && !m.set->isPrivate) add(InvokeKind::PropertySet, params(m.set));
+    }
+    if (c.defaultMember >= 0) c.typeInfo.defaultMember = c.members[static_cast<std::size_t>(c.defaultMember)].name;
 }
 
 // ---- blocks and statements
@@ -258,6 +422,7 @@ StmtPtr Parser::ParseStatement() {
     if (t.isOp(".") || IsNameToken(t)) return ParseAssignOrCall(false, false);
     if (t.kind != Tok::Name) Fail(kExpectedStatement);
     switch (t.kw) {
+        case Kw::Me: return ParseAssignOrCall(false, false);
         case Kw::Dim: return ParseDim(false);
         case Kw::ReDim: return ParseDim(true);
         case Kw::Const: return ParseConst();
@@ -526,8 +691,12 @@ StmtPtr Parser::ParseExit() {
             if (l == kind) return true;
         return false;
     };
-    if (what.isKw(Kw::Sub) && scope_.proc && !scope_.proc->isFunction) stmt->what = ExitWhat::Sub;
-    else if (what.isKw(Kw::Function) && scope_.proc && scope_.proc->isFunction) stmt->what = ExitWhat::Function;
+    if (what.isKw(Kw::Sub) && scope_.proc && scope_.proc->kind == ProcKind::Sub) stmt->what = ExitWhat::Sub;
+    else if (what.isKw(Kw::Function) && scope_.proc && scope_.proc->kind == ProcKind::Function)
+        stmt->what = ExitWhat::Function;
+    else if (what.isKw(Kw::Property) && scope_.proc && scope_.proc->owner &&
+             scope_.proc->kind != ProcKind::Sub && scope_.proc->kind != ProcKind::Function)
+        stmt->what = ExitWhat::Property;
     else if (what.isKw(Kw::For) && inLoop(Loop::For)) stmt->what = ExitWhat::For;
     else if (what.isKw(Kw::Do) && inLoop(Loop::Do)) stmt->what = ExitWhat::Do;
     else Fail(kInvalidExit, what);

@@ -54,7 +54,11 @@ private:
 
     // Statements.
     void ParseTopLevel();
-    void ParseProcedure(bool isPrivate);
+    void ParseProcedure(bool isPrivate, bool isDefault = false);
+    void ParseClass();
+    void ParseFields(bool isPrivate);
+    // The class's member table and type information, once all of it is parsed.
+    void FinishClass(ClassDef& c);
     Block ParseBlock();
     bool AtBlockEnd() const;
     StmtPtr ParseStatement();
@@ -114,6 +118,7 @@ private:
     Scope scope_;
     std::unordered_map<std::string, bool> globalNames_;
     std::vector<Loop> loops_;
+    ClassDef* class_ = nullptr;  // the class whose members are being parsed
     int singleLineIf_ = 0;
     int withDepth_ = 0;
     int nesting_ = 0;

@@ -244,6 +244,15 @@ ExprPtr Parser::ParsePrimary() {
                 case Kw::Empty: return literal(Variant(), false);
                 case Kw::Null: return literal(Variant::Null(), false);
                 case Kw::Nothing: return literal(Variant::Nothing(), false);
+                case Kw::Me: {
+                    if (!scope_.proc || !scope_.proc->owner) Fail(1037);  // Invalid use of 'Me' keyword
+                    Next();
+                    auto me = At<NameExpr>(t);
+                    me->name = "Me";
+                    me->lower = "me";
+                    me->bind = Bind::Me;
+                    return me;
+                }
                 case Kw::New: {
                     Next();
                     auto n = At<NewExpr>(t);

@@ -1,0 +1,29 @@
+#include "platform/vbscript/ScriptObject.h"
+
+#include "platform/vbscript/Engine.h"
+
+#include "foundation/SvError.h"
+
+namespace sv::vbs {
+
+ScriptObject::ScriptObject(std::shared_ptr<const ClassDef> cls, std::shared_ptr<EngineLink> link)
+    : fields(cls->fields.size()), class_(std::move(cls)), link_(std::move(link)) {}
+
+ScriptObject::~ScriptObject() {
+    if (class_->terminate && link_->engine) link_->engine->Terminate(*this);
+}
+
+automation::Variant ScriptObject::Invoke(std::string_view name, automation::InvokeKind kind,
+                                         std::vector<automation::Variant>& args) {
+    if (!link_->engine) automation::RaiseVbError(err::kObjectRequired);
+    Engine& engine = *link_->engine;
+    if (engine.Running()) return engine.InvokeMember(*this, name, kind, args);
+    // A host's call: the error reaches it as any object's error does.
+    try {
+        return engine.InvokeMember(*this, name, kind, args);
+    } catch (const ScriptError& e) {
+        RaiseError(e.number, e.source, e.description);
+    }
+}
+
+}  // namespace sv::vbs

@@ -1,0 +1,42 @@
+// Objects of the classes scripts define (Class ... End Class): their fields, and calls of
+// their members by name, which the engine that made them runs. An object may outlive its
+// engine's code (a host keeps it): once the engine is reset or gone, its members fail.
+#pragma once
+
+#include "platform/automation/Dispatch.h"
+#include "platform/vbscript/Ast.h"
+
+#include <memory>
+#include <vector>
+
+namespace sv::vbs {
+
+class Engine;
+
+// How an object reaches the engine that runs its class: cleared when that engine's code
+// is dropped.
+struct EngineLink {
+    Engine* engine = nullptr;
+};
+
+class ScriptObject final : public automation::DispatchObject {
+public:
+    ScriptObject(std::shared_ptr<const ClassDef> cls, std::shared_ptr<EngineLink> link);
+    // Runs Class_Terminate while the engine is there; its errors end only Class_Terminate.
+    ~ScriptObject() override;
+    ScriptObject(const ScriptObject&) = delete;
+    ScriptObject& operator=(const ScriptObject&) = delete;
+
+    const automation::TypeInfo& GetTypeInfo() const override { return class_->typeInfo; }
+    automation::Variant Invoke(std::string_view name, automation::InvokeKind kind,
+                               std::vector<automation::Variant>& args) override;
+    const ClassDef& Class() const { return *class_; }
+
+    std::vector<automation::Variant> fields;
+
+private:
+    std::shared_ptr<const ClassDef> class_;
+    std::shared_ptr<EngineLink> link_;
+};
+
+}  // namespace sv::vbs
