@@ -298,6 +298,7 @@ struct Program {
     std::vector<NameExpr*> uses;  // names in script-level statements
     std::string source;
     bool optionExplicit = false;
+    ExprPtr expression;  // the text given to Eval
 };
 
 }  // namespace sv::vbs

@@ -61,6 +61,10 @@ void AddEngineBuiltins(std::vector<Builtin>& out) {
     };
     out.push_back({"CreateObject", 1, 2, refuse, {}});
     out.push_back({"GetObject", 0, 2, refuse, {}});
+    out.push_back({"Eval", 1, 1, nullptr, {}, Scoped::Eval});
+    out.push_back({"Execute", 1, 1, nullptr, {}, Scoped::Execute});
+    out.push_back({"ExecuteGlobal", 1, 1, nullptr, {}, Scoped::ExecuteGlobal});
+    out.push_back({"GetRef", 1, 1, nullptr, {}, Scoped::GetRef});
     out.push_back({"ScriptEngine", 0, 0, [](Engine&, Args&) { return Variant("VBScript"); }, {}});
     out.push_back({"ScriptEngineMajorVersion", 0, 0, [](Engine&, Args&) { return Variant(std::int32_t{5}); }, {}});
     out.push_back({"ScriptEngineMinorVersion", 0, 0, [](Engine&, Args&) { return Variant(std::int32_t{8}); }, {}});

@@ -14,12 +14,16 @@ using automation::Variant;
 class Engine;
 using Args = std::vector<Variant>;
 
+// Built-ins that work in the caller's scope, which the engine runs itself.
+enum class Scoped : std::uint8_t { None, Eval, Execute, ExecuteGlobal, GetRef };
+
 struct Builtin {
     const char* name = "";
     int minArgs = 0;
     int maxArgs = 0;
-    Variant (*fn)(Engine&, Args&) = nullptr;  // null: a constant
+    Variant (*fn)(Engine&, Args&) = nullptr;  // null: a constant (or a scoped built-in)
     Variant constant;
+    Scoped scoped = Scoped::None;
 };
 
 // Limits on what one script operation may build, checked before anything is allocated:

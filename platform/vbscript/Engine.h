@@ -135,6 +135,8 @@ private:
     [[noreturn]] void Interrupt();
 
     // Compilation (EngineResolve.cpp).
+    // Declares, resolves and keeps the code, then runs its script-level statements.
+    void RunProgram(std::unique_ptr<Program> program);
     void Declare(Program& program);
     void Resolve(Program& program);
     void ResolveName(NameExpr& n, ProcDef* proc, bool optionExplicit);
@@ -189,6 +191,16 @@ private:
     Variant CallProc(const ProcDef& p, const std::vector<ExprPtr>& args, Frame& f, ScriptObject* self = nullptr);
     Variant CallProcRefs(const ProcDef& p, std::vector<Variant*>& args, ScriptObject* self = nullptr);
 
+    // Code made while scripts run (EngineDynamic.cpp): Eval, Execute, ExecuteGlobal, GetRef.
+    Variant CallScoped(Scoped what, std::vector<Variant>& args, Frame& f);
+    // Binds the names of Eval's or Execute's code as if written in the caller's procedure.
+    void ResolveInFrame(Program& program, const Frame& f);
+
+public:
+    // Calls a procedure GetRef gave, arguments by reference.
+    Variant CallRef(const ProcDef& p, std::vector<Variant>& args);
+
+private:
     // Classes (EngineClass.cpp). Names bound to Bind::Member are members of the class of
     // the running procedure, reached through the frame's object.
     const ClassMember& MemberOf(const NameExpr& n) const;

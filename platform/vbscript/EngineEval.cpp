@@ -131,6 +131,14 @@ Variant Engine::IndexValue(const Variant& v, std::vector<Variant>& args, const s
     ThrowRuntimeError(err::kTypeMismatch, name);
 }
 
+namespace {
+
+// The object a variable holds, when calling the variable calls the object's default member
+// (its arguments then go by reference, as to any call).
+DispatchPtr DefaultCallee(const Variant& v) { return v.IsObject() ? v.AsObject() : nullptr; }
+
+}  // namespace
+
 Variant Engine::EvalCall(const CallExpr& c, Frame& f) {
     const Expr& t = *c.target;
     if (t.kind == ExprKind::Name) {
@@ -139,12 +147,14 @@ Variant Engine::EvalCall(const CallExpr& c, Frame& f) {
         switch (n.bind) {
             case Bind::Local: {
                 if (n.selfProc) return CallProc(*n.selfProc, c.args, f, f.self);
+                if (DispatchPtr obj = DefaultCallee(*f.slots[n.index])) return InvokeWithRefs(*obj, "", InvokeKind::Method, c.args, f);
                 std::vector<Variant> args = EvalArgs(c.args, f);
                 return IndexValue(*f.slots[n.index], args, n.name);
             }
             case Bind::Global: {
                 Global& g = globals_[n.index];
                 if (g.kind == GlobalKind::Procedure) return CallProc(*g.proc, c.args, f);
+                if (DispatchPtr obj = DefaultCallee(g.value)) return InvokeWithRefs(*obj, "", InvokeKind::Method, c.args, f);
                 std::vector<Variant> args = EvalArgs(c.args, f);
                 return IndexValue(g.value, args, n.name);
             }
@@ -220,13 +230,14 @@ Variant Engine::InvokeWithRefs(DispatchObject& obj, const std::string& name, Inv
 
 Variant Engine::CallBuiltin(const Builtin& b, const std::vector<ExprPtr>& argExprs, Frame& f,
                             const std::string& name) {
-    if (!b.fn) {
+    if (!b.fn && b.scoped == Scoped::None) {
         if (!argExprs.empty()) ThrowRuntimeError(err::kTypeMismatch, name);
         return b.constant;
     }
     int n = static_cast<int>(argExprs.size());
     if (n < b.minArgs || n > b.maxArgs) ThrowRuntimeError(err::kWrongArgCount, name);
     std::vector<Variant> args = EvalArgs(argExprs, f);
+    if (b.scoped != Scoped::None) return CallScoped(b.scoped, args, f);
     return b.fn(*this, args);
 }
 

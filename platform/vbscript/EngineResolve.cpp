@@ -46,11 +46,15 @@ void Engine::AddObject(const std::string& name, const DispatchPtr& object, bool 
 
 void Engine::AddCode(const std::string& code, const StopHook& stop) {
     std::unique_ptr<Program> program = ParseProgram(code, stop);
+    RunGuard guard(*this, stop);
+    RunProgram(std::move(program));
+}
+
+void Engine::RunProgram(std::unique_ptr<Program> program) {
     Declare(*program);
     Resolve(*program);
     Program& p = *program;
     programs_.push_back(std::move(program));
-    RunGuard guard(*this, stop);
     Frame f;
     f.optionExplicit = p.optionExplicit;
     ExecBlock(p.body, f);

@@ -14,8 +14,9 @@ namespace sv::vbs {
 
 using namespace err;
 
-std::unique_ptr<Program> ParseProgram(std::string_view source, const StopHook& stop) {
-    return Parser(source, stop).Run();
+std::unique_ptr<Program> ParseProgram(std::string_view source, const StopHook& stop, bool expression) {
+    Parser parser(source, stop);
+    return expression ? parser.RunExpression() : parser.Run();
 }
 
 Parser::Parser(std::string_view source, const StopHook& stop)
@@ -25,6 +26,15 @@ std::unique_ptr<Program> Parser::Run() {
     program_ = std::make_unique<Program>();
     program_->source = std::string(source_);
     ParseTopLevel();
+    return std::move(program_);
+}
+
+std::unique_ptr<Program> Parser::RunExpression() {
+    program_ = std::make_unique<Program>();
+    program_->source = std::string(source_);
+    program_->expression = ParseExpr();
+    SkipSeparators();
+    if (!Peek().is(Tok::End)) Fail(kExpectedEos);
     return std::move(program_);
 }
 

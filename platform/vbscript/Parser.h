@@ -12,13 +12,16 @@
 
 namespace sv::vbs {
 
-// Error 18 when `stop` asks to stop while the code is compiled.
-std::unique_ptr<Program> ParseProgram(std::string_view source, const StopHook& stop = NeverStop());
+// Error 18 when `stop` asks to stop while the code is compiled. With `expression` the text
+// is one expression (Eval's), kept in Program::expression.
+std::unique_ptr<Program> ParseProgram(std::string_view source, const StopHook& stop = NeverStop(),
+                                      bool expression = false);
 
 class Parser {
 public:
     Parser(std::string_view source, const StopHook& stop);
     std::unique_ptr<Program> Run();
+    std::unique_ptr<Program> RunExpression();
 
 private:
     // Scope of the statements being parsed: script level (proc null) or one procedure.

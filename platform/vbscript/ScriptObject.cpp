@@ -26,4 +26,23 @@ automation::Variant ScriptObject::Invoke(std::string_view name, automation::Invo
     }
 }
 
+const automation::TypeInfo& ProcRef::GetTypeInfo() const {
+    static const automation::TypeInfo info{"Object", "{7C2E41A4-5D3B-4F19-8B6E-2A9D0C4E7F11}", nullptr, {}, {}};
+    return info;
+}
+
+automation::Variant ProcRef::Invoke(std::string_view name, automation::InvokeKind kind,
+                                    std::vector<automation::Variant>& args) {
+    if (!name.empty() || kind == automation::InvokeKind::PropertyLet || kind == automation::InvokeKind::PropertySet)
+        automation::RaiseVbError(err::kNoSuchMember);
+    if (!link_->engine) automation::RaiseVbError(err::kObjectRequired);
+    Engine& engine = *link_->engine;
+    if (engine.Running()) return engine.CallRef(proc_, args);
+    try {
+        return engine.CallRef(proc_, args);
+    } catch (const ScriptError& e) {
+        RaiseError(e.number, e.source, e.description);
+    }
+}
+
 }  // namespace sv::vbs

@@ -39,4 +39,18 @@ private:
     std::shared_ptr<EngineLink> link_;
 };
 
+// What GetRef gives: a script procedure called as the object's default member
+// (`Set f = GetRef("Handler")` then `f(1, 2)`).
+class ProcRef final : public automation::DispatchObject {
+public:
+    ProcRef(const ProcDef& proc, std::shared_ptr<EngineLink> link) : proc_(proc), link_(std::move(link)) {}
+    const automation::TypeInfo& GetTypeInfo() const override;
+    automation::Variant Invoke(std::string_view name, automation::InvokeKind kind,
+                               std::vector<automation::Variant>& args) override;
+
+private:
+    const ProcDef& proc_;
+    std::shared_ptr<EngineLink> link_;
+};
+
 }  // namespace sv::vbs
