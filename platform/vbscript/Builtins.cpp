@@ -138,7 +138,8 @@ void AddConstants(std::vector<Builtin>& out) {
         {"vbLongDate", 1}, {"vbShortDate", 2}, {"vbLongTime", 3}, {"vbShortTime", 4},
         {"vbObjectError", static_cast<std::int32_t>(0x80040000u)}, {"vbBlack", 0}, {"vbRed", 255},
         {"vbGreen", 65280}, {"vbYellow", 65535}, {"vbBlue", 16711680}, {"vbMagenta", 16711935},
-        {"vbCyan", 16776960}, {"vbWhite", 16777215},
+        {"vbCyan", 16776960}, {"vbWhite", 16777215}, {"vbMsgBoxHelpButton", 16384},
+        {"vbMsgBoxSetForeground", 65536}, {"vbMsgBoxRight", 524288}, {"vbMsgBoxRtlReading", 1048576},
     };
     for (const auto& [name, value] : ints) {
         // Message-box and comparison codes are Integer in VBScript only below 32768.

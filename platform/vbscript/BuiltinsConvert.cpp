@@ -3,6 +3,7 @@
 
 #include "platform/automation/VbNumber.h"
 #include "platform/vbscript/Engine.h"
+#include "platform/vbscript/Lexer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -125,8 +126,21 @@ Variant FormatNumberImpl(Args& a, double scale, const char* suffix) {
 void AddConversionBuiltins(std::vector<Builtin>& out) {
     using F = Variant (*)(Engine&, Args&);
     auto add = [&](const char* name, int lo, int hi, F fn) { out.push_back({name, lo, hi, fn, {}}); };
-    add("CBool", 1, 1, [](Engine&, Args& a) { return Variant(CBool(a[0])); });
-    add("CByte", 1, 1, [](Engine&, Args& a) { return Variant(CByte(a[0])); });
+    add("CBool", 1, 1, [](Engine&, Args& a) {
+        // The texts of Boolean literals as Write# stores them.
+        const Variant v = ValueOf(a[0]);
+        if (v.IsString()) {
+            const std::string t = ToLower(v.AsString());
+            if (t == "#true#") return Variant(true);
+            if (t == "#false#") return Variant(false);
+        }
+        return Variant(CBool(v));
+    });
+    add("CByte", 1, 1, [](Engine&, Args& a) {
+        const Variant v = ValueOf(a[0]);
+        if (v.Type() == VarType::Boolean) return Variant(static_cast<std::uint8_t>(v.AsBool() ? 255 : 0));
+        return Variant(CByte(v));
+    });
     add("CCur", 1, 1, [](Engine&, Args& a) { return Variant(CCur(a[0])); });
     add("CDate", 1, 1, [](Engine&, Args& a) { return Variant::FromDate(CDate(a[0])); });
     add("CDbl", 1, 1, [](Engine&, Args& a) { return Variant(CDbl(a[0])); });

@@ -82,7 +82,13 @@ std::uint32_t FirstCodePoint(const std::string& s) {
     return ((c & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
 }
 
-bool TextMode(const Args& a, std::size_t i) { return Given(a, i) && CLng(a[i]) == 1; }
+// The compare argument: vbBinaryCompare (0) or vbTextCompare (1); error 5 for another value.
+bool TextMode(const Args& a, std::size_t i) {
+    if (!Given(a, i)) return false;
+    const std::int32_t mode = CLng(a[i]);
+    if (mode != 0 && mode != 1) ThrowRuntimeError(err::kInvalidCall);
+    return mode == 1;
+}
 
 std::string Folded(const std::string& s, bool text) { return text ? ToLower(s) : s; }
 
@@ -165,14 +171,18 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
             start = static_cast<std::size_t>(s);
             first = 1;
         }
+        const bool text = TextMode(a, 3);
         if (IsNullArg(a[first]) || IsNullArg(a[first + 1])) return Variant::Null();
         std::string s = CStr(a[first]), find = CStr(a[first + 1]);
-        if (find.empty()) return Variant(static_cast<std::int32_t>(start > CharCount(s) && !s.empty() ? 0 : start));
-        return Variant(Find(s, find, start, TextMode(a, 3)));
+        // An empty text is found where the search starts, if that is inside the string
+        // (or at 1 of an empty string).
+        if (find.empty()) return Variant(static_cast<std::int32_t>(start > std::max<std::size_t>(CharCount(s), 1) ? 0 : start));
+        return Variant(Find(s, find, start, text));
     });
     add("InStrRev", 2, 4, [](Engine&, Args& a) {
-        RefuseNull(a, {2, 3});
-        if (IsNullArg(a[0]) || IsNullArg(a[1])) return Variant::Null();
+        RefuseNull(a, {0, 2, 3});
+        const bool text = TextMode(a, 3);
+        if (IsNullArg(a[1])) return Variant::Null();
         std::string s = CStr(a[0]), find = CStr(a[1]);
         std::int32_t start = Given(a, 2) ? CLng(a[2]) : -1;
         if (start == 0 || start < -1) ThrowRuntimeError(err::kInvalidCall);
@@ -180,7 +190,6 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         if (start == -1) start = len;
         if (start > len) return Variant(std::int32_t{0});
         if (find.empty()) return Variant(start);
-        bool text = TextMode(a, 3);
         std::string hay = Folded(s, text), needle = Folded(find, text);
         std::size_t limit = ByteOffset(hay, static_cast<std::size_t>(start));
         if (needle.size() > limit) return Variant(std::int32_t{0});
@@ -218,9 +227,10 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         RefuseNull(a, {0, 1, 2, 3, 4, 5});
         std::int32_t start = Given(a, 3) ? CLng(a[3]) : 1;
         std::int32_t count = Given(a, 4) ? CLng(a[4]) : -1;
+        const bool text = TextMode(a, 5);
         if (start < 1 || count < -1) ThrowRuntimeError(err::kInvalidCall);
         std::string s = Substr(CStr(a[0]), static_cast<std::size_t>(start - 1), std::string::npos);
-        return Variant(ReplaceAll(s, CStr(a[1]), CStr(a[2]), count, TextMode(a, 5)));
+        return Variant(ReplaceAll(s, CStr(a[1]), CStr(a[2]), count, text));
     });
     add("Split", 1, 4, [](Engine&, Args& a) {
         RefuseNull(a, {0, 1, 2, 3});
@@ -261,8 +271,8 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         return Variant(s);
     });
     add("StrComp", 2, 3, [](Engine&, Args& a) {
+        const bool text = TextMode(a, 2);
         if (IsNullArg(a[0]) || IsNullArg(a[1])) return Variant::Null();
-        bool text = TextMode(a, 2);
         int c = Folded(CStr(a[0]), text).compare(Folded(CStr(a[1]), text));
         return Variant(static_cast<std::int16_t>(c < 0 ? -1 : c > 0 ? 1 : 0));
     });
@@ -294,7 +304,11 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
     });
     auto asc = [](Engine&, Args& a) {
         if (IsNullArg(a[0])) ThrowRuntimeError(err::kInvalidUseOfNull);
-        return Variant(static_cast<std::int32_t>(FirstCodePoint(CStr(a[0]))));
+        // An Integer, as VBScript's character codes are; characters above U+7FFF come out
+        // negative as their UTF-16 unit does, and those beyond U+FFFF stay a Long.
+        const std::uint32_t cp = FirstCodePoint(CStr(a[0]));
+        if (cp > 0xFFFF) return Variant(static_cast<std::int32_t>(cp));
+        return Variant(static_cast<std::int16_t>(static_cast<std::uint16_t>(cp)));
     };
     add("Asc", 1, 1, asc);
     add("AscW", 1, 1, asc);

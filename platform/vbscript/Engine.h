@@ -160,6 +160,9 @@ private:
     Flow EnterFailedLoop(const Stmt& s, const Block& body, Frame& f, std::int32_t atNext);
     Flow ExecDo(const DoStmt& s, Frame& f);
     Flow ExecSelect(const SelectStmt& s, Frame& f);
+    // Runs a block header's evaluation; under On Error Resume Next its error is recorded and
+    // false returned (the caller goes on as VBScript resumes there), else it propagates.
+    bool ResumedHeader(const Stmt& s, Frame& f, const std::function<void()>& header);
     bool Condition(const Expr& e, Frame& f);
     // An If test; under On Error Resume Next a failing test enters its branch, as in VBScript.
     bool IfCondition(const Expr& e, const Stmt& s, Frame& f);

@@ -21,9 +21,12 @@ ScriptError Engine::Locate(std::exception_ptr error, const Stmt& s) {
         }
         return e;
     } catch (const SvError& e) {
+        // An error of a host object (or of a value's conversion), in VBScript's numbers.
+        const std::int32_t number = ScriptErrorNumber(e.number());
         std::string source = e.source().empty() ? std::string(kRuntimeSource) : e.source();
-        std::string description = e.description().empty() ? ErrorDescription(e.number()) : e.description();
-        return ScriptError(e.number(), source, description, s.line, s.column);
+        std::string description = e.description().empty() || number != e.number() ? ErrorDescription(number)
+                                                                                   : e.description();
+        return ScriptError(number, source, description, s.line, s.column);
     } catch (const std::bad_alloc&) {
         return ScriptError(err::kOutOfMemory, kRuntimeSource, ErrorDescription(err::kOutOfMemory), s.line, s.column);
     } catch (const std::exception& e) {
@@ -75,6 +78,18 @@ bool Engine::Condition(const Expr& e, Frame& f) {
     return CBool(v);
 }
 
+namespace {
+
+// The conversion functions, which give a value and cannot stand as a statement.
+bool IsConversion(const Builtin& b) {
+    static constexpr std::string_view kNames[] = {"CBool", "CByte", "CCur", "CDate", "CDbl", "CInt", "CLng", "CSng", "CStr"};
+    for (std::string_view name : kNames)
+        if (name == b.name) return true;
+    return false;
+}
+
+}  // namespace
+
 Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
     switch (s.kind) {
         case StmtKind::Assign: Assign(static_cast<const AssignStmt&>(s), f); return Flow::Normal;
@@ -90,6 +105,10 @@ Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
                                  (n.bind == Bind::Global && globals_[n.index].kind != GlobalKind::Procedure &&
                                   globals_[n.index].kind != GlobalKind::Object);
                     if (isVar) ThrowRuntimeError(err::kTypeMismatch, n.name);
+                }
+                if (c.target->kind == ExprKind::Name) {
+                    const auto& n = static_cast<const NameExpr&>(*c.target);
+                    if (n.bind == Bind::Builtin && IsConversion(*n.builtin)) ThrowRuntimeError(458, n.name);
                 }
             }
             Eval(call, f);
@@ -109,8 +128,16 @@ Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
         case StmtKind::Do: return ExecDo(static_cast<const DoStmt&>(s), f);
         case StmtKind::With: {
             const auto& st = static_cast<const WithStmt&>(s);
-            Variant object = Eval(*st.object, f);
-            if (!object.IsObject()) ThrowRuntimeError(err::kObjectRequired);
+            Variant object;
+            try {
+                object = Eval(*st.object, f);
+                if (!object.IsObject()) ThrowRuntimeError(err::kObjectRequired);
+            } catch (...) {
+                // Under On Error Resume Next the body runs, its members reaching no object.
+                if (!f.resumeNext) throw;
+                Resume(Locate(std::current_exception(), s), f);
+                object = Variant::Nothing();
+            }
             f.with.push_back(std::move(object));
             struct Pop {
                 std::vector<Variant>& with;
@@ -281,12 +308,21 @@ void Engine::ExecReDim(const ReDimStmt& s, Frame& f) {
     }
 }
 
+// Under On Error Resume Next an error in the subject enters the first Case, and one in a
+// Case's values enters that Case: the statement after the failing line runs, as in VBScript.
 Engine::Flow Engine::ExecSelect(const SelectStmt& s, Frame& f) {
-    Variant subject = Eval(*s.subject, f);
+    Variant subject;
+    if (!ResumedHeader(s, f, [&] { subject = Eval(*s.subject, f); }))
+        return ExecBlock(s.cases.empty() ? s.elseBlock : s.cases.front().body, f);
     for (const SelectStmt::Case& c : s.cases) {
         for (const ExprPtr& e : c.values) {
-            Variant eq = Comparison(CompareOp::Eq, subject, Eval(*e, f), *s.subject, *e);
-            if (!eq.IsNull() && CBool(eq)) return ExecBlock(c.body, f);
+            bool match = false;
+            if (!ResumedHeader(s, f, [&] {
+                    Variant eq = Comparison(CompareOp::Eq, subject, Eval(*e, f), *s.subject, *e);
+                    match = !eq.IsNull() && CBool(eq);
+                }))
+                match = true;
+            if (match) return ExecBlock(c.body, f);
         }
     }
     return ExecBlock(s.elseBlock, f);
@@ -396,13 +432,10 @@ std::vector<Variant> ForEachItems(const Variant& coll) {
 
 }  // namespace
 
+// Under On Error Resume Next a For Each whose collection fails goes on after the loop.
 Engine::Flow Engine::ExecForEach(const ForEachStmt& s, Frame& f) {
     std::vector<Variant> items;
-    try {
-        items = ForEachItems(Eval(*s.collection, f));
-    } catch (...) {
-        return EnterFailedLoop(s, s.body, f, 0);
-    }
+    if (!ResumedHeader(s, f, [&] { items = ForEachItems(Eval(*s.collection, f)); })) return Flow::Normal;
     for (Variant& item : items) {
         CheckStop();
         *VarRefForWrite(*s.var, f) = std::move(item);
@@ -415,8 +448,14 @@ Engine::Flow Engine::ExecForEach(const ForEachStmt& s, Frame& f) {
     return Flow::Normal;
 }
 
+// Under On Error Resume Next a failing test at the top enters the body and one at Loop
+// leaves the loop: the statement after the failing line runs, as in VBScript.
 Engine::Flow Engine::ExecDo(const DoStmt& s, Frame& f) {
-    auto test = [&]() { return !s.cond || Condition(*s.cond, f) != s.until; };
+    auto test = [&]() {
+        bool go = true;
+        if (s.cond && !ResumedHeader(s, f, [&] { go = Condition(*s.cond, f) != s.until; })) return !s.testAtEnd;
+        return go;
+    };
     while (true) {
         CheckStop();
         if (!s.testAtEnd && !test()) return Flow::Normal;
@@ -424,6 +463,17 @@ Engine::Flow Engine::ExecDo(const DoStmt& s, Frame& f) {
         if (flow == Flow::ExitDo && !s.isWhileWend) return Flow::Normal;
         if (flow != Flow::Normal) return flow;
         if (s.testAtEnd && !test()) return Flow::Normal;
+    }
+}
+
+bool Engine::ResumedHeader(const Stmt& s, Frame& f, const std::function<void()>& header) {
+    try {
+        header();
+        return true;
+    } catch (...) {
+        if (!f.resumeNext) throw;
+        Resume(Locate(std::current_exception(), s), f);
+        return false;
     }
 }
 

@@ -18,7 +18,7 @@ public:
     // The description of an interrupt: the time-out's when the deadline has passed.
     std::string Describe(const ScriptError& e) const {
         if (e.number != err::kUserInterrupt || !deadline_ || !deadline_->TimedOut() || outer_.StopRequested())
-            return e.description;
+            return e.Message();
         return "Script time-out: the script ran longer than " + std::to_string(timeout_) + " ms and was stopped";
     }
 
@@ -87,7 +87,7 @@ void ScriptControl::SetMsgBoxHandler(MsgBoxHandler handler) {
 void ScriptControl::Fail(const ScriptError& e, const RunStop* stop) {
     error_.Number = e.number;
     error_.Source = e.source;
-    error_.Description = stop ? stop->Describe(e) : e.description;
+    error_.Description = stop ? stop->Describe(e) : e.Message();
     error_.Line = e.line;
     error_.Column = e.column;
     error_.Text = e.text;

@@ -29,14 +29,24 @@ public:
     int line;
     int column;
     std::string text;
+    // The name the error is about ("Variable is undefined: 'x'"): part of the message a person
+    // reads, not of the description a script's Err gives.
+    std::string name;
     bool located() const { return line > 0; }
+    // The description with the name, as the script error message shows it.
+    std::string Message() const { return name.empty() ? description : description + ": '" + name + "'"; }
 };
 
 // Throws a compile error with the standard description of `number`.
 [[noreturn]] void ThrowCompileError(std::int32_t number, int line, int column, const std::string& text);
 
 // Throws a runtime error; the location is filled in by the statement that catches it.
-// `name`, when given, is appended as VBScript does ("Variable is undefined: 'x'").
+// `name`, when given, goes into the error message as VBScript shows it ("Variable is
+// undefined: 'x'"); Err.Description stays the standard text.
 [[noreturn]] void ThrowRuntimeError(std::int32_t number, const std::string& name = {});
+
+// VBScript's number for an error code a host object raised: codes of the form 0x800A00xx
+// give their low word, the common COM codes their VBScript numbers; others stay as they are.
+std::int32_t ScriptErrorNumber(std::int32_t hostCode);
 
 }  // namespace sv::vbs
