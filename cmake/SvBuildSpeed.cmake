@@ -124,9 +124,11 @@ function(sv_speed_up_targets dir)
       target_compile_options(${_t} PRIVATE -O1)
     endif()
     if(SV_PCH AND NOT _t MATCHES "^sv_pch_")
+      # Benchmarks keep -O3, so they cannot share the tests' header (made at -O1): GCC 12 crashes
+      # in its optimiser on a precompiled header made with other optimisation flags.
       if(_kind STREQUAL "code")
         target_precompile_headers(${_t} REUSE_FROM sv_pch_code)
-      else()
+      elseif(_kind STREQUAL "test")
         target_precompile_headers(${_t} REUSE_FROM sv_pch_tests)
       endif()
     endif()
