@@ -1,6 +1,7 @@
 #include "listing/VxItems.h"
 
 #include "foundation/SvError.h"
+#include "foundation/LocalDateSerial.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilStrings.h"
 #include "listing/CPerfTimer.h"
@@ -11,7 +12,6 @@
 #include "platform/automation/VbDate.h"
 
 #include <cmath>
-#include <ctime>
 
 namespace sv {
 
@@ -64,14 +64,7 @@ bool InfoFlag(const XmlDoc& doc, const char* name, bool def) {
 
 }  // namespace
 
-std::string NowDateTimeText() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    const double serial = automation::DateSerial(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) +
-                          automation::TimeSerial(tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return automation::FormatGeneralDate(serial);
-}
+std::string NowDateTimeText() { return automation::FormatGeneralDate(NowDateSerial()); }
 
 VxItems::VxItems(std::shared_ptr<IImageInfo> image) : context_(std::move(image)) {}
 

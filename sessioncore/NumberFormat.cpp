@@ -1,5 +1,6 @@
 #include "sessioncore/NumberFormat.h"
 
+#include "foundation/LocalDateSerial.h"
 #include "platform/automation/VbDate.h"
 
 #include <cmath>
@@ -40,14 +41,7 @@ std::string FormatNumberPattern(double value, const std::string& pattern) {
     return negative ? "-" + text : text;
 }
 
-std::string NowGeneralDateText() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    const double serial = automation::DateSerial(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) +
-                          automation::TimeSerial(tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return automation::FormatGeneralDate(serial);
-}
+std::string NowGeneralDateText() { return automation::FormatGeneralDate(NowDateSerial()); }
 
 std::string NowLocalText(const char* pattern) {
     const std::time_t now = std::time(nullptr);

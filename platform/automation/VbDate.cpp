@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include "foundation/LocalDateSerial.h"
 #include "foundation/UtilStrings.h"
 #include "platform/automation/Variant.h"
 
@@ -262,12 +263,7 @@ bool IsWeekdayName(const std::string& w) {
     return false;
 }
 
-int CurrentYear() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return tm.tm_year + 1900;
-}
+int CurrentYear() { return SplitDate(NowDateSerial()).year; }
 
 struct DateNum {
     int value;

@@ -1,6 +1,7 @@
 // Date and time built-ins on VB date serials (days since 30 Dec 1899, time as fraction).
 #include "platform/vbscript/Builtins.h"
 
+#include "foundation/LocalDateSerial.h"
 #include "platform/automation/VbDate.h"
 #include "platform/vbscript/Engine.h"
 #include "platform/vbscript/Lexer.h"
@@ -20,13 +21,6 @@ bool Given(const Args& a, std::size_t i) { return a.size() > i && !a[i].IsMissin
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
 const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
-double NowSerial() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return DateSerial(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) + TimeSerial(tm.tm_hour, tm.tm_min, tm.tm_sec);
-}
 
 // A date part of a value: Null gives Null, anything else its date serial.
 template <class Fn>
@@ -115,10 +109,10 @@ int FirstDayArg(const Args& a, std::size_t i) {
 void AddDateBuiltins(std::vector<Builtin>& out) {
     using F = Variant (*)(Engine&, Args&);
     auto add = [&](const char* name, int lo, int hi, F fn) { out.push_back({name, lo, hi, fn, {}}); };
-    add("Now", 0, 0, [](Engine&, Args&) { return Variant::FromDate(NowSerial()); });
-    add("Date", 0, 0, [](Engine&, Args&) { return Variant::FromDate(std::floor(NowSerial())); });
+    add("Now", 0, 0, [](Engine&, Args&) { return Variant::FromDate(NowDateSerial()); });
+    add("Date", 0, 0, [](Engine&, Args&) { return Variant::FromDate(std::floor(NowDateSerial())); });
     add("Time", 0, 0, [](Engine&, Args&) {
-        double n = NowSerial();
+        double n = NowDateSerial();
         return Variant::FromDate(n - std::floor(n));
     });
     add("Timer", 0, 0, [](Engine&, Args&) {
