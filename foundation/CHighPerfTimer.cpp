@@ -1,6 +1,7 @@
 #include "foundation/CHighPerfTimer.h"
 
 #include <chrono>
+#include <utility>
 
 namespace sv {
 
@@ -9,7 +10,7 @@ namespace {
 constexpr std::int64_t kFrequency = 1'000'000'000;  // steady_clock is read in nanoseconds
 constexpr int kOverheadSamples = 1000;
 
-std::int64_t ReadCounter() {
+std::int64_t ReadSteadyClock() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -29,8 +30,8 @@ std::int64_t MeasuredOverhead() {
     static const std::int64_t overhead = [] {
         std::int64_t sum = 0;
         for (int i = 0; i < kOverheadSamples; ++i) {
-            const std::int64_t a = ReadCounter();
-            const std::int64_t b = ReadCounter();
+            const std::int64_t a = ReadSteadyClock();
+            const std::int64_t b = ReadSteadyClock();
             sum += b - a;
         }
         return RoundHalfEven(sum, kOverheadSamples);
@@ -41,6 +42,13 @@ std::int64_t MeasuredOverhead() {
 }  // namespace
 
 CHighPerfTimer::CHighPerfTimer() : frequency_(kFrequency), overhead_(MeasuredOverhead()) { StartTimer(); }
+
+CHighPerfTimer::CHighPerfTimer(Counter counter, std::int64_t overhead)
+    : counter_(std::move(counter)), frequency_(kFrequency), overhead_(overhead) {
+    StartTimer();
+}
+
+std::int64_t CHighPerfTimer::ReadCounter() const { return counter_ ? counter_() : ReadSteadyClock(); }
 
 bool CHighPerfTimer::Supported() const { return std::chrono::steady_clock::is_steady; }
 

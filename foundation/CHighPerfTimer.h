@@ -4,12 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace sv {
 
 class CHighPerfTimer {
 public:
+    // What a timer reads: a monotonic count in nanoseconds.
+    using Counter = std::function<std::int64_t()>;
+
     CHighPerfTimer();
+    // A timer on another counter (a test's clock), with the cost of two reads given in counts.
+    CHighPerfTimer(Counter counter, std::int64_t overhead);
 
     // Clock count at the last start; 0 means not started. Another timer reads it in TimeDifStart.
     std::int64_t m_Start = 0;
@@ -38,8 +44,10 @@ public:
     std::int32_t Intervals() const { return intervals_; }
 
 private:
+    std::int64_t ReadCounter() const;
     double Span(std::int64_t later, std::int64_t earlier, std::int32_t ReturnAccuracy) const;
 
+    Counter counter_;                // empty: the steady clock
     std::int64_t frequency_ = 0;     // counts per second
     std::int64_t lastInterval_ = 0;  // start or end of the last interval reading
     std::int64_t stop_ = 0;          // last stop; 0 while running

@@ -25,13 +25,13 @@ std::string FormatHashPattern(double value, int decimals) {
 void CPerfTimer::DoStart() {
     if (state_ == State::Running) return;
     if (state_ == State::Stopped) elapsed_ = 0;
-    start_ = Clock::now();
+    start_ = Now();
     state_ = State::Running;
 }
 
 std::string CPerfTimer::DoPause() {
     if (state_ == State::Running) {
-        elapsed_ += std::chrono::duration<double>(Clock::now() - start_).count();
+        elapsed_ += std::chrono::duration<double>(Now() - start_).count();
         state_ = State::Paused;
     }
     return PrintSec();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace sv {
 
@@ -16,6 +18,12 @@ std::string FormatHashPattern(double value, int decimals);
 
 class CPerfTimer {
 public:
+    using Clock = std::chrono::steady_clock;
+
+    CPerfTimer() = default;
+    // A stopwatch on another clock (a test's).
+    explicit CPerfTimer(std::function<Clock::time_point()> clock) : clock_(std::move(clock)) {}
+
     // Start, or resume after a pause; nothing while running.
     void DoStart();
     // Adds the running stretch and pauses; returns PrintSec.
@@ -29,8 +37,10 @@ public:
 
 private:
     enum class State { Stopped = 1, Paused = 2, Running = 3 };
-    using Clock = std::chrono::steady_clock;
 
+    Clock::time_point Now() const { return clock_ ? clock_() : Clock::now(); }
+
+    std::function<Clock::time_point()> clock_;  // empty: the steady clock
     State state_ = State::Stopped;
     Clock::time_point start_{};
     double elapsed_ = 0;

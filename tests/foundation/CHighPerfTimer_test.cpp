@@ -2,97 +2,117 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
+#include <cstdint>
 
 using sv::CHighPerfTimer;
 
 namespace {
 
-// Long enough that reading a timer straight after starting it stays shorter, even on a
-// busy machine.
-void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+constexpr std::int64_t kMs = 1'000'000;  // counts (nanoseconds) per millisecond
+
+// A clock that moves only when the test says so.
+struct FakeCounter {
+    std::int64_t now = 5 * kMs;
+    CHighPerfTimer::Counter Read() {
+        return [this] { return now; };
+    }
+};
 
 TEST(CHighPerfTimer, RunsFromCreationAndFreezesAtTheFirstReading) {
-    CHighPerfTimer t;
-    EXPECT_TRUE(t.Supported());
-    EXPECT_NE(t.m_Start, 0);
-    Pause();
-    const double running = t.TimeElapsedCont(1000);
-    EXPECT_GE(running, 19.0);  // at least most of the 20 ms pause, in milliseconds
-    EXPECT_GT(t.TimeElapsedCont(1000), running - 1e-9);  // still running
+    FakeCounter clock;
+    CHighPerfTimer t(clock.Read(), 0);
+    EXPECT_EQ(t.m_Start, 5 * kMs);
+    clock.now += 20 * kMs;
+    EXPECT_EQ(t.TimeElapsedCont(1000), 20.0);
+    clock.now += 1 * kMs;
+    EXPECT_EQ(t.TimeElapsedCont(1000), 21.0) << "still running";
 
-    const double stopped = t.TimeElapsed(1000);
-    EXPECT_GE(stopped, running);
-    Pause();
-    EXPECT_EQ(t.TimeElapsed(1000), stopped);
-    EXPECT_DOUBLE_EQ(t.TimeElapsed(1), stopped / 1000);
+    EXPECT_EQ(t.TimeElapsed(1000), 21.0);
+    clock.now += 20 * kMs;
+    EXPECT_EQ(t.TimeElapsed(1000), 21.0) << "stopped at the first reading";
+    EXPECT_DOUBLE_EQ(t.TimeElapsed(1), 0.021);
 
     t.StartTimer();
-    EXPECT_LT(t.TimeElapsedCont(1000), stopped);
+    clock.now += 2 * kMs;
+    EXPECT_EQ(t.TimeElapsedCont(1000), 2.0);
+}
+
+TEST(CHighPerfTimer, ReadingsLeaveOutTheCostOfReadingTheClock) {
+    FakeCounter clock;
+    CHighPerfTimer t(clock.Read(), 250);
+    clock.now += 1000;
+    EXPECT_EQ(t.TimeElapsedCont(1'000'000'000), 750.0);
+    EXPECT_EQ(t.TimeDifStart(t, 1'000'000'000), -250.0);
 }
 
 TEST(CHighPerfTimer, IntervalsAndTheirAverage) {
-    CHighPerfTimer t;
+    FakeCounter clock;
+    CHighPerfTimer t(clock.Read(), 0);
     EXPECT_EQ(t.Intervals(), 0);
     EXPECT_EQ(t.TimeIntervalAverage(1000), 0.0);
-    Pause();
-    EXPECT_GE(t.TimeElapsed(1000), 1.0) << "the empty average must not have stopped the timer";
+    clock.now += 4 * kMs;
+    EXPECT_EQ(t.TimeElapsed(1000), 4.0) << "the empty average must not have stopped the timer";
 
     t.StartTimer();
-    double last = 0;
-    for (int i = 0; i < 3; ++i) {
-        Pause();
-        last = t.TimeInterval(1000);
-        EXPECT_GE(last, 1.0);
+    const double steps[] = {3, 5, 7};
+    for (double ms : steps) {
+        clock.now += static_cast<std::int64_t>(ms) * kMs;
+        EXPECT_EQ(t.TimeInterval(1000), ms);
     }
     EXPECT_EQ(t.Intervals(), 3);
     t.TimeElapsedCont(1000);
     t.TimeElapsed(1000);
     EXPECT_EQ(t.Intervals(), 3) << "only TimeInterval counts";
 
-    const double average = t.TimeIntervalAverage(1000);
-    EXPECT_DOUBLE_EQ(average * 3, t.TimeElapsed(1000));
-    EXPECT_GE(average * 3, 3 * 1.0);
+    clock.now += 1 * kMs;  // the average stops the timer now: 16 ms over three intervals
+    EXPECT_DOUBLE_EQ(t.TimeIntervalAverage(1000), 16.0 / 3);
+    EXPECT_EQ(t.TimeElapsed(1000), 16.0);
 
     t.StartTimer();
     EXPECT_EQ(t.Intervals(), 0);
 }
 
 TEST(CHighPerfTimer, ElapsedAfterIntervalsEndsAtTheLastInterval) {
-    CHighPerfTimer t;
-    Pause();
-    const double interval = t.TimeInterval(1000);
-    const double elapsed = t.TimeElapsed(1000);
-    Pause();
-    EXPECT_GE(elapsed, interval);
-    EXPECT_EQ(t.TimeElapsed(1000), elapsed);
-    EXPECT_LT(elapsed, t.TimeElapsedCont(1000));
+    FakeCounter clock;
+    CHighPerfTimer t(clock.Read(), 0);
+    clock.now += 4 * kMs;
+    EXPECT_EQ(t.TimeInterval(1000), 4.0);
+    clock.now += 3 * kMs;
+    EXPECT_EQ(t.TimeElapsed(1000), 4.0);
+    EXPECT_EQ(t.TimeElapsedCont(1000), 7.0);
 }
 
 TEST(CHighPerfTimer, TimeDifStartComparesStarts) {
-    CHighPerfTimer first;
-    Pause();
-    CHighPerfTimer second;
-    EXPECT_GE(second.TimeDifStart(first, 1000), 1.0);
-    EXPECT_LT(first.TimeDifStart(second, 1000), 0.0);
-
-    // With itself: minus the overhead, a whole number of nanoseconds.
-    const double self = first.TimeDifStart(first, 1'000'000'000);
-    EXPECT_LE(self, 0.0);
-    EXPECT_EQ(self, std::round(self));
+    FakeCounter clock;
+    CHighPerfTimer first(clock.Read(), 0);
+    clock.now += 5 * kMs;
+    CHighPerfTimer second(clock.Read(), 0);
+    EXPECT_EQ(second.TimeDifStart(first, 1000), 5.0);
+    EXPECT_EQ(first.TimeDifStart(second, 1000), -5.0);
 }
 
 TEST(CHighPerfTimer, NotStartedReadsZero) {
-    CHighPerfTimer other;
-    CHighPerfTimer t;
+    FakeCounter clock;
+    CHighPerfTimer other(clock.Read(), 0);
+    CHighPerfTimer t(clock.Read(), 0);
+    clock.now += kMs;
     t.TimeInterval(1);
     t.m_Start = 0;
     EXPECT_EQ(t.TimeElapsed(1000), 0.0);
     EXPECT_EQ(t.TimeElapsedCont(1000), 0.0);
     EXPECT_EQ(t.TimeDifStart(other, 1000), 0.0);
     EXPECT_EQ(t.TimeIntervalAverage(1000), 0.0);
+}
+
+TEST(CHighPerfTimer, OnTheSteadyClock) {
+    CHighPerfTimer t;
+    EXPECT_TRUE(t.Supported());
+    EXPECT_NE(t.m_Start, 0);
+    // With itself: the measured overhead alone, a whole number of nanoseconds.
+    const double self = t.TimeDifStart(t, 1'000'000'000);
+    EXPECT_LE(self, 0.0);
+    EXPECT_EQ(self, std::round(self));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -43,22 +42,24 @@ TEST(ListingHelpers, HashPatternNumbers) {
 }
 
 TEST(ListingHelpers, StopwatchPausesAndRestarts) {
-    sv::CPerfTimer timer;
+    auto now = sv::CPerfTimer::Clock::time_point(std::chrono::seconds(100));
+    sv::CPerfTimer timer([&now] { return now; });
     timer.DoStart();
-    // Long enough that an immediate start and stop below stays shorter even on a busy machine.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    timer.DoPause();
-    const double first = timer.ElapsedSeconds();
-    timer.DoPause();  // a second pause adds nothing
-    EXPECT_EQ(timer.ElapsedSeconds(), first);
-    EXPECT_GE(first, 0.19);
+    now += std::chrono::milliseconds(200);
+    EXPECT_EQ(timer.DoPause(), ".2");
+    now += std::chrono::seconds(3);  // paused: the wait is not counted
+    EXPECT_EQ(timer.DoPause(), ".2") << "a second pause adds nothing";
     timer.DoStart();  // resumes: the sum goes on
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    timer.DoStop();
-    EXPECT_GT(timer.ElapsedSeconds(), first);
+    now += std::chrono::milliseconds(5);
+    timer.DoStart();  // already running: nothing
+    now += std::chrono::milliseconds(1);
+    EXPECT_EQ(timer.DoStop(), ".206");
+    EXPECT_EQ(timer.PrintMsSec(), "206.");
+    now += std::chrono::seconds(1);
+    EXPECT_DOUBLE_EQ(timer.ElapsedSeconds(), 0.206) << "stopped: the reading stays";
     timer.DoStart();  // after a stop: from 0 again
-    timer.DoStop();
-    EXPECT_LT(timer.ElapsedSeconds(), first);
+    now += std::chrono::milliseconds(3);
+    EXPECT_EQ(timer.DoStop(), ".003");
 }
 
 TEST(ListingHelpers, BuildLogAndHourGlass) {
