@@ -3,6 +3,7 @@
 
 #include <langinfo.h>
 
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -69,8 +70,10 @@ int DaysInMonth(int y, int m) {
     return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
 }
 
+// "C", "POSIX" and the C locale with UTF-8 text ("C.UTF-8"), which carry no regional conventions.
 bool IsCLocale(const char* name) {
-    return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+    return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
+           std::strncmp(name, "C.", 2) == 0;
 }
 
 }  // namespace
@@ -119,6 +122,23 @@ RegionalSettings CurrentRegionalSettings() {
         rs.pm = nl_langinfo(PM_STR);
     }
     return rs;
+}
+
+CurrencySettings CurrentCurrencySettings() {
+    CurrencySettings cs;
+    if (IsCLocale(std::setlocale(LC_MONETARY, nullptr))) return cs;
+    const std::lconv* lc = std::localeconv();
+    auto single = [](const char* text, char fallback) {
+        return text && text[0] && !(text[0] & 0x80) && !text[1] ? text[0] : fallback;
+    };
+    cs.symbol = lc->currency_symbol ? lc->currency_symbol : "";
+    if (lc->p_cs_precedes != CHAR_MAX) cs.symbolFirst = lc->p_cs_precedes != 0;
+    if (lc->p_sep_by_space != CHAR_MAX) cs.spaced = lc->p_sep_by_space != 0;
+    if (lc->frac_digits != CHAR_MAX) cs.digits = lc->frac_digits;
+    cs.decimal = single(lc->mon_decimal_point, CurrentRegionalSettings().decimal);
+    cs.group = lc->mon_thousands_sep && lc->mon_thousands_sep[0] ? single(lc->mon_thousands_sep, 0) : 0;
+    cs.negativeInParens = lc->n_sign_posn == 0;
+    return cs;
 }
 
 double DateSerial(int year, int month, int day) {
@@ -187,6 +207,47 @@ std::string FormatLongTime(double serial) {
         std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
     }
     return buf;
+}
+
+std::string MonthName(int month, bool abbreviate) {
+    static constexpr const char* kEnglish[] = {"January", "February", "March",     "April",   "May",      "June",
+                                               "July",    "August",   "September", "October", "November", "December"};
+    static constexpr nl_item kMon[] = {MON_1, MON_2, MON_3, MON_4, MON_5, MON_6, MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
+    static constexpr nl_item kAbMon[] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
+                                         ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
+    if (month < 1 || month > 12) RaiseVbError(err::kInvalidCall);
+    if (IsCLocale(std::setlocale(LC_TIME, nullptr))) {
+        const std::string name = kEnglish[month - 1];
+        return abbreviate ? name.substr(0, 3) : name;
+    }
+    return nl_langinfo(abbreviate ? kAbMon[month - 1] : kMon[month - 1]);
+}
+
+std::string WeekdayName(int weekday, bool abbreviate) {
+    static constexpr const char* kEnglish[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static constexpr nl_item kDay[] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7};
+    static constexpr nl_item kAbDay[] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7};
+    if (weekday < 1 || weekday > 7) RaiseVbError(err::kInvalidCall);
+    if (IsCLocale(std::setlocale(LC_TIME, nullptr))) {
+        const std::string name = kEnglish[weekday - 1];
+        return abbreviate ? name.substr(0, 3) : name;
+    }
+    return nl_langinfo(abbreviate ? kAbDay[weekday - 1] : kDay[weekday - 1]);
+}
+
+std::string FormatLongDate(double serial) {
+    const RegionalSettings rs = CurrentRegionalSettings();
+    const DateParts p = SplitDate(serial);
+    const std::string day = std::to_string(p.day), month = MonthName(p.month, false);
+    char year[8];
+    std::snprintf(year, sizeof year, "%04d", p.year);
+    std::string date;
+    switch (rs.order) {
+        case RegionalSettings::DateOrder::DMY: date = day + " " + month + " " + year; break;
+        case RegionalSettings::DateOrder::YMD: date = year + (" " + month) + " " + day; break;
+        default: date = month + " " + day + ", " + year;
+    }
+    return WeekdayName(Weekday(serial), false) + ", " + date;
 }
 
 std::string FormatGeneralDate(double serial) {

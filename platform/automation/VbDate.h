@@ -23,6 +23,18 @@ struct RegionalSettings {
 };
 RegionalSettings CurrentRegionalSettings();
 
+// The currency conventions of the process locale; the C locale reads as US English.
+struct CurrencySettings {
+    std::string symbol = "$";
+    bool symbolFirst = true;       // "$1.00" rather than "1.00 $"
+    bool spaced = false;           // a blank between the symbol and the amount
+    int digits = 2;                // after the decimal sign
+    char decimal = '.';
+    char group = ',';              // 0 when the locale groups no digits
+    bool negativeInParens = false; // "($1.00)" rather than "-$1.00"
+};
+CurrencySettings CurrentCurrencySettings();
+
 struct DateParts {
     int year = 1899, month = 12, day = 30;
     int hour = 0, minute = 0, second = 0;
@@ -44,6 +56,14 @@ bool IsValidDateSerial(double serial);
 std::string FormatGeneralDate(double serial);
 std::string FormatShortDate(double serial);
 std::string FormatLongTime(double serial);
+// The long date: the weekday's and the month's names with the day and year in the regional
+// order ("Tuesday, December 15, 2026" in US English).
+std::string FormatLongDate(double serial);
+
+// The regional name of a month (1..12) or a weekday (1 = Sunday ... 7 = Saturday), in full or
+// abbreviated ("Dec", "Tue"); English in the C locale.
+std::string MonthName(int month, bool abbreviate);
+std::string WeekdayName(int weekday, bool abbreviate);
 
 // Reads a date and/or time text as VB's CDate: numeric dates in the regional order (with
 // VB's fallback when the day and month cannot be in that order), ISO "yyyy-mm-dd", English

@@ -86,6 +86,7 @@ const std::unordered_map<std::string, Builtin>& Table() {
         AddConversionBuiltins(all);
         AddStringBuiltins(all);
         AddDateBuiltins(all);
+        AddFormatBuiltins(all);
         AddConstants(all);
         std::unordered_map<std::string, Builtin> map;
         for (Builtin& b : all) map.emplace(ToLower(b.name), std::move(b));

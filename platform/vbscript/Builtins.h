@@ -44,6 +44,7 @@ const Builtin* FindBuiltin(std::string_view lowerName);
 void AddConversionBuiltins(std::vector<Builtin>& out);
 void AddStringBuiltins(std::vector<Builtin>& out);
 void AddDateBuiltins(std::vector<Builtin>& out);
+void AddFormatBuiltins(std::vector<Builtin>& out);
 void AddConstants(std::vector<Builtin>& out);
 
 }  // namespace sv::vbs

@@ -6,9 +6,7 @@
 #include "platform/vbscript/Lexer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -81,44 +79,6 @@ const SafeArray& ArrayArg(const Variant& v) {
 float NextRnd(std::uint32_t& s) {
     s = (s * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
     return static_cast<float>(s) / 16777216.0f;
-}
-
-std::string FormatFixed(double x, int digits, bool leadingZero, bool group) {
-    const int places = digits < 0 ? 2 : digits;
-    char buf[700];  // up to 309 whole digits and 255 decimals
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, places);
-    const std::string s(buf, r.ec == std::errc() ? r.ptr : buf);
-    const std::size_t dot = std::min(s.find('.'), s.size());
-    std::string whole = s.substr(0, dot);
-    const std::string frac = s.substr(dot);
-    if (group) {
-        for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<std::size_t>(i), 1, ',');
-    }
-    if (!leadingZero && whole == "0" && !frac.empty()) whole.clear();
-    const bool negative = x < 0 && s.find_first_not_of("0.") != std::string::npos;
-    std::string out;
-    if (negative) out.push_back('-');
-    out.append(whole).append(frac);
-    return out;
-}
-
-Variant FormatNumberImpl(Args& a, double scale, const char* suffix) {
-    if (ValueOf(a[0]).IsNull()) ThrowRuntimeError(err::kTypeMismatch);
-    int digits = Given(a, 1) ? CLng(a[1]) : -1;
-    bool leading = !Given(a, 2) || CLng(a[2]) != 0;
-    bool parens = Given(a, 3) && CLng(a[3]) == -1;
-    bool group = !Given(a, 4) || CLng(a[4]) != 0;
-    if (digits < -1 || digits > 255) ThrowRuntimeError(err::kInvalidCall);
-    double x = CDbl(a[0]) * scale;
-    std::string s = FormatFixed(x, digits, leading, group);
-    if (parens && !s.empty() && s[0] == '-') {
-        s.erase(0, 1);
-        s.insert(0, 1, '(');
-        s.append(suffix).push_back(')');
-    } else {
-        s.append(suffix);
-    }
-    return Variant(s);
 }
 
 }  // namespace
@@ -222,9 +182,6 @@ void AddConversionBuiltins(std::vector<Builtin>& out) {
         rnd.seed = ((hi ^ (hi >> 16)) & 0xFFFFu) << 8 | (rnd.seed & 0xFFu);
         return Variant();
     });
-    add("FormatNumber", 1, 5, [](Engine&, Args& a) { return FormatNumberImpl(a, 1, ""); });
-    add("FormatPercent", 1, 5, [](Engine&, Args& a) { return FormatNumberImpl(a, 100, "%"); });
-
     add("IsArray", 1, 1, [](Engine&, Args& a) { return Variant(a[0].IsArray()); });
     add("IsDate", 1, 1, [](Engine&, Args& a) { return Variant(IsDate(a[0])); });
     add("IsEmpty", 1, 1, [](Engine&, Args& a) { return Variant(a[0].IsEmpty()); });

@@ -18,9 +18,19 @@ namespace {
 
 bool Given(const Args& a, std::size_t i) { return a.size() > i && !a[i].IsMissing(); }
 
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
-const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+// A date serial as a point on a straight time line: VB keeps the time of a negative serial as a
+// positive fraction behind its day (-1.25 is 29 Dec 1899 06:00), so arithmetic on hours or days
+// goes through this form and back.
+double Linear(double serial) {
+    const double day = std::trunc(serial);
+    return day + std::fabs(serial - day);
+}
+
+double FromLinear(double linear) {
+    const double day = std::floor(linear);
+    const double time = linear - day;
+    return day >= 0 ? day + time : day - time;
+}
 
 // A date part of a value: Null gives Null, anything else its date serial.
 template <class Fn>
@@ -33,46 +43,66 @@ int DayOfYear(const DateParts& p) {
     return static_cast<int>(DateSerial(p.year, p.month, p.day) - DateSerial(p.year, 1, 1)) + 1;
 }
 
-// Week of the year counting from the week of 1 January (weeks starting on `firstDay`).
-int WeekOfYear(double serial, int firstDay) {
-    DateParts p = SplitDate(serial);
-    double jan1 = DateSerial(p.year, 1, 1);
-    int offset = (Weekday(jan1) - firstDay + 7) % 7;
-    return static_cast<int>((std::floor(serial) - jan1 + offset) / 7) + 1;
+// 1 Jan of a year; year 99 (before the first valid date) counted back from year 100 so that
+// DateSerial's two-digit-year window never applies.
+double NewYear(int year) { return year >= 100 ? DateSerial(year, 1, 1) : DateSerial(100, 1, 1) - 365; }
+
+// The first day of week 1 of a year: the week holding 1 January (firstWeek 1), the first week
+// with at least four days of the year (2), or the first whole week (3).
+double FirstWeekStart(int year, int firstDay, int firstWeek) {
+    const double jan1 = NewYear(year);
+    const int before = (Weekday(jan1) - firstDay + 7) % 7;  // days of that week in the old year
+    double start = jan1 - before;
+    if ((firstWeek == 2 && before > 3) || (firstWeek == 3 && before > 0)) start += 7;
+    return start;
+}
+
+// The week of the year, days before week 1 counting in the last week of the year before and days
+// in week 1 of the next year (when a week may be shared) counting as week 1.
+int WeekOfYear(double serial, int firstDay, int firstWeek) {
+    const double day = std::floor(Linear(serial));
+    const int year = SplitDate(day).year;
+    double start = FirstWeekStart(year, firstDay, firstWeek);
+    if (day < start) start = FirstWeekStart(year - 1, firstDay, firstWeek);
+    else if (firstWeek != 1 && year < 9999 && day >= FirstWeekStart(year + 1, firstDay, firstWeek)) return 1;
+    return static_cast<int>((day - start) / 7) + 1;
 }
 
 std::string Interval(const Variant& v) { return ToLower(CStr(v)); }
 
 double AddMonths(double serial, std::int64_t months) {
-    DateParts p = SplitDate(serial);
-    std::int64_t total = static_cast<std::int64_t>(p.year) * 12 + (p.month - 1) + months;
-    int year = static_cast<int>(total / 12), month = static_cast<int>(total % 12) + 1;
-    int last = static_cast<int>(DateSerial(year, month + 1, 1) - DateSerial(year, month, 1));
-    double time = serial - std::floor(serial);
-    return DateSerial(year, month, std::min(p.day, last)) + time;
+    const DateParts p = SplitDate(serial);
+    const std::int64_t total = static_cast<std::int64_t>(p.year) * 12 + (p.month - 1) + months;
+    if (total < 100 * 12 || total >= 10000 * 12) ThrowRuntimeError(err::kInvalidCall);
+    const int year = static_cast<int>(total / 12), month = static_cast<int>(total % 12) + 1;
+    const int last = static_cast<int>(DateSerial(year, month + 1, 1) - DateSerial(year, month, 1));
+    const double linear = Linear(serial);
+    return FromLinear(DateSerial(year, month, std::min(p.day, last)) + (linear - std::floor(linear)));
 }
 
-double DateAddImpl(const std::string& iv, double n, double serial) {
-    auto whole = static_cast<std::int64_t>(std::trunc(n));
+double DateAddImpl(const std::string& iv, std::int64_t n, double serial) {
+    auto plus = [&](double days) { return FromLinear(Linear(serial) + days); };
     double r;
-    if (iv == "yyyy") r = AddMonths(serial, whole * 12);
-    else if (iv == "q") r = AddMonths(serial, whole * 3);
-    else if (iv == "m") r = AddMonths(serial, whole);
-    else if (iv == "d" || iv == "y" || iv == "w") r = serial + static_cast<double>(whole);
-    else if (iv == "ww") r = serial + static_cast<double>(whole) * 7;
-    else if (iv == "h") r = serial + static_cast<double>(whole) / 24;
-    else if (iv == "n") r = serial + static_cast<double>(whole) / 1440;
-    else if (iv == "s") r = serial + static_cast<double>(whole) / 86400;
+    if (iv == "yyyy") r = AddMonths(serial, n * 12);
+    else if (iv == "q") r = AddMonths(serial, n * 3);
+    else if (iv == "m") r = AddMonths(serial, n);
+    else if (iv == "d" || iv == "y" || iv == "w") r = plus(static_cast<double>(n));
+    else if (iv == "ww") r = plus(static_cast<double>(n) * 7);
+    else if (iv == "h") r = plus(static_cast<double>(n) / 24);
+    else if (iv == "n") r = plus(static_cast<double>(n) / 1440);
+    else if (iv == "s") r = plus(static_cast<double>(n) / 86400);
     else ThrowRuntimeError(err::kInvalidCall);
     if (!IsValidDateSerial(r)) ThrowRuntimeError(err::kInvalidCall);
     return r;
 }
 
 std::int64_t DateDiffImpl(const std::string& iv, double a, double b, int firstDay) {
-    DateParts pa = SplitDate(a), pb = SplitDate(b);
+    const DateParts pa = SplitDate(a), pb = SplitDate(b);
+    const double la = Linear(a), lb = Linear(b);
+    // Whole units passed on the clock (the seconds rounded as SplitDate does).
     auto units = [&](double perDay) {
-        return static_cast<std::int64_t>(std::floor(b * perDay + 1e-7)) -
-               static_cast<std::int64_t>(std::floor(a * perDay + 1e-7));
+        return static_cast<std::int64_t>(std::floor(lb * perDay + 1e-7)) -
+               static_cast<std::int64_t>(std::floor(la * perDay + 1e-7));
     };
     if (iv == "yyyy") return pb.year - pa.year;
     if (iv == "q") return (pb.year * 4 + (pb.month - 1) / 3) - (pa.year * 4 + (pa.month - 1) / 3);
@@ -80,8 +110,11 @@ std::int64_t DateDiffImpl(const std::string& iv, double a, double b, int firstDa
     if (iv == "d" || iv == "y") return units(1);
     if (iv == "w") return units(1) / 7;
     if (iv == "ww") {
-        auto start = [&](double s) { return std::floor(s) - ((Weekday(s) - firstDay + 7) % 7); };
-        return static_cast<std::int64_t>((start(b) - start(a)) / 7);
+        auto start = [&](double linear) {
+            const double day = std::floor(linear + 1e-7);
+            return day - ((Weekday(day) - firstDay + 7) % 7);
+        };
+        return static_cast<std::int64_t>((start(lb) - start(la)) / 7);
     }
     if (iv == "h") return units(24);
     if (iv == "n") return units(1440);
@@ -89,19 +122,20 @@ std::int64_t DateDiffImpl(const std::string& iv, double a, double b, int firstDa
     ThrowRuntimeError(err::kInvalidCall);
 }
 
-std::string LongDate(double serial) {
-    DateParts p = SplitDate(serial);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%s, %s %02d, %d", kDays[Weekday(serial) - 1], kMonths[p.month - 1], p.day,
-                  p.year);
-    return buf;
-}
-
+// The first day of the week (1 = Sunday; 0, the system's, is Sunday too).
 int FirstDayArg(const Args& a, std::size_t i) {
     int d = Given(a, i) ? CLng(a[i]) : 1;
     if (d == 0) d = 1;
     if (d < 1 || d > 7) ThrowRuntimeError(err::kInvalidCall);
     return d;
+}
+
+// The rule for week 1 (1 = the week of 1 January; 0, the system's, is the same).
+int FirstWeekArg(const Args& a, std::size_t i) {
+    int w = Given(a, i) ? CLng(a[i]) : 1;
+    if (w == 0) w = 1;
+    if (w < 1 || w > 3) ThrowRuntimeError(err::kInvalidCall);
+    return w;
 }
 
 }  // namespace
@@ -148,18 +182,22 @@ void AddDateBuiltins(std::vector<Builtin>& out) {
         return Variant::FromDate(d - std::floor(d));
     });
     add("DateAdd", 3, 3, [](Engine&, Args& a) {
-        return Variant::FromDate(DateAddImpl(Interval(a[0]), CDbl(a[1]), CDate(a[2])));
+        // The count is rounded to a whole number (a Long) first.
+        return Variant::FromDate(DateAddImpl(Interval(a[0]), CLng(a[1]), CDate(a[2])));
     });
     add("DateDiff", 3, 5, [](Engine&, Args& a) {
+        const int firstDay = FirstDayArg(a, 3);
+        FirstWeekArg(a, 4);  // checked; a count of weeks does not depend on it
         if (ValueOf(a[1]).IsNull() || ValueOf(a[2]).IsNull()) return Variant::Null();
-        return Variant(DateDiffImpl(Interval(a[0]), CDate(a[1]), CDate(a[2]), FirstDayArg(a, 3)));
+        return Variant(DateDiffImpl(Interval(a[0]), CDate(a[1]), CDate(a[2]), firstDay));
     });
     add("DatePart", 2, 4, [](Engine&, Args& a) {
         if (ValueOf(a[1]).IsNull()) return Variant::Null();
         std::string iv = Interval(a[0]);
         double d = CDate(a[1]);
         DateParts p = SplitDate(d);
-        int first = FirstDayArg(a, 2);
+        const int first = FirstDayArg(a, 2);
+        const int firstWeek = FirstWeekArg(a, 3);
         int r;
         if (iv == "yyyy") r = p.year;
         else if (iv == "q") r = (p.month - 1) / 3 + 1;
@@ -167,7 +205,7 @@ void AddDateBuiltins(std::vector<Builtin>& out) {
         else if (iv == "y") r = DayOfYear(p);
         else if (iv == "d") r = p.day;
         else if (iv == "w") r = (Weekday(d) - first + 7) % 7 + 1;
-        else if (iv == "ww") r = WeekOfYear(d, first);
+        else if (iv == "ww") r = WeekOfYear(d, first, firstWeek);
         else if (iv == "h") r = p.hour;
         else if (iv == "n") r = p.minute;
         else if (iv == "s") r = p.second;
@@ -175,24 +213,20 @@ void AddDateBuiltins(std::vector<Builtin>& out) {
         return Variant(static_cast<std::int32_t>(r));
     });
     add("MonthName", 1, 2, [](Engine&, Args& a) {
-        int m = CLng(a[0]);
-        if (m < 1 || m > 12) ThrowRuntimeError(err::kInvalidCall);
-        std::string name = kMonths[m - 1];
-        return Variant(Given(a, 1) && CBool(a[1]) ? name.substr(0, 3) : name);
+        return Variant(MonthName(CLng(a[0]), Given(a, 1) && CBool(a[1])));
     });
     add("WeekdayName", 1, 3, [](Engine&, Args& a) {
-        int w = CLng(a[0]);
+        const int w = CLng(a[0]);
         if (w < 1 || w > 7) ThrowRuntimeError(err::kInvalidCall);
-        int first = FirstDayArg(a, 2);
-        std::string name = kDays[(w - 1 + first - 1) % 7];
-        return Variant(Given(a, 1) && CBool(a[1]) ? name.substr(0, 3) : name);
+        const int first = FirstDayArg(a, 2);
+        return Variant(WeekdayName((w - 1 + first - 1) % 7 + 1, Given(a, 1) && CBool(a[1])));
     });
     add("FormatDateTime", 1, 2, [](Engine&, Args& a) {
         double d = CDate(a[0]);
         int fmt = Given(a, 1) ? CLng(a[1]) : 0;
         switch (fmt) {
             case 0: return Variant(FormatGeneralDate(d));
-            case 1: return Variant(LongDate(d));
+            case 1: return Variant(FormatLongDate(d));
             case 2: return Variant(FormatShortDate(d));
             case 3: return Variant(FormatLongTime(d));
             case 4: {
