@@ -1,8 +1,11 @@
 #include "shell/SvDBusAdaptor.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QMetaProperty>
 #include <QDBusServiceWatcher>
 #include <QEventLoop>
 #include <QTimer>
@@ -32,6 +35,7 @@ QString AutomationProcessService(long pid) {
 SvAutomationServer::SvAutomationServer(IServiceTarget& target, QObject* parent)
     : QObject(parent), target_(target) {
     adaptor_ = new SvDBusAdaptor(this);
+    properties_ = new SvPropertiesAdaptor(this, adaptor_);
 }
 
 SvAutomationServer::~SvAutomationServer() {
@@ -95,7 +99,11 @@ SV& SvAutomationServer::Caller() {
 }
 
 void SvAutomationServer::FailCall(const std::string& reason) {
-    if (calledFromDBus()) sendErrorReply(QDBusError::Failed, Q(reason));
+    FailCall(QDBusError::Failed, Q(reason));
+}
+
+void SvAutomationServer::FailCall(QDBusError::ErrorType type, const QString& reason) {
+    if (calledFromDBus()) sendErrorReply(type, reason);
 }
 
 void SvAutomationServer::ClientLeft(const QString& service) {
@@ -227,6 +235,77 @@ void SvDBusAdaptor::Hide() {
         sv.Hide();
         return true;
     });
+}
+
+// ---- The properties interface ----
+
+namespace {
+
+// The D-Bus type of a value as it came in a variant: basic types arrive as Qt values, the
+// others still marshalled.
+QString SignatureOf(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>())
+        return qvariant_cast<QDBusArgument>(value).currentSignature();
+    const char* signature = QDBusMetaType::typeToSignature(value.metaType());
+    return signature != nullptr ? QString::fromLatin1(signature) : QString();
+}
+
+}  // namespace
+
+SvPropertiesAdaptor::SvPropertiesAdaptor(SvAutomationServer* server, SvDBusAdaptor* properties)
+    : QDBusAbstractAdaptor(server), server_(server), properties_(properties) {}
+
+bool SvPropertiesAdaptor::KnownInterface(const QString& interfaceName) {
+    if (interfaceName.isEmpty() || interfaceName == QLatin1String(kAutomationInterface)) return true;
+    server_->FailCall(QDBusError::UnknownInterface, QStringLiteral("Interface %1 was not found in object %2")
+                                                        .arg(interfaceName, QLatin1String(kAutomationPath)));
+    return false;
+}
+
+int SvPropertiesAdaptor::FindProperty(const QString& interfaceName, const QString& propertyName) {
+    if (!KnownInterface(interfaceName)) return -1;
+    const QMetaObject* meta = properties_->metaObject();
+    const int index = meta->indexOfProperty(propertyName.toUtf8().constData());
+    // Properties below the offset are QObject's own (objectName), not the interface's.
+    if (index >= meta->propertyOffset()) return index;
+    server_->FailCall(QDBusError::UnknownProperty, QStringLiteral("Property %1 was not found in object %2")
+                                                       .arg(propertyName, QLatin1String(kAutomationPath)));
+    return -1;
+}
+
+QDBusVariant SvPropertiesAdaptor::Get(const QString& interfaceName, const QString& propertyName) {
+    const int index = FindProperty(interfaceName, propertyName);
+    if (index < 0) return {};
+    return QDBusVariant(properties_->metaObject()->property(index).read(properties_));
+}
+
+void SvPropertiesAdaptor::Set(const QString& interfaceName, const QString& propertyName, const QDBusVariant& value) {
+    const int index = FindProperty(interfaceName, propertyName);
+    if (index < 0) return;
+    const QMetaProperty property = properties_->metaObject()->property(index);
+    if (!property.isWritable()) {
+        server_->FailCall(QDBusError::PropertyReadOnly, QStringLiteral("Property %1 is read-only").arg(propertyName));
+        return;
+    }
+    const QString wanted = QString::fromLatin1(QDBusMetaType::typeToSignature(property.metaType()));
+    const QString given = SignatureOf(value.variant());
+    if (given != wanted) {
+        server_->FailCall(QDBusError::InvalidArgs, QStringLiteral("Property %1 takes a value of type '%2', not '%3'")
+                                                       .arg(propertyName, wanted, given));
+        return;
+    }
+    property.write(properties_, value.variant());
+}
+
+QVariantMap SvPropertiesAdaptor::GetAll(const QString& interfaceName) {
+    QVariantMap all;
+    if (!KnownInterface(interfaceName)) return all;
+    const QMetaObject* meta = properties_->metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        all.insert(QString::fromLatin1(property.name()), property.read(properties_));
+    }
+    return all;
 }
 
 // ---- The program's server ----

@@ -24,6 +24,8 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusError>
+#include <QDBusVariant>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -45,6 +47,7 @@ inline constexpr int kAutomationReleaseMilliseconds = 10000;
 QString AutomationProcessService(long pid);
 
 class SvDBusAdaptor;
+class SvPropertiesAdaptor;
 
 // The object exported at /SV: keeps one SV per attached client and watches the clients.
 class SvAutomationServer : public QObject, protected QDBusContext {
@@ -72,6 +75,7 @@ public:
     SV& Caller();
     // Answers the D-Bus call being served with an error (nothing outside a call).
     void FailCall(const std::string& reason);
+    void FailCall(QDBusError::ErrorType type, const QString& reason);
 
 Q_SIGNALS:
     void ClientsLeft();
@@ -87,6 +91,7 @@ private:
     bool holdsWellKnownName_ = false;
     QDBusServiceWatcher* watcher_ = nullptr;
     SvDBusAdaptor* adaptor_ = nullptr;
+    SvPropertiesAdaptor* properties_ = nullptr;
     QSet<QString> clients_;
     std::map<QString, std::unique_ptr<SV>> objects_;  // by client ("" for calls not from D-Bus)
 };
@@ -123,6 +128,32 @@ Q_SIGNALS:
 
 private:
     SvAutomationServer* server_;
+};
+
+// org.freedesktop.DBus.Properties of /SV, answered here rather than by Qt: Qt converts a written
+// value to the property's type before the setter sees it, so a Set of "source" with a number
+// would pass. Get, Set and GetAll read and write SvDBusAdaptor's properties for the calling
+// client; a Set whose value is not of the property's D-Bus type is refused with InvalidArgs.
+class SvPropertiesAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.DBus.Properties")
+    // Qt describes the standard interface in the introspection data itself.
+    Q_CLASSINFO("D-Bus Introspection", "")
+public:
+    SvPropertiesAdaptor(SvAutomationServer* server, SvDBusAdaptor* properties);
+
+public Q_SLOTS:
+    QDBusVariant Get(const QString& interfaceName, const QString& propertyName);
+    void Set(const QString& interfaceName, const QString& propertyName, const QDBusVariant& value);
+    QVariantMap GetAll(const QString& interfaceName);
+
+private:
+    // The index of the named property of the SV interface, or -1 after answering with an error.
+    int FindProperty(const QString& interfaceName, const QString& propertyName);
+    bool KnownInterface(const QString& interfaceName);
+
+    SvAutomationServer* server_;
+    SvDBusAdaptor* properties_;
 };
 
 // The program's automation server; null until RegisterAutomationServer.

@@ -105,10 +105,50 @@ TEST_F(SvDBusTest, TheOtherMembersAnswerAsTheClassDoes) {
     EXPECT_EQ(target.calls, (std::vector<std::string>{"DoPause", "DoCancel"}));
     EXPECT_EQ(kClient.Get("state"), "(<33>,)");
 
-    // A failure inside a method reaches the client as an error; a property read answers empty.
+    // A failure inside a method reaches the client as an error.
     target.hasInputPanel = false;
     EXPECT_TRUE(kClient.Call("AddSource", {"/a"}).startsWith("error: "));
-    EXPECT_EQ(kClient.Get("source"), "(<''>,)");
+}
+
+// Qt would convert any written value to the property's type; a value of another D-Bus type is
+// refused and leaves the property as it was.
+TEST_F(SvDBusTest, ASetOfTheWrongTypeIsRefusedAndChangesNothing) {
+    ASSERT_EQ(kClient.Set("source", "<'/scans/in'>"), "()");
+    for (const char* value : {"<42>", "<true>", "<@x 7>", "<['/scans/a']>", "<('/scans/a', 1)>",
+                              "<{'a': '/scans/a'}>", "<<'/scans/a'>>", "<@o '/scans/a'>"}) {
+        const QString answer = kClient.Set("source", value);
+        EXPECT_TRUE(answer.contains("org.freedesktop.DBus.Error.InvalidArgs")) << value << ": " << answer.toStdString();
+        EXPECT_TRUE(answer.contains("type 's'")) << answer.toStdString();
+    }
+    EXPECT_EQ(kClient.Get("source"), "(<'/scans/in'>,)");
+}
+
+TEST_F(SvDBusTest, ThePropertiesInterfaceAnswersAsTheStandardOne) {
+    EXPECT_EQ(kClient.Set("source", "<'/scans/b'>"), "()");
+    EXPECT_EQ(kClient.Get("source"), "(<'/scans/b'>,)");
+    EXPECT_EQ(test::Gdbus({"call", "--session", "--dest", kAutomationService, "--object-path", kAutomationPath,
+                           "--method", "org.freedesktop.DBus.Properties.GetAll", kAutomationInterface}),
+              "({'LastError': <''>, 'source': <'/scans/b'>, 'state': <0>},)");
+
+    EXPECT_TRUE(kClient.Set("state", "<16>").contains("org.freedesktop.DBus.Error.PropertyReadOnly"));
+    EXPECT_EQ(kClient.Get("state"), "(<0>,)");
+    EXPECT_TRUE(kClient.Get("nothing").contains("org.freedesktop.DBus.Error.UnknownProperty"));
+    EXPECT_TRUE(kClient.Get("objectName").contains("org.freedesktop.DBus.Error.UnknownProperty"));
+    EXPECT_TRUE(test::Gdbus({"call", "--session", "--dest", kAutomationService, "--object-path", kAutomationPath,
+                             "--method", "org.freedesktop.DBus.Properties.Get", "org.other.Face", "source"})
+                    .contains("org.freedesktop.DBus.Error.UnknownInterface"));
+
+    // A failure of the setter itself reaches the client; the methods are still served.
+    target.hasInputPanel = false;
+    EXPECT_TRUE(kClient.Set("source", "<'/scans/c'>").startsWith("error: "));
+    EXPECT_TRUE(kClient.Get("source").startsWith("error: "));
+    EXPECT_EQ(kClient.Call("Info", {"x"}), "('',)");
+
+    // The interface is described once, with the SV interface beside it.
+    const QString xml = test::Gdbus({"introspect", "--session", "--dest", kAutomationService, "--object-path",
+                                     kAutomationPath, "--xml"});
+    EXPECT_EQ(xml.count("<interface name=\"org.freedesktop.DBus.Properties\">"), 1) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<property name=\"source\" type=\"s\" access=\"readwrite\"/>")) << xml.toStdString();
 }
 
 TEST_F(SvDBusTest, DoExitIsAnsweredThenClosesWithoutTheAutomationMark) {
