@@ -8,9 +8,12 @@
 //   TiffIntoPdf           a 1,000-page G4 TIFF into a PDF           (tiff2pdf)
 //                         also each in a fresh process: wall, CPU and peak memory ("fresh_")
 //   PagesInOrder          every page of the 1,000-page TIFF decoded (libtiff, in order)
+//   AppendCommandAtPage   one "AppendPages[" command adding a one-page scan to a TIFF as its
+//                         page 1 (a new file), 2 or 1,000 (tiffcp -a, in a process of its own)
 
 #include "platform/vexilon/codecs/DocumentWriter.h"
 #include "platform/vexilon/codecs/ImageDocument.h"
+#include "platform/vexilon/codecs/PageAppend.h"
 #include "platform/vexilon/codecs/PageLoader.h"
 #include "platform/vexilon/codecs/PdfReader.h"
 #include "tests/support/Fixtures.h"
@@ -24,7 +27,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -271,6 +276,54 @@ void BM_PagesInOrder(benchmark::State& state) {
         });
 }
 
+// One "AppendPages[" command adds a one-page scan to a TIFF holding range(0) - 1 pages: a
+// script that appends page by page pays this per page. The destination is put back between
+// rounds.
+void BM_AppendCommandAtPage(benchmark::State& state) {
+    const Inputs& f = Files();
+    const int page = static_cast<int>(state.range(0));
+    const std::string scan = f.Out("scan.tif"), base = f.Out("base" + std::to_string(page) + ".tif");
+    for (const auto& [path, pages] : {std::pair{scan, 1}, std::pair{base, page - 1}}) {
+        if (pages == 0 || fs::exists(path)) continue;
+        DocumentWriter doc(path, DocumentWriter::Start::New, {});
+        doc.AppendPages(f.tiff, 1, pages);
+        doc.Commit();
+    }
+    const std::string dest = f.Out("dest.tif"), toolDest = f.Out("tooldest.tif");
+    const std::string command = dest + "?src=" + scan + "?page=1?pages=1";
+    const bool tool = HaveTool("tiffcp");
+    std::vector<double> a, b;
+    for (auto _ : state) {
+        for (int round = 0; round < 9; ++round) {
+            // As after an earlier append: the file is on the disk, nothing left to sync.
+            const auto reset = [&](const std::string& to) {
+                if (page == 1) {
+                    fs::remove(to);  // the first page makes the file
+                    return;
+                }
+                fs::copy_file(base, to, fs::copy_options::overwrite_existing);
+                const int fd = ::open(to.c_str(), O_RDONLY);
+                ::fsync(fd);
+                ::close(fd);
+            };
+            reset(dest);
+            a.push_back(Seconds([&] {
+                if (!sv::vx::RunAppendPagesCommand(command, {}).empty()) throw std::runtime_error("append failed");
+            }));
+            if (!tool) continue;
+            reset(toolDest);
+            b.push_back(Seconds(Tool("tiffcp -a " + scan + " " + toolDest)));
+        }
+        state.SetIterationTime(Median(a));
+    }
+    state.counters["pages_after"] = sv::vx::PageCount(dest);
+    state.counters["ours_ms"] = Median(a) * 1e3;
+    state.counters["tool_ms"] = b.empty() ? 0 : Median(b) * 1e3;
+    state.counters["x_tool"] = b.empty() ? 0 : Median(a) / Median(b);
+}
+
+BENCHMARK(BM_AppendCommandAtPage)->Arg(1)->Arg(2)->Arg(kPages)->ArgName("page")->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->UseManualTime();
 BENCHMARK(BM_TiffOnePagePerAppend)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_TiffAtOnceVsTiffcp)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_TenPdfsIntoOne)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

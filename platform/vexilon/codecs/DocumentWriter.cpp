@@ -8,6 +8,7 @@
 #include "platform/vexilon/codecs/PageAppend.h"
 #include "platform/vexilon/codecs/PdfWriter.h"
 #include "platform/vexilon/codecs/ReplaceFile.h"
+#include "platform/vexilon/codecs/TiffAppendFile.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 #include "platform/vexilon/codecs/TiffWriter.h"
 
@@ -77,9 +78,12 @@ struct DocumentWriter::Impl {
     enum class State { Open, Spoiled, Committed, Abandoned } state = State::Open;
     LastImageDocument lastSource;
 
-    // TIFF: the temporary file and its handle; the pages dest had.
+    // TIFF: a new file built in a temporary file and its handle, or dest grown in place; the
+    // pages dest had.
     std::optional<ReplacingFile> file;
-    std::optional<TiffHandle> tiff;
+    std::optional<TiffHandle> newTiff;
+    std::unique_ptr<TiffAppendFile> grown;
+    TiffHandle* tiff = nullptr;
     int existingPages = 0;
     int addedPages = 0;
     // PDF: the document in memory.
@@ -107,16 +111,15 @@ struct DocumentWriter::Impl {
     }
 
     void OpenTiff(DocumentWriter::Start start) {
-        file.emplace(dest);
-        RequireTempFile(*file);
         std::error_code ec;
         if (start == DocumentWriter::Start::Append && fs::exists(dest, ec)) {
-            existingPages = ImageDocument(dest).PageCount();
-            fs::copy_file(dest, file->TempPath(), fs::copy_options::overwrite_existing, ec);
-            if (ec) RaiseVxError("Cannot copy " + dest + ": " + ec.message());
-            tiff.emplace(TiffHandle::Open(file->TempPath(), "a"));
+            grown = std::make_unique<TiffAppendFile>(dest);
+            existingPages = grown->Pages();
+            tiff = &grown->Out();
         } else {
-            tiff.emplace(TiffHandle::Open(file->TempPath(), "w"));
+            file.emplace(dest);
+            RequireTempFile(*file);
+            tiff = &newTiff.emplace(TiffHandle::Open(file->TempPath(), "w"));
         }
     }
 
@@ -233,9 +236,10 @@ void DocumentWriter::Commit() {
     try {
         if (impl_->pdf) {
             impl_->pdf->Commit();
+        } else if (impl_->grown) {
+            impl_->grown->Commit(impl_->addedPages);
         } else {
-            const int pages = impl_->existingPages + impl_->addedPages;
-            if (pages == 0) RaiseVxError("No pages to write into " + impl_->dest);
+            if (impl_->addedPages == 0) RaiseVxError("No pages to write into " + impl_->dest);
             impl_->tiff->Close();
             VerifyTiffPages(impl_->file->TempPath(), impl_->dest, impl_->existingPages + 1,
                             impl_->existingPages + impl_->addedPages);
@@ -251,7 +255,9 @@ void DocumentWriter::Commit() {
 void DocumentWriter::Abandon() {
     if (impl_->state == Impl::State::Committed) return;
     impl_->state = Impl::State::Abandoned;
-    impl_->tiff.reset();
+    impl_->tiff = nullptr;
+    impl_->grown.reset();
+    impl_->newTiff.reset();
     impl_->file.reset();
     impl_->pdf.reset();
 }

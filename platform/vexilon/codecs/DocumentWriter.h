@@ -7,12 +7,15 @@
 //   doc.AppendPage(raster, &source);         // a page the caller decoded (or changed)
 //   doc.Commit();                            // or doc.Abandon(), or let it go out of scope
 //
-// - Nothing touches dest before Commit: the document is built in a temporary file beside it
-//   (TIFF: a copy of dest when appending, new pages written at its end) or in memory (PDF:
-//   dest's pages read once, the whole document written once; the stored data of TIFF pages
-//   is read from their files only then, so those files must not change before Commit, or
-//   Commit raises). Commit writes, syncs and renames over dest (foundation's ReplacingFile); Abandon, an exception or the destructor
-//   without Commit leave dest exactly as it was and no temporary file behind.
+// - Dest's pages do not change before Commit. A new document is built in a temporary file
+//   beside dest (TIFF) or in memory (PDF: dest's pages read once, the whole document written
+//   once; the stored data of TIFF pages is read from their files only then, so those files
+//   must not change before Commit, or Commit raises); Commit writes, syncs and renames it over
+//   dest (foundation's ReplacingFile). Pages appended to an existing TIFF are written after
+//   its end in place (TiffAppendFile.h): Commit links them in with a last small write, so an
+//   append costs what its own pages cost, however long dest is. Abandon, an exception or the
+//   destructor without Commit leave dest exactly as it was (cut back to its old length) and no
+//   temporary file behind.
 // - Each page is copied as it is stored where the output can hold it (TIFF strips, G4 and
 //   JPEG data into PDF, PDF pages into PDF), else decoded and encoded anew (WriteOptions).
 //   What is checked of a page copied as stored: a TIFF page's layout is one the component

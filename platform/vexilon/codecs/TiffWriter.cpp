@@ -47,6 +47,19 @@ TiffHandle TiffHandle::OpenMemory(std::vector<std::uint8_t>* buffer, const char*
     return h;
 }
 
+TiffHandle TiffHandle::OpenWith(const std::string& name, const std::function<TIFF*(TIFFOpenOptions*)>& open) {
+    TiffHandle h;
+    h.state_ = std::make_unique<State>();
+    h.state_->name = name;
+    const TiffOpenOptionsPtr options = QuietTiffOptions(&h.state_->lastError);
+    h.tif_ = open(options.get());
+    if (!h.tif_) {
+        const std::string why = h.state_->lastError.empty() ? "not a TIFF file" : h.state_->lastError;
+        RaiseVxError("Cannot open TIFF file " + name + ": " + why);
+    }
+    return h;
+}
+
 TiffHandle::TiffHandle(TiffHandle&& o) noexcept : tif_(o.tif_), state_(std::move(o.state_)) { o.tif_ = nullptr; }
 
 TiffHandle& TiffHandle::operator=(TiffHandle&& o) noexcept {

@@ -15,6 +15,7 @@
 #include <vector>
 
 typedef struct tiff TIFF;
+typedef struct TIFFOpenOptions TIFFOpenOptions;
 
 namespace sv::vx {
 
@@ -28,6 +29,10 @@ public:
     static TiffHandle Open(const std::string& path, const char* mode);
     // A TIFF held in memory (write mode "w"); Close() leaves the bytes in *buffer.
     static TiffHandle OpenMemory(std::vector<std::uint8_t>* buffer, const char* mode);
+    // A TIFF that `open` opens (e.g. with TIFFClientOpenExt over the caller's I/O) with the
+    // options given, which capture libtiff's messages into this handle. Throws SvError when
+    // `open` answers null.
+    static TiffHandle OpenWith(const std::string& name, const std::function<TIFF*(TIFFOpenOptions*)>& open);
 
     TiffHandle(TiffHandle&&) noexcept;
     TiffHandle& operator=(TiffHandle&&) noexcept;

@@ -15,6 +15,8 @@
 
 #include <QImage>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -96,6 +98,58 @@ TEST(DocumentWriter, AppendingStartsFromTheExistingPagesAndAddsAtTheEnd) {
         doc.AppendPages(src, 3, 3);
         doc.Commit();
         ExpectPages(dest, pages);
+    }
+}
+
+// Writes the pages with libtiff in the given mode ("w" little-endian, "wb" big-endian, "w8"
+// BigTIFF), one uncompressed strip each.
+void WriteTiffInMode(const std::string& path, const std::vector<Raster>& pages, const char* mode) {
+    TIFF* t = TIFFOpen(path.c_str(), mode);
+    ASSERT_NE(t, nullptr);
+    for (const Raster& page : pages) {
+        SetOneStripPage(t, page.width, page.height, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE);
+        for (int y = 0; y < page.height; ++y) {
+            std::vector<std::uint8_t> row(page.Row(y), page.Row(y) + page.stride);
+            for (auto& b : row) b = static_cast<std::uint8_t>(~b);  // the raster keeps 1 = black
+            ASSERT_GE(TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0), 0);
+        }
+        ASSERT_TRUE(TIFFWriteDirectory(t));
+    }
+    TIFFClose(t);
+}
+
+// Pages appended to an existing TIFF go after its end: the file stays the same file, its old
+// bytes stay but for the old last page's link to the next, whatever its byte order and size.
+TEST(DocumentWriter, AppendingToATiffGrowsItInPlace) {
+    TempDir dir;
+    const auto pages = Pages(5);
+    const std::string src = dir.File("src.tif");
+    WriteTiff(src, pages, Opt(4));
+    for (const char* mode : {"w", "wb", "w8"}) {
+        SCOPED_TRACE(mode);
+        const std::string dest = dir.File("dest.tif");
+        WriteTiffInMode(dest, {pages[0], pages[1]}, mode);
+        const auto before = ReadBytes(dest);
+        const auto inode = [&] {
+            struct stat st {};
+            ::stat(dest.c_str(), &st);
+            return st.st_ino;
+        };
+        const auto oldInode = inode();
+        for (int p = 3; p <= 5; ++p) {
+            DocumentWriter doc(dest, DocumentWriter::Start::Append, {});
+            doc.AppendPages(src, p, 1);
+            doc.Commit();
+        }
+        ExpectPages(dest, pages);
+        EXPECT_EQ(inode(), oldInode);
+        const auto after = ReadBytes(dest);
+        ASSERT_GT(after.size(), before.size());
+        int changed = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i];
+        EXPECT_GT(changed, 0);
+        EXPECT_LE(changed, 8) << "only the old last page's link changes";
+        fs::remove(dest);
     }
 }
 

@@ -1,0 +1,51 @@
+// A TIFF file grown in place: new pages go after its old end through libtiff, and the link
+// from the old last page to the first new one is held back. Commit checks the new pages,
+// syncs them, then writes the link and syncs again. The old pages are only counted along
+// their chain (a small read each), so an append costs what its own pages cost, however long
+// the file. Anything short of the last write (a failed write,
+// a refused page, Abandon, the destructor) cuts the file back to its old length: its bytes and
+// pages are as they were.
+#pragma once
+
+#include "platform/vexilon/codecs/TiffWriter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace sv::vx {
+
+class TiffAppendFile {
+public:
+    // Opens an existing TIFF file for appending. Raises when it cannot be opened for writing,
+    // is not a TIFF file or its chain of pages is damaged (cut, looping).
+    explicit TiffAppendFile(const std::string& path);
+    ~TiffAppendFile();  // abandons unless committed
+    TiffAppendFile(const TiffAppendFile&) = delete;
+    TiffAppendFile& operator=(const TiffAppendFile&) = delete;
+
+    // The pages the file held when opened.
+    int Pages() const { return pages_; }
+    // The handle new pages are written through (libtiff's append mode).
+    TiffHandle& Out();
+    // Finishes the pages written through Out, checks that they are `added` pages the component
+    // can open, and links them in (see above). Raises on any failure; the
+    // file is then as it was.
+    void Commit(int added);
+    // Cuts the file back to its old length. Later calls raise.
+    void Abandon();
+
+    struct Io;
+
+private:
+    void CountPages();
+    void VerifyAppended(int added);
+
+    std::string path_;
+    int pages_ = 0;
+    std::unique_ptr<Io> io_;
+    std::unique_ptr<TiffHandle> out_;
+    bool done_ = false;
+};
+
+}  // namespace sv::vx
