@@ -5,6 +5,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -249,26 +250,87 @@ Raster DecodeStrips(TIFF* tif, const TiffPageFacts& f, const Layout& l, Raster o
     return out;
 }
 
-Raster DecodeRgba(TIFF* tif, const TiffPageFacts& f, Raster out, const std::string& what,
-                  const std::string* lastError) {
-    std::vector<std::uint32_t> rgba(static_cast<std::size_t>(f.width) * f.height);
-    if (!TIFFReadRGBAImageOriented(tif, f.width, f.height, rgba.data(), ORIENTATION_TOPLEFT, 0))
-        RaiseVxError(Describe("Damaged TIFF page: " + what, lastError));
-    for (int y = 0; y < out.height; ++y) {
-        const std::uint32_t* in = rgba.data() + static_cast<std::size_t>(y) * f.width;
-        std::uint8_t* row = out.Row(y);
-        for (int x = 0; x < out.width; ++x) {
-            const std::uint32_t p = in[x];
-            if (out.bitsPerPixel == 8) {
-                row[x] = static_cast<std::uint8_t>(TIFFGetR(p));
-            } else if (out.bitsPerPixel == 24) {
-                row[3 * x] = static_cast<std::uint8_t>(TIFFGetR(p));
-                row[3 * x + 1] = static_cast<std::uint8_t>(TIFFGetG(p));
-                row[3 * x + 2] = static_cast<std::uint8_t>(TIFFGetB(p));
-            } else {
-                out.SetBlack1(x, y, TIFFGetR(p) < 128);
-            }
+// Rows of libtiff's RGBA image decoded at once: whole strips (or rows of tiles), as many as
+// make about kRgbaBandPixels, at least one.
+struct RgbaBand {
+    std::uint32_t rows = 1;
+};
+
+RgbaBand RgbaBandOf(TIFF* tif, std::uint32_t width, std::uint32_t height) {
+    std::uint32_t unit = 0;
+    if (TIFFIsTiled(tif)) {
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
+    }
+    unit = std::clamp<std::uint32_t>(unit, 1, std::max<std::uint32_t>(height, 1));
+    const std::uint64_t unitPixels = std::uint64_t{unit} * std::max<std::uint32_t>(width, 1);
+    const auto units = std::max<std::uint64_t>(1, kRgbaBandPixels / unitPixels);
+    RgbaBand band;
+    band.rows = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{unit} * units, height));
+    band.rows = std::max<std::uint32_t>(band.rows, 1);
+    return band;
+}
+
+// Whether libtiff's RGBA image turns this page upside down for a top-left raster: it does so
+// within each band it is asked for, so the bands then go from the bottom up.
+bool StoredBottomUp(TIFF* tif) {
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    return orientation == ORIENTATION_BOTLEFT || orientation == ORIENTATION_BOTRIGHT ||
+           orientation == ORIENTATION_LEFTBOT || orientation == ORIENTATION_RIGHTBOT;
+}
+
+void PutRgbaRow(const std::uint32_t* in, Raster& out, int y) {
+    std::uint8_t* row = out.Row(y);
+    for (int x = 0; x < out.width; ++x) {
+        const std::uint32_t p = in[x];
+        if (out.bitsPerPixel == 8) {
+            row[x] = static_cast<std::uint8_t>(TIFFGetR(p));
+        } else if (out.bitsPerPixel == 24) {
+            row[3 * x] = static_cast<std::uint8_t>(TIFFGetR(p));
+            row[3 * x + 1] = static_cast<std::uint8_t>(TIFFGetG(p));
+            row[3 * x + 2] = static_cast<std::uint8_t>(TIFFGetB(p));
+        } else {
+            out.SetBlack1(x, y, TIFFGetR(p) < 128);
         }
+    }
+}
+
+struct RgbaImage {
+    TIFFRGBAImage image{};
+    bool begun = false;
+    ~RgbaImage() {
+        if (begun) TIFFRGBAImageEnd(&image);
+    }
+};
+
+// Decodes through libtiff's RGBA image band by band (whole strips or rows of tiles), asking the
+// deadline between bands, so that no page holds a 4-byte-a-pixel copy of itself or decodes on
+// for longer than the deadline allows.
+Raster DecodeRgba(TIFF* tif, const TiffPageFacts& f, const RgbaBand& band, Raster out, const std::string& what,
+                  const std::string* lastError, const DeadlineStopHook& deadline) {
+    RgbaImage rgba;
+    char emsg[1024] = "";
+    rgba.begun = TIFFRGBAImageBegin(&rgba.image, tif, 0, emsg) != 0;
+    if (!rgba.begun) RaiseVxError("Unsupported TIFF page (" + std::string(emsg) + "): " + what);
+    rgba.image.req_orientation = ORIENTATION_TOPLEFT;
+    const bool bottomUp = StoredBottomUp(tif);
+    std::vector<std::uint32_t> buf(static_cast<std::size_t>(f.width) * band.rows);
+    for (std::uint32_t row = 0; row < f.height; row += band.rows) {
+        if (deadline.StopRequested()) {
+            RaiseVxError("Page takes too long to decode: " + std::to_string(f.width) + " x " +
+                         std::to_string(f.height) + " pixels, not done in " +
+                         std::to_string(kMaxDecodeTime.count()) + " ms: " + what);
+        }
+        const std::uint32_t rows = std::min(band.rows, f.height - row);
+        rgba.image.row_offset = static_cast<int>(row);
+        rgba.image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&rgba.image, buf.data(), f.width, rows))
+            RaiseVxError(Describe("Damaged TIFF page: " + what, lastError));
+        const std::uint32_t top = bottomUp ? f.height - row - rows : row;
+        for (std::uint32_t r = 0; r < rows; ++r)
+            PutRgbaRow(buf.data() + static_cast<std::size_t>(r) * f.width, out, static_cast<int>(top + r));
     }
     return out;
 }
@@ -347,13 +409,30 @@ void RequireDecodableTiffDirectory(TIFF* tif, const std::string& what, const std
 }
 
 Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError) {
+    const DeadlineStopHook deadline(kMaxDecodeTime);
+    return DecodeTiffDirectory(tif, what, lastError, deadline);
+}
+
+Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError,
+                           const DeadlineStopHook& deadline) {
     const TiffPageFacts f = ReadTiffFacts(tif);
     const Layout l = RequireLayout(tif, f, what, lastError);
-    // Read through libtiff's RGBA image (4 bytes a pixel) beside the raster.
-    if (l.kind == RowKind::None) CheckDecodeMemory(f.width, f.height, 4 + (f.bitsPerPixel + 7) / 8, what);
+    const auto rasterBytes = [&] { return (static_cast<long long>(f.width) * f.bitsPerPixel + 7) / 8 * f.height; };
+    if (l.kind == RowKind::None) {
+        // The raster, and one band of libtiff's RGBA image (4 bytes a pixel) beside it.
+        const RgbaBand band = RgbaBandOf(tif, f.width, f.height);
+        CheckDecodeBytes(f.width, f.height, rasterBytes() + 4LL * band.rows * f.width, what);
+        // A band is decoded without a pause: one too large could not be stopped in time.
+        if (static_cast<long long>(band.rows) * f.width > kMaxRgbaBandPixels) {
+            RaiseVxError("Page too large to decode: " + std::to_string(f.width) + " x " + std::to_string(f.height) +
+                         " pixels in strips or tiles of " + std::to_string(band.rows) + " rows, more than " +
+                         std::to_string(kMaxRgbaBandPixels) + " pixels each: " + what);
+        }
+        Raster out = Raster::Blank(static_cast<int>(f.width), static_cast<int>(f.height), f.bitsPerPixel, f.xDpi, f.yDpi);
+        return DecodeRgba(tif, f, band, std::move(out), what, lastError, deadline);
+    }
     Raster out = Raster::Blank(static_cast<int>(f.width), static_cast<int>(f.height), f.bitsPerPixel, f.xDpi, f.yDpi);
-    if (l.kind != RowKind::None) return DecodeStrips(tif, f, l, std::move(out), what, lastError);
-    return DecodeRgba(tif, f, std::move(out), what, lastError);
+    return DecodeStrips(tif, f, l, std::move(out), what, lastError);
 }
 
 std::string TiffCompressionName(std::uint16_t c) {

@@ -8,6 +8,8 @@
 
 #include "foundation/SvError.h"
 #include "platform/vexilon/codecs/PageLoader.h"
+#include "platform/vexilon/VxError.h"
+#include "platform/vexilon/codecs/TiffReader.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -69,9 +71,8 @@ TEST(PageBounds, ImpossibleSampleSizesAreLeftToRendering) {
     }
 }
 
-// Pages under the pixel limit whose decoding would still take more than the memory bound
-// (a GIF decodes into its whole logical screen; libtiff's RGBA path holds 4 bytes a pixel
-// beside the raster) are refused before they are decoded, with the reason.
+// Pages under the pixel limit whose decoding would still take more than the memory bound (a
+// GIF decodes into its whole logical screen) are refused before they are decoded, with the reason.
 TEST(PageBounds, PagesWhoseDecodingNeedsTooMuchMemoryAreRefusedFirst) {
     TempDir dir;
     // A GIF whose one small frame lies on a screen of 65,535 x 900 pixels (Qt's own limit takes it).
@@ -80,22 +81,9 @@ TEST(PageBounds, PagesWhoseDecodingNeedsTooMuchMemoryAreRefusedFirst) {
     const std::string wideGif = dir.File("wide.gif");
     WriteBytes(wideGif, gif);
 
-    // A CMYK TIFF (read through libtiff's RGBA path) whose header says 10,000 x 9,000.
-    const std::string cmyk = dir.File("cmyk.tif");
-    WriteTiffOfDepths(cmyk, 64, 64, {TiffDepth{8, 4, PHOTOMETRIC_SEPARATED}});
-    TIFF* t = TIFFOpen(cmyk.c_str(), "r+");
-    ASSERT_NE(t, nullptr);
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 10000u);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 9000u);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 9000u);
-    TIFFRewriteDirectory(t);
-    TIFFClose(t);
-
-    for (const auto& [path, size] : {std::pair{wideGif, "65535 x 900 pixels"}, std::pair{cmyk, "10000 x 9000 pixels"}}) {
-        const std::string error = ErrorOf([&] { LoadPage(path, 1); });
-        EXPECT_NE(error.find(std::string("Page too large to decode: ") + size), std::string::npos) << error;
-        EXPECT_NE(error.find("more than 500 MB"), std::string::npos) << error;
-    }
+    const std::string error = ErrorOf([&] { LoadPage(wideGif, 1); });
+    EXPECT_NE(error.find("Page too large to decode: 65535 x 900 pixels"), std::string::npos) << error;
+    EXPECT_NE(error.find("more than 500 MB"), std::string::npos) << error;
     // The same GIF on a screen of its own size decodes.
     gif[6] = 16, gif[7] = 0, gif[8] = 16, gif[9] = 0;
     WriteBytes(wideGif, gif);
@@ -133,6 +121,66 @@ TEST(PageBounds, PagesBeyondThePixelLimitAreRefusedFirst) {
     TIFFRewriteDirectory(t);
     TIFFClose(t);
     EXPECT_NE(ErrorOf([&] { LoadPage(tif, 1); }).find("Page too large: 13000 x 13000 pixels"), std::string::npos);
+}
+
+// A 2-bit grey page, PackBits, strips of 64 rows, which only libtiff's RGBA image decodes:
+// each band of 64 rows has the grey (band % 4) * 85.
+void WriteTwoBitPage(const std::string& path, std::uint32_t width, std::uint32_t height, std::uint32_t rowsPerStrip,
+                     std::uint16_t orientation = ORIENTATION_TOPLEFT) {
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    SetOneStripPage(t, width, height, 2, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(t)));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const int level = static_cast<int>(y / 64 % 4);
+        std::fill(row.begin(), row.end(), static_cast<std::uint8_t>(level * 0x55));
+        ASSERT_GE(TIFFWriteScanline(t, row.data(), y, 0), 0);
+    }
+    TIFFClose(t);
+}
+
+// A page read through libtiff's RGBA image is decoded band by band: the deadline is asked
+// between bands, so a page that would take too long is refused part way, with the reason.
+TEST(PageBounds, RgbaPagesAreDecodedInBandsUnderADeadline) {
+    TempDir dir;
+    const std::uint32_t width = 2048, height = 4096;  // two bands of 4 M pixels
+    const std::string path = dir.File("grey2.tif");
+    WriteTwoBitPage(path, width, height, 64);
+    std::string lastError;
+
+    // A clock that moves on 600 ms each time it is read: past the second band's start.
+    auto now = std::chrono::steady_clock::time_point{};
+    const DeadlineStopHook slow(kMaxDecodeTime, NeverStop(), [&] { return now += std::chrono::milliseconds(600); });
+    TiffPtr tif = OpenTiffQuiet(path, "r", &lastError);
+    ASSERT_TRUE(tif);
+    const std::string error = ErrorOf([&] { DecodeTiffDirectory(tif.get(), path, &lastError, slow); });
+    EXPECT_NE(error.find("Page takes too long to decode: 2048 x 4096 pixels, not done in 1000 ms"),
+              std::string::npos)
+        << error;
+
+    // In time, the bands make the whole page, top to bottom; a page stored bottom-up is turned.
+    for (const std::uint16_t orientation : {ORIENTATION_TOPLEFT, ORIENTATION_BOTLEFT}) {
+        WriteTwoBitPage(path, width, height, 64, orientation);
+        const Raster page = LoadPage(path, 1).raster;
+        ASSERT_EQ(page.bitsPerPixel, 8);
+        ASSERT_EQ(page.height, static_cast<int>(height));
+        int wrong = 0;
+        for (int y = 0; y < page.height; ++y) {
+            const int stored = orientation == ORIENTATION_TOPLEFT ? y : page.height - 1 - y;
+            const int grey = stored / 64 % 4 * 85;
+            wrong += page.Row(y)[0] != grey || page.Row(y)[width - 1] != grey;
+        }
+        EXPECT_EQ(wrong, 0) << "orientation " << orientation;
+    }
+
+    // Strips too large to decode in bands are refused before decoding.
+    WriteTwoBitPage(path, 8192, 8192, 8192);
+    const std::string whole = ErrorOf([&] { LoadPage(path, 1); });
+    EXPECT_NE(whole.find("Page too large to decode: 8192 x 8192 pixels in strips or tiles of 8192 rows"),
+              std::string::npos)
+        << whole;
 }
 
 }  // namespace
