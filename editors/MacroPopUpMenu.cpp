@@ -1,7 +1,9 @@
 #include "editors/MacroPopUpMenu.h"
 
+#include "editors/QtPopUpCommands.h"
+#include "foundation/FlagScope.h"
 #include "foundation/MessageBox.h"
-#include "processing/MacroTokens.h"
+#include "processing/BarcodeNameMacros.h"
 #include "processing/clsMacros.h"
 
 #include <QAction>
@@ -17,15 +19,6 @@ namespace {
 
 constexpr const char* kCommandProperty = "command";
 
-// Sets gPopUpBusy for the life of the object.
-class PopUpBusy {
-public:
-    PopUpBusy() { gPopUpBusy() = true; }
-    ~PopUpBusy() { gPopUpBusy() = false; }
-    PopUpBusy(const PopUpBusy&) = delete;
-    PopUpBusy& operator=(const PopUpBusy&) = delete;
-};
-
 MacroPopUpMenu*& InstalledMenu() {
     static MacroPopUpMenu* menu = nullptr;
     return menu;
@@ -36,19 +29,6 @@ MacroPopUpMenu*& InstalledMenu() {
 bool& gPopUpBusy() {
     static bool busy = false;
     return busy;
-}
-
-bool CaretOutsideMacro(const std::string& text, int selectionStart, int selectionEnd) {
-    const int from = std::min(selectionStart, selectionEnd);
-    const int to = std::max(selectionStart, selectionEnd);
-    for (const MacroToken& token : SplitMacroTokens(text)) {
-        // Token bounds in characters of the box.
-        const int begin = static_cast<int>(QString::fromStdString(text.substr(0, token.pos)).size());
-        const int end = begin + static_cast<int>(QString::fromStdString(token.text).size());
-        // A caret strictly between "<" and ">", or a selection that reaches into the token.
-        if (from < end && to > begin) return false;
-    }
-    return true;
 }
 
 MacroPopUpMenu::MacroPopUpMenu(QWidget* owner, clsMacros& macros) : macros_(macros), menu_(new QMenu(owner)) {
@@ -67,7 +47,7 @@ MacroPopUpMenu::~MacroPopUpMenu() {
 }
 
 bool MacroPopUpMenu::InitMacroMenu(QLineEdit& textBox) {
-    const PopUpBusy busy;
+    const FlagScope busy(gPopUpBusy());
     textBox.setEnabled(false);
     textBox.setEnabled(true);
     if (textBox.isVisible()) textBox.setFocus();
@@ -78,9 +58,8 @@ bool MacroPopUpMenu::InitMacroMenu(QLineEdit& textBox) {
         delete item;
     }
     target_ = &textBox;
-    const int start = textBox.hasSelectedText() ? textBox.selectionStart() : textBox.cursorPosition();
-    const int end = textBox.hasSelectedText() ? textBox.selectionEnd() : textBox.cursorPosition();
-    return CaretOutsideMacro(textBox.text().toStdString(), start, end);
+    LineEditTextBox box(textBox);
+    return CheckMacroAtCaret(box, false);
 }
 
 void MacroPopUpMenu::AddMacroMenuItem(const std::string& name, const std::string& caption,
@@ -95,14 +74,16 @@ void MacroPopUpMenu::AddMacroMenuItem(const std::string& name, const std::string
     if (!parameter.empty()) command += ":" + parameter;
     QAction* item = items_.back();
     const std::string text = caption.empty() ? entry->PopUp : caption;
-    item->setText(QString::fromStdString(text));
-    item->setSeparator(text == "-");
+    // A separator shows no text (some styles would draw it as a heading).
+    const bool separator = text == "-";
+    item->setText(separator ? QString() : QString::fromStdString(text));
+    item->setSeparator(separator);
     item->setProperty(kCommandProperty, QString::fromStdString(command));
     AddSpare();
 }
 
 void MacroPopUpMenu::ShowMacroMenu(bool removeSpare) {
-    const PopUpBusy busy;
+    const FlagScope busy(gPopUpBusy());
     if (removeSpare && items_.size() > 1) {
         QAction* spare = items_.back();
         items_.pop_back();
@@ -110,6 +91,18 @@ void MacroPopUpMenu::ShowMacroMenu(bool removeSpare) {
         delete spare;
     }
     menu_->popup(QCursor::pos());
+}
+
+void MacroPopUpMenu::ShowMacroListMenu(QLineEdit& textBox, const std::string& listText) {
+    InitMacroMenu(textBox);
+    for (const std::shared_ptr<clsMacro>& entry : GetMacroList(macros_, listText)) {
+        const bool command = !entry->Name.empty() && entry->Name.front() == '$';
+        if (command && isOffered && !isOffered(entry->Name)) continue;
+        std::string caption;
+        if (!command) caption = entry->PopUp + " " + (entry->bReplaceAll ? "*" : "");
+        AddMacroMenuItem(entry->Name, caption, "");
+    }
+    ShowMacroMenu(true);
 }
 
 std::string MacroPopUpMenu::Command(const QAction& item) {

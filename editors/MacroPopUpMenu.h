@@ -25,10 +25,6 @@ class clsMacros;
 // handling then).
 bool& gPopUpBusy();
 
-// Whether the caret (or the whole selection) of the text lies outside every macro token.
-// Positions are character offsets as the box counts them.
-bool CaretOutsideMacro(const std::string& text, int selectionStart, int selectionEnd);
-
 class MacroPopUpMenu {
 public:
     // Runs an item's command on the box it was opened for.
@@ -42,7 +38,7 @@ public:
 
     // Prepares the menu for the box: the box is disabled and enabled again and gets the focus
     // when visible, every item but the first is removed and the box becomes the pop-up target.
-    // True when the box's caret or selection lies outside any macro.
+    // True when the box's caret or selection lies outside any macro (CheckMacroAtCaret).
     bool InitMacroMenu(QLineEdit& textBox);
     // Fills the spare last item with the macro's caption (its pop-up text when the caption is
     // empty) and command, then adds a new spare item. An unknown name shows "Invalid macro: "
@@ -50,6 +46,10 @@ public:
     void AddMacroMenuItem(const std::string& name, const std::string& caption, const std::string& parameter);
     // Removes the spare last item when asked, then shows the menu at the mouse.
     void ShowMacroMenu(bool removeSpare);
+    // The menu of a list text's macros and commands ("<$CL><$DD><OutputRoot>...") for the box:
+    // a command shows its own pop-up text, a macro its pop-up text, a blank and "*" when it
+    // replaces the whole text; unknown tokens and commands that are not offered give no item.
+    void ShowMacroListMenu(QLineEdit& textBox, const std::string& listText);
 
     // The box the menu works on (gPopUpTextBox); null when none.
     QLineEdit* PopUpTextBox() const { return target_; }
@@ -58,8 +58,10 @@ public:
     std::vector<QAction*> Items() const { return items_; }
     static std::string Command(const QAction& item);
 
-    // What a click runs; empty: nothing (until the macro text boxes fill it).
+    // What a click runs; empty: nothing.
     CommandHandler onCommand;
+    // Whether a list menu offers a catalogue entry (its name, "$SD"); empty: every entry.
+    std::function<bool(const std::string& name)> isOffered;
 
 private:
     QAction* AddSpare();

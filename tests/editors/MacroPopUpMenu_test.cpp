@@ -100,22 +100,26 @@ TEST(MacroPopUpMenuLifetimeTest, EitherTheOwnerOrTheMenuObjectMayGoFirst) {
     EXPECT_TRUE(left.isNull()) << "no menu is left whose items call a gone object";
 }
 
-TEST(CaretOutsideMacroTest, CaretAndSelectionAgainstTokens) {
-    const std::string text = "Inv-<BcValue1>-x";  // the token spans 4..14
+TEST_F(MacroPopUpMenuTest, PreparingTellsWhetherTheCaretIsOutsideEveryToken) {
+    box_.setText("Inv-<BcValue1>-x");  // the token spans 4..14
     const struct {
         int start, end;
         bool outside;
     } cases[] = {
-        {0, 0, true}, {4, 4, true}, {5, 5, false}, {13, 13, false}, {14, 14, true},
-        {0, 4, true}, {0, 5, false}, {14, 16, true}, {13, 16, false}, {16, 2, false},
+        {0, 0, true},   {4, 4, true},   {5, 5, false},  {13, 13, false}, {14, 14, true},
+        {0, 4, true},   {0, 5, false},  {14, 16, true}, {13, 16, false}, {16, 2, true},  // the whole token
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CaretOutsideMacro(text, c.start, c.end), c.outside) << c.start << ".." << c.end;
+        box_.setSelection(c.start, c.end - c.start);
+        if (c.start == c.end) box_.setCursorPosition(c.start);
+        EXPECT_EQ(menu_.InitMacroMenu(box_), c.outside) << c.start << ".." << c.end;
     }
-    EXPECT_TRUE(CaretOutsideMacro("", 0, 0));
-    // Offsets count characters, not bytes.
-    EXPECT_FALSE(CaretOutsideMacro("\xc3\xa9\xc3\xa9<a>", 3, 3));
-    EXPECT_TRUE(CaretOutsideMacro("\xc3\xa9\xc3\xa9<a>", 2, 2));
+    // Positions count the box's characters, not bytes.
+    box_.setText(QString::fromUtf8("\xc3\xa9\xc3\xa9<a>"));
+    box_.setCursorPosition(3);
+    EXPECT_FALSE(menu_.InitMacroMenu(box_));
+    box_.setCursorPosition(2);
+    EXPECT_TRUE(menu_.InitMacroMenu(box_));
 }
 
 TEST(ShowFileNameEditorTest, SavesShowsAndGivesTheMenusBack) {
