@@ -19,8 +19,8 @@ namespace {
 // A text box as the commands see it, with the calls it got.
 class FakeTextBox : public IPopUpTextBox {
 public:
-    explicit FakeTextBox(std::string text = {}, std::size_t start = 0, std::size_t length = 0)
-        : text(std::move(text)), start(start), length(length) {}
+    explicit FakeTextBox(std::string initial = {}, std::size_t selStart = 0, std::size_t selLength = 0)
+        : text(std::move(initial)), start(selStart), length(selLength) {}
 
     std::string Text() const override { return text; }
     std::size_t SelStart() const override { return start; }
