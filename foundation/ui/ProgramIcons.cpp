@@ -138,6 +138,16 @@ const std::map<std::string, Drawing>& Drawings() {
              p.setBrush(kGreen);
              p.drawPolygon(QPolygonF{{8, 4}, {27, 16}, {8, 28}});
          }},
+        {"Previous", [](QPainter& p) {
+             p.setPen(Pen(kInk));
+             p.setBrush(kBlue);
+             p.drawPolygon(QPolygonF{{24, 5}, {8, 16}, {24, 27}});
+         }},
+        {"Next", [](QPainter& p) {
+             p.setPen(Pen(kInk));
+             p.setBrush(kBlue);
+             p.drawPolygon(QPolygonF{{8, 5}, {24, 16}, {8, 27}});
+         }},
         {"Pause", [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(kAmber);

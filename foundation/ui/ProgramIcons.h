@@ -11,7 +11,7 @@
 namespace sv {
 
 // The toolbar pictures by key ("Open", "Save", "Monitor", "Start", "Pause", "Cancel", "Documents",
-// "Reports", "HelpY", "lt") and the option tree's ("Input", "Profile", "Barcodes", "Output",
+// "Reports", "HelpY", "lt", "Previous", "Next") and the option tree's ("Input", "Profile", "Barcodes", "Output",
 // "Scripts", "Status"); a null icon for any other key.
 QIcon ProgramIcon(const std::string& key);
 

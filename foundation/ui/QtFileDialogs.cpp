@@ -3,6 +3,7 @@
 #include "foundation/ui/FileDialogRunner.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QWidget>
 
@@ -21,14 +22,25 @@ QString QtPatterns(const QString& windowsPatterns) {
     return patterns.join(QLatin1Char(' '));
 }
 
+// "*.tif, *.jpg": a list of wildcard patterns only.
+bool IsPatternList(const QString& text) {
+    const QStringList tokens = text.split(QRegularExpression(QStringLiteral("[,; ]")), Qt::SkipEmptyParts);
+    if (tokens.isEmpty()) return false;
+    for (const QString& token : tokens) {
+        if (!token.contains(QLatin1Char('*')) && !token.contains(QLatin1Char('?'))) return false;
+    }
+    return true;
+}
+
 QString QtNameFilter(QString description, const QString& windowsPatterns) {
     const QString patterns = QtPatterns(windowsPatterns);
     description = description.trimmed();
-    // "Files (*.tif;*.tiff)": the brackets repeat the patterns; write them in Qt's form.
+    // "Files (*.tif;*.tiff)" or "Images (*.tif, *.jpg)": the brackets name patterns; Qt's form
+    // shows the patterns the filter really has in their place.
     const qsizetype open = description.lastIndexOf(QLatin1Char('('));
     if (open >= 0 && description.endsWith(QLatin1Char(')'))) {
         const QString inBrackets = description.mid(open + 1, description.size() - open - 2);
-        if (QtPatterns(inBrackets) == patterns) description = description.left(open).trimmed();
+        if (IsPatternList(inBrackets)) description = description.left(open).trimmed();
     }
     if (description.isEmpty()) description = patterns;
     return description + QStringLiteral(" (") + patterns + QLatin1Char(')');

@@ -20,8 +20,9 @@ std::vector<std::string> ShowQtFileDialog(const FileDialogRequest& request);
 
 // Filter entries written "Text (*.txt)|*.txt|All Files (*.*)|*.*|" in the name-filter form of
 // QFileDialog: "Text (*.txt)", "All Files (*)". Patterns separated by ";" become blank-separated,
-// "*.*" becomes "*" (every file), and a description that already ends with its own patterns in
-// brackets keeps its wording. A leading "!" is dropped; a description without a pattern is dropped.
+// "*.*" becomes "*" (every file), and a description that ends with patterns in brackets
+// ("Images (*.tif, *.jpg)") shows the filter's own patterns there instead. A leading "!" is
+// dropped; a description without a pattern is dropped.
 QStringList ToQtNameFilters(const std::string& filter);
 
 }  // namespace sv

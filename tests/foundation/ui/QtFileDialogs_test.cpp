@@ -29,6 +29,7 @@ TEST(QtFileDialogFilterTest, WindowsFiltersBecomeNameFilters) {
         {"Files (*.tif;*.tiff) |*.tif;*.tiff|All Files (*.*)|*.*|", {"Files (*.tif *.tiff)", "All Files (*)"}},
         {"Files (*.svp)|*.svp|All Files (*.*)|*.*|", {"Files (*.svp)", "All Files (*)"}},
         {"Images (TIFF)|*.tif", {"Images (TIFF) (*.tif)"}},  // brackets that are not the patterns stay
+        {"Image Files (*.tif, *.jpg)|*.tif;*.tiff;*.jpg|", {"Image Files (*.tif *.tiff *.jpg)"}},
         {"!Projects|*.svp|", {"Projects (*.svp)"}},
         {"|*.xml|", {"*.xml (*.xml)"}},
         {"Broken|", {}},
