@@ -431,7 +431,7 @@ TEST(ImagePickTest, PageOfAMultiPageTiffAndPdfComesBack) {
 
 // ---- pictures ----
 
-TEST(ScreensTest, ImagePicker) {
+TEST(ScreensImagePickerTest, PickerWindows) {
     test::TempDir dir;
     const std::string twelve = WriteTiff(dir, "twelve.tif", 12);
     dir.Write("notes.jpg", "x");
