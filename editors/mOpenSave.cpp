@@ -35,16 +35,16 @@ std::vector<Filter> ParseFilters(const std::string& filterList) {
 
 bool HasExtension(const std::string& path) { return !PathExtPart(ToSlashPath(path)).empty(); }
 
-std::string DialogErrorText(std::int32_t code) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(code));
-    return "File Open Dialog error: \n" + std::to_string(code) + "  0x" + hex;
-}
-
 // The name box of the dialog's own widgets.
 QLineEdit* NameBox(QFileDialog& dialog) { return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
 }  // namespace
+
+std::string FileDialogErrorText(std::int32_t code) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(code));
+    return "File Open Dialog error: \n" + std::to_string(code) + "  0x" + hex;
+}
 
 int FilterIndexForFile(const std::string& name, const std::string& filterList) {
     std::string ext = ToLowerAscii(name.size() > 4 ? name.substr(name.size() - 4) : name);
@@ -160,9 +160,9 @@ std::string ShowFileDialog(QWidget* owner, const std::string& startName, const s
         const std::string pattern = patternAt(static_cast<int>(qtFilters.indexOf(dialog.selectedNameFilter())));
         return CompleteChosenPath(chosen.front().toStdString(), pattern);
     } catch (const SvError& e) {
-        ShowMessage(DialogErrorText(e.number()));
+        ShowMessage(FileDialogErrorText(e.number()));
     } catch (const std::exception&) {
-        ShowMessage(DialogErrorText(err::kGeneral));
+        ShowMessage(FileDialogErrorText(err::kGeneral));
     }
     return {};
 }

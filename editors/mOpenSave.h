@@ -4,6 +4,7 @@
 // extension. The rule functions below work without a dialog. The thread of the windows only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class QWidget;
@@ -39,6 +40,10 @@ std::string CompleteChosenPath(const std::string& path, const std::string& selec
 // The folder the dialog opens in: the part of the start name before its last "/" (or "\") when
 // one stands after the first character, else the current folder.
 std::string StartFolderOf(const std::string& startName);
+
+// The message of a dialog that failed: "File Open Dialog error: ", a line break, the number in
+// decimal, "  0x" and the number in capital hexadecimal.
+std::string FileDialogErrorText(std::int32_t code);
 
 // Shows the open dialog owned by `owner` for an existing file: the start name (a file, a folder
 // followed by a pattern such as "/scans/*.*", or empty), the filter list, the 1-based filter to

@@ -107,6 +107,11 @@ TEST(OpenSaveRulesTest, StartFolderIsTheStartNamesFolderOrTheCurrentOne) {
     EXPECT_EQ(StartFolderOf(""), current);
 }
 
+TEST(OpenSaveRulesTest, FailureTextGivesTheNumberTwice) {
+    EXPECT_EQ(FileDialogErrorText(12290), "File Open Dialog error: \n12290  0x3002");
+    EXPECT_EQ(FileDialogErrorText(-2147467259), "File Open Dialog error: \n-2147467259  0x80004005");
+}
+
 // ---- parameter lists ----
 
 TEST(VxCxParamTest, MergeParamsKeepsTheBaseSpellingAndAppendsNewItems) {

@@ -247,6 +247,15 @@ TEST_F(StripTest, KeyboardMouseToolbarAndPageBoxMoveTheSelection) {
     strip_.NextPage().trigger();  // already at the end: nothing
     EXPECT_EQ(strip_.GetSelected(), "Page 12");
 
+    std::vector<std::string> under;
+    strip_.onMouseMove = [&](Qt::MouseButtons, Qt::KeyboardModifiers, int, int, const std::string& name) {
+        under.push_back(name);
+    };
+    QTest::mouseMove(list.viewport(), CentreOf(4));
+    QTest::mouseMove(list.viewport(), QPoint(list.viewport()->width() - 2, list.viewport()->height() - 2));
+    EXPECT_EQ(under, (std::vector<std::string>{"Page 5", ""})) << "the thumbnail under the pointer";
+    strip_.onMouseMove = nullptr;
+
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CentreOf(2));
     EXPECT_EQ(strip_.GetSelected(), "Page 3");
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, CentreOf(2));
