@@ -367,17 +367,30 @@ TEST_F(PickerTest, ThumbnailsGrowTheWindowAndPickAPage) {
     EXPECT_EQ(form_.nPage, 3);
 }
 
-TEST_F(PickerTest, OkWhileThumbnailsAreMadeStopsTheLoading) {
-    form_.nPages = 12;
-    form_.sFileName = WriteTiff(dir_, "twelve.tif", 12);
-    form_.show();
-    form_.PageBox().setText("6");
-    form_.VxvThumb1().onAddPage = [this](const std::string& name) {
-        if (name == "Page 2") form_.OkButton().click();
+TEST_F(PickerTest, OkCancelOrClosingWhileThumbnailsAreMadeStopsTheLoading) {
+    const std::string twelve = WriteTiff(dir_, "twelve.tif", 12);
+    const struct {
+        const char* action;
+        std::function<void(frmPageSelect&)> act;
+        std::int32_t page;
+    } cases[] = {
+        {"OK", [](frmPageSelect& form) { form.OkButton().click(); }, 6},
+        {"Cancel", [](frmPageSelect& form) { form.CancelButton().click(); }, -1},
+        {"close", [](frmPageSelect& form) { form.close(); }, -1},
     };
-    form_.ShowThumbnailsButton().click();
-    EXPECT_EQ(form_.nPage, 6);
-    EXPECT_EQ(form_.VxvThumb1().List().count(), 2);
+    for (const auto& c : cases) {
+        frmPageSelect form;
+        form.nPages = 12;
+        form.sFileName = twelve;
+        form.show();
+        form.PageBox().setText("6");
+        form.VxvThumb1().onAddPage = [&](const std::string& name) {
+            if (name == "Page 2") c.act(form);
+        };
+        form.ShowThumbnailsButton().click();
+        EXPECT_EQ(form.nPage, c.page) << c.action;
+        EXPECT_EQ(form.VxvThumb1().List().count(), 2) << c.action << " stops the loading after the current page";
+    }
 }
 
 // ---- the whole pick ----
