@@ -1,7 +1,8 @@
 // Thumbnail cost of the page picker's strip: one A4 page (300 dpi black and white, 200 dpi
 // colour) loaded from a TIFF and reduced to its 100 x 130 thumbnail, against Qt's own smooth
 // scaling of the same page (QImage::scaled). The render benchmarks report "x_qt_scaled": their
-// time as a multiple of Qt's. One page is the time the strip holds the event loop.
+// CPU time as a multiple of Qt's (CPU time of this thread, so that other work on the machine
+// does not tilt the ratio). One page is the time the strip holds the event loop.
 
 #include "editors/RasterImage.h"
 #include "editors/ThumbStripModel.h"
@@ -12,13 +13,20 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <map>
 #include <string>
+
+#include <time.h>
 
 namespace {
 
 using namespace sv;
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 struct Page {
     sv::test::TempDir dir;
@@ -47,11 +55,11 @@ double QtScaledSeconds(Page& page) {
     const QImage full = RasterToQImage(image.Page());
     const auto size = ThumbnailSteps(image.ImageWidth(), image.ImageHeight(), image.BitsPerPixel()).back();
     const int runs = 5;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (int i = 0; i < runs; ++i) {
         benchmark::DoNotOptimize(full.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
-    page.qtSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+    page.qtSeconds = (ThreadSeconds() - start) / runs;
     return page.qtSeconds;
 }
 
@@ -60,10 +68,9 @@ void BM_RenderThumbnail(benchmark::State& state) {
     vx::VxCxImage image;
     image.LoadPage(page.path, 1);
     const double qt = QtScaledSeconds(page);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (auto _ : state) benchmark::DoNotOptimize(RasterToQImage(RenderThumbnail(image)));
-    const double ours =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+    const double ours = (ThreadSeconds() - start) / static_cast<double>(state.iterations());
     state.counters["x_qt_scaled"] = ours / qt;
 }
 BENCHMARK(BM_RenderThumbnail)->Arg(1)->Arg(24)->Unit(benchmark::kMillisecond);
