@@ -407,6 +407,7 @@ TEST_F(OpenDialogTest, FilesThatCannotBeUsedAreRefusedWithTheirMessage) {
         {vector, "1", "PDF File '" + vector + "' contains no  images."},
         {vector, "2", ""},  // another read mode counts the drawn page
         {locked, "1", lockHolds ? "Invalid File format: " + locked + "\n" : ""},
+        {dir_.File("gone.tif"), "2", "Invalid File format: " + dir_.File("gone.tif") + "\n"},  // removed meanwhile
     };
     for (const auto& c : cases) {
         boxes_.Clear();
