@@ -132,6 +132,36 @@ Outline MeasureBars(const StridedView& v, const ViewBox& rows) {
     return o;
 }
 
+bool BarsBeyondEnds(const StridedView& v, const Outline& o, double reach) {
+    // Across the bars: from the first corner to the second (and from the fourth to the third).
+    const double ax = o.x[1] - o.x[0], ay = o.y[1] - o.y[0];
+    const double len = std::hypot(ax, ay);
+    if (len < 1 || reach < 1) return false;
+    const double ux = ax / len, uy = ay / len;
+    constexpr int kLines = 5;
+    const int steps = static_cast<int>(std::ceil(reach));
+    for (int side = 0; side < 2; ++side) {
+        int withBars = 0;
+        for (int i = 0; i < kLines; ++i) {
+            const double t = (i + 1.0) / (kLines + 1);  // along the bars, inside the symbol
+            // The line's end on this side, and the way out of the symbol.
+            const double ex = side ? o.x[1] + t * (o.x[2] - o.x[1]) : o.x[0] + t * (o.x[3] - o.x[0]);
+            const double ey = side ? o.y[1] + t * (o.y[2] - o.y[1]) : o.y[0] + t * (o.y[3] - o.y[0]);
+            const double dx = side ? ux : -ux, dy = side ? uy : -uy;
+            int runs = 0;
+            bool dark = false;
+            for (int s = 1; s <= steps; ++s) {
+                const bool d = v.Dark(ex + (s + 0.5) * dx, ey + (s + 0.5) * dy);
+                runs += d && !dark;
+                dark = d;
+            }
+            withBars += runs >= 2;
+        }
+        if (2 * withBars > kLines) return true;
+    }
+    return false;
+}
+
 namespace {
 
 // The narrowest run along a line of `length` pixels from (x, y) in unit steps of (dx, dy);
@@ -189,6 +219,70 @@ double EstimateModuleSize(const StridedView& v, const Outline& o, bool linear) {
     const double down = ModuleAlong(v, cx, cy, dx, dy, rx, ry);
     if (across == 0 || down == 0) return std::max(across, down);
     return std::min(across, down);
+}
+
+namespace {
+
+// Dark pixels on the segment from (x0, y0) to (x1, y1), sampled a pixel apart.
+int DarkOnSegment(const StridedView& v, double x0, double y0, double x1, double y1) {
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(x1 - x0, y1 - y0))));
+    int dark = 0;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        dark += v.Dark(x0 + t * (x1 - x0), y0 + t * (y1 - y0));
+    }
+    return dark;
+}
+
+// How far a PDF417 symbol reaches from its side (ax, ay)-(bx, by) in the unit direction
+// (nx, ny): up to the last line parallel to the side that crosses a module before a gap of
+// white lines wider than a space of the symbol can be (6 modules). The module is measured
+// on the first bar inside the side, `barModules` wide (8 for the start pattern, 1 for the
+// stop pattern's last bar); 0 when no bar lies there.
+double ReachFromSide(const StridedView& v, double ax, double ay, double bx, double by, double nx, double ny,
+                     int barModules) {
+    // The side given may lie a few pixels off the bar.
+    const double mx = (ax + bx) / 2, my = (ay + by) / 2;
+    int from = 0;
+    while (from < 4 && !v.Dark(mx + (from + 0.5) * nx, my + (from + 0.5) * ny)) ++from;
+    int bar = 0;
+    while (bar < 400 && v.Dark(mx + (from + bar + 0.5) * nx, my + (from + bar + 0.5) * ny)) ++bar;
+    if (bar == 0) return 0;
+    const double module = std::max(1.0, double(bar) / barModules);
+    const int gap = static_cast<int>(std::ceil(7 * module));
+    const int limit = v.width + v.height;
+    int last = 0;
+    for (int t = 1; t < limit && t - last <= gap; ++t)
+        if (DarkOnSegment(v, ax + (t - 0.5) * nx, ay + (t - 0.5) * ny, bx + (t - 0.5) * nx, by + (t - 0.5) * ny) > 0)
+            last = t;
+    return last;
+}
+
+double Distance(const Outline& c, int i, int j) { return std::hypot(c.x[i] - c.x[j], c.y[i] - c.y[j]); }
+
+}  // namespace
+
+Outline RepairPdf417Corners(const StridedView& v, const Outline& c) {
+    // The sides across the rows: start (top left to bottom left) and stop (top right to
+    // bottom right); under perspective they differ, but not by this much.
+    constexpr double kMaxRatio = 1.6;
+    const double start = Distance(c, 0, 3), stop = Distance(c, 1, 2);
+    if (stop * kMaxRatio >= start && start * kMaxRatio >= stop) return c;
+    // The side that stands runs from corner a to corner b in the outline's order, so the
+    // symbol lies on its right as the page shows it (the outline runs clockwise).
+    const bool fromStart = start > stop;
+    const int a = fromStart ? 3 : 1, b = (a + 1) % 4, far = (a + 2) % 4;
+    const double len = fromStart ? start : stop;
+    if (len < 2) return c;
+    const double nx = -(c.y[b] - c.y[a]) / len, ny = (c.x[b] - c.x[a]) / len;
+    double reach = ReachFromSide(v, c.x[a], c.y[a], c.x[b], c.y[b], nx, ny, fromStart ? 8 : 1);
+    if (reach < 2) reach = len;  // no modules seen: a square on the side that stands
+    Outline o = c;
+    o.x[far] = c.x[b] + reach * nx;
+    o.y[far] = c.y[b] + reach * ny;
+    o.x[(far + 1) % 4] = c.x[a] + reach * nx;
+    o.y[(far + 1) % 4] = c.y[a] + reach * ny;
+    return o;
 }
 
 int QuarterTurnOf(double dx, double dy) {

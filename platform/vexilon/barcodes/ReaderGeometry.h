@@ -54,11 +54,24 @@ struct Outline {
 // across them still cross enough of them.
 Outline MeasureBars(const StridedView& v, const ViewBox& rows);
 
+// Whether bars stand in line with a 1-D symbol (outline as MeasureBars gives it) within
+// `reach` pixels beyond either end: most lines across its bars, carried on past that end,
+// cross two bars or more there. A symbol has a quiet zone there; a piece read out of a
+// wider symbol's bars has the rest of them.
+bool BarsBeyondEnds(const StridedView& v, const Outline& o, double reach);
+
 // The narrowest element of a symbol, in pixels (0 when unknown): measured along lines
 // through the outline's middle parallel to its sides, so a skewed symbol is measured along
 // its own rows and columns; a linear symbol (reading from the outline's first corner to its
 // second) only across its bars.
 double EstimateModuleSize(const StridedView& v, const Outline& o, bool linear);
+
+// The corners of a PDF417 symbol as the library gave them, or rebuilt where they cannot be
+// its corners: where it missed one side of the symbol it gives that side's two corners as
+// one point, or at another symbol's stop pattern, so that its sides across the rows differ
+// in length. The longer of those sides stands; the symbol reaches from it as far as lines
+// parallel to it still cross modules.
+Outline RepairPdf417Corners(const StridedView& v, const Outline& corners);
 
 // 0, 90, 180 or 270: the clockwise quarter turn nearest to the direction (dx, dy) of a page
 // whose y axis points down.

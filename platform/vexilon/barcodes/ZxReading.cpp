@@ -21,6 +21,8 @@ namespace {
 constexpr int kMaxSymbolsPerView = 64;
 // Pixels blanked around a symbol found, so that no sliver of it is read again.
 constexpr double kBlankMargin = 3;
+// Modules beside a UPC-E that must hold no bars (its quiet zones are 9 and 7 modules wide).
+constexpr double kUpcEQuietModules = 6;
 
 ZXing::ImageView ToImageView(const GreyView& v) {
     return {v.data, v.width, v.height, ZXing::ImageFormat::Lum, v.stride, 1};
@@ -74,17 +76,25 @@ ZxFound Describe(const ZXing::Result& r, const Outline& corners, const ZXing::Im
     // its rows and columns.
     f.moduleSize = EstimateModuleSize(measuring, linear ? o : matrixCorners, linear);
 
-    pageOutline = o.Mapped(toPage);
+    f.outline = pageOutline = o.Mapped(toPage);
     const ViewBox box = pageOutline.Bounds();
     f.left = box.x0;
     f.top = box.y0;
     f.right = box.x1;
     f.bottom = box.y1;
 
-    // Reading direction: the result's orientation in the view, carried to the page.
+    // Reading direction: the result's orientation in the view, carried to the page; a
+    // matrix symbol's from the corners it was placed at (the library's orientation follows
+    // its own corners, which may be rebuilt or reflected).
     const double a = r.orientation() * 3.14159265358979323846 / 180.0;
+    double dx = std::cos(a), dy = std::sin(a);
+    if (!linear) {
+        const Outline& c = matrixCorners;
+        const double rx = c.x[1] - c.x[0] + c.x[2] - c.x[3], ry = c.y[1] - c.y[0] + c.y[2] - c.y[3];
+        if (std::hypot(rx, ry) > 0) dx = rx / std::hypot(rx, ry), dy = ry / std::hypot(rx, ry);
+    }
     const double mx = (o.x[0] + o.x[2]) / 2.0, my = (o.y[0] + o.y[2]) / 2.0;
-    const PagePoint from = toPage(mx, my), to = toPage(mx + 100 * std::cos(a), my + 100 * std::sin(a));
+    const PagePoint from = toPage(mx, my), to = toPage(mx + 100 * dx, my + 100 * dy);
     f.rotationDegrees = QuarterTurnOf(to.x - from.x, to.y - from.y);
     return f;
 }
@@ -360,6 +370,15 @@ std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& o
         for (double degrees : {45.0, -45.0})
             ReadTurnedLinear(TurnedView::Rotated(src.width, src.height, degrees), current, blankPage, hints, context,
                              out);
+    // A UPC-E read out of the bars of a wider symbol (the right half of a UPC-A whose left
+    // half is damaged, with its middle guard taken for an end guard) has bars beside it
+    // where a UPC-E has its quiet zone.
+    std::erase_if(out, [&](const ZxFound& f) {
+        if (f.format != ZXing::BarcodeFormat::UPCE) return false;
+        StridedView v{src.data, src.width, src.height, 1, src.stride};
+        if (!page.bilevel) v = WithLocalDarkLevel(v, f.outline.Bounds());
+        return BarsBeyondEnds(v, f.outline, kUpcEQuietModules * std::max(1.0, f.moduleSize));
+    });
     return out;
 }
 
@@ -380,7 +399,10 @@ void ReadMatrixView(const GreyView& view, const ZXing::DecodeHints& hints, int x
     const ZXing::ImageView iv = ToImageView(view);
     for (const ZXing::Result& r : ZXing::ReadBarcodes(iv, hints)) {
         if (!r.isValid()) continue;
-        const std::optional<Outline> corners = PlaceMatrixSymbol(StridedView::Of(iv), CornersOf(r));
+        const StridedView sv = StridedView::Of(iv);
+        const Outline given = CornersOf(r);
+        const std::optional<Outline> corners =
+            PlaceMatrixSymbol(sv, r.format() == ZXing::BarcodeFormat::PDF417 ? RepairPdf417Corners(sv, given) : given);
         if (!corners) continue;
         Outline o, onPage;
         ZxFound f = Describe(r, CornersOf(r), iv, ViewToPage::Window(x, y, scale), *corners, o, onPage);

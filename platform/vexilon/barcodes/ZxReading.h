@@ -26,6 +26,7 @@ struct ZxFound {
     std::string bytes;        // raw value bytes
     std::string symbologyId;  // "]C0" ...
     int left = 0, top = 0, right = 0, bottom = 0;  // page pixels
+    Outline outline;                               // on the page (a 1-D symbol's across its bars)
     int rotationDegrees = 0;  // 0, 90, 180, 270: clockwise reading direction on the page
     double moduleSize = 0;
 };
