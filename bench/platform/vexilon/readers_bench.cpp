@@ -5,6 +5,7 @@
 // Colour photos of a page, with codes and without, beside bare ZXing-cpp reading the colour.
 #include "platform/vexilon/barcodes/ReaderSettings.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
+#include "platform/vexilon/barcodes/TurnedView.h"
 
 #include "tests/support/BarcodePages.h"
 #include "tests/support/PhotoPages.h"
@@ -203,6 +204,43 @@ void BM_Code128AnyAngle(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ReadPageBarcodes(r, pages[i++ % 2], context).size());
 }
 BENCHMARK(BM_Code128AnyAngle)->Arg(1)->Arg(8)->ArgName("bpp")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sv::vx
+
+namespace sv::vx {
+namespace {
+
+// The rows of a turned view the 1-D readers sample on an A4 page at 300 dpi (every 16th of
+// the 45-degree view, every 9th of the quarter turn, as the library reads a whole view):
+// the line sampler alone, beside the same rows sampled one by one.
+void TurnedRows(benchmark::State& state, bool together) {
+    const Raster& raster = Pages(kCode128Only, 8)[0];
+    const GreyView page{raster.data.data(), raster.width, raster.height, static_cast<int>(raster.stride)};
+    const double degrees = static_cast<double>(state.range(0));
+    const TurnedView tv = degrees == 90 ? TurnedView::QuarterTurned(page.width, page.height)
+                                        : TurnedView::Rotated(page.width, page.height, degrees);
+    const int step = std::max(1, tv.height / 256);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(tv.width) * (tv.height / step + 1));
+    std::vector<TurnedView::RowToSample> rows;
+    for (int y = tv.height / 2 % step, i = 0; y < tv.height; y += step, ++i) {
+        int first = 0, last = 0;
+        tv.PageColumns(y, first, last);
+        rows.push_back({y, first, last, pixels.data() + static_cast<std::size_t>(i) * tv.width});
+    }
+    for (auto _ : state) {
+        if (together) {
+            tv.SampleRows(page, rows);
+        } else {
+            for (const auto& r : rows) tv.SampleRow(page, r.y, r.x0, r.x1, r.dst);
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+void BM_TurnedRowsTogether(benchmark::State& state) { TurnedRows(state, true); }
+void BM_TurnedRowsOneByOne(benchmark::State& state) { TurnedRows(state, false); }
+BENCHMARK(BM_TurnedRowsTogether)->Arg(45)->Arg(90)->ArgName("degrees")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnedRowsOneByOne)->Arg(45)->Arg(90)->ArgName("degrees")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sv::vx

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace sv::vx {
 
@@ -115,11 +116,67 @@ void TurnedView::SampleRow(const GreyView& src, int y, int x0, int x1, std::uint
     for (long long x = lo; x < hi; ++x, fx += stepX, fy += stepY) out[x] = data[(fy >> 16) * stride + (fx >> 16)];
 }
 
+void TurnedView::SampleRows(const GreyView& src, std::span<const RowToSample> rows) const {
+    const RowWalk first = WalkOf(toSource, 0);
+    if (first.stepY == 0) {  // each view row lies along one page row already
+        for (const RowToSample& r : rows) SampleRow(src, r.y, r.x0, r.x1, r.dst);
+        return;
+    }
+    // Where each view row has got to: its next pixel on the page and how many are left.
+    struct Cursor {
+        long long fx, fy, left;
+        std::uint8_t* out;
+    };
+    std::vector<Cursor> cursors;
+    cursors.reserve(rows.size());
+    for (const RowToSample& r : rows) {
+        const RowWalk w = WalkOf(toSource, r.y);
+        long long lo = 0, hi = 0;
+        OnPage(w, src.width, src.height, r.x0, r.x1, lo, hi);
+        std::memset(r.dst, 255, static_cast<std::size_t>(lo - r.x0));
+        std::memset(r.dst + (hi - r.x0), 255, static_cast<std::size_t>(r.x1 - hi));
+        if (hi > lo) cursors.push_back({w.startX + lo * w.stepX, w.startY + lo * w.stepY, hi - lo, r.dst + (lo - r.x0)});
+    }
+    // The page is walked in blocks of rows that stay in the cache while every view row
+    // takes its pixels in them, in one run each; the next block is fetched meanwhile.
+    constexpr int kBlockRows = 32;
+    const long long stepX = first.stepX, stepY = first.stepY;
+    const bool down = stepY > 0;
+    const std::ptrdiff_t stride = src.stride;
+    const int blocks = (src.height + kBlockRows - 1) / kBlockRows;
+    for (int k = 0; k < blocks && !cursors.empty(); ++k) {
+        const int b = down ? k : blocks - 1 - k;
+        const long long top = static_cast<long long>(b) * kBlockRows << 16;
+        const long long bottom = static_cast<long long>(std::min(src.height, (b + 1) * kBlockRows)) << 16;
+        const int next = down ? b + 1 : b - 1;
+        if (next >= 0 && next < blocks)
+            for (int y = next * kBlockRows; y < std::min(src.height, (next + 1) * kBlockRows); ++y)
+                for (int x = 0; x < src.width; x += 64) __builtin_prefetch(src.data + y * stride + x);
+        bool finished = false;
+        for (Cursor& c : cursors) {
+            if (c.fy < top || c.fy >= bottom) continue;  // not in this block (yet, or any more)
+            // The pixels of this row that lie in the block: until fy leaves it.
+            const long long room = down ? bottom - c.fy : c.fy - top + 1;
+            const long long step = down ? stepY : -stepY;
+            const long long n = std::min(c.left, (room + step - 1) / step);
+            long long fx = c.fx, fy = c.fy;
+            std::uint8_t* out = c.out;
+            for (long long i = 0; i < n; ++i, fx += stepX, fy += stepY) out[i] = src.data[(fy >> 16) * stride + (fx >> 16)];
+            c.fx = fx, c.fy = fy, c.out = out + n, c.left -= n;
+            finished |= c.left == 0;
+        }
+        if (finished) std::erase_if(cursors, [](const Cursor& c) { return c.left == 0; });
+    }
+}
+
 void TurnedView::SampleWindow(const GreyView& src, int x0, int y0, int x1, int y1, GreyImage& into) const {
     into.pixels.resize(ReaderImagePixels(x1 - x0, y1 - y0, "a window of the turned page"));
     into.width = x1 - x0;
     into.height = y1 - y0;
-    for (int y = y0; y < y1; ++y) SampleRow(src, y, x0, x1, into.Row(y - y0));
+    std::vector<RowToSample> rows;
+    rows.reserve(static_cast<std::size_t>(y1 - y0));
+    for (int y = y0; y < y1; ++y) rows.push_back({y, x0, x1, into.Row(y - y0)});
+    SampleRows(src, rows);
 }
 
 ViewToPage TurnedView::WindowToSource(int x0, int y0) const {

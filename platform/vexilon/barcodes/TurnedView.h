@@ -8,6 +8,7 @@
 #include "platform/vexilon/barcodes/ViewToPage.h"
 
 #include <cstdint>
+#include <span>
 
 namespace sv::vx {
 
@@ -26,6 +27,14 @@ struct TurnedView {
     void PageColumns(int y, int& first, int& last) const;
     // Pixels [x0, x1) of row y of the view of `source` (a page of the view's source size).
     void SampleRow(const GreyView& source, int y, int x0, int x1, std::uint8_t* dst) const;
+    // Many rows of the view at once, each as SampleRow gives it. The page is walked in
+    // blocks of its rows and each block dealt out to the view's rows that cross it, so every
+    // page row is fetched from memory once instead of once per view row crossing it.
+    struct RowToSample {
+        int y = 0, x0 = 0, x1 = 0;
+        std::uint8_t* dst = nullptr;
+    };
+    void SampleRows(const GreyView& source, std::span<const RowToSample> rows) const;
     // Columns [x0, x1) and rows [y0, y1) of the view into `into` (its memory reused).
     // Raises when the window exceeds kMaxReaderPixels.
     void SampleWindow(const GreyView& source, int x0, int y0, int x1, int y1, GreyImage& into) const;

@@ -243,16 +243,18 @@ void ReadTurnedLinear(const TurnedView& tv, const std::function<GreyView()>& pag
     if (pixels > kMaxReaderPixels)
         RaiseVxError("Barcode reading: the sampled rows of the turned page (" + std::to_string(pixels) +
                      " pixels) are too large to read");
+    std::vector<TurnedView::RowToSample> lines;
     auto sampleLines = [&] {
-        const GreyView p = page();
+        lines.clear();
         for (int b = 0; b < bandCount; ++b) {
             LineBand& band = bands[static_cast<std::size_t>(b)];
             band.image.pixels.resize(static_cast<std::size_t>(band.x1 - band.x0) * band.lines);
             band.image.width = band.x1 - band.x0;
             band.image.height = band.lines;
             for (int i = 0; i < band.lines; ++i)
-                tv.SampleRow(p, rows.first + (band.firstLine + i) * rows.step, band.x0, band.x1, band.image.Row(i));
+                lines.push_back({rows.first + (band.firstLine + i) * rows.step, band.x0, band.x1, band.image.Row(i)});
         }
+        tv.SampleRows(page(), lines);
     };
     sampleLines();
     ZXing::DecodeHints sightHints = hints;

@@ -134,6 +134,21 @@ TEST(ReaderPage, TurnedViewWindowsShowTheWholeTurnedPage) {
                     for (int x = x0; x < x1; ++x)
                         wrong += window.View().At(x - x0, y - y0) != whole.View().At(x, y);
                 EXPECT_EQ(wrong, 0) << x0 << "," << y0 << " - " << x1 << "," << y1;
+                // Rows sampled together, each cut to its own columns, as one by one.
+                std::vector<std::vector<std::uint8_t>> together, alone;
+                std::vector<TurnedView::RowToSample> rows;
+                for (int y = y0; y < y1; y += 2) {
+                    const int from = x0 + (y % 3), to = std::max(from, x1 - (y % 5));
+                    together.emplace_back(static_cast<std::size_t>(to - from), 7);
+                    alone.emplace_back(static_cast<std::size_t>(to - from), 9);
+                    tv.SampleRow(v, y, from, to, alone.back().data());
+                }
+                for (int y = y0, i = 0; y < y1; y += 2, ++i) {
+                    const int from = x0 + (y % 3), to = std::max(from, x1 - (y % 5));
+                    rows.push_back({y, from, to, together[static_cast<std::size_t>(i)].data()});
+                }
+                tv.SampleRows(v, rows);
+                EXPECT_EQ(together, alone);
                 // The window's map to the page is the whole view's, moved.
                 const PagePoint a = tv.WindowToSource(x0, y0)(1.5, 2.5), b = tv.toSource(x0 + 1.5, y0 + 2.5);
                 EXPECT_NEAR(a.x, b.x, 1e-9);
