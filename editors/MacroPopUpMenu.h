@@ -6,6 +6,7 @@
 // The thread of the windows only.
 #pragma once
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 
@@ -14,7 +15,6 @@
 #include <vector>
 
 class QAction;
-class QLineEdit;
 class QWidget;
 
 namespace sv {

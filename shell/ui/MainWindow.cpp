@@ -1,0 +1,550 @@
+#include "shell/ui/MainWindow.h"
+
+#include "editors/QtPopUpCommands.h"
+#include "foundation/MessageBox.h"
+#include "foundation/MruList.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
+#include "foundation/UtilStrings.h"
+#include "foundation/UtilXmlAPI.h"
+#include "foundation/ui/InterfaceHelpers.h"
+#include "foundation/ui/frmFileSelector.h"
+#include "foundation/ui/ProgramIcons.h"
+#include "panels/OptionPanelCatalogue.h"
+#include "panels/frmPreferences.h"
+#include "processing/ProcessingMode.h"
+#include "reports/ExceptionsDump.h"
+#include "reports/ResultFiles.h"
+#include "sessioncore/DataFolders.h"
+#include "sessioncore/RunState.h"
+#include "shell/MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace sv {
+
+namespace {
+
+constexpr int kIdleTimerMs = 200;
+constexpr const char* kTrayTitle = "Sortivo";
+
+// One toolbar button of the window, in the order they are added.
+struct ButtonRow {
+    bool command;  // on the command toolbar
+    std::int32_t style;
+    const char* key;
+    const char* caption;
+    const char* image;  // the picture key, or a placeholder's width in twips
+    const char* tooltip;
+};
+
+constexpr ButtonRow kButtons[] = {
+    {false, tbrPlaceholder, "pl", "", "200", ""},
+    {false, tbrDefault, "Open", "Open", "Open", "Open Configuration"},
+    {false, tbrDefault, "Save", "Save", "Save", "Save Configuration"},
+    {true, tbrButtonGroup, "Documents", "Documents", "Documents", "Document Processing Profiles"},
+    {true, tbrButtonGroup, "Reports", "Reports", "Reports", "Barcode Reading Profile"},
+    {true, tbrPlaceholder, "prfSep6", "", "400", ""},
+    {true, tbrDefault, "Monitor", "Monitor", "Monitor", "Monitor Input Folders"},
+    {true, tbrDefault, "Start", "Start", "Start", "Start Processing"},
+    {true, tbrDefault, "Pause", "Pause", "Pause", "Pause Monitoring"},
+    {true, tbrDefault, "Cancel", "Stop", "Cancel", "Cancel Processing"},
+};
+
+// The buttons and menus a session disables (the session commands have their own states).
+constexpr const char* kIdleButtons[] = {"Open", "Save", "Documents", "Reports"};
+// The buttons the configure-only mode hides.
+constexpr const char* kRunButtons[] = {"Monitor", "Pause", "Start", "Cancel"};
+
+constexpr const char* kKeyProperty = "panelKey";
+
+}  // namespace
+
+MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener, PanelViewRegistry views,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      form_(form),
+      opener_(opener),
+      views_(std::move(views)),
+      popUpMenu_(this, macros),
+      popUpCommands_(macros, QtPopUpServices()),
+      help_(this) {
+    setObjectName(QStringLiteral("frmSV"));
+    trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    popUpCommands_.Services().formsEnable = [this](bool enable) { FormsEnable(enable); };
+    ConnectMacroCommands(popUpMenu_, popUpCommands_);
+    previousPopUpMenu_ = SetMacroPopUpMenu(&popUpMenu_);
+    previousHelp_ = SetHelpDisplay(&help_);
+
+    LoadToolbars();
+    BuildMenus();
+    BuildCentre();
+    ConnectModel();
+    ApplyConfigureOnlyMode();
+    RefreshRecentProjects();
+    UpdateGoalButtons();
+    form_.commands.UpdateCaption();
+
+    timer1_ = new QTimer(this);
+    timer1_->setInterval(kIdleTimerMs);
+    connect(timer1_, &QTimer::timeout, this, [this] { IdleTick(); });
+    timer1_->start();
+}
+
+MainWindow::~MainWindow() {
+    timer1_->stop();
+    HideTrayIcon();
+    SetMacroPopUpMenu(previousPopUpMenu_);
+    SetHelpDisplay(previousHelp_);
+    form_.commands.hooks = {};
+    form_.project.hooks = {};
+}
+
+// ---- Toolbars and menus ----
+
+void MainWindow::LoadToolbars() {
+    tlbMain_ = addToolBar(QStringLiteral("Main"));
+    tlbMain_->setObjectName(QStringLiteral("tlbMain"));
+    tlbMainCmd_ = addToolBar(QStringLiteral("Commands"));
+    tlbMainCmd_->setObjectName(QStringLiteral("tlbMainCmd"));
+    for (QToolBar* bar : {tlbMain_, tlbMainCmd_}) {
+        bar->setMovable(false);
+        bar->setIconSize(QSize(32, 32));
+        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    }
+    for (const ButtonRow& row : kButtons) {
+        QToolBar& bar = row.command ? *tlbMainCmd_ : *tlbMain_;
+        QAction* button =
+            AddToolbarButton(bar, row.style, row.key, row.tooltip, row.image, row.caption, &ProgramIcon);
+        buttons_[row.key] = button;
+        connect(button, &QAction::triggered, this, [this, key = std::string(row.key)] { ToolbarClick(key); });
+    }
+    for (const char* key : {"pl", "Pause", "Cancel"}) buttons_.at(key)->setEnabled(false);
+    form_.commands.toolbarsLoaded = true;
+}
+
+QAction* MainWindow::ToolbarButton(const std::string& key) const {
+    const auto it = buttons_.find(key);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+QAction* MainWindow::MenuEntry(const std::string& name) const {
+    const auto it = entries_.find(name);
+    return it == entries_.end() ? nullptr : it->second;
+}
+
+void MainWindow::ToolbarClick(const std::string& key) {
+    SessionCommands& commands = form_.commands;
+    if (key == "Open") {
+        OpenProject();
+    } else if (key == "Save") {
+        SaveProject();
+    } else if (key == "Documents") {
+        SelectGoal(0);
+    } else if (key == "Reports") {
+        SelectGoal(1);
+    } else if (key == "Monitor") {
+        commands.Monitor();
+    } else if (key == "Start") {
+        commands.Start();
+    } else if (key == "Cancel") {
+        commands.StopButton();
+    } else if (key == "Pause") {
+        commands.Pause();
+    }
+}
+
+void MainWindow::BuildMenus() {
+    const auto add = [this](QMenu* menu, const char* name, const char* caption, auto handler) {
+        QAction* entry = menu->addAction(QString::fromUtf8(caption));
+        entry->setObjectName(QString::fromUtf8(name));
+        entries_[name] = entry;
+        connect(entry, &QAction::triggered, this, handler);
+        return entry;
+    };
+    mnuFile_ = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile_->setObjectName(QStringLiteral("mnuFile"));
+    add(mnuFile_, "mnuFileLoadConfig", "Open Project", [this] { OpenProject(); });
+    add(mnuFile_, "mnuFileSaveConig", "Save Project", [this] { SaveProject(); });
+    mnuFile_->addSeparator();
+    add(mnuFile_, "mnuFileDefaultConfig0", "Default Configuration (current panel)",
+        [this] { form_.project.DefaultConfiguration(false); });
+    add(mnuFile_, "mnuFileDefaultConfig1", "Default Configuration (all)",
+        [this] { form_.project.DefaultConfiguration(true); });
+    QAction* mruSeparator = mnuFile_->addSeparator();
+    mruSeparator->setObjectName(QStringLiteral("mnuFileSeparatorMru"));
+    entries_["mnuFileSeparatorMru"] = mruSeparator;
+    for (int slot = 1; slot <= 10; ++slot) {
+        const std::string name = "mnuFileMruFileItem" + std::to_string(slot);
+        add(mnuFile_, name.c_str(), ("MRU" + std::to_string(slot)).c_str(), [this, slot] { OpenRecentProject(slot); });
+    }
+    mnuFile_->addSeparator();
+    add(mnuFile_, "mnuFileExit", "Exit", [this] { close(); });
+    // The commands below work on the values now in the panels.
+    connect(mnuFile_, &QMenu::aboutToShow, this, [this] { form_.project.SaveConfigLocal(); });
+
+    mnuView_ = menuBar()->addMenu(QStringLiteral("&Sessions"));
+    mnuView_->setObjectName(QStringLiteral("mnuView"));
+    add(mnuView_, "mnuViewLog0", "Last Session XML Results", [this] { ShowLastResults(0); });
+    add(mnuView_, "mnuViewLog1", "Last Session Exceptions", [this] { ShowLastResults(1); });
+    add(mnuView_, "mnuViewFileList", "Last Session File List", [this] { ShowLastSessionFileList(); });
+    connect(mnuView_, &QMenu::aboutToShow, this, [this] { SessionsMenuOpening(); });
+
+    mnuHelp_ = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
+    add(mnuHelp_, "mnuHelpContent", "Content", [this] { help_.ShowContents(); });
+    connect(mnuHelp_, &QMenu::aboutToShow, this, [this] { form_.project.SaveConfigLocal(); });
+
+    mPopupSys_ = new QMenu(QStringLiteral("&SysTray"), this);
+    mPopupSys_->setObjectName(QStringLiteral("mPopupSys"));
+    add(mPopupSys_, "mPopRestore", "&Restore", [this] { RestoreWindows(); });
+    add(mPopupSys_, "mPopExit", "&Exit", [this] { close(); });
+}
+
+void MainWindow::SessionsMenuOpening() {
+    const bool timerWasActive = timer1_ != nullptr && timer1_->isActive();
+    if (timerWasActive) timer1_->stop();
+    form_.project.SaveConfigLocal();
+    const bool found = !FindResultsSafe().empty();
+    for (const char* name : {"mnuViewLog0", "mnuViewLog1", "mnuViewFileList"}) entries_.at(name)->setEnabled(found);
+    if (timerWasActive) timer1_->start();
+}
+
+void MainWindow::RefreshRecentProjects() {
+    bool any = false;
+    for (int slot = 1; slot <= 10; ++slot) {
+        QAction* item = entries_.at("mnuFileMruFileItem" + std::to_string(slot));
+        const std::string& entry = slot <= MruList::Slots() ? form_.recentProjects.Entry(slot) : std::string();
+        item->setVisible(!entry.empty());
+        item->setText(QString::fromStdString(MruList::Caption(slot, entry)));
+        any = any || !entry.empty();
+    }
+    entries_.at("mnuFileSeparatorMru")->setVisible(any);
+}
+
+// ---- Option tree and panels ----
+
+void MainWindow::BuildCentre() {
+    auto* centre = new QWidget(this);
+    auto* row = new QHBoxLayout(centre);
+    treeDialog_ = new QTreeWidget(centre);
+    treeDialog_->setObjectName(QStringLiteral("treeDialog"));
+    treeDialog_->setHeaderHidden(true);
+    treeDialog_->setRootIsDecorated(false);
+    treeDialog_->setIconSize(QSize(24, 24));
+    treeDialog_->setFixedWidth(170);
+    connect(treeDialog_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        SetForm(item->data(0, Qt::UserRole).toString().toStdString());
+    });
+    connect(treeDialog_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        SetForm(item->data(0, Qt::UserRole).toString().toStdString());
+    });
+    row->addWidget(treeDialog_);
+
+    auto* panelSide = new QVBoxLayout;
+    auto* captionRow = new QHBoxLayout;
+    lblDialog_ = new QLabel(centre);
+    lblDialog_->setObjectName(QStringLiteral("lblDialog"));
+    QFont bold = lblDialog_->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.25);
+    lblDialog_->setFont(bold);
+    captionRow->addWidget(lblDialog_, 1);
+    cmdPanelHelp_ = new QToolButton(centre);
+    cmdPanelHelp_->setObjectName(QStringLiteral("cmdPanelHelp"));
+    cmdPanelHelp_->setIcon(ProgramIcon("HelpY"));
+    cmdPanelHelp_->setIconSize(QSize(24, 24));
+    cmdPanelHelp_->setToolTip(QStringLiteral("Panel  Help"));
+    connect(cmdPanelHelp_, &QToolButton::clicked, this, [this] { PanelHelp(); });
+    captionRow->addWidget(cmdPanelHelp_);
+    panelSide->addLayout(captionRow);
+    frameDialog_ = new QStackedWidget(centre);
+    frameDialog_->setObjectName(QStringLiteral("frameDialog"));
+    frameDialog_->addWidget(new QWidget(frameDialog_));  // no panel shown
+    panelSide->addWidget(frameDialog_, 1);
+    row->addLayout(panelSide, 1);
+    setCentralWidget(centre);
+    resize(900, 640);
+}
+
+void MainWindow::BuildOptionsTree() {
+    ProcessingGoal goal = ProcessingGoal::DocumentProcessing;
+    if (gSettings().doc) goal = GoalOfProcessingMode(GetProcessingMode(gSettings()));
+    const std::vector<OptionTreeNode> nodes = OptionTreeNodes(goal, form_.commands.configOnlyMode);
+    {
+        const QSignalBlocker block(treeDialog_);
+        treeDialog_->clear();
+        for (const OptionTreeNode& node : nodes) {
+            const clsOptionForms* entry = form_.forms.GetOptionsCls(std::string(node.key));
+            if (entry == nullptr) continue;  // a panel this run did not create
+            auto* item = new QTreeWidgetItem(treeDialog_);
+            item->setText(0, QString::fromStdString(entry->Name));
+            item->setIcon(0, ProgramIcon(std::string(node.imageKey)));
+            item->setData(0, Qt::UserRole, QString::fromStdString(entry->Key));
+        }
+    }
+    const clsOptionForms* current = form_.forms.Current();
+    std::string key = OptionTreeKey(current != nullptr ? current->Key : std::string(), goal);
+    // A panel the tree does not offer here (the Status panel in the configure-only mode) is left.
+    if (std::none_of(nodes.begin(), nodes.end(), [&](const OptionTreeNode& node) { return node.key == key; })) {
+        key = kInputPanelKey;
+    }
+    SetForm(key);
+}
+
+QTreeWidgetItem* MainWindow::TreeNode(const std::string& key) const {
+    for (int i = 0; i < treeDialog_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = treeDialog_->topLevelItem(i);
+        if (item->data(0, Qt::UserRole).toString().toStdString() == key) return item;
+    }
+    return nullptr;
+}
+
+void MainWindow::SetForm(const std::string& key) {
+    if (!isVisible()) return;
+    clsOptionForms* entry = form_.forms.SetForm(key);
+    if (entry == nullptr || entry->uc == nullptr) {
+        lblDialog_->clear();
+        frameDialog_->setCurrentIndex(0);
+        return;
+    }
+    QWidget*& view = panelViews_[entry->uc];
+    if (view == nullptr) {
+        view = views_.MakeView(*entry->uc, frameDialog_);
+        view->setProperty(kKeyProperty, QString::fromStdString(entry->Key));
+        frameDialog_->addWidget(view);
+    }
+    frameDialog_->setCurrentWidget(view);
+    lblDialog_->setText(QString::fromStdString(entry->Name));
+    const QSignalBlocker block(treeDialog_);
+    treeDialog_->setCurrentItem(TreeNode(entry->Key));
+}
+
+std::string MainWindow::PanelCaption() const { return lblDialog_->text().toStdString(); }
+
+QWidget* MainWindow::CurrentPanelView() const {
+    return frameDialog_->currentIndex() == 0 ? nullptr : frameDialog_->currentWidget();
+}
+
+void MainWindow::PanelHelp() {
+    const clsOptionForms* current = form_.forms.Current();
+    if (current != nullptr && current->uc != nullptr) ShowHelpTopic(current->uc->HelpContextNmb());
+}
+
+void MainWindow::SelectGoal(int item) {
+    ControlField& goal = form_.controls.Control("cmbMode");
+    if (goal.ListIndex() == item) {
+        UpdateGoalButtons();
+        return;
+    }
+    goal.SetListIndex(item);
+    form_.commands.GoalChanged();
+}
+
+void MainWindow::UpdateGoalButtons() {
+    const int goal = form_.controls.Control("cmbMode").ListIndex();
+    buttons_.at("Documents")->setChecked(goal == 0);
+    buttons_.at("Reports")->setChecked(goal == 1);
+}
+
+// ---- The model's hooks ----
+
+void MainWindow::ConnectModel() {
+    SessionCommandHooks& hooks = form_.commands.hooks;
+    hooks.commandChanged = [this](SessionCommand command, bool enabled) {
+        if (QAction* button = ToolbarButton(ToolbarKey(command))) button->setEnabled(enabled);
+    };
+    hooks.idleControlsChanged = [this](bool enabled) {
+        for (const char* key : kIdleButtons) buttons_.at(key)->setEnabled(enabled);
+        mnuFile_->menuAction()->setEnabled(enabled);
+        mnuView_->menuAction()->setEnabled(enabled);
+    };
+    hooks.optionTreeChanged = [this](bool enabled) { treeDialog_->setEnabled(enabled); };
+    hooks.windowVisible = [this] { return isVisible(); };
+    hooks.showStatusPanel = [this] { SetForm(kStatusPanelKey); };
+    hooks.captionChanged = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
+    hooks.goalChanged = [this] {
+        BuildOptionsTree();
+        UpdateGoalButtons();
+    };
+    hooks.hideTrayIcon = [this] { HideTrayIcon(); };
+    hooks.askSaveModified = [](const std::string& question) {
+        MessageBoxRequest request;
+        request.text = question;
+        request.buttons = MsgButtons::YesNo;
+        request.icon = MsgIcon::Question;
+        request.defaultAnswer = MsgAnswer::No;
+        return ShowMessageBox(request) == MsgAnswer::Yes;
+    };
+    ProjectConfigHooks& project = form_.project.hooks;
+    project.buildOptionsTree = [this](const XmlDoc&) {
+        BuildOptionsTree();
+        UpdateGoalButtons();
+    };
+    project.recentProjectsChanged = [this] { RefreshRecentProjects(); };
+    project.captionChanged = [this] { form_.commands.UpdateCaption(); };
+}
+
+void MainWindow::ApplyConfigureOnlyMode() {
+    if (!form_.commands.configOnlyMode) return;
+    mnuView_->menuAction()->setVisible(false);
+    for (const char* key : kRunButtons) buttons_.at(key)->setVisible(false);
+    ToolbarButton("prfSep6")->setVisible(false);
+}
+
+void MainWindow::FormsEnable(bool enable) { setEnabled(enable); }
+
+void MainWindow::IdleTick() {
+    // A modal dialog of the program is open: the panels are not read under it.
+    if (QApplication::activeModalWidget() != nullptr) return;
+    form_.commands.Timer1Tick();
+}
+
+// ---- File and Sessions menus ----
+
+void MainWindow::OpenProject() {
+    std::string start = form_.project.GetConfigFileName();
+    if (start.empty()) start = form_.recentProjects.Entry(1);
+    gDialogOwner() = this;
+    FormsEnable(false);
+    const std::string path = OpenFileDialogForExt(start, "*.svp;*.svr.xml", true, false);
+    FormsEnable(true);
+    if (path.empty()) return;
+    if (!form_.project.LoadConfigFromFile(path, gPreferences().PromptPreserveFolder())) ShowMessage(gLastError());
+}
+
+void MainWindow::SaveProject() {
+    std::string start = form_.project.GetConfigFileName();
+    const std::string lower = ToLowerAscii(start);
+    if (start.empty() || (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".xml") == 0)) {
+        // A results document was opened: start in the folder of the most recent project.
+        const std::string recent = form_.recentProjects.Entry(1);
+        start = recent.empty() ? std::string() : AddBackslash(GetParentFolderName(recent)) + "*.svp";
+    }
+    gDialogOwner() = this;
+    FormsEnable(false);
+    const std::string path = SaveFileDialogForExt(start, "*.svp", "svp", true);
+    FormsEnable(true);
+    if (path.empty()) return;
+    try {
+        form_.project.SaveProject(path);
+    } catch (...) {
+        SetPendingError(CurrentErrorAsSvError());
+        ShowErrorMessage("Save Project");
+    }
+}
+
+void MainWindow::OpenRecentProject(int slot) {
+    if (form_.commands.StopEnabled()) return;  // not during a session
+    const std::string path = form_.recentProjects.Entry(slot);
+    if (path.empty()) return;
+    if (!form_.project.LoadConfigFromFile(path, gPreferences().PromptPreserveFolder())) ShowMessage(gLastError());
+}
+
+void MainWindow::ShowLastResults(int index) {
+    const std::string path = FindResultsSafe();
+    // Only a results file the data folders answer, and only a regular file, is handed on.
+    if (path.empty() || !IsExistingFile(path)) return;
+    if (index == 0) {
+        opener_.Open(path);
+    } else {
+        ShowResultFileExceptions(path, opener_);
+    }
+}
+
+void MainWindow::ShowLastSessionFileList() {
+    const std::string path = FindResultsSafe();
+    if (path.empty()) return;
+    std::vector<std::string> files;
+    try {
+        files = GetSessionOutputFiles(OpenXml(path, true), 0, true);
+    } catch (...) {
+        SetPendingError(CurrentErrorAsSvError());
+        ShowErrorMessage("Last Session File List");
+        return;
+    }
+    frmFileSelector dialog(this);
+    dialog.Clear();
+    dialog.Add(files);
+    dialog.fileFilter = "*.*";
+    dialog.bShowFileMode = true;
+    dialog.openPath = [this](const std::string& target) { opener_.Open(target); };
+    if (runModal) {
+        runModal(dialog);
+    } else {
+        dialog.exec();
+    }
+}
+
+// ---- Tray and window ----
+
+void MainWindow::ShowTrayIcon() {
+    if (tray_ == nullptr) {
+        tray_ = new QSystemTrayIcon(ProgramIcon("Documents"), this);
+        tray_->setObjectName(QStringLiteral("clsSysTray1"));
+        tray_->setToolTip(QString::fromUtf8(kTrayTitle));
+        tray_->setContextMenu(mPopupSys_);
+        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) RestoreWindows();
+        });
+    }
+    tray_->show();
+}
+
+void MainWindow::HideTrayIcon() {
+    if (tray_ != nullptr) tray_->hide();
+}
+
+bool MainWindow::TrayIconShown() const { return tray_ != nullptr && tray_->isVisible() && trayAvailable(); }
+
+void MainWindow::RestoreWindows() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    form_.commands.UpdateCaption();
+    UpdateGoalButtons();
+    if (!activated_) {
+        activated_ = true;
+        BuildOptionsTree();
+    }
+    if (form_.forms.Current() == nullptr) SetForm(kInputPanelKey);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Minimised, the window goes to the tray, but only when the tray icon can bring it back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && TrayIconShown()) {
+        QTimer::singleShot(0, this, [this] { hide(); });
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (form_.commands.Close()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+}  // namespace sv

@@ -1,0 +1,143 @@
+// The main window, a view of the main window's model (MainForm): the two toolbars whose buttons
+// show the session commands' states, the File, Sessions and Help menus, the option tree with the
+// panel frame and its caption, the panel help button, the tray icon, the idle timer, and the
+// window's minimise, restore and close. The model decides every state; the window shows it and
+// hands the user's clicks to it. The window owns the macro pop-up menu and its commands, the
+// help display and the file list dialog of the Sessions menu.
+// The thread of the windows only.
+#pragma once
+
+#include "editors/MacroPopUpCommands.h"
+#include "editors/MacroPopUpMenu.h"
+#include "foundation/ui/HelpDisplay.h"
+#include "shell/ui/PanelViews.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace sv {
+
+class IDesktopOpener;
+class MainForm;
+class clsMacros;
+
+class MainWindow : public QMainWindow {
+public:
+    // The model, the macro table of the template boxes and the desktop opener of the Sessions menu
+    // must outlive the window. The window connects the model's hooks and builds its toolbars.
+    MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener, PanelViewRegistry views = DefaultPanelViews(),
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // ---- Toolbars and menus ----
+    // The toolbar button of a key ("Open", "Start", "Cancel", ...); nullptr when there is none.
+    QAction* ToolbarButton(const std::string& key) const;
+    QToolBar& MainToolbar() const { return *tlbMain_; }
+    QToolBar& CommandToolbar() const { return *tlbMainCmd_; }
+    QMenu& FileMenu() const { return *mnuFile_; }
+    QMenu& SessionsMenu() const { return *mnuView_; }
+    QMenu& HelpMenu() const { return *mnuHelp_; }
+    // A menu entry by its object name ("mnuViewLog0", "mnuFileExit", ...); nullptr when none.
+    QAction* MenuEntry(const std::string& name) const;
+    // A toolbar click by the button's key.
+    void ToolbarClick(const std::string& key);
+    // The Sessions menu's entries enabled as its opening finds the last results file.
+    void SessionsMenuOpening();
+
+    // ---- Option tree and panels ----
+    // The tree for the goal now in the settings; the current panel shown again (or Input).
+    void BuildOptionsTree();
+    // Shows the panel of the key (the one left is saved); nothing while the window is hidden.
+    void SetForm(const std::string& key);
+    QTreeWidget& OptionTree() const { return *treeDialog_; }
+    // The caption above the panel frame, and the view of the panel shown (null when none).
+    std::string PanelCaption() const;
+    QWidget* CurrentPanelView() const;
+    // The panel help button's click: the help topic of the panel shown.
+    void PanelHelp();
+
+    // ---- Tray and window ----
+    void ShowTrayIcon();
+    void HideTrayIcon();
+    bool TrayIconShown() const;
+    // Whether the desktop shows tray icons; by default the platform's answer.
+    std::function<bool()> trayAvailable;
+    // Brings the window back from the tray or from minimised, in front.
+    void RestoreWindows();
+    // The goal combo's item selected and the option tree renewed ("Documents": 0, "Reports": 1).
+    void SelectGoal(int item);
+
+    // Runs the window's own modal dialogs (the Sessions menu's file list); empty: exec().
+    std::function<int(QDialog&)> runModal;
+
+    MacroPopUpMenu& PopUpMenu() { return popUpMenu_; }
+    MacroPopUpCommands& PopUpCommands() { return popUpCommands_; }
+    HelpDisplay& Help() { return help_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void LoadToolbars();
+    void BuildMenus();
+    void BuildCentre();
+    void ConnectModel();
+    void ApplyConfigureOnlyMode();
+    void UpdateGoalButtons();
+    void RefreshRecentProjects();
+    void OpenProject();
+    void SaveProject();
+    void OpenRecentProject(int slot);
+    void ShowLastResults(int index);
+    void ShowLastSessionFileList();
+    void FormsEnable(bool enable);
+    void IdleTick();
+    QTreeWidgetItem* TreeNode(const std::string& key) const;
+
+    MainForm& form_;
+    IDesktopOpener& opener_;
+    PanelViewRegistry views_;
+    MacroPopUpMenu popUpMenu_;
+    MacroPopUpCommands popUpCommands_;
+    HelpDisplay help_;
+    MacroPopUpMenu* previousPopUpMenu_ = nullptr;
+    HelpDisplay* previousHelp_ = nullptr;
+
+    QToolBar* tlbMain_ = nullptr;
+    QToolBar* tlbMainCmd_ = nullptr;
+    QMenu* mnuFile_ = nullptr;
+    QMenu* mnuView_ = nullptr;
+    QMenu* mnuHelp_ = nullptr;
+    QMenu* mPopupSys_ = nullptr;
+    std::map<std::string, QAction*> buttons_;
+    std::map<std::string, QAction*> entries_;
+    QTreeWidget* treeDialog_ = nullptr;
+    QLabel* lblDialog_ = nullptr;
+    QStackedWidget* frameDialog_ = nullptr;
+    QToolButton* cmdPanelHelp_ = nullptr;
+    std::map<const void*, QWidget*> panelViews_;  // panel model -> its view
+    QSystemTrayIcon* tray_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    bool activated_ = false;
+};
+
+}  // namespace sv

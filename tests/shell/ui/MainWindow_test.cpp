@@ -1,0 +1,286 @@
+#include "shell/ui/MainWindow.h"
+
+#include "foundation/UtilXmlAPI.h"
+#include "panels/OptionPanelCatalogue.h"
+#include "panels/ui/StatusPanelView.h"
+#include "processing/MacroCatalogue.h"
+#include "processing/SourceList.h"
+#include "processing/clsMacros.h"
+#include "reports/DesktopOpener.h"
+#include "sessioncore/RunState.h"
+#include "shell/MainForm.h"
+
+#include "tests/support/MessageBoxCapture.h"
+#include "tests/support/Screenshots.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sv {
+namespace {
+
+class NoSession : public ISessionRunner {
+public:
+    void BuildSources() override {}
+    void DoExec(bool) override {}
+};
+
+class FakeOpener : public IDesktopOpener {
+public:
+    void Open(const std::string& path) override { opened.push_back(path); }
+    std::vector<std::string> opened;
+};
+
+// A loaded main-window model with its nine panels (the Status panel ninth) and its window.
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() : form_(session_) {
+        gMainWindowLoaded() = false;
+        BuildMacroTable(macros_);
+        form_.Load();
+        form_.forms.CreateOptionPanel("oucStatus");
+        form_.project.SaveConfigLocal();
+    }
+    ~MainWindowTest() override {
+        window_.reset();
+        gMainWindowLoaded() = false;
+        gSettings().doc.reset();
+    }
+
+    MainWindow& Window(bool configOnly = false) {
+        form_.commands.configOnlyMode = configOnly;
+        window_ = std::make_unique<MainWindow>(form_, macros_, opener_);
+        return *window_;
+    }
+
+    std::vector<std::string> TreeTexts() const {
+        std::vector<std::string> texts;
+        QTreeWidget& tree = window_->OptionTree();
+        for (int i = 0; i < tree.topLevelItemCount(); ++i) texts.push_back(tree.topLevelItem(i)->text(0).toStdString());
+        return texts;
+    }
+
+    QTreeWidgetItem* Node(const std::string& text) const {
+        const auto found = window_->OptionTree().findItems(QString::fromStdString(text), Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.front();
+    }
+
+    NoSession session_;
+    MainForm form_;
+    clsMacros macros_;
+    FakeOpener opener_;
+    test::MessageBoxCapture boxes_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, ToolbarButtonsAtStart) {
+    MainWindow& window = Window();
+    const struct {
+        const char* key;
+        const char* caption;
+        const char* tooltip;
+        bool enabled;
+        bool command;  // on the command toolbar
+    } cases[] = {
+        {"pl", "", "", false, false},
+        {"Open", "Open", "Open Configuration", true, false},
+        {"Save", "Save", "Save Configuration", true, false},
+        {"Documents", "Documents", "Document Processing Profiles", true, true},
+        {"Reports", "Reports", "Barcode Reading Profile", true, true},
+        {"prfSep6", "", "", true, true},
+        {"Monitor", "Monitor", "Monitor Input Folders", true, true},
+        {"Start", "Start", "Start Processing", true, true},
+        {"Pause", "Pause", "Pause Monitoring", false, true},
+        {"Cancel", "Stop", "Cancel Processing", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        QAction* button = window.ToolbarButton(c.key);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isEnabled(), c.enabled);
+        if (*c.caption != '\0') {
+            EXPECT_EQ(button->text().toStdString(), c.caption);
+            EXPECT_EQ(button->toolTip().toStdString(), c.tooltip);
+            EXPECT_FALSE(button->icon().isNull());
+        }
+        QToolBar& bar = c.command ? window.CommandToolbar() : window.MainToolbar();
+        EXPECT_TRUE(bar.actions().contains(button));
+    }
+    EXPECT_TRUE(window.ToolbarButton("Documents")->isChecked());
+    EXPECT_FALSE(window.ToolbarButton("Reports")->isChecked());
+    EXPECT_EQ(window.windowTitle().toStdString(), "Sortivo  ");
+}
+
+TEST_F(MainWindowTest, ButtonsAndMenusFollowTheSession) {
+    MainWindow& window = Window();
+    window.show();
+    form_.commands.DoExecInit();
+    for (const char* key : {"Open", "Save", "Documents", "Reports", "Monitor", "Start"}) {
+        EXPECT_FALSE(window.ToolbarButton(key)->isEnabled()) << key;
+    }
+    EXPECT_TRUE(window.ToolbarButton("Cancel")->isEnabled());
+    EXPECT_FALSE(window.FileMenu().menuAction()->isEnabled());
+    EXPECT_FALSE(window.SessionsMenu().menuAction()->isEnabled());
+    EXPECT_TRUE(window.HelpMenu().menuAction()->isEnabled());
+    EXPECT_FALSE(window.OptionTree().isEnabled());
+    EXPECT_EQ(form_.forms.Current()->Key, kStatusPanelKey) << "a session shows the Status panel";
+    EXPECT_NE(dynamic_cast<StatusPanelView*>(window.CurrentPanelView()), nullptr);
+
+    form_.commands.Stop();
+    EXPECT_FALSE(window.ToolbarButton("Cancel")->isEnabled());
+    form_.commands.DoExecEnd();
+    for (const char* key : {"Open", "Save", "Documents", "Reports", "Start"}) {
+        EXPECT_TRUE(window.ToolbarButton(key)->isEnabled()) << key;
+    }
+    EXPECT_TRUE(window.OptionTree().isEnabled());
+    EXPECT_TRUE(window.FileMenu().menuAction()->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheTreeFollowsTheGoalAndTheConfigureOnlyMode) {
+    MainWindow& window = Window();
+    window.show();
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(TreeTexts(), (Texts{"Input", "Profile", "Barcodes", "Output", "Reports", "Imaging Scripts", "Status"}));
+    EXPECT_EQ(window.PanelCaption(), "Input");
+
+    window.SetForm(kProfilePanelKey);
+    window.ToolbarClick("Reports");
+    EXPECT_TRUE(window.ToolbarButton("Reports")->isChecked());
+    EXPECT_FALSE(window.ToolbarButton("Documents")->isChecked());
+    EXPECT_EQ(TreeTexts(), (Texts{"Input", "Barcodes", "Output", "Reports", "Imaging Scripts", "Status"}));
+    EXPECT_EQ(form_.forms.Current()->Key, kInputPanelKey) << "the Profile panel is not in this tree";
+    EXPECT_EQ(gSettings().GetInteger("Main\\Profile", 0), 104);
+
+    window.SetForm(kOutputPanelKey);
+    window.ToolbarClick("Documents");
+    EXPECT_EQ(form_.forms.Current()->Key, kOutputPanelKey) << "the Output panel stays";
+    EXPECT_EQ(TreeTexts().size(), 7u);
+
+    window.SetForm(kStatusPanelKey);
+    window_.reset();
+    MainWindow& configOnly = Window(true);
+    configOnly.show();
+    EXPECT_EQ(TreeTexts(), (Texts{"Input", "Profile", "Barcodes", "Output", "Reports", "Imaging Scripts"}));
+    EXPECT_EQ(configOnly.PanelCaption(), "Input") << "the Status panel is not offered here";
+    EXPECT_FALSE(configOnly.SessionsMenu().menuAction()->isVisible());
+    for (const char* key : {"Monitor", "Pause", "Start", "Cancel"}) {
+        EXPECT_FALSE(configOnly.ToolbarButton(key)->isVisible()) << key;
+    }
+    EXPECT_TRUE(configOnly.ToolbarButton("Open")->isVisible());
+}
+
+TEST_F(MainWindowTest, ATreeClickShowsThePanelAndSavesTheOneLeft) {
+    MainWindow& window = Window();
+    window.show();
+    ASSERT_NE(form_.InputSource(), nullptr);
+    form_.InputSource()->SetSourceText("\"/scans/in\" ");
+    QTreeWidget& tree = window.OptionTree();
+    QTreeWidgetItem* output = Node("Output");
+    ASSERT_NE(output, nullptr);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(output).center());
+    EXPECT_EQ(form_.forms.Current()->Key, kOutputPanelKey);
+    EXPECT_EQ(window.PanelCaption(), "Output");
+    ASSERT_NE(window.CurrentPanelView(), nullptr);
+    EXPECT_EQ(tree.currentItem(), output);
+    EXPECT_EQ(GetXmlValue(form_.context.configDoc->document_element(), "Root/Input/Source", "?"), "\"/scans/in\" ")
+        << "the Input panel was saved into the project document when it was left";
+    EXPECT_EQ(window.CurrentPanelView()->objectName().toStdString(), "oucOutputView")
+        << "a panel without a view of its own shows an empty page under its caption";
+}
+
+TEST_F(MainWindowTest, CaptionWithProjectAndModifiedMark) {
+    MainWindow& window = Window();
+    window.show();
+    EXPECT_EQ(window.windowTitle().toStdString(), "Sortivo  ");
+    form_.project.SetProjectSnapshot(form_.project.SaveConfigToDoc(), "/jobs/invoices.svp");
+    EXPECT_EQ(window.windowTitle().toStdString(), "Sortivo  [invoices.svp]");
+    form_.InputSource()->SetSourceText("\"/elsewhere\" ");
+    form_.commands.Timer1Tick();
+    EXPECT_EQ(window.windowTitle().toStdString(), "Sortivo  [invoices.svp] *");
+}
+
+TEST_F(MainWindowTest, MinimisingHidesOnlyWhenTheTrayCanBringTheWindowBack) {
+    MainWindow& window = Window();
+    window.show();
+    window.trayAvailable = [] { return false; };
+    window.ShowTrayIcon();
+    window.showMinimized();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isVisible()) << "no tray: the window minimises normally";
+    EXPECT_FALSE(window.TrayIconShown());
+
+    window.RestoreWindows();
+    window.trayAvailable = [] { return true; };
+    EXPECT_TRUE(window.TrayIconShown());
+    window.showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(window.isVisible()) << "in the tray";
+    window.MenuEntry("mPopRestore")->trigger();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+    window.HideTrayIcon();
+    EXPECT_FALSE(window.TrayIconShown());
+}
+
+TEST_F(MainWindowTest, ClosingDuringASessionIsRefusedAndEndsTheProgramAfterIt) {
+    MainWindow& window = Window();
+    window.show();
+    gSessionActive() = true;
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(gExitAfterSession());
+    gSessionActive() = false;
+    gExitAfterSession() = false;
+}
+
+TEST_F(MainWindowTest, SessionsMenuWithoutAResultsFile) {
+    MainWindow& window = Window();
+    window.SessionsMenuOpening();
+    for (const char* name : {"mnuViewLog0", "mnuViewLog1", "mnuViewFileList"}) {
+        EXPECT_FALSE(window.MenuEntry(name)->isEnabled()) << name;
+    }
+    window.MenuEntry("mnuViewLog0")->trigger();
+    EXPECT_TRUE(opener_.opened.empty());
+}
+
+TEST_F(MainWindowTest, PanelHelpShowsThePanelsTopic) {
+    MainWindow& window = Window();
+    window.show();
+    window.SetForm(kStatusPanelKey);
+    window.PanelHelp();
+    ASSERT_NE(window.Help().Window(), nullptr);
+    EXPECT_TRUE(window.Help().Window()->isVisible());
+    EXPECT_NE(window.Help().Window()->windowTitle().toStdString().find("Status"), std::string::npos)
+        << window.Help().Window()->windowTitle().toStdString();
+    window.Help().CloseAll();
+}
+
+// The shots run again on a real X server (`make screens`).
+using ScreensTest = MainWindowTest;
+
+TEST_F(ScreensTest, MainWindowInBothGoalsAndConfigureOnly) {
+    MainWindow& window = Window();
+    window.show();
+    EXPECT_TRUE(test::SaveScreenshot(window, "main-window-documents"));
+    window.ToolbarClick("Reports");
+    window.SetForm(kStatusPanelKey);
+    EXPECT_TRUE(test::SaveScreenshot(window, "main-window-reports-status"));
+    window_.reset();
+    MainWindow& configOnly = Window(true);
+    configOnly.show();
+    EXPECT_TRUE(test::SaveScreenshot(configOnly, "main-window-configure-only"));
+}
+
+}  // namespace
+}  // namespace sv
