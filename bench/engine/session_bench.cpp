@@ -3,9 +3,12 @@
 // the session report, post-processing (inputs moved) and the session log. Inputs are A4 300-dpi
 // G4 TIFF files of ten pages, a separator page every five pages; 1,000 or 10,000 pages. Reported:
 // pages per second, the resident memory after the run and the process's peak, and the size of
-// the results document, which is what is allowed to grow with the pages. The barcodes are read
+// the results document, which is what is allowed to grow with the pages: the heap in use after
+// the run ("heap_after") and once the results are let go ("heap_kept"), whose difference is the
+// results document's share; heap_kept should not grow with the pages. The barcodes are read
 // at any angle (the default) or, in the upright variant, only horizontally and vertically.
 #include "engine/ReadingPhase.h"
+#include "engine/clsProcBarcode.h"
 #include "engine/clsSession.h"
 #include "sessioncore/EngineServices.h"
 #include "sessioncore/RunState.h"
@@ -17,6 +20,7 @@
 #include "panels/ProjectDocument.h"
 #include "platform/vexilon/codecs/PageLoader.h"
 #include "processing/MacroCatalogue.h"
+#include "processing/MacroContext.h"
 #include "processing/ProcessingServices.h"
 #include "reports/SvReports.h"
 #include "tests/support/BarcodePages.h"
@@ -136,8 +140,14 @@ void SeparationSession(benchmark::State& state, int orientation) {
             throw std::runtime_error("an output page differs from its input page");
         resultsBytes = XmlText(doc).size();
         state.counters["rss_after_MB"] = bench::StatusMb("VmRSS");
+        state.counters["heap_after_MB"] = bench::HeapInUseMb();
         doc.reset();
+        // The last session's results stay with the session, the macros and the page processor.
         SessionDoc().reset();
+        gMacroContext().document.reset();
+        gProcBarcode().doc.reset();
+        // What the run still holds once its results are let go: nothing should grow with the pages.
+        state.counters["heap_kept_MB"] = bench::HeapInUseMb();
         state.ResumeTiming();
     }
     state.counters["pages/s"] = static_cast<double>(pages) * static_cast<double>(state.iterations()) / seconds;
@@ -151,4 +161,4 @@ void BM_SeparationSessionUpright(benchmark::State& state) { SeparationSession(st
 }  // namespace
 
 BENCHMARK(BM_SeparationSession)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_SeparationSessionUpright)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SeparationSessionUpright)->Arg(200)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,7 +1,7 @@
 // Pages that once cost seconds: a 400 x 32768 strip, 2-bit PackBits pages that go through
 // libtiff's RGBA image (10000 x 10000 in strips of 64 rows, 6000 x 6000, and 10000 x 10000 in
 // one strip), a GIF whose logical screen is 65535 x 300. Each is opened, then read for Code
-// 128 at any angle, as a job's page is; a page over the bounds is refused (counter "refused" 1,
+// 128 at any angle, as a job's page is (beside them an A4 300-dpi GIF page); a page over the bounds is refused (counter "refused" 1,
 // the reason as the label) and costs what it took to find out. Peak memory is the process's:
 // run one benchmark per process (--benchmark_filter) to read it for that page.
 #include "platform/vexilon/barcodes/ReaderSettings.h"
@@ -69,6 +69,7 @@ struct Files {
     std::string packBits2Small = dir.File("packbits2small.tif");
     std::string packBits2Strip = dir.File("packbits2strip.tif");
     std::string wideGif = dir.File("wide.gif");
+    std::string a4Gif = dir.File("a4.gif");
     Files() {
         WriteGreyTiff(tall8, 400, 32768, 8, COMPRESSION_NONE, 64);
         WriteGreyTiff(tall1, 400, 32768, 1, COMPRESSION_NONE, 64);
@@ -76,6 +77,7 @@ struct Files {
         WriteGreyTiff(packBits2Small, 6000, 6000, 2, COMPRESSION_PACKBITS, 64);
         WriteGreyTiff(packBits2Strip, 10000, 10000, 2, COMPRESSION_PACKBITS, 10000);
         WriteWideGif(wideGif, 65535, 300);
+        test::WriteBytes(a4Gif, test::MakeGif(test::MakeIndexPattern(2480, 3508)));
     }
 };
 
@@ -125,6 +127,7 @@ void BM_PackBits2Bit10000(benchmark::State& state) { OpenAndRead(state, Fixture(
 void BM_PackBits2Bit6000(benchmark::State& state) { OpenAndRead(state, Fixture().packBits2Small); }
 void BM_PackBits2Bit10000OneStrip(benchmark::State& state) { OpenAndRead(state, Fixture().packBits2Strip); }
 void BM_WideGifScreen65535x300(benchmark::State& state) { OpenAndRead(state, Fixture().wideGif); }
+void BM_GifA4(benchmark::State& state) { OpenAndRead(state, Fixture().a4Gif); }
 
 BENCHMARK(BM_Tall8Bit400x32768)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Tall1Bit400x32768)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -132,6 +135,7 @@ BENCHMARK(BM_PackBits2Bit10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PackBits2Bit6000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PackBits2Bit10000OneStrip)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WideGifScreen65535x300)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GifA4)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace sv::vx

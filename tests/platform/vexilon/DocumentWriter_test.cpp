@@ -151,6 +151,11 @@ TEST(DocumentWriter, AppendingToATiffGrowsItInPlace) {
         EXPECT_LE(changed, 8) << "only the old last page's link changes";
         fs::remove(dest);
     }
+    // A file's own pages appended to it: they are read from its old part.
+    const std::string self = dir.File("self.tif");
+    WriteTiff(self, {pages[0], pages[1]}, Opt(4));
+    ASSERT_EQ(RunAppendPagesCommand(self + "?src=" + self + "?page=1?pages=2", {}), "");
+    ExpectPages(self, {pages[0], pages[1], pages[0], pages[1]});
 }
 
 TEST(DocumentWriter, AbandonedOrFailedDocumentsLeaveTheFileAsItWas) {
