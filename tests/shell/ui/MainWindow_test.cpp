@@ -1,6 +1,8 @@
 #include "shell/ui/MainWindow.h"
 
+#include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
+#include "panels/frmPreferences.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/ui/StatusPanelView.h"
 #include "processing/MacroCatalogue.h"
@@ -12,6 +14,7 @@
 
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TempDir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -242,6 +245,37 @@ TEST_F(MainWindowTest, ClosingDuringASessionIsRefusedAndEndsTheProgramAfterIt) {
     EXPECT_TRUE(gExitAfterSession());
     gSessionActive() = false;
     gExitAfterSession() = false;
+}
+
+TEST_F(MainWindowTest, ClosingAModifiedProjectAsksInABoxAndAnAttachedClientKeepsTheWindow) {
+    test::TempDir dir;
+    const std::string project = dir.path() + "/invoices.svp";
+    MainWindow& window = Window();
+    window.show();
+    int ended = 0;
+    form_.commands.hooks.programEnds = [&] { ++ended; };
+    form_.project.SaveProject(project);
+    form_.InputSource()->SetSourceText("\"/elsewhere\" ");
+    form_.commands.Timer1Tick();
+    ASSERT_TRUE(form_.project.GetModified());
+    const ControlField& prompt = gPreferences().Control("chkPromptSaveConfig");
+    const std::int32_t promptBefore = prompt.CheckState();
+    gPreferences().Control("chkPromptSaveConfig").SetCheckState(kChecked);
+
+    const std::string saved = FileToString(project);
+    gAutomationMode() = true;  // a client holds the automation object
+    boxes_.AnswerWith(MsgAnswer::Yes);
+    EXPECT_FALSE(window.close());
+    ASSERT_EQ(boxes_.Requests().size(), 1u);
+    EXPECT_EQ(boxes_.Requests()[0].text, "Project for invoices.svp has been modified\nDo you want to save modified project?");
+    EXPECT_EQ(boxes_.Requests()[0].buttons, MsgButtons::YesNo);
+    EXPECT_NE(FileToString(project), saved) << "Yes saved the project";
+    EXPECT_EQ(ended, 0) << "the window stays while the client is attached";
+
+    gAutomationMode() = false;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(ended, 1);
+    gPreferences().Control("chkPromptSaveConfig").SetCheckState(promptBefore);
 }
 
 TEST_F(MainWindowTest, SessionsMenuWithoutAResultsFile) {
