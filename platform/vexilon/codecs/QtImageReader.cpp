@@ -107,6 +107,7 @@ std::optional<QtImageFacts> ReadQtImageFacts(const std::string& path, const std:
 }
 
 constexpr int kQtDecodeBytesPerPixel = 10;
+constexpr long long kMaxGifScreenPixels = 16LL << 20;
 
 LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, int page) {
     if (page != 1) RaiseVxError("Page " + std::to_string(page) + " does not exist (the file has 1 page): " + path);
@@ -126,7 +127,15 @@ LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, i
         CheckDecodeMemory(size.width(), size.height(), kQtDecodeBytesPerPixel, path);
     }
     if (format == "GIF" && bytes.size() >= 10) {
-        CheckDecodeMemory(bytes[6] | bytes[7] << 8, bytes[8] | bytes[9] << 8, kQtDecodeBytesPerPixel, path);
+        const int screenWidth = bytes[6] | bytes[7] << 8, screenHeight = bytes[8] | bytes[9] << 8;
+        CheckDecodeMemory(screenWidth, screenHeight, kQtDecodeBytesPerPixel, path);
+        // Qt fills and converts the whole screen, however small the frames on it, at about
+        // 60-90 ns a pixel: a larger screen would take more than a second.
+        if (static_cast<long long>(screenWidth) * screenHeight > kMaxGifScreenPixels) {
+            RaiseVxError("Page too large to decode: a GIF screen of " + std::to_string(screenWidth) + " x " +
+                         std::to_string(screenHeight) + " pixels, more than " + std::to_string(kMaxGifScreenPixels) +
+                         " pixels: " + path);
+        }
     }
     QImage img = reader.read();
     if (img.isNull())

@@ -71,8 +71,9 @@ TEST(PageBounds, ImpossibleSampleSizesAreLeftToRendering) {
     }
 }
 
-// Pages under the pixel limit whose decoding would still take more than the memory bound (a
-// GIF decodes into its whole logical screen) are refused before they are decoded, with the reason.
+// Pages under the pixel limit whose decoding would still take more than the memory bound, or
+// about a second (a GIF decodes into its whole logical screen), are refused before they are
+// decoded, with the reason.
 TEST(PageBounds, PagesWhoseDecodingNeedsTooMuchMemoryAreRefusedFirst) {
     TempDir dir;
     // A GIF whose one small frame lies on a screen of 65,535 x 900 pixels (Qt's own limit takes it).
@@ -84,6 +85,13 @@ TEST(PageBounds, PagesWhoseDecodingNeedsTooMuchMemoryAreRefusedFirst) {
     const std::string error = ErrorOf([&] { LoadPage(wideGif, 1); });
     EXPECT_NE(error.find("Page too large to decode: 65535 x 900 pixels"), std::string::npos) << error;
     EXPECT_NE(error.find("more than 500 MB"), std::string::npos) << error;
+    // Within the memory bound, a screen that would take more than a second to fill is refused too.
+    gif[8] = 300 & 0xFF, gif[9] = 300 >> 8;
+    WriteBytes(wideGif, gif);
+    const std::string slow = ErrorOf([&] { LoadPage(wideGif, 1); });
+    EXPECT_NE(slow.find("Page too large to decode: a GIF screen of 65535 x 300 pixels, more than 16777216 pixels"),
+              std::string::npos)
+        << slow;
     // The same GIF on a screen of its own size decodes.
     gif[6] = 16, gif[7] = 0, gif[8] = 16, gif[9] = 0;
     WriteBytes(wideGif, gif);
