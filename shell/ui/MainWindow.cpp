@@ -100,6 +100,7 @@ MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener
     RefreshRecentProjects();
     UpdateGoalButtons();
     form_.commands.UpdateCaption();
+    ShowTrayIcon();
 
     timer1_ = new QTimer(this);
     timer1_->setInterval(kIdleTimerMs);
