@@ -26,8 +26,8 @@ constexpr const char* kFileElement = "file";
 constexpr const char* kFolderElement = "folder";
 constexpr std::int32_t kSortByName = 100;
 
-const clsXmlSettings& SettingsOf(const ImageListOptions& options) {
-    return options.settings ? *options.settings : gSettings();
+const clsXmlSettings& SettingsOf(RunState& run, const ImageListOptions& options) {
+    return options.settings ? *options.settings : run.Settings();
 }
 
 // Passes over the files the session has taken, before they are opened, and remembers the last
@@ -54,10 +54,10 @@ private:
     std::unordered_map<std::string, std::int64_t> listedNs_;
 };
 
-XmlDoc ListSource(const std::string& source, const ImageListOptions& options, IFileGate& gate) {
-    const bool filtered = IsReportingMode() || IsDocumentMode() || gScriptTestMode();
-    const std::string filter = filtered ? (IsReportingMode() ? GetReportPageFilter() : GetDocumentPageFilter()) : "";
-    const std::string config = BuildItemsListConfig(filter, SettingsOf(options));
+XmlDoc ListSource(RunState& run, const std::string& source, const ImageListOptions& options, IFileGate& gate) {
+    const bool filtered = run.IsReportingMode() || run.IsDocumentMode() || run.gScriptTestMode();
+    const std::string filter = filtered ? (run.IsReportingMode() ? GetReportPageFilter() : GetDocumentPageFilter()) : "";
+    const std::string config = BuildItemsListConfig(filter, SettingsOf(run, options), run.gContinuousRun());
     if (IsBlank(config)) RaiseError(1, exsrc::kSortivo, "Page List Building Rules is empty");
 
     VxItems lister(options.image);
@@ -184,13 +184,13 @@ void ImageListState::Take(const std::string& path, const std::string& modif) {
 
 // ---- The step
 
-XmlDoc BuildImageList(const std::vector<std::string>& sources, const XmlDoc& doc, ImageListState& state,
+XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, const XmlDoc& doc, ImageListState& state,
                       const ImageListOptions& options) {
     if (sources.empty()) RaiseError(1, exsrc::kSortivo, "Input sources list is empty");
     if (!doc) RaiseError(err::kObjectNotSet, exsrc::kBuildImageList, "There is no results document");
-    const clsXmlSettings& settings = SettingsOf(options);
+    const clsXmlSettings& settings = SettingsOf(run, options);
     state.Bind(doc);
-    RaisePhaseChange(statusphase::kBuildingImageList);
+    RaisePhaseChange(run, statusphase::kBuildingImageList);
 
     const pugi::xml_node session = GetSessionNode(doc);
     const std::string pass = GetAttribute(session, "pass");
@@ -199,21 +199,21 @@ XmlDoc BuildImageList(const std::vector<std::string>& sources, const XmlDoc& doc
         const std::string path = ToSlashPath(source);
         const bool isFolder = IsExistingFolder(path);
         if (!isFolder && !IsExistingFile(path)) {
-            AddException(session, exsrc::kBuildImageList, "Source does not exists: " + source);
+            AddException(run, session, exsrc::kBuildImageList, "Source does not exists: " + source);
             continue;
         }
         if (isFolder && IsBlank(settings.GetString("Input\\IncludeMask", "")) &&
             settings.GetInteger("Input\\Pdf", 0) == 0 && settings.GetInteger("Input\\Tiff", 0) == 0 &&
             settings.GetInteger("Input\\Jpeg", 0) == 0) {
-            gFatalError() = "No input image file types are specified";
-            AddException(session, exsrc::kBuildImageList, gFatalError());
+            run.gFatalError() = "No input image file types are specified";
+            AddException(run, session, exsrc::kBuildImageList, run.gFatalError());
             return nullptr;
         }
 
         TakenFilesGate gate(&state);
-        const XmlDoc list = ListSource(path, options, gate);
+        const XmlDoc list = ListSource(run, path, options, gate);
         if (!list) return nullptr;
-        WriteSessionHeader(list);
+        WriteSessionHeader(run, list);
         for (const pugi::xml_node file : Descendants(list->document_element(), kFileElement)) {
             const std::string filePath = GetAttribute(file, "path");
             std::string modif = GetFileTimeStamp(filePath, kFileTimeModified);
@@ -224,13 +224,13 @@ XmlDoc BuildImageList(const std::vector<std::string>& sources, const XmlDoc& doc
             }
             SetAttribute(file, "pass", pass);
         }
-        if (isFolder && !gContinuousRun()) {
+        if (isFolder && !run.gContinuousRun()) {
             std::set<std::string> listed;
             for (const pugi::xml_node file : Descendants(list->document_element(), kFileElement)) {
                 listed.insert(GetAttribute(file, "path"));
             }
             for (const std::string& line : SkippedInputTypes(path, listed, settings)) {
-                AddException(session, exsrc::kBuildImageList, line + " (" + source + ")");
+                AddException(run, session, exsrc::kBuildImageList, line + " (" + source + ")");
             }
         }
         const std::vector<pugi::xml_node> merged = MergeNewFiles(doc, list, state);
@@ -238,13 +238,13 @@ XmlDoc BuildImageList(const std::vector<std::string>& sources, const XmlDoc& doc
     }
 
     SortMerged(doc, appended, settings.GetInteger("Input\\Sort", 0) == kSortByName, state);
-    RaisePhaseChange("");
+    RaisePhaseChange(run, "");
     return doc;
 }
 
-XmlDoc BuildPageList(const std::string& source, const ImageListOptions& options, const ImageListState* state) {
+XmlDoc BuildPageList(RunState& run, const std::string& source, const ImageListOptions& options, const ImageListState* state) {
     TakenFilesGate gate(state);
-    return ListSource(ToSlashPath(source), options, gate);
+    return ListSource(run, ToSlashPath(source), options, gate);
 }
 
 void MergeFileList(const XmlDoc& doc, const XmlDoc& list, ImageListState& state) {

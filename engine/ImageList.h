@@ -29,6 +29,7 @@ namespace sv {
 
 class IImageInfo;
 class IListOwner;
+class RunState;
 
 // The files a session has taken, by path and last-write stamp, bound to one results document.
 class ImageListState {
@@ -59,7 +60,7 @@ private:
 
 // What the step needs from its caller besides the sources and the document.
 struct ImageListOptions {
-    const clsXmlSettings* settings = nullptr;   // null: gSettings()
+    const clsXmlSettings* settings = nullptr;   // null: the run's settings
     const StopHook* stop = nullptr;             // asked between items; null: never stops
     IListOwner* owner = nullptr;                // told about every listed element; null: nobody
     std::shared_ptr<IImageInfo> image;          // null: an image object of the imaging component
@@ -73,7 +74,7 @@ struct ImageListOptions {
 // fatal error "No input image file types are specified", records it and returns null. Errors of
 // the listing (BuildPageList) are raised to the caller, which makes them the fatal error.
 // Returns doc.
-XmlDoc BuildImageList(const std::vector<std::string>& sources, const XmlDoc& doc, ImageListState& state,
+XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, const XmlDoc& doc, ImageListState& state,
                       const ImageListOptions& options = {});
 
 // Lists one source with the list configuration of the current mode (page filter "1+" in the
@@ -81,7 +82,7 @@ XmlDoc BuildImageList(const std::vector<std::string>& sources, const XmlDoc& doc
 // document. Raises error 1 "Page List Building Rules is empty" (source "Sortivo") for a blank
 // configuration and every error of the lister. Files the state has taken are passed over
 // without being opened (state may be null: every file is listed).
-XmlDoc BuildPageList(const std::string& source, const ImageListOptions& options = {},
+XmlDoc BuildPageList(RunState& run, const std::string& source, const ImageListOptions& options = {},
                      const ImageListState* state = nullptr);
 
 // Merges the new files of the list into the results document: drops the files taken already

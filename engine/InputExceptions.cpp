@@ -121,7 +121,7 @@ std::string InputReport(pugi::xml_node file) {
 
 }  // namespace
 
-void ProcessInputExceptions(const XmlDoc& doc, clsMacros& macros, const clsXmlSettings& settings) {
+void ProcessInputExceptions(RunState& run, const XmlDoc& doc, clsMacros& macros, const clsXmlSettings& settings) {
     const std::int32_t mode = settings.GetInteger("Input\\Exception", 0);
     if (mode == kNoInputExceptions) return;
     pugi::xml_node session = GetSessionNode(doc);
@@ -156,7 +156,7 @@ void ProcessInputExceptions(const XmlDoc& doc, clsMacros& macros, const clsXmlSe
                 SetAttribute(copy, "path", target);
                 SetAttribute(copy, "pass", pass);
             } else {
-                AddException(session, exsrc::kInputException, "Input file does not exists: " + input);
+                AddException(run, session, exsrc::kInputException, "Input file does not exists: " + input);
             }
         }
         const std::string reportPath = target + kReportSuffix;
@@ -172,9 +172,7 @@ void ProcessInputExceptions(const XmlDoc& doc, clsMacros& macros, const clsXmlSe
     }
 }
 
-void ProcessInputExceptions(const XmlDoc& doc) { ProcessInputExceptions(doc, gMacros(), gSettings()); }
-
-std::string ResultsSummary(const XmlDoc& doc) {
+std::string ResultsSummary(RunState& run, const XmlDoc& doc) {
     std::string text = std::string("RESULTS SUMMARY") + kLineBreak;
     if (!doc) return text;
     std::size_t images = 0;
@@ -187,7 +185,7 @@ std::string ResultsSummary(const XmlDoc& doc) {
         text += "Images Total: " + std::to_string(images) + "    Measured: " + std::to_string(measured) + kLineBreak;
     } catch (const std::exception&) {
     }
-    const double seconds = gSessionTimer().ElapsedSeconds();
+    const double seconds = run.gSessionTimer().ElapsedSeconds();
     try {
         text += "Total test time: " + FormatDuration(seconds);
     } catch (const std::exception&) {
@@ -199,7 +197,7 @@ std::string ResultsSummary(const XmlDoc& doc) {
         }
     } catch (const std::exception&) {
     }
-    if (gState() == SVState::terminating && measured < images) {
+    if (run.gState() == SVState::terminating && measured < images) {
         text += kLineBreak;
         text += "PROCESSING ABORTED";
         text += kLineBreak;

@@ -13,6 +13,7 @@
 
 namespace sv {
 
+class RunState;
 class clsMacros;
 
 // The input-exceptions step over the files of the current pass (the `pass` of `session`), by
@@ -25,13 +26,11 @@ class clsMacros;
 // later pass keeps its first copy and report. A missing input file is recorded as an exception
 // "Input file does not exists: <path>" (source "InputException"). Errors of the macro table,
 // the copy or the writing are raised.
-void ProcessInputExceptions(const XmlDoc& doc, clsMacros& macros, const clsXmlSettings& settings);
-// The same with the program's macro table and settings.
-void ProcessInputExceptions(const XmlDoc& doc);
+void ProcessInputExceptions(RunState& run, const XmlDoc& doc, clsMacros& macros, const clsXmlSettings& settings);
 
 // The pass summary: images listed and measured in the whole document, the time since the
 // session start (gSessionTimer), the time per measured page, and "PROCESSING ABORTED" when the
 // state (gState) is terminating and not every image was measured. A part that fails is left out.
-std::string ResultsSummary(const XmlDoc& doc);
+std::string ResultsSummary(RunState& run, const XmlDoc& doc);
 
 }  // namespace sv

@@ -1,6 +1,7 @@
 // The page processor's script lists: loading script files and folders into cScripts, and what a
 // script may show through "Proc".
 #include "engine/ScriptLibrary.h"
+#include "engine/RunContext.h"
 #include "engine/clsProcBarcode.h"
 #include "engine/clsScript.h"
 #include "sessioncore/EngineServices.h"
@@ -36,11 +37,11 @@ std::vector<std::string> EncodedScriptsOf(const std::string& folder) {
 }  // namespace
 
 void clsProcBarcode::RecordScriptProblem(const std::string& text) {
-    if (doc) AddException(GetSessionNode(doc), exsrc::kBarcodeReading, text);
+    if (doc) AddException(run_, GetSessionNode(doc), exsrc::kBarcodeReading, text);
 }
 
 std::shared_ptr<clsScript> clsProcBarcode::LoadScript(const std::string& file) {
-    auto script = std::make_shared<clsScript>();
+    auto script = std::make_shared<clsScript>(run_);
     script->fileName = file;
     try {
         const std::string text = IsPlainScriptPath(file) ? FileToString(file) : LoadEncodedScript(file);
@@ -79,7 +80,7 @@ bool clsProcBarcode::AddScriptsPath(const std::string& sPath) {
 
 bool clsProcBarcode::AddScripts(const std::string& sPath) {
     std::string text = sPath;
-    if (IProcessingServices* processing = gEngineServices().processing) text = processing->ExpandMacros(text, false);
+    if (IProcessingServices* processing = run_.gEngineServices().processing) text = processing->ExpandMacros(text, false);
     bool result = false;
     for (const std::string& path : SplitFileList(text)) result = AddScriptsPath(path);
     return result;
@@ -97,7 +98,7 @@ bool clsProcBarcode::AddScriptsList(const std::string& sScripts, std::string sFo
         start = end + 1;
         if (name.empty()) continue;
         if (name == kNoScript) {
-            if (!noScript) noScript = std::make_shared<clsScript>();
+            if (!noScript) noScript = std::make_shared<clsScript>(run_);
             cScripts.push_back(noScript);
             continue;
         }
@@ -119,7 +120,7 @@ void clsProcBarcode::xTestMessage(const std::string& str) {
     }
     pugi::xml_node node = currentImage_;
     if (!node && doc) node = GetSessionNode(doc);
-    if (node) AddException(node, exsrc::kBarcodeReading, "Script message: " + str);
+    if (node) AddException(run_, node, exsrc::kBarcodeReading, "Script message: " + str);
 }
 
 }  // namespace sv

@@ -1,5 +1,7 @@
 #include "engine/ReadingPhase.h"
 
+#include "engine/RunContext.h"
+
 #include "engine/ScriptLibrary.h"
 #include "engine/clsProcBarcode.h"
 #include "sessioncore/EngineServices.h"
@@ -21,8 +23,8 @@ namespace sv {
 
 namespace {
 
-int ProcessingMode() {
-    IProcessingServices* processing = gEngineServices().processing;
+int ProcessingMode(RunContext& run) {
+    IProcessingServices* processing = run.gEngineServices().processing;
     return processing != nullptr ? processing->GetProcessingMode() : 0;
 }
 
@@ -38,24 +40,19 @@ std::shared_ptr<vx::BarcodeReaderObject> MakeReader(vx::BarcodeReaderKind kind) 
 
 }  // namespace
 
-ReadingPanels& gReadingPanels() {
-    static ReadingPanels panels;
-    return panels;
-}
-
-void ConfigureScripts(clsProcBarcode& oProc, const std::string& sScripts) {
+void ConfigureScripts(const RunContext& run, clsProcBarcode& oProc, const std::string& sScripts) {
     try {
         if (!sScripts.empty()) oProc.AddScripts(sScripts);
-        else oProc.AddScriptsList(gSettings().GetString("Scripts\\Read", ""), "");
+        else oProc.AddScriptsList(run.Settings().GetString("Scripts\\Read", ""), "");
     } catch (...) {
         // As the Scripts panel's set-up does: the pages are then read without the scripts that
         // failed (a script that does not load is recorded by the processor itself).
     }
 }
 
-std::vector<std::shared_ptr<clsBarcodeReader>> GetReaders(const IBarcodeDefinition& uc, const std::string& root,
+std::vector<std::shared_ptr<clsBarcodeReader>> GetReaders(RunContext& run, const IBarcodeDefinition& uc, const std::string& root,
                                                           const std::string& id) {
-    const SdkObjects& sdk = gSdkObjects();
+    const SdkObjects& sdk = run.gSdkObjects();
     SharedReaders shared;
     shared.oneD = sdk.reader1D != nullptr;
     shared.pdf417 = sdk.pdf417 != nullptr;
@@ -66,7 +63,7 @@ std::vector<std::shared_ptr<clsBarcodeReader>> GetReaders(const IBarcodeDefiniti
         auto record = std::make_shared<clsBarcodeReader>();
         record->reader = MakeReader(settings.kind);
         record->reader->settings = settings;
-        const ReadingPanels& panels = gReadingPanels();
+        const ReadingPanels& panels = run.gReadingPanels();
         if (panels.barcodeFlags) panels.barcodeFlags->Configure(&record->reader->settings);
         if (panels.scripts) panels.scripts->Configure(*record->reader);
         record->nodeRoot = root;
@@ -76,75 +73,75 @@ std::vector<std::shared_ptr<clsBarcodeReader>> GetReaders(const IBarcodeDefiniti
     return readers;
 }
 
-std::vector<std::shared_ptr<clsBarcodeReader>>& GetReadersList(std::shared_ptr<clsProcBarcode>& oProc) {
-    if (!oProc) oProc = std::make_shared<clsProcBarcode>();
+std::vector<std::shared_ptr<clsBarcodeReader>>& GetReadersList(RunContext& run, std::shared_ptr<clsProcBarcode>& oProc) {
+    if (!oProc) oProc = std::make_shared<clsProcBarcode>(run);
     const auto append = [&oProc](const std::vector<std::shared_ptr<clsBarcodeReader>>& readers) {
         oProc->cReaders.insert(oProc->cReaders.end(), readers.begin(), readers.end());
     };
-    const ReadingPanels& panels = gReadingPanels();
-    if (IsReportingMode()) {
-        if (panels.barcodeRead) append(GetReaders(*panels.barcodeRead, "Barcode", ""));
-    } else if (IsDocumentMode()) {
-        const DocumentDefinitionAnswers typeCodes(gSettings());
+    const ReadingPanels& panels = run.gReadingPanels();
+    if (run.IsReportingMode()) {
+        if (panels.barcodeRead) append(GetReaders(run, *panels.barcodeRead, "Barcode", ""));
+    } else if (run.IsDocumentMode()) {
+        const DocumentDefinitionAnswers typeCodes(run.Settings());
         const IBarcodeDefinition& docs = panels.barcodeDocs ? *panels.barcodeDocs : typeCodes;
-        append(GetReaders(docs, "Barcode1", "primary"));
-        if (gSettings().GetInteger("Doc\\SecondaryBc", 0) != kSecondaryNotUsed)
-            append(GetReaders(docs, "Barcode2", "secondary"));
+        append(GetReaders(run, docs, "Barcode1", "primary"));
+        if (run.Settings().GetInteger("Doc\\SecondaryBc", 0) != kSecondaryNotUsed)
+            append(GetReaders(run, docs, "Barcode2", "secondary"));
     }
     return oProc->cReaders;
 }
 
-bool MeasureConfig(clsProcBarcode& oProc) {
-    gMeasureTimes() = true;
+bool MeasureConfig(RunContext& run, clsProcBarcode& oProc) {
+    run.gMeasureTimes() = true;
     std::shared_ptr<clsProcBarcode> proc =
         std::static_pointer_cast<clsProcBarcode>(oProc.shared_from_this());
-    GetReadersList(proc);
-    const std::string folder = gScriptTestMode() ? GetScriptsFolder() : std::string();
-    if (IScriptsPanel* panel = gReadingPanels().scripts) {
+    GetReadersList(run, proc);
+    const std::string folder = run.gScriptTestMode() ? GetScriptsFolder() : std::string();
+    if (IScriptsPanel* panel = run.gReadingPanels().scripts) {
         try {
             panel->ConfigureProc(oProc, folder);
         } catch (...) {
             // The panel's scripts are optional: the pages are read without those that failed.
         }
     } else {
-        ConfigureScripts(oProc, folder);
+        ConfigureScripts(run, oProc, folder);
     }
     if (oProc.cReaders.empty()) {
-        gFatalError() = "No Barcode Types selected";
-        RaiseError(1, exsrc::kBarcodeReading, gFatalError());
+        run.gFatalError() = "No Barcode Types selected";
+        RaiseError(1, exsrc::kBarcodeReading, run.gFatalError());
     }
     return true;
 }
 
-bool DoBarcodeReading(const XmlDoc& doc, const StopHook& stop) {
+bool DoBarcodeReading(RunContext& run, const XmlDoc& doc, const StopHook& stop) {
     const std::string phase = statusphase::kReadingBarcodes;
-    RaisePhaseChange(gScriptTestMode() ? phase + " - CHECKING SCRIPTS" : phase);
+    RaisePhaseChange(run, run.gScriptTestMode() ? phase + " - CHECKING SCRIPTS" : phase);
     try {
-        clsProcBarcode& proc = gProcBarcode();
+        clsProcBarcode& proc = run.gProcBarcode();
         proc.Init();
-        const int mode = ProcessingMode();
+        const int mode = ProcessingMode(run);
         // The reporting mode reads every barcode of a page (its report limit is 0).
-        proc.maxBarcodesToRead = gScriptTestMode() ? 0 : IsDocumentMode() ? 1 : 0;
-        proc.bDoNotCheckNewImageBar = gScriptTestMode();
+        proc.maxBarcodesToRead = run.gScriptTestMode() ? 0 : run.IsDocumentMode() ? 1 : 0;
+        proc.bDoNotCheckNewImageBar = run.gScriptTestMode();
         proc.doc = doc;
-        MeasureConfig(proc);
+        MeasureConfig(run, proc);
         proc.bFirstPageOnly = mode == kModeRename;
-        proc.bAlsoSecondPage = mode == kModeRename && ReadFileMode(gSettings()) == kFileModeFolderIdPage;
+        proc.bAlsoSecondPage = mode == kModeRename && ReadFileMode(run.Settings()) == kFileModeFolderIdPage;
         proc.bProcessImageWithResults = false;
         proc.ProcessPages(doc, stop);
     } catch (...) {
         const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
-        gFatalError() = e.description();
+        run.gFatalError() = e.description();
         try {
-            AddException(GetSessionNode(doc), exsrc::kBarcodeReading, e.description());
+            AddException(run, GetSessionNode(doc), exsrc::kBarcodeReading, e.description());
         } catch (...) {
             // The fatal error set above already ends the session and is reported with it; a record
             // that cannot be written (a document without a session element) must not replace it.
         }
-        RaisePhaseChange("");
+        RaisePhaseChange(run, "");
         return false;
     }
-    RaisePhaseChange("");
+    RaisePhaseChange(run, "");
     return true;
 }
 

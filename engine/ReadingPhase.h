@@ -1,7 +1,7 @@
 // The reading phase of a pass: the barcode readers of the project's definitions (at most nine a
 // definition, from the barcode-definition answers), the page processor's configuration with
-// readers and scripts, and the reading step itself. The option panels it asks are reached
-// through ReadingPanels, which the shell connects at start-up.
+// readers and scripts, and the reading step itself. The option panels it asks are the run
+// context's ReadingPanels, which the shell connects at start-up.
 //
 // Threads: the user-interface thread of a session only.
 #pragma once
@@ -21,6 +21,7 @@ class BarcodeReaderObject;
 namespace sv {
 
 class IBarcodeDefinition;
+class RunContext;
 class clsProcBarcode;
 class oucBarcodeFlags;
 
@@ -40,26 +41,26 @@ struct ReadingPanels {
     const oucBarcodeFlags* barcodeFlags = nullptr;    // oucBarcodeFlags1; null: no diagnostic flags
     IScriptsPanel* scripts = nullptr;                 // null: ConfigureScripts below
 };
-ReadingPanels& gReadingPanels();
 
 // What the Imaging Scripts panel's ConfigureProc does: AddScripts of the folder when sScripts is
 // not empty, else AddScriptsList of Scripts\Read; errors are ignored.
-void ConfigureScripts(clsProcBarcode& oProc, const std::string& sScripts);
+void ConfigureScripts(const RunContext& run, clsProcBarcode& oProc, const std::string& sScripts);
 
-// The readers of one definition, in the fixed order, each carrying root and id.
-std::vector<std::shared_ptr<clsBarcodeReader>> GetReaders(const IBarcodeDefinition& uc, const std::string& root,
-                                                          const std::string& id);
+// The readers of one definition, in the fixed order, each carrying root and id, configured by
+// the run's reading panels.
+std::vector<std::shared_ptr<clsBarcodeReader>> GetReaders(RunContext& run, const IBarcodeDefinition& uc,
+                                                          const std::string& root, const std::string& id);
 
 // Appends the readers of every definition of the current mode to oProc.cReaders (a new processor
-// when oProc is null) and returns them.
-std::vector<std::shared_ptr<clsBarcodeReader>>& GetReadersList(std::shared_ptr<clsProcBarcode>& oProc);
+// of the run when oProc is null) and returns them.
+std::vector<std::shared_ptr<clsBarcodeReader>>& GetReadersList(RunContext& run, std::shared_ptr<clsProcBarcode>& oProc);
 
 // Readers and scripts of a reading run; sets gMeasureTimes. Raises error 1 "No Barcode Types
 // selected" (and makes it the fatal error) when no reader results. Returns true.
-bool MeasureConfig(clsProcBarcode& oProc);
+bool MeasureConfig(RunContext& run, clsProcBarcode& oProc);
 
-// The reading step of a pass on the results document, with gProcBarcode. False, with the fatal
-// error set and an exception "BarcodeReading" on the session, when it failed.
-bool DoBarcodeReading(const XmlDoc& doc, const StopHook& stop);
+// The reading step of a pass on the results document, with the run's gProcBarcode. False, with
+// the fatal error set and an exception "BarcodeReading" on the session, when it failed.
+bool DoBarcodeReading(RunContext& run, const XmlDoc& doc, const StopHook& stop);
 
 }  // namespace sv

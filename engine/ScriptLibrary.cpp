@@ -23,8 +23,8 @@ bool IsPlainScriptPath(const std::string& path) {
     return path.size() >= 4 && EqualsNoCase(path.substr(path.size() - 4), ".vbs");
 }
 
-std::int32_t ScriptTimeLimitMs() {
-    const std::int32_t ms = gSettings().GetInteger("Scripts\\TimeLimit", kDefaultScriptTimeLimitMs);
+std::int32_t ScriptTimeLimitMs(const clsXmlSettings& settings) {
+    const std::int32_t ms = settings.GetInteger("Scripts\\TimeLimit", kDefaultScriptTimeLimitMs);
     return ms > 0 ? ms : kDefaultScriptTimeLimitMs;
 }
 

@@ -12,6 +12,8 @@
 
 namespace sv {
 
+class clsXmlSettings;
+
 // The list entry for a read without script.
 inline constexpr const char* kNoScript = "No_Script";
 // The subfolder of the scripts folder that holds plain ".vbs" scripts.
@@ -35,6 +37,6 @@ bool IsPlainScriptName(const std::string& name);
 bool IsPlainScriptPath(const std::string& path);
 
 // Scripts\TimeLimit of the project (milliseconds per call); the default when missing or not above 0.
-std::int32_t ScriptTimeLimitMs();
+std::int32_t ScriptTimeLimitMs(const clsXmlSettings& settings);
 
 }  // namespace sv

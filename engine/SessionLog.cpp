@@ -1,6 +1,7 @@
 // The session log and the stored sessions: the results document with its project, written whole
 // at the end of every pass.
 #include "engine/clsSession.h"
+#include "engine/RunContext.h"
 
 #include "sessioncore/DataFolders.h"
 #include "sessioncore/RunState.h"
@@ -87,10 +88,10 @@ std::string SessionLogText(const XmlDoc& doc) { return FixDeclaration(WithLineBr
 
 void clsSession::DoLogging(const XmlDoc& doc, std::int32_t phase) {
     if (!doc) return;
-    if (!(phase == EExecPhase::eepAll || (phase & EExecPhase::eepLogging) != 0 || gScriptTestMode())) return;
+    if (!(phase == EExecPhase::eepAll || (phase & EExecPhase::eepLogging) != 0 || run_.gScriptTestMode())) return;
     for (const pugi::xpath_node& old : doc->select_nodes("//project")) old.node().parent().remove_child(old.node());
     pugi::xml_node session = GetSessionNode(doc);
-    if (const XmlDoc& project = gSettings().doc) {
+    if (const XmlDoc& project = run_.Settings().doc) {
         std::string bytes = EncodeProjectText(project);
         bytes.push_back('\0');
         SetBinBase64Value(session.append_child("project"), bytes);
@@ -100,7 +101,7 @@ void clsSession::DoLogging(const XmlDoc& doc, std::int32_t phase) {
     const std::string bytes = xml::XmlFileBytes(SessionLogText(doc));
     WriteWhole(file, bytes);
     std::string resultsFile;
-    if (const auto& hook = gSessionHooks().resultFileOption) resultsFile = hook();
+    if (const auto& hook = run_.gSessionHooks().resultFileOption) resultsFile = hook();
     if (!resultsFile.empty()) {
         CreateFolderPath(GetParentFolderName(resultsFile), false);
         WriteWhole(resultsFile, bytes);

@@ -3,6 +3,10 @@
 // test run, a session of image list and reading only.
 #include "engine/clsSession.h"
 
+#include "engine/RunContext.h"
+#include "platform/vexilon/objects/ImageObject.h"
+#include "processing/PageCopy.h"
+
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
 #include "sessioncore/StatusEvents.h"
@@ -21,27 +25,27 @@
 namespace sv {
 
 void clsSession::DoProcessDocs(const XmlDoc& doc) {
-    if (IsDocumentMode()) {
-        RaisePhaseChange(statusphase::kCreateDocument);
-        const std::shared_ptr<vx::ImageObject>& image = gSdkObjects().image;
+    if (run_.IsDocumentMode()) {
+        RaisePhaseChange(run_, statusphase::kCreateDocument);
+        const std::shared_ptr<vx::ImageObject>& image = run_.gSdkObjects().image;
         const PageCopyOptions copy{image ? image->writeOptions() : vx::WriteOptions{},
-                                   image ? image->pdfOptions() : vx::PdfOptions{}, gRunControl()};
-        CreateDocuments(doc, gMacros(), copy);
+                                   image ? image->pdfOptions() : vx::PdfOptions{}, run_.gRunControl()};
+        CreateDocuments(run_, doc, run_.gMacros(), copy);
     }
-    RaisePhaseChange("");
+    RaisePhaseChange(run_, "");
 }
 
 void clsSession::DoProcessReports(XmlDoc& doc) {
-    ReportRun run{gMacros(), gRunControl()};
-    SvReports::FromSettings(gSettings()).ProcessResults(doc, run);
-    RaisePhaseChange("");
+    ReportRun run{run_, run_.gMacros(), run_.gRunControl()};
+    SvReports::FromSettings(run_.Settings()).ProcessResults(doc, run);
+    RaisePhaseChange(run_, "");
 }
 
 void clsSession::DoPostProcessing() {
-    RaisePhaseChange(statusphase::kPostProcessing);
-    if (oucProfile* profile = gSessionHooks().profile) profile->ProcessResults(SessionDoc());
-    else PostProcessInputFiles(SessionDoc(), gMacros());
-    RaisePhaseChange("");
+    RaisePhaseChange(run_, statusphase::kPostProcessing);
+    if (oucProfile* profile = run_.gSessionHooks().profile) profile->ProcessResults(run_, run_.SessionDoc(), run_.gMacros());
+    else PostProcessInputFiles(run_, run_.SessionDoc(), run_.gMacros());
+    RaisePhaseChange(run_, "");
 }
 
 namespace {
@@ -49,10 +53,13 @@ namespace {
 // Leaves the script test mode however the test run ends.
 class ScriptTestMode {
 public:
-    ScriptTestMode() { gScriptTestMode() = true; }
-    ~ScriptTestMode() { gScriptTestMode() = false; }
+    explicit ScriptTestMode(RunState& runState) : runState_(runState) { runState_.gScriptTestMode() = true; }
+    ~ScriptTestMode() { runState_.gScriptTestMode() = false; }
     ScriptTestMode(const ScriptTestMode&) = delete;
     ScriptTestMode& operator=(const ScriptTestMode&) = delete;
+
+private:
+    RunState& runState_;
 };
 
 MsgAnswer Ask(const std::string& text) {
@@ -67,15 +74,15 @@ MsgAnswer Ask(const std::string& text) {
 }  // namespace
 
 std::string clsSession::FindScripts() {
-    const ScriptTestMode testMode;
+    const ScriptTestMode testMode(run_);
     std::string sources;
     BuildSources(sources);
     XmlDoc doc;
     DoExecPhase(false, doc, EExecPhase::eepListImages | EExecPhase::eepReadBarcodes, false);
-    if (!SessionDoc()) return "";
+    if (!run_.SessionDoc()) return "";
     // The optimiser takes pages out of the document it is given; the session keeps its own.
     XmlDoc copy = std::make_shared<pugi::xml_document>();
-    copy->reset(*SessionDoc());
+    copy->reset(*run_.SessionDoc());
     const std::vector<ScriptTally> found = OptimizeScripts(copy, GetScriptsFolder());
     if (found.empty()) {
         const MsgAnswer answer = Ask(

@@ -79,7 +79,7 @@ public:
     const StopHook* target_ = &NeverStop();
 };
 
-clsProcBarcode::clsProcBarcode() : stop_(std::make_unique<ForwardStop>()) {}
+clsProcBarcode::clsProcBarcode(RunState& run) : run_(run), stop_(std::make_unique<ForwardStop>()) {}
 clsProcBarcode::~clsProcBarcode() = default;
 
 const StopHook& clsProcBarcode::RunStop() const { return *stop_; }
@@ -104,7 +104,7 @@ void clsProcBarcode::xAdjBc(vx::BarcodeResult& bar) const {
 }
 
 bool clsProcBarcode::DetectBlankPage(const std::shared_ptr<vx::ImageObject>& oImage) {
-    const std::shared_ptr<vx::Repair>& repair = gSdkObjects().repair;
+    const std::shared_ptr<vx::Repair>& repair = run_.gSdkObjects().repair;
     if (!repair) RaiseError(kObjectNotSet, "clsProcBarcode", "The blank-page test (Repair) is not available");
     repair->Image = oImage;
     return repair->IsBlankPage(0, 0, 0, 0, 0);
@@ -116,7 +116,7 @@ void clsProcBarcode::Init() {
     cScripts.clear();
 }
 
-std::string clsProcBarcode::Process(const XmlDoc& document) { return Process(document, gRunControl()); }
+std::string clsProcBarcode::Process(const XmlDoc& document) { return Process(document, run_.gRunControl()); }
 
 std::string clsProcBarcode::Process(const XmlDoc& document, const StopHook& stop) {
     if (!document) return "";
@@ -127,6 +127,7 @@ std::string clsProcBarcode::Process(const XmlDoc& document, const StopHook& stop
 void clsProcBarcode::ProcessPages(const XmlDoc& document, const StopHook& stop) {
     if (!document) return;
     struct Scope {
+        RunState& run;
         ForwardStop& forward;
         const StopHook* before;
         std::shared_ptr<vx::ImageObject> image;
@@ -137,23 +138,23 @@ void clsProcBarcode::ProcessPages(const XmlDoc& document, const StopHook& stop) 
             opener.reset();
             page = pugi::xml_node();
             // The reading state points into the document, which may go once the run ends.
-            gCurrentImageNode() = pugi::xml_node();
-            gCurrentResultsNode() = pugi::xml_node();
+            run.Cursor().imageNode = pugi::xml_node();
+            run.Cursor().resultsNode = pugi::xml_node();
             if (!image) return;
             image->SetStopHook(NeverStop());  // the processor's hook may not outlive the image
-            gSdkObjects().image = image;
+            run.gSdkObjects().image = image;
         }
-    } scope{*stop_, stop_->target_, gSdkObjects().image, opener_, currentImage_};
+    } scope{run_, *stop_, stop_->target_, run_.gSdkObjects().image, opener_, currentImage_};
     stop_->target_ = &stop;
-    opener_ = gSdkObjects().image;
+    opener_ = run_.gSdkObjects().image;
 
-    const bool testBlank = gSettings().GetInteger("Doc\\DeleteBlankPage", 0) != 0;
+    const bool testBlank = run_.Settings().GetInteger("Doc\\DeleteBlankPage", 0) != 0;
     if (cReaders.empty()) return;
 
     const pugi::xml_node session = GetSessionNode(document);
     std::vector<std::string> testIds;
     for (const auto& record : cReaders)
-        testIds.push_back(PrepareTestFromObject(automation::Variant(record->reader), session, false, pugi::xml_node()));
+        testIds.push_back(PrepareTestFromObject(run_, automation::Variant(record->reader), session, false, pugi::xml_node()));
 
     const std::string pass = GetAttribute(session, "pass");
     std::vector<pugi::xml_node> files;
@@ -169,8 +170,8 @@ void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::str
     if (file.child("Exception")) return;
     const std::string path = GetAttribute(file, "path");
     if (!file.child("image")) {
-        if (gSettings().GetInteger("Input\\Exception", 0) != kNoInputExceptions) {
-            AddException(file, exsrc::kPageListBuilder, NoPagesReason(path));
+        if (run_.Settings().GetInteger("Input\\Exception", 0) != kNoInputExceptions) {
+            AddException(run_, file, exsrc::kPageListBuilder, NoPagesReason(path));
         }
     }
     std::vector<pugi::xml_node> images;
@@ -181,7 +182,7 @@ void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::str
             ProcessPage(image, testIds, testBlank);
         } catch (...) {
             const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
-            AddExceptionFromErr(image, exsrc::kBarcodeReading, e);
+            AddExceptionFromErr(run_, image, exsrc::kBarcodeReading, e);
         }
     }
     SetAttribute(file, "bcCount", std::to_string(SelectNodes(file, "descendant::Barcode").size()));
@@ -190,7 +191,7 @@ void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::str
 void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::string>& testIds, bool testBlank) {
     if (!bProcessImageWithResults && image.find_child_by_attribute("Results", "type", "Barcode")) return;
     const Stopwatch pageWatch;
-    gCurrentImageNode() = image;
+    run_.Cursor().imageNode = image;
     currentImage_ = image;
     kept_.clear();
     const std::string pagePath = GetAttribute(image, "path");
@@ -198,7 +199,7 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
     const auto beyondLimit = [&] { return bFirstPageOnly && (page > 2 || (page == 2 && !bAlsoSecondPage)); };
     if (!testBlank && beyondLimit()) return;
 
-    SdkObjects& sdk = gSdkObjects();
+    SdkObjects& sdk = run_.gSdkObjects();
     if (opener_) sdk.image = opener_;  // pages open into the shared image, which keeps its file open
     if (!sdk.image) RaiseError(kObjectNotSet, "clsProcBarcode", "The shared image object is not available");
     sdk.image->SetStopHook(RunStop());
@@ -212,7 +213,7 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
     const std::shared_ptr<vx::ImageObject> opened = sdk.image;
     const std::shared_ptr<vx::ImageObject> pristine = sdk.image->Duplicate();
     bcTimeAccum = 0;
-    if (cScripts.empty() || gScriptTestMode()) ProcessImageScripted(sdk.image, testIds, nullptr);
+    if (cScripts.empty() || run_.gScriptTestMode()) ProcessImageScripted(sdk.image, testIds, nullptr);
     // Copies: a script may change the lists through "Proc" while it runs.
     const std::vector<std::shared_ptr<clsScript>> scripts = cScripts;
     for (const std::shared_ptr<clsScript>& entry : scripts) {
@@ -226,12 +227,12 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
         ProcessImageScripted(copy, testIds, entry->fileName.empty() ? nullptr : entry);
     }
 
-    if (gMeasureTimes()) SetAttribute(image, "TimeMS", FormatNumberPattern(bcTimeAccum, "#.##"));
+    if (run_.gMeasureTimes()) SetAttribute(image, "TimeMS", FormatNumberPattern(bcTimeAccum, "#.##"));
     const pugi::xpath_node_set barcodes = SelectNodes(image, "descendant::Barcode");
     SetAttribute(image, "bcCount", std::to_string(barcodes.size()));
     std::int64_t index = 0;
     for (const pugi::xpath_node& b : barcodes) SetAttribute(b.node(), "index", std::to_string(++index));
-    RaiseImageMeasured(image, pageWatch.Ms());
+    RaiseImageMeasured(run_, image, pageWatch.Ms());
 }
 
 std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::ImageObject>& oImage,
@@ -247,7 +248,7 @@ std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::Imag
         const std::int32_t height = oImage->Height();
         if (!oScript->ExecScript("Enhance", false)) {
             if (oScript->TimedOut())
-                AddException(gCurrentImageNode(), exsrc::kBarcodeReading,
+                AddException(run_, run_.Cursor().imageNode, exsrc::kBarcodeReading,
                              oScript->shortName() + ": " + oScript->LastErrorText());
             return 0;
         }
@@ -260,14 +261,14 @@ std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::Imag
     const std::vector<std::shared_ptr<clsBarcodeReader>> readers = cReaders;
     for (std::size_t i = 0; i < readers.size(); ++i) {
         const std::shared_ptr<clsBarcodeReader>& record = readers[i];
-        gCurrentTestId() = i < cHash.size() ? cHash[i] : std::string();
+        run_.Cursor().testId = i < cHash.size() ? cHash[i] : std::string();
         record->reader->image = oImage;
-        const std::vector<clsBarcode> found = ReadBarcodes(record, gCurrentImageNode(), scriptMs);
-        const pugi::xml_node results = gCurrentResultsNode();
+        const std::vector<clsBarcode> found = ReadBarcodes(record, run_.Cursor().imageNode, scriptMs);
+        const pugi::xml_node results = run_.Cursor().resultsNode;
         if (oScript) SetAttribute(results, "script", oScript->shortName());
         std::int32_t j = 0;
         for (const clsBarcode& b : found) {
-            const pugi::xml_node node = AddBarcodeNode(*b.bc, ++j);
+            const pugi::xml_node node = AddBarcodeNode(run_, *b.bc, ++j);
             SetAttribute(node, "id", record->id);
         }
         SetAttribute(results, "count", std::to_string(j));
@@ -279,13 +280,13 @@ std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::Imag
 std::vector<clsBarcode> clsProcBarcode::ReadBarcodes(const std::shared_ptr<clsBarcodeReader>& record,
                                                      pugi::xml_node image, double scriptMs) {
     DoEvents();
-    AddResultsNode(image, "Barcode");
+    AddResultsNode(run_, image, "Barcode");
     std::vector<clsBarcode> found;
     const Stopwatch watch;
     try {
         for (std::shared_ptr<vx::BarcodeResult> b = record->reader->FirstBarcode(); b; b = record->reader->NextBarcode()) {
             if (!IsValidBarcode(*b, *record)) continue;
-            clsBarcode candidate{b, image, record, gCurrentResultsNode(), current_};
+            clsBarcode candidate{b, image, record, run_.Cursor().resultsNode, current_};
             xAdjBc(*b);
             if (!IsNewBarcode(candidate)) continue;
             found.push_back(candidate);
@@ -293,19 +294,19 @@ std::vector<clsBarcode> clsProcBarcode::ReadBarcodes(const std::shared_ptr<clsBa
         }
     } catch (...) {
         const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
-        AddExceptionFromErr(image, exsrc::kBarcodeReading, e, gFatalError().empty() ? "" : "fatal");
+        AddExceptionFromErr(run_, image, exsrc::kBarcodeReading, e, run_.gFatalError().empty() ? "" : "fatal");
         return found;
     }
     const double ms = watch.Ms();
     bcTimeAccum += ms;
-    const pugi::xml_node results = gCurrentResultsNode();
+    const pugi::xml_node results = run_.Cursor().resultsNode;
     SetAttribute(results, "count", "0");
-    if (gMeasureTimes()) SetAttribute(results, "TimeMS", FormatNumberPattern(ms + scriptMs, "#.##"));
+    if (run_.gMeasureTimes()) SetAttribute(results, "TimeMS", FormatNumberPattern(ms + scriptMs, "#.##"));
     return found;
 }
 
 bool clsProcBarcode::IsValidBarcode(const vx::BarcodeResult& barcode, const clsBarcodeReader& record) const {
-    return ::sv::IsValidBarcode(barcode.Hit().text, ReadValidationRule(gSettings(), record.nodeRoot));
+    return ::sv::IsValidBarcode(barcode.Hit().text, ReadValidationRule(run_.Settings(), record.nodeRoot));
 }
 
 bool clsProcBarcode::IsNewBarcode(const clsBarcode& candidate) const {
@@ -330,13 +331,6 @@ std::string clsProcBarcode::Purge(const XmlDoc& document) {
         if (session) PurgeTestDefinitions(session, type);
     }
     return XmlText(document);
-}
-
-clsProcBarcode& gProcBarcode() { return *gProcBarcodePtr(); }
-
-std::shared_ptr<clsProcBarcode> gProcBarcodePtr() {
-    static const std::shared_ptr<clsProcBarcode> instance = std::make_shared<clsProcBarcode>();
-    return instance;
 }
 
 }  // namespace sv

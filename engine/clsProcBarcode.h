@@ -3,7 +3,7 @@
 // once per script entry (each entry on a fresh copy of the page, after the entry's script
 // "Enhance" has prepared it), validates and de-duplicates what the readers find and writes the
 // `Results` and `Barcode` elements under the page's `image` element. Scripts reach it by the
-// name "Proc". One process-wide instance, gProcBarcode(); tests may make their own.
+// name "Proc". A run context holds the session's one (gProcBarcode); tests may make their own.
 //
 // Threads: one thread (the user-interface thread of a session); a processor, its readers and
 // its scripts are never used from two threads.
@@ -27,9 +27,13 @@ class BarcodeResult;
 
 namespace sv {
 
+class RunState;
+
 class clsProcBarcode : public automation::DispatchObject {
 public:
-    clsProcBarcode();
+    // run: the session whose settings, imaging objects and reading cursor it uses (it must
+    // outlive the processor).
+    explicit clsProcBarcode(RunState& run);
     ~clsProcBarcode() override;
 
     // The script list stops for a page once this many barcodes are kept for it; 0: no limit.
@@ -107,6 +111,7 @@ private:
     // Records a problem of the script list on the session element (nothing without doc).
     void RecordScriptProblem(const std::string& text);
 
+    RunState& run_;
     std::unique_ptr<ForwardStop> stop_;
     std::vector<clsBarcode> kept_;          // barcodes kept for the current page
     std::shared_ptr<clsScript> current_;    // the script that prepared the current copy
@@ -119,7 +124,5 @@ private:
 bool SameBarcodePlace(const vx::BarcodeRect& a, const vx::BarcodeRect& b);
 
 // The shared page processor of the program, created on first use.
-clsProcBarcode& gProcBarcode();
-std::shared_ptr<clsProcBarcode> gProcBarcodePtr();
 
 }  // namespace sv

@@ -35,7 +35,7 @@ bool HasProcedure(const vbs::ScriptControl& sc, const std::string& procName) {
 
 }  // namespace
 
-clsScript::clsScript() : timeLimitMs_(ScriptTimeLimitMs()) {}
+clsScript::clsScript(RunState& run) : run_(run), timeLimitMs_(ScriptTimeLimitMs(run.Settings())) {}
 clsScript::~clsScript() = default;
 
 vbs::ScriptControl& clsScript::oScript() {
@@ -88,7 +88,7 @@ bool clsScript::ExecScriptX(vbs::ScriptControl& sc, const std::string& procName,
     if (!HasProcedure(sc, procName)) {
         if (bError) {
             const std::string text = "Procedure: '" + procName + "' is not defined in script";
-            gFatalError() = text;
+            run_.gFatalError() = text;
             RaiseError(kScriptError, kSource, text);
         }
         return false;
@@ -100,14 +100,13 @@ bool clsScript::ExecScriptX(vbs::ScriptControl& sc, const std::string& procName,
         const vbs::ScriptControlError& e = sc.Error();
         if (e.Number == 0) return false;
         const std::string text = ScriptErrorText(sc);
-        if (e.Number == kTypeMismatch || e.Number == kVariableUndefined) gFatalError() = text;
+        if (e.Number == kTypeMismatch || e.Number == kVariableUndefined) run_.gFatalError() = text;
         if (bError) RaiseError(kScriptError, e.Source, text);
         return false;
     }
 }
 
 bool clsScript::InitScript(automation::DispatchPtr proc) {
-    if (!proc) proc = gProcBarcodePtr();
     return SetupScriptEngine(oScript(), proc);
 }
 
@@ -116,7 +115,7 @@ bool clsScript::SetupScriptEngine(vbs::ScriptControl& sc, const automation::Disp
     sc.SetTimeout(timeLimitMs_);
     sc.SetLanguage("vbscript");
     sc.Reset();
-    const SdkObjects& sdk = gSdkObjects();
+    const SdkObjects& sdk = run_.gSdkObjects();
     if (!sdk.server) RaiseError(kObjectRequired, kSource, "The imaging component's server (VxServer) is not available");
     sc.AddObject("VxServer", sdk.server);
     if (sdk.image) sc.AddObject("Image", sdk.image);

@@ -21,12 +21,16 @@ class ScriptControl;
 
 namespace sv {
 
+class RunState;
+
 // The error number of a script that does not compile or whose procedure is missing.
 inline constexpr std::int32_t kScriptError = 4001;
 
 class clsScript {
 public:
-    clsScript();
+    // run: the session whose imaging objects the script gets and whose fatal error it sets (it
+    // must outlive the script).
+    explicit clsScript(RunState& run);
     ~clsScript();
     clsScript(const clsScript&) = delete;
     clsScript& operator=(const clsScript&) = delete;
@@ -57,13 +61,13 @@ public:
     // raises error 4001 (and becomes the fatal error) only when bError is set; a failing run sets
     // the fatal error for runtime errors 13 and 500 and raises 4001 only when bError is set.
     bool ExecScript(const std::string& procName, bool bError);
-    static bool ExecScriptX(vbs::ScriptControl& sc, const std::string& procName, bool bError, bool bGlb);
+    bool ExecScriptX(vbs::ScriptControl& sc, const std::string& procName, bool bError, bool bGlb);
 
-    // Sets up the engine: VBScript, the per-call time limit, the named objects; "Proc" is `proc`,
-    // or the shared page processor when null. Returns false. An earlier fatal error is kept.
-    bool InitScript(automation::DispatchPtr proc = nullptr);
+    // Sets up the engine: VBScript, the per-call time limit, the named objects; "Proc" is `proc`
+    // (the page processor the script serves). Returns false. An earlier fatal error is kept.
+    bool InitScript(automation::DispatchPtr proc);
 
-    // Milliseconds each call may take (ScriptTimeLimitMs() unless set); applies from the next call.
+    // Milliseconds each call may take (Scripts\\TimeLimit of the project unless set); applies from the next call.
     void SetTimeLimit(std::int32_t ms);
     std::int32_t TimeLimit() const { return timeLimitMs_; }
     // The Stop button of the run; a stop ends a running script with error 18. Must outlive the host.
@@ -83,6 +87,7 @@ public:
 private:
     bool SetupScriptEngine(vbs::ScriptControl& sc, const automation::DispatchPtr& proc);
 
+    RunState& run_;
     std::unique_ptr<vbs::ScriptControl> engine_;
     std::int32_t timeLimitMs_;
     const StopHook* stop_ = &NeverStop();

@@ -1,5 +1,7 @@
 #include "engine/clsSession.h"
 
+#include "engine/RunContext.h"
+
 #include "engine/ImageList.h"
 #include "engine/InputExceptions.h"
 #include "engine/ReadingPhase.h"
@@ -37,34 +39,33 @@ bool StartsWithText(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The reading state and the macro context point into the results document; before a session
+// The reading cursor and the macro context point into the results document; before a session
 // replaces that document they must let go of it.
-void ForgetResultsNodes() {
-    gCurrentImageNode() = {};
-    gCurrentResultsNode() = {};
-    MacroContext& context = gMacroContext();
+void ForgetResultsNodes(RunContext& run) {
+    run.Cursor() = ReadingCursor{};
+    MacroContext& context = run.gMacroContext();
     context.gNodeSession = context.gNodeFile = context.gNodeImage = context.gNodeResults = {};
     context.gNodeBarcode1 = context.gNodeBarcode2 = context.gNodeDocument = context.gNodeDocPage = {};
     context.document.reset();
 }
 
-void WriteStatusFile() {
-    if (const auto& hook = gSessionHooks().writeServiceStatus) hook();
+void WriteStatusFile(RunContext& run) {
+    if (const auto& hook = run.gSessionHooks().writeServiceStatus) hook();
 }
 
 // A line of the command-line error text for a fatal error that no exception record carries, so a
 // failed run never ends with exit code 0.
-void EnsureFatalErrorLine() {
-    const std::string& fatal = gFatalError();
-    if (fatal.empty() || gCmdErrors().find(fatal) != std::string::npos) return;
-    AddCommandLineError("FATAL EXCEPTION: " + fatal);
+void EnsureFatalErrorLine(RunState& run) {
+    const std::string& fatal = run.gFatalError();
+    if (fatal.empty() || run.gCmdErrors().find(fatal) != std::string::npos) return;
+    run.AddCommandLineError("FATAL EXCEPTION: " + fatal);
 }
 
-void RecordOnSession(const XmlDoc& doc, const char* source, const std::string& text) {
+void RecordOnSession(RunContext& run, const XmlDoc& doc, const char* source, const std::string& text) {
     try {
-        AddException(GetSessionNode(doc), source, text);
+        AddException(run, GetSessionNode(doc), source, text);
     } catch (...) {
-        AddCommandLineError(text);
+        run.AddCommandLineError(text);
     }
 }
 
@@ -75,17 +76,9 @@ std::int64_t CountElements(const XmlDoc& doc, const char* xpath) {
 }  // namespace
 
 
-SessionHooks& gSessionHooks() {
-    static SessionHooks hooks;
-    return hooks;
-}
+clsSession::clsSession(RunContext& run) : run_(run) {}
 
-clsSession& gSession() {
-    static clsSession session;
-    return session;
-}
-
-XmlDoc& clsSession::SessionDoc() const { return sv::SessionDoc(); }
+XmlDoc& clsSession::SessionDoc() const { return run_.SessionDoc(); }
 
 XmlDoc clsSession::InitExecDoc(XmlDoc& doc) {
     if (!doc) doc = NewXmlDocument(kResultsRoot, kXmlEncoding);
@@ -93,42 +86,42 @@ XmlDoc clsSession::InitExecDoc(XmlDoc& doc) {
 }
 
 void clsSession::DoExec(bool bBatch, XmlDoc& doc, bool bCont) {
-    const bool alreadyActive = IsProcessing();
-    gSessionActive() = true;
+    const bool alreadyActive = run_.IsProcessing();
+    run_.gSessionActive() = true;
     DoExecPhase(bBatch, doc, EExecPhase::eepAll, bCont);
-    if (!alreadyActive) gSessionActive() = false;
-    WriteStatusFile();
-    if (!alreadyActive && gExitAfterSession()) {
-        if (const auto& hook = gSessionHooks().exitProgram) hook();
+    if (!alreadyActive) run_.gSessionActive() = false;
+    WriteStatusFile(run_);
+    if (!alreadyActive && run_.gExitAfterSession()) {
+        if (const auto& hook = run_.gSessionHooks().exitProgram) hook();
     }
 }
 
 void clsSession::DoExecPhase(bool bBatch, XmlDoc& doc, std::int32_t phase, bool bCont) {
-    gContinuousRun() = bCont;
-    RaiseStateUpdate(bCont ? SVState::monitoring : SVState::running);
-    if (IsProcessing()) return;
+    run_.gContinuousRun() = bCont;
+    RaiseStateUpdate(run_, bCont ? SVState::monitoring : SVState::running);
+    if (run_.IsProcessing()) return;
 
     bool errorPending = false;
     std::string errorDescription;
     try {
-        RefreshBarcodeNameMacros(gMacros());
+        RefreshBarcodeNameMacros(run_.gMacros());
         if (StartSession(doc)) {
             if (!ValidateSession()) {
-                RecordOnSession(SessionDoc(), exsrc::kSortivo, gFatalError());
-                DoLogging(SessionDoc(), phase);
+                RecordOnSession(run_, run_.SessionDoc(), exsrc::kSortivo, run_.gFatalError());
+                DoLogging(run_.SessionDoc(), phase);
             } else {
                 for (std::int64_t pass = 1;; ++pass) {
                     const std::string passText = std::to_string(pass);
-                    SetAttribute(gStatusDoc()->document_element(), "Pass", passText);
-                    SetAttribute(GetSessionNode(SessionDoc()), "pass", passText);
-                    const std::string includeMask = gSettings().GetString("Input\\IncludeMask", "");
-                    DoExecPass(bBatch, SessionDoc(), phase);
-                    if (gSettings().doc) {
-                        pugi::xml_node root = gSettings().doc->document_element().first_child();
+                    SetAttribute(run_.gStatusDoc()->document_element(), "Pass", passText);
+                    SetAttribute(GetSessionNode(run_.SessionDoc()), "pass", passText);
+                    const std::string includeMask = run_.Settings().GetString("Input\\IncludeMask", "");
+                    DoExecPass(bBatch, run_.SessionDoc(), phase);
+                    if (run_.Settings().doc) {
+                        pugi::xml_node root = run_.Settings().doc->document_element().first_child();
                         if (pugi::xml_node mask = root.child("Input").child("IncludeMask"))
                             mask.text().set(includeMask.c_str());
                     }
-                    if (!bCont || gState() == SVState::terminating || !gFatalError().empty()) break;
+                    if (!bCont || run_.gState() == SVState::terminating || !run_.gFatalError().empty()) break;
                     if (!MonitoringWait(bCont)) break;
                 }
             }
@@ -141,53 +134,53 @@ void clsSession::DoExecPhase(bool bBatch, XmlDoc& doc, std::int32_t phase, bool 
 }
 
 bool clsSession::StartSession(XmlDoc& doc) {
-    gSessionId() = NowLocalText("%Y-%m-%d_%H-%M-%S");
-    gCmdErrors().clear();
-    gFatalError().clear();
-    RaisePhaseChange("");
+    run_.gSessionId() = NowLocalText("%Y-%m-%d_%H-%M-%S");
+    run_.gCmdErrors().clear();
+    run_.gFatalError().clear();
+    RaisePhaseChange(run_, "");
     DoEvents();
     // The main window's session layout: Stop enabled, Pause for a monitoring run.
-    gRunControl().SetStopEnabled(true);
-    gRunControl().SetPauseEnabled(gContinuousRun());
-    gRunControl().SetMonitorEnabled(false);
-    if (const auto& hook = gSessionHooks().doExecInit) hook();
-    ForgetResultsNodes();
-    SessionDoc() = InitExecDoc(doc);
-    pugi::xml_node session = WriteSessionHeader(SessionDoc());
-    MacroContext& context = gMacroContext();
-    context.document = SessionDoc();
+    run_.gRunControl().SetStopEnabled(true);
+    run_.gRunControl().SetPauseEnabled(run_.gContinuousRun());
+    run_.gRunControl().SetMonitorEnabled(false);
+    if (const auto& hook = run_.gSessionHooks().doExecInit) hook();
+    ForgetResultsNodes(run_);
+    run_.SessionDoc() = InitExecDoc(doc);
+    pugi::xml_node session = WriteSessionHeader(run_, run_.SessionDoc());
+    MacroContext& context = run_.gMacroContext();
+    context.document = run_.SessionDoc();
     context.gNodeSession = session;
-    ResetStatusDocument();
-    gSessionTimer().Start();
+    ResetStatusDocument(run_);
+    run_.gSessionTimer().Start();
     return true;
 }
 
 bool clsSession::ValidateSession() {
-    if (TrimBlanks(gSettings().GetString("Input\\Source", "")).empty()) {
-        gFatalError() = kNoSourcesMessage;
+    if (TrimBlanks(run_.Settings().GetString("Input\\Source", "")).empty()) {
+        run_.gFatalError() = kNoSourcesMessage;
         return false;
     }
-    const std::string reason = CheckPathName(GetOutputRoot());
+    const std::string reason = CheckPathName(GetOutputRoot(run_));
     if (!reason.empty()) {
-        gFatalError() = "Output root folder: " + reason;
+        run_.gFatalError() = "Output root folder: " + reason;
         return false;
     }
     std::shared_ptr<clsProcBarcode> fresh;
-    if (GetReadersList(fresh).empty()) {
-        gFatalError() = kNoBarcodesMessage;
+    if (GetReadersList(run_, fresh).empty()) {
+        run_.gFatalError() = kNoBarcodesMessage;
         return false;
     }
-    if (IsDocumentMode()) {
-        const std::string message = ValidateBarcodeSettings(gMacros(), ReadFileMode(gSettings()),
-                                                            gSettings().GetString("Doc\\FileName", ""));
+    if (run_.IsDocumentMode()) {
+        const std::string message = ValidateBarcodeSettings(run_.gMacros(), ReadFileMode(run_.Settings()),
+                                                            run_.Settings().GetString("Doc\\FileName", ""));
         if (!message.empty()) {
-            gFatalError() = message;
+            run_.gFatalError() = message;
             return false;
         }
     }
-    const std::string reports = SvReports::FromSettings(gSettings()).ValidateReports(gMacros());
+    const std::string reports = SvReports::FromSettings(run_.Settings()).ValidateReports(run_.gMacros());
     if (!reports.empty()) {
-        gFatalError() = reports;
+        run_.gFatalError() = reports;
         return false;
     }
     return true;
@@ -197,131 +190,131 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
     const auto wants = [phase](std::int32_t bit) { return phase == EExecPhase::eepAll || (phase & bit) != 0; };
     try {
         ImageListOptions options;
-        options.stop = &gRunControl();
-        options.owner = gSessionHooks().listOwner;
-        options.clock = gSessionHooks().listClock;
-        BuildImageList(gSourcePaths(), doc, imageList_, options);
-        if (gFatalError().empty()) {
-            pugi::xml_node status = gStatusDoc()->document_element();
+        options.stop = &run_.gRunControl();
+        options.owner = run_.gSessionHooks().listOwner;
+        options.clock = run_.gSessionHooks().listClock;
+        BuildImageList(run_, run_.gSourcePaths(), doc, imageList_, options);
+        if (run_.gFatalError().empty()) {
+            pugi::xml_node status = run_.gStatusDoc()->document_element();
             SetAttribute(status, "InputFileCount", std::to_string(CountElements(doc, "//file")));
             SetAttribute(status, "InputPageCount", std::to_string(CountElements(doc, "//image")));
-            if (phase == EExecPhase::eepAll && !gScriptTestMode()) WriteStatusFile();
-            if (wants(EExecPhase::eepReadBarcodes)) DoBarcodeReading(doc, gRunControl());
-            if (gFatalError().empty()) ProcessInputExceptions(doc);
+            if (phase == EExecPhase::eepAll && !run_.gScriptTestMode()) WriteStatusFile(run_);
+            if (wants(EExecPhase::eepReadBarcodes)) DoBarcodeReading(run_, doc, run_.gRunControl());
+            if (run_.gFatalError().empty()) ProcessInputExceptions(run_, doc, run_.gMacros(), run_.Settings());
         }
     } catch (...) {
         const SvError error = CurrentErrorAsSvError(exsrc::kDoExec);
         const std::string text = error.number() == 0 ? "Unknown error[1]" : error.description();
-        gFatalError() = text;
-        RecordOnSession(doc, exsrc::kDoExec, text);
+        run_.gFatalError() = text;
+        RecordOnSession(run_, doc, exsrc::kDoExec, text);
     }
-    if (gFatalError().empty()) {
+    if (run_.gFatalError().empty()) {
         try {
             if (wants(EExecPhase::eepProcDocs)) DoProcessDocs(doc);
             if (wants(EExecPhase::eepProcReports)) DoProcessReports(doc);
             if (wants(EExecPhase::eepPostProc)) DoPostProcessing();
         } catch (...) {
-            gFatalError() = CurrentErrorAsSvError(exsrc::kPassProcessing).description();
-            RecordOnSession(doc, exsrc::kPassProcessing, gFatalError());
+            run_.gFatalError() = CurrentErrorAsSvError(exsrc::kPassProcessing).description();
+            RecordOnSession(run_, doc, exsrc::kPassProcessing, run_.gFatalError());
         }
     }
     try {
         DoLogging(doc, phase);
     } catch (...) {
-        gFatalError() = CurrentErrorAsSvError(exsrc::kDoExec).description();
-        RecordOnSession(doc, exsrc::kDoExec, gFatalError());
+        run_.gFatalError() = CurrentErrorAsSvError(exsrc::kDoExec).description();
+        RecordOnSession(run_, doc, exsrc::kDoExec, run_.gFatalError());
     }
-    if (phase == EExecPhase::eepAll || gScriptTestMode()) PassSummary(doc);
+    if (phase == EExecPhase::eepAll || run_.gScriptTestMode()) PassSummary(doc);
 }
 
 void clsSession::PassSummary(const XmlDoc& doc) {
-    RemoveStatusMessages();
-    RaiseMessageEvent(statusmsg::kPassSummary, ResultsSummary(doc), true);
+    RemoveStatusMessages(run_);
+    RaiseMessageEvent(run_, statusmsg::kPassSummary, ResultsSummary(run_, doc), true);
     const std::string exceptions = DumpExceptions(doc, false);
-    if (!exceptions.empty()) RaiseMessageEvent(statusmsg::kPassExceptions, "EXCEPTIONS:\r\n" + exceptions, true);
-    if (!gScriptTestMode()) WriteStatusFile();
+    if (!exceptions.empty()) RaiseMessageEvent(run_, statusmsg::kPassExceptions, "EXCEPTIONS:\r\n" + exceptions, true);
+    if (!run_.gScriptTestMode()) WriteStatusFile(run_);
 }
 
 void clsSession::Sleep100() {
-    if (const auto& hook = gSessionHooks().sleep) hook(kWaitSleepMs);
+    if (const auto& hook = run_.gSessionHooks().sleep) hook(kWaitSleepMs);
     else SleepWithEvents(kWaitSleepMs);
 }
 
 bool clsSession::MonitoringWait(bool bCont) {
-    RaisePhaseChange(statusphase::kMonitoringInput);
+    RaisePhaseChange(run_, statusphase::kMonitoringInput);
     for (;;) {
         for (int i = 0; i < kWaitSleeps; ++i) Sleep100();
-        if (!IsProcessing() || gState() == SVState::terminating || !gFatalError().empty() || !bCont ||
-            gExitAfterSession())
+        if (!run_.IsProcessing() || run_.gState() == SVState::terminating || !run_.gFatalError().empty() || !bCont ||
+            run_.gExitAfterSession())
             return false;
-        if (!IsMonitorPaused()) return true;
+        if (!run_.IsMonitorPaused()) return true;
     }
 }
 
 void clsSession::EndExec() {
-    gRunControl().SetStopEnabled(false);
-    gRunControl().SetPauseEnabled(false);
-    gRunControl().SetMonitorEnabled(AnySourceFolderExists());
-    if (const auto& hook = gSessionHooks().doExecEnd) hook();
+    run_.gRunControl().SetStopEnabled(false);
+    run_.gRunControl().SetPauseEnabled(false);
+    run_.gRunControl().SetMonitorEnabled(run_.AnySourceFolderExists());
+    if (const auto& hook = run_.gSessionHooks().doExecEnd) hook();
 }
 
 void clsSession::EndSession(bool errorPending, const std::string& errorDescription) {
     if (errorPending) {
-        const std::string old = gFatalError();
-        const std::int32_t secondary = gSettings().GetInteger("Doc\\SecondaryBc", 0);
-        const std::int32_t type2 = gSettings().GetInteger("Barcode2\\Type", 0);
+        const std::string old = run_.gFatalError();
+        const std::int32_t secondary = run_.Settings().GetInteger("Doc\\SecondaryBc", 0);
+        const std::int32_t type2 = run_.Settings().GetInteger("Barcode2\\Type", 0);
         if (StartsWithText(old, "<BcValue2") && (secondary == kSecondaryNotUsed || type2 == kSecondaryNotUsed))
-            gFatalError() = "Secondary barcode is not defined: " + old;
+            run_.gFatalError() = "Secondary barcode is not defined: " + old;
         else if (StartsWithText(old, "<BcValue1-") || StartsWithText(old, "<BcValue2-"))
-            gFatalError() = "Barcode field name is not defined: " + old;
+            run_.gFatalError() = "Barcode field name is not defined: " + old;
         else
-            gFatalError() = errorDescription;
+            run_.gFatalError() = errorDescription;
     }
     EndExec();
-    if (!gFatalError().empty()) ReportFatalError(gFatalError());
-    gState() = SVState::stopped;
-    RaiseStateUpdate(SVState::stopped);
+    if (!run_.gFatalError().empty()) ReportFatalError(run_, run_.gFatalError());
+    run_.gState() = SVState::stopped;
+    RaiseStateUpdate(run_, SVState::stopped);
     std::string report;
-    if (const auto& hook = gSessionHooks().resultFileOption) report = hook();
-    if (report.empty() && SessionDoc()) report = SessionLogFile(SessionDoc());
-    RaisePhaseChange(statusphase::kDone, report);
+    if (const auto& hook = run_.gSessionHooks().resultFileOption) report = hook();
+    if (report.empty() && run_.SessionDoc()) report = SessionLogFile(run_.SessionDoc());
+    RaisePhaseChange(run_, statusphase::kDone, report);
 }
 
 int clsSession::DoExecExternal(CommandLineRun& flags) {
     if (!flags.autoRun) return 0;
     flags.autoRun = false;
-    gScriptTestMode() = false;
+    run_.gScriptTestMode() = false;
     try {
         std::string sources;
         BuildSources(sources);
         XmlDoc doc;
-        DoExec(true, doc, flags.monitorMode && AnySourceFolderExists());
+        DoExec(true, doc, flags.monitorMode && run_.AnySourceFolderExists());
     } catch (...) {
         // The sources could not be built (an unknown macro): no session ran.
-        gFatalError() = CurrentErrorAsSvError().description();
-        gLastError() = gFatalError();
-        EnsureFatalErrorLine();
+        run_.gFatalError() = CurrentErrorAsSvError().description();
+        run_.gLastError() = run_.gFatalError();
+        EnsureFatalErrorLine(run_);
     }
-    const int exitCode = gCmdErrors().empty() ? 0 : 1;
+    const int exitCode = run_.gCmdErrors().empty() ? 0 : 1;
     if (flags.processMode) {
-        if (const auto& hook = gSessionHooks().exitWithErrors) hook();
+        if (const auto& hook = run_.gSessionHooks().exitWithErrors) hook();
     }
     return exitCode;
 }
 
 void clsSession::BuildSources(std::string& sSources) {
-    if (sSources.empty()) sSources = gMacros().Expand(gSettings().GetString("Input\\Source", ""), false);
-    gSourcePaths() = SplitFileList(sSources);
-    gRunControl().SetMonitorEnabled(!gRunControl().StopEnabled() && AnySourceFolderExists());
-    if (const auto& hook = gSessionHooks().refreshStartControls) hook();
+    if (sSources.empty()) sSources = run_.gMacros().Expand(run_.Settings().GetString("Input\\Source", ""), false);
+    run_.gSourcePaths() = SplitFileList(sSources);
+    run_.gRunControl().SetMonitorEnabled(!run_.gRunControl().StopEnabled() && run_.AnySourceFolderExists());
+    if (const auto& hook = run_.gSessionHooks().refreshStartControls) hook();
 }
 
-void ReportFatalError(const std::string& text) {
+void ReportFatalError(RunState& runState, const std::string& text) {
     const std::string description = text;  // text may be gFatalError() itself
-    gFatalError() = description;
-    RaiseMessageEvent(statusmsg::kSessionFatalException, "FATAL EXCEPTION: " + description, true);
-    gLastError() = description;
-    EnsureFatalErrorLine();
+    runState.gFatalError() = description;
+    RaiseMessageEvent(runState, statusmsg::kSessionFatalException, "FATAL EXCEPTION: " + description, true);
+    runState.gLastError() = description;
+    EnsureFatalErrorLine(runState);
 }
 
 }  // namespace sv

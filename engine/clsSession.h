@@ -2,12 +2,12 @@
 // monitoring session, a pass after every one-second wait until it is stopped, and ends it. A pass
 // is the fixed sequence image list, barcode reading, input exceptions, documents, reports,
 // post-processing, session log and pass summary, each step only when the phase bits ask for it.
-// One process-wide instance, gSession(), serves every driver: the Start and Monitor commands, the
-// command line (DoExecExternal) and the script test run (FindScripts).
+// The run context's session object (RunContext::gSession) serves every driver: the Start and
+// Monitor commands, the command line (DoExecExternal) and the script test run (FindScripts).
 //
 // What the session needs of the program above it (the main window's layout, the status file,
-// the end of a command-line run, the Profile panel's post-processing) it reaches through
-// gSessionHooks(), which the shell fills at start-up; every hook may be left empty.
+// the end of a command-line run, the Profile panel's post-processing) it reaches through its
+// context's gSessionHooks(), which the shell fills at start-up; every hook may be left empty.
 //
 // Threads: the user-interface thread only; a session is never run from two threads.
 #pragma once
@@ -22,6 +22,8 @@
 namespace sv {
 
 class IListOwner;
+class RunContext;
+class RunState;
 class oucProfile;
 
 // EExecPhase: the steps a call of DoExecPhase runs. 0 runs every step; any other value runs the
@@ -74,7 +76,6 @@ struct SessionHooks {
     // null: the same post-processing without the panel.
     oucProfile* profile = nullptr;
 };
-SessionHooks& gSessionHooks();
 
 // The command-line run options (gAutoRun, gMonitorMode, gProcessMode of the shell).
 struct CommandLineRun {
@@ -85,6 +86,11 @@ struct CommandLineRun {
 
 class clsSession {
 public:
+    // run: the context the session belongs to (it holds the session).
+    explicit clsSession(RunContext& run);
+    clsSession(const clsSession&) = delete;
+    clsSession& operator=(const clsSession&) = delete;
+
     // The results document of the current session (the same as SessionDoc() of the engine core).
     XmlDoc& SessionDoc() const;
 
@@ -142,16 +148,14 @@ private:
     bool MonitoringWait(bool bCont);
     void Sleep100();
 
+    RunContext& run_;
     // The files the session has taken, bound to its results document.
     ImageListState imageList_;
 };
 
-// The program's session object, created on first use.
-clsSession& gSession();
-
 // A session's fatal error made known: gFatalError and gLastError (what SV.LastError answers), a
 // "FATAL EXCEPTION: " status message, and a line of the command-line error text unless one holds it.
-void ReportFatalError(const std::string& text);
+void ReportFatalError(RunState& runState, const std::string& text);
 
 // The text the session log holds for a results document: its XML with line breaks before the
 // elements a reader looks for, declared ISO-8859-1 once, without standalone="yes".

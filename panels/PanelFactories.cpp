@@ -26,7 +26,9 @@ void AddPanelFactories(OptionForms& forms, PanelServices& services) {
     forms.AddFactory("oucOutput", [&services](ProjectContext&) { return std::make_unique<oucOutput>(services); });
     forms.AddFactory("oucScripts", [](ProjectContext&) { return std::make_unique<oucScripts>(); });
     forms.AddFactory("oucBarcodeRead", [&services](ProjectContext&) { return std::make_unique<oucBarcodeRead>(services); });
-    forms.AddFactory("oucStatus", [](ProjectContext&) { return std::make_unique<oucStatus>(); });
+    forms.AddFactory("oucStatus", [&services](ProjectContext&) {
+        return std::make_unique<oucStatus>(services.run ? StatusPanelServices::Of(*services.run) : StatusPanelServices{});
+    });
 }
 
 }  // namespace sv

@@ -17,6 +17,7 @@
 namespace sv {
 
 class OptionForms;
+class RunState;
 
 // The name prompt (frmEnterName): the kind of name ("Field": "Enter Field Name") and the preset
 // text; the text typed, or nothing when cancelled or closed.
@@ -28,6 +29,7 @@ struct PanelServices {
     OptionForms* forms = nullptr;              // nullptr: no Output panel to rewrite
     NamePrompt askName;                        // empty: every prompt is cancelled
     std::function<std::int32_t()> newNameId;   // a new field's identity; empty: NewNameID
+    RunState* run = nullptr;                   // the session the Status panel shows; nullptr: none
 
     const clsXmlSettings& Settings() const { return settings != nullptr ? *settings : gSettings(); }
     bool Loading() const { return project != nullptr && project->loadingConfig; }

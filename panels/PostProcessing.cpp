@@ -86,11 +86,12 @@ std::int64_t PageCount(pugi::xml_node file) {
     return error == std::errc() && end == text.data() + text.size() ? count : 0;
 }
 
-// The move target: the folder, the file's name, and a free name when that is taken.
-std::string FreeTarget(const std::string& folder, const std::string& input) {
+// The move target: the folder, the file's name, and a free name (with the session id, then
+// numbered) when that is taken.
+std::string FreeTarget(const std::string& folder, const std::string& input, const std::string& sessionId) {
     std::string target = AddBackslash(folder) + PathLastPart(input);
     if (!fs::exists(target)) return target;
-    target = AddSessionIdToFileName(target);
+    target = AddSessionIdToFileName(target, sessionId);
     return fs::exists(target) ? UniqueFileName(target) : target;
 }
 
@@ -166,7 +167,7 @@ std::string PageNotInOutput(pugi::xml_node file, const clsXmlSettings& settings)
     return PageNotInOutput(file, PagesInDocuments(session ? session : file.root()), settings);
 }
 
-void PostProcessInputFiles(const XmlDoc& results, clsMacros& table) {
+void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table) {
     const pugi::xml_node session = GetSessionNode(results);
     if (!session) return;
     const clsXmlSettings& settings = table.Settings();
@@ -200,7 +201,7 @@ void PostProcessInputFiles(const XmlDoc& results, clsMacros& table) {
             }
             const std::string folder = table.Expand(settings.GetString("Output\\PostProcFolder", ""), false);
             if (folder.empty()) continue;
-            const std::string target = FreeTarget(folder, input);
+            const std::string target = FreeTarget(folder, input, runState.gSessionId());
             if (!CreateFolderPath(GetParentFolderName(target), false)) {
                 Fail("Folder could not be created: " + GetParentFolderName(target));
             }
@@ -208,7 +209,7 @@ void PostProcessInputFiles(const XmlDoc& results, clsMacros& table) {
             MoveFile(input, target);
             AppendProc(file, "Move", target);
         } catch (const std::exception&) {
-            AddExceptionFromErr(file, kPostProcessingSource, CurrentErrorAsSvError());
+            AddExceptionFromErr(runState, file, kPostProcessingSource, CurrentErrorAsSvError());
         }
     }
 }

@@ -19,6 +19,7 @@
 namespace sv {
 
 class clsMacros;
+class RunState;
 
 inline constexpr const char* kPostProcessingSource = "PostProcessing";
 
@@ -29,7 +30,7 @@ inline constexpr std::int32_t kPostProcDelete = 102;
 
 // The post-processing of the current pass of the results document, with the settings and macro
 // context of the table (the input file becomes the context's file for its target folder).
-void PostProcessInputFiles(const XmlDoc& results, clsMacros& table);
+void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table);
 
 // Why the input file is damaged and is never moved or deleted ("" when it is not): the listing or
 // the reading recorded an exception on the file element, its page count is unknown or zero, no

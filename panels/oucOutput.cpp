@@ -120,7 +120,8 @@ DocumentNameEditorLists oucOutput::DocumentNameLists() const {
     const bool secondary = secondaryUse != 101 && secondaryUse != 103 && settings.GetInteger("Barcode2\\Type", 0) != 101;
     const auto barcodeMacros = [&](std::int32_t number) {
         std::string list = "<$SEP><BcValue" + std::to_string(number) + ">";
-        if (const auto fields = LoadBarcodeNameMacros(number, settings)) {
+        MacroContext context;
+        if (const auto fields = LoadBarcodeNameMacros(number, settings, context)) {
             for (const auto& field : fields->Entries()) list += "<" + field->Name + ">";
         }
         return list;

@@ -64,8 +64,8 @@ void oucProfile::AfterLoad() {
     EnableRule();
 }
 
-void oucProfile::ProcessResults(const XmlDoc& doc) {
-    PostProcessInputFiles(doc, gMacros());
+void oucProfile::ProcessResults(RunState& runState, const XmlDoc& doc, clsMacros& table) {
+    PostProcessInputFiles(runState, doc, table);
 }
 
 std::int32_t oucProfile::Code(const char* combo) const {

@@ -11,6 +11,9 @@
 
 namespace sv {
 
+class clsMacros;
+class RunState;
+
 class oucProfile : public OptionPanel {
 public:
     explicit oucProfile(PanelServices& services);
@@ -18,7 +21,7 @@ public:
     // Runs the enabling rule.
     void AfterLoad() override;
     // Moves or deletes the input files of the pass whose pages are all dealt with.
-    void ProcessResults(const XmlDoc& doc);
+    void ProcessResults(RunState& runState, const XmlDoc& doc, clsMacros& table);
 
 
 private:

@@ -41,10 +41,14 @@ std::string WithCrLf(const std::string& text) {
 
 }  // namespace
 
+StatusPanelServices StatusPanelServices::Of(RunState& run) {
+    return {[&run] { return run.IsProcessing(); }, [&run] { return run.SessionDoc(); }, {}};
+}
+
 oucStatus::oucStatus(StatusPanelServices services)
     : OptionPanel("oucStatus", "oStatus", "Status", 0, 58), services_(std::move(services)) {
-    if (!services_.isProcessing) services_.isProcessing = [] { return IsProcessing(); };
-    if (!services_.sessionDoc) services_.sessionDoc = [] { return SessionDoc(); };
+    if (!services_.isProcessing) services_.isProcessing = [] { return false; };
+    if (!services_.sessionDoc) services_.sessionDoc = [] { return XmlDoc(); };
     AddTextBox("lblSessionID", {});
     AddTextBox("lblPass", {});
     AddTextBox("txtPB", {}, "0");

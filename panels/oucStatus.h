@@ -20,14 +20,20 @@ namespace sv {
 inline constexpr std::int32_t kStatusColorBlack = 0;
 inline constexpr std::int32_t kStatusColorRed = 255;
 
-// What the panel reaches outside itself; each has a default of the running program.
+class RunState;
+
+// What the panel reaches outside itself; an empty one stands for no session (no run active, no
+// results document).
 struct StatusPanelServices {
-    // A run is active (Stop enabled); default IsProcessing().
+    // A run is active (Stop enabled).
     std::function<bool()> isProcessing;
-    // The current session's results document (null before the first session); default SessionDoc().
+    // The current session's results document (null before the first session).
     std::function<XmlDoc()> sessionDoc;
     // "View All": writes the exceptions dump of the document and opens it; empty: nothing.
     std::function<void(const XmlDoc&)> showExceptions;
+
+    // The run state's answers (it must outlive the panel); showExceptions stays empty.
+    static StatusPanelServices Of(RunState& run);
 };
 
 class oucStatus : public OptionPanel, public IStatusPanel, public IListOwner {

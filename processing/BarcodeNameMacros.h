@@ -36,8 +36,8 @@ std::string ExpandBarcodeName(const std::string& number, const std::string& fiel
 // (without regard to case) adds nothing. Empty for barcode 2 while the secondary barcode has no
 // fields of its own (Doc\SecondaryBc 101 "is not in use" or 103 "as alternative"), and when the
 // setting is missing or does not load.
-std::unique_ptr<clsMacros> LoadBarcodeNameMacros(std::int32_t number, const clsXmlSettings& settings = gSettings(),
-                                                 MacroContext& context = gMacroContext());
+std::unique_ptr<clsMacros> LoadBarcodeNameMacros(std::int32_t number, const clsXmlSettings& settings,
+                                                 MacroContext& context);
 
 // Replaces the table's field macros by those of its current settings.
 void RefreshBarcodeNameMacros(clsMacros& table);
@@ -51,6 +51,6 @@ MacroList GetMacroList(clsMacros& table, std::string_view listText);
 std::vector<std::string> GetMacroTokenList(clsMacros& table, std::string_view text);
 
 // True when a path of Input\Source, as written (no macros expanded), is an existing folder.
-bool InputSourceFolderExists(const clsXmlSettings& settings = gSettings());
+bool InputSourceFolderExists(const clsXmlSettings& settings);
 
 }  // namespace sv

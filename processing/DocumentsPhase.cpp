@@ -37,8 +37,9 @@ std::string FileOfPage(pugi::xml_node page) { return StripPageQuery(PathOf(page)
 
 class DocumentsPhase {
 public:
-    DocumentsPhase(const XmlDoc& results, clsMacros& table, const PageCopyOptions& options)
-        : results_(results), table_(table), ctx_(table.Context()), settings_(table.Settings()), copy_(options) {}
+    DocumentsPhase(RunState& runState, const XmlDoc& results, clsMacros& table, const PageCopyOptions& options)
+        : runState_(runState), results_(results), table_(table), ctx_(table.Context()), settings_(table.Settings()),
+          copy_(options) {}
 
     void Run();
 
@@ -64,6 +65,7 @@ private:
     void WriteDocuments();
     void WriteExceptions();
 
+    RunState& runState_;
     XmlDoc results_;
     clsMacros& table_;
     MacroContext& ctx_;
@@ -122,8 +124,8 @@ void DocumentsPhase::ReadSettings() {
 
     const std::string message = ValidateFileNameTemplate(table_, fileMode_, nameTemplate_);
     if (!message.empty()) {
-        gFatalError() = message + " in " + nameTemplate_;
-        AddException(GetSessionNode(results_), kSource, gFatalError());
+        runState_.gFatalError() = message + " in " + nameTemplate_;
+        AddException(runState_, GetSessionNode(results_), kSource, runState_.gFatalError());
     }
     if (fileMode_ == kFileModeFolderIdPage) {
         if (fileUse_.primary) folderUse_.primary = false;
@@ -141,7 +143,7 @@ clsGroupBc& DocumentsPhase::NewGroup(pugi::xml_node page, const std::string& pat
 }
 
 void DocumentsPhase::StartExceptionGroup(pugi::xml_node page, const std::string& text) {
-    AddException(page, kSource, text);
+    AddException(runState_, page, kSource, text);
     if (IsException(active_) && FileOfPage(active_->nodeGroupImage) == FileOfPage(page) && active_->exception == text) {
         active_->nodesGroup.push_back(page);
         return;
@@ -218,7 +220,7 @@ void DocumentsPhase::ClearFolderId() {
 void DocumentsPhase::PlaceFolderIdPage(pugi::xml_node page) {
     if (deleteFolderId_) return;
     const std::string text = "Folder ID page is in no document";
-    AddException(page, kSource, text);
+    AddException(runState_, page, kSource, text);
     clsGroupBc& group = NewGroup(page, "", {}, {});
     group.nodesGroup.push_back(page);
     group.exception = text;
@@ -429,7 +431,7 @@ void DocumentsPhase::WriteDocuments() {
                     case 101: group.groupFileName = UniqueFileName(group.groupFileName); break;
                     case 102: {
                         const std::string text = "Document file already exists: " + group.groupFileName;
-                        AddException(group.nodeGroupImage, kSource, text);
+                        AddException(runState_, group.nodeGroupImage, kSource, text);
                         group.groupFileName.clear();
                         group.exception = text;
                         continue;
@@ -439,10 +441,10 @@ void DocumentsPhase::WriteDocuments() {
                 }
             }
             if (group.nodesGroup.empty()) continue;
-            if (group.SaveGroup(table_, copy_, plainCopy)) RaiseNewDocument(false, group.groupFileName);
+            if (group.SaveGroup(runState_, table_, copy_, plainCopy)) RaiseNewDocument(runState_, false, group.groupFileName);
         } catch (const std::exception&) {
             const std::string text = CurrentErrorAsSvError(kSource).description();
-            AddException(group.nodeGroupImage, kSource, text);
+            AddException(runState_, group.nodeGroupImage, kSource, text);
             group.exception = text;
         }
     }
@@ -463,9 +465,9 @@ void DocumentsPhase::WriteExceptions() {
                 if (IsBlank(setting)) setting = GetExceptionsFolderTemplate();
                 folder = table_.Expand(setting, false);
             }
-            if (group.SaveExceptionGroup(table_, copy_, folder, parts_.ext)) RaiseNewDocument(true, group.groupFileName);
+            if (group.SaveExceptionGroup(table_, copy_, folder, parts_.ext)) RaiseNewDocument(runState_, true, group.groupFileName);
         } catch (const std::exception&) {
-            AddException(group.nodeGroupImage, kSource, CurrentErrorAsSvError(kSource).description());
+            AddException(runState_, group.nodeGroupImage, kSource, CurrentErrorAsSvError(kSource).description());
         }
     }
 }
@@ -491,8 +493,8 @@ void DocumentsPhase::Run() {
 
 }  // namespace
 
-void CreateDocuments(const XmlDoc& results, clsMacros& table, const PageCopyOptions& options) {
-    DocumentsPhase(results, table, options).Run();
+void CreateDocuments(RunState& runState, const XmlDoc& results, clsMacros& table, const PageCopyOptions& options) {
+    DocumentsPhase(runState, results, table, options).Run();
 }
 
 }  // namespace sv

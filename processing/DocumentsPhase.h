@@ -5,8 +5,9 @@
 // record (source "CreatingDocuments"). Each page handled gets a `Results type="Document"`.
 // Every page of the pass ends in exactly one document or exception document, unless a setting
 // drops it (blank pages, Document ID or Folder ID pages).
-// Uses the table's settings and context; writes pages as the copy options say (a stop ends the
-// writing of a document, whose pages then stay exception pages); one thread.
+// Uses the table's settings and context; records into the run state; writes pages as the copy
+// options say (a stop ends the writing of a document, whose pages then stay exception pages); one
+// thread.
 #pragma once
 
 #include "foundation/UtilXmlAPI.h"
@@ -14,8 +15,9 @@
 namespace sv {
 
 class clsMacros;
+class RunState;
 struct PageCopyOptions;
 
-void CreateDocuments(const XmlDoc& results, clsMacros& table, const PageCopyOptions& options);
+void CreateDocuments(RunState& runState, const XmlDoc& results, clsMacros& table, const PageCopyOptions& options);
 
 }  // namespace sv

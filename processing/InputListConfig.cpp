@@ -1,12 +1,11 @@
 #include "processing/InputListConfig.h"
 
-#include "sessioncore/RunState.h"
 #include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
 
 namespace sv {
 
-std::string BuildItemsListConfig(const std::string& pageFilter, const clsXmlSettings& settings) {
+std::string BuildItemsListConfig(const std::string& pageFilter, const clsXmlSettings& settings, bool continuousRun) {
     const XmlDoc doc = NewXmlDocument("VxItemsListConfig");
     pugi::xml_node root = doc->document_element();
     SetAttribute(root, "name", "std");
@@ -17,7 +16,7 @@ std::string BuildItemsListConfig(const std::string& pageFilter, const clsXmlSett
     AddTextElement(root, "IncludeFiles", TrimBlanks(settings.GetString("Input\\IncludeMask", "")));
     AddTextElement(root, "ExcludeFiles", TrimBlanks(settings.GetString("Input\\ExcludeMask", "")));
     // A monitoring run leaves files changed within the monitor age (minutes) for a later pass.
-    if (gContinuousRun() && settings.GetInteger("Input\\MonitorAge", 0) != 0) {
+    if (continuousRun && settings.GetInteger("Input\\MonitorAge", 0) != 0) {
         AddTextElement(root, "MinAge", settings.GetString("Input\\MonitorAge", ""));
     }
     if (!pageFilter.empty()) AddTextElement(root, "PageFilters", ";" + pageFilter);

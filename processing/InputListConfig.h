@@ -15,7 +15,7 @@ namespace sv {
 // settings and the page filter (may be empty): SubDirLevels, IncludeFiles for each file type
 // and the include mask, ExcludeFiles, MinAge (Input\\MonitorAge in a monitoring run), PageFilters and
 // InfoFlags.
-std::string BuildItemsListConfig(const std::string& pageFilter, const clsXmlSettings& settings = gSettings());
+std::string BuildItemsListConfig(const std::string& pageFilter, const clsXmlSettings& settings, bool continuousRun);
 
 // "1+": every page, the page filter in Barcode Reporting and in the document modes.
 std::string GetReportPageFilter();

@@ -184,6 +184,4 @@ void BuildMacroTable(clsMacros& table) {
     }
 }
 
-void BuildMacroTable() { BuildMacroTable(gMacros()); }
-
 }  // namespace sv

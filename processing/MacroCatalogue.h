@@ -19,7 +19,4 @@ std::string CharsToEndChar();
 // Empties the table and adds the catalogue's 105 entries in catalogue order.
 void BuildMacroTable(clsMacros& table);
 
-// The same for the program's table gMacros().
-void BuildMacroTable();
-
 }  // namespace sv

@@ -24,9 +24,4 @@ std::string MacroContext::InputPath() const {
     return {};
 }
 
-MacroContext& gMacroContext() {
-    static MacroContext context;
-    return context;
-}
-
 }  // namespace sv

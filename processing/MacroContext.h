@@ -2,7 +2,7 @@
 // Whoever expands a template first points the context at the elements it works on (the session,
 // the input file and page, the page's barcodes and results, the output document and its page)
 // and sets the counters and texts; the macro engine only reads it and never resets it.
-// A context is used on one thread at a time; gMacroContext() is the program's one context.
+// A context is used on one thread at a time; a run context holds the session's one (gMacroContext).
 #pragma once
 
 #include "foundation/UtilXmlAPI.h"
@@ -52,8 +52,5 @@ struct MacroContext {
     // path, else "".
     std::string InputPath() const;
 };
-
-// The program's macro context, created on first use.
-MacroContext& gMacroContext();
 
 }  // namespace sv

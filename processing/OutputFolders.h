@@ -38,8 +38,8 @@ std::string UniqueFileName(const std::string& path);
 // The same numbering, with taken(candidate) saying whether a name is taken.
 std::string UniqueFileName(const std::string& path, const std::function<bool(const std::string&)>& taken);
 
-// The path with the session id (the current session's by default) put before its extension:
+// The path with the session id put before its extension:
 // folder + "/" + base + "." + sessionId + "." + extension. Does not look whether that file exists.
-std::string AddSessionIdToFileName(const std::string& path, const std::string& sessionId = gSessionId());
+std::string AddSessionIdToFileName(const std::string& path, const std::string& sessionId);
 
 }  // namespace sv

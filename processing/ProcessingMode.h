@@ -18,6 +18,6 @@ inline constexpr std::int32_t kModeReporting = 5;
 // Main\Profile, or Doc\Profile when Main\Profile is 105 (Document Processing): 100 Rename,
 // 101 Separate, 102 Separate with continuation, 103 Assemble, 104 Barcode Reporting, anything
 // else none.
-std::int32_t GetProcessingMode(const clsXmlSettings& settings = gSettings());
+std::int32_t GetProcessingMode(const clsXmlSettings& settings);
 
 }  // namespace sv

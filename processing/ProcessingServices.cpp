@@ -7,10 +7,10 @@
 namespace sv {
 
 std::string ProcessingServices::ExpandMacros(const std::string& text, bool deleteUnknownMacros) {
-    return gMacros().Expand(text, deleteUnknownMacros);
+    return macros_.Expand(text, deleteUnknownMacros);
 }
 
-int ProcessingServices::GetProcessingMode() { return sv::GetProcessingMode(); }
+int ProcessingServices::GetProcessingMode() { return sv::GetProcessingMode(macros_.Settings()); }
 
 bool ProcessingServices::IsPlainText(const std::string& text) { return sv::IsPlainText(text); }
 
@@ -20,11 +20,6 @@ std::string ProcessingServices::ConvertBarcodeValue(pugi::xml_node barcode, int 
                                                     const std::string& replacement) {
     std::string dataType;
     return sv::ConvertBarcodeValue(barcode, format, replacement, dataType);
-}
-
-ProcessingServices& gProcessingServices() {
-    static ProcessingServices services;
-    return services;
 }
 
 }  // namespace sv

@@ -1,7 +1,6 @@
 // What the session engine's core asks of the processing layer (IProcessingServices of
-// sessioncore/EngineServices.h), answered by the program's macro table, the processing mode and
-// the barcode value texts. The shell connects the one instance at start-up:
-//   gEngineServices().processing = &gProcessingServices();
+// sessioncore/EngineServices.h), answered by a session's macro table, the processing mode and
+// the barcode value texts. A run context connects its own instance.
 // Called on the user-interface thread, like the macro table it uses.
 #pragma once
 
@@ -9,15 +8,20 @@
 
 namespace sv {
 
+class clsMacros;
+
 class ProcessingServices final : public IProcessingServices {
 public:
+    // macros: the session's macro table, which also gives the settings (not owned).
+    explicit ProcessingServices(clsMacros& macros) : macros_(macros) {}
     std::string ExpandMacros(const std::string& text, bool deleteUnknownMacros) override;
     int GetProcessingMode() override;
     bool IsPlainText(const std::string& text) override;
     int GetBinDataFormat(int listCode) override;
     std::string ConvertBarcodeValue(pugi::xml_node barcode, int format, const std::string& replacement) override;
-};
 
-ProcessingServices& gProcessingServices();
+private:
+    clsMacros& macros_;
+};
 
 }  // namespace sv

@@ -5,9 +5,9 @@
 
 namespace sv {
 
-std::string AddSourcePath(IInputSourceText& input, const std::string& path) {
-    if (gState() != SVState::stopped) {
-        gLastError() = "Session in progress. Can not add source.";
+std::string AddSourcePath(RunState& runState, IInputSourceText& input, const std::string& path) {
+    if (runState.gState() != SVState::stopped) {
+        runState.gLastError() = "Session in progress. Can not add source.";
         return input.GetSourceText();
     }
     std::string text = TrimBlanks(input.GetSourceText());

@@ -12,6 +12,8 @@
 
 namespace sv {
 
+class RunState;
+
 // The source list text of the Input panel (setting Input\Source): paths separated by blanks,
 // each in double quotes when it holds blanks. The Input panel model implements it.
 class IInputSourceText {
@@ -25,7 +27,7 @@ public:
 // quote is put in double quotes first) and returns the list read back. While a session runs
 // nothing changes: gLastError becomes "Session in progress. Can not add source." and the
 // current list is returned.
-std::string AddSourcePath(IInputSourceText& input, const std::string& path);
+std::string AddSourcePath(RunState& runState, IInputSourceText& input, const std::string& path);
 
 // Whether the text begins with the prefix (ignoreCase: both lower-cased first); false when the
 // text is shorter than the prefix.

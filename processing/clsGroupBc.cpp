@@ -113,7 +113,7 @@ pugi::xml_node SessionOf(pugi::xml_node page) {
 
 }  // namespace
 
-bool clsGroupBc::SaveGroup(clsMacros& table, const PageCopyOptions& options, bool bFileCopy) {
+bool clsGroupBc::SaveGroup(RunState& runState, clsMacros& table, const PageCopyOptions& options, bool bFileCopy) {
     if (nodesGroup.empty()) return false;
     MacroContext& ctx = table.Context();
     ctx.gNodeImage = nodesGroup.front();
@@ -140,7 +140,7 @@ bool clsGroupBc::SaveGroup(clsMacros& table, const PageCopyOptions& options, boo
         return true;
     } catch (const std::exception&) {
         const SvError error = CurrentErrorAsSvError("CreatingDocuments");
-        AddException(ctx.gNodeImage, exsrc::kCreatingDocuments, error.description());
+        AddException(runState, ctx.gNodeImage, exsrc::kCreatingDocuments, error.description());
         exception = error.description();
         return false;
     }

@@ -15,6 +15,7 @@
 namespace sv {
 
 class clsMacros;
+class RunState;
 struct PageCopyOptions;
 
 class clsGroupBc {
@@ -40,7 +41,7 @@ public:
     // input file is copied whole when bFileCopy allows it, the extensions match and the group
     // is exactly every page of one input file in order; else runs of consecutive pages of one
     // input file are copied, appended to the existing file when there is one.
-    bool SaveGroup(clsMacros& table, const PageCopyOptions& options, bool bFileCopy);
+    bool SaveGroup(RunState& runState, clsMacros& table, const PageCopyOptions& options, bool bFileCopy);
 
     // Writes the pages as exception documents into excDir, one per input file the group's pages
     // come from, named base name + ".P" + first page + "-" + last page + the expanded extension

@@ -1,6 +1,5 @@
 #include "processing/clsMacros.h"
 
-#include "sessioncore/RunState.h"
 #include "foundation/ErrorCatalogue.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilIsValidFileName.h"
@@ -200,18 +199,6 @@ void clsMacros::AddCollection(const clsMacros& other) {
         }
     }
     for (const auto& entry : entries) cMacros_.Add(entry->LowName, entry);
-}
-
-clsMacros& gMacros() {
-    // The program's table leaves the unknown tokens in the session's fatal-error text.
-    struct ProgramTable {
-        ProgramTable() {
-            table.fatalErrorSink = [](const std::string& text) { gFatalError() = text; };
-        }
-        clsMacros table;
-    };
-    static ProgramTable program;
-    return program.table;
 }
 
 }  // namespace sv

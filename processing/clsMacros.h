@@ -28,7 +28,7 @@ inline constexpr const char* kMacrosErrorSource = "Macros";
 
 class clsMacros {
 public:
-    explicit clsMacros(MacroContext& context = gMacroContext(), const clsXmlSettings& settings = gSettings());
+    clsMacros(MacroContext& context, const clsXmlSettings& settings);
     clsMacros(const clsMacros&) = delete;
     clsMacros& operator=(const clsMacros&) = delete;
 
@@ -127,9 +127,5 @@ private:
     clsDictionaryT<std::shared_ptr<clsMacro>> cMacros_;
     std::set<std::string> inProgress_;
 };
-
-// The program's macro table, created empty on first use, reading gMacroContext() and gSettings();
-// Expand leaves its unknown tokens in gFatalError().
-clsMacros& gMacros();
 
 }  // namespace sv

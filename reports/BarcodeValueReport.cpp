@@ -57,12 +57,12 @@ std::string BarcodeValueReport::ValidateReport(const std::string& /*reportName*/
 void BarcodeValueReport::ProcessResults(const XmlDoc& doc, const std::string& reportName, ReportRun& run) {
     MacroContext& ctx = run.table.Context();
     const pugi::xml_node session = GetSessionNode(doc);
-    LoadStatusFromResults(doc, "Report: " + reportName);
+    LoadStatusFromResults(run.state, doc, "Report: " + reportName);
     const std::vector<pugi::xml_node> files = ElementsOfPass(doc, "file", GetAttribute(session, "pass", ""));
     const auto count = static_cast<std::int32_t>(files.size());
     for (std::int32_t n = 1; n <= count; ++n) {
         const pugi::xml_node file = files[static_cast<std::size_t>(n - 1)];
-        RaiseReportProgress(reportName, n, count, file);
+        RaiseReportProgress(run.state, reportName, n, count, file);
         if (run.stop.StopRequested()) return;
         if (!HasBarcodeBelow(file)) continue;
         ctx.gNodeFile = file;
@@ -72,20 +72,20 @@ void BarcodeValueReport::ProcessResults(const XmlDoc& doc, const std::string& re
             folder = run.table.ExpandFile(folderName, false);
         } catch (const std::exception&) {
             // The run cannot name any folder: said once, and the run ends.
-            AddExceptionFromErr(session, kSource, CurrentErrorAsSvError(kSource));
+            AddExceptionFromErr(run.state, session, kSource, CurrentErrorAsSvError(kSource));
             return;
         }
         if (folder.empty()) continue;
         try {
             CreateFolderPath(folder, false);
         } catch (const std::exception&) {
-            AddException(file, kSource, "Unable to create folder: " + folder);
+            AddException(run.state, file, kSource, "Unable to create folder: " + folder);
             continue;
         }
         for (pugi::xml_node image : file.children("image")) {
             DoEvents();
             if (run.stop.StopRequested()) {
-                RaiseReportProgress(reportName, n, count, file);
+                RaiseReportProgress(run.state, reportName, n, count, file);
                 return;
             }
             for (pugi::xml_node results : image.children("Results")) {
@@ -97,7 +97,7 @@ void BarcodeValueReport::ProcessResults(const XmlDoc& doc, const std::string& re
                     try {
                         WriteValueFile(doc, folder, barcode, reportName, run);
                     } catch (const std::exception&) {
-                        AddExceptionFromErr(results, kSource, CurrentErrorAsSvError(kSource));
+                        AddExceptionFromErr(run.state, results, kSource, CurrentErrorAsSvError(kSource));
                     }
                 }
                 DoEvents();
@@ -121,7 +121,7 @@ void BarcodeValueReport::WriteValueFile(const XmlDoc& doc, const std::string& fo
     std::string path = ref;
     if (IsExistingFile(path)) {
         if (ifExists == kReportIfExistsException) {
-            AddException(barcode.parent(), kSource, "Barcode value file already exists: " + path);
+            AddException(run.state, barcode.parent(), kSource, "Barcode value file already exists: " + path);
             return;
         }
         if (ifExists == kReportIfExistsUnique) path = UniqueFileName(path);

@@ -105,14 +105,14 @@ void PagesReport::ProcessResults(const XmlDoc& doc, const std::string& reportNam
         tmpl.textSep = ReportSeparator(format);
         const std::vector<std::string> names = SplitToCollection(fields, " ");
         if (names.empty()) return;
-        LoadStatusFromResults(doc, "Report: " + reportName);
+        LoadStatusFromResults(run.state, doc, "Report: " + reportName);
         cReports reports;
         const bool finished = kind_ == Kind::InputPages ? WalkInputPages(doc, reportName, run, names, tmpl, reports)
                                                         : WalkOutputPages(doc, reportName, run, names, tmpl, reports);
         if (!finished) return;
-        RegisterSessionReport(doc, reports, reportName, type, ifExists, run.write);
+        RegisterSessionReport(run.state, doc, reports, reportName, type, ifExists, run.write);
     } catch (const std::exception&) {
-        AddExceptionFromErr(session, type, CurrentErrorAsSvError(type));
+        AddExceptionFromErr(run.state, session, type, CurrentErrorAsSvError(type));
     }
 }
 
@@ -130,13 +130,13 @@ bool PagesReport::WalkInputPages(const XmlDoc& doc, const std::string& reportNam
     const auto count = static_cast<std::int32_t>(files.size());
     for (std::int32_t n = 1; n <= count; ++n) {
         const pugi::xml_node file = files[static_cast<std::size_t>(n - 1)];
-        RaiseReportProgress(reportName, n, count, file);
+        RaiseReportProgress(run.state, reportName, n, count, file);
         if (run.stop.StopRequested()) return false;
         ctx.gNodeFile = file;
         for (pugi::xml_node image : file.children("image")) {
             DoEvents();
             if (run.stop.StopRequested()) {
-                RaiseReportProgress(reportName, n, count, file);
+                RaiseReportProgress(run.state, reportName, n, count, file);
                 return false;
             }
             ctx.gNodeImage = image;
@@ -175,13 +175,13 @@ bool PagesReport::WalkOutputPages(const XmlDoc& doc, const std::string& reportNa
     const auto count = static_cast<std::int32_t>(documents.size());
     for (std::int32_t n = 1; n <= count; ++n) {
         const pugi::xml_node document = documents[static_cast<std::size_t>(n - 1)];
-        RaiseReportProgress(reportName, n, count, document);
+        RaiseReportProgress(run.state, reportName, n, count, document);
         if (run.stop.StopRequested()) return false;
         ctx.gNodeDocument = document;
         for (pugi::xml_node page : document.children("page")) {
             DoEvents();
             if (run.stop.StopRequested()) {
-                RaiseReportProgress(reportName, n, count, document);
+                RaiseReportProgress(run.state, reportName, n, count, document);
                 return false;
             }
             const std::string source = page.attribute("source").value();

@@ -20,10 +20,12 @@ namespace sv {
 
 class clsMacro;
 class clsMacros;
+class RunState;
 
 // What a run needs from its caller: the macro table (and through it the context and settings),
 // the run-active test, and the writer's options.
 struct ReportRun {
+    RunState& state;  // where exceptions and progress are recorded
     clsMacros& table;
     const StopHook& stop = NeverStop();
     ReportWriteOptions write{};

@@ -205,7 +205,7 @@ void AppendReportRecord(const std::vector<std::string>& fields, pugi::xml_node n
     output->cProcessed.push_back(node);
 }
 
-void RegisterSessionReport(const XmlDoc& doc, const cReports& reports, const std::string& name,
+void RegisterSessionReport(RunState& runState, const XmlDoc& doc, const cReports& reports, const std::string& name,
                            const std::string& type, std::int32_t ifExists, const ReportWriteOptions& options) {
     const pugi::xml_node session = GetSessionNode(doc);
     const std::string pass = GetAttribute(session, "pass", "");
@@ -223,7 +223,7 @@ void RegisterSessionReport(const XmlDoc& doc, const cReports& reports, const std
             }
             if (!append && IsExistingFile(target)) {
                 if (ifExists == kReportIfExistsException) {
-                    if (pass == "1") AddException(session, type, "Report already exists: " + target);
+                    if (pass == "1") AddException(runState, session, type, "Report already exists: " + target);
                     continue;  // only this output is dropped
                 }
                 if (ifExists == kReportIfExistsAppend) append = true;
@@ -255,7 +255,7 @@ void RegisterSessionReport(const XmlDoc& doc, const cReports& reports, const std
             GetReportNode(doc, name, type, target, ref);
         } catch (const std::exception&) {
             const SvError error = CurrentErrorAsSvError(type);
-            AddException(session, type, error.description() + " " + target);
+            AddException(runState, session, type, error.description() + " " + target);
         }
     }
 }

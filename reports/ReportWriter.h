@@ -23,6 +23,7 @@
 namespace sv {
 
 class clsMacros;
+class RunState;
 
 // IfExists codes of a report definition (not those of Doc\IfExists).
 inline constexpr std::int32_t kReportIfExistsException = 100;
@@ -116,7 +117,7 @@ void AppendReportRecord(const std::vector<std::string>& fields, pugi::xml_node n
 
 // Writes and registers every output (type is the report kind and the source of the exceptions
 // recorded under the session element). IfExists 100 drops only the output that exists.
-void RegisterSessionReport(const XmlDoc& doc, const cReports& reports, const std::string& name,
+void RegisterSessionReport(RunState& runState, const XmlDoc& doc, const cReports& reports, const std::string& name,
                            const std::string& type, std::int32_t ifExists,
                            const ReportWriteOptions& options = {});
 

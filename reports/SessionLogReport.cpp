@@ -61,7 +61,7 @@ void SessionLogReport::ProcessResults(const XmlDoc& doc, const std::string& repo
         try {
             WriteLog(doc, session, reportName, run);
         } catch (const std::exception&) {
-            AddExceptionFromErr(session, kSource, CurrentErrorAsSvError(kSource));
+            AddExceptionFromErr(run.state, session, kSource, CurrentErrorAsSvError(kSource));
         }
     }
 }
@@ -88,7 +88,7 @@ void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const
     if (IsExistingFile(ref)) {
         switch (ifExists) {
             case kReportIfExistsException:
-                if (pass == "1") AddException(session, kSource, "Log file already exists: " + ref);
+                if (pass == "1") AddException(run.state, session, kSource, "Log file already exists: " + ref);
                 return;
             case kReportIfExistsAppend:
                 content = MergedLog(doc, ref);

@@ -108,14 +108,14 @@ void SessionReport::ProcessResults(const XmlDoc& doc, const std::string& reportN
         MacroContext& ctx = run.table.Context();
         ctx.gBcValueFormat = GetBinDataFormat(binaryFormat);
         ctx.gBcValueReplace = invalidChrReplace;
-        LoadStatusFromResults(doc, "Report: " + reportName);
+        LoadStatusFromResults(run.state, doc, "Report: " + reportName);
         cReports reports;
         bool stopped = false;
         Walk(doc, reportName, run, SplitToCollection(fields, " "), reports, stopped);
         if (stopped) return;
-        RegisterSessionReport(doc, reports, reportName, kSource, ifExists, run.write);
+        RegisterSessionReport(run.state, doc, reports, reportName, kSource, ifExists, run.write);
     } catch (const std::exception&) {
-        AddExceptionFromErr(session, kSource, CurrentErrorAsSvError(kSource));
+        AddExceptionFromErr(run.state, session, kSource, CurrentErrorAsSvError(kSource));
     }
 }
 
@@ -145,7 +145,7 @@ void SessionReport::Walk(const XmlDoc& doc, const std::string& reportName, Repor
         for (std::int32_t n = 1; n <= count; ++n) {
             const pugi::xml_node file = files[static_cast<std::size_t>(n - 1)];
             ctx.gNodeFile = file;
-            RaiseReportProgress(reportName, n, count, file);
+            RaiseReportProgress(run.state, reportName, n, count, file);
             if (run.stop.StopRequested()) {
                 stopped = true;
                 return;
@@ -159,7 +159,7 @@ void SessionReport::Walk(const XmlDoc& doc, const std::string& reportName, Repor
             for (pugi::xml_node image : file.children("image")) {
                 DoEvents();
                 if (run.stop.StopRequested()) {
-                    RaiseReportProgress(reportName, n, count, file);
+                    RaiseReportProgress(run.state, reportName, n, count, file);
                     stopped = true;
                     return;
                 }

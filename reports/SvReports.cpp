@@ -186,7 +186,7 @@ void SvReports::ProcessResults(const XmlDoc& doc, ReportRun& run) const {
     try {
         definitions = OpenReportDefinitions();
     } catch (const SvError& e) {
-        AddExceptionFromErr(GetSessionNode(doc), kReportsErrorSource, e);
+        AddExceptionFromErr(run.state, GetSessionNode(doc), kReportsErrorSource, e);
         return;
     }
     for (const std::string& name : SelectedNames()) {

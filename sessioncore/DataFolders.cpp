@@ -1,15 +1,15 @@
 #include "sessioncore/DataFolders.h"
 
-#include "sessioncore/EngineServices.h"
+#include "sessioncore/RunState.h"
 #include "foundation/KnownFolders.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/clsXmlSettings.h"
 
 namespace sv {
 
-std::string GetOutputRoot() {
-    IProcessingServices* processing = gEngineServices().processing;
-    return GetOutputRoot(gSettings(), [processing](const std::string& text) {
+std::string GetOutputRoot(RunState& runState) {
+    IProcessingServices* processing = runState.gEngineServices().processing;
+    return GetOutputRoot(runState.Settings(), [processing](const std::string& text) {
         return processing != nullptr ? processing->ExpandMacros(text, false) : text;
     });
 }
@@ -26,8 +26,8 @@ std::string GetSessionsFolder() { return GetAppDataFolder() + "Sessions/"; }
 
 std::string GetServiceFolder() { return GetAppDataFolder() + "Service/"; }
 
-std::string FindResultsSafe() {
-    IReportServices* reports = gEngineServices().reports;
+std::string FindResultsSafe(RunState& runState) {
+    IReportServices* reports = runState.gEngineServices().reports;
     if (reports == nullptr) return {};
     try {
         return reports->FindLastResultsFile();

@@ -10,11 +10,13 @@
 
 namespace sv {
 
+class RunState;
+
 class clsXmlSettings;
 
 // Output\Root with its macros expanded (an unknown macro raises the macro error), or, when
 // that is empty, the user's documents folder followed by "Sortivo"; always ending with "/".
-std::string GetOutputRoot();
+std::string GetOutputRoot(RunState& runState);
 // The same rule over given settings and a given macro expansion (the macro table's own
 // <OutputRoot> value uses it with its settings and itself).
 std::string GetOutputRoot(const clsXmlSettings& settings, const std::function<std::string(const std::string&)>& expand);
@@ -28,6 +30,6 @@ std::string GetServiceFolder();
 
 // The last stored results file (FindLastResultsFile of the reports); "" when there is none,
 // no reports service is connected, or finding it raises.
-std::string FindResultsSafe();
+std::string FindResultsSafe(RunState& runState);
 
 }  // namespace sv

@@ -1,7 +1,7 @@
 // What the session engine's core asks of the subsystems above it: the macros and value texts of
 // processing, the stored sessions of the reports, the main window's project facts, the Status
-// panel and the preferences. Each is a small interface the higher layer implements; the shell
-// connects them at start-up through gEngineServices(). A missing service is no error: the
+// panel and the preferences. Each is a small interface the higher layer implements; whoever makes
+// a run context connects them in its gEngineServices(). A missing service is no error: the
 // engine then does without it (see each member).
 //
 // Threads: the services are set up once at start-up and called on the user-interface thread.
@@ -80,8 +80,5 @@ struct EngineServices {
     IStatusPanel* statusPanel = nullptr;        // null: status goes nowhere on screen
     IPreferences* preferences = nullptr;        // null: no readable form of binary values
 };
-
-// The services of the program, connected by the shell.
-EngineServices& gEngineServices();
 
 }  // namespace sv

@@ -15,7 +15,7 @@ std::string ExceptionLine(pugi::xml_node node, const std::string& text) {
     return line + ": " + text;
 }
 
-pugi::xml_node AddException(pugi::xml_node node, const std::string& source, const std::string& text,
+pugi::xml_node AddException(RunState& runState, pugi::xml_node node, const std::string& source, const std::string& text,
                             const std::string& status) {
     if (text.empty()) return {};
     pugi::xml_node exception = xml::AppendElement(node, "Exception");
@@ -24,14 +24,14 @@ pugi::xml_node AddException(pugi::xml_node node, const std::string& source, cons
     SetAttribute(exception, "status", status);
     SetAttribute(exception, "source", source);
 
-    AddCommandLineError(ExceptionLine(node, text));
-    RaiseNewException(text);
+    runState.AddCommandLineError(ExceptionLine(node, text));
+    RaiseNewException(runState, text);
     return exception;
 }
 
-pugi::xml_node AddExceptionFromErr(pugi::xml_node node, const std::string& source, const SvError& error,
+pugi::xml_node AddExceptionFromErr(RunState& runState, pugi::xml_node node, const std::string& source, const SvError& error,
                                    const std::string& status) {
-    return AddException(node, source, error.description(), status);
+    return AddException(runState, node, source, error.description(), status);
 }
 
 }  // namespace sv

@@ -12,6 +12,8 @@
 
 namespace sv {
 
+class RunState;
+
 // Sources of exception records.
 namespace exsrc {
 inline constexpr const char* kBuildImageList = "BuildImageList";
@@ -33,11 +35,11 @@ std::string ExceptionLine(pugi::xml_node node, const std::string& text);
 // "X" too), attributes `status` then `source` when not empty; its ExceptionLine in gCmdErrors;
 // and the newException status event. An empty text records nothing and returns an empty node.
 // An empty node raises (the line and the event are then not made either).
-pugi::xml_node AddException(pugi::xml_node node, const std::string& source, const std::string& text,
+pugi::xml_node AddException(RunState& runState, pugi::xml_node node, const std::string& source, const std::string& text,
                             const std::string& status = "");
 
 // AddException with the error's description as the text.
-pugi::xml_node AddExceptionFromErr(pugi::xml_node node, const std::string& source, const SvError& error,
+pugi::xml_node AddExceptionFromErr(RunState& runState, pugi::xml_node node, const std::string& source, const SvError& error,
                                    const std::string& status = "");
 
 }  // namespace sv

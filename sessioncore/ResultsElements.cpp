@@ -1,6 +1,6 @@
 #include "sessioncore/ResultsElements.h"
 
-#include "sessioncore/EngineServices.h"
+#include "sessioncore/RunState.h"
 #include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/NumberFormat.h"
 #include "foundation/SvError.h"
@@ -12,21 +12,6 @@
 #include "platform/vexilon/objects/VexilonTypeLib.h"
 
 namespace sv {
-
-pugi::xml_node& gCurrentImageNode() {
-    static pugi::xml_node node;
-    return node;
-}
-
-pugi::xml_node& gCurrentResultsNode() {
-    static pugi::xml_node node;
-    return node;
-}
-
-std::string& gCurrentTestId() {
-    static std::string id;
-    return id;
-}
 
 namespace {
 
@@ -46,8 +31,8 @@ bool ReadsBackUnchanged(const std::string& text) {
     return back && GetNodeTypedValue(back->document_element()) == text;
 }
 
-IProcessingServices& RequireProcessing() {
-    IProcessingServices* processing = gEngineServices().processing;
+IProcessingServices& RequireProcessing(RunState& runState) {
+    IProcessingServices* processing = runState.gEngineServices().processing;
     if (processing == nullptr) RaiseError(err::kGeneral, kReadingSource, "No processing services for barcode values");
     return *processing;
 }
@@ -62,19 +47,19 @@ std::vector<pugi::xml_node> TestDefinitionsWith(pugi::xml_node node, const char*
 
 }  // namespace
 
-pugi::xml_node AddResultsNode(pugi::xml_node imageElement, const std::string& type) {
+pugi::xml_node AddResultsNode(RunState& runState, pugi::xml_node imageElement, const std::string& type) {
     pugi::xml_node results = xml::AppendElement(imageElement, "Results");
-    gCurrentResultsNode() = results;
+    runState.Cursor().resultsNode = results;
     SetAttribute(results, "type", type);
     SetAttribute(results, "time", NowGeneralDateText());
-    SetAttribute(results, "id", gCurrentTestId());
+    SetAttribute(results, "id", runState.Cursor().testId);
     return results;
 }
 
-pugi::xml_node AddBarcodeNode(const vx::BarcodeResult& barcode, std::int32_t index) {
-    IProcessingServices& processing = RequireProcessing();
+pugi::xml_node AddBarcodeNode(RunState& runState, const vx::BarcodeResult& barcode, std::int32_t index) {
+    IProcessingServices& processing = RequireProcessing(runState);
     const vx::BarcodeHit hit = barcode.Hit();
-    pugi::xml_node element = xml::AppendElement(gCurrentResultsNode(), "Barcode");
+    pugi::xml_node element = xml::AppendElement(runState.Cursor().resultsNode, "Barcode");
     SetAttribute(element, "index", std::to_string(index));
     SetAttribute(element, "l", std::to_string(hit.rect.left));
     SetAttribute(element, "t", std::to_string(hit.rect.top));
@@ -93,13 +78,13 @@ pugi::xml_node AddBarcodeNode(const vx::BarcodeResult& barcode, std::int32_t ind
     }
     SetBinBase64Value(element, hit.data);
     SetAttribute(element, "format", "Base64");
-    IPreferences* preferences = gEngineServices().preferences;
+    IPreferences* preferences = runState.gEngineServices().preferences;
     const int listCode = preferences != nullptr ? preferences->BinDataListCode() : 0;
     SetAttribute(element, "text", processing.ConvertBarcodeValue(element, processing.GetBinDataFormat(listCode), "?"));
     return element;
 }
 
-std::string PrepareTestFromObject(const automation::Variant& reader, pugi::xml_node sessionElement, bool remove,
+std::string PrepareTestFromObject(RunState& runState, const automation::Variant& reader, pugi::xml_node sessionElement, bool remove,
                                   pugi::xml_node options) {
     try {
         xml::RequireNode(sessionElement);
@@ -126,7 +111,7 @@ std::string PrepareTestFromObject(const automation::Variant& reader, pugi::xml_n
     } catch (...) {
         const SvError error = CurrentErrorAsSvError();
         try {
-            AddExceptionFromErr(sessionElement, "PrepareTestFromObject", error);
+            AddExceptionFromErr(runState, sessionElement, "PrepareTestFromObject", error);
         } catch (...) {
             // No session element to record it under: the reading goes on without an id.
         }

@@ -1,7 +1,7 @@
 // The reading records of the session results document: a `Results` element per run of one
 // reader on one copy of a page, a `Barcode` element per barcode kept, and a `TestDefinition`
-// per distinct reader configuration (its id is what `Results` elements point at). Also the
-// reading state the page processor shares with these writers and two small helpers.
+// per distinct reader configuration (its id is what `Results` elements point at), written at the
+// run state's reading cursor; and two small helpers.
 //
 // Threads: the user-interface thread only; one page is read at a time.
 #pragma once
@@ -18,20 +18,13 @@ class BarcodeResult;
 
 namespace sv {
 
-// ---- Reading state (process-wide, set by the page processor) ----
-
-// gCurrentImageNode: the `image` element being read.
-pugi::xml_node& gCurrentImageNode();
-// gCurrentResultsNode: the `Results` element made last; `Barcode` elements go under it.
-pugi::xml_node& gCurrentResultsNode();
-// gCurrentTestId: the `TestDefinition` id the next `Results` element carries.
-std::string& gCurrentTestId();
+class RunState;
 
 // ---- Elements ----
 
 // Appends a new `Results` element to the image element with `type`, `time` (now, in the
 // general date form) and `id` (gCurrentTestId, left out when empty), and makes it current.
-pugi::xml_node AddResultsNode(pugi::xml_node imageElement, const std::string& type);
+pugi::xml_node AddResultsNode(RunState& runState, pugi::xml_node imageElement, const std::string& type);
 
 // Appends a `Barcode` element for the barcode under the current `Results`: index, l, t, r, b,
 // type, length, rotation, enc, modPix (only for a module size above 0, as "0.00"), format.
@@ -40,7 +33,7 @@ pugi::xml_node AddResultsNode(pugi::xml_node imageElement, const std::string& ty
 // is written as typed Base64 of its bytes (format "Base64") with a readable form in `text`
 // as the preferences choose (left out when that form is empty). Raises when there is no
 // current `Results` element or no processing services are connected (they judge the text).
-pugi::xml_node AddBarcodeNode(const vx::BarcodeResult& barcode, std::int32_t index);
+pugi::xml_node AddBarcodeNode(RunState& runState, const vx::BarcodeResult& barcode, std::int32_t index);
 
 // The `TestDefinition` of a reader object: its class, interface id and properties
 // (ObjectPropertiesToXml), then the children of options moved in (options may be empty),
@@ -49,7 +42,7 @@ pugi::xml_node AddBarcodeNode(const vx::BarcodeResult& barcode, std::int32_t ind
 // the `Results` elements carrying the id are removed so those pages are read again.
 // Returns the id; on any failure an exception record (source "PrepareTestFromObject") is
 // added to the session element and "" is returned.
-std::string PrepareTestFromObject(const automation::Variant& reader, pugi::xml_node sessionElement, bool remove,
+std::string PrepareTestFromObject(RunState& runState, const automation::Variant& reader, pugi::xml_node sessionElement, bool remove,
                                   pugi::xml_node options);
 
 // Removes every `Results` element of the node's document whose `id` is the id.

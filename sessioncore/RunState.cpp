@@ -1,7 +1,7 @@
 #include "sessioncore/RunState.h"
 
-#include "sessioncore/EngineServices.h"
 #include "foundation/UtilFileSystem.h"
+#include "platform/ipc/clsNamedPipeMsgServer.h"
 
 namespace sv {
 
@@ -18,103 +18,42 @@ std::string SVStateName(std::int32_t state) {
     }
 }
 
-std::int32_t& gState() {
-    static std::int32_t value = SVState::stopped;
-    return value;
+RunState::RunState(const clsXmlSettings& settings) : settings_(settings) {}
+
+RunState::~RunState() = default;
+
+void RunState::AddCommandLineError(const std::string& line) {
+    if (!cmdErrors_.empty()) cmdErrors_ += "\r\n";
+    cmdErrors_ += line;
 }
 
-bool& gSessionActive() {
-    static bool value = false;
-    return value;
+ipc::clsNamedPipeMsgServer& RunState::gStatusPipe() {
+    if (!statusPipe_) statusPipe_ = std::make_unique<ipc::clsNamedPipeMsgServer>();
+    return *statusPipe_;
 }
 
-bool& gContinuousRun() {
-    static bool value = false;
-    return value;
-}
+bool RunState::IsMonitorPaused() const { return IsProcessing() && !runControl_.PauseEnabled() && continuousRun_; }
 
-bool& gExitAfterSession() {
-    static bool value = false;
-    return value;
-}
-
-bool& gScriptTestMode() {
-    static bool value = false;
-    return value;
-}
-
-bool& gMeasureTimes() {
-    static bool value = false;
-    return value;
-}
-
-bool& gSuppressEvents() {
-    static bool value = false;
-    return value;
-}
-
-std::string& gFatalError() {
-    static std::string value;
-    return value;
-}
-
-std::string& gLastError() {
-    static std::string value;
-    return value;
-}
-
-std::string& gCmdErrors() {
-    static std::string value;
-    return value;
-}
-
-std::string& gSessionId() {
-    static std::string value;
-    return value;
-}
-
-std::vector<std::string>& gSourcePaths() {
-    static std::vector<std::string> value;
-    return value;
-}
-
-void AddCommandLineError(const std::string& line) {
-    std::string& errors = gCmdErrors();
-    if (!errors.empty()) errors += "\r\n";
-    errors += line;
-}
-
-RunControl& gRunControl() {
-    static RunControl controls;
-    return controls;
-}
-
-bool IsProcessing() { return gRunControl().RunActive(); }
-
-bool IsMonitorPaused() { return IsProcessing() && !gRunControl().PauseEnabled() && gContinuousRun(); }
-
-bool AnySourceFolderExists() {
-    for (const std::string& path : gSourcePaths())
+bool RunState::AnySourceFolderExists() const {
+    for (const std::string& path : sourcePaths_)
         if (IsExistingFolder(path)) return true;
     return false;
 }
 
-namespace {
-int ProcessingMode() {
-    IProcessingServices* processing = gEngineServices().processing;
+int RunState::ProcessingMode() const {
+    IProcessingServices* processing = services_.processing;
     return processing != nullptr ? processing->GetProcessingMode() : 0;
 }
-}  // namespace
 
-bool IsReportingMode() { return ProcessingMode() == 5; }
+bool RunState::IsReportingMode() const { return ProcessingMode() == 5; }
 
-bool IsDocumentMode() {
+bool RunState::IsDocumentMode() const {
     const int mode = ProcessingMode();
     return mode >= 1 && mode <= 4;
 }
 
-void SetStatusText(const std::string& text, bool bAdd) {
-    if (IStatusPanel* panel = gEngineServices().statusPanel) panel->DisplayText(text, bAdd);
+void RunState::SetStatusText(const std::string& text, bool bAdd) {
+    if (IStatusPanel* panel = services_.statusPanel) panel->DisplayText(text, bAdd);
 }
 
 }  // namespace sv

@@ -1,20 +1,33 @@
-// The run state of the session engine: the SVState values, the process-wide values a session
-// keeps (state, fatal error, last error, command-line error lines, session id, sources...), the
-// main window's run controls (`RunControl`: Stop, Pause and Monitor) and the run-state tests
-// every long step asks (`IsProcessing`, `IsMonitorPaused`).
+// The run state of one session context: the SVState values, the values a session keeps (state,
+// fatal error, last error, command-line error lines, session id, sources...), the main window's
+// run controls (`RunControl`: Stop, Pause and Monitor), the session and status documents, the
+// status pipe, the imaging objects and the services above. `RunState` is the part of a run
+// context that the low layers see; the program makes one context and passes it down by
+// reference, so two contexts in one process never share a value.
 //
-// Threads: everything here belongs to the one user-interface thread, except `RunControl`,
-// whose flags may be read from any thread (a worker handed it as its StopHook).
+// Threads: a RunState belongs to the one user-interface thread, except its `RunControl`, whose
+// flags may be read from any thread (a worker handed it as its StopHook).
 #pragma once
 
 #include "foundation/StopHook.h"
+#include "foundation/UtilXmlAPI.h"
+#include "sessioncore/EngineServices.h"
+#include "sessioncore/SdkObjects.h"
+#include "sessioncore/SessionTimer.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+namespace sv::ipc {
+class clsNamedPipeMsgServer;
+}
+
 namespace sv {
+
+class clsXmlSettings;
 
 // SVState: the run state of the program.
 namespace SVState {
@@ -29,38 +42,6 @@ inline constexpr std::int32_t Pausing = 8;
 
 // The member name of an SVState value ("running", "Pausing", ...); "" for any other value.
 std::string SVStateName(std::int32_t state);
-
-// ---- Process-wide values of a session (each created on first use) ----
-
-// gState: the SVState value; changed by the state update event and the session end.
-std::int32_t& gState();
-// gSessionActive: a session is in progress.
-bool& gSessionActive();
-// gContinuousRun: the current run is a monitoring run.
-bool& gContinuousRun();
-// gExitAfterSession: the program ends when the running session ends.
-bool& gExitAfterSession();
-// gScriptTestMode: the current run is a script test run.
-bool& gScriptTestMode();
-// gMeasureTimes: reading times are written (set by the reading phase's configuration).
-bool& gMeasureTimes();
-// gSuppressEvents: while set, no status event changes anything (the name editor's sample read).
-bool& gSuppressEvents();
-// gFatalError: the text of the error that ends the session; "" when none.
-std::string& gFatalError();
-// gLastError: the reason of the last refused or failed request.
-std::string& gLastError();
-// gCmdErrors: a line per exception of the current session and per command-line error.
-std::string& gCmdErrors();
-// gSessionId: the session's local start time "yyyy-mm-dd_hh-mm-ss".
-std::string& gSessionId();
-// gSourcePaths: the expanded input source paths of the current session.
-std::vector<std::string>& gSourcePaths();
-
-// Appends the line to gCmdErrors, after a CR LF when gCmdErrors is not empty.
-void AddCommandLineError(const std::string& line);
-
-// ---- The main window's run controls ----
 
 // The state of the Stop, Pause and Monitor buttons, and the name editor's sample read. A run
 // is active while Stop is enabled or a sample read runs; as a StopHook it asks long work to
@@ -92,25 +73,119 @@ private:
     std::atomic<bool> testRead_{false};
 };
 
-// The run controls of the program's main window.
-RunControl& gRunControl();
+// Where the page processor is in the results document: the page being read, the `Results`
+// element made last and the reader configuration the next one carries. A session's start
+// replaces the whole cursor.
+struct ReadingCursor {
+    pugi::xml_node imageNode;    // gCurrentImageNode: the `image` element being read
+    pugi::xml_node resultsNode;  // gCurrentResultsNode: `Barcode` elements go under it
+    std::string testId;          // gCurrentTestId: the `TestDefinition` id of the next `Results`
+};
 
-// ---- Run-state tests ----
+class RunState {
+public:
+    // settings: the project the session reads (not owned; it outlives the state).
+    explicit RunState(const clsXmlSettings& settings);
+    virtual ~RunState();
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
 
-// True while a run is active (Stop enabled, or a sample read runs).
-bool IsProcessing();
-// True when a run is active, Pause is disabled and the run is a monitoring run.
-bool IsMonitorPaused();
-// True when any path of gSourcePaths is an existing folder; false when there is none.
-bool AnySourceFolderExists();
-// The processing goal is Barcode Reporting (processing mode 5) ...
-bool IsReportingMode();
-// ... or one of the document profiles (modes 1 to 4: Rename, Separate, Separate with
-// continuation, Assemble). Both ask the processing services for the mode (0 without them).
-bool IsDocumentMode();
+    // The project settings the session reads.
+    const clsXmlSettings& Settings() const { return settings_; }
 
-// Shows the text in the Status panel (appended to its text when bAdd is set); nothing
-// without a Status panel.
-void SetStatusText(const std::string& text, bool bAdd);
+    // ---- The values of a session ----
+    // gState: the SVState value; changed by the state update event and the session end.
+    std::int32_t& gState() { return state_; }
+    std::int32_t gState() const { return state_; }
+    // gSessionActive: a session is in progress.
+    bool& gSessionActive() { return sessionActive_; }
+    // gContinuousRun: the current run is a monitoring run.
+    bool& gContinuousRun() { return continuousRun_; }
+    bool gContinuousRun() const { return continuousRun_; }
+    // gExitAfterSession: the program ends when the running session ends.
+    bool& gExitAfterSession() { return exitAfterSession_; }
+    // gScriptTestMode: the current run is a script test run.
+    bool& gScriptTestMode() { return scriptTestMode_; }
+    // gMeasureTimes: reading times are written (set by the reading phase's configuration).
+    bool& gMeasureTimes() { return measureTimes_; }
+    // gSuppressEvents: while set, no status event changes anything (the name editor's sample read).
+    bool& gSuppressEvents() { return suppressEvents_; }
+    // gFatalError: the text of the error that ends the session; "" when none.
+    std::string& gFatalError() { return fatalError_; }
+    // gLastError: the reason of the last refused or failed request.
+    std::string& gLastError() { return lastError_; }
+    // gCmdErrors: a line per exception of the current session and per command-line error.
+    std::string& gCmdErrors() { return cmdErrors_; }
+    // gSessionId: the session's local start time "yyyy-mm-dd_hh-mm-ss".
+    std::string& gSessionId() { return sessionId_; }
+    // gSourcePaths: the expanded input source paths of the current session.
+    std::vector<std::string>& gSourcePaths() { return sourcePaths_; }
+    const std::vector<std::string>& gSourcePaths() const { return sourcePaths_; }
+
+    // Appends the line to gCmdErrors, after a CR LF when gCmdErrors is not empty.
+    void AddCommandLineError(const std::string& line);
+
+    // ---- Documents, controls and services ----
+    // The results document of the current session; null before the first session. The session
+    // run replaces it at each session start; every phase writes into it.
+    XmlDoc& SessionDoc() { return sessionDoc_; }
+    // gStatusDoc: the live status document; null until the first event.
+    XmlDoc& gStatusDoc() { return statusDoc_; }
+    // The page processor's place in the results document.
+    ReadingCursor& Cursor() { return cursor_; }
+    // The main window's run controls.
+    RunControl& gRunControl() { return runControl_; }
+    const RunControl& gRunControl() const { return runControl_; }
+    // The services of the layers above, connected by whoever makes the context.
+    EngineServices& gEngineServices() { return services_; }
+    const EngineServices& gEngineServices() const { return services_; }
+    // The imaging component's shared objects (all null until InitSdkObjects).
+    SdkObjects& gSdkObjects() { return sdkObjects_; }
+    // gSessionTimer: the session's stopwatch, started at every session start.
+    SessionTimer& gSessionTimer() { return sessionTimer_; }
+    // gStatusPipe: the status pipe server, created on first use.
+    ipc::clsNamedPipeMsgServer& gStatusPipe();
+
+    // ---- Run-state tests ----
+    // True while a run is active (Stop enabled, or a sample read runs).
+    bool IsProcessing() const { return runControl_.RunActive(); }
+    // True when a run is active, Pause is disabled and the run is a monitoring run.
+    bool IsMonitorPaused() const;
+    // True when any path of gSourcePaths is an existing folder; false when there is none.
+    bool AnySourceFolderExists() const;
+    // The processing goal is Barcode Reporting (processing mode 5) ...
+    bool IsReportingMode() const;
+    // ... or one of the document profiles (modes 1 to 4: Rename, Separate, Separate with
+    // continuation, Assemble). Both ask the processing services for the mode (0 without them).
+    bool IsDocumentMode() const;
+    // Shows the text in the Status panel (appended to its text when bAdd is set); nothing
+    // without a Status panel.
+    void SetStatusText(const std::string& text, bool bAdd);
+
+private:
+    int ProcessingMode() const;
+
+    const clsXmlSettings& settings_;
+    std::int32_t state_ = SVState::stopped;
+    bool sessionActive_ = false;
+    bool continuousRun_ = false;
+    bool exitAfterSession_ = false;
+    bool scriptTestMode_ = false;
+    bool measureTimes_ = false;
+    bool suppressEvents_ = false;
+    std::string fatalError_;
+    std::string lastError_;
+    std::string cmdErrors_;
+    std::string sessionId_;
+    std::vector<std::string> sourcePaths_;
+    XmlDoc sessionDoc_;
+    XmlDoc statusDoc_;
+    ReadingCursor cursor_;
+    RunControl runControl_;
+    EngineServices services_;
+    SdkObjects sdkObjects_;
+    SessionTimer sessionTimer_;
+    std::unique_ptr<ipc::clsNamedPipeMsgServer> statusPipe_;
+};
 
 }  // namespace sv

@@ -22,13 +22,7 @@ void Guarded(Step step) {
 
 }  // namespace
 
-SdkObjects& gSdkObjects() {
-    static SdkObjects objects;
-    return objects;
-}
-
-void InitSdkObjects() {
-    SdkObjects& o = gSdkObjects();
+void InitSdkObjects(SdkObjects& o) {
     o = SdkObjects{};
     Guarded([&] { o.server = std::make_shared<vx::VexilonServer>(); });
     if (!o.server) return;

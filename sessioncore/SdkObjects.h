@@ -30,12 +30,9 @@ struct SdkObjects {
     std::shared_ptr<vx::BarcodeReaderObject> qr;           // gVxQr
 };
 
-// The shared objects of the program (all null until InitSdkObjects).
-SdkObjects& gSdkObjects();
-
 // Makes the shared objects in order: server, image (PDF options 0, 2, 300 and no minimum page
 // size), repair, tools, colour, then the 1-D, DataMatrix, PDF417 and QR readers, each given the
 // image. A failure leaves that object null, silently, and the next one is made.
-void InitSdkObjects();
+void InitSdkObjects(SdkObjects& objects);
 
 }  // namespace sv

@@ -10,11 +10,6 @@
 
 namespace sv {
 
-XmlDoc& SessionDoc() {
-    static XmlDoc doc;
-    return doc;
-}
-
 pugi::xml_node GetSessionNode(const XmlDoc& doc) {
     if (!doc) return {};
     pugi::xml_node root = doc->document_element();
@@ -25,24 +20,24 @@ pugi::xml_node GetSessionNode(const XmlDoc& doc) {
 
 namespace {
 
-std::string ProfileText() {
-    if (IsReportingMode()) return "Barcode Reporting";
-    return gSettings().GetString("Doc\\Profile", "") + " - " + gSettings().GetString("Doc\\FileMode", "");
+std::string ProfileText(RunState& runState) {
+    if (runState.IsReportingMode()) return "Barcode Reporting";
+    return runState.Settings().GetString("Doc\\Profile", "") + " - " + runState.Settings().GetString("Doc\\FileMode", "");
 }
 
 }  // namespace
 
-pugi::xml_node WriteSessionHeader(const XmlDoc& doc) {
+pugi::xml_node WriteSessionHeader(RunState& runState, const XmlDoc& doc) {
     if (!doc) return {};
     pugi::xml_node session = GetSessionNode(doc);
-    IMainWindow* window = gEngineServices().mainWindow;
-    SetAttribute(session, "sessionId", gSessionId());
+    IMainWindow* window = runState.gEngineServices().mainWindow;
+    SetAttribute(session, "sessionId", runState.gSessionId());
     SetAttribute(session, "producer", kProducer);
     SetAttribute(session, "ver", GetFileVersionString(std::string()));
     SetAttribute(session, "date", NowGeneralDateText());
     SetAttribute(session, "project", window != nullptr ? window->GetConfigFileName() : "");
     SetAttribute(session, "modif", window != nullptr && window->GetModified() ? "1" : "");
-    SetAttribute(session, "profile", ProfileText());
+    SetAttribute(session, "profile", ProfileText(runState));
     SetAttribute(session, "computer", GetComputerNameText());
     return session;
 }

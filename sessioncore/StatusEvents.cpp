@@ -22,13 +22,13 @@ constexpr const char* kRoot = "Status";
 // survive a parse).
 constexpr const char* kLineBreak = "\n";
 
-void EnsureStatusDocument() {
-    if (!gStatusDoc()) ResetStatusDocument();
+void EnsureStatusDocument(RunState& runState) {
+    if (!runState.gStatusDoc()) ResetStatusDocument(runState);
 }
 
-pugi::xml_node StatusRoot() {
-    EnsureStatusDocument();
-    return gStatusDoc()->document_element();
+pugi::xml_node StatusRoot(RunState& runState) {
+    EnsureStatusDocument(runState);
+    return runState.gStatusDoc()->document_element();
 }
 
 // A counter of the root; 0 when absent; the non-numeric error for a value that is no number.
@@ -53,61 +53,24 @@ void RemoveChildren(pugi::xml_node root, const char* name) {
 
 }  // namespace
 
-XmlDoc& gStatusDoc() {
-    static XmlDoc doc;
-    return doc;
-}
-
-// ---- Session timer ----
-
-SessionTimer::SessionTimer() { SetClock({}); }
-
-void SessionTimer::Start() {
-    start_ = clock_();
-    started_ = true;
-}
-
-double SessionTimer::ElapsedSeconds() const { return started_ ? clock_() - start_ : 0.0; }
-
-void SessionTimer::SetClock(Clock clock) {
-    if (!clock) {
-        clock = [] {
-            using namespace std::chrono;
-            return duration<double>(steady_clock::now().time_since_epoch()).count();
-        };
-    }
-    clock_ = std::move(clock);
-    started_ = false;
-}
-
-SessionTimer& gSessionTimer() {
-    static SessionTimer timer;
-    return timer;
-}
-
-ipc::clsNamedPipeMsgServer& gStatusPipe() {
-    static ipc::clsNamedPipeMsgServer pipe;
-    return pipe;
-}
-
 // ---- Document edits ----
 
-void ResetStatusDocument() {
-    if (!gStatusDoc()) gStatusDoc() = NewXmlDocument(kRoot);
-    pugi::xml_node root = gStatusDoc()->document_element();
+void ResetStatusDocument(RunState& runState) {
+    if (!runState.gStatusDoc()) runState.gStatusDoc() = NewXmlDocument(kRoot);
+    pugi::xml_node root = runState.gStatusDoc()->document_element();
     for (const char* counter : {"InputFileCount", "InputPageCount", "ExceptionsCount", "MeasuredPageCount", "MeasureTime"})
         SetAttribute(root, counter, "0");
     for (const char* gone : {"LastException", "DocumentsCount", "ExceptionDocumentsCount", "BarcodesCount", "Phase"})
         RemoveAttributeIfPresent(root, gone);
-    SetAttribute(root, "SessionId", gSessionId());
+    SetAttribute(root, "SessionId", runState.gSessionId());
     SetAttribute(root, "Pass", "0");
     while (root.first_child()) root.remove_child(root.first_child());
 }
 
-void RemoveStatusMessages() { RemoveChildren(StatusRoot(), "Message"); }
+void RemoveStatusMessages(RunState& runState) { RemoveChildren(StatusRoot(runState), "Message"); }
 
-pugi::xml_node SetStatusMessage(const std::string& type, const std::string& text, bool replace) {
-    pugi::xml_node root = StatusRoot();
+pugi::xml_node SetStatusMessage(RunState& runState, const std::string& type, const std::string& text, bool replace) {
+    pugi::xml_node root = StatusRoot(runState);
     if (text.empty() || replace) {
         for (pugi::xml_node message = root.child("Message"); message;) {
             pugi::xml_node next = message.next_sibling("Message");
@@ -122,23 +85,23 @@ pugi::xml_node SetStatusMessage(const std::string& type, const std::string& text
     return message;
 }
 
-void BeginStatusEvent(const std::string& eventName) {
-    pugi::xml_node root = StatusRoot();
+void BeginStatusEvent(RunState& runState, const std::string& eventName) {
+    pugi::xml_node root = StatusRoot(runState);
     SetAttribute(root, "Event", eventName);
     SetAttribute(root, "Time", NowGeneralDateText());
 }
 
-void SendStatusEvent() {
+void SendStatusEvent(RunState& runState) {
     // Nothing here may fail the event: each step's errors are dropped.
-    const XmlDoc doc = gStatusDoc();
+    const XmlDoc doc = runState.gStatusDoc();
     if (!doc) return;
     try {
-        if (IStatusPanel* panel = gEngineServices().statusPanel) panel->UpdateStatus(doc);
+        if (IStatusPanel* panel = runState.gEngineServices().statusPanel) panel->UpdateStatus(doc);
     } catch (...) {
     }
     try {
         if (EqualsNoCase(doc->document_element().attribute("Event").value(), statusevent::kPhaseChange)) {
-            ipc::clsNamedPipeMsgServer& pipe = gStatusPipe();
+            ipc::clsNamedPipeMsgServer& pipe = runState.gStatusPipe();
             // A client that connected since the last poll gets this message too.
             if (pipe.IsConnected()) pipe.Client().WriteMessage(xml::XmlFileBytes(XmlText(doc)));
         }
@@ -150,8 +113,8 @@ void SendStatusEvent() {
     }
 }
 
-void LoadStatusFromResults(const XmlDoc& results, const std::string& phase) {
-    pugi::xml_node root = StatusRoot();
+void LoadStatusFromResults(RunState& runState, const XmlDoc& results, const std::string& phase) {
+    pugi::xml_node root = StatusRoot(runState);
     const pugi::xml_node source = results ? results->root() : pugi::xml_node();
     auto count = [&](const char* xpath) { return source ? SelectNodes(source, xpath).size() : std::size_t{0}; };
     WriteCount(root, "InputFileCount", static_cast<std::int64_t>(count("//file")));
@@ -165,61 +128,61 @@ void LoadStatusFromResults(const XmlDoc& results, const std::string& phase) {
 
 // ---- Events ----
 
-void RaiseStateUpdate(std::int32_t state) {
-    if (gSuppressEvents()) return;
-    BeginStatusEvent(statusevent::kStateUpdate);
-    if (state != 0) gState() = state;
-    SetAttribute(StatusRoot(), "State", SVStateName(gState()));
-    SendStatusEvent();
-    if (state == SVState::terminating) RaisePhaseChange(statusphase::kTerminating, "");
+void RaiseStateUpdate(RunState& runState, std::int32_t state) {
+    if (runState.gSuppressEvents()) return;
+    BeginStatusEvent(runState, statusevent::kStateUpdate);
+    if (state != 0) runState.gState() = state;
+    SetAttribute(StatusRoot(runState), "State", SVStateName(runState.gState()));
+    SendStatusEvent(runState);
+    if (state == SVState::terminating) RaisePhaseChange(runState, statusphase::kTerminating, "");
 }
 
-void RaisePhaseChange(const std::string& phase, const std::string& report) {
-    if (gSuppressEvents()) return;
-    BeginStatusEvent(statusevent::kPhaseChange);
-    pugi::xml_node root = StatusRoot();
+void RaisePhaseChange(RunState& runState, const std::string& phase, const std::string& report) {
+    if (runState.gSuppressEvents()) return;
+    BeginStatusEvent(runState, statusevent::kPhaseChange);
+    pugi::xml_node root = StatusRoot(runState);
     if (phase.empty()) {
         RemoveAttributeIfPresent(root, "Phase");
     } else {
         SetAttribute(root, "Phase", phase);
     }
     AppendTextChild(root, "Report", report);
-    SendStatusEvent();
+    SendStatusEvent(runState);
     RemoveChildren(root, "Report");
 }
 
-void RaiseMessageEvent(const std::string& type, const std::string& text, bool replace) {
-    if (gSuppressEvents()) return;
-    BeginStatusEvent(statusevent::kMessage);
-    SetStatusMessage(type, text, replace);
-    SendStatusEvent();
+void RaiseMessageEvent(RunState& runState, const std::string& type, const std::string& text, bool replace) {
+    if (runState.gSuppressEvents()) return;
+    BeginStatusEvent(runState, statusevent::kMessage);
+    SetStatusMessage(runState, type, text, replace);
+    SendStatusEvent(runState);
 }
 
-void RaiseNewException(const std::string& text) {
-    if (gSuppressEvents()) return;
-    BeginStatusEvent(statusevent::kNewException);
-    pugi::xml_node root = StatusRoot();
+void RaiseNewException(RunState& runState, const std::string& text) {
+    if (runState.gSuppressEvents()) return;
+    BeginStatusEvent(runState, statusevent::kNewException);
+    pugi::xml_node root = StatusRoot(runState);
     WriteCount(root, "ExceptionsCount", ReadCount(root, "ExceptionsCount") + 1);
     SetAttribute(root, "LastException", text);
-    SendStatusEvent();
+    SendStatusEvent(runState);
 }
 
-void RaiseNewDocument(bool exceptionDocument, const std::string& path) {
-    if (gSuppressEvents()) return;
+void RaiseNewDocument(RunState& runState, bool exceptionDocument, const std::string& path) {
+    if (runState.gSuppressEvents()) return;
     const char* eventName = exceptionDocument ? statusevent::kNewExceptionDocument : statusevent::kNewDocument;
     const char* counter = exceptionDocument ? "ExceptionDocumentsCount" : "DocumentsCount";
-    BeginStatusEvent(eventName);
-    pugi::xml_node root = StatusRoot();
+    BeginStatusEvent(runState, eventName);
+    pugi::xml_node root = StatusRoot(runState);
     WriteCount(root, counter, ReadCount(root, counter) + 1);
     AppendTextChild(root, "Path", path);
-    SendStatusEvent();
+    SendStatusEvent(runState);
     RemoveChildren(root, "Path");
 }
 
-void RaiseImageMeasured(pugi::xml_node imageElement, double readingTimeMs) {
-    if (gSuppressEvents()) return;
-    BeginStatusEvent(statusevent::kImageMeasured);
-    pugi::xml_node root = StatusRoot();
+void RaiseImageMeasured(RunState& runState, pugi::xml_node imageElement, double readingTimeMs) {
+    if (runState.gSuppressEvents()) return;
+    BeginStatusEvent(runState, statusevent::kImageMeasured);
+    pugi::xml_node root = StatusRoot(runState);
     const std::int64_t total = ReadCount(root, "InputPageCount");
     const std::int64_t measured = ReadCount(root, "MeasuredPageCount") + 1;
     WriteCount(root, "MeasuredPageCount", measured);
@@ -230,7 +193,7 @@ void RaiseImageMeasured(pugi::xml_node imageElement, double readingTimeMs) {
     SetAttribute(root, "MeasureTime", timeText);
     if (total == 0) RaiseStandardError(err::kDivisionByZero);
 
-    const double elapsed = gSessionTimer().ElapsedSeconds();
+    const double elapsed = runState.gSessionTimer().ElapsedSeconds();
     std::string message = kLineBreak;
     message += "Processed " + WholeNumberText(static_cast<double>(measured) * 100.0 / static_cast<double>(total)) +
                "% (" + std::to_string(measured) + " of " + std::to_string(total) + " pages)" + kLineBreak;
@@ -238,11 +201,11 @@ void RaiseImageMeasured(pugi::xml_node imageElement, double readingTimeMs) {
     message += "  Measure time per page: " + WholeNumberText(timeSum / static_cast<double>(measured)) + " mSec" +
                kLineBreak;
     if (measured < total) {
-        const double remaining = static_cast<double>(total - measured) * gSessionTimer().ElapsedSeconds() /
+        const double remaining = static_cast<double>(total - measured) * runState.gSessionTimer().ElapsedSeconds() /
                                  static_cast<double>(measured);
         message += "  Remaining test time: " + FormatDuration(remaining);
     }
-    SetStatusMessage(statusmsg::kImageMeasured, message, false);
+    SetStatusMessage(runState, statusmsg::kImageMeasured, message, false);
     AppendTextChild(root, "Path", imageElement.attribute("path").value());
 
     std::int64_t barcodes = ReadCount(root, "BarcodesCount");
@@ -252,21 +215,21 @@ void RaiseImageMeasured(pugi::xml_node imageElement, double readingTimeMs) {
     }
     WriteCount(root, "BarcodesCount", barcodes);
 
-    SendStatusEvent();
-    SetStatusMessage(statusmsg::kImageMeasured, "", false);
+    SendStatusEvent(runState);
+    SetStatusMessage(runState, statusmsg::kImageMeasured, "", false);
     RemoveChildren(root, "Path");
 }
 
-void RaiseReportProgress(const std::string& reportName, std::int32_t fileIndex, std::int32_t fileCount,
+void RaiseReportProgress(RunState& runState, const std::string& reportName, std::int32_t fileIndex, std::int32_t fileCount,
                          pugi::xml_node fileElement) {
     std::string text = "Generating report " + reportName + kLineBreak + "Processed " + std::to_string(fileIndex) +
                        " files of " + std::to_string(fileCount);
-    if (!IsProcessing()) text += std::string(kLineBreak) + "ABORTING REPORT";
-    SetStatusMessage(statusmsg::kReportProgress, text, true);
-    pugi::xml_node root = StatusRoot();
+    if (!runState.IsProcessing()) text += std::string(kLineBreak) + "ABORTING REPORT";
+    SetStatusMessage(runState, statusmsg::kReportProgress, text, true);
+    pugi::xml_node root = StatusRoot(runState);
     SetAttribute(root, "Path", fileElement.attribute("path").value());
     SetAttribute(root, "Page", fileElement.attribute("images").value());
-    SendStatusEvent();
+    SendStatusEvent(runState);
     DoEvents();
 }
 
@@ -288,12 +251,12 @@ void ClearEventText(std::int32_t) {}
 
 // ---- Status pipe ----
 
-bool OpenStatusPipe(std::string& pipeName) {
+bool OpenStatusPipe(RunState& runState, std::string& pipeName) {
     pipeName = TrimSpaces(pipeName);
     if (pipeName.empty()) return false;
-    return gStatusPipe().CreateNamedPipeMsg(pipeName) > 0;
+    return runState.gStatusPipe().CreateNamedPipeMsg(pipeName) > 0;
 }
 
-void PollStatusPipe() { gStatusPipe().IsConnected(); }
+void PollStatusPipe(RunState& runState) { runState.gStatusPipe().IsConnected(); }
 
 }  // namespace sv

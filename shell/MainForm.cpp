@@ -1,6 +1,7 @@
 #include "shell/MainForm.h"
 
 #include "engine/ReadingPhase.h"
+#include "engine/RunContext.h"
 #include "sessioncore/RunState.h"
 #include "foundation/MessageBox.h"
 #include "foundation/SvError.h"
@@ -20,14 +21,15 @@ bool& gMainWindowLoaded() {
     return loaded;
 }
 
-MainForm::MainForm(ISessionRunner& session)
-    : project(forms, gSettings(), recentProjects, gLastError()), commands(project, session) {
+MainForm::MainForm(RunContext& run, ISessionRunner& session)
+    : run(run), project(forms, gSettings(), recentProjects, run.gLastError()), commands(project, session, run) {
     controls.AddComboBox("cmbMode", "Node[Main\\Profile]", {kGoalDocuments, kGoalReports});
     controls.AddTextBox("txtLastResultFile_", "Node[Main\\LastConfig]");
     controls.AddCheckBox("chkServiceEnabled", "Node[Main\\SrvEnable]");
     controls.AddCheckBox("chkDumpIntermediate", "Node[Main\\DumpIntermidiate]");
     project.mainWindow = &controls;
     panelServices.settings = &gSettings();
+    panelServices.run = &run;
     AddPanelFactories(forms, panelServices);
     forms.AddFactory(kReportsPanelClass, [](ProjectContext&) { return std::make_unique<ReportsSettingsPanel>(); });
 }

@@ -21,6 +21,7 @@
 namespace sv {
 
 class IInputSourceText;
+class RunContext;
 struct ReadingPanels;
 
 // The goal combo's items: code in brackets, then the label.
@@ -32,10 +33,15 @@ bool& gMainWindowLoaded();
 
 class MainForm {
 public:
-    explicit MainForm(ISessionRunner& session);
+    // run: the session state the window shows and drives; session: how its commands run a
+    // session. Both must outlive the form.
+    MainForm(RunContext& run, ISessionRunner& session);
     MainForm(const MainForm&) = delete;
     MainForm& operator=(const MainForm&) = delete;
 
+    // The run context: the session (gSession), its hooks into the window (gSessionHooks), the
+    // live status document (gStatusDoc), the run controls and the reading panels.
+    RunContext& run;
     ProjectContext context;
     PanelServices panelServices;
     OptionForms forms{context};

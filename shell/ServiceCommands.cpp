@@ -97,7 +97,7 @@ bool ServiceCommands::HandleMessage(const std::string& message) {
 }
 
 bool ServiceCommands::Execute(const std::string& command, const std::string& idx) {
-    RunControl& buttons = gRunControl();
+    RunControl& buttons = target_.Run().gRunControl();
     bool answer = true;
     if (command == "start") {
         Try([&] {
@@ -108,7 +108,7 @@ bool ServiceCommands::Execute(const std::string& command, const std::string& idx
         answer = false;
         Try([&] {
             if (!buttons.MonitorEnabled()) return;
-            if (IsMonitorPaused()) {
+            if (target_.Run().IsMonitorPaused()) {
                 target_.MonitorAction();
                 answer = true;
             } else {
@@ -145,7 +145,7 @@ void ServiceCommands::OnPendingCommandTick() {
 }
 
 void ServiceCommands::AnimateTray() {
-    const int frame = IsProcessing() ? trayFrame_ % 4 + 1 : 1;
+    const int frame = target_.Run().IsProcessing() ? trayFrame_ % 4 + 1 : 1;
     if (frame == trayFrame_) return;
     trayFrame_ = frame;
     Try([&] { target_.SetTrayIcon(kTrayPictures[static_cast<std::size_t>(frame - 1)]); });

@@ -1,5 +1,6 @@
 #include "shell/ServiceStartup.h"
 
+#include "engine/RunContext.h"
 #include "shell/MainForm.h"
 #include "shell/ServiceCommands.h"
 #include "shell/SessionServiceTarget.h"
@@ -34,6 +35,7 @@ void StartServiceAndAutomation(MainForm& form) {
     }
 
     SetupServiceStatus();
+    gServiceStatus().SetRun(form.run);
     gServiceStatus().SetVisibleQuery([t = target.get()] { return t->WindowVisible(); });
     SessionCommandHooks& hooks = form.commands.hooks;
     hooks.writeServiceStatus = [](const std::string& command, const std::string& idx) {

@@ -4,8 +4,8 @@
 // SessionServiceTarget (SessionServiceTarget.h) implements it over the session commands; tests
 // put a fake in its place.
 //
-// The Stop, Pause and Monitor buttons' enabled states are gRunControl()'s; the Start button's is
-// asked here.
+// The Stop, Pause and Monitor buttons' enabled states are the run state's gRunControl(); the
+// Start button's is asked here.
 //
 // Threads: the user-interface thread only.
 #pragma once
@@ -15,11 +15,14 @@
 namespace sv {
 
 class IInputSourceText;
+class RunState;
 
 class IServiceTarget {
 public:
     virtual ~IServiceTarget() = default;
 
+    // The run state of the session the requests act on.
+    virtual RunState& Run() = 0;
     // The Start command (cmdProcess) is enabled.
     virtual bool StartEnabled() = 0;
     // Queues a start for the service timer: kPendingStart or kPendingMonitor (replacing an

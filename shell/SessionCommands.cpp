@@ -27,8 +27,8 @@ bool& gAutomationMode() {
     return mode;
 }
 
-SessionCommands::SessionCommands(ProjectConfig& project, ISessionRunner& session, RunControl& controls)
-    : project_(project), session_(session), controls_(controls) {}
+SessionCommands::SessionCommands(ProjectConfig& project, ISessionRunner& session, RunState& run)
+    : project_(project), session_(session), run_(run), controls_(run.gRunControl()) {}
 
 void SessionCommands::SetCommandEnabled(SessionCommand command, bool enabled) {
     switch (command) {
@@ -50,9 +50,9 @@ void SessionCommands::SetIdleControlsEnabled(bool enabled) {
 
 void SessionCommands::RunSession(bool continuous) {
     // A start while a run is active starts nothing and leaves the running session's state alone.
-    if (controls_.RunActive() || gSessionActive()) return;
-    gScriptTestMode() = false;
-    RaiseStateUpdate(SVState::running);
+    if (controls_.RunActive() || run_.gSessionActive()) return;
+    run_.gScriptTestMode() = false;
+    RaiseStateUpdate(run_, SVState::running);
     try {
         project_.SaveConfigLocal();
         session_.BuildSources();
@@ -63,25 +63,25 @@ void SessionCommands::RunSession(bool continuous) {
     }
     // The state reads stopped again once the session has ended (the state event keeps a state 0
     // out of gState), so the next queued request is accepted.
-    gState() = SVState::stopped;
-    RaiseStateUpdate(SVState::stopped);
+    run_.gState() = SVState::stopped;
+    RaiseStateUpdate(run_, SVState::stopped);
 }
 
 void SessionCommands::EndFailedSession(const std::string& description) {
     // Idle again first, so whatever the report does, the next start is accepted.
-    gSessionActive() = false;
+    run_.gSessionActive() = false;
     SetCommandEnabled(SessionCommand::Stop, false);
     SetCommandEnabled(SessionCommand::Pause, false);
     DoExecEnd();
-    gState() = SVState::stopped;
-    RaiseStateUpdate(SVState::stopped);
+    run_.gState() = SVState::stopped;
+    RaiseStateUpdate(run_, SVState::stopped);
 
     // Reported as a session's fatal error: the Status panel and status file, SV.LastError, and a
     // line of the command-line error text.
-    ReportFatalError(description.empty() ? std::string("Unknown error") : description);
+    ReportFatalError(run_, description.empty() ? std::string("Unknown error") : description);
     if (hooks.writeServiceStatus) hooks.writeServiceStatus("status", "");
     // A close or "terminate" asked for during the session ends the program now that it is over.
-    if (gExitAfterSession()) Terminate();
+    if (run_.gExitAfterSession()) Terminate();
 }
 
 void SessionCommands::Start() {
@@ -98,8 +98,8 @@ void SessionCommands::Start() {
 }
 
 void SessionCommands::Monitor() {
-    if (controls_.RunActive() && gContinuousRun() && !controls_.PauseEnabled()) {
-        RaiseStateUpdate(SVState::monitoring);
+    if (controls_.RunActive() && run_.gContinuousRun() && !controls_.PauseEnabled()) {
+        RaiseStateUpdate(run_, SVState::monitoring);
         SetCommandEnabled(SessionCommand::Pause, true);
         SetCommandEnabled(SessionCommand::Monitor, false);
         if (hooks.writeServiceStatus) hooks.writeServiceStatus("status", "");
@@ -109,13 +109,13 @@ void SessionCommands::Monitor() {
 }
 
 void SessionCommands::Pause() {
-    RaiseStateUpdate(SVState::Pausing);
+    RaiseStateUpdate(run_, SVState::Pausing);
     SetCommandEnabled(SessionCommand::Pause, false);
     SetCommandEnabled(SessionCommand::Monitor, true);
 }
 
 void SessionCommands::Stop() {
-    RaiseStateUpdate(SVState::terminating);
+    RaiseStateUpdate(run_, SVState::terminating);
     SetCommandEnabled(SessionCommand::Stop, false);
 }
 
@@ -130,7 +130,7 @@ void SessionCommands::StopButton() {
 void SessionCommands::DoExecInit() {
     project_.SaveConfig(false);
     SetCommandEnabled(SessionCommand::Stop, true);
-    if (gContinuousRun()) SetCommandEnabled(SessionCommand::Pause, true);
+    if (run_.gContinuousRun()) SetCommandEnabled(SessionCommand::Pause, true);
     SetIdleControlsEnabled(false);
     if (WindowVisible() && hooks.showStatusPanel) hooks.showStatusPanel();
     if (hooks.optionTreeChanged) hooks.optionTreeChanged(false);
@@ -140,7 +140,7 @@ void SessionCommands::DoExecEnd() {
     if (!toolbarsLoaded) return;
     SetIdleControlsEnabled(true);
     // The toolbar button keeps the idle state until the idle timer refreshes the source list.
-    controls_.SetMonitorEnabled(InputSourceFolderExists());
+    controls_.SetMonitorEnabled(InputSourceFolderExists(run_.Settings()));
     if (hooks.optionTreeChanged) hooks.optionTreeChanged(true);
     SetCommandEnabled(SessionCommand::Stop, false);
     SetCommandEnabled(SessionCommand::Pause, false);
@@ -158,17 +158,17 @@ void SessionCommands::Timer1Tick() {
     if (hooks.pollStatusPipe) {
         hooks.pollStatusPipe();
     } else {
-        PollStatusPipe();
+        PollStatusPipe(run_);
     }
 
-    const std::int32_t state = gState();
+    const std::int32_t state = run_.gState();
     if (state != SVState::startProcessing && state != SVState::startMonitoring) return;
     if (queuedStartPosted_) return;
     const bool monitor = state == SVState::startMonitoring;
     auto run = [this, monitor] {
         queuedStartPosted_ = false;
         // The request may have been taken back (or already carried out) in the meantime.
-        const std::int32_t now = gState();
+        const std::int32_t now = run_.gState();
         if (now != (monitor ? SVState::startMonitoring : SVState::startProcessing)) return;
         if (monitor) {
             Monitor();
@@ -213,9 +213,9 @@ void SessionCommands::UpdateCaption() {
 }
 
 bool SessionCommands::RequestClose() {
-    if (gSessionActive()) {
+    if (run_.gSessionActive()) {
         if (hooks.hideTrayIcon) hooks.hideTrayIcon();
-        gExitAfterSession() = true;
+        run_.gExitAfterSession() = true;
         return false;
     }
     project_.SaveConfig(false);
@@ -250,9 +250,9 @@ bool SessionCommands::Close() {
 }
 
 void SessionCommands::Terminate() {
-    if (gSessionActive()) {
+    if (run_.gSessionActive()) {
         if (hooks.hideTrayIcon) hooks.hideTrayIcon();
-        gExitAfterSession() = true;
+        run_.gExitAfterSession() = true;
         return;
     }
     if (!RequestClose()) return;

@@ -97,8 +97,9 @@ bool& gAutomationMode();
 class SessionCommands {
 public:
     // project: the project document work (snapshot, modified mark, SaveConfig...); session: the
-    // session run; controls: the Stop, Pause and Monitor states (gRunControl()).
-    SessionCommands(ProjectConfig& project, ISessionRunner& session, RunControl& controls = gRunControl());
+    // session run; run: the state the commands read and set (its gRunControl holds the Stop,
+    // Pause and Monitor states). All three must outlive the commands.
+    SessionCommands(ProjectConfig& project, ISessionRunner& session, RunState& run);
     SessionCommands(const SessionCommands&) = delete;
     SessionCommands& operator=(const SessionCommands&) = delete;
 
@@ -118,6 +119,8 @@ public:
     bool PauseEnabled() const { return controls_.PauseEnabled(); }
     bool StopEnabled() const { return controls_.StopEnabled(); }
     bool IdleControlsEnabled() const { return idle_; }
+    // The run state the commands work on.
+    RunState& Run() const { return run_; }
 
     // ---- Commands ----
     // Start (cmdProcess_Click). In configure-only mode: saves the settings to the -c project (or,
@@ -187,6 +190,7 @@ private:
 
     ProjectConfig& project_;
     ISessionRunner& session_;
+    RunState& run_;
     RunControl& controls_;
     bool start_ = true;
     bool idle_ = true;

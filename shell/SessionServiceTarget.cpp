@@ -9,6 +9,8 @@ SessionServiceTarget::SessionServiceTarget(SessionCommands& commands, ProjectCon
                                            std::function<IInputSourceText*()> inputSource)
     : commands_(commands), project_(project), inputSource_(std::move(inputSource)) {}
 
+RunState& SessionServiceTarget::Run() { return commands_.Run(); }
+
 bool SessionServiceTarget::StartEnabled() {
     return commands_.StartEnabled();
 }

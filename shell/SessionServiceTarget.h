@@ -35,6 +35,7 @@ public:
 
     ServiceWindowHooks window;
 
+    RunState& Run() override;
     bool StartEnabled() override;
     void SetPendingRequest(const std::string& request) override;
     std::string PendingRequest() override;

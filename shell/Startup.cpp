@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "engine/ReadingPhase.h"
+#include "engine/RunContext.h"
 #include "sessioncore/EngineServices.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/SdkObjects.h"
@@ -40,26 +41,30 @@ constexpr int kIdleTimerMs = 200;
 // The main window's project facts for the session header.
 class MainWindowFacts final : public IMainWindow {
 public:
-    std::string GetConfigFileName() override { return gMainForm().project.GetConfigFileName(); }
-    bool GetModified() override { return gMainForm().project.GetModified(); }
+    explicit MainWindowFacts(MainForm& form) : form_(form) {}
+    std::string GetConfigFileName() override { return form_.project.GetConfigFileName(); }
+    bool GetModified() override { return form_.project.GetModified(); }
+
+private:
+    MainForm& form_;
 };
 
 // The recognition server and the image object could be made (CheckSdkInstalled); otherwise the
 // installation error with the step that failed.
-void CheckSdkInstalled() {
-    InitSdkObjects();
-    const SdkObjects& sdk = gSdkObjects();
+void CheckSdkInstalled(SdkObjects& sdk) {
+    InitSdkObjects(sdk);
     int step = 0;
     if (sdk.server) step = 1;
     if (sdk.server && sdk.image) return;
     EndAtStartup(std::string(kInstallationErrorText) + std::to_string(step) + ")\nTerminating Application");
 }
 
-void ConnectEngineServices() {
-    static MainWindowFacts mainWindowFacts;
+// The services of the layers above that the session reaches; the run context connects its own
+// processing services.
+void ConnectEngineServices(MainForm& form) {
+    static MainWindowFacts mainWindowFacts(form);
     static ResultFileServices resultFiles;
-    EngineServices& services = gEngineServices();
-    services.processing = &gProcessingServices();
+    EngineServices& services = form.run.gEngineServices();
     services.reports = &resultFiles;
     services.mainWindow = &mainWindowFacts;
 }
@@ -105,11 +110,6 @@ bool NeedsMainWindow(RunMode mode) {
     }
 }
 
-MainForm& gMainForm() {
-    static MainForm form(gEngineSessionRunner());
-    return form;
-}
-
 int RunProgram(int argc, char** argv) {
     const RunPlan plan = PlanStartByCommandLine(gCmdLine());
     if (plan.mode == RunMode::Usage || plan.mode == RunMode::Version) {
@@ -123,47 +123,51 @@ int RunProgram(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Koreth");
     QCoreApplication::setApplicationName("Sortivo");
-    QTimer::singleShot(0, &app, [&plan] { RunStartup(plan); });
+    // The program's one run context, its session runner and the main window's model.
+    RunContext run(gSettings());
+    EngineSessionRunner runner(run);
+    MainForm form(run, runner);
+    QTimer::singleShot(0, &app, [&form, &runner, &plan] { RunStartup(form, runner, plan); });
     return QCoreApplication::exec();
 }
 
-void RunStartup(const RunPlan& plan) {
+void RunStartup(MainForm& form, EngineSessionRunner& runner, const RunPlan& plan) {
     try {
-        CheckSdkInstalled();
+        CheckSdkInstalled(form.run.gSdkObjects());
         gRegAppName() = "Sortivo";
-        ConnectEngineServices();
+        ConnectEngineServices(form);
 
-        MainForm& form = gMainForm();
         gSettings().doc = form.context.configDoc;
         gProjectRebuild() = &form.project;
         gSettings().errOnNotFound = false;
         StartServiceAndAutomation(form);
         form.Load();
         if (!gMainWindowLoaded()) EndAtStartup(kFatalErrorText);
-        ConnectSessionHooks(form);
-        form.ConnectReadingPanels(gReadingPanels());
+        ConnectSessionHooks(form, runner);
+        form.ConnectReadingPanels(form.run.gReadingPanels());
         StartTimers(form);
 
         form.project.SaveConfigLocal();
         gSettings().errOnNotFound = true;
-        BuildMacroTable();
-        StartByCommandLine(form, plan);
+        BuildMacroTable(form.run.gMacros());
+        StartByCommandLine(form, runner, plan);
     } catch (...) {
         EndAtStartup(std::string(kFatalErrorText) + "\n" + CurrentErrorAsSvError().description());
     }
 }
 
-void StartByCommandLine(MainForm& form, const RunPlan& plan) {
-    for (const std::string& line : plan.errors) AddCommandLineError(line);
+void StartByCommandLine(MainForm& form, EngineSessionRunner& runner, const RunPlan& plan) {
+    RunContext& run = form.run;
+    for (const std::string& line : plan.errors) run.AddCommandLineError(line);
     try {
         std::string pipeName = plan.statusPipeName;
-        OpenStatusPipe(pipeName);
+        OpenStatusPipe(run, pipeName);
     } catch (...) {
         // A status pipe that cannot be served is a command-line error; the run goes on without it.
-        AddCommandLineError(CurrentErrorAsSvError().description());
+        run.AddCommandLineError(CurrentErrorAsSvError().description());
     }
 
-    SetRunModes(plan);
+    runner.SetRunModes(plan);
     form.project.cmdLineMode = plan.bCmdLineMode;
     form.project.configLoaded = plan.bConfigLoaded;
     form.context.configOnlyMode = plan.bConfigOnlyMode;
@@ -182,7 +186,7 @@ void StartByCommandLine(MainForm& form, const RunPlan& plan) {
             AddSourcesFromCommandLine(form, plan);
             // The -c project and the -f sources reach the session through the rebuilt document.
             form.project.SaveConfigLocal();
-            RunCommandLineSession(form);
+            runner.RunCommandLineSession();
             return;
         default:
             // Hidden, nothing loaded: the program serves service commands and automation clients.
@@ -194,7 +198,7 @@ bool LoadProjectFromCommandLine(MainForm& form, const RunPlan& plan, bool bLoadW
     bool loaded = true;
     if (!plan.projectFile.empty()) {
         if (form.project.LoadConfigFromFile(plan.projectFile, false)) return true;
-        AddCommandLineError(gLastError());
+        form.run.AddCommandLineError(form.run.gLastError());
         loaded = false;
     } else if (gCmdLine().IsPresent("c")) {
         loaded = false;  // an empty -c: its error line came with the plan
@@ -209,7 +213,7 @@ void AddSourcesFromCommandLine(MainForm& form, const RunPlan& plan) {
 }
 
 void ExitWithErrors(MainForm& form) {
-    ExitWithErrors(gCmdLine(), gCmdErrors(), [&form] { form.commands.Close(); });
+    ExitWithErrors(gCmdLine(), form.run.gCmdErrors(), [&form] { form.commands.Close(); });
 }
 
 }  // namespace sv

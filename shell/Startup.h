@@ -16,6 +16,7 @@
 
 namespace sv {
 
+class EngineSessionRunner;
 class MainForm;
 
 inline constexpr const char* kWindowNotBuiltText =
@@ -31,15 +32,13 @@ bool NeedsMainWindow(RunMode mode);
 // display and runs its event loop; answers the exit code.
 int RunProgram(int argc, char** argv);
 
-// gMainForm: the main window's model, made on first use.
-MainForm& gMainForm();
-
-// The start-up sequence for a plan (inside the event loop). A fatal error ends the process with
+// The start-up sequence for a plan (inside the event loop) on the program's main window model
+// (whose run context the session uses) and session runner. A fatal error ends the process with
 // exit code 2 after its text on standard error.
-void RunStartup(const RunPlan& plan);
+void RunStartup(MainForm& form, EngineSessionRunner& runner, const RunPlan& plan);
 
 // The dispatcher: carries the plan out on the loaded main window model.
-void StartByCommandLine(MainForm& form, const RunPlan& plan);
+void StartByCommandLine(MainForm& form, EngineSessionRunner& runner, const RunPlan& plan);
 
 // Loads the plan's -c project (the working configuration when it is absent or fails and
 // bLoadWorking is set); false when the -c project failed, its reason among the command-line errors.

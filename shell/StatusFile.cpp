@@ -90,17 +90,21 @@ void ServiceStatusWriter::Configure(std::string fileName, bool service, long pid
 
 bool ServiceStatusWriter::Write(const std::string& command, const std::string& idx) {
     if (fileName_.empty()) return false;
+    if (run_ == nullptr) {
+        std::cerr << "The service status file has no run to show: " << fileName_ << '\n';
+        return false;
+    }
     try {
         ServiceStatusFacts facts;
-        facts.processing = IsProcessing();
-        facts.monitorPaused = IsMonitorPaused();
+        facts.processing = run_->IsProcessing();
+        facts.monitorPaused = run_->IsMonitorPaused();
         facts.visible = visible_ ? visible_() : false;
         facts.service = service_;
         facts.pid = pid_;
         facts.time = ServiceStatusTime(clock_ ? clock_() : QDateTime::currentDateTime());
         facts.command = command;
         facts.idx = idx;
-        const XmlDoc& live = gStatusDoc();
+        const XmlDoc& live = run_->gStatusDoc();
         const XmlDoc doc = BuildServiceStatus(facts, live ? live->document_element() : pugi::xml_node());
         // One attempt: nothing holds a file busy here, so a failure does not pass by waiting, and
         // a retry that let events run would let the service timers call in again.

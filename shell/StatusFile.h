@@ -17,6 +17,7 @@
 
 namespace sv {
 
+class RunState;
 class clsCmdLine;
 
 // The root element and the value of its `status` attribute.
@@ -64,6 +65,8 @@ public:
     void Configure(std::string fileName, bool service, long pid);
     // Where the main window's visibility comes from (without it: not visible).
     void SetVisibleQuery(VisibleQuery visible) { visible_ = std::move(visible); }
+    // The run whose state and live status document the file shows (it must outlive the writer).
+    void SetRun(RunState& run) { run_ = &run; }
     // Replaces the clock (an empty function restores the system's local time).
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
@@ -71,8 +74,8 @@ public:
 
     // WriteServiceStatus: builds the document from the run state, the live status document
     // (gStatusDoc) and this writer's facts, and replaces the status file with it. True when it
-    // was written; false when there is no status file or it could not be written (the old file
-    // then stays as it was). Never raises.
+    // was written; false when there is no status file, no run was set or it could not be
+    // written (the old file then stays as it was). Never raises.
     bool Write(const std::string& command, const std::string& idx);
 
 private:
@@ -81,6 +84,7 @@ private:
     long pid_ = 0;
     Clock clock_;
     VisibleQuery visible_;
+    RunState* run_ = nullptr;
 };
 
 // The program's writer (configured by the start-up).

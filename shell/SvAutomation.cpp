@@ -10,8 +10,8 @@ namespace sv {
 
 namespace {
 
-bool SessionInProgress() {
-    return gState() != SVState::stopped;
+bool SessionInProgress(RunState& run) {
+    return run.gState() != SVState::stopped;
 }
 
 IInputSourceText& InputOf(IServiceTarget& target) {
@@ -27,69 +27,69 @@ SV::SV(IServiceTarget& target) : target_(target) {
 }
 
 bool SV::QueueStart(std::int32_t queuedState) {
-    RaiseStateUpdate(queuedState);
-    if (gState() == queuedState) return true;
-    gLastError() = kEventsSuppressedStart;
+    RaiseStateUpdate(target_.Run(), queuedState);
+    if (target_.Run().gState() == queuedState) return true;
+    target_.Run().gLastError() = kEventsSuppressedStart;
     return false;
 }
 
 bool SV::Process(std::int16_t& /*exitOnDone*/) {
-    gLastError().clear();
-    if (SessionInProgress()) {
-        gLastError() = kSessionInProgressStart;
+    target_.Run().gLastError().clear();
+    if (SessionInProgress(target_.Run())) {
+        target_.Run().gLastError() = kSessionInProgressStart;
         return false;
     }
     return QueueStart(SVState::startProcessing);
 }
 
 bool SV::Monitor() {
-    gLastError().clear();
-    if (SessionInProgress()) {
-        gLastError() = kSessionInProgressStart;
+    target_.Run().gLastError().clear();
+    if (SessionInProgress(target_.Run())) {
+        target_.Run().gLastError() = kSessionInProgressStart;
         return false;
     }
-    if (!gRunControl().MonitorEnabled()) {
-        gLastError() = kNoInputFolder;
+    if (!target_.Run().gRunControl().MonitorEnabled()) {
+        target_.Run().gLastError() = kNoInputFolder;
         return false;
     }
     return QueueStart(SVState::startMonitoring);
 }
 
 bool SV::Configure(const std::string& configuration) {
-    gLastError().clear();
-    if (SessionInProgress()) {
-        gLastError() = kSessionInProgressConfigure;
+    target_.Run().gLastError().clear();
+    if (SessionInProgress(target_.Run())) {
+        target_.Run().gLastError() = kSessionInProgressConfigure;
         return false;
     }
     return target_.LoadConfigFromFile(configuration, false);
 }
 
 std::string SV::GetSource() {
-    gLastError().clear();
+    target_.Run().gLastError().clear();
     return InputOf(target_).GetSourceText();
 }
 
 void SV::SetSource(const std::string& text) {
-    gLastError().clear();
-    if (SessionInProgress()) {
-        gLastError() = kSessionInProgressSource;
+    target_.Run().gLastError().clear();
+    if (SessionInProgress(target_.Run())) {
+        target_.Run().gLastError() = kSessionInProgressSource;
         return;
     }
     InputOf(target_).SetSourceText(text);
 }
 
 std::string SV::AddSource(const std::string& src) {
-    gLastError().clear();
-    AddSourcePath(InputOf(target_), src);
+    target_.Run().gLastError().clear();
+    AddSourcePath(target_.Run(), InputOf(target_), src);
     return {};
 }
 
 std::string SV::LastError() const {
-    return gLastError();
+    return target_.Run().gLastError();
 }
 
 std::int32_t SV::state() const {
-    return gState();
+    return target_.Run().gState();
 }
 
 std::string SV::Info(const std::string& /*infoType*/) const {
@@ -97,11 +97,11 @@ std::string SV::Info(const std::string& /*infoType*/) const {
 }
 
 void SV::Cancel() {
-    if (gRunControl().StopEnabled()) target_.DoCancel();
+    if (target_.Run().gRunControl().StopEnabled()) target_.DoCancel();
 }
 
 void SV::Pause() {
-    if (gRunControl().PauseEnabled()) target_.DoPause();
+    if (target_.Run().gRunControl().PauseEnabled()) target_.DoPause();
 }
 
 void SV::DoExit() {

@@ -74,17 +74,16 @@ const Inputs& TheInputs() {
     return inputs;
 }
 
-// The engine's process-wide state for a run: shared objects, a run active, an empty project,
-// a status document that has counted many pages.
-void PrepareEngine(PlainProcessing& processing) {
-    InitSdkObjects();
-    gRunControl().SetStopEnabled(true);
-    gEngineServices().processing = &processing;
+// A run state for a run: shared objects, a run active, an empty project, a status document that
+// has counted many pages.
+void PrepareEngine(RunState& run, PlainProcessing& processing) {
+    InitSdkObjects(run.gSdkObjects());
+    run.gRunControl().SetStopEnabled(true);
+    run.gEngineServices().processing = &processing;
     gSettings().doc = NewXmlDocument("SortivoProject");
     gSettings().doc->document_element().append_child("Root");
-    gStatusDoc().reset();
-    RaisePhaseChange("");
-    SetAttribute(gStatusDoc()->document_element(), "InputPageCount", "1000000");
+    RaisePhaseChange(run, "");
+    SetAttribute(run.gStatusDoc()->document_element(), "InputPageCount", "1000000");
 }
 
 XmlDoc ResultsOf(const std::string& file, int copies) {
@@ -110,8 +109,8 @@ std::shared_ptr<clsBarcodeReader> Reader(std::shared_ptr<vx::BarcodeReaderObject
     return record;
 }
 
-std::shared_ptr<clsProcBarcode> Processor(bool reporting, const char* script) {
-    auto proc = std::make_shared<clsProcBarcode>();
+std::shared_ptr<clsProcBarcode> Processor(RunState& run, bool reporting, const char* script) {
+    auto proc = std::make_shared<clsProcBarcode>(run);
     if (reporting) {
         proc->cReaders.push_back(Reader(vx::CreateReader1D(), vx::sym::kCode128 | vx::sym::kCode39 | vx::sym::kEan13));
         proc->cReaders.push_back(Reader(vx::CreateQrReader()));
@@ -125,14 +124,15 @@ std::shared_ptr<clsProcBarcode> Processor(bool reporting, const char* script) {
 }
 
 void ReadPages(benchmark::State& state, bool reporting, const char* script) {
+    RunState run(gSettings());
     PlainProcessing processing(2);
-    PrepareEngine(processing);
+    PrepareEngine(run, processing);
     const Inputs& inputs = TheInputs();
-    auto proc = Processor(reporting, script);
+    auto proc = Processor(run, reporting, script);
     std::int64_t pages = 0, barcodes = 0;
     for (auto _ : state) {
         XmlDoc doc = ResultsOf(reporting ? inputs.reporting : inputs.separation, 1);
-        proc->Process(doc, gRunControl());
+        proc->Process(doc, run.gRunControl());
         pages += kPagesPerFile;
         barcodes += static_cast<std::int64_t>(doc->select_nodes("//Barcode").size());
     }
@@ -146,17 +146,18 @@ void BM_ReportingJob(benchmark::State& state) { ReadPages(state, true, nullptr);
 void BM_ReportingJobWithDespeckle(benchmark::State& state) { ReadPages(state, true, "Despeckle.cbs"); }
 
 void BM_ThousandPagesMemory(benchmark::State& state) {
+    RunState run(gSettings());
     PlainProcessing processing(2);
-    PrepareEngine(processing);
+    PrepareEngine(run, processing);
     const Inputs& inputs = TheInputs();
-    auto proc = Processor(false, nullptr);
+    auto proc = Processor(run, false, nullptr);
     double after100 = 0, after1000 = 0;
     for (auto _ : state) {
         XmlDoc first = ResultsOf(inputs.separation, 10);
-        proc->Process(first, gRunControl());
+        proc->Process(first, run.gRunControl());
         after100 = bench::StatusMb("VmRSS");
         XmlDoc rest = ResultsOf(inputs.separation, 90);
-        proc->Process(rest, gRunControl());
+        proc->Process(rest, run.gRunControl());
         after1000 = bench::StatusMb("VmRSS");
     }
     state.counters["rss_after_100_MB"] = after100;

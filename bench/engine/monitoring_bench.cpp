@@ -47,8 +47,8 @@ const vt::TempDir& Folders() {
 class Session {
 public:
     Session() {
-        gEngineServices().processing = &processing_;
-        gContinuousRun() = true;
+        run_.gEngineServices().processing = &processing_;
+        run_.gContinuousRun() = true;
         gSettings().doc = OpenXml(
             "<SortivoProject><Root><Input><Tiff>1</Tiff><Subfolders>1</Subfolders><Sort>100</Sort>"
             "<MonitorAge>1</MonitorAge><Exception>101</Exception></Input><Output><ExceptionFolder>" +
@@ -58,24 +58,21 @@ public:
         options_.clock = [] { return std::chrono::system_clock::now() + std::chrono::hours(1); };
         Pass();
     }
-    ~Session() {
-        gContinuousRun() = false;
-        gEngineServices() = EngineServices{};
-        gSettings().doc.reset();
-    }
+    ~Session() { gSettings().doc.reset(); }
 
     // One pass: its image list, input exceptions, exceptions dump and summary.
     void Pass() {
         SetAttribute(GetSessionNode(doc_), "pass", std::to_string(++pass_));
-        BuildImageList({Folders().File("in")}, doc_, state_, options_);
-        ProcessInputExceptions(doc_, macros_, gSettings());
+        BuildImageList(run_, {Folders().File("in")}, doc_, state_, options_);
+        ProcessInputExceptions(run_, doc_, macros_, gSettings());
         benchmark::DoNotOptimize(DumpExceptions(doc_, false));
-        benchmark::DoNotOptimize(ResultsSummary(doc_));
+        benchmark::DoNotOptimize(ResultsSummary(run_, doc_));
     }
 
     std::size_t Files() const { return state_.Count(); }
 
 private:
+    RunState run_{gSettings()};
     test::PlainProcessing processing_{5};
     XmlDoc doc_;
     ImageListState state_;

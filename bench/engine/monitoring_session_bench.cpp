@@ -6,6 +6,7 @@
 // themselves are the benchmark's own and take no time), and the resident memory after the first
 // pass and after the empty ones.
 #include "bench/engine/BenchMemory.h"
+#include "engine/RunContext.h"
 #include "engine/ReadingPhase.h"
 #include "engine/clsSession.h"
 #include "sessioncore/EngineServices.h"
@@ -62,11 +63,11 @@ void BM_EmptyMonitoringSessionPass(benchmark::State& state) {
             test::WriteText(tree.path() + name, bytes);
         }
     }
-    InitSdkObjects();
-    gEngineServices().processing = &gProcessingServices();
     gSettings().doc = NewProjectDocument();
     EnsureElementPath(gSettings().doc->document_element(), kProjectRootPath, false);
-    BuildMacroTable();
+    RunContext run(gSettings());
+    InitSdkObjects(run.gSdkObjects());
+    BuildMacroTable(run.gMacros());
     Set("Main\\Profile", "104");
     Set("Barcode\\Autodetect", "0");
     Set("Barcode\\Code128", "1");
@@ -78,29 +79,29 @@ void BM_EmptyMonitoringSessionPass(benchmark::State& state) {
     PanelServices services;
     services.settings = &gSettings();
     oucBarcodeRead barcodeRead(services);
-    gReadingPanels().barcodeRead = &barcodeRead;
+    run.gReadingPanels().barcodeRead = &barcodeRead;
 
     std::vector<Clock::time_point> waitStarts, waitEnds;
     double rssAfterFirstPass = 0;
     int sleeps = 0;
-    gSessionHooks().sleep = [&](int) {
+    run.gSessionHooks().sleep = [&](int) {
         if (sleeps % 10 == 0) waitStarts.push_back(Clock::now());
         if (sleeps == 0) rssAfterFirstPass = bench::StatusMb("VmRSS");
         if (++sleeps % 10 != 0) return;
         waitEnds.push_back(Clock::now());
         if (static_cast<int>(waitEnds.size()) > emptyPasses) {
-            RaiseStateUpdate(SVState::terminating);
-            gRunControl().SetStopEnabled(false);
+            RaiseStateUpdate(run, SVState::terminating);
+            run.gRunControl().SetStopEnabled(false);
         }
     };
     double firstPass = 0, firstEmpty = 0, lastEmpty = 0, median = 0, rssAtEnd = 0;
     for (auto _ : state) {
         std::string sources;
-        gSession().BuildSources(sources);
+        run.gSession().BuildSources(sources);
         XmlDoc doc;
         const Clock::time_point start = Clock::now();
-        gSession().DoExec(false, doc, true);
-        if (!gFatalError().empty()) throw std::runtime_error("session failed: " + gFatalError());
+        run.gSession().DoExec(false, doc, true);
+        if (!run.gFatalError().empty()) throw std::runtime_error("session failed: " + run.gFatalError());
         if (doc->select_nodes("//file").size() != static_cast<std::size_t>(files))
             throw std::runtime_error("not every file was taken once");
         firstPass = std::chrono::duration<double>(waitStarts.at(0) - start).count();
@@ -112,7 +113,7 @@ void BM_EmptyMonitoringSessionPass(benchmark::State& state) {
         std::sort(empty.begin(), empty.end());
         median = empty[empty.size() / 2];
         rssAtEnd = bench::StatusMb("VmRSS");
-        SessionDoc().reset();
+        run.SessionDoc().reset();
     }
     state.counters["first_pass_s"] = firstPass;
     state.counters["empty_pass_ms_median"] = median;
@@ -120,8 +121,6 @@ void BM_EmptyMonitoringSessionPass(benchmark::State& state) {
     state.counters["empty_pass_ms_last"] = lastEmpty;
     state.counters["rss_after_first_pass_MB"] = rssAfterFirstPass;
     state.counters["rss_after_empty_passes_MB"] = rssAtEnd;
-    gSessionHooks() = SessionHooks{};
-    gReadingPanels().barcodeRead = nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // the run ("heap_after") and once the results are let go ("heap_kept"), whose difference is the
 // results document's share; heap_kept should not grow with the pages. The barcodes are read
 // at any angle (the default) or, in the upright variant, only horizontally and vertically.
+#include "engine/RunContext.h"
 #include "engine/ReadingPhase.h"
 #include "engine/clsProcBarcode.h"
 #include "engine/clsSession.h"
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <optional>
 #include <string>
 
 namespace {
@@ -73,13 +75,12 @@ void Set(const std::string& path, const std::string& value) {
 }
 // A separation project over the tree's input folder; the barcode orientation "Any Angle" (7, the
 // panels' default) or "Horizontal or Vertical" (3).
-void PrepareProject(const std::string& root, int orientation) {
+void PrepareProject(RunContext& run, const std::string& root, int orientation) {
     test::UseTestXdgFolders();  // the stored sessions go to a temporary data folder
-    InitSdkObjects();
-    gEngineServices().processing = &gProcessingServices();
     gSettings().doc = NewProjectDocument();
     EnsureElementPath(gSettings().doc->document_element(), kProjectRootPath, false);
-    BuildMacroTable();
+    InitSdkObjects(run.gSdkObjects());
+    BuildMacroTable(run.gMacros());
     Set("Main\\Profile", "105");
     Set("Doc\\Profile", "101");
     Set("Doc\\FileMode", "101");
@@ -116,18 +117,20 @@ void SeparationSession(benchmark::State& state, int orientation) {
             std::snprintf(name, sizeof name, "/in/scan%05d.tif", f);
             test::WriteText(tree.path() + name, bytes);
         }
-        PrepareProject(tree.path(), orientation);
+        std::optional<RunContext> context;  // a fresh session state for every run
+        RunContext& run = context.emplace(gSettings());
+        PrepareProject(run, tree.path(), orientation);
         std::string sources;
-        gSession().BuildSources(sources);
+        run.gSession().BuildSources(sources);
         XmlDoc doc;
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
-        gSession().DoExec(false, doc, false);
+        run.gSession().DoExec(false, doc, false);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
         state.PauseTiming();
-        if (!gFatalError().empty()) throw std::runtime_error("session failed: " + gFatalError());
+        if (!run.gFatalError().empty()) throw std::runtime_error("session failed: " + run.gFatalError());
         const std::size_t documents = doc->select_nodes("//document").size();
         if (documents != static_cast<std::size_t>(pages / 5)) throw std::runtime_error("wrong number of documents");
         // Lossless: the first written page is the input page, pixel for pixel.
@@ -143,9 +146,9 @@ void SeparationSession(benchmark::State& state, int orientation) {
         state.counters["heap_after_MB"] = bench::HeapInUseMb();
         doc.reset();
         // The last session's results stay with the session, the macros and the page processor.
-        SessionDoc().reset();
-        gMacroContext().document.reset();
-        gProcBarcode().doc.reset();
+        run.SessionDoc().reset();
+        run.gMacroContext().document.reset();
+        run.gProcBarcode().doc.reset();
         // What the run still holds once its results are let go: nothing should grow with the pages.
         state.counters["heap_kept_MB"] = bench::HeapInUseMb();
         state.ResumeTiming();

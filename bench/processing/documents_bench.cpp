@@ -2,6 +2,7 @@
 // page, split into 100 documents of 10 pages. Reported: time per page, the same split made by
 // tiffcp (one call per document) for comparison, and the process's peak memory after runs of
 // 250 and 1,000 pages (it should not grow with the pages: no page is decoded when formats match).
+#include "sessioncore/RunState.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/clsXmlSettings.h"
@@ -90,6 +91,7 @@ void RunPhase(benchmark::State& state, int fileCount) {
     MacroContext ctx;
     clsMacros table{ctx, settings};
     BuildMacroTable(table);
+    RunState run(settings);
     const std::string xml = ResultsXml(fileCount);
     ResetPeakRss();
     for (auto _ : state) {
@@ -97,7 +99,7 @@ void RunPhase(benchmark::State& state, int fileCount) {
         std::filesystem::remove_all(out);
         const XmlDoc results = OpenXml(xml);
         state.ResumeTiming();
-        CreateDocuments(results, table, {});
+        CreateDocuments(run, results, table, {});
     }
     state.SetItemsProcessed(state.iterations() * fileCount * kPagesPerFile);
     state.counters["peak_rss_MB"] = PeakRssMb();

@@ -1,6 +1,7 @@
 // The session report over a pass of many barcodes: the preset fields (file, page, barcode count,
 // value, type, format) at one row per barcode, written as comma-separated text and as XML.
 // Counters: rows per second and the peak resident memory of the run (VmHWM, reset before it).
+#include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/clsXmlSettings.h"
@@ -69,6 +70,7 @@ void BM_SessionReport(benchmark::State& state) {
     sv::MacroContext ctx;
     sv::clsMacros table(ctx, settings);
     sv::BuildMacroTable(table);
+    sv::RunState run(settings);
     long peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -78,8 +80,8 @@ void BM_SessionReport(benchmark::State& state) {
         state.ResumeTiming();
         sv::SessionReport report;
         report.format = format;
-        sv::ReportRun run{table};
-        report.ProcessResults(doc, "Bench", run);
+        sv::ReportRun reportRun{run, table};
+        report.ProcessResults(doc, "Bench", reportRun);
         state.PauseTiming();
         peak = std::max(peak, PeakKb() - before);
         if (!sv::SelectSingleNode(doc->document_element(), "//report").node()) state.SkipWithError("no report written");

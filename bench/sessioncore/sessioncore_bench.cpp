@@ -4,6 +4,7 @@
 #include "sessioncore/EngineServices.h"
 #include "sessioncore/ResultsElements.h"
 #include "sessioncore/RunState.h"
+#include "foundation/clsXmlSettings.h"
 #include "sessioncore/StatusEvents.h"
 #include "platform/ipc/clsNamedPipeMsgServer.h"
 #include "platform/vexilon/barcodes/SymbologyTypes.h"
@@ -37,8 +38,9 @@ sv::vx::BarcodeResult MakeBarcode(const std::string& text) {
 }
 
 void AddBarcodes(benchmark::State& state, const std::string& value) {
+    sv::RunState run(sv::gSettings());
     PlainProcessing processing(1);
-    sv::gEngineServices().processing = &processing;
+    run.gEngineServices().processing = &processing;
     const sv::vx::BarcodeResult barcode = MakeBarcode(value);
     sv::XmlDoc doc = sv::NewXmlDocument("SortivoResults");
     pugi::xml_node image = doc->document_element().append_child("image");
@@ -48,12 +50,11 @@ void AddBarcodes(benchmark::State& state, const std::string& value) {
             state.PauseTiming();
             doc = sv::NewXmlDocument("SortivoResults");
             image = doc->document_element().append_child("image");
-            sv::AddResultsNode(image, "Barcode");
+            sv::AddResultsNode(run, image, "Barcode");
             state.ResumeTiming();
         }
-        benchmark::DoNotOptimize(sv::AddBarcodeNode(barcode, ++index));
+        benchmark::DoNotOptimize(sv::AddBarcodeNode(run, barcode, ++index));
     }
-    sv::gEngineServices() = sv::EngineServices{};
 }
 
 void BM_AddBarcodeNodeText(benchmark::State& state) { AddBarcodes(state, "INV-2026-0000123456"); }
@@ -66,18 +67,18 @@ BENCHMARK(BM_AddBarcodeNodeBinary);
 
 // One imageMeasured event with a Status panel connected, no pipe client.
 void BM_ImageMeasuredEvent(benchmark::State& state) {
+    sv::RunState run(sv::gSettings());
     QuietPanel panel;
-    sv::gEngineServices().statusPanel = &panel;
-    sv::ResetStatusDocument();
-    sv::gSessionTimer().Start();
+    run.gEngineServices().statusPanel = &panel;
+    ResetStatusDocument(run);
+    run.gSessionTimer().Start();
     sv::XmlDoc page = sv::NewXmlDocument("image");
     pugi::xml_node image = page->document_element();
     sv::SetAttribute(image, "path", "/in/batch/scan-0001.tif?image=12");
     sv::SetAttribute(image.append_child("Results"), "count", "2");
-    pugi::xml_node root = sv::gStatusDoc()->document_element();
+    pugi::xml_node root = run.gStatusDoc()->document_element();
     sv::SetAttribute(root, "InputPageCount", "1000000000");
-    for (auto _ : state) sv::RaiseImageMeasured(image, 14.25);
-    sv::gEngineServices() = sv::EngineServices{};
+    for (auto _ : state) sv::RaiseImageMeasured(run, image, 14.25);
 }
 BENCHMARK(BM_ImageMeasuredEvent);
 
@@ -85,19 +86,19 @@ BENCHMARK(BM_ImageMeasuredEvent);
 void BM_PhaseChangeToPipe(benchmark::State& state) {
     sv::test::TempDir runtime;
     ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    sv::RunState run(sv::gSettings());
     std::string name = "bench";
-    if (!sv::OpenStatusPipe(name)) {
+    if (!sv::OpenStatusPipe(run, name)) {
         state.SkipWithError("no status pipe");
         return;
     }
     sv::ipc::clsNamedPipeMsgClient client;
     client.CreatePipeFile(name);
-    sv::ResetStatusDocument();
+    ResetStatusDocument(run);
     for (auto _ : state) {
-        sv::RaisePhaseChange("READING BARCODES", "");
+        RaisePhaseChange(run, "READING BARCODES", "");
         benchmark::DoNotOptimize(client.ReadMessage());
     }
-    sv::gStatusPipe().ClosePipe();
 }
 BENCHMARK(BM_PhaseChangeToPipe);
 

@@ -1,6 +1,7 @@
 // The cost of the main window's 200 ms idle check (the project document rebuilt from every panel
 // and compared with the snapshot of the last loaded or saved project): on a project like the
 // demo's and on one with 50 report definitions.
+#include "engine/RunContext.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "processing/SourceList.h"
 #include "shell/MainForm.h"
@@ -35,8 +36,9 @@ std::string ReportDefinitions(int n) {
 
 void IdleCheck(benchmark::State& state) {
     test::UseTestXdgFolders();
+    RunContext run(gSettings());
     NoSession session;
-    MainForm form(session);
+    MainForm form(run, session);
     gMainWindowLoaded() = false;
     form.Load();
     form.InputSource()->SetSourceText("\"/srv/scans/in\" ");

@@ -16,6 +16,7 @@
 #include "reports/ExceptionsDump.h"
 #include "reports/ResultFiles.h"
 #include "sessioncore/DataFolders.h"
+#include "engine/RunContext.h"
 #include "sessioncore/RunState.h"
 #include "shell/MainForm.h"
 
@@ -222,7 +223,7 @@ void MainWindow::SessionsMenuOpening() {
     const bool timerWasActive = timer1_ != nullptr && timer1_->isActive();
     if (timerWasActive) timer1_->stop();
     form_.project.SaveConfigLocal();
-    const bool found = !FindResultsSafe().empty();
+    const bool found = !FindResultsSafe(form_.run).empty();
     for (const char* name : {"mnuViewLog0", "mnuViewLog1", "mnuViewFileList"}) entries_.at(name)->setEnabled(found);
     if (timerWasActive) timer1_->start();
 }
@@ -427,7 +428,7 @@ void MainWindow::OpenProject() {
     const std::string path = OpenFileDialogForExt(start, "*.svp;*.svr.xml", true, false);
     FormsEnable(true);
     if (path.empty()) return;
-    if (!form_.project.LoadConfigFromFile(path, gPreferences().PromptPreserveFolder())) ShowMessage(gLastError());
+    if (!form_.project.LoadConfigFromFile(path, gPreferences().PromptPreserveFolder())) ShowMessage(form_.run.gLastError());
 }
 
 void MainWindow::SaveProject() {
@@ -455,11 +456,11 @@ void MainWindow::OpenRecentProject(int slot) {
     if (form_.commands.StopEnabled()) return;  // not during a session
     const std::string path = form_.recentProjects.Entry(slot);
     if (path.empty()) return;
-    if (!form_.project.LoadConfigFromFile(path, gPreferences().PromptPreserveFolder())) ShowMessage(gLastError());
+    if (!form_.project.LoadConfigFromFile(path, gPreferences().PromptPreserveFolder())) ShowMessage(form_.run.gLastError());
 }
 
 void MainWindow::ShowLastResults(int index) {
-    const std::string path = FindResultsSafe();
+    const std::string path = FindResultsSafe(form_.run);
     // Only a results file the data folders answer, and only a regular file, is handed on.
     if (path.empty() || !IsExistingFile(path)) return;
     if (index == 0) {
@@ -470,7 +471,7 @@ void MainWindow::ShowLastResults(int index) {
 }
 
 void MainWindow::ShowLastSessionFileList() {
-    const std::string path = FindResultsSafe();
+    const std::string path = FindResultsSafe(form_.run);
     if (path.empty()) return;
     std::vector<std::string> files;
     try {

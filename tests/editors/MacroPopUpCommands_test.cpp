@@ -3,6 +3,8 @@
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "processing/MacroCatalogue.h"
+#include "foundation/clsXmlSettings.h"
+#include "processing/MacroContext.h"
 #include "processing/clsMacros.h"
 
 #include "tests/support/MessageBoxCapture.h"
@@ -129,7 +131,8 @@ protected:
         return s;
     }
 
-    clsMacros macros_;
+    MacroContext context_;
+    clsMacros macros_{context_, gSettings()};
     MacroPopUpCommands commands_;
     std::vector<std::string> calls_;
     std::string chosen_;

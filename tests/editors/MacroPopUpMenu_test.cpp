@@ -1,5 +1,7 @@
 #include "editors/MacroPopUpMenu.h"
 
+#include "foundation/clsXmlSettings.h"
+#include "processing/MacroContext.h"
 #include "processing/clsMacros.h"
 
 #include "tests/support/MessageBoxCapture.h"
@@ -38,7 +40,8 @@ protected:
 
     QWidget owner_;
     QLineEdit box_;
-    clsMacros macros_;
+    MacroContext context_;
+    clsMacros macros_{context_, gSettings()};
     MacroPopUpMenu menu_;
 };
 
@@ -85,7 +88,8 @@ TEST_F(MacroPopUpMenuTest, AClickHandsTheCommandAndTheBoxToTheHandler) {
 }
 
 TEST(MacroPopUpMenuLifetimeTest, EitherTheOwnerOrTheMenuObjectMayGoFirst) {
-    clsMacros macros;
+    MacroContext context;
+    clsMacros macros(context, gSettings());
     {
         auto owner = std::make_unique<QWidget>();
         MacroPopUpMenu menu(owner.get(), macros);

@@ -1,6 +1,8 @@
 #include "editors/MacroTextRules.h"
 
 #include "processing/MacroCatalogue.h"
+#include "foundation/clsXmlSettings.h"
+#include "processing/MacroContext.h"
 #include "processing/clsMacros.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +78,8 @@ TEST(MacroTextRulesTest, InsertedTextKeepsTokensAndLosesRefusedCharacters) {
 class CleanTemplateTest : public ::testing::Test {
 protected:
     CleanTemplateTest() { BuildMacroTable(macros_); }
-    clsMacros macros_;
+    MacroContext context_;
+    clsMacros macros_{context_, gSettings()};
 };
 
 TEST_F(CleanTemplateTest, TrimsAndDropsUnknownTokens) {

@@ -12,6 +12,8 @@
 #include "panels/ControlContainer.h"
 #include "panels/ProjectDocument.h"
 #include "processing/MacroCatalogue.h"
+#include "foundation/clsXmlSettings.h"
+#include "processing/MacroContext.h"
 #include "processing/clsMacros.h"
 
 #include "tests/support/MessageBoxCapture.h"
@@ -74,7 +76,8 @@ protected:
     static void Type(QLineEdit& box, const char* keys) { QTest::keyClicks(&box, QString::fromUtf8(keys)); }
 
     QWidget window_;
-    clsMacros macros_;
+    MacroContext context_;
+    clsMacros macros_{context_, gSettings()};
     MacroPopUpMenu menu_;
     MacroPopUpCommands commands_;
     std::vector<std::string> listEntries_;

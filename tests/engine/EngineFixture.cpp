@@ -14,42 +14,25 @@
 
 namespace sv::test {
 
-void ResetEngine() {
-    gScriptTestMode() = false;
-    gMeasureTimes() = false;
-    gSuppressEvents() = false;
-    gFatalError().clear();
-    gCmdErrors().clear();
-    gRunControl().SetStopEnabled(false);
-    gEngineServices() = EngineServices{};
-    gReadingPanels() = ReadingPanels{};
-    gStatusDoc().reset();
-    gCurrentImageNode() = {};
-    gCurrentResultsNode() = {};
-    gCurrentTestId().clear();
+void ResetProjectSettings() {
     gSettings().doc.reset();
     gSettings().errOnNotFound = false;
-    clsProcBarcode& proc = gProcBarcode();
-    proc.Init();
-    proc.doc.reset();
-    proc.xImage.reset();
-    proc.bDoNotCheckNewImageBar = proc.bFirstPageOnly = proc.bAlsoSecondPage = proc.bProcessImageWithResults = false;
-    gSdkObjects() = SdkObjects{};
 }
 
 void EngineTest::SetUp() {
-    ResetEngine();
-    InitSdkObjects();
-    gRunControl().SetStopEnabled(true);
-    gEngineServices().processing = &processing;
+    ResetProjectSettings();
+    context_.emplace(gSettings());
+    InitSdkObjects(run.gSdkObjects());
+    run.gRunControl().SetStopEnabled(true);
+    run.gEngineServices().processing = &processing;
     gSettings().doc = NewXmlDocument("SortivoProject");
     gSettings().doc->document_element().append_child("Root");
     // The image-list phase has counted the pages before the reading phase runs.
-    RaisePhaseChange("");
-    SetAttribute(gStatusDoc()->document_element(), "InputPageCount", "1000");
+    RaisePhaseChange(run, "");
+    SetAttribute(run.gStatusDoc()->document_element(), "InputPageCount", "1000");
 }
 
-void EngineTest::TearDown() { ResetEngine(); }
+void EngineTest::TearDown() { ResetProjectSettings(); }
 
 void EngineTest::SetSetting(const std::string& path, const std::string& value) {
     pugi::xml_node node = gSettings().doc->document_element().first_child();

@@ -1,12 +1,14 @@
-// The fixture of the session-run tests: the engine's process-wide values back to their start,
-// the imaging component's shared objects made, a run active, a project document to put settings
-// in, and pages with barcodes written to TIFF files with a results document listing them.
+// The fixture of the session-run tests: a fresh run context for every test (and every SetUp)
+// with the imaging component's shared objects made and a run active, a project document to put
+// settings in, and pages with barcodes written to TIFF files with a results document listing them.
 #pragma once
 
+#include "engine/RunContext.h"
 #include "engine/clsBarcodeReader.h"
 #include "sessioncore/EngineServices.h"
 #include "tests/support/PlainProcessing.h"
 #include "foundation/UtilXmlAPI.h"
+#include "foundation/clsXmlSettings.h"
 #include "platform/vexilon/Raster.h"
 #include "platform/vexilon/barcodes/BarcodeHit.h"
 #include "tests/support/TempDir.h"
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +31,8 @@ struct PlacedCode {
     double unit = 3;  // pixels per module
 };
 
-// Resets the engine's process-wide values (settings, status, shared objects, page processor).
-void ResetEngine();
+// Puts the project settings back to their start.
+void ResetProjectSettings();
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -64,6 +67,8 @@ protected:
     // The exception texts below the node.
     static std::vector<std::string> Exceptions(pugi::xml_node node);
 
+    std::optional<RunContext> context_;
+    RunContext& run = context_.emplace(gSettings());
     PlainProcessing processing;
     TempDir temp;
 };

@@ -54,7 +54,7 @@ protected:
         options.image = image;
     }
     void TearDown() override {
-        gContinuousRun() = false;
+        run.gContinuousRun() = false;
         EngineTest::TearDown();
     }
 
@@ -71,7 +71,7 @@ protected:
     // Runs pass n of the step over the sources.
     void Pass(int n, const std::vector<std::string>& sources) {
         SetAttribute(GetSessionNode(doc), "pass", std::to_string(n));
-        ASSERT_EQ(BuildImageList(sources, doc, state, options), doc);
+        ASSERT_EQ(BuildImageList(run, sources, doc, state, options), doc);
     }
 
     // "path pass" of every file element of the document, in document order, the path relative
@@ -143,7 +143,7 @@ TEST_F(ImageListTest, SourcesAreCheckedAndListedOnceEach) {
     Pass(2, {b});
     EXPECT_EQ(Count("/SortivoResults/session/file"), 1u);
 
-    EXPECT_THROW(BuildImageList({}, doc, state, options), SvError);
+    EXPECT_THROW(BuildImageList(run, {}, doc, state, options), SvError);
 }
 
 TEST_F(ImageListTest, StoppedListingTakesNothingItDidNotList) {
@@ -166,14 +166,14 @@ TEST_F(ImageListTest, FolderWithoutFileTypesIsFatal) {
     SetSetting("Input\\Tiff", "0");
     Tiff("in/a.tif");
     SetAttribute(GetSessionNode(doc), "pass", "1");
-    EXPECT_EQ(BuildImageList({temp.File("in")}, doc, state, options), nullptr);
-    EXPECT_EQ(gFatalError(), "No input image file types are specified");
-    EXPECT_EQ(std::string(GetSessionNode(doc).child("Exception").child_value()), gFatalError());
+    EXPECT_EQ(BuildImageList(run, {temp.File("in")}, doc, state, options), nullptr);
+    EXPECT_EQ(run.gFatalError(), "No input image file types are specified");
+    EXPECT_EQ(std::string(GetSessionNode(doc).child("Exception").child_value()), run.gFatalError());
     EXPECT_EQ(Count("//file"), 0u);
 }
 
 TEST_F(ImageListTest, MonitoringLeavesFilesChangedWithinTheMonitorAgeForALaterPass) {
-    gContinuousRun() = true;
+    run.gContinuousRun() = true;
     SetSetting("Input\\MonitorAge", "5");
     Tiff("in/a.tif");
     const auto written = std::chrono::system_clock::now();
@@ -189,7 +189,7 @@ TEST_F(ImageListTest, MonitoringLeavesFilesChangedWithinTheMonitorAgeForALaterPa
     EXPECT_EQ(Files(), (Strings{"in/a.tif 2"}));
 
     // Outside monitoring runs the age does not count.
-    gContinuousRun() = false;
+    run.gContinuousRun() = false;
     Tiff("in/b.tif");
     now = std::chrono::system_clock::now();
     Pass(3, {temp.File("in")});
@@ -210,13 +210,13 @@ TEST_F(ImageListTest, StateRebuildsFromTheDocumentItIsGiven) {
     // Another state (a session resumed on this document) knows the file from the document.
     ImageListState other;
     SetAttribute(GetSessionNode(doc), "pass", "2");
-    BuildImageList({temp.File("in")}, doc, other, options);
+    BuildImageList(run, {temp.File("in")}, doc, other, options);
     EXPECT_EQ(Files(), (Strings{"in/a.tif 1"}));
 
     // The state given another document forgets the first one's files.
     XmlDoc second = NewXmlDocument(kResultsRoot);
     SetAttribute(GetSessionNode(second), "pass", "1");
-    BuildImageList({temp.File("in")}, second, other, options);
+    BuildImageList(run, {temp.File("in")}, second, other, options);
     EXPECT_EQ(SelectNodes(second->root(), "//file").size(), 1u);
 }
 

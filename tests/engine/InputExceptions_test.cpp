@@ -56,7 +56,7 @@ protected:
     void Run() {
         MacroContext context;
         clsMacros table(context, gSettings());
-        ProcessInputExceptions(doc, table, gSettings());
+        ProcessInputExceptions(run, doc, table, gSettings());
     }
 
     // "element path" of the session's docExcept and report children, paths relative to the
@@ -152,9 +152,10 @@ TEST_F(InputExceptionsTest, ModesAndMissingInputs) {
 }
 
 TEST(ResultsSummary, CountsTimeAndAbort) {
+    RunState run(gSettings());
     double now = 0;
-    gSessionTimer().SetClock([&now] { return now; });
-    gSessionTimer().Start();
+    run.gSessionTimer().SetClock([&now] { return now; });
+    run.gSessionTimer().Start();
     now = 2.5;
     const XmlDoc doc = OpenXml(
         R"(<SortivoResults><session><file><image><Results/></image><image><Results/></image><image/></file>)"
@@ -176,11 +177,11 @@ TEST(ResultsSummary, CountsTimeAndAbort) {
         {SVState::running, &none, "RESULTS SUMMARY\n"},
     };
     for (const Case& c : cases) {
-        gState() = c.state;
-        EXPECT_EQ(ResultsSummary(*c.doc), c.text);
+        run.gState() = c.state;
+        EXPECT_EQ(ResultsSummary(run, *c.doc), c.text);
     }
-    gState() = SVState::stopped;
-    gSessionTimer().SetClock({});
+    run.gState() = SVState::stopped;
+    run.gSessionTimer().SetClock({});
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ class ReadingPhaseTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        gReadingPanels().barcodeRead = &reporting;
-        gReadingPanels().barcodeFlags = &flags;
+        run.gReadingPanels().barcodeRead = &reporting;
+        run.gReadingPanels().barcodeFlags = &flags;
     }
     FakeDefinition reporting;
     oucBarcodeFlags flags;  // no box checked: no flags
@@ -56,7 +56,7 @@ TEST_F(ReadingPhaseTest, EveryNonEmptyAnswerMakesItsReaderInOrder) {
     d.patch = vx::sym::kPatch;
     d.pdf417 = d.dataMatrix = d.qr = true;
     d.directions = vx::dir::kBoth;
-    const auto readers = GetReaders(d, "Barcode1", "primary");
+    const auto readers = GetReaders(run, d, "Barcode1", "primary");
     ASSERT_EQ(readers.size(), 9u);
     const std::int32_t types[] = {vx::sym::kCode128, vx::sym::kCode39, vx::sym::kI25, vx::sym::kCode39,
                                   vx::sym::kPostnet, vx::sym::kPatch};
@@ -82,11 +82,11 @@ TEST_F(ReadingPhaseTest, EveryNonEmptyAnswerMakesItsReaderInOrder) {
 TEST_F(ReadingPhaseTest, AReaderKindIsBuiltOnlyWhenItsSharedReaderExists) {
     FakeDefinition d;
     d.dataMatrix = true;
-    EXPECT_EQ(GetReaders(d, "Barcode", "").size(), 1u);
-    gSdkObjects().dataMatrix.reset();
-    EXPECT_TRUE(GetReaders(d, "Barcode", "").empty());
+    EXPECT_EQ(GetReaders(run, d, "Barcode", "").size(), 1u);
+    run.gSdkObjects().dataMatrix.reset();
+    EXPECT_TRUE(GetReaders(run, d, "Barcode", "").empty());
     d.autoDetect = true;  // the plain 1-D reader also for auto-detection alone
-    const auto readers = GetReaders(d, "Barcode", "");
+    const auto readers = GetReaders(run, d, "Barcode", "");
     ASSERT_EQ(readers.size(), 1u);
     EXPECT_TRUE(readers[0]->reader->settings.autoDetect1D);
 }
@@ -96,7 +96,7 @@ TEST_F(ReadingPhaseTest, DocumentModesReadThePrimaryAndUnlessNoneTheSecondaryDef
     SetSetting("Barcode1\\Type", "3");  // Code 128
     SetSetting("Barcode2\\Type", "30");  // DataMatrix
     std::shared_ptr<clsProcBarcode> proc;
-    auto& readers = GetReadersList(proc);
+    auto& readers = GetReadersList(run, proc);
     ASSERT_NE(proc, nullptr);
     ASSERT_EQ(readers.size(), 2u);
     EXPECT_EQ(readers[0]->id, "primary");
@@ -105,27 +105,27 @@ TEST_F(ReadingPhaseTest, DocumentModesReadThePrimaryAndUnlessNoneTheSecondaryDef
 
     SetSetting("Doc\\SecondaryBc", "101");
     proc.reset();
-    ASSERT_EQ(GetReadersList(proc).size(), 1u);
+    ASSERT_EQ(GetReadersList(run, proc).size(), 1u);
     EXPECT_EQ(proc->cReaders[0]->nodeRoot, "Barcode1");
 
     processing.mode = 0;  // neither reporting nor documents: nothing is added
-    EXPECT_EQ(GetReadersList(proc).size(), 1u);
+    EXPECT_EQ(GetReadersList(run, proc).size(), 1u);
 }
 
 TEST_F(ReadingPhaseTest, MeasureConfigWithoutReadersIsFatal) {
-    clsProcBarcode& proc = gProcBarcode();
+    clsProcBarcode& proc = run.gProcBarcode();
     try {
-        MeasureConfig(proc);
+        MeasureConfig(run, proc);
         FAIL() << "no error";
     } catch (const SvError& e) {
         EXPECT_EQ(e.number(), 1);
         EXPECT_EQ(e.source(), "BarcodeReading");
     }
-    EXPECT_EQ(gFatalError(), "No Barcode Types selected");
-    EXPECT_TRUE(gMeasureTimes());
+    EXPECT_EQ(run.gFatalError(), "No Barcode Types selected");
+    EXPECT_TRUE(run.gMeasureTimes());
 
     XmlDoc doc = ResultsFor({});
-    EXPECT_FALSE(DoBarcodeReading(doc, gRunControl()));
+    EXPECT_FALSE(DoBarcodeReading(run, doc, run.gRunControl()));
     EXPECT_EQ(Exceptions(doc->document_element().child("session")),
               std::vector<std::string>{"No Barcode Types selected"});
 }
@@ -135,9 +135,9 @@ TEST_F(ReadingPhaseTest, TheReadingStepReadsThePassWithTheProjectScripts) {
     SetSetting("Scripts\\Read", "No_Script Threshold.cbs");
     const std::string file = WritePages("rep.tif", {Page({{"R-1", 1200, 600}, {"R-2", 1200, 1600}})});
     XmlDoc doc = ResultsFor({{file, 1}});
-    ASSERT_TRUE(DoBarcodeReading(doc, gRunControl()));
-    EXPECT_TRUE(gFatalError().empty());
-    const clsProcBarcode& proc = gProcBarcode();
+    ASSERT_TRUE(DoBarcodeReading(run, doc, run.gRunControl()));
+    EXPECT_TRUE(run.gFatalError().empty());
+    const clsProcBarcode& proc = run.gProcBarcode();
     EXPECT_EQ(proc.maxBarcodesToRead, 0);
     EXPECT_EQ(proc.cScripts.size(), 2u);
     EXPECT_EQ(BarcodeTexts(doc->document_element()), (std::vector<std::string>{"R-1", "R-2"}));
@@ -156,23 +156,23 @@ TEST_F(ReadingPhaseTest, TheRenameProfileReadsTheFirstPagesOnly) {
     for (const Case& c : cases) {
         processing.mode = c.mode;
         SetSetting("Doc\\FileMode", c.fileMode);
-        ASSERT_TRUE(DoBarcodeReading(ResultsFor({}), gRunControl()));
-        EXPECT_EQ(gProcBarcode().bFirstPageOnly, c.firstOnly) << c.mode << c.fileMode;
-        EXPECT_EQ(gProcBarcode().bAlsoSecondPage, c.alsoSecond) << c.mode << c.fileMode;
-        EXPECT_EQ(gProcBarcode().maxBarcodesToRead, 1);
+        ASSERT_TRUE(DoBarcodeReading(run, ResultsFor({}), run.gRunControl()));
+        EXPECT_EQ(run.gProcBarcode().bFirstPageOnly, c.firstOnly) << c.mode << c.fileMode;
+        EXPECT_EQ(run.gProcBarcode().bAlsoSecondPage, c.alsoSecond) << c.mode << c.fileMode;
+        EXPECT_EQ(run.gProcBarcode().maxBarcodesToRead, 1);
     }
 }
 
 TEST_F(ReadingPhaseTest, AScriptTestRunTriesEveryScriptOfTheFolder) {
     reporting.oneD[0] = vx::sym::kCode128;
-    gScriptTestMode() = true;
+    run.gScriptTestMode() = true;
     SetSetting("Scripts\\Read", "No_Script");
     const std::string file = WritePages("t.tif", {Page({{"T-1"}})});
     XmlDoc doc = ResultsFor({{file, 1}});
-    ASSERT_TRUE(DoBarcodeReading(doc, gRunControl()));
-    EXPECT_TRUE(gProcBarcode().bDoNotCheckNewImageBar);
+    ASSERT_TRUE(DoBarcodeReading(run, doc, run.gRunControl()));
+    EXPECT_TRUE(run.gProcBarcode().bDoNotCheckNewImageBar);
     // The plain read, then every shipped script: each reads the code again and keeps it.
-    const std::size_t entries = gProcBarcode().cScripts.size();
+    const std::size_t entries = run.gProcBarcode().cScripts.size();
     EXPECT_EQ(entries, 5u);
     EXPECT_EQ(doc->select_nodes("//Results").size(), entries + 1);
 }

@@ -37,32 +37,17 @@ std::string FileNameOf(const std::string& path) { return std::filesystem::path(p
 
 }  // namespace
 
-void ResetSession() {
-    ResetEngine();
-    gSessionHooks() = SessionHooks{};
-    gSessionActive() = false;
-    gContinuousRun() = false;
-    gExitAfterSession() = false;
-    gState() = SVState::stopped;
-    gLastError().clear();
-    gSourcePaths().clear();
-    gMacroContext() = MacroContext{};
-    SessionDoc().reset();
-    gRunControl().SetPauseEnabled(false);
-    gRunControl().SetMonitorEnabled(false);
-    DrawnPages().clear();
-}
-
 void SessionTest::SetUp() {
-    ResetSession();
-    InitSdkObjects();
-    gEngineServices().processing = &gProcessingServices();
+    ResetProjectSettings();
+    DrawnPages().clear();
+    context_.emplace(gSettings());
+    InitSdkObjects(run.gSdkObjects());
     gSettings().doc = NewProjectDocument();
     EnsureElementPath(gSettings().doc->document_element(), kProjectRootPath, false);
-    BuildMacroTable();
+    BuildMacroTable(run.gMacros());
     panelServices.settings = &gSettings();
     barcodeRead = std::make_unique<oucBarcodeRead>(panelServices);
-    gReadingPanels().barcodeRead = barcodeRead.get();
+    run.gReadingPanels().barcodeRead = barcodeRead.get();
 
     // A fresh tree for every SetUp (table-driven tests set up again per case).
     static int runs = 0;
@@ -84,8 +69,9 @@ void SessionTest::SetUp() {
 }
 
 void SessionTest::TearDown() {
-    gReadingPanels().barcodeRead = nullptr;
-    ResetSession();
+    run.gReadingPanels().barcodeRead = nullptr;
+    ResetProjectSettings();
+    DrawnPages().clear();
 }
 
 void SessionTest::Set(const std::string& path, const std::string& value) {
@@ -157,8 +143,8 @@ std::string SessionTest::MakeInput(const std::string& name, const std::vector<Pa
 XmlDoc SessionTest::RunSession() {
     XmlDoc doc;
     std::string sources;
-    gSession().BuildSources(sources);
-    gSession().DoExec(false, doc, false);
+    run.gSession().BuildSources(sources);
+    run.gSession().DoExec(false, doc, false);
     return doc;
 }
 

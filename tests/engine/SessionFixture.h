@@ -5,8 +5,10 @@
 // session, and which inputs post-processing moved.
 #pragma once
 
+#include "engine/RunContext.h"
 #include "engine/clsSession.h"
 #include "foundation/UtilXmlAPI.h"
+#include "foundation/clsXmlSettings.h"
 #include "panels/PanelServices.h"
 #include "panels/oucBarcodeRead.h"
 #include "platform/vexilon/Raster.h"
@@ -16,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,13 +62,13 @@ public:
     // The file names in a folder, sorted.
     static std::vector<std::string> FilesIn(const std::string& folder);
 
+    std::optional<RunContext> context_;
+    RunContext& run = context_.emplace(gSettings());
     TempDir dir;
     std::string root, in, out, exc, processed;
     PanelServices panelServices;
     std::unique_ptr<oucBarcodeRead> barcodeRead;
 };
 
-// Resets the session's process-wide values and hooks.
-void ResetSession();
 
 }  // namespace sv::test

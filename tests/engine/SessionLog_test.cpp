@@ -46,23 +46,23 @@ TEST(SessionLogText, BreaksLinesBeforeTheElementsAndDeclaresTheEncodingOnce) {
 
 TEST_F(SessionTest, TheLogFileIsNamedBySessionAndComputer) {
     const XmlDoc doc = OpenXml("<SortivoResults><session sessionId='2026-03-09_14-30-00' computer='SCANPC'/></SortivoResults>");
-    EXPECT_EQ(gSession().SessionLogFile(doc), GetSessionsFolder() + "2026-03-09_14-30-00.SCANPC.svr.xml");
+    EXPECT_EQ(run.gSession().SessionLogFile(doc), GetSessionsFolder() + "2026-03-09_14-30-00.SCANPC.svr.xml");
     SetAttribute(GetSessionNode(doc), "computer", "");
     RemoveAttribute(GetSessionNode(doc), "computer");
-    EXPECT_EQ(gSession().SessionLogFile(doc), GetSessionsFolder() + "2026-03-09_14-30-00.svr.xml");
+    EXPECT_EQ(run.gSession().SessionLogFile(doc), GetSessionsFolder() + "2026-03-09_14-30-00.svr.xml");
 }
 
 TEST_F(SessionTest, LoggingToAFolderSavesTheDocumentUnchanged) {
     const XmlDoc doc = OpenXml("<SortivoResults><session sessionId='s'><file path='/a.tif'/></session></SortivoResults>");
     const std::string folder = root + "/logs/deeper";
-    gSession().DoLoggingToFolder(doc, folder, true);
+    run.gSession().DoLoggingToFolder(doc, folder, true);
     const XmlDoc saved = OpenXml(folder + "/$Session.svr.xml");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->select_nodes("//project").size(), 0u);
     EXPECT_EQ(GetXmlValue(saved->document_element(), "session/file/@path"), "/a.tif");
     // A folder that cannot be made is skipped quietly.
     const std::string file = dir.Write("plain-file", "x");
-    EXPECT_NO_THROW(gSession().DoLoggingToFolder(doc, file + "/sub", true));
+    EXPECT_NO_THROW(run.gSession().DoLoggingToFolder(doc, file + "/sub", true));
 }
 
 TEST_F(SessionTest, TheScriptTestRunReadsOnlyAndAsksOnceWhenNoScriptHelps) {
@@ -70,28 +70,28 @@ TEST_F(SessionTest, TheScriptTestRunReadsOnlyAndAsksOnceWhenNoScriptHelps) {
     MakeInput("a.tif", {"C:CLEAN-1", ""});
     MessageBoxCapture boxes;
     boxes.AnswerWith(MsgAnswer::Yes);
-    EXPECT_EQ(gSession().FindScripts(), "No_Script");
-    EXPECT_FALSE(gScriptTestMode());
+    EXPECT_EQ(run.gSession().FindScripts(), "No_Script");
+    EXPECT_FALSE(run.gScriptTestMode());
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0],
               "No scripts improving recognition are identified\n\nDo you want to clear any selected scripts?");
     // Image list and reading only: nothing written, nothing moved, but logged.
-    const XmlDoc doc = gSession().SessionDoc();
+    const XmlDoc doc = run.gSession().SessionDoc();
     ASSERT_TRUE(doc);
-    EXPECT_NE(ReadText(gSession().SessionLogFile(doc)).find(">CLEAN-1</Barcode>"), std::string::npos);
+    EXPECT_NE(ReadText(run.gSession().SessionLogFile(doc)).find(">CLEAN-1</Barcode>"), std::string::npos);
     EXPECT_EQ(doc->select_nodes("//document").size(), 0u);
     EXPECT_EQ(FilesIn(in), std::vector<std::string>{"a.tif"});
-    EXPECT_TRUE(OpenXml(gSession().SessionLogFile(doc)));
+    EXPECT_TRUE(OpenXml(run.gSession().SessionLogFile(doc)));
 
     boxes.Clear();
     boxes.AnswerWith(MsgAnswer::No);
-    EXPECT_EQ(gSession().FindScripts(), "");
+    EXPECT_EQ(run.gSession().FindScripts(), "");
     EXPECT_EQ(boxes.Texts().size(), 1u);
 
     // An error on the way still ends the script test mode.
     Set("Input\\Source", "<NoSuchMacro>");
-    EXPECT_THROW(gSession().FindScripts(), SvError);
-    EXPECT_FALSE(gScriptTestMode());
+    EXPECT_THROW(run.gSession().FindScripts(), SvError);
+    EXPECT_FALSE(run.gScriptTestMode());
 }
 
 }  // namespace

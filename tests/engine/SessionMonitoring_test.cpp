@@ -44,8 +44,8 @@ public:
 // The monitoring wait's sleeps; after the n-th wait (ten sleeps) the action of that wait runs.
 class WaitScript {
 public:
-    explicit WaitScript(std::map<int, std::function<void()>> actions) : actions_(std::move(actions)) {
-        gSessionHooks().sleep = [this](int) {
+    WaitScript(RunContext& run, std::map<int, std::function<void()>> actions) : actions_(std::move(actions)) {
+        run.gSessionHooks().sleep = [this](int) {
             if (++sleeps_ % 10 != 0) return;
             const auto action = actions_.find(sleeps_ / 10);
             if (action != actions_.end()) action->second();
@@ -58,20 +58,20 @@ private:
     int sleeps_ = 0;
 };
 
-void PressStop() {
-    RaiseStateUpdate(SVState::terminating);
-    gRunControl().SetStopEnabled(false);
+void PressStop(RunState& run) {
+    RaiseStateUpdate(run, SVState::terminating);
+    run.gRunControl().SetStopEnabled(false);
 }
 
 TEST_F(SessionTest, AMonitoringSessionTakesTheFilesThatArriveUntilStopped) {
     PhaseLog phases;
-    gEngineServices().statusPanel = &phases;
+    run.gEngineServices().statusPanel = &phases;
     DocumentProject(101, 3);
     // Files changed within a minute are left for a later pass. The listing's clock runs two
     // minutes ahead while the files written so far are to count as old, else it is the real one.
     Set("Input\\MonitorAge", "1");
     std::chrono::minutes ahead{2};
-    gSessionHooks().listClock = [&] { return std::chrono::system_clock::now() + ahead; };
+    run.gSessionHooks().listClock = [&] { return std::chrono::system_clock::now() + ahead; };
     MakeInput("a.tif", {"C:A1", ""});
     // d.tif is copied in slowly, half of it in one wait and the rest in a later one.
     const std::string slow = MakeInput("d.tif", {"C:D1"});
@@ -79,24 +79,24 @@ TEST_F(SessionTest, AMonitoringSessionTakesTheFilesThatArriveUntilStopped) {
     std::filesystem::remove(slow);
     std::int32_t stateWhileResumed = 0;
     bool activeWhileResumed = false;
-    const WaitScript waits({
+    const WaitScript waits(run, {
         {1, [&] { MakeInput("b.tif", {"C:B1"}); }},
         // Pause: the wait repeats and no pass starts.
         {2, [&] {
-             RaiseStateUpdate(SVState::Pausing);
-             gRunControl().SetPauseEnabled(false);
+             RaiseStateUpdate(run, SVState::Pausing);
+             run.gRunControl().SetPauseEnabled(false);
              WriteText(slow, slowBytes.substr(0, slowBytes.size() / 2));
              ahead = std::chrono::minutes(0);
          }},
-        {3, [&] { EXPECT_EQ(gState(), SVState::Pausing); }},
+        {3, [&] { EXPECT_EQ(run.gState(), SVState::Pausing); }},
         // The Monitor command resumes: the session call returns at once, the state is monitoring.
         {4, [&] {
-             RaiseStateUpdate(SVState::running);
-             gRunControl().SetPauseEnabled(true);
+             RaiseStateUpdate(run, SVState::running);
+             run.gRunControl().SetPauseEnabled(true);
              XmlDoc none;
-             gSession().DoExec(false, none, true);
-             stateWhileResumed = gState();
-             activeWhileResumed = gSessionActive();
+             run.gSession().DoExec(false, none, true);
+             stateWhileResumed = run.gState();
+             activeWhileResumed = run.gSessionActive();
          }},
         {5, [&] {
              WriteText(slow, slowBytes);
@@ -104,20 +104,20 @@ TEST_F(SessionTest, AMonitoringSessionTakesTheFilesThatArriveUntilStopped) {
          }},
         // Some time later the copies have been left alone long enough.
         {6, [&] { ahead = std::chrono::minutes(2); }},
-        {7, [] { PressStop(); }},
+        {7, [this] { PressStop(run); }},
     });
     XmlDoc doc;
     std::string sources;
-    gSession().BuildSources(sources);
-    gSession().DoExec(false, doc, true);
+    run.gSession().BuildSources(sources);
+    run.gSession().DoExec(false, doc, true);
 
     ASSERT_TRUE(doc);
-    EXPECT_EQ(gFatalError(), "");
+    EXPECT_EQ(run.gFatalError(), "");
     EXPECT_EQ(waits.Waits(), 7);
     EXPECT_EQ(stateWhileResumed, SVState::monitoring);
     EXPECT_TRUE(activeWhileResumed);
-    EXPECT_FALSE(gSessionActive());
-    EXPECT_EQ(gState(), SVState::stopped);
+    EXPECT_FALSE(run.gSessionActive());
+    EXPECT_EQ(run.gState(), SVState::stopped);
     EXPECT_EQ(GetAttribute(GetSessionNode(doc), "pass"), "5");
     EXPECT_EQ(phases.Count("MONITORING INPUT"), 5);
     EXPECT_EQ(phases.Count("DONE"), 1);
@@ -136,27 +136,27 @@ TEST_F(SessionTest, AMonitoringSessionTakesTheFilesThatArriveUntilStopped) {
     EXPECT_EQ(taken, (Names{"1:2", "2:1", "5:2", "5:1"}));
 
     // One stored session holding every pass, with one project.
-    const XmlDoc stored = OpenXml(gSession().SessionLogFile(doc));
+    const XmlDoc stored = OpenXml(run.gSession().SessionLogFile(doc));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->select_nodes("//file").size(), 4u);
     EXPECT_EQ(stored->select_nodes("//project").size(), 1u);
-    gEngineServices().statusPanel = nullptr;
+    run.gEngineServices().statusPanel = nullptr;
 }
 
 TEST_F(SessionTest, StopDuringTheWaitEndsTheSessionAfterTheCurrentSecond) {
     DocumentProject(101, 3);
     MakeInput("a.tif", {"C:A1"});
     int sleeps = 0;
-    gSessionHooks().sleep = [&](int) {
-        if (++sleeps == 3) PressStop();
+    run.gSessionHooks().sleep = [&](int) {
+        if (++sleeps == 3) PressStop(run);
     };
     XmlDoc doc;
     std::string sources;
-    gSession().BuildSources(sources);
-    gSession().DoExec(false, doc, true);
+    run.gSession().BuildSources(sources);
+    run.gSession().DoExec(false, doc, true);
     EXPECT_EQ(sleeps, 10);
     EXPECT_EQ(GetAttribute(GetSessionNode(doc), "pass"), "1");
-    EXPECT_EQ(gState(), SVState::stopped);
+    EXPECT_EQ(run.gState(), SVState::stopped);
 }
 
 }  // namespace

@@ -98,16 +98,16 @@ TEST_F(SessionTest, EveryDocumentProfileWritesItsDocumentsAndMovesTheInputsItFin
 
         const XmlDoc doc = RunSession();
         ASSERT_TRUE(doc);
-        EXPECT_EQ(gFatalError(), "");
-        EXPECT_EQ(gState(), SVState::stopped);
-        EXPECT_FALSE(gRunControl().StopEnabled());
+        EXPECT_EQ(run.gFatalError(), "");
+        EXPECT_EQ(run.gState(), SVState::stopped);
+        EXPECT_FALSE(run.gRunControl().StopEnabled());
         EXPECT_EQ(Documents(doc), c.documents);
         EXPECT_EQ(Documents(doc, "docExcept"), c.exceptionDocuments);
         ExpectPagesEqualTheirSources(doc);
         EXPECT_EQ(FilesIn(processed), c.moved);
         EXPECT_EQ(FilesIn(in), c.left);
         // Exceptions reach the pass summary's message of their own.
-        const pugi::xpath_node summary = gStatusDoc()->select_node("//Message[@type='passExceptions']");
+        const pugi::xpath_node summary = run.gStatusDoc()->select_node("//Message[@type='passExceptions']");
         if (c.exceptionDocuments.empty()) {
             EXPECT_EQ(ExceptionTexts(doc), Names{});
             EXPECT_FALSE(summary);
@@ -117,7 +117,7 @@ TEST_F(SessionTest, EveryDocumentProfileWritesItsDocumentsAndMovesTheInputsItFin
         }
 
         // The stored session holds every file of the pass and the project it ran.
-        const XmlDoc stored = OpenXml(gSession().SessionLogFile(doc));
+        const XmlDoc stored = OpenXml(run.gSession().SessionLogFile(doc));
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->select_nodes("//file").size(), c.inputs.size());
         EXPECT_EQ(stored->select_nodes("//session/project").size(), 1u);
@@ -131,7 +131,7 @@ TEST_F(SessionTest, BarcodeReportingWritesItsReportAndMovesEveryFullyReadInput) 
 
     const XmlDoc doc = RunSession();
     ASSERT_TRUE(doc);
-    EXPECT_EQ(gFatalError(), "");
+    EXPECT_EQ(run.gFatalError(), "");
     Names values;
     for (const pugi::xpath_node& b : doc->select_nodes("//Barcode")) values.push_back(b.node().text().get());
     EXPECT_EQ(values, (Names{"V-128", "V-QR", "JPEG-QR"}));
@@ -148,7 +148,7 @@ TEST_F(SessionTest, TheStoredSessionCarriesItsScrambledProjectAndOneDeclaration)
     DocumentProject(kSeparate, kCode128);
     MakeInput("a.tif", {"C:ONE"});
     const XmlDoc doc = RunSession();
-    const std::string log = ReadText(gSession().SessionLogFile(doc));
+    const std::string log = ReadText(run.gSession().SessionLogFile(doc));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.rfind("<?xml", 0), 0u);
     EXPECT_EQ(log.find("<?xml", 1), std::string::npos);
@@ -158,7 +158,7 @@ TEST_F(SessionTest, TheStoredSessionCarriesItsScrambledProjectAndOneDeclaration)
     EXPECT_NE(log.find("\r\n<file"), std::string::npos);
     EXPECT_NE(log.find("\r\n  <image"), std::string::npos);
 
-    const XmlDoc stored = OpenXml(gSession().SessionLogFile(doc));
+    const XmlDoc stored = OpenXml(run.gSession().SessionLogFile(doc));
     ASSERT_TRUE(stored);
     const std::string project = GetXmlValue(stored->document_element(), "session/project");
     ASSERT_FALSE(project.empty());

@@ -61,10 +61,7 @@ TEST_F(SessionTest, AUserScriptWithRegExpAClassAndSelectCaseShapesTheDocuments) 
     DocumentProject(101, 3);  // separate at Code 128 separators
     dir.Write("Scripts/Raw/UserRule.vbs", kUserScript);
     LibraryScripts panel("UserRule.vbs", dir.File("Scripts"));
-    gReadingPanels().scripts = &panel;
-    struct Restore {
-        ~Restore() { gReadingPanels().scripts = nullptr; }
-    } restore;
+    run.gReadingPanels().scripts = &panel;
     MakeInput("a.tif", {"C:INV-0001", "", "C:TMP-0002", "", "C:ORD-0003", ""});
 
     const XmlDoc doc = RunSession();

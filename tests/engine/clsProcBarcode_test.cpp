@@ -17,7 +17,7 @@ class ProcBarcodeTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        proc = std::make_shared<clsProcBarcode>();
+        proc = std::make_shared<clsProcBarcode>(run);
         proc->cReaders.push_back(Code128Reader());
     }
 
@@ -40,8 +40,8 @@ protected:
 TEST_F(ProcBarcodeTest, PlainReadWritesResultsBarcodesAndCounts) {
     const std::string file = WritePages("a.tif", {Page({{"DOC-0001"}}), Page({})});
     XmlDoc doc = ResultsFor({{file, 2}});
-    gMeasureTimes() = true;
-    proc->Process(doc, gRunControl());
+    run.gMeasureTimes() = true;
+    proc->Process(doc, run.gRunControl());
 
     const auto images = Images(doc);
     ASSERT_EQ(images.size(), 2u);
@@ -59,7 +59,7 @@ TEST_F(ProcBarcodeTest, PlainReadWritesResultsBarcodesAndCounts) {
     EXPECT_EQ(Attr(images[1], "bcCount"), "0");
     EXPECT_EQ(Attr(doc->document_element().child("session").child("file"), "bcCount"), "1");
     EXPECT_TRUE(doc->select_node("//session/TestDefinition"));
-    EXPECT_EQ(Attr(gStatusDoc()->document_element(), "MeasuredPageCount"), "2");
+    EXPECT_EQ(Attr(run.gStatusDoc()->document_element(), "MeasuredPageCount"), "2");
 
     proc->Purge(doc);  // the readers' definitions go, with the results that carry them
     EXPECT_FALSE(doc->select_node("//TestDefinition"));
@@ -71,8 +71,8 @@ TEST_F(ProcBarcodeTest, WithoutReadersNothingChanges) {
     XmlDoc doc = ResultsFor({{file, 1}});
     const std::string before = XmlText(doc);
     proc->Init();
-    EXPECT_EQ(proc->Process(doc, gRunControl()), before);
-    EXPECT_EQ(proc->Process(nullptr, gRunControl()), "");
+    EXPECT_EQ(proc->Process(doc, run.gRunControl()), before);
+    EXPECT_EQ(proc->Process(nullptr, run.gRunControl()), "");
 }
 
 TEST_F(ProcBarcodeTest, PageLimitsOfTheRenameProfile) {
@@ -86,7 +86,7 @@ TEST_F(ProcBarcodeTest, PageLimitsOfTheRenameProfile) {
         XmlDoc doc = ResultsFor({{file, 3}});
         proc->bFirstPageOnly = c.firstOnly;
         proc->bAlsoSecondPage = c.alsoSecond;
-        proc->Process(doc, gRunControl());
+        proc->Process(doc, run.gRunControl());
         EXPECT_EQ(BarcodeTexts(doc->document_element()), c.read) << c.firstOnly << c.alsoSecond;
         EXPECT_EQ(doc->select_nodes("//image[Results]").size(), c.read.size());
     }
@@ -97,7 +97,7 @@ TEST_F(ProcBarcodeTest, BlankPagesAreMarkedAndNotRead) {
     const std::string file = WritePages("b.tif", {Page({{"P1"}}), BlankPage(), Page({{"P3"}}), BlankPage()});
     XmlDoc doc = ResultsFor({{file, 4}});
     proc->bFirstPageOnly = true;  // blank pages are still tested beyond the limit
-    proc->Process(doc, gRunControl());
+    proc->Process(doc, run.gRunControl());
     const auto images = Images(doc);
     EXPECT_EQ(Attr(images[0], "isBlank"), "");
     EXPECT_EQ(Attr(images[1], "isBlank"), "true");
@@ -113,12 +113,12 @@ TEST_F(ProcBarcodeTest, PagesWithResultsAreNotReadAgain) {
     pugi::xml_node image = Images(doc)[0];
     SetAttribute(image.append_child("Results"), "type", "Barcode");
     SetAttribute(image, "bcCount", "7");
-    proc->Process(doc, gRunControl());
+    proc->Process(doc, run.gRunControl());
     EXPECT_EQ(Results(image).size(), 1u);
     EXPECT_EQ(Attr(image, "bcCount"), "7");
 
     proc->bProcessImageWithResults = true;
-    proc->Process(doc, gRunControl());
+    proc->Process(doc, run.gRunControl());
     EXPECT_EQ(BarcodeTexts(image), std::vector<std::string>{"NEW"});
 }
 
@@ -139,7 +139,7 @@ TEST_F(ProcBarcodeTest, FilesWithoutPagesGetAnException) {
     std::vector<ListedFile> listed;
     for (const auto& [path, reason] : cases) listed.push_back({path, 0});
     XmlDoc doc = ResultsFor(listed);
-    proc->Process(doc, gRunControl());
+    proc->Process(doc, run.gRunControl());
     const auto files = doc->select_nodes("//file");
     ASSERT_EQ(files.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -151,7 +151,7 @@ TEST_F(ProcBarcodeTest, FilesWithoutPagesGetAnException) {
 
     SetSetting("Input\\Exception", "100");
     XmlDoc quiet = ResultsFor({{temp.File("gone.tif"), 0}});
-    proc->Process(quiet, gRunControl());
+    proc->Process(quiet, run.gRunControl());
     EXPECT_TRUE(Exceptions(quiet->document_element()).empty());
 }
 
@@ -159,7 +159,7 @@ TEST_F(ProcBarcodeTest, APageThatCannotBeOpenedEndsOnlyThatPage) {
     const std::string bad = temp.Write("bad.tif", "not an image");
     const std::string good = WritePages("good.tif", {Page({{"OK1"}})});
     XmlDoc doc = ResultsFor({{bad, 1}, {good, 1}});
-    proc->Process(doc, gRunControl());
+    proc->Process(doc, run.gRunControl());
     const auto images = Images(doc);
     ASSERT_EQ(Exceptions(images[0]).size(), 1u);
     EXPECT_EQ(Attr(images[0].child("Exception"), "source"), "BarcodeReading");
@@ -169,8 +169,8 @@ TEST_F(ProcBarcodeTest, APageThatCannotBeOpenedEndsOnlyThatPage) {
 TEST_F(ProcBarcodeTest, AStoppedRunReadsNoFurther) {
     const std::string file = WritePages("s.tif", {Page({{"S1"}})});
     XmlDoc doc = ResultsFor({{file, 1}});
-    gRunControl().SetStopEnabled(false);
-    proc->Process(doc, gRunControl());
+    run.gRunControl().SetStopEnabled(false);
+    proc->Process(doc, run.gRunControl());
     EXPECT_TRUE(doc->select_nodes("//Results").empty());
 }
 
@@ -202,7 +202,7 @@ TEST_F(ProcBarcodeTest, ValidationDecidesWhichValuesAreKept) {
         for (std::size_t i = 0; i < c.codes.size(); ++i) codes.push_back({c.codes[i], 1200, 400 + 600.0 * i});
         const std::string file = WritePages("v" + std::to_string(++n) + ".tif", {Page(codes)});
         XmlDoc doc = ResultsFor({{file, 1}});
-        proc->Process(doc, gRunControl());
+        proc->Process(doc, run.gRunControl());
         EXPECT_EQ(BarcodeTexts(doc->document_element()), c.kept) << c.validation << " " << c.value;
     }
 }
@@ -211,7 +211,7 @@ TEST_F(ProcBarcodeTest, TheSameSymbolFoundTwiceIsWrittenOnce) {
     proc->cReaders.push_back(Code128Reader("Barcode", "again"));
     const std::string file = WritePages("d.tif", {Page({{"TWICE"}})});
     XmlDoc doc = ResultsFor({{file, 1}});
-    proc->Process(doc, gRunControl());
+    proc->Process(doc, run.gRunControl());
     const auto results = Results(Images(doc)[0]);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(Attr(results[0], "count"), "1");
@@ -219,7 +219,7 @@ TEST_F(ProcBarcodeTest, TheSameSymbolFoundTwiceIsWrittenOnce) {
 
     proc->bDoNotCheckNewImageBar = true;
     XmlDoc all = ResultsFor({{file, 1}});
-    proc->Process(all, gRunControl());
+    proc->Process(all, run.gRunControl());
     EXPECT_EQ(BarcodeTexts(all->document_element()), (std::vector<std::string>{"TWICE", "TWICE"}));
     EXPECT_EQ(Attr(Images(all)[0], "bcCount"), "2");
     EXPECT_EQ(Attr(all->select_node("(//Barcode)[2]").node(), "index"), "2");
@@ -249,7 +249,7 @@ TEST_F(ProcBarcodeTest, ScriptListsStopAtTheLimitAndMarkTheScript) {
     proc->maxBarcodesToRead = 1;
     const std::string file = WritePages("m.tif", {Page({{"FOUND"}}), Page({})});
     XmlDoc doc = ResultsFor({{file, 2}});
-    proc->Process(doc, gRunControl());
+    proc->Process(doc, run.gRunControl());
     const auto images = Images(doc);
     EXPECT_EQ(Results(images[0]).size(), 1u);
     const auto second = Results(images[1]);
@@ -269,7 +269,7 @@ TEST_F(ProcBarcodeTest, AScriptThatImprovesThePageFindsTheFaintCode) {
            "Sub Enhance()\r\nSet t.Image = Proc.xImage\r\nt.Threshold 240\r\nEnd Sub\r\n");
     ASSERT_TRUE(proc->AddScriptsList("No_Script Dark.vbs", ScriptsFolder()));
     XmlDoc doc = ResultsFor({{file, 1}});
-    proc->Process(doc, gRunControl());
+    proc->Process(doc, run.gRunControl());
     const auto results = Results(Images(doc)[0]);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(Attr(results[0], "count"), "0");
@@ -280,10 +280,10 @@ TEST_F(ProcBarcodeTest, AScriptThatImprovesThePageFindsTheFaintCode) {
 TEST_F(ProcBarcodeTest, PositionsOnAScaledCopyAreGivenOnThePageAsRead) {
     const std::string file = WritePages("scale.tif", {Page({{"SCALED", 900, 1400}})});
     XmlDoc plain = ResultsFor({{file, 1}});
-    proc->Process(plain, gRunControl());
+    proc->Process(plain, run.gRunControl());
     ASSERT_TRUE(proc->AddScriptsList("ScaleUp.cbs", GetScriptsFolder()));
     XmlDoc scaled = ResultsFor({{file, 1}});
-    proc->Process(scaled, gRunControl());
+    proc->Process(scaled, run.gRunControl());
     const pugi::xml_node a = plain->select_node("//Barcode").node();
     const pugi::xml_node b = scaled->select_node("//Barcode").node();
     ASSERT_TRUE(a && b);
@@ -298,12 +298,12 @@ TEST_F(ProcBarcodeTest, ARunawayScriptEndsByItsTimeLimitAndIsRecorded) {
     ASSERT_TRUE(proc->AddScriptsList("Forever.vbs No_Script", ScriptsFolder()));
     const std::string file = WritePages("loop.tif", {Page({{"AFTER"}})});
     XmlDoc doc = ResultsFor({{file, 1}});
-    proc->Process(doc, gRunControl());
+    proc->Process(doc, run.gRunControl());
     const auto exceptions = Exceptions(Images(doc)[0]);
     ASSERT_EQ(exceptions.size(), 1u);
     EXPECT_EQ(exceptions[0].rfind("Forever.vbs: Script error 18", 0), 0u) << exceptions[0];
     EXPECT_EQ(BarcodeTexts(doc->document_element()), std::vector<std::string>{"AFTER"});
-    EXPECT_TRUE(gFatalError().empty());
+    EXPECT_TRUE(run.gFatalError().empty());
 }
 
 TEST_F(ProcBarcodeTest, ScriptsThatCannotRunReadNothing) {
@@ -312,9 +312,9 @@ TEST_F(ProcBarcodeTest, ScriptsThatCannotRunReadNothing) {
     ASSERT_TRUE(proc->AddScriptsList("Lower.vbs Fatal.vbs", ScriptsFolder()));
     const std::string file = WritePages("n.tif", {Page({{"UNREAD"}})});
     XmlDoc doc = ResultsFor({{file, 1}});
-    proc->Process(doc, gRunControl());
+    proc->Process(doc, run.gRunControl());
     EXPECT_TRUE(Results(Images(doc)[0]).empty());
-    EXPECT_EQ(gFatalError().rfind("Script error 500", 0), 0u) << gFatalError();
+    EXPECT_EQ(run.gFatalError().rfind("Script error 500", 0), 0u) << run.gFatalError();
 }
 
 TEST_F(ProcBarcodeTest, ScriptListProblemsAreRecorded) {
@@ -345,7 +345,7 @@ TEST_F(ProcBarcodeTest, ATestMessageWithoutADisplayIsRecorded) {
     ASSERT_TRUE(proc->AddScriptsList("Say.vbs", ScriptsFolder()));
     const std::string file = WritePages("say.tif", {Page({})});
     XmlDoc doc = ResultsFor({{file, 1}});
-    proc->Process(doc, gRunControl());
+    proc->Process(doc, run.gRunControl());
     EXPECT_EQ(Exceptions(Images(doc)[0]), std::vector<std::string>{"Script message: hello"});
 }
 

@@ -17,8 +17,8 @@ class ScriptHostTest : public EngineTest {
 protected:
     // A host set up and loaded with the text.
     std::unique_ptr<clsScript> Loaded(const std::string& text) {
-        auto script = std::make_unique<clsScript>();
-        script->InitScript();
+        auto script = std::make_unique<clsScript>(run);
+        script->InitScript(run.gProcBarcodePtr());
         script->AddScriptText(text);
         return script;
     }
@@ -30,14 +30,14 @@ TEST_F(ScriptHostTest, ProcedureNamesMatchExactly) {
     EXPECT_TRUE(script->IsCalidProc("enhance"));
     EXPECT_TRUE(script->IsCalidProc("Other"));
     EXPECT_FALSE(script->ExecScript("Enhance", false));
-    EXPECT_TRUE(gFatalError().empty());
+    EXPECT_TRUE(run.gFatalError().empty());
     EXPECT_TRUE(script->ExecScript("Other", false));
 }
 
 TEST_F(ScriptHostTest, MissingProcedureRaisesOnlyWhenAsked) {
     auto script = Loaded("Sub Other()\r\nEnd Sub\r\n");
     EXPECT_FALSE(script->ExecScript("Enhance", false));
-    EXPECT_TRUE(gFatalError().empty());
+    EXPECT_TRUE(run.gFatalError().empty());
     try {
         script->ExecScript("Enhance", true);
         FAIL() << "no error";
@@ -45,28 +45,28 @@ TEST_F(ScriptHostTest, MissingProcedureRaisesOnlyWhenAsked) {
         EXPECT_EQ(e.number(), kScriptError);
         EXPECT_EQ(e.description(), "Procedure: 'Enhance' is not defined in script");
     }
-    EXPECT_EQ(gFatalError(), "Procedure: 'Enhance' is not defined in script");
+    EXPECT_EQ(run.gFatalError(), "Procedure: 'Enhance' is not defined in script");
 }
 
 TEST_F(ScriptHostTest, RuntimeErrorsFailTheCallAndSomeEndTheSession) {
     auto division = Loaded("Sub Enhance()\r\nDim x\r\nx = 1 / 0\r\nEnd Sub\r\n");
     EXPECT_FALSE(division->ExecScript("Enhance", false));
-    EXPECT_TRUE(gFatalError().empty());
+    EXPECT_TRUE(run.gFatalError().empty());
     EXPECT_NE(division->LastErrorText().find("Script error 11 at line:col="), std::string::npos);
     EXPECT_FALSE(division->TimedOut());
 
     auto undefined = Loaded("Option Explicit\r\nSub Enhance()\r\nundefinedName = 1\r\nEnd Sub\r\n");
     EXPECT_FALSE(undefined->ExecScript("Enhance", false));
-    EXPECT_EQ(gFatalError().rfind("Script error 500 at line:col=3:", 0), 0u) << gFatalError();
+    EXPECT_EQ(run.gFatalError().rfind("Script error 500 at line:col=3:", 0), 0u) << run.gFatalError();
 
-    gFatalError().clear();
+    run.gFatalError().clear();
     EXPECT_THROW(undefined->ExecScript("Enhance", true), SvError);
-    EXPECT_FALSE(gFatalError().empty());
+    EXPECT_FALSE(run.gFatalError().empty());
 }
 
 TEST_F(ScriptHostTest, CompileErrorNamesLineColumnAndText) {
-    clsScript script;
-    script.InitScript();
+    clsScript script(run);
+    script.InitScript(run.gProcBarcodePtr());
     try {
         script.AddScriptText("Sub Enhance()\r\n  If Then\r\nEnd Sub\r\n");
         FAIL() << "no error";
@@ -79,15 +79,15 @@ TEST_F(ScriptHostTest, CompileErrorNamesLineColumnAndText) {
 }
 
 TEST_F(ScriptHostTest, SettingUpKeepsAnEarlierFatalError) {
-    gFatalError() = "earlier failure";
-    clsScript script;
-    script.InitScript();
-    EXPECT_EQ(gFatalError(), "earlier failure");
+    run.gFatalError() = "earlier failure";
+    clsScript script(run);
+    script.InitScript(run.gProcBarcodePtr());
+    EXPECT_EQ(run.gFatalError(), "earlier failure");
 }
 
 TEST_F(ScriptHostTest, NamedObjectsReachTheComponentAndTheProcessor) {
-    auto proc = std::make_shared<clsProcBarcode>();
-    clsScript script;
+    auto proc = std::make_shared<clsProcBarcode>(run);
+    clsScript script(run);
     script.InitScript(proc);
     script.AddScriptText(
         "Sub Enhance()\r\n"
@@ -108,32 +108,32 @@ TEST_F(ScriptHostTest, NamedObjectsReachTheComponentAndTheProcessor) {
 TEST_F(ScriptHostTest, ARunawayScriptEndsAtItsTimeLimit) {
     // A clock that jumps a second at every reading: the 5-second limit passes within a few checks.
     auto now = std::make_shared<std::chrono::steady_clock::time_point>();
-    clsScript script;
+    clsScript script(run);
     script.SetClock([now] { return *now += std::chrono::seconds(1); });
-    script.InitScript();
+    script.InitScript(run.gProcBarcodePtr());
     script.AddScriptText("Sub Enhance()\r\nDo\r\nLoop\r\nEnd Sub\r\n");
     EXPECT_FALSE(script.ExecScript("Enhance", false));
     EXPECT_TRUE(script.TimedOut());
     EXPECT_NE(script.LastErrorText().find("Script error 18"), std::string::npos) << script.LastErrorText();
-    EXPECT_TRUE(gFatalError().empty());
+    EXPECT_TRUE(run.gFatalError().empty());
 }
 
 TEST_F(ScriptHostTest, AStopIsNoTimeOut) {
-    clsScript script;
-    script.InitScript();
+    clsScript script(run);
+    script.InitScript(run.gProcBarcodePtr());
     script.AddScriptText("Sub Enhance()\r\nDo\r\nLoop\r\nEnd Sub\r\n");
-    script.SetStopHook(gRunControl());
-    gRunControl().SetStopEnabled(false);  // the Stop button was pressed
+    script.SetStopHook(run.gRunControl());
+    run.gRunControl().SetStopEnabled(false);  // the Stop button was pressed
     EXPECT_FALSE(script.ExecScript("Enhance", false));
     EXPECT_FALSE(script.TimedOut());
 }
 
 TEST_F(ScriptHostTest, TheTimeLimitIsAProjectSetting) {
-    EXPECT_EQ(clsScript().TimeLimit(), kDefaultScriptTimeLimitMs);
+    EXPECT_EQ(clsScript(run).TimeLimit(), kDefaultScriptTimeLimitMs);
     SetSetting("Scripts\\TimeLimit", "250");
-    EXPECT_EQ(clsScript().TimeLimit(), 250);
+    EXPECT_EQ(clsScript(run).TimeLimit(), 250);
     SetSetting("Scripts\\TimeLimit", "0");
-    EXPECT_EQ(clsScript().TimeLimit(), kDefaultScriptTimeLimitMs);
+    EXPECT_EQ(clsScript(run).TimeLimit(), kDefaultScriptTimeLimitMs);
 }
 
 TEST_F(ScriptHostTest, ShortNameIsTheFileNamePart) {
@@ -141,7 +141,7 @@ TEST_F(ScriptHostTest, ShortNameIsTheFileNamePart) {
         {"/opt/sortivo/Scripts/Crop.cbs", "Crop.cbs"}, {"C:\\Prog\\Scripts\\Crop.cbs", "Crop.cbs"}, {"", ""},
         {"Plain.vbs", "Plain.vbs"}};
     for (const auto& [path, name] : cases) {
-        clsScript script;
+        clsScript script(run);
         script.fileName = path;
         EXPECT_EQ(script.shortName(), name) << path;
     }

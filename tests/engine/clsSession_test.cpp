@@ -21,15 +21,15 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::string StatusMessage(const char* type) {
-    if (!gStatusDoc()) return "";
-    for (pugi::xml_node m : gStatusDoc()->document_element().children("Message"))
+std::string StatusMessage(RunState& run, const char* type) {
+    if (!run.gStatusDoc()) return "";
+    for (pugi::xml_node m : run.gStatusDoc()->document_element().children("Message"))
         if (std::string(m.attribute("type").value()) == type) return m.text().get();
     return "";
 }
 
-std::string StatusCount(const char* name) {
-    return gStatusDoc() ? gStatusDoc()->document_element().attribute(name).value() : "";
+std::string StatusCount(RunState& run, const char* name) {
+    return run.gStatusDoc() ? run.gStatusDoc()->document_element().attribute(name).value() : "";
 }
 
 TEST_F(SessionTest, AFailedCheckEndsTheSessionBeforeAnyPassWithItsMessage) {
@@ -58,21 +58,21 @@ TEST_F(SessionTest, AFailedCheckEndsTheSessionBeforeAnyPassWithItsMessage) {
 
         const XmlDoc doc = RunSession();
         ASSERT_TRUE(doc);
-        ASSERT_FALSE(gFatalError().empty());
+        ASSERT_FALSE(run.gFatalError().empty());
         if (!c.message.empty()) {
-            EXPECT_EQ(gFatalError(), c.message);
+            EXPECT_EQ(run.gFatalError(), c.message);
         }
-        EXPECT_EQ(gLastError(), gFatalError());
-        EXPECT_EQ(StatusMessage("sessionFatalException"), "FATAL EXCEPTION: " + gFatalError());
+        EXPECT_EQ(run.gLastError(), run.gFatalError());
+        EXPECT_EQ(StatusMessage(run, "sessionFatalException"), "FATAL EXCEPTION: " + run.gFatalError());
         // Recorded on the session, logged, and nothing read or moved.
         const pugi::xml_node session = GetSessionNode(doc);
-        EXPECT_EQ(GetXmlValue(session, "Exception"), gFatalError());
+        EXPECT_EQ(GetXmlValue(session, "Exception"), run.gFatalError());
         EXPECT_EQ(GetXmlValue(session, "Exception/@source"), "Sortivo");
-        EXPECT_TRUE(OpenXml(gSession().SessionLogFile(doc)));
+        EXPECT_TRUE(OpenXml(run.gSession().SessionLogFile(doc)));
         EXPECT_EQ(doc->select_nodes("//file").size(), 0u);
         EXPECT_EQ(FilesIn(in), Names{"a.tif"});
-        EXPECT_EQ(gState(), SVState::stopped);
-        EXPECT_FALSE(gRunControl().StopEnabled());
+        EXPECT_EQ(run.gState(), SVState::stopped);
+        EXPECT_FALSE(run.gRunControl().StopEnabled());
     }
 }
 
@@ -81,14 +81,14 @@ TEST_F(SessionTest, APassCountsItsPagesForTheStatusAndLeavesNoReadingStateBehind
     MakeInput("a.tif", {"C:DOC1", "", ""});
     MakeInput("b.pdf", {"C:DOC2"});
     const XmlDoc doc = RunSession();
-    EXPECT_EQ(gFatalError(), "");
-    EXPECT_EQ(StatusCount("InputFileCount"), "2");
-    EXPECT_EQ(StatusCount("InputPageCount"), "4");
-    EXPECT_EQ(StatusCount("MeasuredPageCount"), "4");
-    EXPECT_EQ(StatusCount("Phase"), "DONE");
-    EXPECT_NE(StatusMessage("passSummary").find("RESULTS SUMMARY"), std::string::npos);
-    EXPECT_FALSE(gCurrentImageNode());
-    EXPECT_FALSE(gCurrentResultsNode());
+    EXPECT_EQ(run.gFatalError(), "");
+    EXPECT_EQ(StatusCount(run, "InputFileCount"), "2");
+    EXPECT_EQ(StatusCount(run, "InputPageCount"), "4");
+    EXPECT_EQ(StatusCount(run, "MeasuredPageCount"), "4");
+    EXPECT_EQ(StatusCount(run, "Phase"), "DONE");
+    EXPECT_NE(StatusMessage(run, "passSummary").find("RESULTS SUMMARY"), std::string::npos);
+    EXPECT_FALSE(run.Cursor().imageNode);
+    EXPECT_FALSE(run.Cursor().resultsNode);
     EXPECT_EQ(GetAttribute(GetSessionNode(doc), "pass"), "1");
 }
 
@@ -97,8 +97,8 @@ TEST_F(SessionTest, TheReadingPhaseAloneReadsButWritesNoDocumentReportOrMove) {
     MakeInput("a.tif", {"C:DOC1", ""});
     XmlDoc doc;
     std::string sources;
-    gSession().BuildSources(sources);
-    gSession().DoExecPhase(false, doc, 4, false);
+    run.gSession().BuildSources(sources);
+    run.gSession().DoExecPhase(false, doc, 4, false);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->select_nodes("//Barcode").size(), 1u);
     EXPECT_EQ(doc->select_nodes("//document").size(), 0u);
@@ -106,26 +106,26 @@ TEST_F(SessionTest, TheReadingPhaseAloneReadsButWritesNoDocumentReportOrMove) {
     EXPECT_EQ(FilesIn(out), Names{});
     // Neither logged (no logging bit: no project element) nor summarised (not a full pass).
     EXPECT_EQ(doc->select_nodes("//project").size(), 0u);
-    EXPECT_EQ(StatusMessage("passSummary"), "");
+    EXPECT_EQ(StatusMessage(run, "passSummary"), "");
 }
 
 TEST_F(SessionTest, TheCommandLineRunEndsWithTheExitCodeOfWhatItRecorded) {
     int exits = 0;
-    gSessionHooks().exitWithErrors = [&] { ++exits; };
+    run.gSessionHooks().exitWithErrors = [&] { ++exits; };
     DocumentProject(101, 3);
     MakeInput("a.tif", {"C:DOC1"});
 
     CommandLineRun idle;
-    EXPECT_EQ(gSession().DoExecExternal(idle), 0);
-    EXPECT_FALSE(gSession().SessionDoc());
+    EXPECT_EQ(run.gSession().DoExecExternal(idle), 0);
+    EXPECT_FALSE(run.gSession().SessionDoc());
 
-    CommandLineRun run{true, true, true};  // a monitoring run option, but the only source is a file
+    CommandLineRun monitoring{true, true, true};  // a monitoring run option, but the only source is a file
     Set("Input\\Source", in + "/a.tif");
-    EXPECT_EQ(gSession().DoExecExternal(run), 0);
-    EXPECT_FALSE(run.autoRun);
+    EXPECT_EQ(run.gSession().DoExecExternal(monitoring), 0);
+    EXPECT_FALSE(monitoring.autoRun);
     EXPECT_EQ(exits, 1);
-    EXPECT_EQ(GetAttribute(GetSessionNode(gSession().SessionDoc()), "pass"), "1");
-    EXPECT_EQ(gCmdErrors(), "");
+    EXPECT_EQ(GetAttribute(GetSessionNode(run.gSession().SessionDoc()), "pass"), "1");
+    EXPECT_EQ(run.gCmdErrors(), "");
 
     // A fatal error is never exit code 0: here the input folder names no file types.
     MakeInput("b.tif", {"C:DOC2"});
@@ -134,16 +134,16 @@ TEST_F(SessionTest, TheCommandLineRunEndsWithTheExitCodeOfWhatItRecorded) {
     Set("Input\\Pdf", "0");
     Set("Input\\Jpeg", "0");
     CommandLineRun again{true, false, true};
-    EXPECT_EQ(gSession().DoExecExternal(again), 1);
+    EXPECT_EQ(run.gSession().DoExecExternal(again), 1);
     EXPECT_EQ(exits, 2);
-    EXPECT_FALSE(gFatalError().empty());
-    EXPECT_NE(gCmdErrors().find(gFatalError()), std::string::npos);
+    EXPECT_FALSE(run.gFatalError().empty());
+    EXPECT_NE(run.gCmdErrors().find(run.gFatalError()), std::string::npos);
 
     // So is a source text whose macro is unknown: no session runs at all.
     Set("Input\\Source", "<NoSuchMacro>");
     CommandLineRun unknown{true, false, false};
-    EXPECT_EQ(gSession().DoExecExternal(unknown), 1);
-    EXPECT_NE(gLastError().find("Unknown Macro"), std::string::npos);
+    EXPECT_EQ(run.gSession().DoExecExternal(unknown), 1);
+    EXPECT_NE(run.gLastError().find("Unknown Macro"), std::string::npos);
     EXPECT_EQ(exits, 2);
 }
 
@@ -152,17 +152,17 @@ TEST_F(SessionTest, AResultsFileThatCannotBeWrittenIsAFatalErrorAndTheLogStaysWh
     MakeInput("a.tif", {"C:DOC1"});
     const std::string blocked = dir.Folder("results-is-a-folder");
     const std::string outside = dir.path();
-    gSessionHooks().resultFileOption = [&] { return blocked; };
+    run.gSessionHooks().resultFileOption = [&] { return blocked; };
     const XmlDoc doc = RunSession();
-    EXPECT_NE(gFatalError().find("cannot be written"), std::string::npos) << gFatalError();
-    EXPECT_TRUE(OpenXml(gSession().SessionLogFile(doc)));
+    EXPECT_NE(run.gFatalError().find("cannot be written"), std::string::npos) << run.gFatalError();
+    EXPECT_TRUE(OpenXml(run.gSession().SessionLogFile(doc)));
     EXPECT_EQ(FilesIn(outside).size(), 0u);  // no temporary file left beside the folder
 
     const std::string results = root + "/results.xml";
-    gSessionHooks().resultFileOption = [&] { return results; };
+    run.gSessionHooks().resultFileOption = [&] { return results; };
     const XmlDoc again = RunSession();
-    EXPECT_EQ(gFatalError(), "");
-    EXPECT_EQ(ReadText(results), ReadText(gSession().SessionLogFile(again)));
+    EXPECT_EQ(run.gFatalError(), "");
+    EXPECT_EQ(ReadText(results), ReadText(run.gSession().SessionLogFile(again)));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The Input and Profile panels: their settings, defaults and rules.
+#include "sessioncore/RunState.h"
 #include "panels/ControlBinder.h"
 #include "panels/PanelControls.h"
 #include "panels/ProjectDocument.h"
@@ -146,9 +147,10 @@ TEST(oucInputTest, TheSourceListShowsEachSourceShortenedAndCountsThem) {
     EXPECT_EQ(panel.SourceTitle(), "Input Source");
     EXPECT_TRUE(panel.Control("cmbSources").Items().empty());
     const std::string longPath = "/scans/" + std::string(40, 'a') + "/" + std::string(40, 'b') + "/" + std::string(30, 'c') + "/x.tif";
-    AddSourcePath(panel, "/in/one");
-    AddSourcePath(panel, "/in/two words");
-    AddSourcePath(panel, longPath);
+    RunState run(gSettings());
+    AddSourcePath(run, panel, "/in/one");
+    AddSourcePath(run, panel, "/in/two words");
+    AddSourcePath(run, panel, longPath);
     EXPECT_EQ(panel.GetSourceText(), "\"/in/one\" \"/in/two words\" \"" + longPath + "\"");
     EXPECT_EQ(panel.SourceTitle(), "Input Sources - 3 sources");
     const ControlField& list = panel.Control("cmbSources");

@@ -24,12 +24,13 @@ struct PostProcessingTest : ::testing::Test {
     clsXmlSettings settings;
     MacroContext context;
     clsMacros table{context, settings};
+    RunState run{settings};
     XmlDoc results = OpenXml("<SortivoResults><session pass=\"2\"><folder/></session></SortivoResults>");
 
     PostProcessingTest() {
         settings.doc = OpenXml("<Sortivo><Root/></Sortivo>");
         BuildMacroTable(table);
-        gSessionId() = "2026-12-14_10-00-00";
+        run.gSessionId() = "2026-12-14_10-00-00";
         Set("Main\\Profile", "105");
         Set("Doc\\Profile", "101");
         Set("Output\\PostProc", "101");
@@ -62,7 +63,7 @@ struct PostProcessingTest : ::testing::Test {
             page.append_attribute("source").set_value((std::string(file.attribute("path").value()) + "?image=" + std::to_string(n)).c_str());
         }
     }
-    void Run() { PostProcessInputFiles(results, table); }
+    void Run() { PostProcessInputFiles(run, results, table); }
     static std::string Proc(pugi::xml_node file, const char* attribute) {
         return file.child("Proc").attribute(attribute).value();
     }

@@ -111,7 +111,7 @@ void DocumentsTest::MakeInput(const std::vector<InputFile>& files) {
     results = ParsedXml(xml + "</folder></session></SortivoResults>");
 }
 
-void DocumentsTest::Run() { CreateDocuments(results, table, {}); }
+void DocumentsTest::Run() { CreateDocuments(run, results, table, {}); }
 
 int DocumentsTest::Copies(const std::string& pageRef) const {
     int copies = 0;

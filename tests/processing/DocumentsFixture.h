@@ -4,6 +4,8 @@
 // or exception document, and every written page equal to its input page.
 #pragma once
 
+#include "sessioncore/RunState.h"
+
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/clsXmlSettings.h"
 #include "platform/vexilon/Raster.h"
@@ -59,6 +61,7 @@ protected:
     clsXmlSettings settings;
     MacroContext ctx;
     clsMacros table{ctx, settings};
+    RunState run{settings};
     XmlDoc results;
     std::map<std::string, vx::Raster> expected;  // input page reference -> its page
 };

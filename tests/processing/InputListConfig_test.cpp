@@ -11,13 +11,14 @@
 
 namespace {
 
-std::string Config(const std::vector<std::pair<std::string, std::string>>& input, const std::string& filter) {
+std::string Config(const std::vector<std::pair<std::string, std::string>>& input, const std::string& filter,
+                   bool continuousRun = false) {
     std::string xml = "<Sortivo><Root><Input>";
     for (const auto& [name, value] : input) xml += "<" + name + ">" + value + "</" + name + ">";
     sv::clsXmlSettings settings;
     settings.doc = sv::OpenXml(xml + "</Input></Root></Sortivo>");
     settings.errOnNotFound = false;
-    return sv::BuildItemsListConfig(filter, settings);
+    return sv::BuildItemsListConfig(filter, settings, continuousRun);
 }
 
 const std::string kFlags =
@@ -57,9 +58,7 @@ TEST(InputListConfig, DocumentForEachModeAndMask) {
         {false, "5", "<SubDirLevels>1</SubDirLevels>" + kFlags},
     };
     for (const AgeCase& c : ages) {
-        sv::gContinuousRun() = c.monitoring;
-        const std::string text = Config({{"MonitorAge", c.age}}, "");
-        sv::gContinuousRun() = false;
+        const std::string text = Config({{"MonitorAge", c.age}}, "", c.monitoring);
         EXPECT_EQ(sv::XmlText(sv::OpenXml(text)->document_element()),
                   R"(<VxItemsListConfig name="std">)" + c.body + "</VxItemsListConfig>");
     }

@@ -4,6 +4,8 @@
 #include "sessioncore/RunState.h"
 #include "foundation/clsXmlSettings.h"
 #include "processing/BarcodeValueText.h"
+#include "processing/MacroContext.h"
+#include "processing/clsMacros.h"
 #include "processing/ProcessingMode.h"
 
 #include "support/XmlAssertions.h"
@@ -37,7 +39,11 @@ TEST(ProcessingMode, ProfilesGiveModes) {
 }
 
 TEST(ProcessingServices, AnswerTheEngineCore) {
-    sv::ProcessingServices& services = sv::gProcessingServices();
+    sv::MacroContext context;
+    sv::clsMacros table(context, sv::gSettings());
+    std::string fatalError;
+    table.fatalErrorSink = [&fatalError](const std::string& text) { fatalError = text; };
+    sv::ProcessingServices services(table);
     EXPECT_TRUE(services.IsPlainText("a\tb"));
     EXPECT_FALSE(services.IsPlainText("a\x01"));
     EXPECT_EQ(services.GetBinDataFormat(104), sv::kBcFmtReplace);
@@ -45,21 +51,21 @@ TEST(ProcessingServices, AnswerTheEngineCore) {
     const sv::XmlDoc doc = sv::test::ParsedXml("<r><Barcode format='Base64'>QQAvPD5/Qg==</Barcode></r>");
     EXPECT_EQ(services.ConvertBarcodeValue(doc->document_element().first_child(), sv::kBcFmtReplace, "?"), "A?/<>?B");
 
-    // The program's table leaves the tokens it does not know in the session's fatal error.
-    sv::gFatalError().clear();
+    // The table leaves the tokens it does not know in the session's fatal error.
     const sv::SvError e = sv::test::CaughtError([&] { services.ExpandMacros("x<NoSuchMacro>", false); });
     EXPECT_EQ(e.description(), "Unknown Macro: <NoSuchMacro>");
-    EXPECT_EQ(sv::gFatalError(), "<NoSuchMacro>");
+    EXPECT_EQ(fatalError, "<NoSuchMacro>");
     EXPECT_EQ(services.ExpandMacros("x<NoSuchMacro>", true), "x");
-    sv::gFatalError().clear();
 }
 
 TEST(ProcessingServices, OutputRootOfTheEngineExpandsThroughThem) {
     sv::clsXmlSettings settings;
     settings.doc = sv::test::ParsedXml("<Sortivo><P><Output><Root>/a&lt;Nope&gt;\\b</Root></Output></P></Sortivo>");
-    const auto expand = [](const std::string& text) { return sv::gProcessingServices().ExpandMacros(text, true); };
+    sv::MacroContext context;
+    sv::clsMacros table(context, settings);
+    sv::ProcessingServices services(table);
+    const auto expand = [&services](const std::string& text) { return services.ExpandMacros(text, true); };
     EXPECT_EQ(sv::GetOutputRoot(settings, expand), "/a/b/");
-    sv::gFatalError().clear();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "sessioncore/RunState.h"
 #include "foundation/UtilFileSystem.h"
+#include "foundation/clsXmlSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -43,17 +44,16 @@ TEST(SourceList, SplitFileList) {
 
 TEST(SourceList, AddSourcePath) {
     InputPanel panel;
-    sv::gState() = sv::SVState::stopped;
-    EXPECT_EQ(sv::AddSourcePath(panel, "/in/a"), "\"/in/a\"");
+    sv::RunState run(sv::gSettings());
+    EXPECT_EQ(AddSourcePath(run, panel, "/in/a"), "\"/in/a\"");
     panel.text = " /in/old ";
-    EXPECT_EQ(sv::AddSourcePath(panel, "/in/new one"), "\"/in/old\" \"/in/new one\"");
-    EXPECT_EQ(sv::AddSourcePath(panel, "/x"), "\"/in/old\" \"/in/new one\" \"/x\"");
+    EXPECT_EQ(AddSourcePath(run, panel, "/in/new one"), "\"/in/old\" \"/in/new one\"");
+    EXPECT_EQ(AddSourcePath(run, panel, "/x"), "\"/in/old\" \"/in/new one\" \"/x\"");
 
-    sv::gLastError().clear();
-    sv::gState() = sv::SVState::running;
-    EXPECT_EQ(sv::AddSourcePath(panel, "/y"), "\"/in/old\" \"/in/new one\" \"/x\"");
-    EXPECT_EQ(sv::gLastError(), "Session in progress. Can not add source.");
-    sv::gState() = sv::SVState::stopped;
+    run.gLastError().clear();
+    run.gState() = sv::SVState::running;
+    EXPECT_EQ(AddSourcePath(run, panel, "/y"), "\"/in/old\" \"/in/new one\" \"/x\"");
+    EXPECT_EQ(run.gLastError(), "Session in progress. Can not add source.");
 }
 
 TEST(SourceList, StartsWithAndDocumentsFolder) {

@@ -13,7 +13,7 @@ namespace {
 class BarcodeValueTest : public ReportsTest {
 protected:
     void Run(BarcodeValueReport& report, const StopHook& stop = NeverStop()) {
-        ReportRun run{table, stop};
+        ReportRun run{state, table, stop};
         report.ProcessResults(results, "Values", run);
     }
     std::string Value(const std::string& name) const { return ReadText(tmp.File("in/Reports/" + name)); }

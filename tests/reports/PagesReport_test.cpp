@@ -17,7 +17,7 @@ class PagesReportTest : public ReportsTest {
 protected:
     PagesReportTest() { write.now = [] { return "2026-12-14 10:30:00"; }; }
     void Run(PagesReport& report, const StopHook& stop = NeverStop()) {
-        ReportRun run{table, stop, write};
+        ReportRun run{state, table, stop, write};
         report.ProcessResults(results, "Pages", run);
     }
     ReportWriteOptions write;

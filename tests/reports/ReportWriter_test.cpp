@@ -154,7 +154,7 @@ TEST_F(ReportWriterTest, IfExistsModesInTheFirstPass) {
         RemoveNodes(GetSessionNode(results), "report | Exception");
         tmp.Write("r/scan,1.svd.csv", "old");
         const cReports reports = PageRows(Template(",", tmp.path() + "/r|<InpBaseName>|<DfltExt>"), {"inp#page"});
-        RegisterSessionReport(results, reports, "N", "R", c.code);
+        RegisterSessionReport(state, results, reports, "N", "R", c.code);
         EXPECT_EQ(ReadText(tmp.File("r/scan,1.svd.csv")), c.content);
         EXPECT_EQ(ReadText(tmp.File("r/bin.svd.csv")), "\"InpPage\"\r\n\"1\"");  // the later output is written
         EXPECT_EQ(ReportElements(), c.reports);
@@ -173,9 +173,9 @@ TEST_F(ReportWriterTest, LaterPassesAppendToTheFileOfTheFirst) {
         NextPass("1");
         tmp.Write("r/bin.svd.csv", "old");
         const clsReport tmpl = Template(",", tmp.path() + "/r|<InpBaseName>|<DfltExt>");
-        RegisterSessionReport(results, PageRows(tmpl, {"inp#page"}), "N", "R", code);
+        RegisterSessionReport(state, results, PageRows(tmpl, {"inp#page"}), "N", "R", code);
         NextPass("2");
-        RegisterSessionReport(results, PageRows(tmpl, {"inp#page"}), "N", "R", code);
+        RegisterSessionReport(state, results, PageRows(tmpl, {"inp#page"}), "N", "R", code);
         EXPECT_EQ(ReadText(tmp.File("r/scan,1.svd.csv")), "\"InpPage\"\r\n\"1\"\r\n\"2\"\r\n\"1\"\r\n\"2\"");
         if (code == kReportIfExistsUnique) {
             EXPECT_EQ(ReadText(tmp.File("r/bin.svd._0001_.csv")), "\"InpPage\"\r\n\"1\"\r\n\"1\"");
@@ -189,7 +189,7 @@ TEST_F(ReportWriterTest, LaterPassesAppendToTheFileOfTheFirst) {
     // The file of the earlier pass deleted: a text output starts with a line break, an XML
     // output cannot be appended to.
     std::filesystem::remove(tmp.File("r/scan,1.svd.csv"));
-    RegisterSessionReport(results, PageRows(Template(",", tmp.path() + "/r|<InpBaseName>|<DfltExt>"), {"inp#page"}),
+    RegisterSessionReport(state, results, PageRows(Template(",", tmp.path() + "/r|<InpBaseName>|<DfltExt>"), {"inp#page"}),
                           "N", "R", kReportIfExistsOverwrite);
     EXPECT_EQ(ReadText(tmp.File("r/scan,1.svd.csv")), "\r\n\"1\"\r\n\"2\"");
 }
@@ -198,10 +198,10 @@ TEST_F(ReportWriterTest, XmlOutputsAreCreatedAndAppended) {
     ReportWriteOptions options;
     options.now = [] { return "2026-12-14 10:30:00"; };
     const clsReport tmpl = Template("", tmp.path() + "/r|all|<DfltExt>");
-    RegisterSessionReport(results, PageRows(tmpl, {"inp#page", "fil#file"}), "N", "DocumentReport",
+    RegisterSessionReport(state, results, PageRows(tmpl, {"inp#page", "fil#file"}), "N", "DocumentReport",
                           kReportIfExistsOverwrite, options);
     NextPass("2");
-    RegisterSessionReport(results, PageRows(tmpl, {"inp#page"}), "N", "DocumentReport", kReportIfExistsOverwrite,
+    RegisterSessionReport(state, results, PageRows(tmpl, {"inp#page"}), "N", "DocumentReport", kReportIfExistsOverwrite,
                           options);
     ExpectGolden(tmp.File("r/all.svd.xml"), "writer-two-passes.xml");
     EXPECT_EQ(ReportElements(), "DocumentReport|N|$TMP/r/all.svd.xml|$TMP/r/all.svd.xml\n");
@@ -209,7 +209,7 @@ TEST_F(ReportWriterTest, XmlOutputsAreCreatedAndAppended) {
     // A later pass whose earlier file is no XML: an exception, the file unchanged.
     tmp.Write("r/all.svd.xml", "not xml");
     NextPass("3");
-    RegisterSessionReport(results, PageRows(tmpl, {"inp#page"}), "N", "DocumentReport", kReportIfExistsOverwrite,
+    RegisterSessionReport(state, results, PageRows(tmpl, {"inp#page"}), "N", "DocumentReport", kReportIfExistsOverwrite,
                           options);
     EXPECT_EQ(ReadText(tmp.File("r/all.svd.xml")), "not xml");
     EXPECT_NE(SessionExceptions().find("DocumentReport: "), std::string::npos);
@@ -221,7 +221,7 @@ TEST_F(ReportWriterTest, AFailedWriteIsAnExceptionAndNotRegistered) {
     const clsReport tmpl = Template("\t", tmp.path() + "/blocked|<InpBaseName>|<DfltExt>");
     ReportWriteOptions options;
     options.xmlRetrySeconds = 0;
-    RegisterSessionReport(results, PageRows(tmpl, {"inp#page"}), "N", "SessionReport", kReportIfExistsOverwrite,
+    RegisterSessionReport(state, results, PageRows(tmpl, {"inp#page"}), "N", "SessionReport", kReportIfExistsOverwrite,
                           options);
     EXPECT_EQ(ReportElements(), "");
     const std::string exceptions = SessionExceptions();
@@ -230,7 +230,7 @@ TEST_F(ReportWriterTest, AFailedWriteIsAnExceptionAndNotRegistered) {
     EXPECT_NE(exceptions.find(" $TMP/blocked/bin.svd.txt"), std::string::npos);
 
     RemoveNodes(GetSessionNode(results), "Exception");
-    RegisterSessionReport(results, PageRows(Template("", tmp.path() + "/blocked|x|<DfltExt>"), {"inp#page"}), "N",
+    RegisterSessionReport(state, results, PageRows(Template("", tmp.path() + "/blocked|x|<DfltExt>"), {"inp#page"}), "N",
                           "SessionReport", kReportIfExistsOverwrite, options);
     EXPECT_EQ(ReportElements(), "");
     EXPECT_NE(SessionExceptions().find(" $TMP/blocked/x.svd.xml"), std::string::npos);

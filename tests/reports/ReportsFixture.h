@@ -5,6 +5,7 @@
 // the temporary folder written as "$TMP" and rewritten when SV_UPDATE_GOLDEN is set.
 #pragma once
 
+#include "sessioncore/RunState.h"
 #include "foundation/StopHook.h"
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/clsXmlSettings.h"
@@ -45,6 +46,7 @@ protected:
     clsXmlSettings settings;
     MacroContext ctx;
     clsMacros table{ctx, settings};
+    RunState state{settings};
     XmlDoc results;
 };
 

@@ -13,7 +13,7 @@ namespace {
 class SessionLogTest : public ReportsTest {
 protected:
     void Run(SessionLogReport& report, const std::string& name = "Logs") {
-        ReportRun run{table};
+        ReportRun run{state, table};
         run.write.xmlRetrySeconds = 0;
         ctx.gReportName = name;
         report.ProcessResults(results, name, run);

@@ -15,7 +15,7 @@ protected:
     SessionReportTest() { write.now = [] { return "2026-12-14 10:30:00"; }; }
 
     void Run(SessionReport& report, const StopHook& stop = NeverStop()) {
-        ReportRun run{table, stop, write};
+        ReportRun run{state, table, stop, write};
         report.ProcessResults(results, "Daily", run);
     }
     std::string Output(const std::string& ext) const {

@@ -83,7 +83,7 @@ TEST_F(ReportsTest, SelectedReportsRunAndAreChecked) {
     reports.reportsText.insert(reports.reportsText.find("</SvReports>"), "<Report name=\"Odd\" type=\"$RXYZ\"/>");
     reports.SetSelectedNames({"Ghost", "Odd", "Daily", "Logs"});
     EXPECT_EQ(reports.ValidateReports(table), "");
-    ReportRun run{table};
+    ReportRun run{state, table};
     reports.ProcessResults(results, run);
     EXPECT_EQ(ReportElements(),
               "SessionReport|Daily|$TMP/out/Reports/2026-12-14_10-00-00.svs.csv|$TMP/out/Reports/2026-12-14_10-00-00.svs.csv\n"

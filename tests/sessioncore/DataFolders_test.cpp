@@ -28,23 +28,23 @@ TEST_F(DataFoldersTest, OutputRootIsExpandedAndEndsWithASlash) {
     };
     for (const auto& [root, expected] : cases) {
         UseOutputRoot(root);
-        EXPECT_EQ(GetOutputRoot(), expected) << root;
+        EXPECT_EQ(GetOutputRoot(run), expected) << root;
     }
 }
 
 TEST_F(DataFoldersTest, EmptyOutputRootIsSortivoInTheDocumentsFolder) {
     UseOutputRoot("");
-    EXPECT_EQ(GetOutputRoot(), GetMyDocumentsFolder() + "/Sortivo/");
+    EXPECT_EQ(GetOutputRoot(run), GetMyDocumentsFolder() + "/Sortivo/");
     ConnectServices();
     processing.macros = {{"<Nothing>", ""}};
     UseOutputRoot("&lt;Nothing&gt;");
-    EXPECT_EQ(GetOutputRoot(), GetMyDocumentsFolder() + "/Sortivo/");
+    EXPECT_EQ(GetOutputRoot(run), GetMyDocumentsFolder() + "/Sortivo/");
 }
 
 TEST_F(DataFoldersTest, UnknownMacroInTheOutputRootReachesTheCaller) {
     ConnectServices();
     UseOutputRoot("/out/&lt;Missing&gt;");
-    const SvError e = CaughtError([] { GetOutputRoot(); });
+    const SvError e = CaughtError([this] { GetOutputRoot(run); });
     EXPECT_EQ(e.source(), "Macros");
     EXPECT_EQ(e.description(), "Unknown Macro: <Missing>");
 }
@@ -58,12 +58,12 @@ TEST_F(DataFoldersTest, DataFoldersLieBelowTheSharedDataFolder) {
 }
 
 TEST_F(DataFoldersTest, FindResultsSafeTurnsErrorsIntoNothing) {
-    EXPECT_EQ(FindResultsSafe(), "");  // no reports connected
+    EXPECT_EQ(FindResultsSafe(run), "");  // no reports connected
     ConnectServices();
     reports.last = "/data/Sessions/2026-03-09_07-05-02.host.svr.xml";
-    EXPECT_EQ(FindResultsSafe(), reports.last);
+    EXPECT_EQ(FindResultsSafe(run), reports.last);
     reports.fail = true;
-    EXPECT_EQ(FindResultsSafe(), "");
+    EXPECT_EQ(FindResultsSafe(run), "");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ protected:
     }
 
     std::string StatusAttribute(const char* name) {
-        return gStatusDoc() ? GetAttribute(gStatusDoc()->document_element(), name) : "";
+        return run.gStatusDoc() ? GetAttribute(run.gStatusDoc()->document_element(), name) : "";
     }
 
     XmlDoc doc;
@@ -38,15 +38,15 @@ TEST_F(ExceptionRecordsTest, RecordLineAndEventPerNode) {
     };
     int count = 0;
     for (const Case& c : cases) {
-        gCmdErrors().clear();
+        run.gCmdErrors().clear();
         pugi::xml_node node = SelectSingleNode(doc->root(), c.xpath).node();
-        pugi::xml_node ex = AddException(node, exsrc::kBarcodeReading, "Broken");
+        pugi::xml_node ex = AddException(run, node, exsrc::kBarcodeReading, "Broken");
         ASSERT_TRUE(ex);
         EXPECT_EQ(ex.parent(), node);
         EXPECT_EQ(GetNodeText(ex), "Broken");
         EXPECT_EQ(GetAttribute(ex, "source"), "BarcodeReading");
         EXPECT_FALSE(ex.attribute("status"));
-        EXPECT_EQ(gCmdErrors(), c.line);
+        EXPECT_EQ(run.gCmdErrors(), c.line);
         EXPECT_EQ(StatusAttribute("ExceptionsCount"), std::to_string(++count));
         EXPECT_EQ(StatusAttribute("LastException"), "Broken");
         EXPECT_EQ(panel.events.back(), "newException");
@@ -54,42 +54,42 @@ TEST_F(ExceptionRecordsTest, RecordLineAndEventPerNode) {
 }
 
 TEST_F(ExceptionRecordsTest, EmptyTextRecordsNothing) {
-    EXPECT_FALSE(AddException(session, exsrc::kDoExec, ""));
+    EXPECT_FALSE(AddException(run, session, exsrc::kDoExec, ""));
     EXPECT_FALSE(session.child("Exception"));
-    EXPECT_EQ(gCmdErrors(), "");
+    EXPECT_EQ(run.gCmdErrors(), "");
     EXPECT_TRUE(panel.events.empty());
-    EXPECT_FALSE(gStatusDoc());
+    EXPECT_FALSE(run.gStatusDoc());
 }
 
 TEST_F(ExceptionRecordsTest, AttributesComeOnlyWhenGivenAndTextIsKeptExactly) {
-    pugi::xml_node fatal = AddException(session, "", "X", "fatal");
+    pugi::xml_node fatal = AddException(run, session, "", "X", "fatal");
     EXPECT_EQ(GetNodeText(fatal), "X");  // a real text, not the empty-element mark
     EXPECT_EQ(GetAttribute(fatal, "status"), "fatal");
     EXPECT_FALSE(fatal.attribute("source"));
 
-    pugi::xml_node both = AddException(session, exsrc::kPostProcessing, "Cannot move", "fatal");
+    pugi::xml_node both = AddException(run, session, exsrc::kPostProcessing, "Cannot move", "fatal");
     EXPECT_STREQ(both.first_attribute().name(), "status");
     EXPECT_STREQ(both.last_attribute().name(), "source");
-    EXPECT_EQ(gCmdErrors(), "X in session\r\nCannot move in session");
+    EXPECT_EQ(run.gCmdErrors(), "X in session\r\nCannot move in session");
 }
 
 TEST_F(ExceptionRecordsTest, FromErrTakesTheDescription) {
     const SvError error(53, "CopyFile", "File not found: /in/b.tif");
-    pugi::xml_node ex = AddExceptionFromErr(session.child("file"), exsrc::kInputException, error);
+    pugi::xml_node ex = AddExceptionFromErr(run, session.child("file"), exsrc::kInputException, error);
     EXPECT_EQ(GetNodeText(ex), "File not found: /in/b.tif");
     EXPECT_EQ(GetAttribute(ex, "source"), "InputException");
 }
 
 TEST_F(ExceptionRecordsTest, SuppressedEventsStillRecordTheException) {
-    gSuppressEvents() = true;
-    EXPECT_TRUE(AddException(session, exsrc::kSortivo, "Sample read failed"));
-    EXPECT_EQ(gCmdErrors(), "Sample read failed in session");
+    run.gSuppressEvents() = true;
+    EXPECT_TRUE(AddException(run, session, exsrc::kSortivo, "Sample read failed"));
+    EXPECT_EQ(run.gCmdErrors(), "Sample read failed in session");
     EXPECT_TRUE(panel.events.empty());
 }
 
 TEST_F(ExceptionRecordsTest, NoNodeRaisesAndRecordsNothingElse) {
-    EXPECT_NE(CaughtError([] { AddException(pugi::xml_node(), exsrc::kSortivo, "Lost"); }).number(), 0);
-    EXPECT_EQ(gCmdErrors(), "");
+    EXPECT_NE(CaughtError([this] { AddException(run, pugi::xml_node(), exsrc::kSortivo, "Lost"); }).number(), 0);
+    EXPECT_EQ(run.gCmdErrors(), "");
     EXPECT_TRUE(panel.events.empty());
 }
 

@@ -49,21 +49,21 @@ protected:
 };
 
 TEST_F(ResultsElementsTest, ResultsElementIsNewEachTimeAndBecomesCurrent) {
-    pugi::xml_node first = AddResultsNode(image, "Barcode");
-    EXPECT_EQ(gCurrentResultsNode(), first);
+    pugi::xml_node first = AddResultsNode(run, image, "Barcode");
+    EXPECT_EQ(run.Cursor().resultsNode, first);
     EXPECT_EQ(AttributeNames(first), (std::vector<std::string>{"type", "time"}));  // no test id yet
-    gCurrentTestId() = "0123abcd";
-    pugi::xml_node second = AddResultsNode(image, "Barcode");
+    run.Cursor().testId = "0123abcd";
+    pugi::xml_node second = AddResultsNode(run, image, "Barcode");
     EXPECT_NE(first, second);
-    EXPECT_EQ(gCurrentResultsNode(), second);
+    EXPECT_EQ(run.Cursor().resultsNode, second);
     EXPECT_EQ(AttributeNames(second), (std::vector<std::string>{"type", "time", "id"}));
     EXPECT_EQ(GetAttribute(second, "id"), "0123abcd");
     EXPECT_EQ(image.last_child(), second);
 }
 
 TEST_F(ResultsElementsTest, BarcodeAttributesAndPlainValue) {
-    AddResultsNode(image, "Barcode");
-    pugi::xml_node bc = AddBarcodeNode(Barcode("12345", 2.5), 1);
+    AddResultsNode(run, image, "Barcode");
+    pugi::xml_node bc = AddBarcodeNode(run, Barcode("12345", 2.5), 1);
     EXPECT_EQ(AttributeNames(bc), (std::vector<std::string>{"index", "l", "t", "r", "b", "type", "length",
                                                              "rotation", "enc", "modPix", "format"}));
     EXPECT_EQ(GetAttribute(bc, "index"), "1");
@@ -78,9 +78,9 @@ TEST_F(ResultsElementsTest, BarcodeAttributesAndPlainValue) {
     EXPECT_EQ(GetAttribute(bc, "modPix"), "2.50");
     EXPECT_EQ(GetAttribute(bc, "format"), "Ascii");
     EXPECT_EQ(GetNodeText(bc), "12345");
-    EXPECT_EQ(bc.parent(), gCurrentResultsNode());
+    EXPECT_EQ(bc.parent(), run.Cursor().resultsNode);
 
-    EXPECT_FALSE(AddBarcodeNode(Barcode("7"), 2).attribute("modPix"));  // no module size
+    EXPECT_FALSE(AddBarcodeNode(run, Barcode("7"), 2).attribute("modPix"));  // no module size
 }
 
 TEST_F(ResultsElementsTest, ValueFormsFollowPlainTextAndReadBack) {
@@ -97,10 +97,10 @@ TEST_F(ResultsElementsTest, ValueFormsFollowPlainTextAndReadBack) {
         {"line\r\nnext", "Base64"},  // CR LF comes back from a saved document as LF
         {"tail\r", "Base64"},
     };
-    AddResultsNode(image, "Barcode");
+    AddResultsNode(run, image, "Barcode");
     int index = 0;
     for (const Case& c : cases) {
-        pugi::xml_node bc = AddBarcodeNode(Barcode(c.text), ++index);
+        pugi::xml_node bc = AddBarcodeNode(run, Barcode(c.text), ++index);
         EXPECT_EQ(GetAttribute(bc, "format"), c.format) << c.text;
     }
 
@@ -116,9 +116,9 @@ TEST_F(ResultsElementsTest, ValueFormsFollowPlainTextAndReadBack) {
 }
 
 TEST_F(ResultsElementsTest, BinaryValueCarriesTheReadableFormThePreferenceChooses) {
-    AddResultsNode(image, "Barcode");
+    AddResultsNode(run, image, "Barcode");
     const std::string bytes("\x01\xFF" "ab", 4);
-    pugi::xml_node none = AddBarcodeNode(Barcode(bytes), 1);
+    pugi::xml_node none = AddBarcodeNode(run, Barcode(bytes), 1);
     EXPECT_EQ(GetAttribute(none, "format"), "Base64");
     EXPECT_FALSE(none.attribute("text"));  // "None" chosen: no readable form
     EXPECT_EQ(GetNodeText(none), "Af9hYg==");
@@ -129,23 +129,23 @@ TEST_F(ResultsElementsTest, BinaryValueCarriesTheReadableFormThePreferenceChoose
                                                     {104, "Base64/6/?/4"}};
     for (const auto& [code, text] : choices) {
         preferences.code = code;
-        pugi::xml_node bc = AddBarcodeNode(Barcode(bytes), 2);
+        pugi::xml_node bc = AddBarcodeNode(run, Barcode(bytes), 2);
         EXPECT_EQ(GetAttribute(bc, "text"), text) << code;
         EXPECT_EQ(AttributeNames(bc).back(), "text");
     }
 }
 
 TEST_F(ResultsElementsTest, BarcodeNeedsACurrentResultsElementAndTheProcessingServices) {
-    EXPECT_NE(CaughtError([] { AddBarcodeNode(Barcode("1"), 1); }).number(), 0);
-    AddResultsNode(image, "Barcode");
-    gEngineServices().processing = nullptr;
-    EXPECT_EQ(CaughtError([] { AddBarcodeNode(Barcode("1"), 1); }).source(), "BarcodeReading");
+    EXPECT_NE(CaughtError([this] { AddBarcodeNode(run, Barcode("1"), 1); }).number(), 0);
+    AddResultsNode(run, image, "Barcode");
+    run.gEngineServices().processing = nullptr;
+    EXPECT_EQ(CaughtError([this] { AddBarcodeNode(run, Barcode("1"), 1); }).source(), "BarcodeReading");
 }
 
 TEST_F(ResultsElementsTest, SameReaderSettingsShareOneTestDefinition) {
     auto reader = vx::CreateReader1D();
     reader->settings.type = vx::sym::kCode128;
-    const std::string id = PrepareTestFromObject(automation::Variant(reader), session, false, {});
+    const std::string id = PrepareTestFromObject(run, automation::Variant(reader), session, false, {});
     EXPECT_EQ(id.size(), 32u);
     const pugi::xml_node def = session.child("TestDefinition");
     ASSERT_TRUE(def);
@@ -155,36 +155,36 @@ TEST_F(ResultsElementsTest, SameReaderSettingsShareOneTestDefinition) {
 
     auto twin = vx::CreateReader1D();
     twin->settings.type = vx::sym::kCode128;
-    EXPECT_EQ(PrepareTestFromObject(automation::Variant(twin), session, false, {}), id);
+    EXPECT_EQ(PrepareTestFromObject(run, automation::Variant(twin), session, false, {}), id);
     EXPECT_EQ(SelectNodes(session, "TestDefinition").size(), 1u);
 
     auto other = vx::CreateReader1D();
     other->settings.type = vx::sym::kCode39;
-    const std::string otherId = PrepareTestFromObject(automation::Variant(other), session, false, {});
+    const std::string otherId = PrepareTestFromObject(run, automation::Variant(other), session, false, {});
     EXPECT_NE(otherId, id);
     EXPECT_EQ(SelectNodes(session, "TestDefinition").size(), 2u);
 }
 
 TEST_F(ResultsElementsTest, RemoveFlagDropsTheResultsOfAKnownDefinition) {
     auto reader = vx::CreateReader1D();
-    const std::string id = PrepareTestFromObject(automation::Variant(reader), session, false, {});
-    gCurrentTestId() = id;
-    AddResultsNode(image, "Barcode");
-    gCurrentTestId() = "other";
-    AddResultsNode(image, "Barcode");
+    const std::string id = PrepareTestFromObject(run, automation::Variant(reader), session, false, {});
+    run.Cursor().testId = id;
+    AddResultsNode(run, image, "Barcode");
+    run.Cursor().testId = "other";
+    AddResultsNode(run, image, "Barcode");
 
-    PrepareTestFromObject(automation::Variant(reader), session, false, {});
+    PrepareTestFromObject(run, automation::Variant(reader), session, false, {});
     EXPECT_EQ(SelectNodes(image, "Results").size(), 2u);  // kept without the flag
-    EXPECT_EQ(PrepareTestFromObject(automation::Variant(reader), session, true, {}), id);
+    EXPECT_EQ(PrepareTestFromObject(run, automation::Variant(reader), session, true, {}), id);
     EXPECT_EQ(SelectNodes(image, "Results").size(), 1u);
     EXPECT_EQ(GetXmlValue(image, "Results/@id"), "other");
 }
 
 TEST_F(ResultsElementsTest, OptionsAreMovedInAndChangeTheId) {
     auto reader = vx::CreateReader1D();
-    const std::string plain = PrepareTestFromObject(automation::Variant(reader), session, false, {});
+    const std::string plain = PrepareTestFromObject(run, automation::Variant(reader), session, false, {});
     XmlDoc options = ParsedXml("<opts><script>Deskew</script><scale>2</scale></opts>");
-    const std::string id = PrepareTestFromObject(automation::Variant(reader), session, false, options->first_child());
+    const std::string id = PrepareTestFromObject(run, automation::Variant(reader), session, false, options->first_child());
     EXPECT_NE(id, plain);
     EXPECT_FALSE(options->first_child().first_child());  // moved, not copied
     const pugi::xml_node def = SelectSingleNode(session, "TestDefinition[@id='" + id + "']").node();
@@ -194,17 +194,17 @@ TEST_F(ResultsElementsTest, OptionsAreMovedInAndChangeTheId) {
 }
 
 TEST_F(ResultsElementsTest, FailureIsRecordedNotShown) {
-    gSessionId() = "s";
-    const std::string id = PrepareTestFromObject(automation::Variant::Nothing(), session, false, {});
+    run.gSessionId() = "s";
+    const std::string id = PrepareTestFromObject(run, automation::Variant::Nothing(), session, false, {});
     EXPECT_EQ(id, "");
     EXPECT_FALSE(session.child("TestDefinition"));
     const pugi::xml_node ex = session.child("Exception");
     ASSERT_TRUE(ex);
     EXPECT_EQ(GetAttribute(ex, "source"), "PrepareTestFromObject");
     EXPECT_FALSE(GetNodeText(ex).empty());
-    EXPECT_NE(gCmdErrors().find(" in session"), std::string::npos);
+    EXPECT_NE(run.gCmdErrors().find(" in session"), std::string::npos);
     // No session element: nothing to record under, still no id and no error.
-    EXPECT_EQ(PrepareTestFromObject(automation::Variant::Nothing(), pugi::xml_node(), false, {}), "");
+    EXPECT_EQ(PrepareTestFromObject(run, automation::Variant::Nothing(), pugi::xml_node(), false, {}), "");
 }
 
 TEST_F(ResultsElementsTest, PurgeRemovesDefinitionsOfATypeWithTheirResults) {

@@ -30,14 +30,14 @@ TEST_F(RunStateTest, RunIsActiveWhileStopIsEnabledOrASampleIsRead) {
         {false, false, true, false, false, false}, // no run
         {false, false, true, true, true, true},    // a sample read counts as a run
     };
-    RunControl& controls = gRunControl();
+    RunControl& controls = run.gRunControl();
     for (const Case& c : cases) {
         controls.SetStopEnabled(c.stop);
         controls.SetPauseEnabled(c.pause);
         controls.SetTestReadActive(c.sampleRead);
-        gContinuousRun() = c.continuous;
-        EXPECT_EQ(IsProcessing(), c.processing) << c.stop << c.pause << c.continuous << c.sampleRead;
-        EXPECT_EQ(IsMonitorPaused(), c.paused) << c.stop << c.pause << c.continuous << c.sampleRead;
+        run.gContinuousRun() = c.continuous;
+        EXPECT_EQ(run.IsProcessing(), c.processing) << c.stop << c.pause << c.continuous << c.sampleRead;
+        EXPECT_EQ(run.IsMonitorPaused(), c.paused) << c.stop << c.pause << c.continuous << c.sampleRead;
         // Handed to long work as its stop hook, the controls ask it to stop once no run is active.
         const StopHook& hook = controls;
         EXPECT_EQ(hook.StopRequested(), !c.processing);
@@ -45,39 +45,39 @@ TEST_F(RunStateTest, RunIsActiveWhileStopIsEnabledOrASampleIsRead) {
 }
 
 TEST_F(RunStateTest, CommandLineErrorsAreJoinedByLineBreaks) {
-    AddCommandLineError("first");
-    AddCommandLineError("second");
-    EXPECT_EQ(gCmdErrors(), "first\r\nsecond");
+    run.AddCommandLineError("first");
+    run.AddCommandLineError("second");
+    EXPECT_EQ(run.gCmdErrors(), "first\r\nsecond");
 }
 
 TEST_F(RunStateTest, SourceFoldersCountOnlyExistingFolders) {
     TempDir dir;
     const std::string file = dir.Write("a.tif", "x");
-    EXPECT_FALSE(AnySourceFolderExists());
-    gSourcePaths() = {file, dir.File("missing")};
-    EXPECT_FALSE(AnySourceFolderExists());
-    gSourcePaths().push_back(dir.Folder("in"));
-    EXPECT_TRUE(AnySourceFolderExists());
+    EXPECT_FALSE(run.AnySourceFolderExists());
+    run.gSourcePaths() = {file, dir.File("missing")};
+    EXPECT_FALSE(run.AnySourceFolderExists());
+    run.gSourcePaths().push_back(dir.Folder("in"));
+    EXPECT_TRUE(run.AnySourceFolderExists());
 }
 
 TEST_F(RunStateTest, ModeTestsFollowTheProcessingMode) {
-    EXPECT_FALSE(IsReportingMode());  // no processing connected: mode 0
-    EXPECT_FALSE(IsDocumentMode());
+    EXPECT_FALSE(run.IsReportingMode());  // no processing connected: mode 0
+    EXPECT_FALSE(run.IsDocumentMode());
     ConnectServices();
     for (int mode = 0; mode <= 6; ++mode) {
         processing.mode = mode;
-        EXPECT_EQ(IsReportingMode(), mode == 5) << mode;
-        EXPECT_EQ(IsDocumentMode(), mode >= 1 && mode <= 4) << mode;
+        EXPECT_EQ(run.IsReportingMode(), mode == 5) << mode;
+        EXPECT_EQ(run.IsDocumentMode(), mode >= 1 && mode <= 4) << mode;
     }
 }
 
 TEST_F(RunStateTest, StatusTextGoesToTheStatusPanel) {
-    SetStatusText("ignored", false);  // no panel: nothing happens
+    run.SetStatusText("ignored", false);  // no panel: nothing happens
     ConnectServices();
-    SetStatusText("one", false);
-    SetStatusText(" two", true);
+    run.SetStatusText("one", false);
+    run.SetStatusText(" two", true);
     EXPECT_EQ(panel.text, "one two");
-    SetStatusText("three", false);
+    run.SetStatusText("three", false);
     EXPECT_EQ(panel.text, "three");
 }
 

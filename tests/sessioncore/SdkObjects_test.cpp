@@ -13,8 +13,8 @@ namespace sv {
 namespace {
 
 TEST(SdkObjectsTest, SharedObjectsAllWorkOnTheSharedImage) {
-    InitSdkObjects();
-    const SdkObjects& o = gSdkObjects();
+    SdkObjects o;
+    InitSdkObjects(o);
     ASSERT_TRUE(o.server);
     ASSERT_TRUE(o.image);
     EXPECT_EQ(o.image->pdfOptions().readMode, 2);
@@ -33,9 +33,8 @@ TEST(SdkObjectsTest, SharedObjectsAllWorkOnTheSharedImage) {
     EXPECT_EQ(o.qr->settings.kind, vx::BarcodeReaderKind::Qr);
 
     const auto first = o.image;
-    InitSdkObjects();  // made anew, never shared with the last set
-    EXPECT_NE(gSdkObjects().image, first);
-    gSdkObjects() = SdkObjects{};
+    InitSdkObjects(o);  // made anew, never shared with the last set
+    EXPECT_NE(o.image, first);
 }
 
 }  // namespace

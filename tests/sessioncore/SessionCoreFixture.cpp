@@ -73,43 +73,20 @@ std::string FakeReports::FindLastResultsFile() {
     return last;
 }
 
-void ResetSessionCore() {
-    gState() = SVState::stopped;
-    gSessionActive() = false;
-    gContinuousRun() = false;
-    gExitAfterSession() = false;
-    gScriptTestMode() = false;
-    gMeasureTimes() = false;
-    gSuppressEvents() = false;
-    gFatalError().clear();
-    gLastError().clear();
-    gCmdErrors().clear();
-    gSessionId().clear();
-    gSourcePaths().clear();
-    RunControl& controls = gRunControl();
-    controls.SetStopEnabled(false);
-    controls.SetPauseEnabled(false);
-    controls.SetMonitorEnabled(false);
-    controls.SetTestReadActive(false);
-    gEngineServices() = EngineServices{};
-    SessionDoc().reset();
-    gStatusDoc().reset();
-    gCurrentImageNode() = {};
-    gCurrentResultsNode() = {};
-    gCurrentTestId().clear();
-    gSessionTimer().SetClock({});
-    gStatusPipe().ClosePipe();
-    gStatusPipe().SetPeerCheck({});
+void ResetProjectSettings() {
     gSettings().doc.reset();
     gSettings().errOnNotFound = false;
 }
 
-void SessionCoreTest::SetUp() { ResetSessionCore(); }
+void SessionCoreTest::SetUp() {
+    ResetProjectSettings();
+    state_.emplace(gSettings());
+}
 
-void SessionCoreTest::TearDown() { ResetSessionCore(); }
+void SessionCoreTest::TearDown() { ResetProjectSettings(); }
 
 void SessionCoreTest::ConnectServices() {
-    EngineServices& services = gEngineServices();
+    EngineServices& services = run.gEngineServices();
     services.processing = &processing;
     services.statusPanel = &panel;
     services.mainWindow = &window;

@@ -1,12 +1,16 @@
-// The fixture of the engine core tests: every process-wide value of the core back to its
-// start, and fakes of the services the core asks of the higher subsystems.
+// The fixture of the engine core tests: a fresh run state for every test (and every SetUp), the
+// project settings back to their start, and fakes of the services the core asks of the higher
+// subsystems.
 #pragma once
 
 #include "sessioncore/EngineServices.h"
+#include "sessioncore/RunState.h"
+#include "foundation/clsXmlSettings.h"
 #include "foundation/UtilXmlAPI.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,9 +69,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Connects the fakes as the program's services.
+    // Connects the fakes as the run's services.
     void ConnectServices();
 
+    std::optional<RunState> state_;
+    RunState& run = state_.emplace(gSettings());
     FakeProcessing processing;
     FakeStatusPanel panel;
     FakeMainWindow window;
@@ -75,7 +81,7 @@ protected:
     FakePreferences preferences;
 };
 
-// Puts every process-wide value of the engine core back to its start.
-void ResetSessionCore();
+// Puts the project settings back to their start.
+void ResetProjectSettings();
 
 }  // namespace sv::test

@@ -16,7 +16,7 @@ protected:
         SessionCoreTest::SetUp();
         gSettings().doc = ParsedXml(
             "<Sortivo><Root><Doc><Profile dscr='Separate'>101</Profile><FileMode>100</FileMode></Doc></Root></Sortivo>");
-        gSessionId() = "2026-03-09_07-05-02";
+        run.gSessionId() = "2026-03-09_07-05-02";
     }
 
     static std::vector<std::string> AttributeNames(pugi::xml_node node) {
@@ -41,7 +41,7 @@ TEST_F(SessionResultsTest, HeaderAttributesComeInTheirOrder) {
     window.project = "/projects/batch.svp";
     window.modified = true;
     XmlDoc doc = NewXmlDocument(kResultsRoot);
-    pugi::xml_node session = WriteSessionHeader(doc);
+    pugi::xml_node session = WriteSessionHeader(run, doc);
     ASSERT_TRUE(session);
     EXPECT_EQ(AttributeNames(session),
               (std::vector<std::string>{"sessionId", "producer", "ver", "date", "project", "modif", "profile",
@@ -60,7 +60,7 @@ TEST_F(SessionResultsTest, NoProjectAndNoChangesLeaveTheirAttributesOut) {
     ConnectServices();
     processing.mode = 5;
     XmlDoc doc = NewXmlDocument(kResultsRoot);
-    pugi::xml_node session = WriteSessionHeader(doc);
+    pugi::xml_node session = WriteSessionHeader(run, doc);
     EXPECT_FALSE(session.attribute("project"));
     EXPECT_FALSE(session.attribute("modif"));
     EXPECT_EQ(GetAttribute(session, "profile"), "Barcode Reporting");
@@ -68,12 +68,12 @@ TEST_F(SessionResultsTest, NoProjectAndNoChangesLeaveTheirAttributesOut) {
 
 TEST_F(SessionResultsTest, RewritingTheHeaderReplacesValuesInPlace) {
     XmlDoc doc = ParsedXml("<SortivoResults><session pass='3' sessionId='old'><file/></session></SortivoResults>");
-    pugi::xml_node session = WriteSessionHeader(doc);
+    pugi::xml_node session = WriteSessionHeader(run, doc);
     EXPECT_EQ(GetAttribute(session, "sessionId"), "2026-03-09_07-05-02");
     EXPECT_EQ(GetAttribute(session, "pass"), "3");
     EXPECT_EQ(AttributeNames(session).front(), "pass");  // attributes keep their places
     EXPECT_TRUE(session.child("file"));
-    EXPECT_FALSE(WriteSessionHeader(nullptr));
+    EXPECT_FALSE(WriteSessionHeader(run, nullptr));
 }
 
 }  // namespace

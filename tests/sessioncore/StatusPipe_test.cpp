@@ -15,7 +15,7 @@ protected:
         SessionCoreTest::SetUp();
         ConnectServices();
         std::string name = "status-test";
-        ASSERT_TRUE(OpenStatusPipe(name));
+        ASSERT_TRUE(OpenStatusPipe(run, name));
     }
 
     // Every message waiting at the client, parsed as XML documents in their declared encoding.
@@ -34,25 +34,25 @@ protected:
 
 TEST_F(StatusPipeTest, BlankNamesOpenNothingAndBadNamesAreRefused) {
     std::string blank = "   ";
-    EXPECT_FALSE(OpenStatusPipe(blank));
+    EXPECT_FALSE(OpenStatusPipe(run, blank));
     EXPECT_EQ(blank, "");
     std::string padded = "  monitor-2 ";
-    EXPECT_TRUE(OpenStatusPipe(padded));
+    EXPECT_TRUE(OpenStatusPipe(run, padded));
     EXPECT_EQ(padded, "monitor-2");
-    EXPECT_EQ(gStatusPipe().PipeName(), "monitor-2");
+    EXPECT_EQ(run.gStatusPipe().PipeName(), "monitor-2");
     for (std::string bad : {"../x", "a/b", ".."})
-        EXPECT_NE(CaughtError([&] { OpenStatusPipe(bad); }).description().find("plain name"), std::string::npos) << bad;
+        EXPECT_NE(CaughtError([&] { OpenStatusPipe(run, bad); }).description().find("plain name"), std::string::npos) << bad;
 }
 
 TEST_F(StatusPipeTest, OnlyPhaseChangesReachThePipeAndOnlyAfterTheClientConnected) {
-    RaisePhaseChange(statusphase::kBuildingImageList, "");  // before any client
+    RaisePhaseChange(run, statusphase::kBuildingImageList, "");  // before any client
     ipc::clsNamedPipeMsgClient client;
     ASSERT_TRUE(client.CreatePipeFile("status-test"));
-    RaiseStateUpdate(SVState::running);
-    RaiseMessageEvent(statusmsg::kPassSummary, "summary", false);
-    RaisePhaseChange(statusphase::kReadingBarcodes, "");
-    RaiseNewException("bad page");
-    RaisePhaseChange(statusphase::kDone, "/data/Sessions/s.svr.xml");
+    RaiseStateUpdate(run, SVState::running);
+    RaiseMessageEvent(run, statusmsg::kPassSummary, "summary", false);
+    RaisePhaseChange(run, statusphase::kReadingBarcodes, "");
+    RaiseNewException(run, "bad page");
+    RaisePhaseChange(run, statusphase::kDone, "/data/Sessions/s.svr.xml");
 
     const std::vector<XmlDoc> got = Received(client);
     ASSERT_EQ(got.size(), 2u);
@@ -66,13 +66,13 @@ TEST_F(StatusPipeTest, OnlyPhaseChangesReachThePipeAndOnlyAfterTheClientConnecte
 TEST_F(StatusPipeTest, TerminatingAndReportProgressAfterAPhaseChangeReachThePipe) {
     ipc::clsNamedPipeMsgClient client;
     ASSERT_TRUE(client.CreatePipeFile("status-test"));
-    gRunControl().SetStopEnabled(true);
-    RaiseStateUpdate(SVState::terminating);
-    RaisePhaseChange("Report: Session log", "");
+    run.gRunControl().SetStopEnabled(true);
+    RaiseStateUpdate(run, SVState::terminating);
+    RaisePhaseChange(run, "Report: Session log", "");
     XmlDoc file = ParsedXml("<file path='/in/a.tif' images='2'/>");
-    RaiseReportProgress("Session log", 1, 1, file->document_element());
-    RaiseMessageEvent("passSummary", "s", false);
-    RaiseReportProgress("Session log", 1, 1, file->document_element());  // after a message: not sent
+    RaiseReportProgress(run, "Session log", 1, 1, file->document_element());
+    RaiseMessageEvent(run, "passSummary", "s", false);
+    RaiseReportProgress(run, "Session log", 1, 1, file->document_element());  // after a message: not sent
 
     const std::vector<XmlDoc> got = Received(client);
     ASSERT_EQ(got.size(), 3u);
@@ -86,15 +86,15 @@ TEST_F(StatusPipeTest, TerminatingAndReportProgressAfterAPhaseChangeReachThePipe
 TEST_F(StatusPipeTest, TheNextClientIsServedOnceTheFirstHasLeft) {
     auto first = std::make_unique<ipc::clsNamedPipeMsgClient>();
     ASSERT_TRUE(first->CreatePipeFile("status-test"));
-    RaisePhaseChange("ONE", "");
+    RaisePhaseChange(run, "ONE", "");
     EXPECT_EQ(Received(*first).size(), 1u);
     first.reset();
-    PollStatusPipe();
+    PollStatusPipe(run);
 
     ipc::clsNamedPipeMsgClient second;
     ASSERT_TRUE(second.CreatePipeFile("status-test"));
-    PollStatusPipe();
-    RaisePhaseChange("TWO", "");
+    PollStatusPipe(run);
+    RaisePhaseChange(run, "TWO", "");
     const std::vector<XmlDoc> got = Received(second);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(Attr(got[0], "Phase"), "TWO");
@@ -104,17 +104,17 @@ TEST_F(StatusPipeTest, ALongDocumentInItsDeclaredEncodingArrivesWhole) {
     ipc::clsNamedPipeMsgClient client;
     ASSERT_TRUE(client.CreatePipeFile("status-test"));
     const std::string text = "Fehler in Stra\xC3\x9F" "e " + std::string(5000, 'x');
-    RaiseMessageEvent(statusmsg::kPassExceptions, text, false);
-    RaisePhaseChange("DONE", "");
+    RaiseMessageEvent(run, statusmsg::kPassExceptions, text, false);
+    RaisePhaseChange(run, "DONE", "");
     const std::vector<XmlDoc> got = Received(client);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(GetXmlValue(got[0]->document_element(), "Message"), text);
 }
 
 TEST_F(StatusPipeTest, NoPipeAndNoListenerIsNoError) {
-    gStatusPipe().ClosePipe();
-    RaisePhaseChange("DONE", "");
-    EXPECT_EQ(GetAttribute(gStatusDoc()->document_element(), "Phase"), "DONE");
+    run.gStatusPipe().ClosePipe();
+    RaisePhaseChange(run, "DONE", "");
+    EXPECT_EQ(GetAttribute(run.gStatusDoc()->document_element(), "Phase"), "DONE");
 }
 
 }  // namespace

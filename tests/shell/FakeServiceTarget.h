@@ -1,8 +1,9 @@
-// A stand-in for the main window that the service commands and SV drive: it records every call
-// and keeps a source text.
+// A stand-in for the main window that the service commands and SV drive: it records every call,
+// keeps a source text and has a run state of its own.
 #pragma once
 
 #include "sessioncore/RunState.h"
+#include "foundation/clsXmlSettings.h"
 #include "sessioncore/StatusEvents.h"
 #include "processing/SourceList.h"
 #include "shell/ServiceTarget.h"
@@ -23,6 +24,7 @@ public:
 
 class FakeServiceTarget : public IServiceTarget {
 public:
+    RunState run{gSettings()};       // a fresh run state: no session, nothing queued
     std::vector<std::string> calls;  // in order: "monitor", "pause", "stop", "terminate", ...
     bool startEnabled = true;
     bool visible = false;
@@ -34,6 +36,7 @@ public:
     FakeSourceText source;
     bool hasInputPanel = true;
 
+    RunState& Run() override { return run; }
     bool StartEnabled() override { return startEnabled; }
     void SetPendingRequest(const std::string& request) override { pendingRequest = request; }
     std::string PendingRequest() override { return pendingRequest; }
@@ -54,7 +57,7 @@ public:
     void KeepMinimumHeight() override { calls.push_back("minimum height"); }
     bool LoadConfigFromFile(const std::string& path, bool bAsk) override {
         calls.push_back("load " + path + (bAsk ? " ask" : ""));
-        if (!loadAnswer) gLastError() = loadError;
+        if (!loadAnswer) run.gLastError() = loadError;
         return loadAnswer;
     }
     IInputSourceText* InputSource() override { return hasInputPanel ? &source : nullptr; }
@@ -70,30 +73,30 @@ inline void EnsureCoreApplication() {
     static QCoreApplication app(argc, argv);
 }
 
-// Puts the process-wide run state back to "no session, nothing queued, nothing suppressed".
-inline void ResetRunState() {
-    gState() = SVState::stopped;
-    gSessionActive() = false;
-    gContinuousRun() = false;
-    gExitAfterSession() = false;
-    gSuppressEvents() = false;
-    gLastError().clear();
-    RunControl& buttons = gRunControl();
+// Puts the run state back to "no session, nothing queued, nothing suppressed".
+inline void ResetRunState(RunState& run) {
+    run.gState() = SVState::stopped;
+    run.gSessionActive() = false;
+    run.gContinuousRun() = false;
+    run.gExitAfterSession() = false;
+    run.gSuppressEvents() = false;
+    run.gLastError().clear();
+    RunControl& buttons = run.gRunControl();
     buttons.SetStopEnabled(false);
     buttons.SetPauseEnabled(false);
     buttons.SetMonitorEnabled(false);
     buttons.SetTestReadActive(false);
-    gStatusDoc().reset();
+    run.gStatusDoc().reset();
 }
 
 // The run controls of a session: "single" (single pass), "monitoring", "paused".
-inline void EnterSession(const std::string& kind) {
-    gSessionActive() = true;
-    gContinuousRun() = kind != "single";
-    gRunControl().SetStopEnabled(true);
-    gRunControl().SetPauseEnabled(kind == "monitoring");
-    gRunControl().SetMonitorEnabled(kind == "paused");
-    gState() = kind == "single"   ? SVState::running
+inline void EnterSession(RunState& run, const std::string& kind) {
+    run.gSessionActive() = true;
+    run.gContinuousRun() = kind != "single";
+    run.gRunControl().SetStopEnabled(true);
+    run.gRunControl().SetPauseEnabled(kind == "monitoring");
+    run.gRunControl().SetMonitorEnabled(kind == "paused");
+    run.gState() = kind == "single"   ? SVState::running
                : kind == "paused" ? SVState::Pausing
                                   : SVState::monitoring;
 }

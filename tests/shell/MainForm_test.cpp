@@ -1,5 +1,7 @@
 #include "shell/MainForm.h"
 
+#include "engine/RunContext.h"
+
 #include "panels/OptionPanelCatalogue.h"
 #include "processing/SourceList.h"
 
@@ -20,7 +22,8 @@ public:
 TEST(MainForm, LoadsItsPanelsOnceInTheirOrderAndPreparesTheGoal) {
     gMainWindowLoaded() = false;
     NoSession session;
-    MainForm form(session);
+    RunContext run(gSettings());
+    MainForm form(run, session);
     int statusWrites = 0;
     form.commands.hooks.writeServiceStatus = [&](const std::string& command, const std::string&) {
         EXPECT_EQ(command, "status");

@@ -62,12 +62,11 @@ TEST(ParseServiceMessage, FindsTheCommandOfEitherForm) {
 
 class ServiceCommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::ResetRunState(); }
-    void TearDown() override { test::ResetRunState(); }
 
-    ServiceCommands Make() {
+    ServiceCommands Make() { return Make(target); }
+    ServiceCommands Make(IServiceTarget& on) {
         return ServiceCommands(
-            target,
+            on,
             [this](const std::string& command, const std::string& idx) {
                 answers.push_back(command + "#" + idx);
             },
@@ -106,15 +105,14 @@ TEST_F(ServiceCommandsTest, EachCommandActsOnlyWhenItsButtonIsEnabledAndAnswersB
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command + " / " + c.situation);
-        test::ResetRunState();
-        target = test::FakeServiceTarget();
+        test::FakeServiceTarget target;
         answers.clear();
-        if (c.situation == "idle+folder") gRunControl().SetMonitorEnabled(true);
+        if (c.situation == "idle+folder") target.run.gRunControl().SetMonitorEnabled(true);
         if (c.situation != "idle" && c.situation != "idle+folder") {
-            test::EnterSession(c.situation);
+            test::EnterSession(target.run, c.situation);
             target.startEnabled = false;
         }
-        ServiceCommands commands = Make();
+        ServiceCommands commands = Make(target);
         EXPECT_TRUE(commands.Execute(c.command, "5"));
         EXPECT_EQ(target.calls, c.calls);
         EXPECT_EQ(target.pendingRequest, c.pending);
@@ -151,7 +149,7 @@ TEST_F(ServiceCommandsTest, AFailingStepDoesNotStopTheAnswer) {
             answers.push_back(command + "#" + idx);
         },
         1);
-    test::EnterSession("single");
+    test::EnterSession(throwing.run, "single");
     EXPECT_TRUE(commands.Execute("stop", "2"));
     EXPECT_EQ(answers, Calls{"stop#2"});
 }
@@ -160,7 +158,7 @@ TEST_F(ServiceCommandsTest, TheCommandTimerStartsTheQueuedRequestOnce) {
     ServiceCommands commands = Make();
     commands.Execute("start", "");
     commands.Execute("monitor", "");  // Monitor disabled: the queued start stays
-    gRunControl().SetMonitorEnabled(true);
+    target.run.gRunControl().SetMonitorEnabled(true);
     commands.Execute("monitor", "");  // a second request replaces the first
     commands.OnPendingCommandTick();
     commands.OnPendingCommandTick();
@@ -171,10 +169,10 @@ TEST_F(ServiceCommandsTest, TheTrayIconTurnsWhileARunIsActiveAndComesBackWhenItE
     ServiceCommands commands = Make();
     commands.OnCommandMailTick();  // idle, no mailslot: frame 1 stays, nothing set
     EXPECT_TRUE(target.trayPictures.empty());
-    test::EnterSession("single");
+    test::EnterSession(target.run, "single");
     for (int i = 0; i < 5; ++i) commands.OnCommandMailTick();
     EXPECT_EQ(target.trayPictures, (Calls{"MagTR", "MagBR", "MagBL", "MagTL", "MagTR"}));
-    test::ResetRunState();
+    test::ResetRunState(target.run);
     commands.OnCommandMailTick();
     commands.OnCommandMailTick();
     EXPECT_EQ(target.trayPictures.back(), "MagTL");
@@ -188,6 +186,7 @@ TEST_F(ServiceCommandsTest, CommandsSentToTheMailslotAreAnsweredInTheStatusFile)
     ServiceStatusWriter writer;
     const std::string statusFile = dir.File("status.xml");
     writer.Configure(statusFile, false, static_cast<long>(::getpid()));
+    writer.SetRun(target.run);
     writer.SetClock([] { return QDateTime(QDate(2026, 12, 14), QTime(23, 0), Qt::UTC); });
     ServiceCommands commands(
         target, [&](const std::string& command, const std::string& idx) { writer.Write(command, idx); },
@@ -197,7 +196,7 @@ TEST_F(ServiceCommandsTest, CommandsSentToTheMailslotAreAnsweredInTheStatusFile)
     ASSERT_GT(commands.MailslotOut(), 0);
 
     const ipc::ServiceClient client(::getpid());
-    test::EnterSession("single");
+    test::EnterSession(target.run, "single");
     ASSERT_TRUE(client.SendCommand("<SvServiceCommand command='STOP' idx='7' time='now'/>"));
     ASSERT_TRUE(client.SendCommand("$$$status"));
     commands.OnCommandMailTick();  // one message per tick

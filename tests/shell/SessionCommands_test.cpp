@@ -30,6 +30,7 @@ using ::testing::ElementsAre;
 class FakeSession : public ISessionRunner {
 public:
     SessionCommands* commands = nullptr;
+    RunState* state = nullptr;
     std::function<void()> duringSession;
     std::vector<bool> runs;  // continuous flag of every session that ran
     int buildSources = 0;
@@ -42,16 +43,16 @@ public:
         if (onBuildSources) onBuildSources();
     }
     void DoExec(bool continuous) override {
-        if (gSessionActive()) return;
+        if (state->gSessionActive()) return;
         runs.push_back(continuous);
-        gSessionActive() = true;
-        gContinuousRun() = continuous;
+        state->gSessionActive() = true;
+        state->gContinuousRun() = continuous;
         if (beforeSessionLayout) beforeSessionLayout();
         commands->DoExecInit();
-        if (continuous) RaiseStateUpdate(SVState::monitoring);
+        if (continuous) RaiseStateUpdate(*state, SVState::monitoring);
         if (duringSession) duringSession();
         commands->DoExecEnd();
-        gSessionActive() = false;
+        state->gSessionActive() = false;
     }
 };
 
@@ -64,16 +65,17 @@ struct Buttons {
 class SessionCommandsTest : public ::testing::Test {
 protected:
     SessionCommandsTest() : project(forms, settings, recent, lastError, dir.File("$Config.svp")),
-                            commands(project, session, controls) {}
+                            run(settings), commands(project, session, run) {}
 
     void SetUp() override {
         test::UseTestXdgFolders();
-        gState() = SVState::stopped;
-        gSessionActive() = false;
-        gContinuousRun() = false;
-        gExitAfterSession() = false;
+        run.gState() = SVState::stopped;
+        run.gSessionActive() = false;
+        run.gContinuousRun() = false;
+        run.gExitAfterSession() = false;
         gAutomationMode() = false;
         session.commands = &commands;
+        session.state = &run;
         commands.toolbarsLoaded = true;
         commands.hooks.commandChanged = [this](SessionCommand command, bool enabled) {
             toolbar[ToolbarKey(command)] = enabled;
@@ -86,9 +88,9 @@ protected:
         commands.hooks.pollStatusPipe = [] {};
     }
     void TearDown() override {
-        gState() = SVState::stopped;
+        run.gState() = SVState::stopped;
         gAutomationMode() = false;
-        gExitAfterSession() = false;
+        run.gExitAfterSession() = false;
     }
 
     Buttons Toolbar() { return {toolbar["Start"], toolbar["Monitor"], toolbar["Pause"], toolbar["Cancel"]}; }
@@ -104,7 +106,7 @@ protected:
     MruList recent;
     std::string lastError;
     ProjectConfig project;
-    RunControl controls;
+    RunState run;
     FakeSession session;
     SessionCommands commands;
     std::map<std::string, bool> toolbar;
@@ -138,7 +140,7 @@ TEST_F(SessionCommandsTest, CommandStatesFollowTheSessionAndReachTheToolbar) {
             if (c.act) c.act(commands);
             seen = Commands();
             seenOnToolbar = Toolbar();
-            stateSeen = gState();
+            stateSeen = run.gState();
         };
         if (c.monitor) {
             commands.Monitor();
@@ -150,7 +152,7 @@ TEST_F(SessionCommandsTest, CommandStatesFollowTheSessionAndReachTheToolbar) {
         EXPECT_EQ(stateSeen, c.state);
         // Idle again: Start enabled, Monitor only with an existing input folder, Pause and Stop off.
         EXPECT_EQ(Commands(), (Buttons{true, false, false, false}));
-        EXPECT_EQ(gState(), SVState::stopped);
+        EXPECT_EQ(run.gState(), SVState::stopped);
         EXPECT_TRUE(commands.IdleControlsEnabled());
     }
 }
@@ -172,34 +174,35 @@ TEST_F(SessionCommandsTest, ASessionThatRaisesEndsStoppedIdleAndReported) {
         SCOPED_TRACE(c.name);
         session = FakeSession{};
         session.commands = &commands;
+        session.state = &run;
         statusWrites.clear();
-        gCmdErrors().clear();
-        gLastError().clear();
-        gFatalError().clear();
+        run.gCmdErrors().clear();
+        run.gLastError().clear();
+        run.gFatalError().clear();
         session.*c.step = raise;
 
         EXPECT_NO_THROW(c.monitor ? commands.Monitor() : commands.Start());
-        EXPECT_FALSE(gSessionActive());
-        EXPECT_EQ(gState(), SVState::stopped);
+        EXPECT_FALSE(run.gSessionActive());
+        EXPECT_EQ(run.gState(), SVState::stopped);
         EXPECT_EQ(Commands(), (Buttons{true, false, false, false}));
         EXPECT_TRUE(toolbar["Start"]);
         EXPECT_FALSE(toolbar["Pause"]);
         EXPECT_FALSE(toolbar["Cancel"]);
         EXPECT_TRUE(commands.IdleControlsEnabled());
-        EXPECT_EQ(gLastError(), "disk gone");
-        EXPECT_EQ(gFatalError(), "disk gone");
-        EXPECT_EQ(gCmdErrors(), "FATAL EXCEPTION: disk gone");
+        EXPECT_EQ(run.gLastError(), "disk gone");
+        EXPECT_EQ(run.gFatalError(), "disk gone");
+        EXPECT_EQ(run.gCmdErrors(), "FATAL EXCEPTION: disk gone");
         EXPECT_THAT(statusWrites, ElementsAre("status/"));
-        const pugi::xml_node message = gStatusDoc()->document_element().find_child_by_attribute(
+        const pugi::xml_node message = run.gStatusDoc()->document_element().find_child_by_attribute(
             "Message", "type", statusmsg::kSessionFatalException);
         EXPECT_STREQ(message.text().get(), "FATAL EXCEPTION: disk gone");
 
         // The next request starts a session again.
         session.*c.step = nullptr;
-        gState() = SVState::startProcessing;
+        run.gState() = SVState::startProcessing;
         commands.Timer1Tick();
         EXPECT_EQ(session.runs.size(), c.step == &FakeSession::onBuildSources ? 1u : 2u);
-        EXPECT_EQ(gState(), SVState::stopped);
+        EXPECT_EQ(run.gState(), SVState::stopped);
     }
 }
 
@@ -216,7 +219,7 @@ TEST_F(SessionCommandsTest, MonitorWhilePausedResumesTheRunningSession) {
     session.duringSession = [&] {
         commands.Pause();
         commands.Monitor();
-        EXPECT_EQ(gState(), SVState::monitoring);
+        EXPECT_EQ(run.gState(), SVState::monitoring);
         EXPECT_EQ(Toolbar(), (Buttons{false, false, true, true}));
     };
     commands.Monitor();
@@ -227,10 +230,10 @@ TEST_F(SessionCommandsTest, MonitorWhilePausedResumesTheRunningSession) {
 TEST_F(SessionCommandsTest, AStartWhileARunIsActiveLeavesTheRunAlone) {
     session.duringSession = [&] {
         commands.Start();
-        gState() = SVState::startProcessing;  // a client's request cannot sneak in either
+        run.gState() = SVState::startProcessing;  // a client's request cannot sneak in either
         commands.Timer1Tick();
-        EXPECT_EQ(gState(), SVState::startProcessing);
-        gState() = SVState::running;
+        EXPECT_EQ(run.gState(), SVState::startProcessing);
+        run.gState() = SVState::running;
     };
     commands.Start();
     EXPECT_EQ(session.runs.size(), 1u);
@@ -240,25 +243,25 @@ TEST_F(SessionCommandsTest, TheIdleTimerStartsQueuedRequestsOnce) {
     std::vector<std::function<void()>> posted;
     commands.hooks.post = [&](std::function<void()> run) { posted.push_back(std::move(run)); };
 
-    gState() = SVState::startProcessing;
+    run.gState() = SVState::startProcessing;
     commands.Timer1Tick();
     commands.Timer1Tick();  // the start is already waiting in the event loop
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_TRUE(session.runs.empty());
     posted.front()();
     EXPECT_THAT(session.runs, ElementsAre(false));
-    EXPECT_EQ(gState(), SVState::stopped);
+    EXPECT_EQ(run.gState(), SVState::stopped);
 
     posted.clear();
-    gState() = SVState::startMonitoring;
+    run.gState() = SVState::startMonitoring;
     commands.Timer1Tick();
-    gState() = SVState::stopped;  // taken back before the event loop got to it
+    run.gState() = SVState::stopped;  // taken back before the event loop got to it
     ASSERT_EQ(posted.size(), 1u);
     posted.front()();
     EXPECT_THAT(session.runs, ElementsAre(false));
 
     posted.clear();
-    gState() = SVState::startMonitoring;
+    run.gState() = SVState::startMonitoring;
     commands.Timer1Tick();
     ASSERT_EQ(posted.size(), 1u);
     posted.front()();
@@ -278,7 +281,7 @@ TEST_F(SessionCommandsTest, TheIdleTimerRefreshesOnlyWhileTheWindowIsVisibleAndI
     visible = true;
     commands.Timer1Tick();
     EXPECT_EQ(session.buildSources, 1);
-    controls.SetStopEnabled(true);
+    run.gRunControl().SetStopEnabled(true);
     commands.Timer1Tick();
     EXPECT_EQ(session.buildSources, 1);
 }
@@ -307,10 +310,10 @@ TEST_F(SessionCommandsTest, ClosingDuringASessionEndsTheProgramAfterIt) {
     session.duringSession = [&] {
         EXPECT_FALSE(commands.Close());
         EXPECT_TRUE(trayHidden);
-        EXPECT_TRUE(gExitAfterSession());
-        gExitAfterSession() = false;
+        EXPECT_TRUE(run.gExitAfterSession());
+        run.gExitAfterSession() = false;
         commands.Terminate();
-        EXPECT_TRUE(gExitAfterSession());
+        EXPECT_TRUE(run.gExitAfterSession());
     };
     commands.Start();
     EXPECT_EQ(programEnds, 0);

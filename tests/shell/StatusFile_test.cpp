@@ -48,8 +48,7 @@ TEST(StatusFileName, ARelativeProjectIsTakenFromTheWorkingFolder) {
 
 class ServiceStatusTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::ResetRunState(); }
-    void TearDown() override { test::ResetRunState(); }
+    test::FakeServiceTarget target;
 
     // A live status document with a pass summary and a pass-exceptions message.
     static XmlDoc LiveStatus() {
@@ -135,10 +134,11 @@ TEST_F(ServiceStatusTest, TheWriterWritesTheRunStateAndTheLiveStatusWhole) {
     ServiceStatusWriter writer;
     const std::string path = dir.File("answers/status.xml");  // the folder is made
     writer.Configure(path, false, 99);
+    writer.SetRun(target.run);
     writer.SetClock([] { return QDateTime(QDate(2026, 12, 14), QTime(23, 5, 1), QTimeZone(0)); });
     writer.SetVisibleQuery([] { return true; });
-    test::EnterSession("paused");
-    gStatusDoc() = LiveStatus();
+    test::EnterSession(target.run, "paused");
+    target.run.gStatusDoc() = LiveStatus();
 
     ASSERT_TRUE(writer.Write("exceptions", "3"));
     const XmlDoc doc = OpenXml(path, true);
@@ -159,6 +159,7 @@ TEST_F(ServiceStatusTest, AWriteThatCannotHappenAnswersFalseAndRaisesNothing) {
     test::TempDir dir;
     ServiceStatusWriter blocked;  // the folder would have to be made inside a file
     blocked.Configure(dir.Write("file", "x") + "/status.xml", false, 1);
+    blocked.SetRun(target.run);
     EXPECT_FALSE(blocked.Write("status", ""));
 }
 
@@ -171,6 +172,7 @@ TEST_F(ServiceStatusTest, AFailedWriteKeepsTheOldFile) {
     ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
     ServiceStatusWriter writer;
     writer.Configure(path, false, 1);
+    writer.SetRun(target.run);
     EXPECT_FALSE(writer.Write("status", ""));
     ::chmod(folder.c_str(), 0700);
     EXPECT_EQ(test::ReadText(path), "old");

@@ -13,11 +13,11 @@ namespace {
 class SvAutomationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::ResetRunState();
+        test::ResetRunState(target.run);
         gAutomationMode() = false;
     }
     void TearDown() override {
-        test::ResetRunState();
+        test::ResetRunState(target.run);
         gAutomationMode() = false;
     }
 
@@ -47,7 +47,7 @@ TEST_F(SvAutomationTest, ProcessQueuesOneSessionAndRefusesTheNext) {
     EXPECT_FALSE(sv.Monitor());
     EXPECT_EQ(sv.state(), SVState::startProcessing);
 
-    gState() = SVState::stopped;  // the session has ended
+    target.run.gState() = SVState::stopped;  // the session has ended
     EXPECT_TRUE(sv.Process(exitOnDone));
     EXPECT_TRUE(target.calls.empty());  // nothing starts inside the call
 }
@@ -57,7 +57,7 @@ TEST_F(SvAutomationTest, MonitorNeedsAnExistingInputFolder) {
     EXPECT_FALSE(sv.Monitor());
     EXPECT_EQ(sv.LastError(), kNoInputFolder);
     EXPECT_EQ(sv.state(), SVState::stopped);
-    gRunControl().SetMonitorEnabled(true);
+    target.run.gRunControl().SetMonitorEnabled(true);
     EXPECT_TRUE(sv.Monitor());
     EXPECT_EQ(sv.state(), SVState::startMonitoring);
     EXPECT_EQ(sv.LastError(), "");
@@ -65,8 +65,8 @@ TEST_F(SvAutomationTest, MonitorNeedsAnExistingInputFolder) {
 
 TEST_F(SvAutomationTest, AStartWhileEventsAreSuppressedIsRefusedNotLost) {
     SV sv(target);
-    gSuppressEvents() = true;
-    gRunControl().SetMonitorEnabled(true);
+    target.run.gSuppressEvents() = true;
+    target.run.gRunControl().SetMonitorEnabled(true);
     std::int16_t exitOnDone = 0;
     EXPECT_FALSE(sv.Process(exitOnDone));
     EXPECT_EQ(sv.LastError(), kEventsSuppressedStart);
@@ -80,7 +80,7 @@ TEST_F(SvAutomationTest, ConfigureAndSourcesAreRefusedDuringASession) {
     EXPECT_TRUE(sv.Configure("/jobs/a.svp"));
     EXPECT_EQ(target.calls, std::vector<std::string>{"load /jobs/a.svp"});  // never asks
 
-    gState() = SVState::running;
+    target.run.gState() = SVState::running;
     EXPECT_FALSE(sv.Configure("/jobs/b.svp"));
     EXPECT_EQ(sv.LastError(), kSessionInProgressConfigure);
     sv.SetSource("/other");
@@ -140,10 +140,10 @@ TEST_F(SvAutomationTest, OnlyTheMembersThatCanFailClearLastError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.member);
-        test::ResetRunState();
-        gRunControl().SetMonitorEnabled(true);
+        test::ResetRunState(target.run);
+        target.run.gRunControl().SetMonitorEnabled(true);
         SV sv(target);
-        gLastError() = "earlier";
+        target.run.gLastError() = "earlier";
         c.call(sv);
         if (c.clears)
             EXPECT_NE(sv.LastError(), "earlier");
@@ -157,7 +157,7 @@ TEST_F(SvAutomationTest, CancelAndPauseActOnlyWhenTheirButtonsAreEnabled) {
     sv.Cancel();
     sv.Pause();
     EXPECT_TRUE(target.calls.empty());
-    test::EnterSession("monitoring");
+    test::EnterSession(target.run, "monitoring");
     sv.Pause();
     sv.Cancel();
     EXPECT_EQ(target.calls, (std::vector<std::string>{"DoPause", "DoCancel"}));

@@ -32,14 +32,14 @@ protected:
             GTEST_SKIP() << "runs only on a private bus (dbus-run-session)";
         test::EnsureCoreApplication();
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
-        test::ResetRunState();
+        test::ResetRunState(target.run);
         gAutomationMode() = false;
         server = std::make_unique<SvAutomationServer>(target);
         ASSERT_TRUE(server->Register(QDBusConnection::sessionBus(), kPid));
     }
     void TearDown() override {
         server.reset();
-        test::ResetRunState();
+        test::ResetRunState(target.run);
         gAutomationMode() = false;
     }
 
@@ -87,7 +87,7 @@ TEST_F(SvDBusTest, AClientConfiguresSourcesAndQueuesOneSession) {
 
     target.loadAnswer = false;
     target.loadError = "Configuration file does not exists: /jobs/none.svp";
-    gState() = SVState::stopped;
+    target.run.gState() = SVState::stopped;
     EXPECT_EQ(kClient.Call("Configure", {"/jobs/none.svp"}), "(false,)");
     EXPECT_EQ(kClient.Get("LastError"), "(<'Configuration file does not exists: /jobs/none.svp'>,)");
 }
@@ -99,7 +99,7 @@ TEST_F(SvDBusTest, TheOtherMembersAnswerAsTheClassDoes) {
     EXPECT_EQ(kClient.Call("Cancel"), "()");
     EXPECT_EQ(kClient.Call("Pause"), "()");
     EXPECT_TRUE(target.calls.empty());  // both buttons disabled
-    test::EnterSession("monitoring");
+    test::EnterSession(target.run, "monitoring");
     EXPECT_EQ(kClient.Call("Pause"), "()");
     EXPECT_EQ(kClient.Call("Cancel"), "()");
     EXPECT_EQ(target.calls, (std::vector<std::string>{"DoPause", "DoCancel"}));

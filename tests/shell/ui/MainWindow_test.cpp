@@ -1,5 +1,6 @@
 #include "shell/ui/MainWindow.h"
 
+#include "engine/RunContext.h"
 #include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
 #include "panels/frmPreferences.h"
@@ -48,7 +49,7 @@ public:
 // A loaded main-window model with its nine panels (the Status panel ninth) and its window.
 class MainWindowTest : public ::testing::Test {
 protected:
-    MainWindowTest() : form_(session_) {
+    MainWindowTest() : form_(run_, session_) {
         gMainWindowLoaded() = false;
         BuildMacroTable(macros_);
         form_.Load();
@@ -79,9 +80,10 @@ protected:
         return found.isEmpty() ? nullptr : found.front();
     }
 
+    RunContext run_{gSettings()};
     NoSession session_;
     MainForm form_;
-    clsMacros macros_;
+    clsMacros& macros_ = run_.gMacros();
     FakeOpener opener_;
     test::MessageBoxCapture boxes_;
     std::unique_ptr<MainWindow> window_;
@@ -239,12 +241,12 @@ TEST_F(MainWindowTest, MinimisingHidesOnlyWhenTheTrayCanBringTheWindowBack) {
 TEST_F(MainWindowTest, ClosingDuringASessionIsRefusedAndEndsTheProgramAfterIt) {
     MainWindow& window = Window();
     window.show();
-    gSessionActive() = true;
+    run_.gSessionActive() = true;
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(gExitAfterSession());
-    gSessionActive() = false;
-    gExitAfterSession() = false;
+    EXPECT_TRUE(run_.gExitAfterSession());
+    run_.gSessionActive() = false;
+    run_.gExitAfterSession() = false;
 }
 
 TEST_F(MainWindowTest, ClosingAModifiedProjectAsksInABoxAndAnAttachedClientKeepsTheWindow) {
