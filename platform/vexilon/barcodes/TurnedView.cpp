@@ -88,6 +88,13 @@ void OnPage(const RowWalk& w, int width, int height, int x0, int x1, long long& 
     hi = std::max(lo, hi);
 }
 
+// Whitens the columns of [x0, x1) outside [lo, hi) in dst, which holds column x0 first
+// (no row at all when x0 == x1).
+void WhiteOffPage(std::uint8_t* dst, int x0, int x1, long long lo, long long hi) {
+    if (lo > x0) std::memset(dst, 255, static_cast<std::size_t>(lo - x0));
+    if (x1 > hi) std::memset(dst + (hi - x0), 255, static_cast<std::size_t>(x1 - hi));
+}
+
 }  // namespace
 
 void TurnedView::PageColumns(int y, int& first, int& last) const {
@@ -102,18 +109,19 @@ void TurnedView::SampleRow(const GreyView& src, int y, int x0, int x1, std::uint
     const long long stepX = w.stepX, stepY = w.stepY;
     long long lo = 0, hi = 0;
     OnPage(w, src.width, src.height, x0, x1, lo, hi);
-    std::memset(dst, 255, static_cast<std::size_t>(lo - x0));
-    std::memset(dst + (hi - x0), 255, static_cast<std::size_t>(x1 - hi));
+    WhiteOffPage(dst, x0, x1, lo, hi);
+    if (hi <= lo) return;
     const std::uint8_t* const data = src.data;
     const std::ptrdiff_t stride = src.stride;
     long long fx = w.startX + lo * stepX, fy = w.startY + lo * stepY;
-    std::uint8_t* out = dst - x0;
+    std::uint8_t* out = dst + (lo - x0);
+    const long long n = hi - lo;
     if (stepX == 0) {  // down or up a column
         const std::uint8_t* column = data + (fx >> 16);
-        for (long long x = lo; x < hi; ++x, fy += stepY) out[x] = column[(fy >> 16) * stride];
+        for (long long i = 0; i < n; ++i, fy += stepY) out[i] = column[(fy >> 16) * stride];
         return;
     }
-    for (long long x = lo; x < hi; ++x, fx += stepX, fy += stepY) out[x] = data[(fy >> 16) * stride + (fx >> 16)];
+    for (long long i = 0; i < n; ++i, fx += stepX, fy += stepY) out[i] = data[(fy >> 16) * stride + (fx >> 16)];
 }
 
 void TurnedView::SampleRows(const GreyView& src, std::span<const RowToSample> rows) const {
@@ -133,8 +141,7 @@ void TurnedView::SampleRows(const GreyView& src, std::span<const RowToSample> ro
         const RowWalk w = WalkOf(toSource, r.y);
         long long lo = 0, hi = 0;
         OnPage(w, src.width, src.height, r.x0, r.x1, lo, hi);
-        std::memset(r.dst, 255, static_cast<std::size_t>(lo - r.x0));
-        std::memset(r.dst + (hi - r.x0), 255, static_cast<std::size_t>(r.x1 - hi));
+        WhiteOffPage(r.dst, r.x0, r.x1, lo, hi);
         if (hi > lo) cursors.push_back({w.startX + lo * w.stepX, w.startY + lo * w.stepY, hi - lo, r.dst + (lo - r.x0)});
     }
     // The page is walked in blocks of rows that stay in the cache while every view row
