@@ -1,8 +1,11 @@
 # What keeps the build quick without changing what it checks: ccache when it is installed, a
 # faster linker, the common system headers precompiled once and shared by every library and
-# program, and a leaner sanitizer build (-O1, line tables only). sv_speed_up_targets() applies
+# program, unity builds (a library's or test program's sources compiled a few at a time as one
+# translation unit), and a leaner sanitizer build (-O1, line tables only). sv_speed_up_targets() applies
 # the per-target parts to every target of the tree, so new folders need nothing of their own.
 
+option(SV_UNITY "Compile the sources of each library and test program in batches (unity build)" ON)
+set(SV_UNITY_BATCH_SIZE 10 CACHE STRING "Sources per unity batch")
 option(SV_PCH "Precompile the common system headers (Qt, GoogleTest, pugixml, the standard library)" ON)
 set(SV_LINKER "auto" CACHE STRING "Linker for -fuse-ld (auto: mold, then lld, else the default)")
 
@@ -104,6 +107,32 @@ function(_sv_target_kind target out)
   set(${out} ${_kind} PARENT_SCOPE)
 endfunction()
 
+# Sources that define a file-local name another source of their target defines too: they
+# compile on their own in a unity build. File-local names in a new source should differ from
+# those of its neighbours, so it needs no entry here.
+set(_sv_unity_alone
+  engine/SessionLog.cpp engine/clsProcBarcode.cpp
+  platform/vexilon/barcodes/Pdf417Candidates.cpp platform/vexilon/codecs/GifEncoder.cpp
+  platform/vexilon/codecs/PdfWriter.cpp platform/vexilon/objects/RasterOps.cpp
+  processing/MacroTokens.cpp processing/ProcessingHelpers.cpp processing/SourceList.cpp
+  reports/ExceptionsDump.cpp reports/ReportWriter.cpp reports/SessionLogReport.cpp reports/SessionReport.cpp
+  tests/panels/BarcodePanels_test.cpp tests/platform/automation/VbSemantics_test.cpp
+  tests/platform/ipc/SocketFolder_test.cpp tests/platform/vbscript/Dynamic_test.cpp
+  tests/platform/vbscript/RegExp_test.cpp tests/platform/vbscript/ScriptRules_test.cpp
+  tests/platform/vexilon/WriterPageAppend_test.cpp tests/platform/vexilon/WriterTiff_test.cpp
+  tests/processing/clsMacros_test.cpp)
+list(TRANSFORM _sv_unity_alone PREPEND ${PROJECT_SOURCE_DIR}/)
+
+function(_sv_unity_target target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SV_UNITY_BATCH_SIZE})
+  get_target_property(_sources ${target} SOURCES)
+  foreach(_src IN LISTS _sources)
+    if(_src IN_LIST _sv_unity_alone)
+      set_source_files_properties(${_src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # Test code is compiled with -O1: the code under test keeps the build's own optimisation, while
 # GoogleTest's expanded macros compile far quicker than at -O3. Benchmarks keep it.
 function(sv_speed_up_targets dir)
@@ -122,6 +151,10 @@ function(sv_speed_up_targets dir)
     endif()
     if(_kind STREQUAL "test")
       target_compile_options(${_t} PRIVATE -O1)
+    endif()
+    # Benchmarks stay one source per unit: they are few and build only in the Release build.
+    if(SV_UNITY AND NOT _kind STREQUAL "bench" AND NOT _t MATCHES "^sv_pch_")
+      _sv_unity_target(${_t})
     endif()
     if(SV_PCH AND NOT _t MATCHES "^sv_pch_")
       # Benchmarks keep -O3, so they cannot share the tests' header (made at -O1): GCC 12 crashes

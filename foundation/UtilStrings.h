@@ -40,6 +40,9 @@ int CompareNoCaseAscii(std::string_view a, std::string_view b);
 // True for an empty text and for one of blanks (code 32) only.
 bool IsBlank(std::string_view text);
 
+// Whether the byte starts a UTF-8 character (is not a continuation byte).
+inline bool IsUtf8Lead(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
 // The text without leading and trailing blanks (code 32 only, as VB's Trim), or without the
 // leading ones (LTrim) or the trailing ones (RTrim).
 std::string TrimBlanks(std::string_view text);

@@ -37,6 +37,9 @@ void CheckArrayNesting(const Variant& value, int levels = 0);
 // The bounds 0..upper of each dimension of a new array; error 7 for absurd sizes.
 std::vector<automation::ArrayBound> CheckedBounds(std::vector<std::int32_t> uppers);
 
+// Whether the call gives its optional argument i (not left out, not Missing).
+inline bool Given(const Args& a, std::size_t i) { return a.size() > i && !a[i].IsMissing(); }
+
 // The built-in of that lower-case name, or null.
 const Builtin* FindBuiltin(std::string_view lowerName);
 

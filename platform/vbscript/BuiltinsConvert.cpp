@@ -16,7 +16,6 @@ using namespace automation;
 
 namespace {
 
-bool Given(const Args& a, std::size_t i) { return a.size() > i && !a[i].IsMissing(); }
 
 // A numeric argument as the number it stands for (strings read as numbers, Empty as 0).
 Variant Numeric(const Variant& v) {

@@ -16,7 +16,6 @@ using namespace automation;
 
 namespace {
 
-bool Given(const Args& a, std::size_t i) { return a.size() > i && !a[i].IsMissing(); }
 
 // A date serial as a point on a straight time line: VB keeps the time of a negative serial as a
 // positive fraction behind its day (-1.25 is 29 Dec 1899 06:00), so arithmetic on hours or days

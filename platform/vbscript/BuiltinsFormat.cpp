@@ -20,7 +20,6 @@ namespace {
 constexpr int kSignificant = 15;
 constexpr int kMaxDecimals = 255;
 
-bool Given(const Args& a, std::size_t i) { return a.size() > i && !a[i].IsMissing(); }
 
 // The whole and fraction digits of |x| rounded to `places` decimals.
 struct RoundedDigits {

@@ -1,5 +1,6 @@
 // String built-ins. Text is UTF-8; positions and lengths count characters (code points),
 // as a script expects, with a byte-wise fast path for ASCII text.
+#include "foundation/UtilStrings.h"
 #include "platform/vbscript/Builtins.h"
 
 #include "platform/vbscript/Engine.h"
@@ -14,7 +15,6 @@ using namespace automation;
 
 namespace {
 
-bool Given(const Args& a, std::size_t i) { return a.size() > i && !a[i].IsMissing(); }
 bool IsNullArg(const Variant& v) { return ValueOf(v).IsNull(); }
 
 // Arguments that must not be Null (positions, counts, delimiters): error 94 when one is.
@@ -27,18 +27,17 @@ bool IsAscii(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool IsLead(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
 
 std::size_t CharCount(const std::string& s) {
     if (IsAscii(s)) return s.size();
-    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), IsLead));
+    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), IsUtf8Lead));
 }
 
 // Byte offset of character `index` (0-based); the text's size when beyond its end.
 std::size_t ByteOffset(const std::string& s, std::size_t index) {
     std::size_t chars = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (IsLead(s[i])) {
+        if (IsUtf8Lead(s[i])) {
             if (chars == index) return i;
             ++chars;
         }
@@ -47,7 +46,7 @@ std::size_t ByteOffset(const std::string& s, std::size_t index) {
 }
 
 std::size_t CharIndex(const std::string& s, std::size_t byteOffset) {
-    return static_cast<std::size_t>(std::count_if(s.begin(), s.begin() + static_cast<long>(byteOffset), IsLead));
+    return static_cast<std::size_t>(std::count_if(s.begin(), s.begin() + static_cast<long>(byteOffset), IsUtf8Lead));
 }
 
 std::string Substr(const std::string& s, std::size_t startChar, std::size_t count) {
@@ -282,7 +281,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         r.reserve(s.size());
         std::size_t end = s.size();
         for (std::size_t i = s.size(); i-- > 0;) {
-            if (IsLead(s[i])) {
+            if (IsUtf8Lead(s[i])) {
                 r.append(s, i, end - i);
                 end = i;
             }

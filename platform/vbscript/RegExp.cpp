@@ -1,5 +1,6 @@
 #include "platform/vbscript/RegExp.h"
 
+#include "foundation/UtilStrings.h"
 #include "platform/vbscript/Builtins.h"
 #include "platform/vbscript/ScriptError.h"
 
@@ -30,18 +31,17 @@ std::int32_t PatternError(int pcreError) {
     }
 }
 
-bool IsLead(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
 
 std::int32_t Chars(const std::string& s, std::size_t from, std::size_t to) {
     std::int32_t n = 0;
-    for (std::size_t i = from; i < to; ++i) n += IsLead(s[i]) ? 1 : 0;
+    for (std::size_t i = from; i < to; ++i) n += IsUtf8Lead(s[i]) ? 1 : 0;
     return n;
 }
 
 // The byte just after the character starting at `at`.
 std::size_t NextChar(const std::string& s, std::size_t at) {
     ++at;
-    while (at < s.size() && !IsLead(s[at])) ++at;
+    while (at < s.size() && !IsUtf8Lead(s[at])) ++at;
     return at;
 }
 

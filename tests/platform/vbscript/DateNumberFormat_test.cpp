@@ -10,12 +10,12 @@
 namespace sv::vbs::test {
 namespace {
 
-struct Case {
+struct FormatCase {
     const char* name;
     const char* expression;
     const char* expected;  // the value as text, or "error N"
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << c.expression; }
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.expression; }
 
 // The expression's value as text, or "error N" for the error it raises.
 std::string Evaluate(const std::string& expression) {
@@ -24,13 +24,13 @@ std::string Evaluate(const std::string& expression) {
     return result;
 }
 
-class DateNumberFormat : public ::testing::TestWithParam<Case> {};
+class DateNumberFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(DateNumberFormat, GivesVBScriptResult) {
     EXPECT_EQ(Evaluate(GetParam().expression), GetParam().expected) << GetParam().expression;
 }
 
-const Case kFormatDateTime[] = {
+const FormatCase kFormatDateTime[] = {
     {"GeneralDateAndTime", "FormatDateTime(#12/15/2026 15:04:05#)", "12/15/2026 3:04:05 PM"},
     {"GeneralDateAlone", "FormatDateTime(#12/15/2026#, vbGeneralDate)", "12/15/2026"},
     {"GeneralTimeAlone", "FormatDateTime(#15:04:05#, 0)", "3:04:05 PM"},
@@ -47,7 +47,7 @@ const Case kFormatDateTime[] = {
 INSTANTIATE_TEST_SUITE_P(FormatDateTime, DateNumberFormat, ::testing::ValuesIn(kFormatDateTime), CaseName());
 
 // 15 Dec 2026 is a Tuesday; 1 Jan 2026 a Thursday.
-const Case kDatePart[] = {
+const FormatCase kDatePart[] = {
     {"Parts", "DatePart(\"yyyy\", #12/15/2026 13:05:06#) & DatePart(\"q\", #12/15/2026#) & \" \" & "
               "DatePart(\"m\", #12/15/2026#) & \" \" & DatePart(\"y\", #12/15/2026#) & \" \" & DatePart(\"d\", #12/15/2026#) & \" \" & "
               "DatePart(\"h\", #12/15/2026 13:05:06#) & \":\" & DatePart(\"n\", #12/15/2026 13:05:06#) & \":\" & DatePart(\"S\", #12/15/2026 13:05:06#)",
@@ -74,7 +74,7 @@ const Case kDatePart[] = {
 };
 INSTANTIATE_TEST_SUITE_P(DatePart, DateNumberFormat, ::testing::ValuesIn(kDatePart), CaseName());
 
-const Case kDateAdd[] = {
+const FormatCase kDateAdd[] = {
     {"MonthEndInLeapYear", "DateAdd(\"m\", 1, #1/31/2024#)", "2/29/2024"},
     {"MonthEnd", "DateAdd(\"m\", 1, #1/31/2026#)", "2/28/2026"},
     {"MonthBackToShorterMonth", "DateAdd(\"m\", -1, #3/31/2026#)", "2/28/2026"},
@@ -101,7 +101,7 @@ const Case kDateAdd[] = {
 };
 INSTANTIATE_TEST_SUITE_P(DateAdd, DateNumberFormat, ::testing::ValuesIn(kDateAdd), CaseName());
 
-const Case kDateDiff[] = {
+const FormatCase kDateDiff[] = {
     {"DaysIgnoreTheTime", "DateDiff(\"d\", #1/1/2026 23:00#, #1/2/2026 01:00#) & DateDiff(\"y\", #1/1/2026 01:00#, #1/1/2026 23:00#)", "10"},
     {"CalendarBoundaries", "DateDiff(\"yyyy\", #12/31/2025#, #1/1/2026#) & DateDiff(\"q\", #3/31/2026#, #4/1/2026#) & "
                            "DateDiff(\"m\", #1/31/2026#, #2/1/2026#) & DateDiff(\"h\", #1/1/2026 10:59#, #1/1/2026 11:00#)",
@@ -124,7 +124,7 @@ const Case kDateDiff[] = {
 };
 INSTANTIATE_TEST_SUITE_P(DateDiff, DateNumberFormat, ::testing::ValuesIn(kDateDiff), CaseName());
 
-const Case kNames[] = {
+const FormatCase kNames[] = {
     {"Weekday", "Weekday(#12/15/2026#) & Weekday(#12/15/2026#, vbMonday) & Weekday(#12/15/2026#, vbSaturday) & Weekday(#12/15/2026#, 0)",
      "3243"},
     {"WeekdayBadFirstDay", "Weekday(#12/15/2026#, 8)", "error 5"},
@@ -138,7 +138,7 @@ const Case kNames[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Names, DateNumberFormat, ::testing::ValuesIn(kNames), CaseName());
 
-const Case kCDate[] = {
+const FormatCase kCDate[] = {
     {"Iso", "CDate(\"2026-12-15\")", "12/15/2026"},
     {"IsoWithTime", "CDate(\"2026-12-15 15:04:05\")", "12/15/2026 3:04:05 PM"},
     {"UsNumeric", "CDate(\"12/15/2026\")", "12/15/2026"},
@@ -168,7 +168,7 @@ const Case kCDate[] = {
 };
 INSTANTIATE_TEST_SUITE_P(CDate, DateNumberFormat, ::testing::ValuesIn(kCDate), CaseName());
 
-const Case kFormatNumber[] = {
+const FormatCase kFormatNumber[] = {
     {"Defaults", "FormatNumber(1234.5)", "1,234.50"},
     {"HalvesAwayFromZero", "FormatNumber(2.5, 0) & \" \" & FormatNumber(-2.5, 0) & \" \" & FormatNumber(1234.5, 0)", "3 -3 1,235"},
     {"RoundsTheDecimalValue", "FormatNumber(1.005, 2) & \" \" & FormatNumber(0.125, 2)", "1.01 0.13"},
@@ -188,7 +188,7 @@ const Case kFormatNumber[] = {
 };
 INSTANTIATE_TEST_SUITE_P(FormatNumber, DateNumberFormat, ::testing::ValuesIn(kFormatNumber), CaseName());
 
-const Case kFormatPercent[] = {
+const FormatCase kFormatPercent[] = {
     {"Defaults", "FormatPercent(0.25)", "25.00%"},
     {"Decimals", "FormatPercent(0.25, 0) & \" \" & FormatPercent(12.345, 1) & \" \" & FormatPercent(0.145, 0)", "25% 1,234.5% 15%"},
     {"Negative", "FormatPercent(-0.125, 1) & \" \" & FormatPercent(-0.125, 1, , vbTrue)", "-12.5% (12.5%)"},
@@ -197,7 +197,7 @@ const Case kFormatPercent[] = {
 };
 INSTANTIATE_TEST_SUITE_P(FormatPercent, DateNumberFormat, ::testing::ValuesIn(kFormatPercent), CaseName());
 
-const Case kFormatCurrency[] = {
+const FormatCase kFormatCurrency[] = {
     {"Defaults", "FormatCurrency(1000)", "$1,000.00"},
     {"Negative", "FormatCurrency(-1000) & \" \" & FormatCurrency(-1000, , , vbTrue)", "-$1,000.00 ($1,000.00)"},
     {"Options", "FormatCurrency(0.5, 2, vbFalse) & \" \" & FormatCurrency(1234.567, 0, , , vbFalse) & \" \" & FormatCurrency(1000, 1)",
