@@ -40,8 +40,8 @@ void MainForm::Load() {
     try {
         gMruMax() = 10;
         for (const OptionPanelInfo& info : kOptionPanels) {
-            // The Status panel shows a window's status; a run without a window has none.
-            if (info.key == kStatusPanelKey) continue;
+            // The configure-only window runs no session, so it has no Status panel.
+            if (info.key == kStatusPanelKey && context.configOnlyMode) continue;
             forms.CreateOptionPanel(std::string(info.className));
         }
         SelectCombosDefaultInControls(controls);

@@ -3,8 +3,9 @@
 // and the session commands. The window, when it exists, is a view over it; a run without a window
 // (-p, -sx, a hidden start serving requests) uses the model alone.
 //
-// Load() is the window's one-time set-up: the option panels in their fixed order, the goal combo
-// prepared, the commands ready and the first status file written.
+// Load() is the window's one-time set-up: the option panels in their fixed order (the Status panel
+// ninth, but not in the configure-only mode), the goal combo prepared, the commands ready and the
+// first status file written. The Status panel is fed only while a window shows it.
 //
 // Threads: the user-interface thread only.
 #pragma once

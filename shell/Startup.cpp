@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <memory>
 #include <iostream>
 
 namespace sv {
@@ -70,18 +71,9 @@ void ConnectEngineServices(MainForm& form) {
 }
 
 // The timers of the window that also run without it: the idle timer (queued starts, the status
-// pipe). A start it finds queued runs from the event loop, so the timer keeps ticking during the
-// session.
-void StartTimers(MainForm& form) {
-    auto* idleTimer = new QTimer(QCoreApplication::instance());
-    QObject::connect(idleTimer, &QTimer::timeout, [&form] {
-        try {
-            form.commands.Timer1Tick();
-        } catch (...) {
-            // A failing tick leaves the next one to try again.
-        }
-    });
-    idleTimer->start(kIdleTimerMs);
+// pipe), left to the window when there is one. A start it finds queued runs from the event loop,
+// so the timer keeps ticking during the session.
+void StartTimers(MainForm& form, bool windowTimer) {
     form.commands.hooks.post = [](std::function<void()> run) {
         QTimer::singleShot(0, QCoreApplication::instance(), [run = std::move(run)] {
             try {
@@ -92,6 +84,16 @@ void StartTimers(MainForm& form) {
         });
     };
     form.commands.hooks.programEnds = [] { QCoreApplication::exit(kExitSuccess); };
+    if (windowTimer) return;
+    auto* idleTimer = new QTimer(QCoreApplication::instance());
+    QObject::connect(idleTimer, &QTimer::timeout, [&form] {
+        try {
+            form.commands.Timer1Tick();
+        } catch (...) {
+            // A failing tick leaves the next one to try again.
+        }
+    });
+    idleTimer->start(kIdleTimerMs);
 }
 
 }  // namespace
@@ -110,28 +112,40 @@ bool NeedsMainWindow(RunMode mode) {
     }
 }
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv, IWindowLayer* windows) {
     const RunPlan plan = PlanStartByCommandLine(gCmdLine());
     if (plan.mode == RunMode::Usage || plan.mode == RunMode::Version) {
         std::cout << (plan.mode == RunMode::Usage ? UsageText() : VersionLine()) << std::flush;
         return kExitSuccess;
     }
-    if (NeedsMainWindow(plan.mode)) {
-        std::cerr << kWindowNotBuiltText << std::endl;
-        return kExitStartupFailure;
+    const bool withWindow = NeedsMainWindow(plan.mode);
+    if (withWindow) {
+        if (plan.mode == RunMode::SessionsManager || windows == nullptr) {
+            std::cerr << kWindowNotBuiltText << std::endl;
+            return kExitStartupFailure;
+        }
+        std::string why;
+        if (!windows->DisplayAvailable(why)) {
+            std::cerr << why << std::endl;
+            return kExitStartupFailure;
+        }
     }
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        withWindow ? windows->MakeApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setOrganizationName("Koreth");
     QCoreApplication::setApplicationName("Sortivo");
     // The program's one run context, its session runner and the main window's model.
     RunContext run(gSettings());
     EngineSessionRunner runner(run);
     MainForm form(run, runner);
-    QTimer::singleShot(0, &app, [&form, &runner, &plan] { RunStartup(form, runner, plan); });
-    return QCoreApplication::exec();
+    IWindowLayer* const shown = withWindow ? windows : nullptr;
+    QTimer::singleShot(0, app.get(), [&form, &runner, &plan, shown] { RunStartup(form, runner, plan, shown); });
+    const int code = QCoreApplication::exec();
+    if (shown != nullptr) shown->CloseMainWindow();
+    return code;
 }
 
-void RunStartup(MainForm& form, EngineSessionRunner& runner, const RunPlan& plan) {
+void RunStartup(MainForm& form, EngineSessionRunner& runner, const RunPlan& plan, IWindowLayer* windows) {
     try {
         CheckSdkInstalled(form.run.gSdkObjects());
         gRegAppName() = "Sortivo";
@@ -141,16 +155,32 @@ void RunStartup(MainForm& form, EngineSessionRunner& runner, const RunPlan& plan
         gProjectRebuild() = &form.project;
         gSettings().errOnNotFound = false;
         StartServiceAndAutomation(form);
+        // The configure-only window has no Status panel.
+        form.context.configOnlyMode = plan.bConfigOnlyMode;
         form.Load();
         if (!gMainWindowLoaded()) EndAtStartup(kFatalErrorText);
         ConnectSessionHooks(form, runner);
         form.ConnectReadingPanels(form.run.gReadingPanels());
-        StartTimers(form);
+        StartTimers(form, windows != nullptr);
 
         form.project.SaveConfigLocal();
         gSettings().errOnNotFound = true;
         BuildMacroTable(form.run.gMacros());
         StartByCommandLine(form, runner, plan);
+        if (windows != nullptr) {
+            LoadForWindow(form, plan);
+            windows->ShowMainWindow(form, plan);
+            // -ux, -up, -um: the session starts once the window is up; -up ends with its errors.
+            if (plan.bAutoRun) {
+                QTimer::singleShot(0, QCoreApplication::instance(), [&runner] {
+                    try {
+                        runner.RunCommandLineSession();
+                    } catch (...) {
+                        // The session reports its own failures.
+                    }
+                });
+            }
+        }
     } catch (...) {
         EndAtStartup(std::string(kFatalErrorText) + "\n" + CurrentErrorAsSvError().description());
     }
@@ -205,6 +235,22 @@ bool LoadProjectFromCommandLine(MainForm& form, const RunPlan& plan, bool bLoadW
     }
     if (bLoadWorking) form.project.LoadConfig("");
     return loaded;
+}
+
+void LoadForWindow(MainForm& form, const RunPlan& plan) {
+    if (plan.bDeleteErrorLog) DeleteErrorLog(gCmdLine());
+    switch (plan.load) {
+        case PlanLoad::WorkingState:
+            form.project.LoadConfig("*");
+            break;
+        case PlanLoad::CommandLineProject:
+            LoadProjectFromCommandLine(form, plan, true);
+            break;
+        case PlanLoad::Nothing:
+            break;
+    }
+    AddSourcesFromCommandLine(form, plan);
+    form.project.SaveConfigLocal();
 }
 
 void AddSourcesFromCommandLine(MainForm& form, const RunPlan& plan) {

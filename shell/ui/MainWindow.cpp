@@ -12,6 +12,7 @@
 #include "foundation/ui/ProgramIcons.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/frmPreferences.h"
+#include "panels/oucStatus.h"
 #include "processing/ProcessingMode.h"
 #include "reports/ExceptionsDump.h"
 #include "reports/ResultFiles.h"
@@ -111,6 +112,7 @@ MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener
 
 MainWindow::~MainWindow() {
     timer1_->stop();
+    DisconnectStatusPanel();
     HideTrayIcon();
     SetMacroPopUpMenu(previousPopUpMenu_);
     SetHelpDisplay(previousHelp_);
@@ -401,6 +403,20 @@ void MainWindow::ConnectModel() {
     };
     project.recentProjectsChanged = [this] { RefreshRecentProjects(); };
     project.captionChanged = [this] { form_.commands.UpdateCaption(); };
+
+    // The Status panel shows the engine's status and answers the listing while the window exists.
+    status_ = form_.PanelOf<oucStatus>(kStatusPanelKey);
+    if (status_ != nullptr) {
+        form_.run.gEngineServices().statusPanel = status_;
+        form_.run.gSessionHooks().listOwner = status_;
+    }
+}
+
+void MainWindow::DisconnectStatusPanel() {
+    if (status_ == nullptr) return;
+    if (form_.run.gEngineServices().statusPanel == status_) form_.run.gEngineServices().statusPanel = nullptr;
+    if (form_.run.gSessionHooks().listOwner == status_) form_.run.gSessionHooks().listOwner = nullptr;
+    status_ = nullptr;
 }
 
 void MainWindow::ApplyConfigureOnlyMode() {

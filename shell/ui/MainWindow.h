@@ -37,6 +37,7 @@ namespace sv {
 class IDesktopOpener;
 class MainForm;
 class clsMacros;
+class oucStatus;
 
 class MainWindow : public QMainWindow {
 public:
@@ -101,6 +102,7 @@ private:
     void BuildMenus();
     void BuildCentre();
     void ConnectModel();
+    void DisconnectStatusPanel();
     void ApplyConfigureOnlyMode();
     void UpdateGoalButtons();
     void RefreshRecentProjects();
@@ -137,6 +139,7 @@ private:
     std::map<const void*, QWidget*> panelViews_;  // panel model -> its view
     QSystemTrayIcon* tray_ = nullptr;
     QTimer* timer1_ = nullptr;
+    oucStatus* status_ = nullptr;  // the Status panel fed while the window exists; null in -uc
     bool activated_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sv::test {
@@ -19,12 +20,15 @@ struct RunResult {
 };
 
 // Runs the program with the arguments, its settings, data and sockets in folders of its own,
-// without a display; gives up after two minutes.
+// without a display (unless env names one); gives up after two minutes.
 class ProgramRun {
 public:
-    RunResult Run(const std::vector<std::string>& args) const {
+    RunResult Run(const std::vector<std::string>& args,
+                  const std::vector<std::pair<std::string, std::string>>& env = {}) const {
         QProcess process;
-        process.setProcessEnvironment(home_.Environment());
+        QProcessEnvironment environment = home_.Environment();
+        for (const auto& [name, value] : env) environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+        process.setProcessEnvironment(environment);
         QStringList list;
         for (const std::string& arg : args) list << QString::fromStdString(arg);
         process.start(SV_PROGRAM, list);

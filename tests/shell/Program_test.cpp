@@ -29,15 +29,20 @@ using test::RunResult;
 using test::TempDir;
 using ::testing::HasSubstr;
 
-TEST(Program, StartsThatNeedTheWindowSaySoAndEndWithCode2) {
+TEST(Program, WindowStartsWithoutADisplaySaySoAndEndWithCode2) {
     const ProgramRun program;
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"-ui"}, {"-uc"}, {"-uy"}, {"-ux"}, {"-UP"}, {"-um"}, {"-sl"}, {"-ui", "-p"}}) {
+             {}, {"-ui"}, {"-uc"}, {"-uy"}, {"-ux"}, {"-UP"}, {"-um"}, {"-ui", "-p"}}) {
         SCOPED_TRACE(args.empty() ? "(no arguments)" : args.front());
         const RunResult result = program.Run(args);
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_THAT(result.errorOutput, HasSubstr("main window, which is not built yet"));
+        EXPECT_THAT(result.errorOutput, HasSubstr(kNoDisplayText));
+        EXPECT_THAT(result.errorOutput, HasSubstr("-p"));
     }
+    // The sessions manager is not built yet, display or not.
+    const RunResult manager = program.Run({"-sl"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    EXPECT_EQ(manager.exitCode, 2);
+    EXPECT_THAT(manager.errorOutput, HasSubstr("not built yet"));
 }
 
 TEST(Program, ConflictingRunOptionsEndWithCode1AndTheReason) {
@@ -127,6 +132,21 @@ TEST(Program, AProcessRunSeparatesTheScansIntoDocumentsAndReports) {
     EXPECT_EQ(reports, 2);
     // The working configuration of a command-line run is left alone.
     EXPECT_FALSE(std::filesystem::exists(program.DataFile("Koreth/Sortivo/$Config.svp")));
+}
+
+TEST(Program, TheWindowRunsTheDemoSessionAndEndsLikeAProcessRun) {
+    TempDir dir;
+    const ProgramRun program;
+    ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(dir.path())}), 0);
+    const std::string errorFile = dir.File("errors.txt");
+    const RunResult result = program.Run(
+        {"-c" + dir.File("demo.svp"), "-up", "-f" + dir.File("scans"), "-e" + errorFile},
+        {{"QT_QPA_PLATFORM", "offscreen"}});
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput << ReadText(errorFile);
+    EXPECT_FALSE(std::filesystem::exists(errorFile));
+    const std::map<std::string, int> expected{
+        {"INV-1001", 2}, {"INV-1002", 1}, {"INV-1003", 3}, {"ORD-2001", 1}, {"ORD-2002", 2}};
+    EXPECT_EQ(DocumentsIn(dir.File("out")), expected);
 }
 
 }  // namespace

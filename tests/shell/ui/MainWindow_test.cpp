@@ -53,7 +53,6 @@ protected:
         gMainWindowLoaded() = false;
         BuildMacroTable(macros_);
         form_.Load();
-        form_.forms.CreateOptionPanel("oucStatus");
         form_.project.SaveConfigLocal();
     }
     ~MainWindowTest() override {

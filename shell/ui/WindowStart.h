@@ -1,0 +1,40 @@
+// The window layer's part of the program's start: a display check, the QApplication, the handlers
+// the lower layers wait for (message boxes, busy pointer, file dialogs) and the main window over
+// the loaded model. The program hands one to RunProgram.
+// The thread of the windows only.
+#pragma once
+
+#include "shell/Startup.h"
+#include "shell/XdgDesktopOpener.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace sv {
+
+class MainWindow;
+
+// Whether a Qt window can be shown with this environment: a platform plugin that needs no server
+// (QT_QPA_PLATFORM such as offscreen), or an X or Wayland display named; otherwise why not.
+bool WindowDisplayAvailable(const std::function<std::string(const char*)>& env, std::string& why);
+
+class QtWindowLayer final : public IWindowLayer {
+public:
+    QtWindowLayer();
+    ~QtWindowLayer() override;
+
+    bool DisplayAvailable(std::string& why) const override;
+    std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) override;
+    void ShowMainWindow(MainForm& form, const RunPlan& plan) override;
+    void CloseMainWindow() override;
+
+    // The window shown; nullptr before ShowMainWindow and after CloseMainWindow.
+    MainWindow* Window() const { return window_.get(); }
+
+private:
+    XdgDesktopOpener opener_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace sv
