@@ -35,9 +35,10 @@ TEST(MainForm, LoadsItsPanelsOnceInTheirOrderAndPreparesTheGoal) {
 
     std::vector<std::string> keys;
     for (const auto& entry : form.forms.Entries()) keys.push_back(entry->Key);
-    // Without a window there is no Status panel; the Reports panel keeps its settings.
+    // The Status panel comes ninth (the configure-only mode has none); the Reports panel keeps its settings.
     EXPECT_THAT(keys, ElementsAre(kInputPanelKey, kProfilePanelKey, kBarcodeDocsPanelKey, kBarcodeFlagsPanelKey,
-                                  kBarcodeReadPanelKey, kOutputPanelKey, kReportsPanelKey, kScriptsPanelKey));
+                                  kBarcodeReadPanelKey, kOutputPanelKey, kReportsPanelKey, kScriptsPanelKey,
+                                  kStatusPanelKey));
     EXPECT_EQ(statusWrites, 1);
     EXPECT_TRUE(form.commands.toolbarsLoaded);
 
