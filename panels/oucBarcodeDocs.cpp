@@ -48,36 +48,4 @@ void oucBarcodeDocs::RefreshStatus() {
     statusText_ = ValidateBarcodeSettings(services_.Settings());
 }
 
-std::int32_t oucBarcodeDocs::Get1DType(const std::string& root, bool basic, bool checksum) const {
-    return answers_.Get1DType(root, basic, checksum);
-}
-
-std::int32_t oucBarcodeDocs::GetPostalType(const std::string& root) const {
-    return answers_.GetPostalType(root);
-}
-
-std::int32_t oucBarcodeDocs::GetPatchType(const std::string& root) const {
-    return answers_.GetPatchType(root);
-}
-
-std::int32_t oucBarcodeDocs::GetDirections(const std::string& root) const {
-    return answers_.GetDirections(root);
-}
-
-bool oucBarcodeDocs::isAutoDetect(const std::string& root) const {
-    return answers_.isAutoDetect(root);
-}
-
-bool oucBarcodeDocs::isPDF417(const std::string& root) const {
-    return answers_.isPDF417(root);
-}
-
-bool oucBarcodeDocs::isDataMatrix(const std::string& root) const {
-    return answers_.isDataMatrix(root);
-}
-
-bool oucBarcodeDocs::isQR(const std::string& root) const {
-    return answers_.isQR(root);
-}
-
 }  // namespace sv

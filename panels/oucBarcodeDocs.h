@@ -1,8 +1,8 @@
 // The Barcodes panel of Document Processing: the primary definition (Barcode1), which identifies
 // documents, and the secondary one (Barcode2), whose role the Profile panel's Doc\SecondaryBc
 // chooses, each an embedded definition editor; below them a status line with what is wrong with
-// the two taken together. It answers the barcode-definition interface for either root from the
-// stored type code.
+// the two taken together. Its barcode definitions (Definition) are the answers of the stored type
+// codes for either root.
 // One thread, like every control model.
 #pragma once
 
@@ -21,7 +21,7 @@ inline constexpr std::int32_t kSecondaryOnPrimaryPage = 102;
 inline constexpr std::int32_t kSecondaryAlternative = 103;
 inline constexpr std::int32_t kSecondaryFolderId = 104;
 
-class oucBarcodeDocs : public OptionPanel, public IBarcodeDefinition {
+class oucBarcodeDocs : public OptionPanel {
 public:
     explicit oucBarcodeDocs(PanelServices& services);
 
@@ -30,14 +30,8 @@ public:
     void AfterLoad() override;
     void BeforeSave() override;
 
-    std::int32_t Get1DType(const std::string& root, bool basic, bool checksum) const override;
-    std::int32_t GetPostalType(const std::string& root) const override;
-    std::int32_t GetPatchType(const std::string& root) const override;
-    std::int32_t GetDirections(const std::string& root) const override;
-    bool isAutoDetect(const std::string& root) const override;
-    bool isPDF417(const std::string& root) const override;
-    bool isDataMatrix(const std::string& root) const override;
-    bool isQR(const std::string& root) const override;
+    // The barcode definitions of the panel's project (Barcode1, Barcode2).
+    const IBarcodeDefinition& Definition() const { return answers_; }
 
     // The project document rebuilt from the panels, then the status line set from the check of
     // both definitions ("" when they agree). Nothing while a project is being loaded.

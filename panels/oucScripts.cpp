@@ -49,14 +49,16 @@ oucScripts::oucScripts(const std::string& scriptsFolder, const std::string& blan
     scriptsFolder_ = scriptsFolder.empty() ? GetScriptsFolder() : scriptsFolder;
     known_[0] = KnownNames(scriptsFolder_);
     known_[1] = KnownNames(blankScriptsFolder.empty() ? GetBlankScriptsFolder() : blankScriptsFolder);
-    AfterLoad();
+    ShowSelectedScripts();
 }
 
 ControlField& oucScripts::TextBox(int index) const {
     return Control(index == 0 ? "txtScript_" : "txtScriptBlank_");
 }
 
-void oucScripts::AfterLoad() {
+void oucScripts::AfterLoad() { ShowSelectedScripts(); }
+
+void oucScripts::ShowSelectedScripts() {
     for (int index = 0; index < 2; ++index) {
         std::istringstream names(TextBox(index).Text());
         selected_[index].clear();

@@ -53,6 +53,9 @@ public:
     void RefreshButtons();
 
 private:
+    // The lists of both kinds from the setting texts (AfterLoad, and the constructor, which must
+    // not call the overridable AfterLoad).
+    void ShowSelectedScripts();
     ControlField& TextBox(int index) const;
 
     std::array<std::vector<std::string>, 2> known_;

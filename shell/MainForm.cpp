@@ -21,15 +21,17 @@ bool& gMainWindowLoaded() {
     return loaded;
 }
 
-MainForm::MainForm(RunContext& run, ISessionRunner& session)
-    : run(run), project(forms, gSettings(), recentProjects, run.gLastError()), commands(project, session, run) {
+MainForm::MainForm(RunContext& runContext, ISessionRunner& session)
+    : run(runContext),
+      project(forms, gSettings(), recentProjects, runContext.gLastError()),
+      commands(project, session, runContext) {
     controls.AddComboBox("cmbMode", "Node[Main\\Profile]", {kGoalDocuments, kGoalReports});
     controls.AddTextBox("txtLastResultFile_", "Node[Main\\LastConfig]");
     controls.AddCheckBox("chkServiceEnabled", "Node[Main\\SrvEnable]");
     controls.AddCheckBox("chkDumpIntermediate", "Node[Main\\DumpIntermidiate]");
     project.mainWindow = &controls;
     panelServices.settings = &gSettings();
-    panelServices.run = &run;
+    panelServices.run = &runContext;
     AddPanelFactories(forms, panelServices);
     forms.AddFactory(kReportsPanelClass, [](ProjectContext&) { return std::make_unique<ReportsSettingsPanel>(); });
 }
@@ -59,7 +61,8 @@ IInputSourceText* MainForm::InputSource() const {
 
 void MainForm::ConnectReadingPanels(ReadingPanels& panels) const {
     panels.barcodeRead = PanelOf<oucBarcodeRead>(kBarcodeReadPanelKey);
-    panels.barcodeDocs = PanelOf<oucBarcodeDocs>(kBarcodeDocsPanelKey);
+    const oucBarcodeDocs* docs = PanelOf<oucBarcodeDocs>(kBarcodeDocsPanelKey);
+    panels.barcodeDocs = docs != nullptr ? &docs->Definition() : nullptr;
     panels.barcodeFlags = PanelOf<oucBarcodeFlags>(kBarcodeFlagsPanelKey);
     panels.scripts = nullptr;  // the scripts of Scripts\Read, configured by the reading phase itself
 }

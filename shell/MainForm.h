@@ -34,9 +34,9 @@ bool& gMainWindowLoaded();
 
 class MainForm {
 public:
-    // run: the session state the window shows and drives; session: how its commands run a
+    // runContext: the session state the window shows and drives; session: how its commands run a
     // session. Both must outlive the form.
-    MainForm(RunContext& run, ISessionRunner& session);
+    MainForm(RunContext& runContext, ISessionRunner& session);
     MainForm(const MainForm&) = delete;
     MainForm& operator=(const MainForm&) = delete;
 

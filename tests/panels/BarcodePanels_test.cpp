@@ -206,8 +206,8 @@ TEST(oucBarcodeDocsTest, TheSecondarysNoneSurvivesALoadAndASave) {
     s.SaveFrom(panel);
     EXPECT_EQ(GetXmlValue(s.Root(), "Barcode2/Type"), "101");
     EXPECT_EQ(GetXmlValue(s.Root(), "Barcode1/Type"), "31");
-    EXPECT_TRUE(DefinitionReaderSettings(panel, "Barcode2").empty());
-    const auto primary = DefinitionReaderSettings(panel, "Barcode1");
+    EXPECT_TRUE(DefinitionReaderSettings(panel.Definition(), "Barcode2").empty());
+    const auto primary = DefinitionReaderSettings(panel.Definition(), "Barcode1");
     ASSERT_EQ(primary.size(), 1u);
     EXPECT_EQ(primary[0].kind, vx::BarcodeReaderKind::Pdf417);
 }

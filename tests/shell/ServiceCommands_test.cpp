@@ -105,17 +105,17 @@ TEST_F(ServiceCommandsTest, EachCommandActsOnlyWhenItsButtonIsEnabledAndAnswersB
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command + " / " + c.situation);
-        test::FakeServiceTarget target;
+        test::FakeServiceTarget fresh;
         answers.clear();
-        if (c.situation == "idle+folder") target.run.gRunControl().SetMonitorEnabled(true);
+        if (c.situation == "idle+folder") fresh.run.gRunControl().SetMonitorEnabled(true);
         if (c.situation != "idle" && c.situation != "idle+folder") {
-            test::EnterSession(target.run, c.situation);
-            target.startEnabled = false;
+            test::EnterSession(fresh.run, c.situation);
+            fresh.startEnabled = false;
         }
-        ServiceCommands commands = Make(target);
+        ServiceCommands commands = Make(fresh);
         EXPECT_TRUE(commands.Execute(c.command, "5"));
-        EXPECT_EQ(target.calls, c.calls);
-        EXPECT_EQ(target.pendingRequest, c.pending);
+        EXPECT_EQ(fresh.calls, c.calls);
+        EXPECT_EQ(fresh.pendingRequest, c.pending);
         EXPECT_EQ(answers, c.answered ? Calls{c.command + "#5"} : Calls{});
     }
 }

@@ -241,7 +241,7 @@ TEST_F(SessionCommandsTest, AStartWhileARunIsActiveLeavesTheRunAlone) {
 
 TEST_F(SessionCommandsTest, TheIdleTimerStartsQueuedRequestsOnce) {
     std::vector<std::function<void()>> posted;
-    commands.hooks.post = [&](std::function<void()> run) { posted.push_back(std::move(run)); };
+    commands.hooks.post = [&](std::function<void()> start) { posted.push_back(std::move(start)); };
 
     run.gState() = SVState::startProcessing;
     commands.Timer1Tick();
