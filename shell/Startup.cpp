@@ -60,14 +60,18 @@ void CheckSdkInstalled(SdkObjects& sdk) {
     EndAtStartup(std::string(kInstallationErrorText) + std::to_string(step) + ")\nTerminating Application");
 }
 
-// The services of the layers above that the session reaches; the run context connects its own
-// processing services.
-void ConnectEngineServices(MainForm& form) {
-    static MainWindowFacts mainWindowFacts(form);
-    static ResultFileServices resultFiles;
+// The services of the layers above that the session reaches, owned by the program's run beside
+// its main window model; the run context connects its own processing services.
+struct StartupServices {
+    explicit StartupServices(MainForm& form) : mainWindowFacts(form) {}
+    MainWindowFacts mainWindowFacts;
+    ResultFileServices resultFiles;
+};
+
+void ConnectEngineServices(MainForm& form, StartupServices& owned) {
     EngineServices& services = form.run.gEngineServices();
-    services.reports = &resultFiles;
-    services.mainWindow = &mainWindowFacts;
+    services.reports = &owned.resultFiles;
+    services.mainWindow = &owned.mainWindowFacts;
 }
 
 // The timers of the window that also run without it: the idle timer (queued starts, the status
@@ -138,6 +142,8 @@ int RunProgram(int argc, char** argv, IWindowLayer* windows) {
     RunContext run(gSettings());
     EngineSessionRunner runner(run);
     MainForm form(run, runner);
+    StartupServices services(form);
+    ConnectEngineServices(form, services);
     IWindowLayer* const shown = withWindow ? windows : nullptr;
     QTimer::singleShot(0, app.get(), [&form, &runner, &plan, shown] { RunStartup(form, runner, plan, shown); });
     const int code = QCoreApplication::exec();
@@ -149,7 +155,6 @@ void RunStartup(MainForm& form, EngineSessionRunner& runner, const RunPlan& plan
     try {
         CheckSdkInstalled(form.run.gSdkObjects());
         gRegAppName() = "Sortivo";
-        ConnectEngineServices(form);
 
         gSettings().doc = form.context.configDoc;
         gProjectRebuild() = &form.project;
