@@ -88,6 +88,7 @@ void CFmtStr::Parse() {
     tags_.clear();
     values_.clear();
     cursor_ = 0;
+    resumeValid_ = false;
     const std::string o = OpenBracket();
     const std::string c = CloseBracket();
     // The text is framed by one bracket on each side, so that a value left open
@@ -144,6 +145,7 @@ void CFmtStr::Init() {
     tags_.clear();
     values_.clear();
     cursor_ = 0;
+    resumeValid_ = false;
 }
 
 void CFmtStr::SetStr(const std::string& str) {
@@ -222,15 +224,22 @@ std::string CFmtStr::Iterate(const std::string& tag, std::string& tagOut, std::i
     const std::string t = TrimBlanks(tag);
     if (tags_.empty()) Parse();
     if (cfsType == 0) cursor_ = 0;
-    std::int32_t matches = 0;
-    for (std::size_t i = 0; i < tags_.size(); ++i) {
+    // The next match of the tag iterated last starts where that one stopped; any other
+    // question counts matches from the first item.
+    const bool resume = cfsType != 0 && resumeValid_ && resumeTag_ == t;
+    std::int32_t matches = resume ? cursor_ : 0;
+    for (std::size_t i = resume ? resumeAt_ : 0; i < tags_.size(); ++i) {
         if (!t.empty() && !EqualsNoCase(tags_[i], t)) continue;
         if (++matches == cursor_ + 1) {
             tagOut = tags_[i];
             ++cursor_;
+            resumeAt_ = i + 1;
+            resumeTag_ = t;
+            resumeValid_ = true;
             return values_[i];
         }
     }
+    resumeValid_ = false;
     return {};
 }
 

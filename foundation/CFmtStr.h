@@ -77,6 +77,10 @@ private:
     std::vector<std::string> tags_;
     std::vector<std::string> values_;
     std::int32_t cursor_ = 0;
+    // Where the last Iterate stopped and for which tag, so walking a tag's items is linear.
+    std::size_t resumeAt_ = 0;
+    std::string resumeTag_;
+    bool resumeValid_ = false;
 };
 
 }  // namespace sv

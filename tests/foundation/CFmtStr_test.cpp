@@ -110,6 +110,14 @@ TEST(CFmtStrTest, RepeatedTagsContinueWithCursor) {
     f.Iterate("", tagOut, 1);
     EXPECT_EQ(f.Iterate("", tagOut, 1), "");
     EXPECT_EQ(tagOut, "");
+
+    // The cursor counts matches of whatever tag is asked next, from the first item.
+    f.SetStr("a[1]b[2]a[3]b[4]");
+    EXPECT_EQ(f.GetString("a", 0), "1");
+    EXPECT_EQ(f.GetString("b", 1), "4");
+    EXPECT_EQ(f.GetString("a", 1), "");
+    EXPECT_EQ(f.GetString("b", 0), "2");
+    EXPECT_EQ(f.GetString("b", 1), "4");
 }
 
 TEST(CFmtStrTest, TrimAndNumbers) {
