@@ -10,6 +10,8 @@
 #include "foundation/UtilIsValidFileName.h"
 #include "foundation/UtilStrings.h"
 #include "processing/BarcodeNameText.h"
+#include "processing/DocumentIdRules.h"
+#include "processing/InputPage.h"
 #include "processing/MacroText.h"
 #include "processing/OutputFolders.h"
 #include "processing/PageCopy.h"
@@ -48,17 +50,18 @@ private:
     void ReadSettings();
     // ---- Groups ----
     bool IsException(const clsGroupBc* group) const { return group != nullptr && !group->exception.empty(); }
+    OpenGroup Open() const;
     clsGroupBc& NewGroup(pugi::xml_node page, const std::string& path, pugi::xml_node bc1, pugi::xml_node bc2);
     void StartExceptionGroup(pugi::xml_node page, const std::string& text);
     void AddPageToGroup(pugi::xml_node page);
-    void CloseExceptionGroup(pugi::xml_node page);
     bool StartDocumentGroup(pugi::xml_node page, pugi::xml_node bc1, pugi::xml_node bc2);
     // ---- The walk ----
     Nodes InputFiles() const;
     void WalkFile(pugi::xml_node file);
-    std::string HandlePage(pugi::xml_node page);
-    std::string FolderOfPage(pugi::xml_node page, std::int32_t number, const Nodes& prim, const Nodes& sec,
-                             std::string& pageFolder, bool& joined);
+    std::string HandlePage(pugi::xml_node image);
+    std::string FolderOfPage(const InputPage& page, std::string& pageFolder, bool& joined);
+    bool EnterFolder(const InputPage& page, const std::string& pageFolder);
+    void StartDocument(const InputPage& page, pugi::xml_node results);
     void ClearFolderId();
     void PlaceFolderIdPage(pugi::xml_node page);
     // ---- Writing ----
@@ -72,8 +75,9 @@ private:
     const clsXmlSettings& settings_;
     const PageCopyOptions& copy_;
 
-    std::int32_t mode_ = 0;
+    std::int32_t profile_ = 0;  // the processing mode: kModeRename ... kModeAssemble
     std::int32_t fileMode_ = 0;
+    bool folderIdPageMode_ = false;  // file mode "Folder ID page": a Folder ID page starts each folder
     bool deleteBlank_ = false;
     bool deleteDocId_ = false;
     bool deleteFolderId_ = false;
@@ -92,28 +96,19 @@ private:
     std::string lastInputFolder_;
     pugi::xml_node folderIdPage_;
     std::int32_t folderIdPageNumber_ = 0;
-    pugi::xml_node savedBc1_;
-    pugi::xml_node savedBc2_;
+    pugi::xml_node folderBc1_;  // the Folder ID page's barcodes the document names take
+    pugi::xml_node folderBc2_;
     std::string inputFormat_;
 };
 
-bool Has(const BarcodeUse& use, const Nodes& prim, const Nodes& sec) {
-    return (!use.primary || !prim.empty()) && (!use.secondary || !sec.empty()) &&
-           (!use.any || !prim.empty() || !sec.empty());
-}
-
-bool Multiple(const BarcodeUse& use, const Nodes& prim, const Nodes& sec) {
-    return (use.primary && prim.size() > 1) || (use.secondary && sec.size() > 1) ||
-           (use.any && prim.size() + sec.size() > 1);
-}
-
 void DocumentsPhase::ReadSettings() {
-    mode_ = GetProcessingMode(settings_);
+    profile_ = GetProcessingMode(settings_);
     fileMode_ = ReadFileMode(settings_);
+    folderIdPageMode_ = fileMode_ == kFileModeFolderIdPage;
     deleteBlank_ = settings_.GetInteger("Doc\\DeleteBlankPage", 0) == 1;
-    deleteDocId_ = mode_ != kModeAssemble && settings_.GetInteger("Doc\\DeleteDocIdPage", 0) == 1;
-    deleteFolderId_ = mode_ != kModeAssemble && settings_.GetInteger("Doc\\DeleteFolderIdPage", 0) == 1;
-    ifExists_ = mode_ == kModeAssemble ? 100 : settings_.GetInteger("Doc\\IfExists", 0);
+    deleteDocId_ = profile_ != kModeAssemble && settings_.GetInteger("Doc\\DeleteDocIdPage", 0) == 1;
+    deleteFolderId_ = profile_ != kModeAssemble && settings_.GetInteger("Doc\\DeleteFolderIdPage", 0) == 1;
+    ifExists_ = profile_ == kModeAssemble ? 100 : settings_.GetInteger("Doc\\IfExists", 0);
     noDocId_ = settings_.GetInteger("Doc\\NoDocId", 0);
     sort_ = settings_.GetInteger("Input\\Sort", 0);
     nameTemplate_ = settings_.GetString("Doc\\FileName", "");
@@ -127,11 +122,16 @@ void DocumentsPhase::ReadSettings() {
         runState_.gFatalError() = message + " in " + nameTemplate_;
         AddException(runState_, GetSessionNode(results_), kSource, runState_.gFatalError());
     }
-    if (fileMode_ == kFileModeFolderIdPage) {
+    if (folderIdPageMode_) {
         if (fileUse_.primary) folderUse_.primary = false;
         if (fileUse_.secondary) folderUse_.secondary = false;
     }
     folderDriven_ = !folderUse_.None();
+}
+
+OpenGroup DocumentsPhase::Open() const {
+    if (active_ == nullptr) return OpenGroup::None;
+    return IsException(active_) ? OpenGroup::Exception : OpenGroup::Document;
 }
 
 clsGroupBc& DocumentsPhase::NewGroup(pugi::xml_node page, const std::string& path, pugi::xml_node bc1,
@@ -142,6 +142,7 @@ clsGroupBc& DocumentsPhase::NewGroup(pugi::xml_node page, const std::string& pat
     return *groups_.back();
 }
 
+// The page joins the open exception group when that holds pages of its file for the same reason.
 void DocumentsPhase::StartExceptionGroup(pugi::xml_node page, const std::string& text) {
     AddException(runState_, page, kSource, text);
     if (IsException(active_) && FileOfPage(active_->nodeGroupImage) == FileOfPage(page) && active_->exception == text) {
@@ -160,11 +161,6 @@ void DocumentsPhase::AddPageToGroup(pugi::xml_node page) {
     } else {
         active_->nodesGroup.push_back(page);
     }
-}
-
-void DocumentsPhase::CloseExceptionGroup(pugi::xml_node page) {
-    if (IsException(active_) && FileOfPage(active_->nodeGroupImage) == FileOfPage(page)) return;
-    active_ = nullptr;
 }
 
 // True when a document group was started; false when the page went to an exception group.
@@ -198,7 +194,7 @@ Nodes DocumentsPhase::InputFiles() const {
         const pugi::xml_node file = found.node();
         if (pass != file.attribute("pass").value()) continue;
         if (SelectSingleNode(file, ".//Exception").node()) continue;
-        if (!ResultsCoverImages(file, mode_ == kModeRename)) continue;
+        if (!ResultsCoverImages(file, profile_ == kModeRename)) continue;
         files.push_back(file);
     }
     const auto key = [this](pugi::xml_node file) {
@@ -211,8 +207,8 @@ Nodes DocumentsPhase::InputFiles() const {
 void DocumentsPhase::ClearFolderId() {
     folderIdPage_ = {};
     folderIdPageNumber_ = 0;
-    savedBc1_ = {};
-    savedBc2_ = {};
+    folderBc1_ = {};
+    folderBc2_ = {};
 }
 
 // A Folder ID page in no document: dropped when the setting says so, else kept in an exception
@@ -229,24 +225,24 @@ void DocumentsPhase::PlaceFolderIdPage(pugi::xml_node page) {
 
 void DocumentsPhase::WalkFile(pugi::xml_node file) {
     ctx_.gNodeFile = file;
-    if (mode_ != kModeSeparateCont) {
+    if (profile_ != kModeSeparateCont) {
         active_ = nullptr;
     } else if (active_ != nullptr && PathFolderPart(FileOfPage(active_->nodeGroupImage)) != PathFolderPart(PathOf(file))) {
         active_ = nullptr;
     }
     inputFormat_ = GetImageFileFormat(PathOf(file), true);
     folderIdPageNumber_ = 0;
-    for (pugi::xml_node page : file.children("image")) {
-        ctx_.gNodeImage = page;
+    for (pugi::xml_node image : file.children("image")) {
+        ctx_.gNodeImage = image;
         std::string message;
         try {
-            message = HandlePage(page);
+            message = HandlePage(image);
         } catch (const std::exception&) {
             message = CurrentErrorAsSvError(kSource).description();
             if (message.empty()) message = "Error while handling the page";
         }
         if (!message.empty()) {
-            StartExceptionGroup(page, message);
+            StartExceptionGroup(image, message);
             if (active_ != nullptr) active_->fileFormat = inputFormat_;
         }
     }
@@ -254,17 +250,17 @@ void DocumentsPhase::WalkFile(pugi::xml_node file) {
 
 // The folder steps: "" or the page's message; pageFolder gets the folder the page identifies;
 // joined is set when the page went into the current exception group.
-std::string DocumentsPhase::FolderOfPage(pugi::xml_node page, std::int32_t number, const Nodes& prim,
-                                         const Nodes& sec, std::string& pageFolder, bool& joined) {
-    const std::string inputFolder = ToLowerText(PathFolderPart(FileOfPage(page)));
+std::string DocumentsPhase::FolderOfPage(const InputPage& page, std::string& pageFolder, bool& joined) {
+    const std::string inputFolder = ToLowerText(PathFolderPart(page.file));
+    const std::int32_t number = page.number;
     bool identifies = false;
     if (folderDriven_) {
-        const bool carries = Has(folderUse_, prim, sec);
-        if (currentFolder_.empty() || (number == 1 && (mode_ == kModeRename || mode_ == kModeSeparate))) {
+        const bool carries = CarriesBarcodes(folderUse_, page.Count());
+        if (currentFolder_.empty() || (number == 1 && (profile_ == kModeRename || profile_ == kModeSeparate))) {
             if (!carries) {
                 currentFolder_.clear();
-                if (active_ != nullptr && number != 1 && mode_ == kModeRename && IsException(active_)) {
-                    AddPageToGroup(page);
+                if (active_ != nullptr && number != 1 && profile_ == kModeRename && IsException(active_)) {
+                    AddPageToGroup(page.element);
                     joined = true;
                     return {};
                 }
@@ -272,19 +268,18 @@ std::string DocumentsPhase::FolderOfPage(pugi::xml_node page, std::int32_t numbe
                 return "No barcode on expected FolderID page";
             }
         }
-        if (Multiple(folderUse_, prim, sec)) {
+        if (HasSeveralBarcodes(folderUse_, page.Count())) {
             currentFolder_.clear();
             ClearFolderId();
             return "Multiple barcodes on FolderID page";
         }
-        identifies = (mode_ != kModeRename || number == 1) && carries;
+        identifies = (profile_ != kModeRename || number == 1) && carries;
     } else {
         identifies = currentFolder_.empty() || (ToLowerText(parts_.folder).find("inpsubfolder") != std::string::npos &&
                                                 inputFolder != lastInputFolder_);
     }
     if (!identifies) return {};
-    const DocumentPath built = BuildDocumentPath(table_, parts_.folder, prim.empty() ? pugi::xml_node() : prim[0],
-                                                 sec.empty() ? pugi::xml_node() : sec[0],
+    const DocumentPath built = BuildDocumentPath(table_, parts_.folder, page.FirstPrimary(), page.FirstSecondary(),
                                                  static_cast<std::int32_t>(groups_.size()));
     lastInputFolder_ = inputFolder;
     if (!built.message.empty()) {
@@ -296,109 +291,85 @@ std::string DocumentsPhase::FolderOfPage(pugi::xml_node page, std::int32_t numbe
     return {};
 }
 
-std::string DocumentsPhase::HandlePage(pugi::xml_node page) {
-    if (SelectSingleNode(page, "Results[@type='Document']").node()) return {};
-    pugi::xml_node results = page.append_child("Results");
+// Makes the folder the page identifies current; true when the page is a new Folder ID page.
+bool DocumentsPhase::EnterFolder(const InputPage& page, const std::string& pageFolder) {
+    if (pageFolder.empty() || (pageFolder == currentFolder_ && !folderIdPageMode_)) return false;
+    currentFolder_ = pageFolder;
+    folderIdPage_ = page.element;
+    active_ = nullptr;
+    if (!folderIdPageMode_) return false;
+    folderIdPageNumber_ = page.number;
+    folderBc1_ = folderUse_.primary ? page.FirstPrimary() : pugi::xml_node();
+    folderBc2_ = folderUse_.secondary ? page.FirstSecondary() : pugi::xml_node();
+    return true;
+}
+
+// The page starts a document named by its barcodes (or the Folder ID page's ones in their place).
+void DocumentsPhase::StartDocument(const InputPage& page, pugi::xml_node results) {
+    const pugi::xml_node bc1 = page.FirstPrimary();
+    const pugi::xml_node bc2 = page.FirstSecondary();
+    pugi::xml_node name1 = folderBc1_;
+    pugi::xml_node name2 = folderBc2_;
+    if (!folderBc1_ && bc1 && (fileUse_.primary || fileUse_.any)) name1 = bc1;
+    if (!folderBc2_ && bc2 && !bc1 && fileUse_.any) name1 = bc2;
+    if (!folderBc2_ && bc2 && fileUse_.secondary) name2 = bc2;
+    const bool started = StartDocumentGroup(page.element, name1, name2);
+    if (active_ != nullptr) active_->fileFormat = inputFormat_;
+    SetAttribute(results, "isDocId", "1");
+    if (bc1) {
+        SetAttribute(results, "bc1val", GetNodeText(bc1));
+        SetAttribute(results, "bc1type", bc1.attribute("type").value());
+    }
+    if (bc2) {
+        SetAttribute(results, "bc2val", GetNodeText(bc2));
+        SetAttribute(results, "bc2type", bc2.attribute("type").value());
+    }
+    if (active_ != nullptr) active_->nodeFolderImage = folderIdPage_;
+    if (folderIdPageMode_ && !deleteFolderId_ && folderIdPage_) {
+        SetAttribute(folderIdPage_.find_child_by_attribute("Results", "type", "Document"), "isFolderId", "1");
+    }
+    // A page whose name failed is already in its exception group.
+    if (started && !deleteDocId_) AddPageToGroup(page.element);
+}
+
+// "" or the text of the exception the page goes to.
+std::string DocumentsPhase::HandlePage(pugi::xml_node image) {
+    const InputPage page = ReadInputPage(image);
+    if (page.handled) return {};
+    pugi::xml_node results = image.append_child("Results");
     SetAttribute(results, "type", "Document");
     if (deleteBlank_) {
-        const bool blank = IsTrueText(page.attribute("isBlank").value());
-        SetAttribute(results, "isBlank", blank ? "1" : "0");
-        if (blank) {
+        SetAttribute(results, "isBlank", page.blank ? "1" : "0");
+        if (page.blank) {
             if (active_ != nullptr) active_->disableSimpleCopy = true;
             return {};
         }
     }
-    const std::int32_t number = GetPageNumber(PathOf(page));
-    const Nodes prim = FindBarcodesById(page, "primary");
-    const Nodes sec = FindBarcodesById(page, "secondary");
-    const pugi::xml_node bc1 = prim.empty() ? pugi::xml_node() : prim[0];
-    const pugi::xml_node bc2 = sec.empty() ? pugi::xml_node() : sec[0];
 
     std::string pageFolder;
     bool joined = false;
-    std::string message = FolderOfPage(page, number, prim, sec, pageFolder, joined);
+    const std::string message = FolderOfPage(page, pageFolder, joined);
     if (joined || !message.empty()) return message;
-
-    const bool mode103 = fileMode_ == kFileModeFolderIdPage;
-    if (mode103 && currentFolder_.empty() && pageFolder.empty()) {
+    if (folderIdPageMode_ && currentFolder_.empty() && pageFolder.empty()) {
         ClearFolderId();
         return "No FolderID is identified";
     }
-    bool newFolderId = false;
-    if (!pageFolder.empty() && (pageFolder != currentFolder_ || mode103)) {
-        currentFolder_ = pageFolder;
-        folderIdPage_ = page;
-        active_ = nullptr;
-        if (mode103) {
-            newFolderId = true;
-            folderIdPageNumber_ = number;
-            savedBc1_ = folderUse_.primary ? bc1 : pugi::xml_node();
-            savedBc2_ = folderUse_.secondary ? bc2 : pugi::xml_node();
-        }
-    }
+    DocumentIdFacts facts;
+    facts.profile = profile_;
+    facts.countedFromFolderId = folderDriven_ && folderIdPageMode_;
+    facts.newFolderId = EnterFolder(page, pageFolder);
+    facts.pageNumber = page.number;
+    facts.folderIdPageNumber = folderIdPageNumber_;
+    facts.open = Open();
+    facts.nameUse = fileUse_;
+    facts.barcodes = page.Count();
 
-    // Document ID rules.
-    bool hasExpected = true;
-    std::int32_t expected = 1;
-    if (folderDriven_ && mode103) {
-        hasExpected = false;
-        if (mode_ == kModeAssemble && !newFolderId) {
-            hasExpected = true;
-            expected = number;
-        } else if (mode_ == kModeRename && number == folderIdPageNumber_ + 1) {
-            hasExpected = true;
-            expected = number;
-        }
-    }
-    const bool byNumber = hasExpected && number == expected;
-    const bool newDocExpected =
-        hasExpected && (active_ == nullptr || ((mode_ == kModeRename || mode_ == kModeSeparate) && number == expected) ||
-                        mode_ == kModeAssemble || (IsException(active_) && mode_ != kModeRename));
-    const bool docIdAllowed = byNumber || (mode_ != kModeRename && !newFolderId);
-    const bool carriesName = Has(fileUse_, prim, sec);
-
-    if (fileUse_.primary && fileUse_.secondary && prim.empty() != sec.empty()) {
-        CloseExceptionGroup(page);
-        return "Expected to have 2 barcodes, but only one is present";
-    }
-    if (newDocExpected && !carriesName) {
-        CloseExceptionGroup(page);
-        return "No barcode on expected DocumentID page";
-    }
-    if (Multiple(fileUse_, prim, sec)) {
-        CloseExceptionGroup(page);
-        return "Multiple barcodes on DocumentID page";
-    }
-
-    if (docIdAllowed && carriesName) {
-        pugi::xml_node name1 = savedBc1_;
-        pugi::xml_node name2 = savedBc2_;
-        if (!savedBc1_ && bc1 && (fileUse_.primary || fileUse_.any)) name1 = bc1;
-        if (!savedBc2_ && bc2 && !bc1 && fileUse_.any) name1 = bc2;
-        if (!savedBc2_ && bc2 && fileUse_.secondary) name2 = bc2;
-        const bool started = StartDocumentGroup(page, name1, name2);
-        if (active_ != nullptr) active_->fileFormat = inputFormat_;
-        SetAttribute(results, "isDocId", "1");
-        if (bc1) {
-            SetAttribute(results, "bc1val", GetNodeText(bc1));
-            SetAttribute(results, "bc1type", bc1.attribute("type").value());
-        }
-        if (bc2) {
-            SetAttribute(results, "bc2val", GetNodeText(bc2));
-            SetAttribute(results, "bc2type", bc2.attribute("type").value());
-        }
-        if (active_ != nullptr) active_->nodeFolderImage = folderIdPage_;
-        if (mode103 && !deleteFolderId_ && folderIdPage_) {
-            SetAttribute(folderIdPage_.find_child_by_attribute("Results", "type", "Document"), "isFolderId", "1");
-        }
-        // A page whose name failed is already in its exception group.
-        if (started && !deleteDocId_) AddPageToGroup(page);
-        return {};
-    }
-    if (newFolderId) {
-        PlaceFolderIdPage(page);
-    } else {
-        AddPageToGroup(page);
+    const DocumentIdDecision decision = DecideDocumentId(facts);
+    switch (decision.step) {
+        case PageStep::Refuse: return decision.exception;
+        case PageStep::StartDocument: StartDocument(page, results); break;
+        case PageStep::KeepFolderIdPage: PlaceFolderIdPage(image); break;
+        case PageStep::JoinOpenGroup: AddPageToGroup(image); break;
     }
     return {};
 }
@@ -408,7 +379,7 @@ void DocumentsPhase::WriteDocuments() {
         clsGroupBc& group = *owned;
         if (!group.exception.empty() || group.groupFileName.empty()) continue;
         try {
-            bool plainCopy = mode_ == kModeRename && !group.disableSimpleCopy && !deleteDocId_;
+            bool plainCopy = profile_ == kModeRename && !group.disableSimpleCopy && !deleteDocId_;
             if (group.groupFileName.find("<fidx") != std::string::npos) {
                 for (std::int32_t index = 1; index <= 99999; ++index) {
                     ctx_.gFileIndex = index;
