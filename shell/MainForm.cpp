@@ -16,11 +16,6 @@
 
 namespace sv {
 
-bool& gMainWindowLoaded() {
-    static bool loaded = false;
-    return loaded;
-}
-
 MainForm::MainForm(RunContext& runContext, ISessionRunner& session)
     : run(runContext),
       project(forms, gSettings(), recentProjects, runContext.gLastError()),
@@ -37,8 +32,8 @@ MainForm::MainForm(RunContext& runContext, ISessionRunner& session)
 }
 
 void MainForm::Load() {
-    if (gMainWindowLoaded()) return;
-    gMainWindowLoaded() = true;
+    if (loaded_) return;
+    loaded_ = true;
     try {
         gMruMax() = 10;
         for (const OptionPanelInfo& info : kOptionPanels) {
@@ -51,7 +46,7 @@ void MainForm::Load() {
         if (commands.hooks.writeServiceStatus) commands.hooks.writeServiceStatus("status", "");
     } catch (...) {
         ShowMessage(CurrentErrorAsSvError().description());
-        gMainWindowLoaded() = false;
+        loaded_ = false;
     }
 }
 

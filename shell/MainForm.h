@@ -29,9 +29,6 @@ struct ReadingPanels;
 inline constexpr const char* kGoalDocuments = "[105]Document Processing";
 inline constexpr const char* kGoalReports = "[104]Barcode Reporting";
 
-// gMainWindowLoaded: the window's load has begun and did not fail.
-bool& gMainWindowLoaded();
-
 class MainForm {
 public:
     // runContext: the session state the window shows and drives; session: how its commands run a
@@ -52,8 +49,10 @@ public:
     SessionCommands commands;
 
     // The one-time set-up; a second call does nothing. An error shows its description, clears
-    // gMainWindowLoaded and ends the set-up (the caller then ends the program).
+    // Loaded() and ends the set-up (the caller then ends the program).
     void Load();
+    // gMainWindowLoaded: the load has begun and did not fail.
+    bool Loaded() const { return loaded_; }
 
     // The panel of the key as the given class (or interface); nullptr when there is none.
     template <class Panel>
@@ -65,6 +64,9 @@ public:
     IInputSourceText* InputSource() const;
     // Points the reading phase at the barcode panels of this window.
     void ConnectReadingPanels(ReadingPanels& panels) const;
+
+private:
+    bool loaded_ = false;
 };
 
 }  // namespace sv

@@ -151,32 +151,4 @@ void ServiceCommands::AnimateTray() {
     Try([&] { target_.SetTrayIcon(kTrayPictures[static_cast<std::size_t>(frame - 1)]); });
 }
 
-namespace {
-
-std::unique_ptr<ServiceCommands>& ProgramServiceCommands() {
-    static std::unique_ptr<ServiceCommands> commands;
-    return commands;
-}
-
-}  // namespace
-
-ServiceCommands* gServiceCommands() {
-    return ProgramServiceCommands().get();
-}
-
-void StartServiceCommands(IServiceTarget& target) {
-    std::unique_ptr<ServiceCommands>& commands = ProgramServiceCommands();
-    if (!commands)
-        commands = std::make_unique<ServiceCommands>(
-            target,
-            [](const std::string& command, const std::string& idx) { WriteServiceStatus(command, idx); },
-            static_cast<long>(::getpid()));
-    commands->Start();
-}
-
-void StopServiceCommands() {
-    // Kept alive: the stop may come from inside one of its own ticks (a "terminate").
-    if (ServiceCommands* commands = gServiceCommands()) commands->Stop();
-}
-
 }  // namespace sv

@@ -4,8 +4,8 @@
 // by the next tick of the second 250 ms timer (tmrCommand). The same tick animates the tray icon
 // while a run is active.
 //
-// Start-up: StartServiceCommands(target) when the main window (or its headless stand-in) has
-// loaded; StopServiceCommands() when it unloads.
+// The program's services (ServiceStartup.h) own one, start it when the main window (or its
+// headless stand-in) has loaded and stop it when it unloads.
 //
 // Threads: the user-interface thread only.
 #pragma once
@@ -40,7 +40,7 @@ class ServiceCommands {
 public:
     using StatusWriter = std::function<void(const std::string& command, const std::string& idx)>;
 
-    // target: what the commands drive; writeStatus: WriteServiceStatus; pid: names the mailslots.
+    // target: what the commands drive; writeStatus: the status file writer; pid: names the mailslots.
     ServiceCommands(IServiceTarget& target, StatusWriter writeStatus, long pid);
     ~ServiceCommands();
     ServiceCommands(const ServiceCommands&) = delete;
@@ -81,15 +81,5 @@ private:
     QTimer mailTimer_;     // Timer2
     QTimer commandTimer_;  // tmrCommand
 };
-
-// The program's service commands: started by StartServiceCommands, null before and after.
-ServiceCommands* gServiceCommands();
-
-// Creates the program's service commands over the target, writing answers with
-// WriteServiceStatus, and starts them (mailslots and timers); after StopServiceCommands it
-// starts them again.
-void StartServiceCommands(IServiceTarget& target);
-// Stops them and closes the mailslots (the main window's unload).
-void StopServiceCommands();
 
 }  // namespace sv

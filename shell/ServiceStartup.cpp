@@ -2,53 +2,61 @@
 
 #include "engine/RunContext.h"
 #include "shell/MainForm.h"
-#include "shell/ServiceCommands.h"
-#include "shell/SessionServiceTarget.h"
-#include "shell/StatusFile.h"
 #include "shell/SvDBusAdaptor.h"
+
+#include <QDBusConnection>
+
+#include <unistd.h>
 
 #include <memory>
 
 namespace sv {
 
-namespace {
-
-std::unique_ptr<SessionServiceTarget>& ProgramTarget() {
-    static std::unique_ptr<SessionServiceTarget> target;
-    return target;
+ProgramServices::ProgramServices(MainForm& form)
+    : target(form.commands, form.project, [&form] { return form.InputSource(); }),
+      form_(form),
+      commands_(target, [this](const std::string& command, const std::string& idx) { status.Write(command, idx); },
+                static_cast<long>(::getpid())) {
+    target.window.windowVisible = [&form] {
+        return form.commands.hooks.windowVisible && form.commands.hooks.windowVisible();
+    };
 }
 
-}  // namespace
-
-SessionServiceTarget* gServiceTarget() {
-    return ProgramTarget().get();
-}
-
-void StartServiceAndAutomation(MainForm& form) {
-    std::unique_ptr<SessionServiceTarget>& target = ProgramTarget();
-    if (!target) {
-        target = std::make_unique<SessionServiceTarget>(form.commands, form.project,
-                                                        [&form] { return form.InputSource(); });
-        target->window.windowVisible = [&form] {
-            return form.commands.hooks.windowVisible && form.commands.hooks.windowVisible();
-        };
+ProgramServices::~ProgramServices() {
+    commands_.Stop();
+    if (server_ != nullptr) {
+        server_->Unregister();
+        delete server_;
     }
+}
 
-    SetupServiceStatus();
-    gServiceStatus().SetRun(form.run);
-    gServiceStatus().SetVisibleQuery([t = target.get()] { return t->WindowVisible(); });
-    SessionCommandHooks& hooks = form.commands.hooks;
-    hooks.writeServiceStatus = [](const std::string& command, const std::string& idx) {
-        WriteServiceStatus(command, idx);
+void ProgramServices::Start() {
+    SetupServiceStatus(status);
+    status.SetRun(form_.run);
+    status.SetVisibleQuery([this] { return target.WindowVisible(); });
+    SessionCommandHooks& hooks = form_.commands.hooks;
+    hooks.writeServiceStatus = [this](const std::string& command, const std::string& idx) {
+        status.Write(command, idx);
     };
-    hooks.releaseAutomationClients = [] { ReleaseAutomationClients(); };
-    hooks.unloading = [] {
-        StopServiceCommands();
-        UnregisterAutomationServer();
-    };
+    hooks.releaseAutomationClients = [this] { ReleaseAutomationClients(server_); };
+    hooks.unloading = [this] { Unload(); };
 
-    StartServiceCommands(*target);
-    RegisterAutomationServer(*target);
+    commands_.Start();
+    if (server_ == nullptr) {
+        auto made = std::make_unique<SvAutomationServer>(target);
+        if (made->Register(QDBusConnection::sessionBus(), static_cast<long>(::getpid()))) server_ = made.release();
+    }
+}
+
+void ProgramServices::Unload() {
+    // The service commands are kept alive: the stop may come from inside one of their own ticks
+    // (a "terminate").
+    commands_.Stop();
+    if (server_ == nullptr) return;
+    server_->Unregister();
+    // The unload may come from inside one of the server's own calls (DoExit).
+    server_->deleteLater();
+    server_ = nullptr;
 }
 
 }  // namespace sv

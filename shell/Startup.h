@@ -57,12 +57,6 @@ bool NeedsMainWindow(RunMode mode);
 // its event loop; answers the exit code.
 int RunProgram(int argc, char** argv, IWindowLayer* windows = nullptr);
 
-// The start-up sequence for a plan (inside the event loop) on the program's main window model
-// (whose run context the session uses) and session runner; windows shows the main window of the
-// starts that need it. A fatal error ends the process with exit code 2 after its text on
-// standard error.
-void RunStartup(MainForm& form, EngineSessionRunner& runner, const RunPlan& plan, IWindowLayer* windows = nullptr);
-
 // The window start's loading: the working state or the -c project, then the -f sources.
 void LoadForWindow(MainForm& form, const RunPlan& plan);
 

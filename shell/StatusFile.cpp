@@ -116,23 +116,9 @@ bool ServiceStatusWriter::Write(const std::string& command, const std::string& i
     return false;
 }
 
-ServiceStatusWriter& gServiceStatus() {
-    static ServiceStatusWriter writer;
-    return writer;
-}
-
-void SetupServiceStatus() {
+void SetupServiceStatus(ServiceStatusWriter& writer) {
     const long pid = static_cast<long>(::getpid());
-    gServiceStatus().Configure(StatusFileName(gCmdLine(), pid, GetAppDataFolder()),
-                               gCmdLine().IsPresent("sv"), pid);
-}
-
-std::string GetStatusFileName() {
-    return gServiceStatus().FileName();
-}
-
-bool WriteServiceStatus(const std::string& command, const std::string& idx) {
-    return gServiceStatus().Write(command, idx);
+    writer.Configure(StatusFileName(gCmdLine(), pid, GetAppDataFolder()), gCmdLine().IsPresent("sv"), pid);
 }
 
 }  // namespace sv

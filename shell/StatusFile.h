@@ -2,8 +2,8 @@
 // command. Written only when the command line holds -sr, to the path GetStatusFileName gives,
 // whole (a temporary file renamed over the old one), so a reader never sees half a file.
 //
-// The start-up sets up the program's writer once (gServiceStatus().Configure...); the service
-// commands, the command-state machine and the session end call WriteServiceStatus.
+// The program's services own its writer and set it up once (SetupServiceStatus); the service
+// commands, the command-state machine and the session end write through it.
 //
 // Threads: the user-interface thread only.
 #pragma once
@@ -87,17 +87,8 @@ private:
     RunState* run_ = nullptr;
 };
 
-// The program's writer (configured by the start-up).
-ServiceStatusWriter& gServiceStatus();
-
-// Sets the program's writer up from the process's command line (gCmdLine: -sr, -c, -sv), this
-// process's id and the data folder. The start-up calls it before the first status is written.
-void SetupServiceStatus();
-
-// GetStatusFileName: the program's status file path, or "".
-std::string GetStatusFileName();
-
-// WriteServiceStatus(command, idx) of the program's writer; true when the file was written.
-bool WriteServiceStatus(const std::string& command, const std::string& idx);
+// Sets a writer up from the process's command line (gCmdLine: -sr, -c, -sv), this process's id
+// and the data folder. The start-up calls it before the first status is written.
+void SetupServiceStatus(ServiceStatusWriter& writer);
 
 }  // namespace sv

@@ -308,43 +308,8 @@ QVariantMap SvPropertiesAdaptor::GetAll(const QString& interfaceName) {
     return all;
 }
 
-// ---- The program's server ----
-
-namespace {
-
-// Not destroyed at exit: by then the bus connection may be gone with the application.
-SvAutomationServer*& ProgramServer() {
-    static SvAutomationServer* server = nullptr;
-    return server;
-}
-
-}  // namespace
-
-SvAutomationServer* gAutomationServer() {
-    return ProgramServer();
-}
-
-bool RegisterAutomationServer(IServiceTarget& target) {
-    SvAutomationServer*& server = ProgramServer();
-    if (server != nullptr) return true;
-    auto made = std::make_unique<SvAutomationServer>(target);
-    if (!made->Register(QDBusConnection::sessionBus(), static_cast<long>(::getpid()))) return false;
-    server = made.release();
-    return true;
-}
-
-void UnregisterAutomationServer() {
-    SvAutomationServer*& server = ProgramServer();
-    if (server == nullptr) return;
-    server->Unregister();
-    // The unload may come from inside one of the server's own calls (DoExit).
-    server->deleteLater();
-    server = nullptr;
-}
-
-bool ReleaseAutomationClients(int timeoutMs) {
+bool ReleaseAutomationClients(SvAutomationServer* server, int timeoutMs) {
     if (!gAutomationMode()) return true;
-    SvAutomationServer* server = gAutomationServer();
     const bool allLeft = server == nullptr || server->ReleaseClients(timeoutMs);
     // Closing goes on either way: the clients had their chance to let go.
     gAutomationMode() = false;

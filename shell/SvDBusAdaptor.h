@@ -12,9 +12,9 @@
 // set calls ReleaseAutomationClients, which sends CloseRequested and waits, letting events run,
 // until every attached client has left the bus or the time-out has passed; then closing goes on.
 //
-// Start-up: RegisterAutomationServer(target) once the main window (or its headless stand-in)
-// exists. Closing: ReleaseAutomationClients() before the unload, UnregisterAutomationServer()
-// at the unload.
+// The program's services (ServiceStartup.h) own the program's server: registered once the main
+// window (or its headless stand-in) exists, ReleaseAutomationClients before the unload,
+// unregistered at the unload.
 //
 // Threads: the user-interface thread only.
 #pragma once
@@ -156,20 +156,10 @@ private:
     SvDBusAdaptor* properties_;
 };
 
-// The program's automation server; null until RegisterAutomationServer.
-SvAutomationServer* gAutomationServer();
-
-// Creates the program's automation server over the target and registers it on the session bus;
-// false when there is no session bus or the names cannot be had (the program runs on without
-// automation). Once it has succeeded, calling it again does nothing.
-bool RegisterAutomationServer(IServiceTarget& target);
-// Gives the names back and removes the server (the main window's unload, while the
-// application still runs).
-void UnregisterAutomationServer();
-
 // The closing rule for attached clients, called by closing before the unload: when
-// gAutomationMode is set, asks the attached clients to let go and waits for them up to
-// timeoutMs, then clears gAutomationMode so the unload goes on. True when no client is left.
-bool ReleaseAutomationClients(int timeoutMs = kAutomationReleaseMilliseconds);
+// gAutomationMode is set, asks the clients attached to the server (null: none) to let go and
+// waits for them up to timeoutMs, then clears gAutomationMode so the unload goes on. True when no
+// client is left.
+bool ReleaseAutomationClients(SvAutomationServer* server, int timeoutMs = kAutomationReleaseMilliseconds);
 
 }  // namespace sv

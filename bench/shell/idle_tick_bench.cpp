@@ -39,7 +39,6 @@ void IdleCheck(benchmark::State& state) {
     RunContext run(gSettings());
     NoSession session;
     MainForm form(run, session);
-    gMainWindowLoaded() = false;
     form.Load();
     form.InputSource()->SetSourceText("\"/srv/scans/in\" ");
     if (state.range(0) > 0) {

@@ -20,7 +20,6 @@ public:
 };
 
 TEST(MainForm, LoadsItsPanelsOnceInTheirOrderAndPreparesTheGoal) {
-    gMainWindowLoaded() = false;
     NoSession session;
     RunContext run(gSettings());
     MainForm form(run, session);
@@ -31,7 +30,6 @@ TEST(MainForm, LoadsItsPanelsOnceInTheirOrderAndPreparesTheGoal) {
     };
     form.Load();
     form.Load();  // a second load of the window does nothing
-    gMainWindowLoaded() = false;
 
     std::vector<std::string> keys;
     for (const auto& entry : form.forms.Entries()) keys.push_back(entry->Key);

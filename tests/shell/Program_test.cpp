@@ -140,7 +140,7 @@ TEST(Program, TheWindowRunsTheDemoSessionAndEndsLikeAProcessRun) {
     ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(dir.path())}), 0);
     const std::string errorFile = dir.File("errors.txt");
     const RunResult result = program.Run(
-        {"-c" + dir.File("demo.svp"), "-up", "-f" + dir.File("scans"), "-e" + errorFile},
+        {"-c" + dir.File("demo.svp"), "-up", "-e" + errorFile},
         {{"QT_QPA_PLATFORM", "offscreen"}});
     EXPECT_EQ(result.exitCode, 0) << result.errorOutput << ReadText(errorFile);
     EXPECT_FALSE(std::filesystem::exists(errorFile));

@@ -142,6 +142,7 @@ void WriteProject(const std::string& folder) {
     Set(root, "Barcode2/Type", "36");             // QR
     Set(root, "Input/Tiff", "1");
     Set(root, "Input/Pdf", "1");
+    Set(root, "Input/Source", "\"" + folder + "/scans\" ");  // opened in the window, it runs as it is
     Set(root, "Output/Root", folder + "/out/");
     Set(root, "Reports/Reports1", reports.reportsText);
     Set(root, "Reports/Selected", reports.selectedText);

@@ -232,9 +232,9 @@ TEST_F(SvDBusTest, AClientThatHoldsOnDoesNotKeepTheProgramForEver) {
 }
 
 TEST_F(SvDBusTest, TheProgramsClosingRuleClearsTheMarkOnlyWhenAsked) {
-    EXPECT_TRUE(ReleaseAutomationClients(100));  // no mark: nothing to ask
+    EXPECT_TRUE(ReleaseAutomationClients(nullptr, 100));  // no mark: nothing to ask
     gAutomationMode() = true;
-    EXPECT_TRUE(ReleaseAutomationClients(100));  // no program server: nobody is attached
+    EXPECT_TRUE(ReleaseAutomationClients(nullptr, 100));  // no server: nobody is attached
     EXPECT_FALSE(gAutomationMode());
 }
 

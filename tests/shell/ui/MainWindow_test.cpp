@@ -50,14 +50,12 @@ public:
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() : form_(run_, session_) {
-        gMainWindowLoaded() = false;
         BuildMacroTable(macros_);
         form_.Load();
         form_.project.SaveConfigLocal();
     }
     ~MainWindowTest() override {
         window_.reset();
-        gMainWindowLoaded() = false;
         gSettings().doc.reset();
     }
 

@@ -59,10 +59,9 @@ TEST(WindowDisplay, AWindowNeedsADisplayUnlessThePlatformNeedsNoServer) {
 // A loaded main-window model as the start-up leaves it, shown through the window layer.
 class WindowStartTest : public ::testing::Test {
 protected:
-    WindowStartTest() : form_(run_, session_) { gMainWindowLoaded() = false; }
+    WindowStartTest() : form_(run_, session_) {}
     ~WindowStartTest() override {
         layer_.CloseMainWindow();
-        gMainWindowLoaded() = false;
         gSettings().doc.reset();
     }
 

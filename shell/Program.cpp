@@ -1,0 +1,120 @@
+#include "shell/Program.h"
+
+#include "engine/ReadingPhase.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilRegSettings.h"
+#include "foundation/clsXmlSettings.h"
+#include "processing/MacroCatalogue.h"
+#include "processing/TemplateValidation.h"
+#include "sessioncore/SdkObjects.h"
+#include "shell/ServiceStartup.h"
+#include "shell/Startup.h"
+#include "shell/UtilErrorLog.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace sv {
+
+namespace {
+
+constexpr int kIdleTimerMs = 200;
+
+// Ends the process at start-up: the text on standard error, exit code 2.
+[[noreturn]] void EndAtStartup(const std::string& text) {
+    std::cerr << text << std::endl;
+    std::exit(kExitStartupFailure);
+}
+
+// The recognition server and the image object could be made (CheckSdkInstalled); otherwise the
+// installation error with the step that failed.
+void CheckSdkInstalled(SdkObjects& sdk) {
+    InitSdkObjects(sdk);
+    int step = 0;
+    if (sdk.server) step = 1;
+    if (sdk.server && sdk.image) return;
+    EndAtStartup(std::string(kInstallationErrorText) + std::to_string(step) + ")\nTerminating Application");
+}
+
+// The timers of the window that also run without it: the idle timer (queued starts, the status
+// pipe), left to the window when there is one. A start it finds queued runs from the event loop,
+// so the timer keeps ticking during the session.
+void StartTimers(MainForm& form, bool windowTimer) {
+    form.commands.hooks.post = [](std::function<void()> run) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [run = std::move(run)] {
+            try {
+                run();
+            } catch (...) {
+                // The session reports its own failures.
+            }
+        });
+    };
+    form.commands.hooks.programEnds = [] { QCoreApplication::exit(kExitSuccess); };
+    if (windowTimer) return;
+    auto* idleTimer = new QTimer(QCoreApplication::instance());
+    QObject::connect(idleTimer, &QTimer::timeout, [&form] {
+        try {
+            form.commands.Timer1Tick();
+        } catch (...) {
+            // A failing tick leaves the next one to try again.
+        }
+    });
+    idleTimer->start(kIdleTimerMs);
+}
+
+}  // namespace
+
+Program::Program() : run(gSettings()) {
+    EngineServices& services = run.gEngineServices();
+    services.reports = &resultFiles_;
+    services.mainWindow = &mainWindowFacts_;
+}
+
+Program::~Program() {
+    if (gProjectRebuild() == &form.project) gProjectRebuild() = nullptr;
+}
+
+void Program::Start(const RunPlan& plan, IWindowLayer* windows) {
+    try {
+        CheckSdkInstalled(run.gSdkObjects());
+        gRegAppName() = "Sortivo";
+
+        gSettings().doc = form.context.configDoc;
+        gProjectRebuild() = &form.project;
+        gSettings().errOnNotFound = false;
+        services.Start();
+        // The configure-only window has no Status panel.
+        form.context.configOnlyMode = plan.bConfigOnlyMode;
+        form.Load();
+        if (!form.Loaded()) EndAtStartup(kFatalErrorText);
+        ConnectSessionHooks(form, runner);
+        form.ConnectReadingPanels(run.gReadingPanels());
+        StartTimers(form, windows != nullptr);
+
+        form.project.SaveConfigLocal();
+        gSettings().errOnNotFound = true;
+        BuildMacroTable(run.gMacros());
+        StartByCommandLine(form, runner, plan);
+        if (windows != nullptr) {
+            LoadForWindow(form, plan);
+            windows->ShowMainWindow(form, plan);
+            // -ux, -up, -um: the session starts once the window is up; -up ends with its errors.
+            if (plan.bAutoRun) {
+                QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+                    try {
+                        runner.RunCommandLineSession();
+                    } catch (...) {
+                        // The session reports its own failures.
+                    }
+                });
+            }
+        }
+    } catch (...) {
+        EndAtStartup(std::string(kFatalErrorText) + "\n" + CurrentErrorAsSvError().description());
+    }
+}
+
+}  // namespace sv
