@@ -10,8 +10,9 @@ namespace sv {
 class IDesktopOpener {
 public:
     virtual ~IDesktopOpener() = default;
-    // Opens the file or folder in a normal window. A failure to open is not reported.
-    virtual void Open(const std::string& path) = 0;
+    // Opens the file or folder in a normal window; false when the desktop could not be asked to
+    // (the path is gone, no opener could be started). The caller tells the user.
+    virtual bool Open(const std::string& path) = 0;
 };
 
 }  // namespace sv

@@ -73,6 +73,16 @@ void ShowErrorMessage(const std::string& text) {
     ShowMessageBox(request);
 }
 
+void ShowOpenFailed(const std::string& path) {
+    const bool exists = IsExistingFile(path) || IsExistingFolder(path);
+    MessageBoxRequest request;
+    request.text = "Could not open " + path + "\n" +
+                   (exists ? "The desktop has no program to open it with (is xdg-open installed?)."
+                           : "It does not exist (any more).");
+    request.icon = MsgIcon::Warning;
+    ShowMessageBox(request);
+}
+
 void CenterForm(QWidget* form) {
     if (form == nullptr || form->isMinimized() || form->isMaximized()) return;
     QScreen* screen = form->screen() != nullptr ? form->screen() : QGuiApplication::primaryScreen();

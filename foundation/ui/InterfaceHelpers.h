@@ -22,6 +22,10 @@ namespace sv {
 // the pending error is then cleared. Nothing when no error is pending.
 void ShowErrorMessage(const std::string& text = {});
 
+// The box that tells the user a file or folder could not be opened on the desktop: whether it is
+// gone or the desktop could not open it.
+void ShowOpenFailed(const std::string& path);
+
 // Moves a window that is neither minimised nor maximised to the middle of its screen.
 void CenterForm(QWidget* form);
 

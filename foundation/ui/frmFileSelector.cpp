@@ -4,6 +4,7 @@
 #include "foundation/UtilFileSystem.h"
 #include "foundation/ui/HelpDisplay.h"
 #include "foundation/ui/HelpTopics.h"
+#include "foundation/ui/InterfaceHelpers.h"
 #include "foundation/ui/UtilGetFolderName.h"
 
 #include <QClipboard>
@@ -37,7 +38,7 @@ frmFileSelector::frmFileSelector(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmFileSelector"));
     setWindowTitle(QStringLiteral("Select File\\Folder"));
     openPath = [](const std::string& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)))) ShowOpenFailed(path);
     };
 
     auto* selected = new QLabel(QStringLiteral("Selected"), this);

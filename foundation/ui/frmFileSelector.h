@@ -29,7 +29,8 @@ public:
     bool bShowFileMode = false;
     // True when the dialog was left with OK.
     bool bOk = false;
-    // Hands a file or folder to the desktop (show-file mode); by default the desktop's opener.
+    // Hands a file or folder to the desktop (show-file mode); by default the desktop's opener,
+    // with a box when it fails.
     std::function<void(const std::string& path)> openPath;
 
     // The list operations, as FileSelectorList has them; the view follows each.

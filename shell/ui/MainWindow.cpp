@@ -76,13 +76,27 @@ constexpr const char* kRunButtons[] = {"Monitor", "Pause", "Start", "Cancel"};
 
 constexpr const char* kKeyProperty = "panelKey";
 
+// The desktop opener of the window's menus: what it could not open is named in a box.
+class ReportingOpener final : public IDesktopOpener {
+public:
+    explicit ReportingOpener(IDesktopOpener& desktop) : desktop_(desktop) {}
+    bool Open(const std::string& path) override {
+        if (desktop_.Open(path)) return true;
+        ShowOpenFailed(path);
+        return false;
+    }
+
+private:
+    IDesktopOpener& desktop_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener, PanelViewRegistry views,
                        QWidget* parent)
     : QMainWindow(parent),
       form_(form),
-      opener_(opener),
+      opener_(std::make_unique<ReportingOpener>(opener)),
       views_(std::move(views)),
       popUpMenu_(this, macros),
       popUpCommands_(macros, QtPopUpServices()),
@@ -480,9 +494,9 @@ void MainWindow::ShowLastResults(int index) {
     // Only a results file the data folders answer, and only a regular file, is handed on.
     if (path.empty() || !IsExistingFile(path)) return;
     if (index == 0) {
-        opener_.Open(path);
+        opener_->Open(path);
     } else {
-        ShowResultFileExceptions(path, opener_);
+        ShowResultFileExceptions(path, *opener_);
     }
 }
 
@@ -502,7 +516,7 @@ void MainWindow::ShowLastSessionFileList() {
     dialog.Add(files);
     dialog.fileFilter = "*.*";
     dialog.bShowFileMode = true;
-    dialog.openPath = [this](const std::string& target) { opener_.Open(target); };
+    dialog.openPath = [this](const std::string& target) { opener_->Open(target); };
     if (runModal) {
         runModal(dialog);
     } else {

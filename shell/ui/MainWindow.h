@@ -2,7 +2,7 @@
 // show the session commands' states, the File, Sessions and Help menus, the option tree with the
 // panel frame and its caption, the panel help button, the tray icon, the idle timer, and the
 // window's minimise, restore and close. The model decides every state; the window shows it and
-// hands the user's clicks to it. The window owns the macro pop-up menu and its commands, the
+// hands the user's clicks to it. A file the desktop could not open is named in a box. The window owns the macro pop-up menu and its commands, the
 // help display and the file list dialog of the Sessions menu.
 // The thread of the windows only.
 #pragma once
@@ -116,7 +116,7 @@ private:
     QTreeWidgetItem* TreeNode(const std::string& key) const;
 
     MainForm& form_;
-    IDesktopOpener& opener_;
+    std::unique_ptr<IDesktopOpener> opener_;  // the desktop opener; a failure shows a box
     PanelViewRegistry views_;
     MacroPopUpMenu popUpMenu_;
     MacroPopUpCommands popUpCommands_;

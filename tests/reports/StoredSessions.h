@@ -40,7 +40,10 @@ void MakeFiles(const std::vector<std::string>& paths);
 // The desktop's opener of the tests: records what it was asked to open.
 class FakeOpener final : public IDesktopOpener {
 public:
-    void Open(const std::string& path) override { opened.push_back(path); }
+    bool Open(const std::string& path) override {
+        opened.push_back(path);
+        return true;
+    }
     std::vector<std::string> opened;
 };
 

@@ -4,6 +4,7 @@
 
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
+#include "foundation/UtilStrings.h"
 
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/Screenshots.h"
@@ -44,6 +45,28 @@ TEST(ShowErrorMessageTest, ShowsThePendingErrorOnceAndClearsIt) {
     EXPECT_FALSE(PendingError().has_value());
     ShowErrorMessage("again");
     EXPECT_EQ(boxes.Texts().size(), 2u);
+}
+
+TEST(ShowOpenFailedTest, SaysWhetherThePathIsGoneOrTheDesktopCouldNotOpenIt) {
+    test::TempDir dir;
+    const std::string file = dir.File("results.xml");
+    ASSERT_TRUE(StringToFile(file, "<r/>", false));
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {file, "The desktop has no program to open it with"},
+        {dir.path(), "The desktop has no program to open it with"},
+        {dir.File("gone.xml"), "It does not exist (any more)."},
+    };
+    for (const auto& c : cases) {
+        test::MessageBoxCapture boxes;
+        ShowOpenFailed(c.path);
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].text.rfind("Could not open " + c.path + "\n", 0), 0u) << boxes.Requests()[0].text;
+        EXPECT_NE(boxes.Requests()[0].text.find(c.why), std::string::npos) << boxes.Requests()[0].text;
+        EXPECT_EQ(boxes.Requests()[0].icon, MsgIcon::Warning);
+    }
 }
 
 TEST(SelectComboByCodeTest, SelectsThePositionAndConvertsCodedItems) {

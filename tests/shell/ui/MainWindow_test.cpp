@@ -42,8 +42,18 @@ public:
 
 class FakeOpener : public IDesktopOpener {
 public:
-    void Open(const std::string& path) override { opened.push_back(path); }
+    bool Open(const std::string& path) override {
+        opened.push_back(path);
+        return succeeds;
+    }
     std::vector<std::string> opened;
+    bool succeeds = true;
+};
+
+class FixedResults : public IReportServices {
+public:
+    std::string FindLastResultsFile() override { return path; }
+    std::string path;
 };
 
 // A loaded main-window model with its nine panels (the Status panel ninth) and its window.
@@ -285,6 +295,29 @@ TEST_F(MainWindowTest, SessionsMenuWithoutAResultsFile) {
     }
     window.MenuEntry("mnuViewLog0")->trigger();
     EXPECT_TRUE(opener_.opened.empty());
+}
+
+TEST_F(MainWindowTest, WhatTheDesktopCouldNotOpenIsNamedInABox) {
+    test::TempDir dir;
+    FixedResults results;
+    results.path = dir.File("session.xml");
+    ASSERT_TRUE(StringToFile(results.path, "<SortivoResults/>", false));
+    run_.gEngineServices().reports = &results;
+    MainWindow& window = Window();
+    window.SessionsMenuOpening();
+    ASSERT_TRUE(window.MenuEntry("mnuViewLog0")->isEnabled());
+
+    window.MenuEntry("mnuViewLog0")->trigger();
+    EXPECT_EQ(opener_.opened, std::vector<std::string>{results.path});
+    EXPECT_TRUE(boxes_.Requests().empty()) << "opened: no box";
+
+    opener_.succeeds = false;
+    window.MenuEntry("mnuViewLog0")->trigger();
+    ASSERT_EQ(boxes_.Requests().size(), 1u);
+    EXPECT_EQ(boxes_.Requests()[0].text, "Could not open " + results.path +
+                                             "\nThe desktop has no program to open it with (is xdg-open installed?).");
+    EXPECT_EQ(boxes_.Requests()[0].icon, MsgIcon::Warning);
+    run_.gEngineServices().reports = nullptr;
 }
 
 TEST_F(MainWindowTest, PanelHelpShowsThePanelsTopic) {
