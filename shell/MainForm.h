@@ -44,7 +44,7 @@ public:
     PanelServices panelServices;
     OptionForms forms{context};
     ControlContainer controls{"frmSV"};  // cmbMode, txtLastResultFile_, chkServiceEnabled, chkDumpIntermediate
-    MruList recentProjects;
+    MruList recentProjects;  // the one recent-projects list: the project work keeps and stores it, the File menu shows it
     ProjectConfig project;
     SessionCommands commands;
 

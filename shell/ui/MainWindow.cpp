@@ -2,7 +2,6 @@
 
 #include "editors/QtPopUpCommands.h"
 #include "foundation/MessageBox.h"
-#include "foundation/MruList.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilStrings.h"
@@ -10,6 +9,7 @@
 #include "foundation/ui/InterfaceHelpers.h"
 #include "foundation/ui/frmFileSelector.h"
 #include "foundation/ui/ProgramIcons.h"
+#include "foundation/ui/UtilMruFiles.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/frmPreferences.h"
 #include "panels/oucStatus.h"
@@ -205,15 +205,17 @@ void MainWindow::BuildMenus() {
         [this] { form_.project.DefaultConfiguration(false); });
     add(mnuFile_, "mnuFileDefaultConfig1", "Default Configuration (all)",
         [this] { form_.project.DefaultConfiguration(true); });
-    QAction* mruSeparator = mnuFile_->addSeparator();
-    mruSeparator->setObjectName(QStringLiteral("mnuFileSeparatorMru"));
-    entries_["mnuFileSeparatorMru"] = mruSeparator;
-    for (int slot = 1; slot <= 10; ++slot) {
-        const std::string name = "mnuFileMruFileItem" + std::to_string(slot);
-        add(mnuFile_, name.c_str(), ("MRU" + std::to_string(slot)).c_str(), [this, slot] { OpenRecentProject(slot); });
-    }
     mnuFile_->addSeparator();
-    add(mnuFile_, "mnuFileExit", "Exit", [this] { close(); });
+    QAction* exit = add(mnuFile_, "mnuFileExit", "Exit", [this] { close(); });
+    // The recent projects between the separator and Exit, with a separator of their own.
+    AttachMruMenu(mnuFile_, exit);
+    for (QAction* entry : mnuFile_->actions()) {
+        const std::string name = entry->objectName().toStdString();
+        if (name.rfind(kMruItemName, 0) != 0 && name != kMruSeparatorName) continue;
+        entries_[name] = entry;
+        if (entry->isSeparator()) continue;
+        connect(entry, &QAction::triggered, this, [this, slot = entry->data().toInt()] { OpenRecentProject(slot); });
+    }
     // The commands below work on the values now in the panels.
     connect(mnuFile_, &QMenu::aboutToShow, this, [this] { form_.project.SaveConfigLocal(); });
 
@@ -244,17 +246,7 @@ void MainWindow::SessionsMenuOpening() {
     if (timerWasActive) timer1_->start();
 }
 
-void MainWindow::RefreshRecentProjects() {
-    bool any = false;
-    for (int slot = 1; slot <= 10; ++slot) {
-        QAction* item = entries_.at("mnuFileMruFileItem" + std::to_string(slot));
-        const std::string& entry = slot <= MruList::Slots() ? form_.recentProjects.Entry(slot) : std::string();
-        item->setVisible(!entry.empty());
-        item->setText(QString::fromStdString(MruList::Caption(slot, entry)));
-        any = any || !entry.empty();
-    }
-    entries_.at("mnuFileSeparatorMru")->setVisible(any);
-}
+void MainWindow::RefreshRecentProjects() { RefreshMruMenu(mnuFile_, form_.recentProjects); }
 
 // ---- Option tree and panels ----
 

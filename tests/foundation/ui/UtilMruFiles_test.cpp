@@ -97,13 +97,8 @@ TEST(MruListTest, StoredAsNumberedValues) {
 class MruMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gRegAppName() = "MruMenuApp" + std::to_string(++counter_);
-        gMruList().Clear();
         exitAction_ = menu_.addAction("E&xit");
         AttachMruMenu(&menu_, exitAction_);
-    }
-    void TearDown() override {
-        gRegAppName() = kRegProductName;
     }
 
     QAction* Item(const QString& name) { return menu_.findChild<QAction*>(name); }
@@ -112,81 +107,32 @@ protected:
         for (int i = 1; i <= kMruMenuItems; ++i) v.push_back(Item(QString("mnuFileMruFileItem%1").arg(i))->isVisible());
         return v;
     }
-    std::string MakeFile(const std::string& name) {
-        const std::string path = dir_.path() + "/" + name;
-        std::ofstream(path) << "x";
-        return path;
-    }
 
-    static inline int counter_ = 0;
     QMenu menu_;
     QAction* exitAction_ = nullptr;
-    test::TempDir dir_;
-    test::MessageBoxCapture boxes_;
 };
 
 TEST_F(MruMenuTest, ItemsFollowTheListAndStayAboveExit) {
     ASSERT_EQ(menu_.actions().size(), kMruMenuItems + 2);
     EXPECT_EQ(menu_.actions().back(), exitAction_);
+    AttachMruMenu(&menu_, exitAction_);
+    EXPECT_EQ(menu_.actions().size(), kMruMenuItems + 2) << "attached once";
     EXPECT_FALSE(Item("mnuFileSeparatorMru")->isVisible());
 
-    AddMruFile(&menu_, "/p/a.svp", 0);
-    AddMruFile(&menu_, "/p/b.svp", 2);
+    MruList list;
+    list.Add("/p/a.svp", 0);
+    list.Add("/p/b.svp", 2);
+    RefreshMruMenu(&menu_, list);
     EXPECT_EQ(Item("mnuFileMruFileItem1")->text(), "&1  /p/b.svp::2");
     EXPECT_EQ(Item("mnuFileMruFileItem2")->text(), "&2  /p/a.svp");
     EXPECT_EQ(Item("mnuFileMruFileItem2")->data().toInt(), 2);
     EXPECT_EQ(Visible(), (std::vector<bool>{true, true, false, false, false, false, false, false, false, false}));
     EXPECT_TRUE(Item("mnuFileSeparatorMru")->isVisible());
-    EXPECT_EQ(GetRegSetting(gRegAppName(), kMruSection, "MRU 1", ""), "/p/b.svp::2");
 
-    RemoveMruFile(&menu_, "/p/b.svp", 2);
-    RemoveMruFile(&menu_, "/p/a.svp", 0);
+    list.Clear();
+    RefreshMruMenu(&menu_, list);
     EXPECT_EQ(Visible(), std::vector<bool>(10, false));
     EXPECT_FALSE(Item("mnuFileSeparatorMru")->isVisible());
-    EXPECT_EQ(GetRegSetting(gRegAppName(), kMruSection, "MRU 1", "<missing>"), "");
-}
-
-TEST_F(MruMenuTest, LoadShowsTheStoredList) {
-    SaveRegSetting(gRegAppName(), kMruSection, "MRU 1", "/p/one.svp");
-    SaveRegSetting(gRegAppName(), kMruSection, "MRU 2", "/p/two.svp");
-    SyncMruMenu(&menu_, "Get");
-    EXPECT_EQ(GetMruFile(&menu_, 2, false), "/p/two.svp");
-    EXPECT_EQ(Visible()[1], true);
-    EXPECT_EQ(Visible()[2], false);
-
-    gMruList().Add("/p/three.svp", 0);
-    SyncMruMenu(&menu_, "save");  // not "Save": loads again, dropping the unsaved entry
-    EXPECT_EQ(GetMruFile(&menu_, 1, false), "/p/one.svp");
-    gMruList().Add("/p/three.svp", 0);
-    SyncMruMenu(&menu_, "Save");
-    EXPECT_EQ(GetRegSetting(gRegAppName(), kMruSection, "MRU 3", ""), "/p/two.svp");
-}
-
-TEST_F(MruMenuTest, ChoosingAMissingProjectReportsAndDropsIt) {
-    const std::string kept = MakeFile("kept.svp");
-    const std::string gone = dir_.path() + "/gone.svp";
-    AddMruFile(&menu_, kept, 0);
-    AddMruFile(&menu_, gone, 4);
-
-    EXPECT_EQ(GetMruFile(&menu_, 2, true), kept);
-    EXPECT_TRUE(boxes_.Requests().empty());
-
-    EXPECT_EQ(GetMruFile(&menu_, 1, true), "");
-    ASSERT_EQ(boxes_.Requests().size(), 1u);
-    EXPECT_EQ(boxes_.Requests()[0].text, "File '" + gone + "' does not exist or cannot be found.");
-    EXPECT_EQ(boxes_.Requests()[0].icon, MsgIcon::Critical);
-    EXPECT_EQ(boxes_.Requests()[0].title, kAppTitle);
-    EXPECT_EQ(GetMruFile(&menu_, 1, false), kept);
-
-    SyncMruMenu(&menu_, "Get");  // the next load no longer has it
-    EXPECT_EQ(GetMruFile(&menu_, 1, false), kept);
-    EXPECT_EQ(GetMruFile(&menu_, 2, false), "");
-
-    // A folder is not a project file.
-    AddMruFile(&menu_, dir_.path(), 0);
-    EXPECT_EQ(GetMruFile(&menu_, 1, true), "");
-    EXPECT_EQ(GetMruFile(&menu_, 5, true), "");  // an empty slot reports nothing
-    EXPECT_EQ(boxes_.Requests().size(), 2u);
 }
 
 }  // namespace

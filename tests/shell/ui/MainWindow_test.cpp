@@ -1,8 +1,12 @@
 #include "shell/ui/MainWindow.h"
 
 #include "engine/RunContext.h"
+#include "foundation/MruList.h"
+#include "foundation/UtilRegSettings.h"
 #include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
+#include "foundation/ui/FileDialogRunner.h"
+#include "foundation/ui/QtFileDialogs.h"
 #include "panels/frmPreferences.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/ui/StatusPanelView.h"
@@ -19,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -28,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -318,6 +324,59 @@ TEST_F(MainWindowTest, WhatTheDesktopCouldNotOpenIsNamedInABox) {
                                              "\nThe desktop has no program to open it with (is xdg-open installed?).");
     EXPECT_EQ(boxes_.Requests()[0].icon, MsgIcon::Warning);
     run_.gEngineServices().reports = nullptr;
+}
+
+TEST_F(MainWindowTest, SavingAndOpeningProjectsFillTheRecentProjectsOfTheFileMenu) {
+    test::TempDir dir;
+    const std::string first = dir.File("first.svp");
+    const std::string second = dir.File("second.svp");
+    MruList().Save(gRegAppName());
+    form_.project.LoadConfig("");  // the stored list, empty
+    MainWindow& window = Window();
+    window.show();
+    const auto caption = [&](int slot) {
+        QAction* item = window.MenuEntry("mnuFileMruFileItem" + std::to_string(slot));
+        return item->isVisible() ? item->text().toStdString() : std::string();
+    };
+    const auto stored = [] {
+        MruList list;
+        list.Load(gRegAppName());
+        return std::vector<std::string>{list.Entry(1), list.Entry(2), list.Entry(3)};
+    };
+    std::string answer;
+    const FileDialogProvider previousProvider = SetFileDialogProvider(&ShowQtFileDialog);
+    const FileDialogHook previous = SetFileDialogHook([&answer](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(answer));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    EXPECT_EQ(caption(1), "");
+    EXPECT_FALSE(window.MenuEntry("mnuFileSeparatorMru")->isVisible());
+
+    for (const std::string& path : {first, second}) {
+        answer = path;
+        window.MenuEntry("mnuFileSaveConig")->trigger();
+    }
+    EXPECT_EQ(caption(1), MruList::Caption(1, second));
+    EXPECT_EQ(caption(2), MruList::Caption(2, first));
+    EXPECT_EQ(caption(3), "");
+    EXPECT_TRUE(window.MenuEntry("mnuFileSeparatorMru")->isVisible());
+    EXPECT_EQ(stored(), (std::vector<std::string>{second, first, ""}));
+
+    window.MenuEntry("mnuFileMruFileItem2")->trigger();  // opens the first again
+    EXPECT_EQ(form_.project.GetConfigFileName(), first);
+    EXPECT_EQ(caption(1), MruList::Caption(1, first));
+    EXPECT_EQ(caption(2), MruList::Caption(2, second));
+    EXPECT_EQ(stored(), (std::vector<std::string>{first, second, ""}));
+
+    // A project that is gone is reported and leaves the list.
+    std::filesystem::remove(second);
+    window.MenuEntry("mnuFileMruFileItem2")->trigger();
+    ASSERT_EQ(boxes_.Requests().size(), 1u);
+    EXPECT_EQ(boxes_.Requests()[0].text, kMissingProjectFile + second);
+    EXPECT_EQ(caption(2), "");
+    EXPECT_EQ(stored(), (std::vector<std::string>{first, "", ""}));
+    SetFileDialogHook(previous);
+    SetFileDialogProvider(previousProvider);
 }
 
 TEST_F(MainWindowTest, PanelHelpShowsThePanelsTopic) {
