@@ -127,6 +127,7 @@ DocumentNameEditorLists oucOutput::DocumentNameLists() const {
         return list;
     };
     DocumentNameEditorLists lists;
+    lists.fileMode = fileMode;
     lists.defaultTemplate = DefaultDocumentTemplate(fileMode);
     lists.folder = FolderTemplateMacroList(settings);
     if (fileMode == kFileModeMultiFolder) lists.folder += barcodeMacros(1);

@@ -25,6 +25,7 @@ inline constexpr std::string_view kForbiddenReplacementChars = "?:*|<>";
 // the macro lists of the folder, file and extension parts (the barcode field macros of barcode 1,
 // and of barcode 2 while it has fields of its own).
 struct DocumentNameEditorLists {
+    std::int32_t fileMode = 0;  // Doc\FileMode
     std::string defaultTemplate;
     std::string folder;
     std::string file;

@@ -105,6 +105,7 @@ MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     popUpCommands_.Services().formsEnable = [this](bool enable) { FormsEnable(enable); };
     ConnectMacroCommands(popUpMenu_, popUpCommands_);
+    views_.services = WindowPanelViewServices(popUpMenu_, popUpCommands_, [this] { form_.project.SaveConfig(false); });
     previousPopUpMenu_ = SetMacroPopUpMenu(&popUpMenu_);
     previousHelp_ = SetHelpDisplay(&help_);
 

@@ -1,12 +1,38 @@
 #include "shell/ui/PanelViews.h"
 
+#include "editors/MacroPopUpCommands.h"
+#include "editors/MacroPopUpMenu.h"
+#include "editors/QtPopUpCommands.h"
+#include "foundation/ui/HelpDisplay.h"
 #include "panels/OptionPanel.h"
+#include "panels/oucInput.h"
+#include "panels/oucOutput.h"
 #include "panels/oucStatus.h"
+#include "panels/ui/InputPanelView.h"
+#include "panels/ui/OutputPanelView.h"
 #include "panels/ui/StatusPanelView.h"
 
 #include <QWidget>
 
 namespace sv {
+
+namespace {
+
+// A factory of the view of one model class.
+template <class Model, class View>
+PanelViewFactory ViewOf() {
+    return [](OptionPanel& panel, QWidget* parent, const PanelViewServices& services) -> QWidget* {
+        auto* model = dynamic_cast<Model*>(&panel);
+        if (model == nullptr) return nullptr;
+        if constexpr (std::is_constructible_v<View, Model&, PanelViewServices, QWidget*>) {
+            return new View(*model, services, parent);
+        } else {
+            return new View(*model, parent);
+        }
+    };
+}
+
+}  // namespace
 
 void PanelViewRegistry::Add(const std::string& className, PanelViewFactory factory) {
     factories_[className] = std::move(factory);
@@ -15,7 +41,7 @@ void PanelViewRegistry::Add(const std::string& className, PanelViewFactory facto
 QWidget* PanelViewRegistry::MakeView(OptionPanel& panel, QWidget* parent) const {
     const auto it = factories_.find(panel.ClassName());
     if (it != factories_.end()) {
-        if (QWidget* view = it->second(panel, parent)) return view;
+        if (QWidget* view = it->second(panel, parent, services)) return view;
     }
     // The window shows the panel's caption above it; the page itself stays empty.
     auto* page = new QWidget(parent);
@@ -25,11 +51,24 @@ QWidget* PanelViewRegistry::MakeView(OptionPanel& panel, QWidget* parent) const 
 
 PanelViewRegistry DefaultPanelViews() {
     PanelViewRegistry views;
-    views.Add("oucStatus", [](OptionPanel& panel, QWidget* parent) -> QWidget* {
-        auto* status = dynamic_cast<oucStatus*>(&panel);
-        return status != nullptr ? new StatusPanelView(*status, parent) : nullptr;
-    });
+    views.Add("oucStatus", ViewOf<oucStatus, StatusPanelView>());
+    views.Add("oucInput", ViewOf<oucInput, InputPanelView>());
+    views.Add("oucOutput", ViewOf<oucOutput, OutputPanelView>());
     return views;
+}
+
+PanelViewServices WindowPanelViewServices(MacroPopUpMenu& menu, MacroPopUpCommands& commands,
+                                          std::function<void()> saveConfig) {
+    PanelViewServices services;
+    services.showMacroMenu = [&menu, &commands](const MacroMenuRequest& request) {
+        if (request.box == nullptr) return;
+        SetPopUpBinding(*request.box, request.bindingText);
+        if (!request.defaultFolder.empty()) commands.defaultFolderTemplate = request.defaultFolder;
+        menu.ShowMacroListMenu(*request.box, request.list);
+    };
+    services.showHelp = [](std::int32_t topic) { ShowHelpTopic(topic); };
+    services.saveConfig = std::move(saveConfig);
+    return services;
 }
 
 }  // namespace sv

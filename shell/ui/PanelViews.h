@@ -4,6 +4,8 @@
 // The thread of the windows only.
 #pragma once
 
+#include "panels/ui/PanelViewServices.h"
+
 #include <functional>
 #include <map>
 #include <string>
@@ -12,10 +14,13 @@ class QWidget;
 
 namespace sv {
 
+class MacroPopUpCommands;
+class MacroPopUpMenu;
 class OptionPanel;
 
 // Makes the view of a panel model inside parent; the model outlives the view.
-using PanelViewFactory = std::function<QWidget*(OptionPanel& panel, QWidget* parent)>;
+using PanelViewFactory =
+    std::function<QWidget*(OptionPanel& panel, QWidget* parent, const PanelViewServices& services)>;
 
 class PanelViewRegistry {
 public:
@@ -24,11 +29,20 @@ public:
     // The view of the panel: its class's, or an empty page named after the class ("oucInputView").
     QWidget* MakeView(OptionPanel& panel, QWidget* parent) const;
 
+    // What the views made from now on reach in the window (the main window fills it).
+    PanelViewServices services;
+
 private:
     std::map<std::string, PanelViewFactory> factories_;
 };
 
-// The registry with the views that exist: the Status panel's.
+// The registry with the views that exist: the Status, Input, Output, Profile and Imaging
+// Scripts panels'.
 PanelViewRegistry DefaultPanelViews();
+
+// The services of the main window's views: its pop-up menu and commands for the template boxes,
+// the help display, and what saves the working configuration.
+PanelViewServices WindowPanelViewServices(MacroPopUpMenu& menu, MacroPopUpCommands& commands,
+                                          std::function<void()> saveConfig);
 
 }  // namespace sv

@@ -1,0 +1,58 @@
+// What the panel views reach in the windows above them: the macro pop-up menu of a template box,
+// the name-template editor, the help display, the script test run and saving the working
+// configuration. The main window fills them when it registers the views; tests fill them with
+// fakes. An empty hook leaves its button without effect.
+// The thread of the windows only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QLineEdit;
+
+namespace sv {
+
+class ControlField;
+
+// The pop-up menu of a box: its commands and macros ("<$SF><$SD><$SEP><$CPY>"), the binding text
+// whose items the commands read (dialog titles, filters), and what "<$DD>" puts in ("" for none).
+struct MacroMenuRequest {
+    QLineEdit* box = nullptr;
+    std::string bindingText;
+    std::string list;
+    std::string defaultFolder;
+};
+
+// The name-template editor on a template box: its caption, the file mode (0: a folder template
+// only), the template its default command gives, the macro lists of the three parts and the
+// default extension. An accepted template is set into the box's field.
+struct TemplateEditRequest {
+    ControlField* box = nullptr;
+    std::string caption;
+    std::int32_t fileMode = 0;
+    std::string defaultTemplate;
+    std::string folderList;
+    std::string fileList;
+    std::string extList;
+    std::string defaultExt;
+};
+
+struct PanelViewServices;
+
+// The name-template editor on a folder template box (file mode 0) with the box's "title" as its
+// caption and the folder macros offered; nothing when the editor hook is empty.
+void EditFolderTemplate(const PanelViewServices& services, ControlField& box, const std::string& folderList);
+
+struct PanelViewServices {
+    std::function<void(const MacroMenuRequest&)> showMacroMenu;
+    std::function<void(const TemplateEditRequest&)> editTemplate;
+    std::function<void(std::int32_t topic)> showHelp;
+    // The script test run over the current sources: its proposal ("" when nothing is to change).
+    std::function<std::string()> findScripts;
+    // The working configuration saved (after a pop-up menu changed a box).
+    std::function<void()> saveConfig;
+};
+
+}  // namespace sv
