@@ -131,13 +131,8 @@ void ProcessInputExceptions(RunState& run, const XmlDoc& doc, clsMacros& macros,
     FilesOfPass(session, session.attribute("pass").value(), files);
     if (files.empty()) return;
 
-    MacroContext& context = macros.Context();
-    if (context.document != doc) {
-        // Nodes of an earlier results document must not be reached through the context.
-        context = MacroContext{{}, {}, {}, {}, {}, {}, {}, {}, context.gFileIndex, context.gReportName,
-                               context.gDefaultExt, context.gBcValueFormat, context.gBcValueReplace, doc};
-    }
-    context.gNodeSession = session;
+    MacroWalk walk(macros.Context(), doc);
+    walk.Cursor().gNodeSession = session;
     std::string setting = settings.GetString("Output\\ExceptionFolder", "");
     if (IsBlank(setting)) setting = GetExceptionsFolderTemplate();
     const std::string folder = macros.Expand(setting, false);

@@ -39,15 +39,9 @@ bool StartsWithText(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The reading cursor and the macro context point into the results document; before a session
-// replaces that document they must let go of it.
-void ForgetResultsNodes(RunContext& run) {
-    run.Cursor() = ReadingCursor{};
-    MacroContext& context = run.gMacroContext();
-    context.gNodeSession = context.gNodeFile = context.gNodeImage = context.gNodeResults = {};
-    context.gNodeBarcode1 = context.gNodeBarcode2 = context.gNodeDocument = context.gNodeDocPage = {};
-    context.document.reset();
-}
+// The reading cursor points into the results document; before a session replaces that document
+// (and once it ends) it must let go of it.
+void ForgetResultsNodes(RunContext& run) { run.Cursor() = ReadingCursor{}; }
 
 void WriteStatusFile(RunContext& run) {
     if (const auto& hook = run.gSessionHooks().writeServiceStatus) hook();
@@ -103,6 +97,9 @@ void clsSession::DoExecPhase(bool bBatch, XmlDoc& doc, std::int32_t phase, bool 
 
     bool errorPending = false;
     std::string errorDescription;
+    // The session's place in its results document, for the macros; gone with the session.
+    MacroCursor cursor;
+    const MacroCursorScope walk(run_.gMacroContext(), cursor);
     try {
         RefreshBarcodeNameMacros(run_.gMacros());
         if (StartSession(doc)) {
@@ -146,10 +143,8 @@ bool clsSession::StartSession(XmlDoc& doc) {
     if (const auto& hook = run_.gSessionHooks().doExecInit) hook();
     ForgetResultsNodes(run_);
     run_.SessionDoc() = InitExecDoc(doc);
-    pugi::xml_node session = WriteSessionHeader(run_, run_.SessionDoc());
-    MacroContext& context = run_.gMacroContext();
-    context.document = run_.SessionDoc();
-    context.gNodeSession = session;
+    WriteSessionHeader(run_, run_.SessionDoc());
+    run_.gMacroContext().Walk() = MacroCursor::AtSession(run_.SessionDoc());
     ResetStatusDocument(run_);
     run_.gSessionTimer().Start();
     return true;
@@ -277,6 +272,7 @@ void clsSession::EndSession(bool errorPending, const std::string& errorDescripti
     std::string report;
     if (const auto& hook = run_.gSessionHooks().resultFileOption) report = hook();
     if (report.empty() && run_.SessionDoc()) report = SessionLogFile(run_.SessionDoc());
+    ForgetResultsNodes(run_);
     RaisePhaseChange(run_, statusphase::kDone, report);
 }
 

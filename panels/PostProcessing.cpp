@@ -176,7 +176,8 @@ void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros&
     const bool documentMode = GetProcessingMode(settings) >= kModeRename && GetProcessingMode(settings) <= kModeAssemble;
     const std::string pass = session.attribute("pass").value();
     const std::set<std::string> written = PagesInDocuments(session);
-    MacroContext& context = table.Context();
+    MacroWalk walk(table.Context(), results);
+    MacroCursor& context = walk.Cursor();
 
     for (const pugi::xpath_node& found : session.select_nodes(".//file")) {
         const pugi::xml_node file = found.node();

@@ -159,12 +159,13 @@ void RestoreNameText(const NameText& prepared) {
 DocumentPath BuildDocumentPath(clsMacros& table, std::string_view nameTemplate, pugi::xml_node barcode1,
                                pugi::xml_node barcode2, std::int32_t documentGroups) {
     MacroContext& ctx = table.Context();
+    MacroCursor& cursor = ctx.Walk();
     NameTextGuard guard;
     const NameText& first = guard.Add(BarcodeValueToNameText(barcode1, table.Settings()));
-    ctx.gNodeBarcode1 = first.element;
+    cursor.gNodeBarcode1 = first.element;
     if (!first.message.empty()) return {{}, first.message};
     const NameText& second = guard.Add(BarcodeValueToNameText(barcode2, table.Settings()));
-    ctx.gNodeBarcode2 = second.element;
+    cursor.gNodeBarcode2 = second.element;
     if (!second.message.empty()) return {{}, second.message};
     ctx.gFileIndex = documentGroups;
     return {table.Expand(nameTemplate, false), {}};

@@ -72,6 +72,7 @@ private:
     XmlDoc results_;
     clsMacros& table_;
     MacroContext& ctx_;
+    MacroCursor* cursor_ = nullptr;  // the walk's place, while Run runs
     const clsXmlSettings& settings_;
     const PageCopyOptions& copy_;
 
@@ -224,7 +225,7 @@ void DocumentsPhase::PlaceFolderIdPage(pugi::xml_node page) {
 }
 
 void DocumentsPhase::WalkFile(pugi::xml_node file) {
-    ctx_.gNodeFile = file;
+    cursor_->gNodeFile = file;
     if (profile_ != kModeSeparateCont) {
         active_ = nullptr;
     } else if (active_ != nullptr && PathFolderPart(FileOfPage(active_->nodeGroupImage)) != PathFolderPart(PathOf(file))) {
@@ -233,7 +234,7 @@ void DocumentsPhase::WalkFile(pugi::xml_node file) {
     inputFormat_ = GetImageFileFormat(PathOf(file), true);
     folderIdPageNumber_ = 0;
     for (pugi::xml_node image : file.children("image")) {
-        ctx_.gNodeImage = image;
+        cursor_->gNodeImage = image;
         std::string message;
         try {
             message = HandlePage(image);
@@ -428,8 +429,8 @@ void DocumentsPhase::WriteExceptions() {
         try {
             std::string folder;
             if (noDocId_ == 102) {
-                ctx_.gNodeImage = group.nodesGroup.front();
-                ctx_.gNodeFile = group.nodesGroup.front().parent();
+                cursor_->gNodeImage = group.nodesGroup.front();
+                cursor_->gNodeFile = group.nodesGroup.front().parent();
                 folder = table_.Expand(SplitNameTemplate(table_, nameTemplate_, false, false).folder, false);
             } else {
                 std::string setting = settings_.GetString("Output\\ExceptionFolder", "");
@@ -444,13 +445,9 @@ void DocumentsPhase::WriteExceptions() {
 }
 
 void DocumentsPhase::Run() {
-    // The context may still point into an earlier results document: nodes of the one worked on
-    // only, kept alive with it.
-    if (ctx_.document != results_) {
-        ctx_ = MacroContext{ctx_.gNodeSession, {}, {}, {}, {}, {}, {}, {}, ctx_.gFileIndex, ctx_.gReportName,
-                            ctx_.gDefaultExt, ctx_.gBcValueFormat, ctx_.gBcValueReplace, results_};
-        ctx_.gNodeSession = GetSessionNode(results_);
-    }
+    // The session's walk when it is at this document, else one at its session element.
+    MacroWalk walk(table_.Context(), results_);
+    cursor_ = &walk.Cursor();
     ReadSettings();
     for (const pugi::xml_node file : InputFiles()) WalkFile(file);
     active_ = nullptr;

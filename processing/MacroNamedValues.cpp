@@ -35,7 +35,7 @@ pugi::xml_node OutermostFolder(pugi::xml_node file) {
 
 // The folder of the input path relative to the listed root folder, with a trailing "/"; "" when
 // no file is current, it was listed without a folder, or lies in the root itself.
-std::string InputSubFolder(const MacroContext& ctx) {
+std::string InputSubFolder(const MacroCursor& ctx) {
     const pugi::xml_node root = ctx.gNodeFile ? OutermostFolder(ctx.gNodeFile) : pugi::xml_node();
     if (!root) return {};
     const std::string rootPath = WithSeparator(Attr(root, "path"));
@@ -64,7 +64,7 @@ std::string EscapeTokenValue(const std::string& value) {
 
 // <BcValue:b..:s..:l..:u>: a barcode's text, cut, and wrapped for unique numbering.
 std::string BarcodeValue(clsMacros& table, const std::string& param) {
-    const MacroContext& ctx = table.Context();
+    const MacroCursor& ctx = table.Context().Nodes();
     const ParamItems items = ReadParams(param);
     pugi::xml_node node;
     switch (items.Number('b')) {
@@ -127,47 +127,47 @@ const std::unordered_map<std::string, NamedRule>& NamedRules() {
          [](clsMacros& t, const std::string&) {
              return t.Nested("DfltExt", [&t] { return t.Expand(t.Context().gDefaultExt, false); });
          }},
-        {"inppath", [](clsMacros& t, const std::string&) { return t.Context().InputPath(); }},
-        {"ipcnt", [](clsMacros& t, const std::string&) { return Attr(t.Context().gNodeFile, "images"); }},
+        {"inppath", [](clsMacros& t, const std::string&) { return t.Context().Nodes().InputPath(); }},
+        {"ipcnt", [](clsMacros& t, const std::string&) { return Attr(t.Context().Nodes().gNodeFile, "images"); }},
         {"inpfolder",
-         [](clsMacros& t, const std::string&) { return WithSeparator(PathFolderPart(t.Context().InputPath())); }},
-        {"inpfile", [](clsMacros& t, const std::string&) { return PathLastPart(t.Context().InputPath()); }},
-        {"inpbasename", [](clsMacros& t, const std::string&) { return PathBasePart(t.Context().InputPath()); }},
+         [](clsMacros& t, const std::string&) { return WithSeparator(PathFolderPart(t.Context().Nodes().InputPath())); }},
+        {"inpfile", [](clsMacros& t, const std::string&) { return PathLastPart(t.Context().Nodes().InputPath()); }},
+        {"inpbasename", [](clsMacros& t, const std::string&) { return PathBasePart(t.Context().Nodes().InputPath()); }},
         {"inppage",
          [](clsMacros& t, const std::string&) {
-             return std::to_string(PageOfReference(Attr(t.Context().gNodeImage, "path")));
+             return std::to_string(PageOfReference(Attr(t.Context().Nodes().gNodeImage, "path")));
          }},
         {"inproot",
          [](clsMacros& t, const std::string&) {
-             const pugi::xml_node file = t.Context().gNodeFile;
+             const pugi::xml_node file = t.Context().Nodes().gNodeFile;
              const pugi::xml_node root = file ? OutermostFolder(file) : pugi::xml_node();
              return root ? WithSeparator(Attr(root, "path")) : std::string();
          }},
-        {"inpsubfolder", [](clsMacros& t, const std::string&) { return InputSubFolder(t.Context()); }},
-        {"inpext", [](clsMacros& t, const std::string&) { return std::string(".").append(PathExtPart(t.Context().InputPath())); }},
-        {"opath", [](clsMacros& t, const std::string&) { return Attr(t.Context().gNodeDocument, "path"); }},
+        {"inpsubfolder", [](clsMacros& t, const std::string&) { return InputSubFolder(t.Context().Nodes()); }},
+        {"inpext", [](clsMacros& t, const std::string&) { return std::string(".").append(PathExtPart(t.Context().Nodes().InputPath())); }},
+        {"opath", [](clsMacros& t, const std::string&) { return Attr(t.Context().Nodes().gNodeDocument, "path"); }},
         {"docfolder",
          [](clsMacros& t, const std::string&) {
-             const pugi::xml_node doc = t.Context().gNodeDocument;
+             const pugi::xml_node doc = t.Context().Nodes().gNodeDocument;
              return doc ? WithSeparator(PathFolderPart(Attr(doc, "path"))) : OutputRootFolder(t);
          }},
-        {"docfile", [](clsMacros& t, const std::string&) { return PathLastPart(Attr(t.Context().gNodeDocument, "path")); }},
+        {"docfile", [](clsMacros& t, const std::string&) { return PathLastPart(Attr(t.Context().Nodes().gNodeDocument, "path")); }},
         {"opcnt",
          [](clsMacros& t, const std::string&) {
-             const pugi::xml_node doc = t.Context().gNodeDocument;
+             const pugi::xml_node doc = t.Context().Nodes().gNodeDocument;
              if (!doc) RaiseError(err::kGeneral, kMacrosErrorSource, "No output document for <opcnt>");
              const auto images = doc.children("image");
              return std::to_string(std::distance(images.begin(), images.end()));
          }},
         {"opage",
          [](clsMacros& t, const std::string&) {
-             return std::to_string(PageOfReference(Attr(t.Context().gNodeDocPage, "path")));
+             return std::to_string(PageOfReference(Attr(t.Context().Nodes().gNodeDocPage, "path")));
          }},
         {"tiff", [](clsMacros&, const std::string&) { return std::string(".tif"); }},
         {"pdf", [](clsMacros&, const std::string&) { return std::string(".pdf"); }},
         {"bcvalue", BarcodeValue},
         {"fidx", [](clsMacros& t, const std::string& param) { return FileIndexValue(t.Context(), param); }},
-        {"barcodenmb", [](clsMacros& t, const std::string&) { return Attr(t.Context().gNodeBarcode1, "index"); }},
+        {"barcodenmb", [](clsMacros& t, const std::string&) { return Attr(t.Context().Nodes().gNodeBarcode1, "index"); }},
     };
     return rules;
 }
@@ -180,7 +180,7 @@ std::string clsMacro::NamedValue(clsMacros& table, const std::string& param) con
     if (IsBarcodeFieldName(LowName)) {
         const std::string number = Name.substr(7, 1);
         const std::string field = Name.size() > 9 ? Name.substr(9) : std::string();
-        const MacroContext& ctx = table.Context();
+        const MacroCursor& ctx = table.Context().Nodes();
         const pugi::xml_node node = number == "1" ? ctx.gNodeBarcode1 : number == "2" ? ctx.gNodeBarcode2 : pugi::xml_node();
         return ExpandBarcodeName(number, field, node ? GetNodeText(node) : std::string(), table.Settings());
     }

@@ -81,7 +81,7 @@ namespace {
 // Writes the pages into dest (appended when it exists) in runs of consecutive pages; the file is
 // replaced once complete. A single-page format takes one page through CopyImagePages, and a
 // group of more pages is refused before anything is written.
-void WritePages(clsGroupBc& group, MacroContext& ctx, const PageCopyOptions& options, const std::string& dest,
+void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& options, const std::string& dest,
                 const std::vector<pugi::xml_node>& pages, vx::DocumentWriter::Start start) {
     PrepareOutputPath(dest);
     const std::string destFormat = GetImageFileFormat(dest, false);
@@ -115,7 +115,7 @@ pugi::xml_node SessionOf(pugi::xml_node page) {
 
 bool clsGroupBc::SaveGroup(RunState& runState, clsMacros& table, const PageCopyOptions& options, bool bFileCopy) {
     if (nodesGroup.empty()) return false;
-    MacroContext& ctx = table.Context();
+    MacroCursor& ctx = table.Context().Walk();
     ctx.gNodeImage = nodesGroup.front();
     try {
         const std::string source = SourceOf(nodeGroupImage);
@@ -166,7 +166,7 @@ void clsGroupBc::RecordDocument() const {
 bool clsGroupBc::SaveExceptionGroup(clsMacros& table, const PageCopyOptions& options, const std::string& excDir,
                                     const std::string& extTemplate) {
     if (nodesGroup.empty()) return false;
-    MacroContext& ctx = table.Context();
+    MacroCursor& ctx = table.Context().Walk();
     std::string folder = excDir;
     AddTrailingSeparator(folder);
 

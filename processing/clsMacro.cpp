@@ -39,12 +39,12 @@ std::string clsMacro::value(clsMacros& table, const std::string& subMacro, const
     if (!subMacro.empty()) {
         if (const auto sub = table.Find(subMacro)) {
             const std::int32_t type = sub->nodeType == kMacroNodeOfGroup ? nodeType : sub->nodeType;
-            return sub->value(table, {}, param, table.Context().NodeByType(type));
+            return sub->value(table, {}, param, table.Context().Nodes().NodeByType(type));
         }
     }
     if (nodeType == kMacroByName) return NamedValue(table, param);
 
-    const pugi::xml_node node = parentNode ? parentNode : table.Context().NodeByType(nodeType);
+    const pugi::xml_node node = parentNode ? parentNode : table.Context().Nodes().NodeByType(nodeType);
     std::string result = node ? NodeValue(table, node) : std::string();
     if (result.empty() && Name == "ProjFolder") result = GetMyDocumentsFolder() + "/Sortivo";
     return result;

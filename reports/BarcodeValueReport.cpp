@@ -55,7 +55,8 @@ void BarcodeValueReport::SaveSettings(pugi::xml_node report) const {
 std::string BarcodeValueReport::ValidateReport(const std::string& /*reportName*/, clsMacros& /*table*/) { return ""; }
 
 void BarcodeValueReport::ProcessResults(const XmlDoc& doc, const std::string& reportName, ReportRun& run) {
-    MacroContext& ctx = run.table.Context();
+    MacroWalk walk(run.table.Context(), doc);
+    MacroCursor& ctx = walk.Cursor();
     const pugi::xml_node session = GetSessionNode(doc);
     LoadStatusFromResults(run.state, doc, "Report: " + reportName);
     const std::vector<pugi::xml_node> files = ElementsOfPass(doc, "file", GetAttribute(session, "pass", ""));

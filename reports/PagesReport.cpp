@@ -97,6 +97,7 @@ std::string PagesReport::ValidateReport(const std::string& reportName, clsMacros
 void PagesReport::ProcessResults(const XmlDoc& doc, const std::string& reportName, ReportRun& run) {
     const std::string type = ReportType();
     const pugi::xml_node session = GetSessionNode(doc);
+    MacroWalk walk(run.table.Context(), doc);
     try {
         clsReport tmpl;
         tmpl.defExt = CurrentPagesExt(format);
@@ -119,7 +120,7 @@ void PagesReport::ProcessResults(const XmlDoc& doc, const std::string& reportNam
 bool PagesReport::WalkInputPages(const XmlDoc& doc, const std::string& reportName, ReportRun& run,
                                  const std::vector<std::string>& names, const clsReport& tmpl,
                                  cReports& reports) const {
-    MacroContext& ctx = run.table.Context();
+    MacroCursor& ctx = run.table.Context().Walk();
     // The output pages of every input page, by their `source`, in document order.
     std::unordered_map<std::string, std::vector<pugi::xml_node>> pagesBySource;
     for (const pugi::xpath_node& page : SelectNodes(doc->document_element(), "//page")) {
@@ -164,7 +165,7 @@ bool PagesReport::WalkInputPages(const XmlDoc& doc, const std::string& reportNam
 bool PagesReport::WalkOutputPages(const XmlDoc& doc, const std::string& reportName, ReportRun& run,
                                   const std::vector<std::string>& names, const clsReport& tmpl,
                                   cReports& reports) const {
-    MacroContext& ctx = run.table.Context();
+    MacroCursor& ctx = run.table.Context().Walk();
     // The first input page of every path.
     std::unordered_map<std::string, pugi::xml_node> imageByPath;
     for (const pugi::xpath_node& image : SelectNodes(doc->document_element(), "//image")) {

@@ -159,11 +159,12 @@ std::string ExpandReportPath(const clsReport& tmpl, clsMacros& table) {
     MacroContext& ctx = table.Context();
     ctx.gDefaultExt = tmpl.defExt;
     if (TemplateUsesBarcodeValues(tmpl.pathMacro)) {
-        CheckBarcodeValue(ctx.gNodeBarcode1);
-        CheckBarcodeValue(ctx.gNodeBarcode2);
-        if (ctx.gNodeResults) {
-            RefuseOutsideValue(ctx.gNodeResults.attribute("bc1val").value());
-            RefuseOutsideValue(ctx.gNodeResults.attribute("bc2val").value());
+        const MacroCursor& nodes = ctx.Nodes();
+        CheckBarcodeValue(nodes.gNodeBarcode1);
+        CheckBarcodeValue(nodes.gNodeBarcode2);
+        if (nodes.gNodeResults) {
+            RefuseOutsideValue(nodes.gNodeResults.attribute("bc1val").value());
+            RefuseOutsideValue(nodes.gNodeResults.attribute("bc2val").value());
         }
     }
     return table.ExpandFile(tmpl.pathMacro, false);

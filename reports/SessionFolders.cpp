@@ -51,8 +51,10 @@ std::vector<std::string> SessionOutputFolders(const XmlDoc& results, const XmlDo
     clsXmlSettings settings;
     settings.doc = project;
     MacroContext context;
-    context.document = results;
-    if (results) context.gNodeSession = results->document_element().child(kSessionElement);
+    MacroCursor cursor;
+    cursor.document = results;
+    if (results) cursor.gNodeSession = results->document_element().child(kSessionElement);
+    const MacroCursorScope walk(context, cursor);
     clsMacros table(context, settings);
     BuildMacroTable(table);
 

@@ -57,6 +57,7 @@ void SessionLogReport::SaveSettings(pugi::xml_node report) const {
 std::string SessionLogReport::ValidateReport(const std::string& /*reportName*/, clsMacros& /*table*/) { return ""; }
 
 void SessionLogReport::ProcessResults(const XmlDoc& doc, const std::string& reportName, ReportRun& run) {
+    MacroWalk walk(run.table.Context(), doc);
     for (pugi::xml_node session : doc->document_element().children("session")) {
         try {
             WriteLog(doc, session, reportName, run);
@@ -68,7 +69,7 @@ void SessionLogReport::ProcessResults(const XmlDoc& doc, const std::string& repo
 
 void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const std::string& reportName,
                                 ReportRun& run) const {
-    run.table.Context().gNodeSession = session;
+    run.table.Context().Walk().gNodeSession = session;
     clsReport folderTemplate;
     folderTemplate.pathMacro = logFolder;
     const std::string folder = CheckedLogFolder(ExpandReportPath(folderTemplate, run.table));

@@ -104,6 +104,7 @@ std::string SessionReport::ValidateReport(const std::string& reportName, clsMacr
 
 void SessionReport::ProcessResults(const XmlDoc& doc, const std::string& reportName, ReportRun& run) {
     const pugi::xml_node session = GetSessionNode(doc);
+    MacroWalk walk(run.table.Context(), doc);
     try {
         MacroContext& ctx = run.table.Context();
         ctx.gBcValueFormat = GetBinDataFormat(binaryFormat);
@@ -122,7 +123,7 @@ void SessionReport::ProcessResults(const XmlDoc& doc, const std::string& reportN
 void SessionReport::Walk(const XmlDoc& doc, const std::string& reportName, ReportRun& run,
                          const std::vector<std::string>& names, cReports& reports, bool& stopped) const {
     clsMacros& table = run.table;
-    MacroContext& ctx = table.Context();
+    MacroCursor& ctx = table.Context().Walk();
     clsReport tmpl;
     tmpl.textSep = ReportSeparator(format);
     tmpl.defExt = CurrentBcpExt(format);

@@ -145,9 +145,8 @@ void SeparationSession(benchmark::State& state, int orientation) {
         state.counters["rss_after_MB"] = bench::StatusMb("VmRSS");
         state.counters["heap_after_MB"] = bench::HeapInUseMb();
         doc.reset();
-        // The last session's results stay with the session, the macros and the page processor.
+        // The last session's results stay with the session and the page processor.
         run.SessionDoc().reset();
-        run.gMacroContext().document.reset();
         run.gProcBarcode().doc.reset();
         // What the run still holds once its results are let go: nothing should grow with the pages.
         state.counters["heap_kept_MB"] = bench::HeapInUseMb();

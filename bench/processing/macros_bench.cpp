@@ -26,15 +26,17 @@ struct Setup {
             "<Results type='Barcode' TimeMS='12.5'><Barcode id='primary' index='1' type='Code128' format='Ascii' "
             "length='12'>INV2024-0815</Barcode></Results></image></file></folder></session></SortivoResults>");
         BuildMacroTable(table);
-        ctx.document = results;
-        ctx.gNodeSession = SelectSingleNode(results->document_element(), "session").node();
-        ctx.gNodeFile = SelectSingleNode(results->document_element(), "//file").node();
-        ctx.gNodeImage = SelectSingleNode(results->document_element(), "//image").node();
-        ctx.gNodeBarcode1 = SelectSingleNode(results->document_element(), "//Barcode").node();
+        nodes.document = results;
+        nodes.gNodeSession = SelectSingleNode(results->document_element(), "session").node();
+        nodes.gNodeFile = SelectSingleNode(results->document_element(), "//file").node();
+        nodes.gNodeImage = SelectSingleNode(results->document_element(), "//image").node();
+        nodes.gNodeBarcode1 = SelectSingleNode(results->document_element(), "//Barcode").node();
         ctx.gFileIndex = 12;
     }
     clsXmlSettings settings;
     MacroContext ctx;
+    MacroCursor nodes;
+    MacroCursorScope walk{ctx, nodes};
     clsMacros table{ctx, settings};
     XmlDoc results;
 };

@@ -92,6 +92,27 @@ TEST_F(SessionTest, APassCountsItsPagesForTheStatusAndLeavesNoReadingStateBehind
     EXPECT_EQ(GetAttribute(GetSessionNode(doc), "pass"), "1");
 }
 
+TEST_F(SessionTest, TheMacrosWalkTheSessionWhileItRunsAndHoldNoElementAfterIt) {
+    DocumentProject(101, 3);
+    MakeInput("a.tif", {"C:DOC1", ""});
+    pugi::xml_node walked;
+    XmlDoc walkedDoc;
+    run.gSessionHooks().doExecEnd = [&] {
+        walked = run.gMacroContext().Nodes().gNodeSession;
+        walkedDoc = run.gMacroContext().Nodes().document;
+    };
+    const XmlDoc doc = RunSession();
+    EXPECT_EQ(walked, GetSessionNode(doc));
+    EXPECT_EQ(walkedDoc, doc);
+    // The walk ended with the session: the run context keeps no element of its results.
+    const MacroCursor& after = run.gMacroContext().Nodes();
+    for (std::int32_t type = kMacroNodeBarcode1; type <= kMacroNodeResults; ++type) EXPECT_FALSE(after.NodeByType(type));
+    EXPECT_FALSE(after.document);
+    EXPECT_THROW(run.gMacroContext().Walk(), SvError);
+    EXPECT_EQ(run.gMacros().Expand("[<InpFile>]", false), "[]");
+    EXPECT_FALSE(run.Cursor().imageNode);
+}
+
 TEST_F(SessionTest, TheReadingPhaseAloneReadsButWritesNoDocumentReportOrMove) {
     DocumentProject(101, 3);
     MakeInput("a.tif", {"C:DOC1", ""});

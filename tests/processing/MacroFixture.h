@@ -2,7 +2,7 @@
 // handmade results document, and a macro table filled with the catalogue over a context of the
 // test's own (nothing process-wide is touched).
 //
-// The results document: a session (project /proj/jobs/Invoices.svp) with the file
+// The results document, which the context walks: a session (project /proj/jobs/Invoices.svp) with the file
 // /in/sub/scan.b.tif listed below the folders /in and /in/sub, two pages (page 1 carries a plain
 // primary barcode INV2024-0815, a binary secondary barcode, the documents phase's results and an
 // exception), a file /loose/x listed without folder, and three output documents.
@@ -66,15 +66,15 @@ protected:
     // The context at page 1 of the scanned file, its barcodes, the first output document and its
     // second page.
     void PointAtFirstPage() {
-        ctx.document = results;
-        ctx.gNodeSession = Select("/SortivoResults/session");
-        ctx.gNodeFile = Select("//file[@path='/in/sub/scan.b.tif']");
-        ctx.gNodeImage = Select("//image[@path='/in/sub/scan.b.tif?image=1']");
-        ctx.gNodeBarcode1 = Select("//Barcode[@id='primary']");
-        ctx.gNodeBarcode2 = Select("//Barcode[@id='secondary']");
-        ctx.gNodeResults = Select("//Results[@type='Document']");
-        ctx.gNodeDocument = Select("//document[1]");
-        ctx.gNodeDocPage = Select("//document[1]/page[2]");
+        nodes.document = results;
+        nodes.gNodeSession = Select("/SortivoResults/session");
+        nodes.gNodeFile = Select("//file[@path='/in/sub/scan.b.tif']");
+        nodes.gNodeImage = Select("//image[@path='/in/sub/scan.b.tif?image=1']");
+        nodes.gNodeBarcode1 = Select("//Barcode[@id='primary']");
+        nodes.gNodeBarcode2 = Select("//Barcode[@id='secondary']");
+        nodes.gNodeResults = Select("//Results[@type='Document']");
+        nodes.gNodeDocument = Select("//document[1]");
+        nodes.gNodeDocPage = Select("//document[1]/page[2]");
     }
 
     // Sets a project setting (a backslash path below the project element), creating it.
@@ -88,6 +88,8 @@ protected:
 
     clsXmlSettings settings;
     MacroContext ctx;
+    MacroCursor nodes;  // the walk the tests stand in for
+    MacroCursorScope walk{ctx, nodes};
     clsMacros table{ctx, settings};
     XmlDoc results;
 };

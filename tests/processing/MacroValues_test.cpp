@@ -82,12 +82,12 @@ TEST_F(MacroTest, NodeModifiersOnTheResultsDocument) {
         {"<fil#sstatus>", ""},
     });
 
-    ctx.gNodeImage = Select("//image[@path='/in/sub/scan.b.tif?image=2']");
+    nodes.gNodeImage = Select("//image[@path='/in/sub/scan.b.tif?image=2']");
     ExpectValues(table, {{"<inp#page>", "2"}, {"<dip#blank>", "true"}, {"<inp#bccnt>", "0"}});
 }
 
 TEST_F(MacroTest, BinaryBarcodeValuesFollowTheContextFormat) {
-    ctx.gNodeBarcode1 = ctx.gNodeBarcode2;
+    nodes.gNodeBarcode1 = nodes.gNodeBarcode2;
     struct FormatCase {
         std::int32_t format;
         std::string val;
@@ -111,7 +111,7 @@ TEST_F(MacroTest, BinaryBarcodeValuesFollowTheContextFormat) {
 }
 
 TEST_F(MacroTest, PlainValuesReportTheFormatTheConversionLeft) {
-    ctx.gNodeBarcode1.text().set("12\r\n34");
+    nodes.gNodeBarcode1.text().set("12\r\n34");
     ctx.gBcValueFormat = sv::kBcFmtSkipBinary;
     EXPECT_EQ(table.Expand("<bcp#val>|<bcp#fmt>"), "1234|AsciiCsv");
     ctx.gBcValueFormat = sv::kBcFmtAsciiHex;
@@ -166,24 +166,24 @@ TEST_F(MacroTest, MissingContextGivesEmptyValuesAndDefaults) {
 }
 
 TEST_F(MacroTest, InputPathsOutsideListedFolders) {
-    ctx.gNodeFile = Select("//file[@path='/loose/x']");
-    ctx.gNodeImage = Select("//image[@path='/loose/x?image=1']");
+    nodes.gNodeFile = Select("//file[@path='/loose/x']");
+    nodes.gNodeImage = Select("//image[@path='/loose/x?image=1']");
     ExpectValues(table, {{"<InpExt>", "."}, {"<InpRoot>", ""}, {"<InpSubFolder>", ""}, {"<InpBaseName>", "x"}});
 
     // A file directly in the listed root folder has no sub-folder.
     pugi::xml_node root = Select("//folder[@path='/in']");
     pugi::xml_node file = root.append_child("file");
     file.append_attribute("path") = "/in/top.pdf";
-    ctx.gNodeFile = file;
-    ctx.gNodeImage = {};
+    nodes.gNodeFile = file;
+    nodes.gNodeImage = {};
     ExpectValues(table, {{"<InpRoot>", "/in/"}, {"<InpSubFolder>", ""}, {"<InpFolder>", "/in/"}, {"<InpExt>", ".pdf"}});
 }
 
 TEST_F(MacroTest, ModifiedTimeOfExistingFiles) {
     sv::test::TempDir folder;
     const std::string path = folder.Write("a.tif", "x");
-    ctx.gNodeFile.attribute("path").set_value(path.c_str());
-    ctx.gNodeImage = {};
+    nodes.gNodeFile.attribute("path").set_value(path.c_str());
+    nodes.gNodeImage = {};
     struct stat st{};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     std::tm local{};
@@ -213,13 +213,13 @@ TEST_F(MacroTest, BarcodeValueParameters) {
     EXPECT_EQ(e.source(), "Sortivo");
     EXPECT_EQ(e.description(), "Barcode value is too short for substring length");
 
-    ctx.gNodeBarcode1 = {};
+    nodes.gNodeBarcode1 = {};
     EXPECT_EQ(table.Expand("<BcValue>"), "QQAvPD5/Qg==");  // the secondary when there is no primary
     EXPECT_EQ(table.Expand("<BcValue:b1>"), "");
 }
 
 TEST_F(MacroTest, UniqueFormExpandsAgainToTheIndex) {
-    ctx.gNodeBarcode1.text().set("A1");
+    nodes.gNodeBarcode1.text().set("A1");
     const std::string first = table.Expand("<BcValue:u>");
     EXPECT_EQ(first, "<fidx:i3:vA1>");
     ctx.gFileIndex = 1;
@@ -257,7 +257,7 @@ TEST_F(MacroTest, OutputRootFromTheSettings) {
     EXPECT_EQ(table.Expand("<OutputRoot>"), sv::GetMyDocumentsFolder() + "/Sortivo/");
     SetSetting("Output\\Root", "<Nope>");
     EXPECT_EQ(CaughtError([&] { table.Expand("<OutputRoot>", true); }).description(), "Unknown Macro: <Nope>");
-    ctx.gNodeDocument = {};
+    nodes.gNodeDocument = {};
     EXPECT_EQ(CaughtError([&] { table.Expand("<DocFolder>", true); }).description(), "Unknown Macro: <Nope>");
 }
 

@@ -167,7 +167,7 @@ TEST_F(MacroTest, FormatCodesGiveHeadersNamesAndPopUps) {
 }
 
 TEST_F(MacroTest, AValueIsNeverTakenForTemplateText) {
-    pugi::xml_node primary = ctx.gNodeBarcode1;
+    pugi::xml_node primary = nodes.gNodeBarcode1;
     const auto setValue = [&](const char* value) { primary.text().set(value); };
 
     setValue("<OutputRoot>");
@@ -214,7 +214,7 @@ TEST_F(MacroTest, ExpandFileJoinsFolderNameAndExtension) {
 
 TEST_F(MacroTest, ValuesThatNeedThemselvesRaiseInsteadOfRecursing) {
     SetSetting("Output\\Root", "<DocFolder>x");
-    ctx.gNodeDocument = {};
+    nodes.gNodeDocument = {};
     EXPECT_EQ(CaughtError([&] { table.Expand("<OutputRoot>"); }).description(), "Macro refers to itself: <OutputRoot>");
     ctx.gDefaultExt = "<DfltExt>";
     EXPECT_EQ(CaughtError([&] { table.Expand("<DfltExt>"); }).description(), "Macro refers to itself: <DfltExt>");

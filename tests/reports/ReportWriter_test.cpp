@@ -24,7 +24,7 @@ protected:
         barcode.append_attribute("format").set_value("Ascii");
         barcode.append_attribute("type").set_value(value.c_str());
         barcode.text().set(value.c_str());
-        ctx.gNodeBarcode1 = barcode;
+        nodes.gNodeBarcode1 = barcode;
         std::string line;
         EXPECT_EQ(FormatReportField(line, field, sep, table), value);
         return line;
@@ -45,8 +45,8 @@ protected:
         const std::string pass = GetAttribute(GetSessionNode(results), "pass", "");
         for (const pugi::xpath_node& image :
              SelectNodes(results->document_element(), "//file[@pass='" + pass + "']/image[Results]")) {
-            ctx.gNodeImage = image.node();
-            ctx.gNodeFile = image.node().parent();
+            nodes.gNodeImage = image.node();
+            nodes.gNodeFile = image.node().parent();
             AppendReportRecord(fields, image.node(), reports, tmpl, table);
         }
         return reports;
@@ -108,9 +108,9 @@ TEST_F(ReportWriterTest, OutputsArePerPathWithoutRegardToCase) {
     // Rows whose paths differ only in letter case share one output.
     clsReport upper = tmpl;
     upper.pathMacro = tmp.path() + "/R|<InpBaseName>|<DfltExt>";
-    ctx.gNodeImage = SelectSingleNode(results->document_element(), "//image").node();
-    ctx.gNodeFile = ctx.gNodeImage.parent();
-    AppendReportRecord({"inp#page"}, ctx.gNodeImage, reports, upper, table);
+    nodes.gNodeImage = SelectSingleNode(results->document_element(), "//image").node();
+    nodes.gNodeFile = nodes.gNodeImage.parent();
+    AppendReportRecord({"inp#page"}, nodes.gNodeImage, reports, upper, table);
     EXPECT_EQ(reports.Count(), 2u);
     EXPECT_EQ(reports[0].cProcessed.size(), 3u);
 }
@@ -120,13 +120,13 @@ TEST_F(ReportWriterTest, BarcodeValuesInPathsStayInsideTheFolder) {
     const XmlDoc scratch = OpenXml("<Results><Barcode format='Ascii'>../../etc/x</Barcode>"
                                    "<Barcode format='Ascii'>A/12</Barcode></Results>");
     cReports reports;
-    ctx.gNodeBarcode1 = scratch->document_element().first_child();
-    const SvError e = CaughtError([&] { AppendReportRecord({"bcp#val"}, ctx.gNodeBarcode1, reports, tmpl, table); });
+    nodes.gNodeBarcode1 = scratch->document_element().first_child();
+    const SvError e = CaughtError([&] { AppendReportRecord({"bcp#val"}, nodes.gNodeBarcode1, reports, tmpl, table); });
     EXPECT_EQ(e.description(), "Barcode value leads outside the report folder: ../../etc/x");
     EXPECT_TRUE(reports.Empty());
     // A "/" inside a value makes a sub-folder below the template's folder.
-    ctx.gNodeBarcode1 = scratch->document_element().last_child();
-    AppendReportRecord({"bcp#val"}, ctx.gNodeBarcode1, reports, tmpl, table);
+    nodes.gNodeBarcode1 = scratch->document_element().last_child();
+    AppendReportRecord({"bcp#val"}, nodes.gNodeBarcode1, reports, tmpl, table);
     EXPECT_EQ(Portable(reports[0].path), "$TMP/r/A/12.svd.csv");
 }
 

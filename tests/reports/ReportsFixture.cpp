@@ -69,8 +69,7 @@ ReportsTest::ReportsTest() {
     ReplaceAll(xml, "$TMP", tmp.path());
     results = ParsedXml(xml);
     BuildMacroTable(table);
-    ctx.document = results;
-    ctx.gNodeSession = GetSessionNode(results);
+    nodes = MacroCursor::AtSession(results);
 }
 
 std::string ReportsTest::Portable(std::string text) const {

@@ -45,6 +45,8 @@ protected:
     TempDir tmp;
     clsXmlSettings settings;
     MacroContext ctx;
+    MacroCursor nodes;  // the session's walk of `results`
+    MacroCursorScope walk{ctx, nodes};
     clsMacros table{ctx, settings};
     RunState state{settings};
     XmlDoc results;
