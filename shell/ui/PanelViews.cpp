@@ -7,9 +7,11 @@
 #include "panels/OptionPanel.h"
 #include "panels/oucInput.h"
 #include "panels/oucOutput.h"
+#include "panels/oucProfile.h"
 #include "panels/oucStatus.h"
 #include "panels/ui/InputPanelView.h"
 #include "panels/ui/OutputPanelView.h"
+#include "panels/ui/ProfilePanelView.h"
 #include "panels/ui/StatusPanelView.h"
 
 #include <QWidget>
@@ -54,6 +56,7 @@ PanelViewRegistry DefaultPanelViews() {
     views.Add("oucStatus", ViewOf<oucStatus, StatusPanelView>());
     views.Add("oucInput", ViewOf<oucInput, InputPanelView>());
     views.Add("oucOutput", ViewOf<oucOutput, OutputPanelView>());
+    views.Add("oucProfile", ViewOf<oucProfile, ProfilePanelView>());
     return views;
 }
 

@@ -1,0 +1,50 @@
+#include "panels/ui/ProfileShowWindow.h"
+
+#include "panels/ProfileShow.h"
+#include "panels/ui/ProfilePicture.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace sv {
+
+ProfileShowWindow::ProfileShowWindow(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmProfileShow"));
+    setWindowTitle(QStringLiteral("Curent Document Mode"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(128, 255, 255));
+    setPalette(palette);
+    imgProfile_ = new QLabel(this);
+    imgProfile_->setObjectName(QStringLiteral("imgProfile"));
+    lblDescription_ = new QLabel(this);
+    lblDescription_->setObjectName(QStringLiteral("lblDescription"));
+    lblDescription_->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(imgProfile_);
+    layout->addWidget(lblDescription_);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void ProfileShowWindow::Update(const std::string& key) {
+    key_ = key;
+    setWindowTitle(QString::fromStdString(key));
+    const QImage picture = ProfilePicture(key);
+    imgProfile_->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+    imgProfile_->setVisible(!picture.isNull());
+    lblDescription_->setText(QString::fromStdString(ProfileModeDescription(key)));
+    lblDescription_->setFixedWidth(picture.isNull() ? 200 : picture.width());
+    adjustSize();
+}
+
+void ProfileShowWindow::PositionUL() {
+    const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) move(screen->availableGeometry().topLeft());
+}
+
+}  // namespace sv
