@@ -65,6 +65,7 @@ void oucScripts::ShowSelectedScripts() {
         for (std::string name; names >> name;) {
             if (const std::string problem = CheckScriptName(name); !problem.empty()) {
                 ShowMessage(problem);
+                selected_[index].push_back({name, true, true});
                 continue;
             }
             if (std::find(known_[index].begin(), known_[index].end(), name) != known_[index].end()) {
@@ -97,7 +98,9 @@ void oucScripts::UpdateLstA(int index) {
 
 void oucScripts::UpdateTB(int index) {
     std::string text;
-    for (const Entry& entry : selected_[index]) text += (text.empty() ? "" : " ") + entry.name;
+    for (const Entry& entry : selected_[index]) {
+        if (!entry.refused) text += (text.empty() ? "" : " ") + entry.name;
+    }
     TextBox(index).SetText(text.empty() ? kNoScript : text);
 }
 
@@ -151,6 +154,22 @@ void oucScripts::RefreshButtons() {
     const bool movable = selected_[0].size() > 1 && anyMarked(selected_[0]);
     Control("cmdMoveUp").SetEnabled(movable);
     Control("cmdMoveDown").SetEnabled(movable);
+}
+
+std::string oucScripts::ScriptWizardQuestion() const {
+    return "This procedure identifies the best scripts to read your barcodes\r\n"
+           "Candidate scripts are located in '" + scriptsFolder_ + "' folder\r\n"
+           "If Koreth support provided additional scripts copy them in this folder\r\n"
+           "\r\n"
+           "Configure Input, Barcode Types and Barcode Filtering panels before execution.\r\n"
+           "For faster script selection use only input files with missed barcodes, if known\r\n"
+           "If configured, click OK";
+}
+
+void oucScripts::TakeWizardResult(const std::string& scripts) {
+    if (scripts.empty()) return;
+    TextBox(0).SetText(scripts);
+    ShowSelectedScripts();
 }
 
 }  // namespace sv

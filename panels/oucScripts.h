@@ -31,6 +31,9 @@ public:
     struct Entry {
         std::string name;
         bool marked = false;
+        // A name from the project that is no plain file name: listed (marked) so the user sees
+        // and removes it, never written into the setting and so never run.
+        bool refused = false;
     };
     // Index 0: the reading lists; 1: the blank-page lists.
     std::vector<Entry>& Available(int index) { return available_[index]; }
@@ -51,6 +54,11 @@ public:
     void ClearSelection();
     // Enables the buttons as the lists say.
     void RefreshButtons();
+
+    // The Script Wizard's question before its test run (OK runs it).
+    std::string ScriptWizardQuestion() const;
+    // The test run's confirmed proposal becomes the reading selection; "" changes nothing.
+    void TakeWizardResult(const std::string& scripts);
 
 private:
     // The lists of both kinds from the setting texts (AfterLoad, and the constructor, which must

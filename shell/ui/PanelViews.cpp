@@ -8,10 +8,12 @@
 #include "panels/oucInput.h"
 #include "panels/oucOutput.h"
 #include "panels/oucProfile.h"
+#include "panels/oucScripts.h"
 #include "panels/oucStatus.h"
 #include "panels/ui/InputPanelView.h"
 #include "panels/ui/OutputPanelView.h"
 #include "panels/ui/ProfilePanelView.h"
+#include "panels/ui/ScriptsPanelView.h"
 #include "panels/ui/StatusPanelView.h"
 
 #include <QWidget>
@@ -57,6 +59,7 @@ PanelViewRegistry DefaultPanelViews() {
     views.Add("oucInput", ViewOf<oucInput, InputPanelView>());
     views.Add("oucOutput", ViewOf<oucOutput, OutputPanelView>());
     views.Add("oucProfile", ViewOf<oucProfile, ProfilePanelView>());
+    views.Add("oucScripts", ViewOf<oucScripts, ScriptsPanelView>());
     return views;
 }
 

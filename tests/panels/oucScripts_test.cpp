@@ -38,8 +38,16 @@ TEST(oucScriptsTest, OpeningKeepsOnlyKnownPlainNamesInTheirOrder) {
     test::MessageBoxCapture boxes;
     panel.Control("txtScript_").SetText("c.cbs ../a.cbs  missing.cbs No_Script /etc/b.cbs");
     panel.AfterLoad();
-    EXPECT_EQ(Names(panel.Selected(0)), (std::vector<std::string>{"c.cbs", "No_Script"}));
+    // A name that leads out of the scripts folder stays listed, marked, for the user to remove;
+    // the setting never holds it.
+    EXPECT_EQ(Names(panel.Selected(0)), (std::vector<std::string>{"c.cbs", "../a.cbs", "No_Script", "/etc/b.cbs"}));
+    EXPECT_TRUE(panel.Selected(0)[1].refused && panel.Selected(0)[1].marked);
+    EXPECT_FALSE(panel.Selected(0)[0].refused || panel.Selected(0)[0].marked);
     EXPECT_EQ(Names(panel.Available(0)), (std::vector<std::string>{"a.cbs", "b.cbs"}));
+    EXPECT_EQ(f.Setting(panel), "c.cbs No_Script");
+    EXPECT_TRUE(panel.Control("cmdDelete").Enabled());
+    panel.RemoveMarked(0);
+    EXPECT_EQ(Names(panel.Selected(0)), (std::vector<std::string>{"c.cbs", "No_Script"}));
     EXPECT_EQ(f.Setting(panel), "c.cbs No_Script");
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Script name is not a plain file name in the scripts folder: ../a.cbs",
                                                        "Script name is not a plain file name in the scripts folder: /etc/b.cbs"}));
