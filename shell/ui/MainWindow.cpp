@@ -12,6 +12,7 @@
 #include "foundation/ui/UtilMruFiles.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/frmPreferences.h"
+#include "panels/ui/PreferencesDialog.h"
 #include "panels/oucStatus.h"
 #include "processing/ProcessingMode.h"
 #include "reports/ExceptionsDump.h"
@@ -206,6 +207,8 @@ void MainWindow::BuildMenus() {
         [this] { form_.project.DefaultConfiguration(false); });
     add(mnuFile_, "mnuFileDefaultConfig1", "Default Configuration (all)",
         [this] { form_.project.DefaultConfiguration(true); });
+    mnuFile_->addSeparator();
+    add(mnuFile_, "mnuFilePreferences", "Preferences...", [this] { ShowPreferences(); });
     mnuFile_->addSeparator();
     QAction* exit = add(mnuFile_, "mnuFileExit", "Exit", [this] { close(); });
     // The recent projects between the separator and Exit, with a separator of their own.
@@ -490,6 +493,15 @@ void MainWindow::ShowLastResults(int index) {
         opener_->Open(path);
     } else {
         ShowResultFileExceptions(path, *opener_);
+    }
+}
+
+void MainWindow::ShowPreferences() {
+    PreferencesDialog dialog(gPreferences(), this);
+    if (runModal) {
+        runModal(dialog);
+    } else {
+        dialog.exec();
     }
 }
 

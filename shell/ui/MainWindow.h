@@ -85,7 +85,7 @@ public:
     // The goal combo's item selected and the option tree renewed ("Documents": 0, "Reports": 1).
     void SelectGoal(int item);
 
-    // Runs the window's own modal dialogs (the Sessions menu's file list); empty: exec().
+    // Runs the window's own modal dialogs (the Sessions menu's file list, the preferences); empty: exec().
     std::function<int(QDialog&)> runModal;
 
     MacroPopUpMenu& PopUpMenu() { return popUpMenu_; }
@@ -111,6 +111,7 @@ private:
     void OpenRecentProject(int slot);
     void ShowLastResults(int index);
     void ShowLastSessionFileList();
+    void ShowPreferences();
     void FormsEnable(bool enable);
     void IdleTick();
     QTreeWidgetItem* TreeNode(const std::string& key) const;

@@ -213,8 +213,27 @@ TEST_F(MainWindowTest, ATreeClickShowsThePanelAndSavesTheOneLeft) {
     EXPECT_EQ(tree.currentItem(), output);
     EXPECT_EQ(GetXmlValue(form_.context.configDoc->document_element(), "Root/Input/Source", "?"), "\"/scans/in\" ")
         << "the Input panel was saved into the project document when it was left";
-    EXPECT_EQ(window.CurrentPanelView()->objectName().toStdString(), "oucOutputView")
-        << "a panel without a view of its own shows an empty page under its caption";
+    EXPECT_EQ(window.CurrentPanelView()->objectName().toStdString(), "oucOutputView");
+}
+
+TEST_F(MainWindowTest, TheOptionPanelsShowTheirViewsAndTheFileMenuThePreferences) {
+    MainWindow& window = Window();
+    window.show();
+    for (const auto& [key, view] : {std::pair{kInputPanelKey, "oucInputView"}, {kOutputPanelKey, "oucOutputView"},
+                                    {"oProfile", "oucProfileView"}, {"oBarcodeScripts", "oucScriptsView"}}) {
+        window.SetForm(key);
+        ASSERT_NE(window.CurrentPanelView(), nullptr) << key;
+        EXPECT_EQ(window.CurrentPanelView()->objectName().toStdString(), view);
+        EXPECT_FALSE(window.CurrentPanelView()->findChildren<QWidget*>().isEmpty()) << view << " has its controls";
+    }
+    std::string shown;
+    window.runModal = [&](QDialog& dialog) {
+        shown = dialog.windowTitle().toStdString();
+        return 0;
+    };
+    ASSERT_NE(window.MenuEntry("mnuFilePreferences"), nullptr);
+    window.MenuEntry("mnuFilePreferences")->trigger();
+    EXPECT_EQ(shown, "Sortivo Preferences");
 }
 
 TEST_F(MainWindowTest, CaptionWithProjectAndModifiedMark) {
