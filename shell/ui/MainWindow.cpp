@@ -107,6 +107,8 @@ MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener
     popUpCommands_.Services().formsEnable = [this](bool enable) { FormsEnable(enable); };
     ConnectMacroCommands(popUpMenu_, popUpCommands_);
     views_.services = WindowPanelViewServices(popUpMenu_, popUpCommands_, [this] { form_.project.SaveConfig(false); });
+    // The script test run is a session of its own: the Status panel shows it and Stop ends it.
+    views_.services.findScripts = [this] { return form_.run.gSession().FindScripts(); };
     previousPopUpMenu_ = SetMacroPopUpMenu(&popUpMenu_);
     previousHelp_ = SetHelpDisplay(&help_);
 
