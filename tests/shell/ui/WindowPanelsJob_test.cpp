@@ -1,0 +1,178 @@
+// The demo job set up in the main window's panel views from the default configuration: sources,
+// the separate profile with an alternative second barcode, output root and document name, and
+// moving the inputs after processing; the project is saved through the File menu, the Start
+// button runs it, and the saved project runs the same way with -p.
+#include "shell/Program.h"
+
+#include "foundation/ui/FileDialogRunner.h"
+#include "foundation/ui/QtFileDialogs.h"
+#include "panels/OptionPanelCatalogue.h"
+#include "panels/oucStatus.h"
+#include "platform/vexilon/codecs/PageLoader.h"
+#include "shell/RunPlan.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/WindowStart.h"
+
+#include "tests/shell/ProgramRun.h"
+#include "tests/support/MessageBoxCapture.h"
+#include "tests/support/TempDir.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace sv {
+namespace {
+
+#if defined(SV_PROGRAM) && defined(SV_DEMO_JOB)
+
+namespace fs = std::filesystem;
+
+// The files below the folder by path below it; documents with their page counts, others with 0.
+std::map<std::string, int> FilesBelow(const fs::path& folder) {
+    std::map<std::string, int> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string extension = entry.path().extension().string();
+        const bool document = extension == ".tif" || extension == ".pdf";
+        files[entry.path().lexically_relative(folder).string()] = document ? vx::PageCount(entry.path().string()) : 0;
+    }
+    return files;
+}
+
+class WindowPanelsJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(job_.path())}), 0);
+        RunPlan plan;
+        plan.mode = RunMode::Interactive;
+        plan.load = PlanLoad::WorkingState;
+        plan.bConfigLoaded = true;
+        plan.bShowWindow = true;
+        program_.Start(plan, &windows_);
+        ASSERT_NE(windows_.Window(), nullptr);
+    }
+    void TearDown() override { windows_.CloseMainWindow(); }
+
+    MainWindow& Window() { return *windows_.Window(); }
+    // The panel's view shown, and a widget of it by name.
+    template <class W>
+    W* Shown(const char* key, const char* name) {
+        Window().SetForm(key);
+        QWidget* view = Window().CurrentPanelView();
+        W* widget = view != nullptr ? view->findChild<W*>(QString::fromUtf8(name)) : nullptr;
+        EXPECT_NE(widget, nullptr) << key << " " << name;
+        return widget;
+    }
+    void Click(QAbstractButton* button) {
+        if (button != nullptr) QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+    void Choose(QComboBox* combo, int index) {
+        if (combo == nullptr) return;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    // A barcode type of the Barcodes panel by its code (that panel has no view of its own yet).
+    void SetBarcodeType(const char* definition, std::int32_t code) {
+        const clsOptionForms* entry = program_.form.forms.GetOptionsCls(kBarcodeDocsPanelKey);
+        ASSERT_NE(entry, nullptr);
+        ControlField& type = entry->uc->Control(definition).Editor()->Control("cmbBarcodeType");
+        for (std::size_t i = 0; i < type.Items().size(); ++i) {
+            if (type.Items()[i].code == code) type.SetListIndex(static_cast<std::int32_t>(i));
+        }
+        ASSERT_EQ(type.ValueText(), std::to_string(code));
+    }
+
+    test::TempDir job_;
+    Program program_;
+    QtWindowLayer windows_;
+};
+
+TEST_F(WindowPanelsJobTest, TheDemoJobBuiltInThePanelsRunsFromTheWindowAndWithP) {
+    test::MessageBoxCapture boxes;
+    const std::string scans = job_.path() + "/scans";
+    const std::string out = job_.path() + "/out";
+    Window().MenuEntry("mnuFileDefaultConfig1")->trigger();
+
+    // Input: the scans folder (what the source menu's Select Folder puts into the source box),
+    // TIFF and PDF, and the inputs moved after processing.
+    Shown<QLineEdit>(kInputPanelKey, "txtSource_")->setText(QString::fromStdString("\"" + scans + "\""));
+    QCheckBox* tiff = Shown<QCheckBox>(kInputPanelKey, "chkTIFF");
+    QCheckBox* pdf = Shown<QCheckBox>(kInputPanelKey, "chkPDF");
+    if (!tiff->isChecked()) Click(tiff);
+    if (!pdf->isChecked()) Click(pdf);
+    Choose(Shown<QComboBox>(kInputPanelKey, "cmbInputProc"), 1);
+    ASSERT_TRUE(Shown<QLineEdit>(kInputPanelKey, "txtDirProc_")->isEnabled());
+
+    // Profile: separate at each barcode page; a QR code page is an alternative to Code 128.
+    Click(Shown<QRadioButton>(kProfilePanelKey, "optProfile_1"));
+    Click(Shown<QRadioButton>(kProfilePanelKey, "optBarcodes_1"));
+    Click(Shown<QRadioButton>(kProfilePanelKey, "optSecond_1"));
+    SetBarcodeType("Barcode1", 3);
+    SetBarcodeType("Barcode2", 36);
+
+    // Output: the root typed, the name as the name-template editor writes it, separator pages left out.
+    QLineEdit* root = Shown<QLineEdit>(kOutputPanelKey, "txtDefaultFolder_");
+    root->selectAll();
+    QTest::keyClicks(root, QString::fromStdString(out + "/"));
+    Shown<QLineEdit>(kOutputPanelKey, "txtFileOut_")->setText("<OutputRoot>/Output/|<BcValue>|<InpExt>");
+    Click(Shown<QCheckBox>(kOutputPanelKey, "chkRemoveSep"));
+
+    // File > Save Project.
+    const std::string project = job_.File("panels.svp");
+    const FileDialogProvider previousProvider = SetFileDialogProvider(&ShowQtFileDialog);
+    const FileDialogHook previous = SetFileDialogHook([&project](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(project));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    Window().MenuEntry("mnuFileSaveConig")->trigger();
+    SetFileDialogHook(previous);
+    SetFileDialogProvider(previousProvider);
+    ASSERT_TRUE(fs::exists(project)) << ::testing::PrintToString(boxes.Texts());
+
+    QAction* start = Window().ToolbarButton("Start");
+    ASSERT_TRUE(start->isEnabled());
+    start->trigger();
+    EXPECT_EQ(program_.form.forms.Current()->Key, kStatusPanelKey) << "the Status panel shows the session";
+    auto* status = program_.form.PanelOf<oucStatus>(kStatusPanelKey);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->Control("lblPhase").Text(), "DONE");
+    EXPECT_EQ(status->Control("txtPD").Text(), "5");
+    EXPECT_EQ(status->Control("txtPE").Text(), "0");
+
+    const std::map<std::string, int> fromWindow = FilesBelow(out);
+    std::map<std::string, int> documents;
+    for (const auto& [path, pages] : fromWindow) {
+        if (path.rfind("Output/", 0) == 0) documents[path] = pages;
+    }
+    EXPECT_EQ(documents.size(), 5U) << ::testing::PrintToString(fromWindow);
+    EXPECT_EQ(fromWindow.count("Processed/invoices.tif"), 1U) << ::testing::PrintToString(fromWindow);
+    EXPECT_EQ(fromWindow.count("Processed/orders.pdf"), 1U);
+    EXPECT_TRUE(FilesBelow(scans).empty()) << "the inputs were moved";
+
+    // The saved project over fresh scans, by the program with -p: the same files in the same places.
+    fs::rename(out, job_.path() + "/out-window");
+    fs::remove(job_.File("demo.svp"));
+    ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(job_.path())}), 0);
+    const test::ProgramRun program;
+    const test::RunResult result = program.Run({"-c" + project, "-p"});
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+    EXPECT_EQ(FilesBelow(out), fromWindow);
+}
+
+#endif
+
+}  // namespace
+}  // namespace sv
