@@ -5,6 +5,8 @@
 // The thread of the windows only.
 #pragma once
 
+#include "panels/TemplateEditRequest.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -23,20 +25,6 @@ struct MacroMenuRequest {
     std::string bindingText;
     std::string list;
     std::string defaultFolder;
-};
-
-// The name-template editor on a template box: its caption, the file mode (0: a folder template
-// only), the template its default command gives, the macro lists of the three parts and the
-// default extension. An accepted template is set into the box's field.
-struct TemplateEditRequest {
-    ControlField* box = nullptr;
-    std::string caption;
-    std::int32_t fileMode = 0;
-    std::string defaultTemplate;
-    std::string folderList;
-    std::string fileList;
-    std::string extList;
-    std::string defaultExt;
 };
 
 struct PanelViewServices;
