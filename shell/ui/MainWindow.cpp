@@ -10,6 +10,7 @@
 #include "foundation/ui/frmFileSelector.h"
 #include "foundation/ui/ProgramIcons.h"
 #include "foundation/ui/UtilMruFiles.h"
+#include "panels/ControlBinder.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/frmPreferences.h"
 #include "panels/ui/PreferencesDialog.h"
@@ -109,6 +110,7 @@ MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener
     views_.services = WindowPanelViewServices(popUpMenu_, popUpCommands_, [this] { form_.project.SaveConfig(false); });
     // The script test run is a session of its own: the Status panel shows it and Stop ends it.
     views_.services.findScripts = [this] { return form_.run.gSession().FindScripts(); };
+    ConnectNameEditor();
     previousPopUpMenu_ = SetMacroPopUpMenu(&popUpMenu_);
     previousHelp_ = SetHelpDisplay(&help_);
 
@@ -129,6 +131,8 @@ MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener
 }
 
 MainWindow::~MainWindow() {
+    form_.project.nameEditor = nullptr;
+    nameEditor_.reset();
     timer1_->stop();
     DisconnectStatusPanel();
     HideTrayIcon();
@@ -136,6 +140,16 @@ MainWindow::~MainWindow() {
     SetHelpDisplay(previousHelp_);
     form_.commands.hooks = {};
     form_.project.hooks = {};
+}
+
+void MainWindow::ConnectNameEditor() {
+    nameEditor_ = std::make_unique<FileNameEditor>(form_.run, gSettings(), this, popUpCommands_);
+    FileNameEditorModel& model = nameEditor_->Model();
+    model.loadingConfig = [this] { return form_.context.loadingConfig; };
+    // The sample data of a project loaded before the window, then of every load and rebuild.
+    if (form_.context.configDoc) LoadSettingsFromDoc(model.SampleControls(), form_.context.configDoc, kProjectRootPath);
+    form_.project.nameEditor = &model.SampleControls();
+    views_.services.editTemplate = [this](const TemplateEditRequest& request) { nameEditor_->Edit(request); };
 }
 
 // ---- Toolbars and menus ----

@@ -7,6 +7,7 @@
 // The thread of the windows only.
 #pragma once
 
+#include "editors/FileNameEditor.h"
 #include "editors/MacroPopUpCommands.h"
 #include "editors/MacroPopUpMenu.h"
 #include "foundation/ui/HelpDisplay.h"
@@ -90,6 +91,8 @@ public:
 
     MacroPopUpMenu& PopUpMenu() { return popUpMenu_; }
     MacroPopUpCommands& PopUpCommands() { return popUpCommands_; }
+    // The name-template editor of the template boxes' Edit buttons.
+    FileNameEditor& NameEditor() { return *nameEditor_; }
     HelpDisplay& Help() { return help_; }
 
 protected:
@@ -102,6 +105,7 @@ private:
     void BuildMenus();
     void BuildCentre();
     void ConnectModel();
+    void ConnectNameEditor();
     void DisconnectStatusPanel();
     void ApplyConfigureOnlyMode();
     void UpdateGoalButtons();
@@ -122,6 +126,7 @@ private:
     MacroPopUpMenu popUpMenu_;
     MacroPopUpCommands popUpCommands_;
     HelpDisplay help_;
+    std::unique_ptr<FileNameEditor> nameEditor_;
     MacroPopUpMenu* previousPopUpMenu_ = nullptr;
     HelpDisplay* previousHelp_ = nullptr;
 

@@ -1,0 +1,71 @@
+#include "editors/FileNameEditor.h"
+
+#include "editors/MacroPopUpCommands.h"
+#include "editors/MacroPopUpMenu.h"
+#include "engine/RunContext.h"
+#include "processing/TemplateValidation.h"
+
+#include <QDialog>
+
+namespace sv {
+
+FileNameEditor::FileNameEditor(RunContext& run, const clsXmlSettings& settings, QWidget* owner,
+                               MacroPopUpCommands& commands)
+    : settings_(settings),
+      reader_(run),
+      model_(run, settings),
+      commands_(commands),
+      window_(new frmFileNameEditor(model_, owner)),
+      grid_(new frmShowMacros(model_.Macros(), window_)),
+      openDialog_(window_) {
+    model_.reader = &reader_;
+    model_.selectSampleFile = [this] { return model_.SelectSampleFile(openDialog_); };
+    model_.storeSamples = [] { UpdateConfigDoc(); };
+    window_->showMacros = [this] {
+        grid_->cItems = model_.ShowMacrosList();
+        RunModal(*grid_);
+    };
+    window_->sampleFileMenu = [this] { SampleFileMenu(); };
+    window_->onActivate = [this] {
+        commands_.defaultFolderTemplate = model_.DefaultFolderTemplate();
+        commands_.defaultFileTemplate = model_.DefaultFileTemplate();
+    };
+    commands_.Services().useInputSource = [this] { model_.UseInputSourceSample(); };
+    commands_.Services().selectSampleFile = [this] { model_.SelectSampleFile(openDialog_); };
+
+    FileNameEditorHooks& hooks = gFileNameEditorHooks();
+    previousShowEditor_ = hooks.showEditor;
+    hooks.showEditor = [this] {
+        if (window_ != nullptr) RunModal(*window_);
+    };
+    if (!hooks.saveConfigLocal) hooks.saveConfigLocal = [] { UpdateConfigDoc(); };
+}
+
+FileNameEditor::~FileNameEditor() {
+    gFileNameEditorHooks().showEditor = previousShowEditor_;
+    commands_.Services().useInputSource = nullptr;
+    commands_.Services().selectSampleFile = nullptr;
+    delete window_.data();  // its sample boxes listen to the model
+}
+
+bool FileNameEditor::Edit(const TemplateEditRequest& request) {
+    model_.Init(request);
+    if (window_ != nullptr) window_->setResult(QDialog::Rejected);
+    ShowFileNameEditor();
+    return window_ != nullptr && window_->result() == QDialog::Accepted;
+}
+
+int FileNameEditor::RunModal(QDialog& dialog) { return runModal ? runModal(dialog) : dialog.exec(); }
+
+void FileNameEditor::SampleFileMenu() {
+    MacroPopUpMenu* menu = gMacroPopUpMenu();
+    if (menu == nullptr || window_ == nullptr) return;
+    menu->InitMacroMenu(window_->SampleBox(kSampleFileBox));
+    menu->AddMacroMenuItem("$SP", "", "");
+    if (!DefaultSampleFile(settings_).empty()) {
+        menu->AddMacroMenuItem("$IF", "", "");
+    }
+    menu->ShowMacroMenu(true);
+}
+
+}  // namespace sv

@@ -1,0 +1,282 @@
+// The name-template editor's windows offscreen: the editor shown modally through the Edit
+// request, its validation line and OK, Cancel, Escape and the close box, the sample boxes
+// following the model, a sample read and the macro sample grid; and the pictures of
+// `make screens`.
+#include "editors/FileNameEditor.h"
+#include "editors/MacroPopUpCommands.h"
+#include "editors/MacroPopUpMenu.h"
+#include "editors/eucMacroTextBox.h"
+
+#include "engine/RunContext.h"
+#include "foundation/UtilXmlAPI.h"
+#include "foundation/clsXmlSettings.h"
+#include "panels/ControlBinder.h"
+#include "panels/PanelServices.h"
+#include "panels/oucOutput.h"
+#include "processing/MacroCatalogue.h"
+#include "sessioncore/SdkObjects.h"
+
+#include "tests/support/BarcodePages.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/MessageBoxCapture.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace sv {
+namespace {
+
+class FileNameEditorWindowTest : public ::testing::Test {
+protected:
+    FileNameEditorWindowTest() {
+        settings.doc = NewXmlDocument("Sortivo");
+        settings.doc->document_element().append_child("Root");
+        Set("Main/Profile", "105");
+        Set("Doc/Profile", "101");
+        Set("Barcode1/Type", "3");
+        Set("Output/Root", "/srv/scans/out");
+        InitSdkObjects(run.gSdkObjects());
+        editor.runModal = [this](QDialog& dialog) {
+            dialog.show();
+            if (whileShown) whileShown(dialog);
+            const int result = dialog.isVisible() ? (dialog.hide(), QDialog::Rejected) : dialog.result();
+            return result;
+        };
+    }
+
+    void Set(const std::string& path, const std::string& value) {
+        EnsureElementPath(settings.doc->document_element().child("Root"), path, false).text().set(value.c_str());
+    }
+
+    TemplateEditRequest DocumentRequest() {
+        TemplateEditRequest request;
+        request.box = &box;
+        request.fileMode = 101;
+        request.folderList = "<$CL><$DD><OutputRoot><SessionID><InpFolder>";
+        request.fileList = "<$CL><$DF><SessionID><InpBaseName><InpPage><$SEP><BcValue1>";
+        request.extList = "<$CL><InpExt><TIFF><PDF>";
+        request.defaultExt = "<InpExt>";
+        return request;
+    }
+
+    frmFileNameEditor& Window() { return editor.Window(); }
+
+    test::TempDir temp;
+    clsXmlSettings settings;
+    std::optional<RunContext> context_;
+    RunContext& run = context_.emplace(settings);
+    MacroContext menuContext;
+    clsMacros menuMacros{menuContext, settings};
+    MacroPopUpCommands commands{menuMacros, PopUpServices{}};
+    FileNameEditor editor{run, settings, nullptr, commands};
+    ControlContainer panel{"oucOutput"};
+    ControlField& box = panel.AddTextBox(
+        "txtFileOut_", "Node[Doc\\FileName]title[Document file name]isVal[1]default[<OutputRoot>/Output/|<BcValue1>|<InpExt>]",
+        "<OutputRoot>/Output/|<BcValue1>|<InpExt>");
+    std::function<void(QDialog&)> whileShown;
+    test::MessageBoxCapture boxes;
+};
+
+TEST_F(FileNameEditorWindowTest, OkIsEnabledOnlyForAValidTemplateAndWritesIt) {
+    bool wasValid = false;
+    whileShown = [&](QDialog&) {
+        frmFileNameEditor& w = Window();
+        EXPECT_EQ(w.windowTitle(), "File Name Editor - Document file name");
+        EXPECT_EQ(w.txtError().text(), kValidText);
+        EXPECT_EQ(w.txtOut().toPlainText().toStdString(), "/srv/scans/out/Output/1234567890.tif");
+        wasValid = w.cmdUpdate().isEnabled();
+        EXPECT_EQ(w.txtError().palette().color(QPalette::Text), QColor(Qt::black));
+
+        w.eucFolder().setText("");  // as if the user emptied the box
+        EXPECT_EQ(w.txtError().text(), "Folder is not specified");
+        EXPECT_FALSE(w.cmdUpdate().isEnabled());
+        EXPECT_EQ(w.txtError().palette().color(QPalette::Text), QColor(0xc0, 0x00, 0x00));
+        w.accept();  // refused while invalid
+        EXPECT_TRUE(w.isVisible());
+
+        w.eucFolder().setText("/srv/docs");
+        w.eucFile().setText("<BcValue1>-<InpPage>");
+        ASSERT_TRUE(w.cmdUpdate().isEnabled());
+        QTest::mouseClick(&w.cmdUpdate(), Qt::LeftButton);
+    };
+    EXPECT_TRUE(editor.Edit(DocumentRequest()));
+    EXPECT_TRUE(wasValid);
+    EXPECT_EQ(box.Text(), "/srv/docs|<BcValue1>-<InpPage>|<InpExt>");
+}
+
+TEST_F(FileNameEditorWindowTest, CancelEscapeAndTheCloseBoxKeepTheBox) {
+    const std::string before = box.Text();
+    const std::function<void(frmFileNameEditor&)> ways[] = {
+        [](frmFileNameEditor& w) { QTest::mouseClick(&w.cmdCancel(), Qt::LeftButton); },
+        [](frmFileNameEditor& w) { QTest::keyClick(&w, Qt::Key_Escape); },
+        [](frmFileNameEditor& w) { w.close(); },
+    };
+    for (const auto& way : ways) {
+        whileShown = [&](QDialog&) {
+            Window().eucFile().setText("<SessionID>");
+            way(Window());
+            EXPECT_FALSE(Window().isVisible());
+        };
+        EXPECT_FALSE(editor.Edit(DocumentRequest()));
+        EXPECT_EQ(box.Text(), before);
+    }
+    // Closing is refused while asked to; the window stays.
+    Window().closeRefused = [] { return true; };
+    whileShown = [&](QDialog&) {
+        Window().close();
+        EXPECT_TRUE(Window().isVisible());
+    };
+    editor.Edit(DocumentRequest());
+}
+
+TEST_F(FileNameEditorWindowTest, SampleBoxesFollowTheModelBothWays) {
+    whileShown = [&](QDialog&) {
+        frmFileNameEditor& w = Window();
+        QLineEdit& page = w.SampleBox(kSamplePageBox);
+        EXPECT_TRUE(page.isEnabled());
+        EXPECT_FALSE(w.SampleBox(kSampleValue2Box).isEnabled());
+        page.selectAll();
+        QTest::keyClicks(&page, "12000");
+        EXPECT_EQ(page.text(), "9999");
+        w.eucFile().setText("<InpPage>-<BcValue1>");
+        EXPECT_EQ(w.txtOut().toPlainText().toStdString(), "/srv/scans/out/Output/9999-1234567890.tif");
+        Set("Barcode1/Validation", "100");
+        QTest::mouseClick(&w.cmdRead1(2), Qt::LeftButton);
+        EXPECT_EQ(w.SampleBox(kSampleValueBox).text(), "ABCDEFGHIJKL");
+        EXPECT_EQ(w.txtOut().toPlainText().toStdString(), "/srv/scans/out/Output/9999-ABCDEFGHIJKL.tif");
+        w.reject();
+    };
+    editor.Edit(DocumentRequest());
+    EXPECT_EQ(editor.Model().SampleControls().Control(kSamplePageBox).Text(), "9999");
+}
+
+TEST_F(FileNameEditorWindowTest, ShowMacrosListsEachMacroWithItsSampleValue) {
+    std::vector<std::vector<std::string>> rows;
+    bool headerBold = false;
+    whileShown = [&](QDialog& dialog) {
+        if (&dialog == &editor.Grid()) {
+            QTableWidget& grid = editor.Grid().grd();
+            headerBold = grid.horizontalHeader()->font().bold();
+            for (int r = 0; r < grid.rowCount(); ++r) {
+                rows.push_back({});
+                for (int c = 0; c < 3; ++c) rows.back().push_back(grid.item(r, c)->text().toStdString());
+            }
+            QTest::mouseClick(&editor.Grid().cmdDone(), Qt::LeftButton);
+            return;
+        }
+        QTest::mouseClick(&Window().cmdShowMacros(), Qt::LeftButton);
+        Window().reject();
+    };
+    editor.Edit(DocumentRequest());
+    EXPECT_TRUE(headerBold);
+    EXPECT_EQ(editor.Grid().grd().horizontalHeaderItem(2)->text(), "Value");
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"<OutputRoot>", "Output root", " /srv/scans/out/"}));
+    EXPECT_EQ(rows[5], (std::vector<std::string>{"<BcValue1>", "Primary Barcode value", " 1234567890"}));
+}
+
+TEST_F(FileNameEditorWindowTest, EditFromTheOutputPanelReadsASampleAndWritesTheTemplate) {
+    // The Output panel's Edit: its lists, its document name box, the editor and a read of a
+    // generated separator page.
+    PanelServices services;
+    services.settings = &settings;
+    oucOutput output(services);
+    const DocumentNameEditorLists lists = output.DocumentNameLists();
+    ControlField& fileOut = output.Control("txtFileOut_");
+    fileOut.SetText("<OutputRoot>/Output/|<InpBaseName>|<InpExt>");
+    TemplateEditRequest request;
+    request.box = &fileOut;
+    request.fileMode = 101;
+    request.defaultTemplate = lists.defaultTemplate;
+    request.folderList = lists.folder;
+    request.fileList = lists.file;
+    request.extList = lists.ext;
+    request.defaultExt = "<InpExt>";
+
+    vx::test::PageCanvas canvas(300);
+    canvas.Place(vx::test::ZxSymbol(ZXing::BarcodeFormat::Code128, "INV-1001"), 1200, 600, 3);
+    const std::string page = temp.File("separator.tif");
+    vx::test::TiffOptions options;
+    options.compression = 4;
+    vx::test::WriteTiff(page, {canvas.Finish(1)}, options);
+    editor.Model().SampleControls().Control(kSampleFileBox).SetText(page);
+
+    whileShown = [&](QDialog&) {
+        frmFileNameEditor& w = Window();
+        EXPECT_EQ(w.txtError().text().toStdString(), "Barcode value is required in Folder or File name");
+        w.eucFile().setText(w.eucFile().text() + "<BcValue1>");  // a macro added
+        QTest::mouseClick(&w.cmdRead1(0), Qt::LeftButton);
+        EXPECT_EQ(w.SampleBox(kSampleValueBox).text(), "INV-1001");
+        EXPECT_EQ(w.txtError().text(), kValidText);
+        QTest::mouseClick(&w.cmdUpdate(), Qt::LeftButton);
+    };
+    ASSERT_TRUE(editor.Edit(request));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(fileOut.Text(), "<OutputRoot>/Output/|<InpBaseName><BcValue1>|<InpExt>");
+    EXPECT_FALSE(run.IsProcessing());
+
+    // The project keeps the template and the sample value.
+    const XmlDoc project = NewXmlDocument("Sortivo");
+    SaveSettingsToDoc(output, project, "Root");
+    SaveSettingsToDoc(editor.Model().SampleControls(), project, "Root");
+    EXPECT_EQ(GetXmlValue(project->document_element(), "Root/Doc/FileName"),
+              "<OutputRoot>/Output/|<InpBaseName><BcValue1>|<InpExt>");
+    EXPECT_EQ(GetXmlValue(project->document_element(), "Root/Sample/BarcodeValue"), "INV-1001");
+}
+
+// ---- Pictures ----
+
+using ScreensFileNameEditorTest = FileNameEditorWindowTest;
+
+TEST_F(ScreensFileNameEditorTest, EditorAndMacroGrid) {
+    whileShown = [&](QDialog& dialog) {
+        if (&dialog == &editor.Grid()) {
+            EXPECT_TRUE(test::SaveScreenshot(dialog, "name-editor-macro-grid"));
+            dialog.accept();
+            return;
+        }
+        frmFileNameEditor& w = Window();
+        EXPECT_TRUE(test::SaveScreenshot(w, "name-editor-file-valid"));
+        w.eucFile().setText("<BcValue1>:<InpPage>");
+        w.eucExt().setText("");
+        EXPECT_TRUE(test::SaveScreenshot(w, "name-editor-file-invalid"));
+        w.eucFile().setText("<BcValue1>");
+        w.eucExt().setText("<InpExt>");
+        w.SetBusy(true);
+        EXPECT_TRUE(test::SaveScreenshot(w, "name-editor-sample-read"));
+        w.SetBusy(false);
+        QTest::mouseClick(&w.cmdShowMacros(), Qt::LeftButton);
+        w.reject();
+    };
+    editor.Edit(DocumentRequest());
+
+    ControlField& folder = panel.AddTextBox("txtDirExc_", "Node[Output\\ExceptionFolder]title[Exceptions folder]",
+                                            "<OutputRoot>/Exceptions/");
+    TemplateEditRequest request;
+    request.box = &folder;
+    request.folderList = "<$CL><$DD><OutputRoot><ProjFolder><$SD><$SEP><SessionID><InpFolder>";
+    whileShown = [&](QDialog&) {
+        EXPECT_EQ(Window().windowTitle(), "Folder Name Editor - Exceptions folder");
+        EXPECT_TRUE(test::SaveScreenshot(Window(), "name-editor-folder"));
+        Window().reject();
+    };
+    editor.Edit(request);
+}
+
+}  // namespace
+}  // namespace sv
