@@ -22,6 +22,7 @@
 #include "engine/RunContext.h"
 #include "sessioncore/RunState.h"
 #include "shell/MainForm.h"
+#include "shell/SessionCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -146,6 +147,7 @@ void MainWindow::ConnectNameEditor() {
     nameEditor_ = std::make_unique<FileNameEditor>(form_.run, gSettings(), this, popUpCommands_);
     FileNameEditorModel& model = nameEditor_->Model();
     model.loadingConfig = [this] { return form_.context.loadingConfig; };
+    nameEditor_->Window().closeRefused = [] { return gAutomationMode(); };
     // The sample data of a project loaded before the window, then of every load and rebuild.
     if (form_.context.configDoc) LoadSettingsFromDoc(model.SampleControls(), form_.context.configDoc, kProjectRootPath);
     form_.project.nameEditor = &model.SampleControls();
