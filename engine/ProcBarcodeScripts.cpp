@@ -79,8 +79,7 @@ bool clsProcBarcode::AddScriptsPath(const std::string& sPath) {
 }
 
 bool clsProcBarcode::AddScripts(const std::string& sPath) {
-    std::string text = sPath;
-    if (IProcessingServices* processing = run_.gEngineServices().processing) text = processing->ExpandMacros(text, false);
+    const std::string text = run_.gProcessing().ExpandMacros(sPath, false);
     bool result = false;
     for (const std::string& path : SplitFileList(text)) result = AddScriptsPath(path);
     return result;

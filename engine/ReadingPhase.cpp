@@ -23,10 +23,7 @@ namespace sv {
 
 namespace {
 
-int ProcessingMode(RunContext& run) {
-    IProcessingServices* processing = run.gEngineServices().processing;
-    return processing != nullptr ? processing->GetProcessingMode() : 0;
-}
+int ProcessingMode(RunContext& run) { return run.gProcessing().GetProcessingMode(); }
 
 std::shared_ptr<vx::BarcodeReaderObject> MakeReader(vx::BarcodeReaderKind kind) {
     switch (kind) {

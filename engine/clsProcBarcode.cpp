@@ -1,5 +1,6 @@
 #include "engine/clsProcBarcode.h"
 
+#include "engine/BarcodeElement.h"
 #include "engine/clsScript.h"
 #include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/InputFileProblems.h"

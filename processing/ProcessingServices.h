@@ -1,6 +1,6 @@
 // What the session engine's core asks of the processing layer (IProcessingServices of
-// sessioncore/EngineServices.h), answered by a session's macro table, the processing mode and
-// the barcode value texts. A run context connects its own instance.
+// sessioncore/EngineServices.h), answered by a session's macro table and the processing mode.
+// A run context connects its own instance.
 // Called on the user-interface thread, like the macro table it uses.
 #pragma once
 
@@ -16,9 +16,6 @@ public:
     explicit ProcessingServices(clsMacros& macros) : macros_(macros) {}
     std::string ExpandMacros(const std::string& text, bool deleteUnknownMacros) override;
     int GetProcessingMode() override;
-    bool IsPlainText(const std::string& text) override;
-    int GetBinDataFormat(int listCode) override;
-    std::string ConvertBarcodeValue(pugi::xml_node barcode, int format, const std::string& replacement) override;
 
 private:
     clsMacros& macros_;

@@ -8,9 +8,9 @@
 namespace sv {
 
 std::string GetOutputRoot(RunState& runState) {
-    IProcessingServices* processing = runState.gEngineServices().processing;
-    return GetOutputRoot(runState.Settings(), [processing](const std::string& text) {
-        return processing != nullptr ? processing->ExpandMacros(text, false) : text;
+    IProcessingServices& processing = runState.gProcessing();
+    return GetOutputRoot(runState.Settings(), [&processing](const std::string& text) {
+        return processing.ExpandMacros(text, false);
     });
 }
 

@@ -16,6 +16,7 @@ class clsXmlSettings;
 
 // Output\Root with its macros expanded (an unknown macro raises the macro error), or, when
 // that is empty, the user's documents folder followed by "Sortivo"; always ending with "/".
+// The run's processing services expand the macros (without them it raises).
 std::string GetOutputRoot(RunState& runState);
 // The same rule over given settings and a given macro expansion (the macro table's own
 // <OutputRoot> value uses it with its settings and itself).

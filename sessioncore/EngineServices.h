@@ -1,8 +1,9 @@
 // What the session engine's core asks of the subsystems above it: the macros and value texts of
 // processing, the stored sessions of the reports, the main window's project facts, the Status
 // panel and the preferences. Each is a small interface the higher layer implements; whoever makes
-// a run context connects them in its gEngineServices(). A missing service is no error: the
-// engine then does without it (see each member).
+// a run context connects them in its gEngineServices(). The processing services are required (a
+// call without them raises, RunState::gProcessing); without any other service the engine does
+// without it (see each member).
 //
 // Threads: the services are set up once at start-up and called on the user-interface thread.
 #pragma once
@@ -13,7 +14,8 @@
 
 namespace sv {
 
-// Processing functions and macros.
+// The session's macros and processing mode (the pure value functions of processing/ are called
+// directly by the layers that may include it).
 class IProcessingServices {
 public:
     virtual ~IProcessingServices() = default;
@@ -24,14 +26,6 @@ public:
     // GetProcessingMode: 1 Rename, 2 Separate, 3 Separate with continuation, 4 Assemble,
     // 5 Barcode Reporting, 0 none of them.
     virtual int GetProcessingMode() = 0;
-    // IsPlainText: every character is 32 to 127, TAB, LF or CR; true for "".
-    virtual bool IsPlainText(const std::string& text) = 0;
-    // GetBinDataFormat: the value text format of a list code of the preference below.
-    virtual int GetBinDataFormat(int listCode) = 0;
-    // ConvertBarcodeValue: the text form of a Base64 `Barcode` element's bytes in a value text
-    // format, characters that are not plain text replaced by the replacement where the format
-    // says so; "" for a format without text.
-    virtual std::string ConvertBarcodeValue(pugi::xml_node barcode, int format, const std::string& replacement) = 0;
 };
 
 // Reports and session history.
@@ -74,7 +68,7 @@ public:
 
 // The services the core reaches; each is not owned and may be null.
 struct EngineServices {
-    IProcessingServices* processing = nullptr;  // null: texts stay unexpanded, mode 0
+    IProcessingServices* processing = nullptr;  // null: a call raises
     IReportServices* reports = nullptr;         // null: no stored session is found
     IMainWindow* mainWindow = nullptr;          // null: no project open, nothing modified
     IStatusPanel* statusPanel = nullptr;        // null: status goes nowhere on screen

@@ -8,34 +8,10 @@
 #include "foundation/UtilStrings.h"
 #include "foundation/XmlDomChecks.h"
 #include "platform/automation/VxTypeLib.h"
-#include "platform/vexilon/objects/BarcodeResult.h"
-#include "platform/vexilon/objects/VexilonTypeLib.h"
 
 namespace sv {
 
 namespace {
-
-constexpr const char* kReadingSource = "BarcodeReading";
-
-// The member name of a value of one of the component's enumerations, without its prefix.
-std::string EnumText(const char* enumName, std::int32_t value, const std::string& prefix) {
-    return RemoveAll(automation::GetTypeLibEnumNames(*vx::VexilonTypeLib(), enumName, value, false), prefix);
-}
-
-// True when the text, as the text of an element, comes back unchanged from a saved document
-// (a CR, for one, comes back as a line feed).
-bool ReadsBackUnchanged(const std::string& text) {
-    pugi::xml_document scratch;
-    scratch.append_child("temp").text().set(text.c_str());
-    const XmlDoc back = OpenXml(XmlText(scratch.document_element()));
-    return back && GetNodeTypedValue(back->document_element()) == text;
-}
-
-IProcessingServices& RequireProcessing(RunState& runState) {
-    IProcessingServices* processing = runState.gEngineServices().processing;
-    if (processing == nullptr) RaiseError(err::kGeneral, kReadingSource, "No processing services for barcode values");
-    return *processing;
-}
 
 // Every `TestDefinition` child of the node whose attribute has the value.
 std::vector<pugi::xml_node> TestDefinitionsWith(pugi::xml_node node, const char* attribute, const std::string& value) {
@@ -54,34 +30,6 @@ pugi::xml_node AddResultsNode(RunState& runState, pugi::xml_node imageElement, c
     SetAttribute(results, "time", NowGeneralDateText());
     SetAttribute(results, "id", runState.Cursor().testId);
     return results;
-}
-
-pugi::xml_node AddBarcodeNode(RunState& runState, const vx::BarcodeResult& barcode, std::int32_t index) {
-    IProcessingServices& processing = RequireProcessing(runState);
-    const vx::BarcodeHit hit = barcode.Hit();
-    pugi::xml_node element = xml::AppendElement(runState.Cursor().resultsNode, "Barcode");
-    SetAttribute(element, "index", std::to_string(index));
-    SetAttribute(element, "l", std::to_string(hit.rect.left));
-    SetAttribute(element, "t", std::to_string(hit.rect.top));
-    SetAttribute(element, "r", std::to_string(hit.rect.right));
-    SetAttribute(element, "b", std::to_string(hit.rect.bottom));
-    SetAttribute(element, "type", EnumText(vx::kBarcodeTypeEnum, hit.type, "vxb"));
-    SetAttribute(element, "length", std::to_string(vx::Utf8Length(hit.text)));
-    SetAttribute(element, "rotation", EnumText(vx::kRotationEnum, hit.rotation, "vxbRot"));
-    SetAttribute(element, "enc", EnumText(vx::kEncodingEnum, hit.encoding, "ebe"));
-    if (hit.moduleSize > 0) SetAttribute(element, "modPix", FormatNumberPattern(hit.moduleSize, "0.00"));
-
-    if (processing.IsPlainText(hit.text) && ReadsBackUnchanged(TrimSpaces(hit.text))) {
-        SetAttribute(element, "format", "Ascii");
-        element.text().set(hit.text.c_str());
-        return element;
-    }
-    SetBinBase64Value(element, hit.data);
-    SetAttribute(element, "format", "Base64");
-    IPreferences* preferences = runState.gEngineServices().preferences;
-    const int listCode = preferences != nullptr ? preferences->BinDataListCode() : 0;
-    SetAttribute(element, "text", processing.ConvertBarcodeValue(element, processing.GetBinDataFormat(listCode), "?"));
-    return element;
 }
 
 std::string PrepareTestFromObject(RunState& runState, const automation::Variant& reader, pugi::xml_node sessionElement, bool remove,

@@ -1,7 +1,7 @@
 // The reading records of the session results document: a `Results` element per run of one
-// reader on one copy of a page, a `Barcode` element per barcode kept, and a `TestDefinition`
-// per distinct reader configuration (its id is what `Results` elements point at), written at the
-// run state's reading cursor; and two small helpers.
+// reader on one copy of a page (the `Barcode` elements below it: engine/BarcodeElement.h) and a
+// `TestDefinition` per distinct reader configuration (its id is what `Results` elements point
+// at), written at the run state's reading cursor; and two small helpers.
 //
 // Threads: the user-interface thread only; one page is read at a time.
 #pragma once
@@ -12,10 +12,6 @@
 #include <cstdint>
 #include <string>
 
-namespace sv::vx {
-class BarcodeResult;
-}
-
 namespace sv {
 
 class RunState;
@@ -25,15 +21,6 @@ class RunState;
 // Appends a new `Results` element to the image element with `type`, `time` (now, in the
 // general date form) and `id` (gCurrentTestId, left out when empty), and makes it current.
 pugi::xml_node AddResultsNode(RunState& runState, pugi::xml_node imageElement, const std::string& type);
-
-// Appends a `Barcode` element for the barcode under the current `Results`: index, l, t, r, b,
-// type, length, rotation, enc, modPix (only for a module size above 0, as "0.00"), format.
-// A value that is plain text (IsPlainText of the processing services) and reads back from a
-// saved document unchanged is written as element text with format "Ascii"; any other value
-// is written as typed Base64 of its bytes (format "Base64") with a readable form in `text`
-// as the preferences choose (left out when that form is empty). Raises when there is no
-// current `Results` element or no processing services are connected (they judge the text).
-pugi::xml_node AddBarcodeNode(RunState& runState, const vx::BarcodeResult& barcode, std::int32_t index);
 
 // The `TestDefinition` of a reader object: its class, interface id and properties
 // (ObjectPropertiesToXml), then the children of options moved in (options may be empty),

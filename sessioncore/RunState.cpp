@@ -1,6 +1,8 @@
 #include "sessioncore/RunState.h"
 
+#include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
+#include "sessioncore/ExceptionRecords.h"
 #include "platform/ipc/clsNamedPipeMsgServer.h"
 
 namespace sv {
@@ -40,10 +42,14 @@ bool RunState::AnySourceFolderExists() const {
     return false;
 }
 
-int RunState::ProcessingMode() const {
-    IProcessingServices* processing = services_.processing;
-    return processing != nullptr ? processing->GetProcessingMode() : 0;
+IProcessingServices& RunState::gProcessing() const {
+    if (services_.processing == nullptr) {
+        RaiseError(err::kGeneral, exsrc::kSortivo, "No processing services are connected to the run");
+    }
+    return *services_.processing;
 }
+
+int RunState::ProcessingMode() const { return gProcessing().GetProcessingMode(); }
 
 bool RunState::IsReportingMode() const { return ProcessingMode() == 5; }
 

@@ -139,6 +139,9 @@ public:
     // The services of the layers above, connected by whoever makes the context.
     EngineServices& gEngineServices() { return services_; }
     const EngineServices& gEngineServices() const { return services_; }
+    // The processing services of gEngineServices; raises (source "Sortivo") when none are
+    // connected, so no run goes on with unexpanded texts or an unknown mode.
+    IProcessingServices& gProcessing() const;
     // The imaging component's shared objects (all null until InitSdkObjects).
     SdkObjects& gSdkObjects() { return sdkObjects_; }
     // gSessionTimer: the session's stopwatch, started at every session start.
@@ -156,7 +159,7 @@ public:
     // The processing goal is Barcode Reporting (processing mode 5) ...
     bool IsReportingMode() const;
     // ... or one of the document profiles (modes 1 to 4: Rename, Separate, Separate with
-    // continuation, Assemble). Both ask the processing services for the mode (0 without them).
+    // continuation, Assemble). Both ask the processing services for the mode (gProcessing).
     bool IsDocumentMode() const;
     // Shows the text in the Status panel (appended to its text when bAdd is set); nothing
     // without a Status panel.

@@ -44,12 +44,6 @@ TEST(ProcessingServices, AnswerTheEngineCore) {
     std::string fatalError;
     table.fatalErrorSink = [&fatalError](const std::string& text) { fatalError = text; };
     sv::ProcessingServices services(table);
-    EXPECT_TRUE(services.IsPlainText("a\tb"));
-    EXPECT_FALSE(services.IsPlainText("a\x01"));
-    EXPECT_EQ(services.GetBinDataFormat(104), sv::kBcFmtReplace);
-
-    const sv::XmlDoc doc = sv::test::ParsedXml("<r><Barcode format='Base64'>QQAvPD5/Qg==</Barcode></r>");
-    EXPECT_EQ(services.ConvertBarcodeValue(doc->document_element().first_child(), sv::kBcFmtReplace, "?"), "A?/<>?B");
 
     // The table leaves the tokens it does not know in the session's fatal error.
     const sv::SvError e = sv::test::CaughtError([&] { services.ExpandMacros("x<NoSuchMacro>", false); });

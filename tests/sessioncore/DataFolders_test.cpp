@@ -34,8 +34,10 @@ TEST_F(DataFoldersTest, OutputRootIsExpandedAndEndsWithASlash) {
 
 TEST_F(DataFoldersTest, EmptyOutputRootIsSortivoInTheDocumentsFolder) {
     UseOutputRoot("");
-    EXPECT_EQ(GetOutputRoot(run), GetMyDocumentsFolder() + "/Sortivo/");
+    // Without processing services the root cannot be expanded: an error, not the text as it stands.
+    EXPECT_EQ(CaughtError([this] { GetOutputRoot(run); }).source(), "Sortivo");
     ConnectServices();
+    EXPECT_EQ(GetOutputRoot(run), GetMyDocumentsFolder() + "/Sortivo/");
     processing.macros = {{"<Nothing>", ""}};
     UseOutputRoot("&lt;Nothing&gt;");
     EXPECT_EQ(GetOutputRoot(run), GetMyDocumentsFolder() + "/Sortivo/");

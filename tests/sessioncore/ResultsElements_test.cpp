@@ -3,7 +3,6 @@
 #include "sessioncore/RunState.h"
 #include "foundation/UtilMd5.h"
 #include "platform/vexilon/barcodes/SymbologyTypes.h"
-#include "platform/vexilon/objects/BarcodeResult.h"
 #include "platform/vexilon/objects/ReaderObject.h"
 #include "tests/sessioncore/SessionCoreFixture.h"
 #include "tests/support/TempDir.h"
@@ -18,18 +17,6 @@ std::vector<std::string> AttributeNames(pugi::xml_node node) {
     std::vector<std::string> names;
     for (pugi::xml_attribute a : node.attributes()) names.push_back(a.name());
     return names;
-}
-
-vx::BarcodeResult Barcode(const std::string& text, double moduleSize = 0) {
-    vx::BarcodeHit hit;
-    hit.type = vx::sym::kCode128;
-    hit.text = text;
-    hit.data = text;
-    hit.rect = {10, 20, 310, 80};
-    hit.rotation = vx::rot::k90;
-    hit.encoding = vx::enc::kText;
-    hit.moduleSize = moduleSize;
-    return vx::BarcodeResult(hit);
 }
 
 class ResultsElementsTest : public SessionCoreTest {
@@ -59,87 +46,6 @@ TEST_F(ResultsElementsTest, ResultsElementIsNewEachTimeAndBecomesCurrent) {
     EXPECT_EQ(AttributeNames(second), (std::vector<std::string>{"type", "time", "id"}));
     EXPECT_EQ(GetAttribute(second, "id"), "0123abcd");
     EXPECT_EQ(image.last_child(), second);
-}
-
-TEST_F(ResultsElementsTest, BarcodeAttributesAndPlainValue) {
-    AddResultsNode(run, image, "Barcode");
-    pugi::xml_node bc = AddBarcodeNode(run, Barcode("12345", 2.5), 1);
-    EXPECT_EQ(AttributeNames(bc), (std::vector<std::string>{"index", "l", "t", "r", "b", "type", "length",
-                                                             "rotation", "enc", "modPix", "format"}));
-    EXPECT_EQ(GetAttribute(bc, "index"), "1");
-    EXPECT_EQ(GetAttribute(bc, "l"), "10");
-    EXPECT_EQ(GetAttribute(bc, "t"), "20");
-    EXPECT_EQ(GetAttribute(bc, "r"), "310");
-    EXPECT_EQ(GetAttribute(bc, "b"), "80");
-    EXPECT_EQ(GetAttribute(bc, "type"), "Code128");
-    EXPECT_EQ(GetAttribute(bc, "length"), "5");
-    EXPECT_EQ(GetAttribute(bc, "rotation"), "90");
-    EXPECT_EQ(GetAttribute(bc, "enc"), "Text");
-    EXPECT_EQ(GetAttribute(bc, "modPix"), "2.50");
-    EXPECT_EQ(GetAttribute(bc, "format"), "Ascii");
-    EXPECT_EQ(GetNodeText(bc), "12345");
-    EXPECT_EQ(bc.parent(), run.Cursor().resultsNode);
-
-    EXPECT_FALSE(AddBarcodeNode(run, Barcode("7"), 2).attribute("modPix"));  // no module size
-}
-
-TEST_F(ResultsElementsTest, ValueFormsFollowPlainTextAndReadBack) {
-    struct Case {
-        std::string text;
-        const char* format;
-    };
-    const Case cases[] = {
-        {"  ab c  ", "Ascii"},      // blanks at the ends are kept
-        {"a\tb\nc", "Ascii"},
-        {"X", "Ascii"},
-        {std::string("A\0B", 3), "Base64"},
-        {"\xC8" "BC", "Base64"},     // a byte of 128 or above
-        {"line\r\nnext", "Base64"},  // CR LF comes back from a saved document as LF
-        {"tail\r", "Base64"},
-    };
-    AddResultsNode(run, image, "Barcode");
-    int index = 0;
-    for (const Case& c : cases) {
-        pugi::xml_node bc = AddBarcodeNode(run, Barcode(c.text), ++index);
-        EXPECT_EQ(GetAttribute(bc, "format"), c.format) << c.text;
-    }
-
-    // Whatever was written reads back from a saved document as the value read.
-    TempDir dir;
-    ASSERT_TRUE(SaveXml(doc, dir.File("results.svr.xml")));
-    XmlDoc back = OpenXml(dir.File("results.svr.xml"), true);
-    const pugi::xpath_node_set barcodes = SelectNodes(back->root(), "//Barcode");
-    ASSERT_EQ(barcodes.size(), std::size(cases));
-    for (std::size_t i = 0; i < barcodes.size(); ++i) {
-        EXPECT_EQ(GetNodeTypedValue(barcodes[i].node()), cases[i].text) << i;
-    }
-}
-
-TEST_F(ResultsElementsTest, BinaryValueCarriesTheReadableFormThePreferenceChooses) {
-    AddResultsNode(run, image, "Barcode");
-    const std::string bytes("\x01\xFF" "ab", 4);
-    pugi::xml_node none = AddBarcodeNode(run, Barcode(bytes), 1);
-    EXPECT_EQ(GetAttribute(none, "format"), "Base64");
-    EXPECT_FALSE(none.attribute("text"));  // "None" chosen: no readable form
-    EXPECT_EQ(GetNodeText(none), "Af9hYg==");
-    EXPECT_EQ(GetNodeTypedValue(none), bytes);
-
-    // The converter sees the typed element with its format, the format of the list code and "?".
-    const std::pair<int, const char*> choices[] = {{100, "Base64/2/?/4"}, {103, "Base64/5/?/4"},
-                                                    {104, "Base64/6/?/4"}};
-    for (const auto& [code, text] : choices) {
-        preferences.code = code;
-        pugi::xml_node bc = AddBarcodeNode(run, Barcode(bytes), 2);
-        EXPECT_EQ(GetAttribute(bc, "text"), text) << code;
-        EXPECT_EQ(AttributeNames(bc).back(), "text");
-    }
-}
-
-TEST_F(ResultsElementsTest, BarcodeNeedsACurrentResultsElementAndTheProcessingServices) {
-    EXPECT_NE(CaughtError([this] { AddBarcodeNode(run, Barcode("1"), 1); }).number(), 0);
-    AddResultsNode(run, image, "Barcode");
-    run.gEngineServices().processing = nullptr;
-    EXPECT_EQ(CaughtError([this] { AddBarcodeNode(run, Barcode("1"), 1); }).source(), "BarcodeReading");
 }
 
 TEST_F(ResultsElementsTest, SameReaderSettingsShareOneTestDefinition) {

@@ -61,8 +61,10 @@ TEST_F(RunStateTest, SourceFoldersCountOnlyExistingFolders) {
 }
 
 TEST_F(RunStateTest, ModeTestsFollowTheProcessingMode) {
-    EXPECT_FALSE(run.IsReportingMode());  // no processing connected: mode 0
-    EXPECT_FALSE(run.IsDocumentMode());
+    // No processing connected: the mode is unknown, which is an error, not mode 0.
+    EXPECT_EQ(CaughtError([this] { run.IsReportingMode(); }).description(),
+              "No processing services are connected to the run");
+    EXPECT_THROW(run.IsDocumentMode(), SvError);
     ConnectServices();
     for (int mode = 0; mode <= 6; ++mode) {
         processing.mode = mode;

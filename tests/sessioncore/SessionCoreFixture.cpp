@@ -35,31 +35,6 @@ std::string FakeProcessing::ExpandMacros(const std::string& text, bool deleteUnk
     return out;
 }
 
-bool FakeProcessing::IsPlainText(const std::string& text) {
-    for (unsigned char c : text)
-        if (!((c >= 32 && c <= 127) || c == 9 || c == 10 || c == 13)) return false;
-    return true;
-}
-
-int FakeProcessing::GetBinDataFormat(int listCode) {
-    switch (listCode) {
-    case 100: return 2;
-    case 101: return 3;
-    case 102: return 4;
-    case 103: return 5;
-    case 104: return 6;
-    case 111: return 1;
-    default: return 0;
-    }
-}
-
-std::string FakeProcessing::ConvertBarcodeValue(pugi::xml_node barcode, int format, const std::string& replacement) {
-    if (format == 0) return {};
-    // Names what it was given, so tests see the element, the format and the replacement.
-    return std::string(barcode.attribute("format").value()) + "/" + std::to_string(format) + "/" + replacement +
-           "/" + std::to_string(GetNodeTypedValue(barcode).size());
-}
-
 void FakeStatusPanel::UpdateStatus(const XmlDoc& statusDoc) {
     events.push_back(statusDoc->document_element().attribute("Event").value());
     xml.push_back(XmlText(statusDoc));

@@ -16,15 +16,11 @@
 
 namespace sv::test {
 
-// Processing: the real plain-text rule, the list codes of the preference, and a readable form
-// that names the format it was asked for.
+// Processing: the macros it is given and a set processing mode.
 class FakeProcessing : public IProcessingServices {
 public:
     std::string ExpandMacros(const std::string& text, bool deleteUnknownMacros) override;
     int GetProcessingMode() override { return mode; }
-    bool IsPlainText(const std::string& text) override;
-    int GetBinDataFormat(int listCode) override;
-    std::string ConvertBarcodeValue(pugi::xml_node barcode, int format, const std::string& replacement) override;
 
     int mode = 0;
     // Macros the fake knows: "<name>" -> value; any other "<...>" is unknown.

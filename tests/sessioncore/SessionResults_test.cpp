@@ -67,6 +67,7 @@ TEST_F(SessionResultsTest, NoProjectAndNoChangesLeaveTheirAttributesOut) {
 }
 
 TEST_F(SessionResultsTest, RewritingTheHeaderReplacesValuesInPlace) {
+    run.gEngineServices().processing = &processing;  // the header names the processing mode
     XmlDoc doc = ParsedXml("<SortivoResults><session pass='3' sessionId='old'><file/></session></SortivoResults>");
     pugi::xml_node session = WriteSessionHeader(run, doc);
     EXPECT_EQ(GetAttribute(session, "sessionId"), "2026-03-09_07-05-02");

@@ -1,5 +1,5 @@
-// Processing services that leave texts as they are: no macros, a fixed processing mode, texts of
-// printable ASCII (and tab, LF, CR) counted as plain. For tests and benchmarks of the engine.
+// Processing services that leave texts as they are (no macros) and give a fixed processing mode.
+// For tests and benchmarks of the engine.
 #pragma once
 
 #include "sessioncore/EngineServices.h"
@@ -14,13 +14,6 @@ public:
 
     std::string ExpandMacros(const std::string& text, bool) override { return text; }
     int GetProcessingMode() override { return mode; }
-    bool IsPlainText(const std::string& text) override {
-        for (const unsigned char c : text)
-            if (!(c >= 32 && c <= 127) && c != '\t' && c != '\n' && c != '\r') return false;
-        return true;
-    }
-    int GetBinDataFormat(int) override { return 0; }
-    std::string ConvertBarcodeValue(pugi::xml_node, int, const std::string&) override { return ""; }
 
     int mode;
 };
