@@ -50,10 +50,11 @@ if(SV_SANITIZE)
   endforeach()
 endif()
 
-# The headers most translation units include, precompiled once per kind of target: libraries
-# and programs get the standard library and pugixml; tests and benchmarks also get GoogleTest.
-# Each is built by a small object library and reused by every target of its kind. Qt stays out:
-# its keywords (emit, signals, slots) would reach files that do not include it.
+# The headers most translation units include, precompiled once for the libraries and programs:
+# the standard library and pugixml, built by a small object library and reused by each of them.
+# Qt stays out: its keywords (emit, signals, slots) would reach files that do not include it.
+# Tests and benchmarks compile without one: their unity batches are large, and loading a
+# 100 MB header into each cost more than it saved.
 set(_sv_pch_common
   <algorithm> <array> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
   <functional> <map> <memory> <optional> <set> <sstream> <stdexcept> <string> <string_view>
@@ -74,8 +75,6 @@ endfunction()
 
 if(SV_PCH)
   _sv_pch_target(sv_pch_code pugixml::pugixml)
-  _sv_pch_target(sv_pch_tests pugixml::pugixml GTest::gtest)
-  target_precompile_headers(sv_pch_tests PRIVATE <gtest/gtest.h>)
 endif()
 
 # Every C++ target below `dir`, recursively.
@@ -134,7 +133,9 @@ function(_sv_unity_target target)
 endfunction()
 
 # Test code is compiled with -O1: the code under test keeps the build's own optimisation, while
-# GoogleTest's expanded macros compile far quicker than at -O3. Benchmarks keep it.
+# GoogleTest's expanded macros compile far quicker than at -O3. Benchmarks keep it. In the
+# sanitizer build test code is compiled with -O0 (a third quicker again, still instrumented);
+# the warnings that need optimisation still come from the Release build's -O1.
 function(sv_speed_up_targets dir)
   _sv_collect_targets(${dir} _targets)
   foreach(_t IN LISTS _targets)
@@ -142,28 +143,23 @@ function(sv_speed_up_targets dir)
     if(NOT _type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
-    if(_t STREQUAL "sv_pch_tests")
-      set(_kind test)
-    elseif(_t MATCHES "^sv_pch_")
+    if(_t MATCHES "^sv_pch_")
       continue()
-    else()
-      _sv_target_kind(${_t} _kind)
     endif()
+    _sv_target_kind(${_t} _kind)
     if(_kind STREQUAL "test")
-      target_compile_options(${_t} PRIVATE -O1)
+      if(SV_SANITIZE)
+        target_compile_options(${_t} PRIVATE -O0)
+      else()
+        target_compile_options(${_t} PRIVATE -O1)
+      endif()
     endif()
     # Benchmarks stay one source per unit: they are few and build only in the Release build.
-    if(SV_UNITY AND NOT _kind STREQUAL "bench" AND NOT _t MATCHES "^sv_pch_")
+    if(SV_UNITY AND NOT _kind STREQUAL "bench")
       _sv_unity_target(${_t})
     endif()
-    if(SV_PCH AND NOT _t MATCHES "^sv_pch_")
-      # Benchmarks keep -O3, so they cannot share the tests' header (made at -O1): GCC 12 crashes
-      # in its optimiser on a precompiled header made with other optimisation flags.
-      if(_kind STREQUAL "code")
-        target_precompile_headers(${_t} REUSE_FROM sv_pch_code)
-      elseif(_kind STREQUAL "test")
-        target_precompile_headers(${_t} REUSE_FROM sv_pch_tests)
-      endif()
+    if(SV_PCH AND _kind STREQUAL "code")
+      target_precompile_headers(${_t} REUSE_FROM sv_pch_code)
     endif()
   endforeach()
 endfunction()
