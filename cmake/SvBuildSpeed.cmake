@@ -106,10 +106,12 @@ function(_sv_target_kind target out)
   set(${out} ${_kind} PARENT_SCOPE)
 endfunction()
 
-# Sources that define a file-local name another source of their target defines too: they
-# compile on their own in a unity build. File-local names in a new source should differ from
-# those of its neighbours, so it needs no entry here.
+# Sources that define a file-local name another source of their target defines too, or give a
+# class of their own a member of a file-local type (GCC warns about that in an included file):
+# they compile on their own in a unity build. File-local names in a new source should differ
+# from those of its neighbours, so it needs no entry here.
 set(_sv_unity_alone
+  platform/vexilon/codecs/ImageDocument.cpp platform/vexilon/codecs/TiffAppendFile.cpp
   engine/SessionLog.cpp engine/clsProcBarcode.cpp
   platform/vexilon/barcodes/Pdf417Candidates.cpp platform/vexilon/codecs/GifEncoder.cpp
   platform/vexilon/codecs/PdfWriter.cpp platform/vexilon/objects/RasterOps.cpp

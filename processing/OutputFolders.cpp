@@ -50,7 +50,7 @@ std::string UniqueFileName(const std::string& path, const std::function<bool(con
     const std::string stem = PathBasePart(slashPath) + "._";
     const std::string tail = "_." + PathExtPart(slashPath);
     for (int n = 1; n <= 9999; ++n) {
-        char number[8];
+        char number[12];  // room for any int, though n stops at 9999
         std::snprintf(number, sizeof number, "%04d", n);
         const std::string candidate = InFolder(folder, stem + number + tail);
         if (!taken(candidate)) return candidate;

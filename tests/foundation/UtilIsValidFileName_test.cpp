@@ -10,13 +10,13 @@ const std::string kForbidden = "Name should not contain \"*/:<>?\\|";
 const std::string kDevice = "Name should not start with device name";
 const std::string kDouble = "Path contains double separator \\";
 
-struct Case {
+struct NameCase {
     std::string input;
     std::string expected;
 };
 
 TEST(UtilIsValidFileName, CheckFileName) {
-    const Case cases[] = {
+    const NameCase cases[] = {
         {"", ""},
         {"a.b", ""},
         {".hidden", kDot},
@@ -46,11 +46,11 @@ TEST(UtilIsValidFileName, CheckFileName) {
         {"auxiliary.txt", ""},
         {"\xC3\xA9t\xC3\xA9.pdf", ""},  // UTF-8 names are fine
     };
-    for (const Case& c : cases) EXPECT_EQ(CheckFileName(c.input), c.expected) << "name: " << c.input;
+    for (const NameCase& c : cases) EXPECT_EQ(CheckFileName(c.input), c.expected) << "name: " << c.input;
 }
 
 TEST(UtilIsValidFileName, CheckPathName) {
-    const Case cases[] = {
+    const NameCase cases[] = {
         {"", ""},
         {"/", ""},
         {"\\", ""},
@@ -70,11 +70,11 @@ TEST(UtilIsValidFileName, CheckPathName) {
         {"/out/con/x", kDevice},
         {"/out/.cache/", kDot},
     };
-    for (const Case& c : cases) EXPECT_EQ(CheckPathName(c.input), c.expected) << "path: " << c.input;
+    for (const NameCase& c : cases) EXPECT_EQ(CheckPathName(c.input), c.expected) << "path: " << c.input;
 }
 
 TEST(UtilIsValidFileName, NormalizePath) {
-    const Case cases[] = {
+    const NameCase cases[] = {
         {"/a//b", "/a/b"},
         {"\\a\\\\b", "/a/b"},
         {"//srv//x", "//srv/x"},  // the first two characters stay
@@ -83,18 +83,18 @@ TEST(UtilIsValidFileName, NormalizePath) {
         {"/a////b", "/a//b"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(NormalizePath(c.input), c.expected) << "path: " << c.input;
+    for (const NameCase& c : cases) EXPECT_EQ(NormalizePath(c.input), c.expected) << "path: " << c.input;
 }
 
 TEST(UtilIsValidFileName, AddTrailingSeparatorChangesTheCallersText) {
-    const Case cases[] = {
+    const NameCase cases[] = {
         {"/out", "/out/"},
         {"/out/", "/out/"},
         {"\\out\\", "/out/"},
         {"/a//out", "/a/out/"},
         {"", ""},
     };
-    for (const Case& c : cases) {
+    for (const NameCase& c : cases) {
         std::string path = c.input;
         EXPECT_EQ(AddTrailingSeparator(path), c.expected) << "path: " << c.input;
         EXPECT_EQ(path, c.expected);

@@ -47,15 +47,15 @@ int RunWithFileSizeLimit(std::uint64_t limit, Fn write) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -100 - WTERMSIG(status);
 }
 
-struct Case {
+struct FullDiskCase {
     const char* format;
     bool append;  // dest already holds a page
 };
 
-class WriterFullDisk : public ::testing::TestWithParam<Case> {};
+class WriterFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 
 TEST_P(WriterFullDisk, ADocumentCutShortIsNeverCommitted) {
-    const Case c = GetParam();
+    const FullDiskCase c = GetParam();
     TempDir dir;
     std::vector<Raster> pages;
     for (int i = 0; i < 6; ++i) pages.push_back(MakePattern(400, 300, i % 2 ? 8 : 1, 200, 30 + i));
@@ -105,8 +105,8 @@ TEST_P(WriterFullDisk, ADocumentCutShortIsNeverCommitted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WriterFullDisk,
-                         ::testing::Values(Case{"PDF", false}, Case{"PDF", true}, Case{"TIFF", false},
-                                           Case{"TIFF", true}),
+                         ::testing::Values(FullDiskCase{"PDF", false}, FullDiskCase{"PDF", true},
+                                           FullDiskCase{"TIFF", false}, FullDiskCase{"TIFF", true}),
                          [](const auto& p) {
                              return std::string(p.param.format) + (p.param.append ? "Append" : "New");
                          });
