@@ -3,14 +3,13 @@
 #include "editors/MacroPopUpCommands.h"
 #include "editors/MacroPopUpMenu.h"
 #include "engine/RunContext.h"
-#include "processing/TemplateValidation.h"
 
 #include <QDialog>
 
 namespace sv {
 
 FileNameEditor::FileNameEditor(RunContext& run, const clsXmlSettings& settings, QWidget* owner,
-                               MacroPopUpCommands& commands)
+                               MacroPopUpCommands& commands, std::function<void()> rebuildProject)
     : settings_(settings),
       reader_(run),
       model_(run, settings),
@@ -20,7 +19,10 @@ FileNameEditor::FileNameEditor(RunContext& run, const clsXmlSettings& settings, 
       openDialog_(window_) {
     model_.reader = &reader_;
     model_.selectSampleFile = [this] { return model_.SelectSampleFile(openDialog_); };
-    model_.storeSamples = [] { UpdateConfigDoc(); };
+    rebuildProject_ = std::move(rebuildProject);
+    model_.storeSamples = [this] {
+        if (rebuildProject_) rebuildProject_();
+    };
     window_->showMacros = [this] {
         grid_->cItems = model_.ShowMacrosList();
         RunModal(*grid_);
@@ -38,11 +40,15 @@ FileNameEditor::FileNameEditor(RunContext& run, const clsXmlSettings& settings, 
     hooks.showEditor = [this] {
         if (window_ != nullptr) RunModal(*window_);
     };
-    if (!hooks.saveConfigLocal) hooks.saveConfigLocal = [] { UpdateConfigDoc(); };
+    if (!hooks.saveConfigLocal && rebuildProject_) {
+        hooks.saveConfigLocal = rebuildProject_;
+        setSaveHook_ = true;
+    }
 }
 
 FileNameEditor::~FileNameEditor() {
     gFileNameEditorHooks().showEditor = previousShowEditor_;
+    if (setSaveHook_) gFileNameEditorHooks().saveConfigLocal = nullptr;
     commands_.Services().useInputSource = nullptr;
     commands_.Services().selectSampleFile = nullptr;
     delete window_.data();  // its sample boxes listen to the model

@@ -30,7 +30,10 @@ class FileNameEditor {
 public:
     // run and settings: the program's session context and project; owner: the main window;
     // commands: the pop-up commands of the template boxes. All must outlive the editor.
-    FileNameEditor(RunContext& run, const clsXmlSettings& settings, QWidget* owner, MacroPopUpCommands& commands);
+    // rebuildProject: the main window's rebuild of the project document from the panels
+    // (UpdateConfigDoc), which takes the samples and a box changed by the pop-up menu; may be empty.
+    FileNameEditor(RunContext& run, const clsXmlSettings& settings, QWidget* owner, MacroPopUpCommands& commands,
+                   std::function<void()> rebuildProject = {});
     ~FileNameEditor();
     FileNameEditor(const FileNameEditor&) = delete;
     FileNameEditor& operator=(const FileNameEditor&) = delete;
@@ -59,6 +62,8 @@ private:
     QPointer<frmShowMacros> grid_;
     VxvOpenDlg openDialog_;
     std::function<void()> previousShowEditor_;
+    std::function<void()> rebuildProject_;
+    bool setSaveHook_ = false;  // the pop-up menu's save hook is this editor's
 };
 
 }  // namespace sv

@@ -17,7 +17,9 @@ void AddPanelFactories(OptionForms& forms, PanelServices& services) {
     services.project = &forms.Context();
     forms.AddFactory("oucInput", [&services](ProjectContext&) {
         auto input = std::make_unique<oucInput>(services);
-        input->monitorAgePreference = [] { return gPreferences().MonitorAge(); };
+        if (const frmPreferences* preferences = services.preferences) {
+            input->monitorAgePreference = [preferences] { return preferences->MonitorAge(); };
+        }
         return input;
     });
     forms.AddFactory("oucProfile", [&services](ProjectContext&) { return std::make_unique<oucProfile>(services); });

@@ -18,6 +18,7 @@ namespace sv {
 
 class OptionForms;
 class RunState;
+class frmPreferences;
 
 // The name prompt (frmEnterName): the kind of name ("Field": "Enter Field Name") and the preset
 // text; the text typed, or nothing when cancelled or closed.
@@ -30,9 +31,17 @@ struct PanelServices {
     NamePrompt askName;                        // empty: every prompt is cancelled
     std::function<std::int32_t()> newNameId;   // a new field's identity; empty: NewNameID
     RunState* run = nullptr;                   // the session the Status panel shows; nullptr: none
+    const frmPreferences* preferences = nullptr;  // the user's preferences; nullptr: the design values
+    // The main window's rebuild of the project document from the panels, which the panels ask
+    // for before they validate so that the checks read current values; empty: none.
+    std::function<void()> rebuildProject;
 
     const clsXmlSettings& Settings() const { return settings != nullptr ? *settings : gSettings(); }
     bool Loading() const { return project != nullptr && project->loadingConfig; }
+    // UpdateConfigDoc: the project document rebuilt from the panels (nothing without a rebuild).
+    void UpdateConfigDoc() const {
+        if (rebuildProject) rebuildProject();
+    }
 };
 
 }  // namespace sv

@@ -46,13 +46,4 @@ std::int32_t frmPreferences::BinDataCode() const {
     return ComboItemData(Control("cmbBinData"), 0);
 }
 
-frmPreferences& gPreferences() {
-    static frmPreferences* preferences = [] {
-        auto* made = new frmPreferences();
-        made->Load();
-        return made;
-    }();
-    return *preferences;
-}
-
 }  // namespace sv

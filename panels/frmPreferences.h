@@ -3,8 +3,8 @@
 // before a monitoring pass takes a file. They live in the user's settings (section
 // "Configuration" of the form settings, one value per control). The window is a view of this
 // model: OK stores the values, Cancel keeps them for this run only.
-// gPreferences() is the program's one model, loaded on first use; it belongs to the thread of the
-// windows.
+// The main window's model owns the program's one model (gPreferences); it belongs to the thread
+// of the windows.
 #pragma once
 
 #include "panels/ControlContainer.h"
@@ -35,7 +35,5 @@ public:
 private:
     std::string appName_;
 };
-
-frmPreferences& gPreferences();
 
 }  // namespace sv

@@ -44,7 +44,7 @@ void oucBarcodeDocs::RefreshStatus() {
     // A project being loaded sets the editors one value at a time; a rebuild then would hand the
     // settings reader a half-loaded project. The panel refreshes when it is opened afterwards.
     if (services_.Loading()) return;
-    UpdateConfigDoc();
+    services_.UpdateConfigDoc();
     statusText_ = ValidateBarcodeSettings(services_.Settings());
 }
 

@@ -96,7 +96,7 @@ void oucOutput::AfterLoad() {
 }
 
 void oucOutput::Refresh() {
-    if (!services_.Loading()) UpdateConfigDoc();
+    if (!services_.Loading()) services_.UpdateConfigDoc();
     const clsXmlSettings& settings = services_.Settings();
     const bool documents = !ReportingMode();
     Control("frmFile").SetVisible(documents);

@@ -141,7 +141,7 @@ void oucProfile::EnableRule() {
     const ControlField& folderId = Control("optSecond", 2);
     const bool folderIdRole = folderId.OptionValue() && folderId.Enabled();
     for (std::int32_t i = 0; i < 2; ++i) Control("optFolderBc", i).SetEnabled(!folderIdRole);
-    if (!services_.Loading()) UpdateConfigDoc();
+    if (!services_.Loading()) services_.UpdateConfigDoc();
 }
 
 }  // namespace sv

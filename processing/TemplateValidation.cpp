@@ -221,15 +221,6 @@ std::string ValidateBarcodeSettings(const clsXmlSettings& settings) {
     return CheckBarcodeSettings(settings, kFileModeNone, {}, nullptr);
 }
 
-IProjectRebuild*& gProjectRebuild() {
-    static IProjectRebuild* rebuild = nullptr;
-    return rebuild;
-}
-
-void UpdateConfigDoc() {
-    if (gProjectRebuild() != nullptr) gProjectRebuild()->SaveConfigLocal();
-}
-
 std::int32_t ReadFileMode(const clsXmlSettings& settings) {
     return settings.GetInteger("Doc\\FileMode", kFileModeSingleFolder);
 }

@@ -65,15 +65,4 @@ std::string ValidateBarcodeSettings(clsMacros& table, std::int32_t fileMode, std
 // The same checks without a file mode and template, as the barcode panels show them.
 std::string ValidateBarcodeSettings(const clsXmlSettings& settings);
 
-// The main window's rebuild of the project document from the panels, which the panels ask for
-// before they validate so that the checks read current values. The shell connects it at
-// start-up; UpdateConfigDoc does nothing while none is connected.
-class IProjectRebuild {
-public:
-    virtual ~IProjectRebuild() = default;
-    virtual void SaveConfigLocal() = 0;
-};
-IProjectRebuild*& gProjectRebuild();
-void UpdateConfigDoc();
-
 }  // namespace sv

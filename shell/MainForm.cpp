@@ -19,7 +19,8 @@ namespace sv {
 MainForm::MainForm(RunContext& runContext, ISessionRunner& session)
     : run(runContext),
       project(forms, gSettings(), recentProjects, runContext.gLastError()),
-      commands(project, session, runContext) {
+      commands(project, session, runContext, preferences) {
+    preferences.Load();
     controls.AddComboBox("cmbMode", "Node[Main\\Profile]", {kGoalDocuments, kGoalReports});
     controls.AddTextBox("txtLastResultFile_", "Node[Main\\LastConfig]");
     controls.AddCheckBox("chkServiceEnabled", "Node[Main\\SrvEnable]");
@@ -27,6 +28,8 @@ MainForm::MainForm(RunContext& runContext, ISessionRunner& session)
     project.mainWindow = &controls;
     panelServices.settings = &gSettings();
     panelServices.run = &runContext;
+    panelServices.preferences = &preferences;
+    panelServices.rebuildProject = [this] { project.SaveConfigLocal(); };
     AddPanelFactories(forms, panelServices);
     forms.AddFactory(kReportsPanelClass, [](ProjectContext&) { return std::make_unique<ReportsSettingsPanel>(); });
 }

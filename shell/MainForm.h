@@ -14,6 +14,7 @@
 #include "panels/ControlContainer.h"
 #include "panels/PanelServices.h"
 #include "panels/clsOptionForms.h"
+#include "panels/frmPreferences.h"
 #include "shell/ProjectConfig.h"
 #include "shell/SessionCommands.h"
 
@@ -44,6 +45,8 @@ public:
     PanelServices panelServices;
     OptionForms forms{context};
     ControlContainer controls{"frmSV"};  // cmbMode, txtLastResultFile_, chkServiceEnabled, chkDumpIntermediate
+    // The user's preferences (the Preferences window's model), loaded with the form.
+    frmPreferences preferences;
     MruList recentProjects;  // the one recent-projects list: the project work keeps and stores it, the File menu shows it
     ProjectConfig project;
     SessionCommands commands;

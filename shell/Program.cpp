@@ -5,7 +5,6 @@
 #include "foundation/UtilRegSettings.h"
 #include "foundation/clsXmlSettings.h"
 #include "processing/MacroCatalogue.h"
-#include "processing/TemplateValidation.h"
 #include "sessioncore/SdkObjects.h"
 #include "shell/ServiceStartup.h"
 #include "shell/Startup.h"
@@ -73,17 +72,12 @@ Program::Program() : run(gSettings()) {
     services.mainWindow = &mainWindowFacts_;
 }
 
-Program::~Program() {
-    if (gProjectRebuild() == &form.project) gProjectRebuild() = nullptr;
-}
-
 void Program::Start(const RunPlan& plan, IWindowLayer* windows) {
     try {
         CheckSdkInstalled(run.gSdkObjects());
         gRegAppName() = "Sortivo";
 
         gSettings().doc = form.context.configDoc;
-        gProjectRebuild() = &form.project;
         gSettings().errOnNotFound = false;
         services.Start();
         // The configure-only window has no Status panel.

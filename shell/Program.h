@@ -22,7 +22,6 @@ class Program {
 public:
     // The engine services of the run context are connected to this program's own.
     Program();
-    ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 

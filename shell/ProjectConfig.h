@@ -43,7 +43,7 @@ struct ProjectConfigHooks {
     std::function<void()> captionChanged;
 };
 
-class ProjectConfig final : public IProjectRebuild {
+class ProjectConfig final {
 public:
     // forms: the registry (its context holds the project and defaults documents); settings: the
     // settings reader the engine reads; recentProjects: the list of the File menu; lastError: where
@@ -83,7 +83,7 @@ public:
     // the name editor. The same values always give the same document.
     XmlDoc SaveConfigToDoc();
     // The project document := SaveConfigToDoc(); the settings reader reads it from now on.
-    void SaveConfigLocal() override;
+    void SaveConfigLocal();
     // Writes the working configuration when forced, or outside command-line mode once a
     // configuration was loaded (so a process that loaded none never overwrites it).
     void SaveConfig(bool bForce);

@@ -38,7 +38,7 @@ void ProgramServices::Start() {
     hooks.writeServiceStatus = [this](const std::string& command, const std::string& idx) {
         status.Write(command, idx);
     };
-    hooks.releaseAutomationClients = [this] { ReleaseAutomationClients(server_); };
+    hooks.releaseAutomationClients = [this] { ReleaseAutomationClients(form_.commands.automationMode, server_); };
     hooks.unloading = [this] { Unload(); };
 
     commands_.Start();

@@ -62,6 +62,9 @@ public:
     // A close request of the main window with the closing rules (SV.DoExit, after it cleared
     // gAutomationMode).
     virtual void CloseMainWindow() = 0;
+    // gAutomationMode: an automation client holds an SV; the main window does not unload while
+    // it is set.
+    virtual bool& AutomationMode() = 0;
 };
 
 }  // namespace sv

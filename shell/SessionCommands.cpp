@@ -22,13 +22,9 @@ const char* ToolbarKey(SessionCommand command) {
     return "";
 }
 
-bool& gAutomationMode() {
-    static bool mode = false;
-    return mode;
-}
-
-SessionCommands::SessionCommands(ProjectConfig& project, ISessionRunner& session, RunState& run)
-    : project_(project), session_(session), run_(run), controls_(run.gRunControl()) {}
+SessionCommands::SessionCommands(ProjectConfig& project, ISessionRunner& session, RunState& run,
+                                 const frmPreferences& preferences)
+    : project_(project), session_(session), run_(run), controls_(run.gRunControl()), preferences_(preferences) {}
 
 void SessionCommands::SetCommandEnabled(SessionCommand command, bool enabled) {
     switch (command) {
@@ -221,7 +217,7 @@ bool SessionCommands::RequestClose() {
     project_.SaveConfig(false);
     const std::string& path = project_.GetConfigFileName();
     if (!path.empty() && project_.GetModified() && !project_.cmdLineMode && !processMode &&
-        gPreferences().PromptSaveConfig() && hooks.askSaveModified) {
+        preferences_.PromptSaveConfig() && hooks.askSaveModified) {
         const std::string question = "Project for " + GetFileNameOnly(path) + " has been modified\n" +
                                      "Do you want to save modified project?";
         if (hooks.askSaveModified(question)) {
@@ -233,8 +229,8 @@ bool SessionCommands::RequestClose() {
 }
 
 bool SessionCommands::Unload() {
-    if (gAutomationMode() && hooks.releaseAutomationClients) hooks.releaseAutomationClients();
-    if (gAutomationMode()) return false;
+    if (automationMode && hooks.releaseAutomationClients) hooks.releaseAutomationClients();
+    if (automationMode) return false;
     UnloadNow();
     return true;
 }

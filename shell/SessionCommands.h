@@ -25,6 +25,7 @@
 namespace sv {
 
 class ProjectConfig;
+class frmPreferences;
 
 // The four session commands; their toolbar buttons are "Start", "Monitor", "Pause", "Cancel".
 enum class SessionCommand { Start, Monitor, Pause, Stop };
@@ -80,7 +81,7 @@ struct SessionCommandHooks {
     // Poll the status pipe (PollStatusPipe); empty: the engine's own.
     std::function<void()> pollStatusPipe;
     // Closing while an automation client is attached: ask the clients to let go, wait for them
-    // (with a time-out) and clear gAutomationMode. Empty: the unload is refused while attached.
+    // (with a time-out) and clear automationMode. Empty: the unload is refused while attached.
     std::function<void()> releaseAutomationClients;
     // The main window unloads: the service mailslots close, the automation server lets go of
     // its names.
@@ -90,16 +91,13 @@ struct SessionCommandHooks {
     std::function<void(std::function<void()>)> post;
 };
 
-// gAutomationMode: an automation client has created an SV object; the main window does not
-// unload while it is set (closing first asks the clients to let go; SV.DoExit clears it).
-bool& gAutomationMode();
-
 class SessionCommands {
 public:
     // project: the project document work (snapshot, modified mark, SaveConfig...); session: the
     // session run; run: the state the commands read and set (its gRunControl holds the Stop,
-    // Pause and Monitor states). All three must outlive the commands.
-    SessionCommands(ProjectConfig& project, ISessionRunner& session, RunState& run);
+    // Pause and Monitor states); preferences: the user's (the save question at closing). All
+    // must outlive the commands.
+    SessionCommands(ProjectConfig& project, ISessionRunner& session, RunState& run, const frmPreferences& preferences);
     SessionCommands(const SessionCommands&) = delete;
     SessionCommands& operator=(const SessionCommands&) = delete;
 
@@ -112,6 +110,9 @@ public:
     bool toolbarsLoaded = false;
     // The service commands' queued request: "", kPendingStart or kPendingMonitor.
     std::string pendingRequest;
+    // gAutomationMode: an automation client has created an SV object; the main window does not
+    // unload while it is set (closing first asks the clients to let go; SV.DoExit clears it).
+    bool automationMode = false;
 
     // ---- Enabled states ----
     bool StartEnabled() const { return start_; }
@@ -192,6 +193,7 @@ private:
     ISessionRunner& session_;
     RunState& run_;
     RunControl& controls_;
+    const frmPreferences& preferences_;
     bool start_ = true;
     bool idle_ = true;
     bool queuedStartPosted_ = false;  // a queued start waits in the event loop

@@ -83,4 +83,8 @@ void SessionServiceTarget::CloseMainWindow() {
     commands_.Close();
 }
 
+bool& SessionServiceTarget::AutomationMode() {
+    return commands_.automationMode;
+}
+
 }  // namespace sv

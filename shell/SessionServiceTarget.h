@@ -54,6 +54,7 @@ public:
     bool LoadConfigFromFile(const std::string& path, bool bAsk) override;
     IInputSourceText* InputSource() override;
     void CloseMainWindow() override;
+    bool& AutomationMode() override;
 
 private:
     SessionCommands& commands_;

@@ -23,7 +23,7 @@ IInputSourceText& InputOf(IServiceTarget& target) {
 }  // namespace
 
 SV::SV(IServiceTarget& target) : target_(target) {
-    gAutomationMode() = true;
+    target_.AutomationMode() = true;
 }
 
 bool SV::QueueStart(std::int32_t queuedState) {
@@ -105,7 +105,7 @@ void SV::Pause() {
 }
 
 void SV::DoExit() {
-    gAutomationMode() = false;
+    target_.AutomationMode() = false;
     target_.CloseMainWindow();
 }
 

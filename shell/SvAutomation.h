@@ -1,7 +1,7 @@
 // The automation class SV: what another program may do with a running Sortivo (configure and
 // start sessions, watch the run state, stop and pause them, end the program). SV holds no state
-// of its own: its members work on gState, gLastError and gAutomationMode (SessionCommands.h) and
-// on the main window through IServiceTarget. A start is never run inside a call: Process and
+// of its own: its members work on gState, gLastError and gAutomationMode of the main window
+// through IServiceTarget. A start is never run inside a call: Process and
 // Monitor only queue it (state 16 or 32) and the main window's 200 ms timer starts the session.
 //
 // The D-Bus server (SvDBusAdaptor.h) exports it.

@@ -308,11 +308,11 @@ QVariantMap SvPropertiesAdaptor::GetAll(const QString& interfaceName) {
     return all;
 }
 
-bool ReleaseAutomationClients(SvAutomationServer* server, int timeoutMs) {
-    if (!gAutomationMode()) return true;
+bool ReleaseAutomationClients(bool& automationMode, SvAutomationServer* server, int timeoutMs) {
+    if (!automationMode) return true;
     const bool allLeft = server == nullptr || server->ReleaseClients(timeoutMs);
     // Closing goes on either way: the clients had their chance to let go.
-    gAutomationMode() = false;
+    automationMode = false;
     return allLeft;
 }
 

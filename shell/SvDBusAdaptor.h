@@ -157,9 +157,10 @@ private:
 };
 
 // The closing rule for attached clients, called by closing before the unload: when
-// gAutomationMode is set, asks the clients attached to the server (null: none) to let go and
-// waits for them up to timeoutMs, then clears gAutomationMode so the unload goes on. True when no
-// client is left.
-bool ReleaseAutomationClients(SvAutomationServer* server, int timeoutMs = kAutomationReleaseMilliseconds);
+// automationMode (gAutomationMode) is set, asks the clients attached to the server (null: none)
+// to let go and waits for them up to timeoutMs, then clears automationMode so the unload goes on.
+// True when no client is left.
+bool ReleaseAutomationClients(bool& automationMode, SvAutomationServer* server,
+                              int timeoutMs = kAutomationReleaseMilliseconds);
 
 }  // namespace sv

@@ -83,7 +83,8 @@ private:
 };
 
 // The process's command line, parsed with options files expanded; made on first use from the
-// arguments the process was started with (the program's own name left out).
+// arguments the process was started with (the program's own name left out). It stays process-wide
+// on purpose: it belongs to the process, not to a run, and nothing changes it after it is made.
 const clsCmdLine& gCmdLine();
 
 }  // namespace sv

@@ -41,6 +41,9 @@ struct PanelViewServices {
     std::function<std::string()> findScripts;
     // The working configuration saved (after a pop-up menu changed a box).
     std::function<void()> saveConfig;
+    // The project document rebuilt from the panels (UpdateConfigDoc), so a check reads the values
+    // now shown; empty: none.
+    std::function<void()> rebuildProject;
 };
 
 }  // namespace sv

@@ -171,7 +171,7 @@ void ScriptsPanelView::TakeMarks() {
 
 void ScriptsPanelView::RunScriptWizard() {
     try {
-        UpdateConfigDoc();
+        if (services_.rebuildProject) services_.rebuildProject();
         MessageBoxRequest question;
         question.text = model_.ScriptWizardQuestion();
         question.title = "Find barcode reading script";

@@ -112,6 +112,7 @@ MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener
     // The script test run is a session of its own: the Status panel shows it and Stop ends it.
     views_.services.findScripts = [this] { return form_.run.gSession().FindScripts(); };
     ConnectNameEditor();
+    views_.services.rebuildProject = [this] { form_.project.SaveConfigLocal(); };
     previousPopUpMenu_ = SetMacroPopUpMenu(&popUpMenu_);
     previousHelp_ = SetHelpDisplay(&help_);
 
@@ -144,7 +145,8 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::ConnectNameEditor() {
-    nameEditor_ = std::make_unique<FileNameEditor>(form_.run, gSettings(), this, popUpCommands_);
+    nameEditor_ = std::make_unique<FileNameEditor>(form_.run, gSettings(), this, popUpCommands_,
+                                                   [this] { form_.project.SaveConfigLocal(); });
     FileNameEditorModel& model = nameEditor_->Model();
     model.loadingConfig = [this] { return form_.context.loadingConfig; };
     nameEditor_->Window().closeRefused = [] { return gAutomationMode(); };
@@ -472,7 +474,7 @@ void MainWindow::OpenProject() {
     const std::string path = OpenFileDialogForExt(start, "*.svp;*.svr.xml", true, false);
     FormsEnable(true);
     if (path.empty()) return;
-    if (!form_.project.LoadConfigFromFile(path, gPreferences().PromptPreserveFolder())) ShowMessage(form_.run.gLastError());
+    if (!form_.project.LoadConfigFromFile(path, form_.preferences.PromptPreserveFolder())) ShowMessage(form_.run.gLastError());
 }
 
 void MainWindow::SaveProject() {
@@ -500,7 +502,7 @@ void MainWindow::OpenRecentProject(int slot) {
     if (form_.commands.StopEnabled()) return;  // not during a session
     const std::string path = form_.recentProjects.Entry(slot);
     if (path.empty()) return;
-    if (!form_.project.LoadConfigFromFile(path, gPreferences().PromptPreserveFolder())) ShowMessage(form_.run.gLastError());
+    if (!form_.project.LoadConfigFromFile(path, form_.preferences.PromptPreserveFolder())) ShowMessage(form_.run.gLastError());
 }
 
 void MainWindow::ShowLastResults(int index) {
@@ -515,7 +517,7 @@ void MainWindow::ShowLastResults(int index) {
 }
 
 void MainWindow::ShowPreferences() {
-    PreferencesDialog dialog(gPreferences(), this);
+    PreferencesDialog dialog(form_.preferences, this);
     if (runModal) {
         runModal(dialog);
     } else {

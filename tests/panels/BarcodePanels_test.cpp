@@ -213,14 +213,13 @@ TEST(oucBarcodeDocsTest, TheSecondarysNoneSurvivesALoadAndASave) {
 }
 
 // The main window's rebuild, as far as this panel goes: its values become the project's settings.
-class PanelRebuild final : public IProjectRebuild {
+class PanelRebuild final {
 public:
     PanelRebuild(Settings& settings, ControlContainer& panel) : settings_(settings), panel_(panel) {
-        previous_ = gProjectRebuild();
-        gProjectRebuild() = this;
+        settings.services.rebuildProject = [this] { SaveConfigLocal(); };
     }
-    ~PanelRebuild() override { gProjectRebuild() = previous_; }
-    void SaveConfigLocal() override {
+    ~PanelRebuild() { settings_.services.rebuildProject = nullptr; }
+    void SaveConfigLocal() {
         ++rebuilds;
         XmlDoc doc = NewProjectDocument();
         WriteNodeText(EnsureElementPath(doc->document_element(), kProjectRootPath, false), "Doc\\SecondaryBc",
@@ -234,7 +233,6 @@ public:
 private:
     Settings& settings_;
     ControlContainer& panel_;
-    IProjectRebuild* previous_;
 };
 
 TEST(oucBarcodeDocsTest, TheStatusLineChecksTheValuesJustEdited) {

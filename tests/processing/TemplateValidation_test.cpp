@@ -187,16 +187,4 @@ TEST_F(ValidationTest, AnUnbuiltTableChecksNothingOfTheTemplate) {
     EXPECT_EQ(sv::ValidateBarcodeSettings(settings), "No match pattern specified for primary barcode");
 }
 
-TEST_F(ValidationTest, UpdateConfigDocAsksTheConnectedMainWindow) {
-    struct Rebuild : sv::IProjectRebuild {
-        int calls = 0;
-        void SaveConfigLocal() override { ++calls; }
-    } rebuild;
-    sv::UpdateConfigDoc();  // none connected: nothing happens
-    sv::gProjectRebuild() = &rebuild;
-    sv::UpdateConfigDoc();
-    sv::gProjectRebuild() = nullptr;
-    EXPECT_EQ(rebuild.calls, 1);
-}
-
 }  // namespace

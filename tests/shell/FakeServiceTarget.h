@@ -35,6 +35,7 @@ public:
     std::string loadError;
     FakeSourceText source;
     bool hasInputPanel = true;
+    bool automationMode = false;
 
     RunState& Run() override { return run; }
     bool StartEnabled() override { return startEnabled; }
@@ -62,6 +63,7 @@ public:
     }
     IInputSourceText* InputSource() override { return hasInputPanel ? &source : nullptr; }
     void CloseMainWindow() override { calls.push_back("close"); }
+    bool& AutomationMode() override { return automationMode; }
 };
 
 // The test program's application object (timers and the bus need one), made on first use.

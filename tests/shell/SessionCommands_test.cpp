@@ -65,7 +65,7 @@ struct Buttons {
 class SessionCommandsTest : public ::testing::Test {
 protected:
     SessionCommandsTest() : project(forms, settings, recent, lastError, dir.File("$Config.svp")),
-                            run(settings), commands(project, session, run) {}
+                            run(settings), commands(project, session, run, preferences) {}
 
     void SetUp() override {
         test::UseTestXdgFolders();
@@ -73,7 +73,6 @@ protected:
         run.gSessionActive() = false;
         run.gContinuousRun() = false;
         run.gExitAfterSession() = false;
-        gAutomationMode() = false;
         session.commands = &commands;
         session.state = &run;
         commands.toolbarsLoaded = true;
@@ -89,7 +88,6 @@ protected:
     }
     void TearDown() override {
         run.gState() = SVState::stopped;
-        gAutomationMode() = false;
         run.gExitAfterSession() = false;
     }
 
@@ -108,6 +106,7 @@ protected:
     ProjectConfig project;
     RunState run;
     FakeSession session;
+    frmPreferences preferences;  // the design values: no prompts
     SessionCommands commands;
     std::map<std::string, bool> toolbar;
     std::vector<std::string> statusWrites;
@@ -320,7 +319,7 @@ TEST_F(SessionCommandsTest, ClosingDuringASessionEndsTheProgramAfterIt) {
 }
 
 TEST_F(SessionCommandsTest, AttachedClientsAreAskedToLetGoBeforeTheProgramEnds) {
-    gAutomationMode() = true;
+    commands.automationMode = true;
     EXPECT_FALSE(commands.Close());  // nobody to ask: the window stays
     EXPECT_EQ(programEnds, 0);
     commands.Terminate();  // the controlling program ends it all the same
@@ -330,9 +329,9 @@ TEST_F(SessionCommandsTest, AttachedClientsAreAskedToLetGoBeforeTheProgramEnds) 
     bool clientsLeave = false;
     commands.hooks.releaseAutomationClients = [&] {
         ++asked;
-        if (clientsLeave) gAutomationMode() = false;
+        if (clientsLeave) commands.automationMode = false;
     };
-    gAutomationMode() = true;
+    commands.automationMode = true;
     EXPECT_FALSE(commands.Close());
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(programEnds, 1);
@@ -364,7 +363,7 @@ TEST_F(SessionCommandsTest, AModifiedProjectIsOfferedForSavingOutsideCommandLine
         questions.push_back(question);
         return true;
     };
-    gPreferences().Control("chkPromptSaveConfig").SetCheckState(kChecked);
+    preferences.Control("chkPromptSaveConfig").SetCheckState(kChecked);
     mainWindowControls.AddTextBox("txtLastResultFile_", "Node[Main\\LastConfig]");
     project.mainWindow = &mainWindowControls;
     commands.hooks.windowVisible = [] { return true; };

@@ -14,11 +14,9 @@ class SvAutomationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::ResetRunState(target.run);
-        gAutomationMode() = false;
     }
     void TearDown() override {
         test::ResetRunState(target.run);
-        gAutomationMode() = false;
     }
 
     test::FakeServiceTarget target;
@@ -27,12 +25,12 @@ protected:
 TEST_F(SvAutomationTest, CreatingAnObjectAttachesAndOnlyDoExitLetsGo) {
     {
         SV sv(target);
-        EXPECT_TRUE(gAutomationMode());
+        EXPECT_TRUE(target.automationMode);
     }
-    EXPECT_TRUE(gAutomationMode());  // releasing changes nothing
+    EXPECT_TRUE(target.automationMode);  // releasing changes nothing
     SV sv(target);
     sv.DoExit();
-    EXPECT_FALSE(gAutomationMode());
+    EXPECT_FALSE(target.automationMode);
     EXPECT_EQ(target.calls, std::vector<std::string>{"close"});
 }
 

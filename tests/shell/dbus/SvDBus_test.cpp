@@ -33,14 +33,12 @@ protected:
         test::EnsureCoreApplication();
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
         test::ResetRunState(target.run);
-        gAutomationMode() = false;
         server = std::make_unique<SvAutomationServer>(target);
         ASSERT_TRUE(server->Register(QDBusConnection::sessionBus(), kPid));
     }
     void TearDown() override {
         server.reset();
         test::ResetRunState(target.run);
-        gAutomationMode() = false;
     }
 
     test::FakeServiceTarget target;
@@ -73,7 +71,7 @@ TEST_F(SvDBusTest, TheServerHoldsTheWellKnownAndItsOwnName) {
 TEST_F(SvDBusTest, AClientConfiguresSourcesAndQueuesOneSession) {
     EXPECT_EQ(kClient.Call("Configure", {"/jobs/demo.svp"}), "(true,)");
     EXPECT_EQ(target.calls, std::vector<std::string>{"load /jobs/demo.svp"});
-    EXPECT_TRUE(gAutomationMode());
+    EXPECT_TRUE(target.automationMode);
 
     EXPECT_EQ(kClient.Set("source", "<'/scans/in'>"), "()");
     EXPECT_EQ(kClient.Call("AddSource", {"/scans/more"}), "('',)");
@@ -153,11 +151,11 @@ TEST_F(SvDBusTest, ThePropertiesInterfaceAnswersAsTheStandardOne) {
 
 TEST_F(SvDBusTest, DoExitIsAnsweredThenClosesWithoutTheAutomationMark) {
     EXPECT_EQ(kClient.Call("Process", {"0"}), "(true,)");
-    EXPECT_TRUE(gAutomationMode());
+    EXPECT_TRUE(target.automationMode);
     EXPECT_EQ(kClient.Call("DoExit"), "()");
     EXPECT_TRUE(SpinUntil([&] { return !target.calls.empty(); }));
     EXPECT_EQ(target.calls, std::vector<std::string>{"close"});
-    EXPECT_FALSE(gAutomationMode());
+    EXPECT_FALSE(target.automationMode);
 }
 
 // A client of our own on a second connection of this process. Its connection closes once the
@@ -232,10 +230,10 @@ TEST_F(SvDBusTest, AClientThatHoldsOnDoesNotKeepTheProgramForEver) {
 }
 
 TEST_F(SvDBusTest, TheProgramsClosingRuleClearsTheMarkOnlyWhenAsked) {
-    EXPECT_TRUE(ReleaseAutomationClients(nullptr, 100));  // no mark: nothing to ask
-    gAutomationMode() = true;
-    EXPECT_TRUE(ReleaseAutomationClients(nullptr, 100));  // no server: nobody is attached
-    EXPECT_FALSE(gAutomationMode());
+    EXPECT_TRUE(ReleaseAutomationClients(target.automationMode, nullptr, 100));  // no mark: nothing to ask
+    target.automationMode = true;
+    EXPECT_TRUE(ReleaseAutomationClients(target.automationMode, nullptr, 100));  // no server: nobody is attached
+    EXPECT_FALSE(target.automationMode);
 }
 
 }  // namespace

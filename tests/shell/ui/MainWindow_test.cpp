@@ -292,12 +292,10 @@ TEST_F(MainWindowTest, ClosingAModifiedProjectAsksInABoxAndAnAttachedClientKeeps
     form_.InputSource()->SetSourceText("\"/elsewhere\" ");
     form_.commands.Timer1Tick();
     ASSERT_TRUE(form_.project.GetModified());
-    const ControlField& prompt = gPreferences().Control("chkPromptSaveConfig");
-    const std::int32_t promptBefore = prompt.CheckState();
-    gPreferences().Control("chkPromptSaveConfig").SetCheckState(kChecked);
+    form_.preferences.Control("chkPromptSaveConfig").SetCheckState(kChecked);
 
     const std::string saved = FileToString(project);
-    gAutomationMode() = true;  // a client holds the automation object
+    form_.commands.automationMode = true;  // a client holds the automation object
     boxes_.AnswerWith(MsgAnswer::Yes);
     EXPECT_FALSE(window.close());
     ASSERT_EQ(boxes_.Requests().size(), 1u);
@@ -306,10 +304,9 @@ TEST_F(MainWindowTest, ClosingAModifiedProjectAsksInABoxAndAnAttachedClientKeeps
     EXPECT_NE(FileToString(project), saved) << "Yes saved the project";
     EXPECT_EQ(ended, 0) << "the window stays while the client is attached";
 
-    gAutomationMode() = false;
+    form_.commands.automationMode = false;
     EXPECT_TRUE(window.close());
     EXPECT_EQ(ended, 1);
-    gPreferences().Control("chkPromptSaveConfig").SetCheckState(promptBefore);
 }
 
 TEST_F(MainWindowTest, SessionsMenuWithoutAResultsFile) {
