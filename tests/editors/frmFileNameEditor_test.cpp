@@ -5,6 +5,7 @@
 #include "editors/FileNameEditor.h"
 #include "editors/MacroPopUpCommands.h"
 #include "editors/MacroPopUpMenu.h"
+#include "editors/QtPopUpCommands.h"
 #include "editors/eucMacroTextBox.h"
 
 #include "engine/RunContext.h"
@@ -22,7 +23,9 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TempDir.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QCloseEvent>
 #include <QFont>
 #include <QHeaderView>
@@ -237,6 +240,35 @@ TEST_F(FileNameEditorWindowTest, EditFromTheOutputPanelReadsASampleAndWritesTheT
     EXPECT_EQ(GetXmlValue(project->document_element(), "Root/Doc/FileName"),
               "<OutputRoot>/Output/|<InpBaseName><BcValue1>|<InpExt>");
     EXPECT_EQ(GetXmlValue(project->document_element(), "Root/Sample/BarcodeValue"), "INV-1001");
+}
+
+TEST_F(FileNameEditorWindowTest, TheSampleFileMenuOffersTheInputSourceOnlyWhenThereIsOne) {
+    QWidget owner;
+    BuildMacroTable(menuMacros);
+    MacroPopUpMenu menu(&owner, menuMacros);
+    ConnectMacroCommands(menu, commands);
+    MacroPopUpMenu* previous = SetMacroPopUpMenu(&menu);
+    const auto captions = [&] {
+        std::vector<std::string> texts;
+        for (QAction* item : menu.Items()) texts.push_back(item->text().toStdString());
+        return texts;
+    };
+    temp.Folder("scans");
+    whileShown = [&](QDialog&) {
+        QTest::mouseClick(&Window().cmdBrowseInputFile(), Qt::LeftButton);
+        EXPECT_EQ(captions(), std::vector<std::string>{"Select File and Page"});
+        menu.Menu().hide();
+
+        Set("Input/Source", temp.File("scans"));
+        QTest::mouseClick(&Window().cmdBrowseInputFile(), Qt::LeftButton);
+        EXPECT_EQ(captions(), (std::vector<std::string>{"Select File and Page", "Input Panel Source"}));
+        menu.Menu().hide();
+        menu.Items()[1]->trigger();
+        EXPECT_EQ(Window().SampleBox(kSampleFileBox).text().toStdString(), temp.File("scans/sampleFile.tif"));
+        Window().reject();
+    };
+    editor.Edit(DocumentRequest());
+    SetMacroPopUpMenu(previous);
 }
 
 // ---- Pictures ----
