@@ -149,7 +149,7 @@ void MainWindow::ConnectNameEditor() {
                                                    [this] { form_.project.SaveConfigLocal(); });
     FileNameEditorModel& model = nameEditor_->Model();
     model.loadingConfig = [this] { return form_.context.loadingConfig; };
-    nameEditor_->Window().closeRefused = [] { return gAutomationMode(); };
+    nameEditor_->Window().closeRefused = [this] { return form_.commands.automationMode; };
     // The sample data of a project loaded before the window, then of every load and rebuild.
     if (form_.context.configDoc) LoadSettingsFromDoc(model.SampleControls(), form_.context.configDoc, kProjectRootPath);
     form_.project.nameEditor = &model.SampleControls();
