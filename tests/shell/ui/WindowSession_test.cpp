@@ -147,6 +147,18 @@ TEST_F(WindowSessionTest, StartRunsTheDemoProjectAndTheStatusPanelFollowsTheSess
     EXPECT_EQ(documents, DocumentsOf(other.path()));
 }
 
+// The shot runs again on a real X server (`make screens`).
+using ScreensWindowSession = WindowSessionTest;
+
+TEST_F(ScreensWindowSession, TheStatusPanelAfterTheDemoSession) {
+    test::MessageBoxCapture boxes;
+    OpenProject(job_.File("demo.svp"));
+    Window().resize(1000, 700);
+    Window().ToolbarButton("Start")->trigger();
+    ASSERT_EQ(program_.form.forms.Current()->Key, kStatusPanelKey);
+    EXPECT_TRUE(test::SaveScreenshot(Window(), "main-window-after-demo-session"));
+}
+
 #endif
 
 }  // namespace
