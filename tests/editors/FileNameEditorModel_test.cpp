@@ -5,7 +5,7 @@
 #include "foundation/clsXmlSettings.h"
 #include "panels/ControlBinder.h"
 #include "processing/MacroCatalogue.h"
-#include "sessioncore/RunState.h"
+#include "engine/RunContext.h"
 
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/TempDir.h"
@@ -72,7 +72,7 @@ protected:
 
     test::TempDir temp;
     clsXmlSettings settings;
-    RunState run{settings};
+    RunContext run{settings};
     FileNameEditorModel model{run, settings};
     ControlContainer panel{"oucOutput"};
     ControlField& box = panel.AddTextBox("txtFileOut_", kDocumentTag);
