@@ -23,7 +23,8 @@ constexpr const char* kHex = "0123456789ABCDEF";
 
 std::string Open(std::string_view boundary) { return "--" + std::string(boundary) + "\r\n"; }
 std::string Close(std::string_view boundary) { return "--" + std::string(boundary) + "--\r\n"; }
-std::string XMailer() { return std::string("X-Mailer: Sortivo ") + SV_VERSION_TEXT + "\r\n"; }
+constexpr std::string_view kXMailer = "X-Mailer: Sortivo " SV_VERSION_TEXT "\r\n";
+std::string XMailer() { return std::string(kXMailer); }
 
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 128; });

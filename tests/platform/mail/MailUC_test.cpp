@@ -1,0 +1,271 @@
+#include "platform/mail/MailUC.h"
+#include "platform/mail/MailTraceSink.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace sv {
+namespace {
+
+using test::TempDir;
+
+constexpr const char* kPassword = "s3cret-pw";
+
+struct TraceLines : MailTraceSink {
+    std::string all;
+    void MailTrace(std::string_view line) override { all.append(line).append("\n"); }
+    void MailStatus(std::string_view) override {}
+};
+
+quint16 FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// aiosmtpd on 127.0.0.1 at a free port, for the life of the object.
+class SmtpServer {
+public:
+    SmtpServer(const std::string& mode, const std::string& out) : port_(FreePort()) {
+        process_.start("/usr/bin/python3", {SV_MAIL_FIXTURE, QString::number(port_),
+                                            QString::fromStdString(mode), QString::fromStdString(out)});
+        ready_ = process_.waitForStarted(10000) && process_.waitForReadyRead(20000) &&
+                 process_.readAllStandardOutput().contains("READY");
+        if (!ready_) ADD_FAILURE() << "the SMTP fixture did not start: " << process_.readAllStandardError().toStdString();
+    }
+    ~SmtpServer() {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    quint16 port() const { return port_; }
+    bool ready() const { return ready_; }
+
+private:
+    quint16 port_;
+    QProcess process_;
+    bool ready_ = false;
+};
+
+struct Outcome {
+    bool done = false, success = false;
+    std::string error;
+};
+
+class MailUCTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "mail_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+
+    void Configure(MailUC& mail, quint16 port) {
+        mail.Server = "127.0.0.1";
+        mail.Port = port;
+        mail.FromName = "Ann Lee";
+        mail.FromEmail = "ann@example.org";
+        mail.ToName = "Support";
+        mail.ToEmail = "help@example.com";
+        mail.Subject = "Job fails";
+        mail.PrepareEmail("First line\n.\n.x\nlast", attachment_);
+    }
+
+    // Starts the exchange and runs the event loop until it ends (or a generous guard passes).
+    Outcome Send(MailUC& mail) {
+        Outcome outcome;
+        QEventLoop loop;
+        mail.OnSendComplete = [&](bool success, const std::string& error) {
+            outcome = {true, success, error};
+            loop.quit();
+        };
+        std::string error;
+        const int started = mail.ConnectAndSend(error);
+        if (started != 100) return {true, false, std::to_string(started)};
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return outcome;
+    }
+
+    QJsonObject Received() {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(test::ReadText(out_))).object();
+    }
+
+    TempDir dir_;
+    std::string out_ = dir_.File("received.json");
+    std::string attachment_ = dir_.Write("request.zip", std::string("PK\x03\x04\0\xff binary", 14));
+};
+
+TEST_F(MailUCTest, PlainSendDeliversTheComposedMessage) {
+    SmtpServer server("plain", out_);
+    ASSERT_TRUE(server.ready());
+    TraceLines trace;
+    MailUC mail(&trace);
+    Configure(mail, server.port());
+    const Outcome outcome = Send(mail);
+    EXPECT_TRUE(outcome.success) << outcome.error << "\n" << trace.all;
+    EXPECT_TRUE(mail.IsGoodLastState());
+    EXPECT_GT(mail.SendSize, 0);
+    const QJsonObject got = Received();
+    EXPECT_EQ(got["from"].toString(), "ann@example.org");
+    EXPECT_EQ(got["to"].toArray().first().toString(), "help@example.com");
+    EXPECT_NE(got["ehlo"].toString(), "ann");  // EHLO names the host, not the user
+    const std::string content = QByteArray::fromBase64(got["content"].toString().toLatin1()).toStdString();
+    EXPECT_NE(content.find("\r\n\r\nFirst line\r\n.\r\n.x\r\nlast\r\n"), std::string::npos) << content;
+    const std::string base64 = EncodeBase64(test::ReadText(attachment_), true);
+    EXPECT_NE(content.find("\r\n\r\n" + base64 + "\r\n"), std::string::npos);
+}
+
+TEST_F(MailUCTest, SignsInOnLoopbackWithLoginOrPlainAndNeverTracesThePassword) {
+    struct Case {
+        const char* mode;
+        const char* mechanism;
+    };
+    for (const Case c : {Case{"auth", "LOGIN"}, Case{"authplain", "PLAIN"}}) {
+        SCOPED_TRACE(c.mode);
+        SmtpServer server(c.mode, out_);
+        ASSERT_TRUE(server.ready());
+        TraceLines trace;
+        MailUC mail(&trace);
+        Configure(mail, server.port());
+        mail.SetPassword(kPassword);
+        const Outcome outcome = Send(mail);
+        EXPECT_TRUE(outcome.success) << outcome.error << "\n" << trace.all;
+        EXPECT_EQ(Received()["auth"].toString().toStdString(), c.mechanism);
+        EXPECT_EQ(trace.all.find(kPassword), std::string::npos);
+        EXPECT_EQ(trace.all.find(EncodeBase64(kPassword, false)), std::string::npos);
+        EXPECT_EQ(trace.all.find(EncodeBase64(std::string("ann\0ann\0", 8) + kPassword, false)), std::string::npos);
+
+        // The password served one exchange only: the next one has none.
+        const Outcome again = Send(mail);
+        EXPECT_FALSE(again.success);
+        EXPECT_EQ(again.error, "Password required.");
+    }
+}
+
+TEST_F(MailUCTest, ServerRefusalsEndTheSendWithTheirCode) {
+    struct Case {
+        const char* mode;
+        const char* error;
+    };
+    for (const Case c : {Case{"rcpt550", "550"}, Case{"data554", "554"}}) {
+        SCOPED_TRACE(c.mode);
+        SmtpServer server(c.mode, out_);
+        ASSERT_TRUE(server.ready());
+        MailUC mail;
+        Configure(mail, server.port());
+        const Outcome outcome = Send(mail);
+        EXPECT_TRUE(outcome.done);
+        EXPECT_FALSE(outcome.success);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_FALSE(mail.IsGoodLastState());
+    }
+}
+
+TEST_F(MailUCTest, SilentServerEndsByTheReplyBudget) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    MailUC mail;
+    Configure(mail, silent.serverPort());
+    mail.Timeouts.replyMs = 200;
+    const Outcome outcome = Send(mail);
+    EXPECT_TRUE(outcome.done);
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.error, "The mail server did not answer in time.");
+}
+
+TEST_F(MailUCTest, ServerClosingTheConnectionEndsTheSendAtOnce) {
+    QTcpServer closing;
+    ASSERT_TRUE(closing.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&closing, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = closing.nextPendingConnection();
+        peer->write("220 hello\r\n");
+        peer->flush();
+        peer->disconnectFromHost();
+    });
+    MailUC mail;
+    Configure(mail, closing.serverPort());
+    const Outcome outcome = Send(mail);
+    EXPECT_TRUE(outcome.done);
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.error, "The mail server closed the connection.");
+}
+
+TEST_F(MailUCTest, RepliesSplitAcrossChunksAreOneReply) {
+    // The greeting and a multi-line EHLO reply arrive in pieces; the client must stay in step.
+    QTcpServer split;
+    ASSERT_TRUE(split.listen(QHostAddress::LocalHost, 0));
+    std::string heard;
+    QTcpSocket* peer = nullptr;
+    QObject::connect(&split, &QTcpServer::newConnection, [&] {
+        peer = split.nextPendingConnection();
+        peer->write("22");
+        peer->flush();
+        QTimer::singleShot(30, peer, [&] { peer->write("0 ready\r\n"); });
+        QObject::connect(peer, &QTcpSocket::readyRead, [&] {
+            const QByteArray line = peer->readAll();
+            heard += line.toStdString();
+            if (line.startsWith("EHLO")) {
+                peer->write("250-host\r\n250-SIZE 1000");
+                peer->flush();
+                QTimer::singleShot(30, peer, [&] { peer->write("\r\n250 8BITMIME\r\n"); });
+            } else if (line.startsWith("MAIL")) {
+                peer->write("550 stop here\r\n");
+            }
+        });
+    });
+    MailUC mail;
+    Configure(mail, split.serverPort());
+    const Outcome outcome = Send(mail);
+    EXPECT_EQ(outcome.error, "550");
+    EXPECT_NE(heard.find("MAIL FROM:<ann@example.org>\r\n"), std::string::npos) << heard;
+    EXPECT_EQ(heard.find("AUTH"), std::string::npos);
+}
+
+TEST_F(MailUCTest, InputAndConnectionErrorsReturnTheirCode) {
+    struct Case {
+        const char* from;
+        const char* to;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"", "help@example.com", 110, "From email address missing."},
+        {"ann.example.org", "help@example.com", 111, "Invalid From email address."},
+        {"ann@example.org", "", 112, "To email address missing."},
+        {"ann@example.org", "help@example.com>\r\nRCPT TO:<x@y", 113, "Invalid To email address."},
+    };
+    for (const Case& c : cases) {
+        MailUC mail;
+        Configure(mail, 25);
+        mail.FromEmail = c.from;
+        mail.ToEmail = c.to;
+        std::string error;
+        EXPECT_EQ(mail.ConnectAndSend(error), c.code);
+        EXPECT_EQ(mail.ErrorDscr, c.text);
+        EXPECT_EQ(error, c.text);
+    }
+    MailUC closed;
+    Configure(closed, FreePort());
+    std::string error;
+    EXPECT_EQ(closed.ConnectAndSend(error), 117);
+    EXPECT_TRUE(closed.ErrorSys);
+    EXPECT_EQ(error.rfind("Failed to connect to server.", 0), 0u) << error;
+}
+
+}  // namespace
+}  // namespace sv

@@ -1,0 +1,55 @@
+"""A local SMTP server for the mail tests: prints READY once listening, then serves until
+standard input closes, writing what it received as JSON to the output file.
+
+    smtp_fixture.py PORT MODE OUT   MODE: plain, auth, authplain, rcpt550, data554
+"""
+import base64
+import json
+import sys
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+port, mode, out = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+seen = {"auth": None, "ehlo": None}
+
+
+class Handler:
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        seen["ehlo"] = hostname
+        session.host_name = hostname
+        return responses
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if mode == "rcpt550":
+            return "550 No such user"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        if mode == "data554":
+            return "554 Message rejected"
+        with open(out, "w") as f:
+            json.dump({"from": envelope.mail_from, "to": envelope.rcpt_tos, "auth": seen["auth"],
+                       "ehlo": seen["ehlo"],
+                       "content": base64.b64encode(envelope.original_content).decode()}, f)
+        return "250 OK"
+
+
+def authenticator(server, session, envelope, mechanism, auth_data):
+    seen["auth"] = mechanism
+    ok = (isinstance(auth_data, LoginPassword) and auth_data.login == b"ann"
+          and auth_data.password == b"s3cret-pw")
+    return AuthResult(success=ok)
+
+
+kwargs = {}
+if mode in ("auth", "authplain"):
+    kwargs = dict(authenticator=authenticator, auth_require_tls=False, auth_required=True)
+    if mode == "authplain":
+        kwargs["auth_exclude_mechanism"] = ["LOGIN"]
+controller = Controller(Handler(), hostname="127.0.0.1", port=port, **kwargs)
+controller.start()
+print("READY", flush=True)
+sys.stdin.read()
+controller.stop()
