@@ -1,5 +1,6 @@
 #include "panels/ui/FieldBinder.h"
 
+#include "foundation/ui/InterfaceHelpers.h"
 #include "panels/ControlContainer.h"
 
 #include <QButtonGroup>
@@ -166,6 +167,16 @@ void FieldBinder::Show(const Bound& bound) {
     // A widget the view placed outside the visible area keeps its own hidden state.
     if (widget.isHidden() == field.Visible() && !widget.property("svKeepHidden").toBool()) widget.setVisible(field.Visible());
     widget.setEnabled(field.Enabled());
+    // Boxes show whether they take typing: a locked or disabled box has the button face.
+    if (bound.role == Role::Text) {
+        if (static_cast<QLineEdit&>(widget).isReadOnly()) {
+            SetTextBoxColorByLocked(widget);
+        } else {
+            SetTextBoxColorByEnabled(widget);
+        }
+    } else if (bound.role == Role::Combo) {
+        SetControlColorByEnabled(widget);
+    }
 }
 
 }  // namespace sv

@@ -114,6 +114,9 @@ TEST_F(OutputPanelViewTest, TheBoxesShowTheModelsRules) {
     }
 
     auto* root = Find<QLineEdit>("txtDefaultFolder_");
+    const auto base = [](const QWidget* box) { return box->palette().color(QPalette::Base); };
+    EXPECT_NE(base(Find<QLineEdit>("txtFileOut_")), base(root)) << "a locked box looks locked";
+    EXPECT_EQ(base(replacement), base(Find<QLineEdit>("txtFileOut_"))) << "so does a disabled one";
     root->end(false);
     QTest::keyClicks(root, "/x");
     EXPECT_EQ(model_->Control("txtDefaultFolder_").Text(), "<MyDocuments>/Sortivo/<SessionID>/x");
