@@ -67,9 +67,9 @@ void StartTimers(MainForm& form, bool windowTimer) {
 }  // namespace
 
 Program::Program() : run(gSettings()) {
-    EngineServices& services = run.gEngineServices();
-    services.reports = &resultFiles_;
-    services.mainWindow = &mainWindowFacts_;
+    EngineServices& engine = run.gEngineServices();
+    engine.reports = &resultFiles_;
+    engine.mainWindow = &mainWindowFacts_;
 }
 
 void Program::Start(const RunPlan& plan, IWindowLayer* windows) {

@@ -24,7 +24,7 @@ const std::string kNoBarcode = "No barcode on expected DocumentID page";
 const std::string kMultiple = "Multiple barcodes on DocumentID page";
 const std::string kOnlyOne = "Expected to have 2 barcodes, but only one is present";
 
-struct Case {
+struct IdCase {
     const char* what;
     DocumentIdFacts facts;
     DocumentIdDecision decision;
@@ -55,7 +55,7 @@ TEST(DocumentIdRulesTest, DecideFromThePageAndTheWalk) {
     const DocumentIdDecision join{PageStep::JoinOpenGroup, ""};
     const DocumentIdDecision keep{PageStep::KeepFolderIdPage, ""};
     const auto refuse = [](const std::string& text) { return DocumentIdDecision{PageStep::Refuse, text}; };
-    const std::vector<Case> cases = {
+    const std::vector<IdCase> cases = {
         {"separator page", Facts(kModeSeparate, 3, OpenGroup::Document, kPrimary, {1, 0}), start},
         {"page of the open document", Facts(kModeSeparate, 3, OpenGroup::Document, kPrimary, {0, 0}), join},
         {"no document open yet", Facts(kModeSeparate, 3, OpenGroup::None, kPrimary, {0, 0}), refuse(kNoBarcode)},
@@ -95,7 +95,7 @@ TEST(DocumentIdRulesTest, DecideFromThePageAndTheWalk) {
         {"separate: Folder ID page", FromFolderId(Facts(kModeSeparate, 4, OpenGroup::None, kPrimary, {1, 0}), 4, true),
          keep},
     };
-    for (const Case& c : cases) {
+    for (const IdCase& c : cases) {
         const DocumentIdDecision got = sv::DecideDocumentId(c.facts);
         EXPECT_EQ(got.step, c.decision.step) << c.what;
         EXPECT_EQ(got.exception, c.decision.exception) << c.what;

@@ -18,13 +18,13 @@ namespace {
 using sv::test::MacroTest;
 using sv::test::CaughtError;
 
-struct Case {
+struct ValueCase {
     const char* text;
     std::string value;
 };
 
-void ExpectValues(sv::clsMacros& table, const std::vector<Case>& cases) {
-    for (const Case& c : cases) EXPECT_EQ(table.Expand(c.text), c.value) << c.text;
+void ExpectValues(sv::clsMacros& table, const std::vector<ValueCase>& cases) {
+    for (const ValueCase& c : cases) EXPECT_EQ(table.Expand(c.text), c.value) << c.text;
 }
 
 TEST_F(MacroTest, NodeModifiersOnTheResultsDocument) {
