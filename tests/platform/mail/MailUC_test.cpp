@@ -1,16 +1,15 @@
 #include "platform/mail/MailUC.h"
 #include "platform/mail/MailTraceSink.h"
 
+#include "platform/mail/SmtpFixture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -28,38 +27,6 @@ struct TraceLines : MailTraceSink {
     void MailStatus(std::string_view) override {}
 };
 
-quint16 FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// aiosmtpd on 127.0.0.1 at a free port, for the life of the object.
-class SmtpServer {
-public:
-    SmtpServer(const std::string& mode, const std::string& out) : port_(FreePort()) {
-        process_.start("/usr/bin/python3", {SV_MAIL_FIXTURE, QString::number(port_),
-                                            QString::fromStdString(mode), QString::fromStdString(out)});
-        ready_ = process_.waitForStarted(10000) && process_.waitForReadyRead(20000) &&
-                 process_.readAllStandardOutput().contains("READY");
-        if (!ready_) ADD_FAILURE() << "the SMTP fixture did not start: " << process_.readAllStandardError().toStdString();
-    }
-    ~SmtpServer() {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    quint16 port() const { return port_; }
-    bool ready() const { return ready_; }
-
-private:
-    quint16 port_;
-    QProcess process_;
-    bool ready_ = false;
-};
-
 struct Outcome {
     bool done = false, success = false;
     std::string error;
@@ -67,12 +34,7 @@ struct Outcome {
 
 class MailUCTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "mail_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureCoreApplication(); }
 
     void Configure(MailUC& mail, quint16 port) {
         mail.Server = "127.0.0.1";

@@ -1,0 +1,106 @@
+#include "platform/mail/UtilEmail.h"
+
+#include "platform/mail/SmtpFixture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace sv {
+namespace {
+
+using test::TempDir;
+
+class UtilEmailTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureCoreApplication(); }
+
+    MailRequest Request() {
+        MailRequest request;
+        request.fromEmail = "ann@example.org";
+        request.fromName = "Ann Lee";
+        request.toEmail = "help@example.com";
+        request.toName = "Support";
+        request.subject = "Support request";
+        request.text = "It fails; see the archive.";
+        request.attachPath = attachment_;
+        return request;
+    }
+
+    // A stand-in mail program that records its arguments, one a line, and exits with the code.
+    std::string FakeMailProgram(int exitCode) {
+        const std::string path = dir_.Write("fake-xdg-email",
+                                            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                                dir_.File("args.txt") + "'\nexit " + std::to_string(exitCode) + "\n");
+        ::chmod(path.c_str(), 0755);
+        return path;
+    }
+
+    TempDir dir_;
+    std::string attachment_ = dir_.Write("request.zip", "PK zip bytes");
+};
+
+TEST_F(UtilEmailTest, MailProgramIsHandedTheMessageAndSmtpIsNotTried) {
+    MailSettings settings;
+    settings.mailProgram = FakeMailProgram(0);
+    settings.smtpServer = "127.0.0.1:" + std::to_string(FreePort());  // nothing listens: must not be used
+    settings.traceFile = dir_.File("trace.txt");
+    UtilEmail mail(settings);
+    EXPECT_EQ(mail.SendSupportMail(Request()), MailOutcome::HandedToMailProgram);
+    EXPECT_EQ(test::ReadText(dir_.File("args.txt")),
+              "--utf8\n--subject\nSupport request\n--body\nIt fails; see the archive.\n--attach\n" + attachment_ +
+                  "\nhelp@example.com\n");
+    EXPECT_EQ(mail.MailErrorText(), "");
+    EXPECT_EQ(mail.MailTraceText().find("SMTP"), std::string::npos);
+}
+
+TEST_F(UtilEmailTest, FailingMailProgramFallsBackToSmtpAndKeepsTheTracePrivate) {
+    SmtpServer server("auth", dir_.File("received.json"));
+    ASSERT_TRUE(server.ready());
+    MailSettings settings;
+    settings.mailProgram = FakeMailProgram(3);
+    settings.smtpServer = "127.0.0.1:" + std::to_string(server.port());
+    settings.traceFile = dir_.File("trace.txt");
+    UtilEmail mail(settings);
+    MailRequest request = Request();
+    request.fromEmail = "ann@example.org";
+    request.password = "s3cret-pw";
+    EXPECT_EQ(mail.SendSupportMail(request), MailOutcome::Sent) << mail.MailTraceText();
+    EXPECT_EQ(mail.MailErrorText(), "E-mail program is not installed on this computer or currently not available\r\n");
+    const std::string trace = test::ReadText(settings.traceFile);
+    EXPECT_NE(trace.find("sent OK"), std::string::npos);
+    EXPECT_NE(trace.find("Size(kB)=0.01"), std::string::npos);
+    EXPECT_EQ(trace.find("s3cret-pw"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::stat(settings.traceFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(UtilEmailTest, SmtpFailuresAreReported) {
+    MailSettings settings;
+    settings.traceFile = dir_.File("trace.txt");
+    settings.smtpServer = "127.0.0.1:" + std::to_string(FreePort());
+    MailRequest request = Request();
+    request.mode = 1;
+    {
+        UtilEmail mail(settings);
+        EXPECT_EQ(mail.SendSupportMail(request), MailOutcome::Failed);
+        EXPECT_EQ(mail.MailErrorText().rfind("Send Mail ERROR# 117\r\nFailed to connect to server.", 0), 0u)
+            << mail.MailErrorText();
+    }
+    SmtpServer server("rcpt550", dir_.File("received.json"));
+    ASSERT_TRUE(server.ready());
+    settings.smtpServer = "127.0.0.1:" + std::to_string(server.port());
+    UtilEmail mail(settings);
+    EXPECT_EQ(mail.SendSupportMail(request), MailOutcome::Failed);
+    EXPECT_EQ(mail.MailErrorText(), "Sending SMTP email error: Failed to communicate to SMTP server\r\n");
+}
+
+TEST(SmtpBudgetTest, GrowsWithTheAttachment) {
+    EXPECT_EQ(SmtpBudgetMs(0), 30000);
+    EXPECT_EQ(SmtpBudgetMs(100000), 110000);
+}
+
+}  // namespace
+}  // namespace sv
