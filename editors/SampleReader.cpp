@@ -43,6 +43,7 @@ private:
 
 SampleBarcodeChoice ChooseSampleBarcode(const XmlDoc& doc, std::int32_t index, bool reporting) {
     SampleBarcodeChoice choice;
+    choice.document = doc;
     if (!doc || !doc->document_element()) {
         choice.message = kNoSampleBarcodesMessage;
         return choice;

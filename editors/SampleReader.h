@@ -39,6 +39,7 @@ public:
 // one; in a document mode the first barcode of the role ("primary", "secondary") on the first
 // barcode's page.
 struct SampleBarcodeChoice {
+    XmlDoc document;  // holds the barcode's document
     pugi::xml_node barcode;
     std::string exception;  // the text of the document's first exception, "" when none
     std::string message;    // why no barcode is taken; "" when one is
