@@ -271,6 +271,41 @@ TEST_F(FileNameEditorWindowTest, TheSampleFileMenuOffersTheInputSourceOnlyWhenTh
     SetMacroPopUpMenu(previous);
 }
 
+// A reader whose read is cancelled from the window while it runs, as a click on Cancel would.
+class CancelledReader : public ISampleReader {
+public:
+    bool IsProcessing() const override { return false; }
+    bool IsReportingMode() const override { return false; }
+    bool Configure() override { return true; }
+    XmlDoc Read(const std::string&, const std::string&) override {
+        busyDuringRead = window->Busy() && window->BusyNote().isVisibleTo(window) && !window->cmdUpdate().isEnabled();
+        window->reject();
+        return XmlDoc();
+    }
+    void Cancel() override { ++cancels; }
+    frmFileNameEditor* window = nullptr;
+    bool busyDuringRead = false;
+    int cancels = 0;
+};
+
+TEST_F(FileNameEditorWindowTest, CancelDuringASampleReadEndsTheReadAndKeepsTheWindow) {
+    CancelledReader reader;
+    reader.window = &Window();
+    editor.Model().reader = &reader;
+    editor.Model().SampleControls().Control(kSampleFileBox).SetText(temp.Write("page.tif", "x"));
+    whileShown = [&](QDialog&) {
+        QTest::mouseClick(&Window().cmdRead1(0), Qt::LeftButton);
+        EXPECT_TRUE(Window().isVisible());
+        EXPECT_FALSE(Window().Busy());
+        EXPECT_TRUE(Window().cmdUpdate().isEnabled());
+        Window().reject();
+    };
+    editor.Edit(DocumentRequest());
+    EXPECT_TRUE(reader.busyDuringRead);
+    EXPECT_EQ(reader.cancels, 1);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kNoSampleBarcodesMessage});
+}
+
 // ---- Pictures ----
 
 using ScreensFileNameEditorTest = FileNameEditorWindowTest;
