@@ -167,7 +167,7 @@ std::string BuildSampleDocument(RunState& run, clsMacros& table, const SampleVal
 }
 
 std::string SampleBarcodeText(pugi::xml_node barcode, const clsXmlSettings& settings, std::string& message) {
-    const NameText prepared = BarcodeValueToNameText(barcode, settings);
+    const NameText prepared = BarcodeValueToNameText(barcode, OutputSettings::Load(settings));
     message = prepared.message;
     if (!prepared.element) return {};
     return GetNodeText(prepared.element);

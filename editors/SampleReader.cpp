@@ -79,6 +79,8 @@ bool RunContextSampleReader::IsReportingMode() const { return run_.IsReportingMo
 
 bool RunContextSampleReader::Configure() {
     const RunValuesKept kept(run_);
+    // The readers follow the project as it is now; a running session keeps the settings it loaded.
+    if (!run_.gSessionActive()) run_.LoadProject();
     clsProcBarcode& proc = run_.gProcBarcode();
     proc.Init();
     try {

@@ -203,7 +203,7 @@ TemplateCheckResult ValidateTemplate(clsMacros& table, const TemplateCheckInput&
                 if (!result.empty()) error = kSourceDataErrors;
             }
         }
-        if (error.empty() && input.bIsVal) error = ValidateFileNameTemplate(table, input.fileMode, GetTemplateText(input));
+        if (error.empty() && input.bIsVal) error = ValidateFileNameTemplate(table, static_cast<FileMode>(input.fileMode), GetTemplateText(input));
         if (result.empty()) result = out.path;
         if (CharacterCount(out.path) > kMaxResultPath) error = "Result path length is more than 256 characters";
     } catch (const std::exception&) {

@@ -24,10 +24,8 @@ namespace {
 
 constexpr const char* kFileElement = "file";
 constexpr const char* kFolderElement = "folder";
-constexpr std::int32_t kSortByName = 100;
-
-const clsXmlSettings& SettingsOf(RunState& run, const ImageListOptions& options) {
-    return options.settings ? *options.settings : run.Settings();
+const InputSettings& InputOf(const RunState& run, const ImageListOptions& options) {
+    return options.input ? *options.input : run.Project().input;
 }
 
 // Passes over the files the session has taken, before they are opened, and remembers the last
@@ -57,7 +55,7 @@ private:
 XmlDoc ListSource(RunState& run, const std::string& source, const ImageListOptions& options, IFileGate& gate) {
     const bool filtered = run.IsReportingMode() || run.IsDocumentMode() || run.gScriptTestMode();
     const std::string filter = filtered ? (run.IsReportingMode() ? GetReportPageFilter() : GetDocumentPageFilter()) : "";
-    const std::string config = BuildItemsListConfig(filter, SettingsOf(run, options), run.gContinuousRun());
+    const std::string config = BuildItemsListConfig(filter, InputOf(run, options), run.gContinuousRun());
     if (IsBlank(config)) RaiseError(1, exsrc::kSortivo, "Page List Building Rules is empty");
 
     VxItems lister(options.image);
@@ -188,7 +186,7 @@ XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, co
                       const ImageListOptions& options) {
     if (sources.empty()) RaiseError(1, exsrc::kSortivo, "Input sources list is empty");
     if (!doc) RaiseError(err::kObjectNotSet, exsrc::kBuildImageList, "There is no results document");
-    const clsXmlSettings& settings = SettingsOf(run, options);
+    const InputSettings& input = InputOf(run, options);
     state.Bind(doc);
     RaisePhaseChange(run, statusphase::kBuildingImageList);
 
@@ -202,9 +200,7 @@ XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, co
             AddException(run, session, exsrc::kBuildImageList, "Source does not exists: " + source);
             continue;
         }
-        if (isFolder && IsBlank(settings.GetString("Input\\IncludeMask", "")) &&
-            settings.GetInteger("Input\\Pdf", 0) == 0 && settings.GetInteger("Input\\Tiff", 0) == 0 &&
-            settings.GetInteger("Input\\Jpeg", 0) == 0) {
+        if (isFolder && IsBlank(input.includeMask) && !input.pdf && !input.tiff && !input.jpeg) {
             run.gFatalError() = "No input image file types are specified";
             AddException(run, session, exsrc::kBuildImageList, run.gFatalError());
             return nullptr;
@@ -229,7 +225,7 @@ XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, co
             for (const pugi::xml_node file : Descendants(list->document_element(), kFileElement)) {
                 listed.insert(GetAttribute(file, "path"));
             }
-            for (const std::string& line : SkippedInputTypes(path, listed, settings)) {
+            for (const std::string& line : SkippedInputTypes(path, listed, input)) {
                 AddException(run, session, exsrc::kBuildImageList, line + " (" + source + ")");
             }
         }
@@ -237,7 +233,7 @@ XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, co
         appended.insert(appended.end(), merged.begin(), merged.end());
     }
 
-    SortMerged(doc, appended, settings.GetInteger("Input\\Sort", 0) == kSortByName, state);
+    SortMerged(doc, appended, input.sort == InputSort::ByName, state);
     RaisePhaseChange(run, "");
     return doc;
 }

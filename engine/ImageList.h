@@ -15,7 +15,7 @@
 
 #include "foundation/StopHook.h"
 #include "foundation/UtilXmlAPI.h"
-#include "foundation/clsXmlSettings.h"
+#include "sessioncore/ProjectSettings.h"
 #include "listing/ListingContext.h"
 
 #include <cstddef>
@@ -60,7 +60,7 @@ private:
 
 // What the step needs from its caller besides the sources and the document.
 struct ImageListOptions {
-    const clsXmlSettings* settings = nullptr;   // null: the run's settings
+    const InputSettings* input = nullptr;       // null: the input settings the session loaded
     const StopHook* stop = nullptr;             // asked between items; null: never stops
     IListOwner* owner = nullptr;                // told about every listed element; null: nobody
     std::shared_ptr<IImageInfo> image;          // null: an image object of the imaging component

@@ -24,8 +24,6 @@ namespace sv {
 
 namespace {
 
-constexpr std::int32_t kNoInputExceptions = 100;
-constexpr std::int32_t kCopyAndReport = 101;
 constexpr const char* kException = "Exception";
 constexpr const char* kReportEnd = "\r\n";  // the report file's lines
 constexpr const char* kLineBreak = "\n";    // the pass summary's lines
@@ -121,9 +119,9 @@ std::string InputReport(pugi::xml_node file) {
 
 }  // namespace
 
-void ProcessInputExceptions(RunState& run, const XmlDoc& doc, clsMacros& macros, const clsXmlSettings& settings) {
-    const std::int32_t mode = settings.GetInteger("Input\\Exception", 0);
-    if (mode == kNoInputExceptions) return;
+void ProcessInputExceptions(RunState& run, const XmlDoc& doc, clsMacros& macros) {
+    const BadInputFile mode = run.Project().input.badFile;
+    if (mode == BadInputFile::Skip) return;
     pugi::xml_node session = GetSessionNode(doc);
     if (!session) return;
 
@@ -133,16 +131,14 @@ void ProcessInputExceptions(RunState& run, const XmlDoc& doc, clsMacros& macros,
 
     MacroWalk walk(macros.Context(), doc);
     walk.Cursor().gNodeSession = session;
-    std::string setting = settings.GetString("Output\\ExceptionFolder", "");
-    if (IsBlank(setting)) setting = GetExceptionsFolderTemplate();
-    const std::string folder = macros.Expand(setting, false);
+    const std::string folder = macros.Expand(run.Project().output.exceptionFolder, false);
     const std::string pass = session.attribute("pass").value();
 
     ExceptionTargets targets(session);
     for (const pugi::xml_node file : files) {
         const std::string input = file.attribute("path").value();
         const std::string target = targets.For(folder, input);
-        if (mode == kCopyAndReport && !targets.copies.count(target)) {
+        if (mode == BadInputFile::ReportAndCopy && !targets.copies.count(target)) {
             if (IsExistingFile(input)) {
                 CopyFileOver(target, input);
                 targets.copies.insert(target);

@@ -40,7 +40,7 @@ std::shared_ptr<vx::BarcodeReaderObject> MakeReader(vx::BarcodeReaderKind kind) 
 void ConfigureScripts(const RunContext& run, clsProcBarcode& oProc, const std::string& sScripts) {
     try {
         if (!sScripts.empty()) oProc.AddScripts(sScripts);
-        else oProc.AddScriptsList(run.Settings().GetString("Scripts\\Read", ""), "");
+        else oProc.AddScriptsList(run.Project().reading.scripts, "");
     } catch (...) {
         // As the Scripts panel's set-up does: the pages are then read without the scripts that
         // failed (a script that does not load is recorded by the processor itself).
@@ -82,7 +82,7 @@ std::vector<std::shared_ptr<clsBarcodeReader>>& GetReadersList(RunContext& run, 
         const DocumentDefinitionAnswers typeCodes(run.Settings());
         const IBarcodeDefinition& docs = panels.barcodeDocs ? *panels.barcodeDocs : typeCodes;
         append(GetReaders(run, docs, "Barcode1", "primary"));
-        if (run.Settings().GetInteger("Doc\\SecondaryBc", 0) != kSecondaryNotUsed)
+        if (run.Project().profile.secondary != SecondaryUse::NotUsed)
             append(GetReaders(run, docs, "Barcode2", "secondary"));
     }
     return oProc->cReaders;
@@ -123,7 +123,7 @@ bool DoBarcodeReading(RunContext& run, const XmlDoc& doc, const StopHook& stop) 
         proc.doc = doc;
         MeasureConfig(run, proc);
         proc.bFirstPageOnly = mode == kModeRename;
-        proc.bAlsoSecondPage = mode == kModeRename && ReadFileMode(run.Settings()) == kFileModeFolderIdPage;
+        proc.bAlsoSecondPage = mode == kModeRename && run.Project().profile.fileMode == FileMode::FolderIdPage;
         proc.bProcessImageWithResults = false;
         proc.ProcessPages(doc, stop);
     } catch (...) {

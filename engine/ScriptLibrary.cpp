@@ -3,7 +3,6 @@
 #include "foundation/ScrambleKeys.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilStrings.h"
-#include "foundation/clsXmlSettings.h"
 #include "platform/vbscript/EncodedScript.h"
 
 namespace sv {
@@ -21,11 +20,6 @@ bool IsPlainScriptName(const std::string& name) {
 
 bool IsPlainScriptPath(const std::string& path) {
     return path.size() >= 4 && EqualsNoCase(path.substr(path.size() - 4), ".vbs");
-}
-
-std::int32_t ScriptTimeLimitMs(const clsXmlSettings& settings) {
-    const std::int32_t ms = settings.GetInteger("Scripts\\TimeLimit", kDefaultScriptTimeLimitMs);
-    return ms > 0 ? ms : kDefaultScriptTimeLimitMs;
 }
 
 }  // namespace sv

@@ -6,21 +6,15 @@
 #pragma once
 
 #include "processing/OutputFolders.h"
+#include "sessioncore/ProjectSettings.h"
 
 #include <cstdint>
 #include <string>
 
 namespace sv {
 
-class clsXmlSettings;
-
-// The list entry for a read without script.
-inline constexpr const char* kNoScript = "No_Script";
 // The subfolder of the scripts folder that holds plain ".vbs" scripts.
 inline constexpr const char* kRawScriptsFolder = "Raw";
-// Milliseconds one call into a script (loading it, or one run of its procedure) may take when
-// the project sets no other limit.
-inline constexpr std::int32_t kDefaultScriptTimeLimitMs = 5000;
 
 // GetScriptsFolder and GetBlankScriptsFolder (the program's folder followed by "Scripts" or
 // "BlankScripts") are the processing library's (OutputFolders.h).
@@ -35,8 +29,5 @@ bool IsPlainScriptName(const std::string& name);
 
 // True when the path's extension is "vbs" in any letter case.
 bool IsPlainScriptPath(const std::string& path);
-
-// Scripts\TimeLimit of the project (milliseconds per call); the default when missing or not above 0.
-std::int32_t ScriptTimeLimitMs(const clsXmlSettings& settings);
 
 }  // namespace sv

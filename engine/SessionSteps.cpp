@@ -37,7 +37,7 @@ void clsSession::DoProcessDocs(const XmlDoc& doc) {
 
 void clsSession::DoProcessReports(XmlDoc& doc) {
     ReportRun run{run_, run_.gMacros(), run_.gRunControl()};
-    SvReports::FromSettings(run_.Settings()).ProcessResults(doc, run);
+    SvReports::FromSettings(run_.Project().reports).ProcessResults(doc, run);
     RaisePhaseChange(run_, "");
 }
 

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct InputType {
-    const char* setting;
+    bool on;
     const char* name;
     std::vector<const char*> extensions;
     int skipped = 0;
@@ -40,18 +40,17 @@ void CountSkipped(Iterator entries, const std::set<std::string>& listed, std::ve
 }  // namespace
 
 std::vector<std::string> SkippedInputTypes(const std::string& folder, const std::set<std::string>& listed,
-                                           const clsXmlSettings& settings) {
+                                           const InputSettings& input) {
     std::vector<InputType> off;
-    for (const InputType& type : {InputType{"Input\\Pdf", "PDF", {".pdf"}},
-                                  InputType{"Input\\Tiff", "TIFF", {".tif", ".tiff"}},
-                                  InputType{"Input\\Jpeg", "JPEG", {".jpg", ".jpeg"}}}) {
-        if (settings.GetInteger(type.setting, 0) == 0) off.push_back(type);
+    for (const InputType& type : {InputType{input.pdf, "PDF", {".pdf"}}, InputType{input.tiff, "TIFF", {".tif", ".tiff"}},
+                                  InputType{input.jpeg, "JPEG", {".jpg", ".jpeg"}}}) {
+        if (!type.on) off.push_back(type);
     }
     if (off.empty()) return {};
     std::set<std::string> normalListed;
     for (const std::string& path : listed) normalListed.insert(Normal(path));
     std::error_code error;
-    if (settings.GetInteger("Input\\Subfolders", 0) != 0) {
+    if (input.subfolders) {
         CountSkipped(fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error),
                      normalListed, off);
     } else {

@@ -3,7 +3,7 @@
 // skipped: JPEG input is off") instead of passing them over in silence.
 #pragma once
 
-#include "foundation/clsXmlSettings.h"
+#include "sessioncore/ProjectSettings.h"
 
 #include <set>
 #include <string>
@@ -14,6 +14,6 @@ namespace sv {
 // One line per type that is off and has files in the folder (its sub-folders too when
 // Input\Subfolders is on) that are not among the listed paths; none when every type is on.
 std::vector<std::string> SkippedInputTypes(const std::string& folder, const std::set<std::string>& listed,
-                                           const clsXmlSettings& settings);
+                                           const InputSettings& input);
 
 }  // namespace sv

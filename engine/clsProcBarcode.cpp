@@ -32,7 +32,6 @@ namespace {
 
 constexpr std::int32_t kOverflow = 6;
 constexpr std::int32_t kObjectNotSet = 91;
-constexpr std::int32_t kNoInputExceptions = 100;
 constexpr int kShrinkPixels = 5;
 
 class Stopwatch {
@@ -149,7 +148,7 @@ void clsProcBarcode::ProcessPages(const XmlDoc& document, const StopHook& stop) 
     stop_->target_ = &stop;
     opener_ = run_.gSdkObjects().image;
 
-    const bool testBlank = run_.Settings().GetInteger("Doc\\DeleteBlankPage", 0) != 0;
+    const bool testBlank = run_.Project().output.deleteBlankPage;
     if (cReaders.empty()) return;
 
     const pugi::xml_node session = GetSessionNode(document);
@@ -171,7 +170,7 @@ void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::str
     if (file.child("Exception")) return;
     const std::string path = GetAttribute(file, "path");
     if (!file.child("image")) {
-        if (run_.Settings().GetInteger("Input\\Exception", 0) != kNoInputExceptions) {
+        if (run_.Project().input.badFile != BadInputFile::Skip) {
             AddException(run_, file, exsrc::kPageListBuilder, NoPagesReason(path));
         }
     }
@@ -307,7 +306,7 @@ std::vector<clsBarcode> clsProcBarcode::ReadBarcodes(const std::shared_ptr<clsBa
 }
 
 bool clsProcBarcode::IsValidBarcode(const vx::BarcodeResult& barcode, const clsBarcodeReader& record) const {
-    return ::sv::IsValidBarcode(barcode.Hit().text, ReadValidationRule(run_.Settings(), record.nodeRoot));
+    return ::sv::IsValidBarcode(barcode.Hit().text, run_.Project().reading.Definition(record.nodeRoot));
 }
 
 bool clsProcBarcode::IsNewBarcode(const clsBarcode& candidate) const {

@@ -35,7 +35,7 @@ bool HasProcedure(const vbs::ScriptControl& sc, const std::string& procName) {
 
 }  // namespace
 
-clsScript::clsScript(RunState& run) : run_(run), timeLimitMs_(ScriptTimeLimitMs(run.Settings())) {}
+clsScript::clsScript(RunState& run) : run_(run), timeLimitMs_(run.Project().reading.scriptTimeLimitMs) {}
 clsScript::~clsScript() = default;
 
 vbs::ScriptControl& clsScript::oScript() {

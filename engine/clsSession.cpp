@@ -22,7 +22,6 @@
 #include "processing/MacroContext.h"
 #include "processing/SourceList.h"
 #include "processing/TemplateValidation.h"
-#include "panels/oucBarcodeDocs.h"
 #include "processing/clsMacros.h"
 #include "reports/ExceptionsDump.h"
 #include "reports/SvReports.h"
@@ -34,6 +33,18 @@ namespace {
 
 constexpr int kWaitSleeps = 10;
 constexpr int kWaitSleepMs = 100;
+
+// The macro table reads the run's settings as the session loaded them while the session runs.
+class ProjectBinding {
+public:
+    ProjectBinding(clsMacros& table, const ProjectSettings& project) : table_(table) { table_.BindProject(&project); }
+    ~ProjectBinding() { table_.BindProject(nullptr); }
+    ProjectBinding(const ProjectBinding&) = delete;
+    ProjectBinding& operator=(const ProjectBinding&) = delete;
+
+private:
+    clsMacros& table_;
+};
 
 bool StartsWithText(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -100,7 +111,9 @@ void clsSession::DoExecPhase(bool bBatch, XmlDoc& doc, std::int32_t phase, bool 
     // The session's place in its results document, for the macros; gone with the session.
     MacroCursor cursor;
     const MacroCursorScope walk(run_.gMacroContext(), cursor);
+    const ProjectBinding binding(run_.gMacros(), run_.Project());
     try {
+        run_.LoadProject();
         RefreshBarcodeNameMacros(run_.gMacros());
         if (StartSession(doc)) {
             if (!ValidateSession()) {
@@ -111,12 +124,11 @@ void clsSession::DoExecPhase(bool bBatch, XmlDoc& doc, std::int32_t phase, bool 
                     const std::string passText = std::to_string(pass);
                     SetAttribute(run_.gStatusDoc()->document_element(), "Pass", passText);
                     SetAttribute(GetSessionNode(run_.SessionDoc()), "pass", passText);
-                    const std::string includeMask = run_.Settings().GetString("Input\\IncludeMask", "");
                     DoExecPass(bBatch, run_.SessionDoc(), phase);
                     if (run_.Settings().doc) {
                         pugi::xml_node root = run_.Settings().doc->document_element().first_child();
                         if (pugi::xml_node mask = root.child("Input").child("IncludeMask"))
-                            mask.text().set(includeMask.c_str());
+                            mask.text().set(run_.Project().input.includeMask.c_str());
                     }
                     if (!bCont || run_.gState() == SVState::terminating || !run_.gFatalError().empty()) break;
                     if (!MonitoringWait(bCont)) break;
@@ -151,7 +163,7 @@ bool clsSession::StartSession(XmlDoc& doc) {
 }
 
 bool clsSession::ValidateSession() {
-    if (TrimBlanks(run_.Settings().GetString("Input\\Source", "")).empty()) {
+    if (TrimBlanks(run_.Project().input.sources).empty()) {
         run_.gFatalError() = kNoSourcesMessage;
         return false;
     }
@@ -166,14 +178,14 @@ bool clsSession::ValidateSession() {
         return false;
     }
     if (run_.IsDocumentMode()) {
-        const std::string message = ValidateBarcodeSettings(run_.gMacros(), ReadFileMode(run_.Settings()),
-                                                            run_.Settings().GetString("Doc\\FileName", ""));
+        const std::string message = ValidateBarcodeSettings(run_.gMacros(), run_.Project().profile.fileMode,
+                                                            run_.Project().output.fileName);
         if (!message.empty()) {
             run_.gFatalError() = message;
             return false;
         }
     }
-    const std::string reports = SvReports::FromSettings(run_.Settings()).ValidateReports(run_.gMacros());
+    const std::string reports = SvReports::FromSettings(run_.Project().reports).ValidateReports(run_.gMacros());
     if (!reports.empty()) {
         run_.gFatalError() = reports;
         return false;
@@ -195,7 +207,7 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
             SetAttribute(status, "InputPageCount", std::to_string(CountElements(doc, "//image")));
             if (phase == EExecPhase::eepAll && !run_.gScriptTestMode()) WriteStatusFile(run_);
             if (wants(EExecPhase::eepReadBarcodes)) DoBarcodeReading(run_, doc, run_.gRunControl());
-            if (run_.gFatalError().empty()) ProcessInputExceptions(run_, doc, run_.gMacros(), run_.Settings());
+            if (run_.gFatalError().empty()) ProcessInputExceptions(run_, doc, run_.gMacros());
         }
     } catch (...) {
         const SvError error = CurrentErrorAsSvError(exsrc::kDoExec);
@@ -256,9 +268,7 @@ void clsSession::EndExec() {
 void clsSession::EndSession(bool errorPending, const std::string& errorDescription) {
     if (errorPending) {
         const std::string old = run_.gFatalError();
-        const std::int32_t secondary = run_.Settings().GetInteger("Doc\\SecondaryBc", 0);
-        const std::int32_t type2 = run_.Settings().GetInteger("Barcode2\\Type", 0);
-        if (StartsWithText(old, "<BcValue2") && (secondary == kSecondaryNotUsed || type2 == kSecondaryNotUsed))
+        if (StartsWithText(old, "<BcValue2") && !run_.Project().SecondaryInUse())
             run_.gFatalError() = "Secondary barcode is not defined: " + old;
         else if (StartsWithText(old, "<BcValue1-") || StartsWithText(old, "<BcValue2-"))
             run_.gFatalError() = "Barcode field name is not defined: " + old;
@@ -299,7 +309,7 @@ int clsSession::DoExecExternal(CommandLineRun& flags) {
 }
 
 void clsSession::BuildSources(std::string& sSources) {
-    if (sSources.empty()) sSources = run_.gMacros().Expand(run_.Settings().GetString("Input\\Source", ""), false);
+    if (sSources.empty()) sSources = run_.gMacros().Expand(InputSettings::Load(run_.Settings()).sources, false);
     run_.gSourcePaths() = SplitFileList(sSources);
     run_.gRunControl().SetMonitorEnabled(!run_.gRunControl().StopEnabled() && run_.AnySourceFolderExists());
     if (const auto& hook = run_.gSessionHooks().refreshStartControls) hook();

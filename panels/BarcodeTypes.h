@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/vexilon/barcodes/SymbologyTypes.h"
+#include "sessioncore/ProjectSettings.h"
 
 #include <array>
 #include <cstdint>
@@ -15,12 +16,9 @@
 
 namespace sv {
 
-// The type code that means "no barcode" (also how a secondary barcode that is not used is stored).
-inline constexpr std::int32_t kBarcodeTypeNone = 101;
+// The item text of kBarcodeTypeNone; kDefaultBarcodeType and kDefaultOrientation are a new
+// definition's (sessioncore/ProjectSettings.h).
 inline constexpr std::string_view kBarcodeTypeNoneText = "NONE";
-// A new definition's type ("1-D: Code 39 Full ASCII") and orientation ("Any Angle").
-inline constexpr std::int32_t kDefaultBarcodeType = 2;
-inline constexpr std::int32_t kDefaultOrientation = vx::dir::kAnyAngle;
 
 // The reader that a definition's answer goes to, and how that reader is set up.
 enum class BarcodeQuery {

@@ -26,16 +26,6 @@ bool IsDigit(const std::string& c) {
 
 }  // namespace
 
-BarcodeValidationRule ReadValidationRule(const clsXmlSettings& settings, const std::string& root) {
-    BarcodeValidationRule rule;
-    rule.validation = settings.GetInteger(root + "\\Validation", 0);
-    rule.minLength = settings.GetInteger(root + "\\MinBcLength", 0);
-    rule.maxLength = settings.GetInteger(root + "\\MaxBcLength", 0);
-    rule.pattern = settings.GetString(root + "\\Pattern", "");
-    rule.startWith = settings.GetString(root + "\\StartWith", "");
-    return rule;
-}
-
 bool MatchesBarcodePattern(const std::string& text, const std::string& pattern) {
     if (pattern.empty()) return true;
     const std::string anyNumber = AnyNumberChar();
@@ -68,17 +58,17 @@ bool MatchesBarcodePattern(const std::string& text, const std::string& pattern) 
     return digitsToEnd || value.size() >= symbols.size() || toEnd(symbols[value.size()]);
 }
 
-bool IsValidBarcode(const std::string& text, const BarcodeValidationRule& rule) {
+bool IsValidBarcode(const std::string& text, const BarcodeSettings& rule) {
     std::string pattern;
     switch (rule.validation) {
-        case kValidationLength: {
+        case BarcodeValidation::Length: {
             const auto length = static_cast<std::int64_t>(Utf8Length(text));
             if (rule.minLength > 0 && length < rule.minLength) return false;
             if (rule.maxLength > 0 && length > rule.maxLength) return false;
             return true;
         }
-        case kValidationPattern: pattern = rule.pattern; break;
-        case kValidationStartsWith: pattern = rule.startWith + CharsToEndChar(); break;
+        case BarcodeValidation::Pattern: pattern = rule.pattern; break;
+        case BarcodeValidation::StartWith: pattern = rule.startWith + CharsToEndChar(); break;
         default: return true;
     }
     return MatchesBarcodePattern(text, pattern);

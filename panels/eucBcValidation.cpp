@@ -33,13 +33,13 @@ void eucBcValidation::ClampLength(ControlField& box) {
 }
 
 void eucBcValidation::Update() {
-    const std::int32_t filter = ComboItemData(*cmbBcLength_, 0);
-    const bool length = filter == kValidationLength;
+    const auto filter = static_cast<BarcodeValidation>(ComboItemData(*cmbBcLength_, 0));
+    const bool length = filter == BarcodeValidation::Length;
     for (ControlField* field : {txtBcLngMin_, txtBcLngMax_, lblFrom_, lblTo_}) field->SetVisible(length);
-    lblPattern_->SetVisible(filter == kValidationPattern || filter == kValidationStartsWith);
-    txtBcMatch_->SetVisible(filter == kValidationPattern);
-    cmdList_->SetVisible(filter == kValidationPattern);
-    txtBcStart_->SetVisible(filter == kValidationStartsWith);
+    lblPattern_->SetVisible(filter == BarcodeValidation::Pattern || filter == BarcodeValidation::StartWith);
+    txtBcMatch_->SetVisible(filter == BarcodeValidation::Pattern);
+    cmdList_->SetVisible(filter == BarcodeValidation::Pattern);
+    txtBcStart_->SetVisible(filter == BarcodeValidation::StartWith);
     for (std::size_t i = 0; i < changed_.size(); ++i) changed_[i]();
 }
 

@@ -26,10 +26,10 @@ oucBarcodeDocs::oucBarcodeDocs(PanelServices& services)
 void oucBarcodeDocs::AfterLoad() {
     barcode1_->Update();
     barcode2_->Update();
-    const std::int32_t secondary = services_.Settings().GetInteger("Doc\\SecondaryBc", 0);
-    secondaryVisible_ = secondary != kSecondaryNotUsed;
+    const SecondaryUse secondary = ProfileSettings::Load(services_.Settings()).secondary;
+    secondaryVisible_ = secondary != SecondaryUse::NotUsed;
     FindControl("frmSecondary")->SetVisible(secondaryVisible_);
-    barcode2_->NamesCtrl().SetVisible(secondary != kSecondaryAlternative);
+    barcode2_->NamesCtrl().SetVisible(secondary != SecondaryUse::Alternative);
     RefreshStatus();
     barcode1_->AfterLoad();
     barcode2_->AfterLoad();

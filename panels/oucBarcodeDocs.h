@@ -15,12 +15,6 @@
 
 namespace sv {
 
-// Doc\SecondaryBc: how the secondary barcode is used.
-inline constexpr std::int32_t kSecondaryNotUsed = 101;
-inline constexpr std::int32_t kSecondaryOnPrimaryPage = 102;
-inline constexpr std::int32_t kSecondaryAlternative = 103;
-inline constexpr std::int32_t kSecondaryFolderId = 104;
-
 class oucBarcodeDocs : public OptionPanel {
 public:
     explicit oucBarcodeDocs(PanelServices& services);

@@ -12,7 +12,6 @@ namespace sv {
 
 namespace {
 
-constexpr std::int32_t kInvalidChrReplace = 104;
 constexpr const char* kDefaultOutputRoot = "<MyDocuments>/Sortivo/<SessionID>";
 
 // The text without every character of the set that FindForbiddenChar finds, all its copies at once.
@@ -26,12 +25,12 @@ std::string WithoutForbiddenChars(std::string text) {
 
 }  // namespace
 
-std::string DefaultDocumentTemplate(std::int32_t fileMode) {
+std::string DefaultDocumentTemplate(FileMode fileMode) {
     const std::string tail = "|<BcValue1>|<InpExt>";
     switch (fileMode) {
-        case kFileModeSingleFolder: return GetOutputFolderTemplate() + tail;
-        case kFileModeMultiFolder: return GetOutputFolderTemplate() + "<BcValue1>" + tail;
-        case kFileModeFolderIdPage: return GetOutputFolderTemplate() + "<BcValue2>" + tail;
+        case FileMode::SingleFolder: return GetOutputFolderTemplate() + tail;
+        case FileMode::MultiFolder: return GetOutputFolderTemplate() + "<BcValue1>" + tail;
+        case FileMode::FolderIdPage: return GetOutputFolderTemplate() + "<BcValue2>" + tail;
         default: return {};
     }
 }
@@ -47,7 +46,7 @@ oucOutput::oucOutput(PanelServices& services) : OptionPanel("oucOutput", "oOutpu
     AddOther("cmdEditDirExc");
     AddOther("frmFile");
     // A project without a file mode yet gets the Profile panel's default, a single folder.
-    const std::int32_t fileMode = ReadFileMode(services_.Settings());
+    const FileMode fileMode = ProfileSettings::Load(services_.Settings()).fileMode;
     AddTextBox("txtFileOut_", "Node[Doc\\FileName]title[Document file name]isVal[1]filesave[*.tif;*.pdf]defext[tif]",
                DefaultDocumentTemplate(fileMode));
     AddOther("cmdEdit");
@@ -101,12 +100,12 @@ void oucOutput::Refresh() {
     const bool documents = !ReportingMode();
     Control("frmFile").SetVisible(documents);
     Control("frmDocExceptions").SetVisible(documents);
-    Control("chkRemoveFolderId").SetEnabled(ReadFileMode(settings) == kFileModeFolderIdPage);
+    Control("chkRemoveFolderId").SetEnabled(ProfileSettings::Load(settings).fileMode == FileMode::FolderIdPage);
     const bool assemble = GetProcessingMode(settings) == kModeAssemble;
     Control("chkRemoveSep").SetEnabled(!assemble);
     Control("cmbIfDocExists").SetEnabled(!assemble);
     Control("chkDeleteBlankPages").SetEnabled(true);
-    Control("txtInvalidChrReplace_").SetEnabled(ComboItemData(Control("cmbInvalidChr"), 0) == kInvalidChrReplace);
+    Control("txtInvalidChrReplace_").SetEnabled(ComboItemData(Control("cmbInvalidChr"), 0) == static_cast<std::int32_t>(InvalidChr::Replace));
 }
 
 std::string oucOutput::ExceptionsFolderMacroList() const {
@@ -115,9 +114,10 @@ std::string oucOutput::ExceptionsFolderMacroList() const {
 
 DocumentNameEditorLists oucOutput::DocumentNameLists() const {
     const clsXmlSettings& settings = services_.Settings();
-    const std::int32_t fileMode = ReadFileMode(settings);
-    const std::int32_t secondaryUse = settings.GetInteger("Doc\\SecondaryBc", 0);
-    const bool secondary = secondaryUse != 101 && secondaryUse != 103 && settings.GetInteger("Barcode2\\Type", 0) != 101;
+    const ProjectSettings project = ProjectSettings::Load(settings);
+    const FileMode fileMode = project.profile.fileMode;
+    // The secondary barcode has fields of its own unless it is an alternative to the primary.
+    const bool secondary = project.SecondaryInUse() && project.profile.secondary != SecondaryUse::Alternative;
     const auto barcodeMacros = [&](std::int32_t number) {
         std::string list = "<$SEP><BcValue" + std::to_string(number) + ">";
         MacroContext context;
@@ -127,13 +127,13 @@ DocumentNameEditorLists oucOutput::DocumentNameLists() const {
         return list;
     };
     DocumentNameEditorLists lists;
-    lists.fileMode = fileMode;
+    lists.fileMode = static_cast<std::int32_t>(fileMode);
     lists.defaultTemplate = DefaultDocumentTemplate(fileMode);
     lists.folder = FolderTemplateMacroList(settings);
-    if (fileMode == kFileModeMultiFolder) lists.folder += barcodeMacros(1);
-    if ((fileMode == kFileModeMultiFolder || fileMode == kFileModeFolderIdPage) && secondary) lists.folder += barcodeMacros(2);
+    if (fileMode == FileMode::MultiFolder) lists.folder += barcodeMacros(1);
+    if ((fileMode == FileMode::MultiFolder || fileMode == FileMode::FolderIdPage) && secondary) lists.folder += barcodeMacros(2);
     lists.file = "<$CL><$DF><SessionID><ProjName><InpBaseName><InpPage>" + barcodeMacros(1);
-    if (secondary && fileMode != kFileModeFolderIdPage) lists.file += barcodeMacros(2);
+    if (secondary && fileMode != FileMode::FolderIdPage) lists.file += barcodeMacros(2);
     lists.ext = "<$CL><InpExt><TIFF><PDF>";
     return lists;
 }

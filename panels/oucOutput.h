@@ -8,6 +8,7 @@
 
 #include "panels/OptionPanel.h"
 #include "panels/PanelServices.h"
+#include "sessioncore/ProjectSettings.h"
 
 #include <string>
 
@@ -16,7 +17,7 @@ namespace sv {
 // The default document name template of a file mode (Doc\FileMode): the output folder, below it
 // the primary (102) or secondary (103) barcode value, and the primary value as the name with the
 // input's extension; empty for another mode.
-std::string DefaultDocumentTemplate(std::int32_t fileMode);
+std::string DefaultDocumentTemplate(FileMode fileMode);
 
 // The characters a replacement text may not hold (a colon only from the third character on).
 inline constexpr std::string_view kForbiddenReplacementChars = "?:*|<>";

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "panels/OptionPanel.h"
+#include "sessioncore/ProjectSettings.h"
 
 #include <array>
 #include <string>
@@ -14,7 +15,6 @@
 
 namespace sv {
 
-inline constexpr const char* kNoScript = "No_Script";
 
 // Why a script name from a project cannot be used ("" when it can): it must be a plain file name.
 std::string CheckScriptName(const std::string& name);

@@ -44,14 +44,10 @@ std::string GetBarcodeNameMacro(std::int32_t number, const std::string& field) {
 }
 
 std::string ExpandBarcodeName(const std::string& number, const std::string& field, const std::string& text,
-                              const clsXmlSettings& settings) {
-    if ((number == "1" || number == "2") && field.empty()) return text;
-    XmlDoc doc;
-    try {
-        doc = settings.GetXmlDoc("Barcode" + number + "\\Names\\Reports1");
-    } catch (const std::exception&) {
-        return {};
-    }
+                              const ReadingSettings& reading) {
+    if (number != "1" && number != "2") return {};
+    if (field.empty()) return text;
+    const XmlDoc& doc = reading.Definition("Barcode" + number).names;
     if (!doc) return {};
     const pugi::xml_node entry = FindField(doc, field);
     if (!entry) return {};
@@ -79,15 +75,10 @@ std::unique_ptr<clsMacros> LoadBarcodeNameMacros(std::int32_t number, const clsX
                                                  MacroContext& context) {
     auto table = std::make_unique<clsMacros>(context, settings);
     if (number == 2) {
-        const std::int32_t secondary = settings.GetInteger("Doc\\SecondaryBc", 0);
-        if (secondary == 101 || secondary == 103) return table;
+        const SecondaryUse secondary = ProfileSettings::Load(settings).secondary;
+        if (secondary == SecondaryUse::NotUsed || secondary == SecondaryUse::Alternative) return table;
     }
-    XmlDoc doc;
-    try {
-        doc = settings.GetXmlDoc("Barcode" + std::to_string(number) + "\\Names\\Reports1");
-    } catch (const std::exception&) {
-        return table;
-    }
+    const XmlDoc doc = BarcodeSettings::Load(settings, "Barcode" + std::to_string(number)).names;
     if (!doc) return table;
     for (const pugi::xpath_node& found : SelectNodes(doc->document_element(), "BcNames/NameEntry")) {
         const pugi::xml_node entry = found.node();
@@ -115,7 +106,7 @@ MacroList GetMacroList(clsMacros& table, std::string_view listText) { return tab
 std::vector<std::string> GetMacroTokenList(clsMacros& table, std::string_view text) { return table.TokenList(text); }
 
 bool InputSourceFolderExists(const clsXmlSettings& settings) {
-    for (const std::string& path : SplitFileList(settings.GetString("Input\\Source", ""))) {
+    for (const std::string& path : SplitFileList(InputSettings::Load(settings).sources)) {
         if (IsExistingFolder(path)) return true;
     }
     return false;

@@ -9,6 +9,7 @@
 #include "foundation/clsXmlSettings.h"
 #include "processing/MacroContext.h"
 #include "processing/clsMacro.h"
+#include "sessioncore/ProjectSettings.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,13 +24,14 @@ class clsMacros;
 // "BcValue" + the barcode number + "-" + the field name.
 std::string GetBarcodeNameMacro(std::int32_t number, const std::string& field);
 
-// The value of field `field` of barcode `number` ("1" or "2") for the barcode text: the text
-// itself for "1" or "2" without a field; otherwise by the field's Type: 101 the text, 102
-// SubStart/SubLng substring (0 length: to the end), 103 section DelimSect of the text cut at
-// Delimeter, 104 the unique-index token "<fidx:i" + UniqueLength + ">". "" for a missing
-// setting or field and every case that does not fit; never raises. Field names compare exactly.
+// The value of field `field` of barcode `number` ("1" or "2") for the barcode text, from that
+// definition's field names: the text itself without a field; otherwise by the field's Type: 101
+// the text, 102 SubStart/SubLng substring (0 length: to the end), 103 section DelimSect of the text cut at
+// Delimeter, 104 the unique-index token "<fidx:i" + UniqueLength + ">". "" for another number,
+// missing field names or field and every case that does not fit; never raises. Field names
+// compare exactly.
 std::string ExpandBarcodeName(const std::string& number, const std::string& field, const std::string& text,
-                              const clsXmlSettings& settings);
+                              const ReadingSettings& reading);
 
 // A new table holding the field macros of barcode number (1 or 2), in the order of the stored
 // fields, each popping up as three blanks and the field name; a second field of the same name

@@ -113,13 +113,14 @@ std::string ReplaceEachChar(std::string_view text, std::string_view charSet, std
     return out;
 }
 
-NameText BarcodeValueToNameText(pugi::xml_node barcode, const clsXmlSettings& settings) {
+NameText BarcodeValueToNameText(pugi::xml_node barcode, const OutputSettings& output) {
     if (!barcode) return {};
     const std::string former = GetNodeText(barcode);
     const std::string format = barcode.attribute("format").value();
     const bool plain = format.empty() || format == "Ascii";
-    const std::int32_t mode = settings.GetInteger("Doc\\InvalidChr", 0);
-    const std::string replacement = mode == kInvalidChrReplace ? settings.GetString("Doc\\InvalidChrReplace", "") : "";
+    const InvalidChr mode = output.invalidChr;
+    const std::string replacement = mode == InvalidChr::Replace ? output.invalidChrReplace : "";
+    const bool fits = mode == InvalidChr::Skip || mode == InvalidChr::Replace;
 
     std::string text = former;
     if (!plain) {
@@ -127,13 +128,13 @@ NameText BarcodeValueToNameText(pugi::xml_node barcode, const clsXmlSettings& se
         const std::string escaped = BytesToEscapedText(Radix64Decode(former));
         text = EscapedTextToUnicode(escaped, false);
         if (text.empty()) {
-            if (mode != kInvalidChrSkip && mode != kInvalidChrReplace) return Refused("Binary characters in barcode value");
+            if (!fits) return Refused("Binary characters in barcode value");
             text = ParseEscapedText(escaped, true, replacement, false);
         }
     }
     const std::string forbidden = FindForbiddenChar(text, kForbiddenNameChars);
     if (!forbidden.empty()) {
-        if (mode != kInvalidChrSkip && mode != kInvalidChrReplace) {
+        if (!fits) {
             return Refused("Invalid file name character in barcode value: " + ShowControlChars(forbidden));
         }
         text = ReplaceForbidden(text, replacement);
@@ -161,10 +162,11 @@ DocumentPath BuildDocumentPath(clsMacros& table, std::string_view nameTemplate, 
     MacroContext& ctx = table.Context();
     MacroCursor& cursor = ctx.Walk();
     NameTextGuard guard;
-    const NameText& first = guard.Add(BarcodeValueToNameText(barcode1, table.Settings()));
+    const OutputSettings output = table.Project().output;
+    const NameText& first = guard.Add(BarcodeValueToNameText(barcode1, output));
     cursor.gNodeBarcode1 = first.element;
     if (!first.message.empty()) return {{}, first.message};
-    const NameText& second = guard.Add(BarcodeValueToNameText(barcode2, table.Settings()));
+    const NameText& second = guard.Add(BarcodeValueToNameText(barcode2, output));
     cursor.gNodeBarcode2 = second.element;
     if (!second.message.empty()) return {{}, second.message};
     ctx.gFileIndex = documentGroups;

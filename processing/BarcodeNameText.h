@@ -7,8 +7,8 @@
 // Works on the documents, table and settings it is given; one thread at a time.
 #pragma once
 
-#include "foundation/clsXmlSettings.h"
 #include "foundation/UtilXmlAPI.h"
+#include "sessioncore/ProjectSettings.h"
 
 #include <cstdint>
 #include <string>
@@ -27,11 +27,6 @@ inline constexpr std::string_view kForbiddenNameChars =
 
 // The text as a message shows it: each control character written "<" + two hex digits + ">".
 std::string ShowControlChars(std::string_view text);
-
-// Doc\InvalidChr: what happens to a value a name cannot hold.
-inline constexpr std::int32_t kInvalidChrSkip = 103;
-inline constexpr std::int32_t kInvalidChrReplace = 104;
-inline constexpr std::int32_t kInvalidChrReport = 105;
 
 // True when a name text, "\" read as "/", begins with "/" or holds a ".." or empty part: it would
 // lead outside the folder of its template.
@@ -53,15 +48,15 @@ struct NameText {
     bool changed = false;    // the element's text was replaced by its name text
 };
 
-// The element's text made fit for a name, by Doc\InvalidChr: a plain value keeps its text when it
-// holds no forbidden character; a binary value that is UTF-16 text with a byte-order mark becomes
-// that text; otherwise 103 drops every forbidden character (and, of a binary value, every byte
-// that is no text), 104 puts Doc\InvalidChrReplace in their place, and any other setting refuses
+// The element's text made fit for a name, by the output's invalidChr: a plain value keeps its text
+// when it holds no forbidden character; a binary value that is UTF-16 text with a byte-order mark
+// becomes that text; otherwise Skip drops every forbidden character (and, of a binary value, every
+// byte that is no text), Replace puts invalidChrReplace in their place, and any other code refuses
 // the value ("Binary characters in barcode value", "Invalid file name character in barcode
 // value: " and the character as ShowControlChars writes it). A name text leading outside the template's folder is refused
 // ("Barcode value leads outside the document folder: " and the text). An empty element gives
 // an empty result.
-NameText BarcodeValueToNameText(pugi::xml_node barcode, const clsXmlSettings& settings);
+NameText BarcodeValueToNameText(pugi::xml_node barcode, const OutputSettings& output);
 
 // Puts a prepared element's former text back (nothing when it was not changed).
 void RestoreNameText(const NameText& prepared);

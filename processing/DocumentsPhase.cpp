@@ -40,7 +40,7 @@ std::string FileOfPage(pugi::xml_node page) { return StripPageQuery(PathOf(page)
 class DocumentsPhase {
 public:
     DocumentsPhase(RunState& runState, const XmlDoc& results, clsMacros& table, const PageCopyOptions& options)
-        : runState_(runState), results_(results), table_(table), ctx_(table.Context()), settings_(table.Settings()),
+        : runState_(runState), results_(results), table_(table), ctx_(table.Context()),
           copy_(options) {}
 
     void Run();
@@ -73,19 +73,19 @@ private:
     clsMacros& table_;
     MacroContext& ctx_;
     MacroCursor* cursor_ = nullptr;  // the walk's place, while Run runs
-    const clsXmlSettings& settings_;
     const PageCopyOptions& copy_;
 
     std::int32_t profile_ = 0;  // the processing mode: kModeRename ... kModeAssemble
-    std::int32_t fileMode_ = 0;
+    FileMode fileMode_ = FileMode::SingleFolder;
     bool folderIdPageMode_ = false;  // file mode "Folder ID page": a Folder ID page starts each folder
     bool deleteBlank_ = false;
     bool deleteDocId_ = false;
     bool deleteFolderId_ = false;
-    std::int32_t ifExists_ = 0;
-    std::int32_t noDocId_ = 0;
-    std::int32_t sort_ = 0;
+    IfDocExists ifExists_ = IfDocExists::Append;
+    NoDocIdPages noDocId_ = NoDocIdPages::ExceptionsFolder;
+    bool sortByName_ = true;
     std::string nameTemplate_;
+    std::string exceptionFolder_;
     NameTemplateParts parts_;
     BarcodeUse folderUse_;
     BarcodeUse fileUse_;
@@ -103,16 +103,19 @@ private:
 };
 
 void DocumentsPhase::ReadSettings() {
-    profile_ = GetProcessingMode(settings_);
-    fileMode_ = ReadFileMode(settings_);
-    folderIdPageMode_ = fileMode_ == kFileModeFolderIdPage;
-    deleteBlank_ = settings_.GetInteger("Doc\\DeleteBlankPage", 0) == 1;
-    deleteDocId_ = profile_ != kModeAssemble && settings_.GetInteger("Doc\\DeleteDocIdPage", 0) == 1;
-    deleteFolderId_ = profile_ != kModeAssemble && settings_.GetInteger("Doc\\DeleteFolderIdPage", 0) == 1;
-    ifExists_ = profile_ == kModeAssemble ? 100 : settings_.GetInteger("Doc\\IfExists", 0);
-    noDocId_ = settings_.GetInteger("Doc\\NoDocId", 0);
-    sort_ = settings_.GetInteger("Input\\Sort", 0);
-    nameTemplate_ = settings_.GetString("Doc\\FileName", "");
+    const ProjectSettings project = table_.Project();
+    const OutputSettings& output = project.output;
+    profile_ = project.profile.ProcessingMode();
+    fileMode_ = project.profile.fileMode;
+    folderIdPageMode_ = fileMode_ == FileMode::FolderIdPage;
+    deleteBlank_ = output.deleteBlankPage;
+    deleteDocId_ = profile_ != kModeAssemble && output.deleteDocIdPage;
+    deleteFolderId_ = profile_ != kModeAssemble && output.deleteFolderIdPage;
+    ifExists_ = profile_ == kModeAssemble ? IfDocExists::Append : output.ifExists;
+    noDocId_ = output.noDocId;
+    sortByName_ = project.input.sort == InputSort::ByName;
+    nameTemplate_ = output.fileName;
+    exceptionFolder_ = output.exceptionFolder;
 
     parts_ = SplitNameTemplate(table_, nameTemplate_, false, false);
     folderUse_ = ScanBarcodeValueMacros(table_, parts_.folder);
@@ -199,7 +202,7 @@ Nodes DocumentsPhase::InputFiles() const {
         files.push_back(file);
     }
     const auto key = [this](pugi::xml_node file) {
-        return sort_ == 100 ? ToLowerText(PathOf(file)) : std::string(file.attribute("modif").value());
+        return sortByName_ ? ToLowerText(PathOf(file)) : std::string(file.attribute("modif").value());
     };
     std::stable_sort(files.begin(), files.end(), [&key](pugi::xml_node a, pugi::xml_node b) { return key(a) < key(b); });
     return files;
@@ -396,19 +399,19 @@ void DocumentsPhase::WriteDocuments() {
             }
             if (IsExistingFile(group.groupFileName)) {
                 switch (ifExists_) {
-                    case 100:
+                    case IfDocExists::Append:
                         group.nodeFolderImage = {};
                         plainCopy = false;
                         break;
-                    case 101: group.groupFileName = UniqueFileName(group.groupFileName); break;
-                    case 102: {
+                    case IfDocExists::UniqueName: group.groupFileName = UniqueFileName(group.groupFileName); break;
+                    case IfDocExists::NoDocIdException: {
                         const std::string text = "Document file already exists: " + group.groupFileName;
                         AddException(runState_, group.nodeGroupImage, kSource, text);
                         group.groupFileName.clear();
                         group.exception = text;
                         continue;
                     }
-                    case 203: group.bOverwrite = true; break;
+                    case IfDocExists::Overwrite: group.bOverwrite = true; break;
                     default: break;
                 }
             }
@@ -428,14 +431,12 @@ void DocumentsPhase::WriteExceptions() {
         if (group.exception.empty() || group.nodesGroup.empty()) continue;
         try {
             std::string folder;
-            if (noDocId_ == 102) {
+            if (noDocId_ == NoDocIdPages::LastDocumentFolder) {
                 cursor_->gNodeImage = group.nodesGroup.front();
                 cursor_->gNodeFile = group.nodesGroup.front().parent();
                 folder = table_.Expand(SplitNameTemplate(table_, nameTemplate_, false, false).folder, false);
             } else {
-                std::string setting = settings_.GetString("Output\\ExceptionFolder", "");
-                if (IsBlank(setting)) setting = GetExceptionsFolderTemplate();
-                folder = table_.Expand(setting, false);
+                folder = table_.Expand(exceptionFolder_, false);
             }
             if (group.SaveExceptionGroup(table_, copy_, folder, parts_.ext)) RaiseNewDocument(runState_, true, group.groupFileName);
         } catch (const std::exception&) {

@@ -88,7 +88,7 @@ std::string BarcodeValue(clsMacros& table, const std::string& param) {
         value = Utf8Mid(value, static_cast<std::size_t>(start - 1));
     }
     if (items.Has('u')) {
-        const std::string width = table.Settings().GetString("Doc\\UniqueLength", "");
+        const std::string width = table.Project().output.uniqueLength;
         value = "<fidx:i" + EscapeTokenValue(width) + ":v" + EscapeTokenValue(value) + ">";
     }
     return value;
@@ -182,7 +182,7 @@ std::string clsMacro::NamedValue(clsMacros& table, const std::string& param) con
         const std::string field = Name.size() > 9 ? Name.substr(9) : std::string();
         const MacroCursor& ctx = table.Context().Nodes();
         const pugi::xml_node node = number == "1" ? ctx.gNodeBarcode1 : number == "2" ? ctx.gNodeBarcode2 : pugi::xml_node();
-        return ExpandBarcodeName(number, field, node ? GetNodeText(node) : std::string(), table.Settings());
+        return ExpandBarcodeName(number, field, node ? GetNodeText(node) : std::string(), table.Project().reading);
     }
     const auto& rules = NamedRules();
     const auto rule = rules.find(LowName);

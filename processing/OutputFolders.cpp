@@ -26,15 +26,16 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 
 std::string GetOutputRootTemplate() { return "<OutputRoot>/"; }
 std::string GetOutputFolderTemplate() { return FolderTemplate("Output"); }
-std::string GetProcessedFolderTemplate() { return FolderTemplate("Processed"); }
-std::string GetExceptionsFolderTemplate() { return FolderTemplate("Exceptions"); }
+std::string GetProcessedFolderTemplate() { return kProcessedFolderTemplate; }
+std::string GetExceptionsFolderTemplate() { return kExceptionsFolderTemplate; }
 
 std::string GetScriptsFolder() { return AppFolder() + "Scripts"; }
 std::string GetBlankScriptsFolder() { return AppFolder() + "BlankScripts"; }
 
 std::string OutputRootFolder(clsMacros& table) {
     return table.Nested("OutputRoot", [&table] {
-        return GetOutputRoot(table.Settings(), [&table](const std::string& text) { return table.Expand(text, false); });
+        return GetOutputRoot(table.Project().output.root,
+                             [&table](const std::string& text) { return table.Expand(text, false); });
     });
 }
 

@@ -3,17 +3,11 @@
 #pragma once
 
 #include "foundation/clsXmlSettings.h"
+#include "sessioncore/ProjectSettings.h"
 
 #include <cstdint>
 
 namespace sv {
-
-inline constexpr std::int32_t kModeNone = 0;
-inline constexpr std::int32_t kModeRename = 1;
-inline constexpr std::int32_t kModeSeparate = 2;
-inline constexpr std::int32_t kModeSeparateCont = 3;
-inline constexpr std::int32_t kModeAssemble = 4;
-inline constexpr std::int32_t kModeReporting = 5;
 
 // Main\Profile, or Doc\Profile when Main\Profile is 105 (Document Processing): 100 Rename,
 // 101 Separate, 102 Separate with continuation, 103 Assemble, 104 Barcode Reporting, anything

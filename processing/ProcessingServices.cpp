@@ -9,6 +9,6 @@ std::string ProcessingServices::ExpandMacros(const std::string& text, bool delet
     return macros_.Expand(text, deleteUnknownMacros);
 }
 
-int ProcessingServices::GetProcessingMode() { return sv::GetProcessingMode(macros_.Settings()); }
+int ProcessingServices::GetProcessingMode() { return macros_.Project().profile.ProcessingMode(); }
 
 }  // namespace sv

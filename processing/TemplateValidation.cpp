@@ -28,66 +28,55 @@ std::size_t Occurrences(std::string_view text, std::string_view what) {
 // One barcode definition's validation settings.
 struct BarcodeRules {
     std::int32_t type = 0;
-    std::int32_t validation = 0;
+    BarcodeValidation validation = BarcodeValidation::None;
     std::int32_t minLength = 0;
     std::int32_t maxLength = 0;
     std::string pattern;
     std::string startWith;
 };
 
-constexpr std::int32_t kValidationNone = 100;
-constexpr std::int32_t kValidationLength = 101;
-constexpr std::int32_t kValidationPattern = 102;
-constexpr std::int32_t kValidationStartWith = 103;
-constexpr std::int32_t kNotInUse = 101;
-
-BarcodeRules ReadRules(const clsXmlSettings& settings, const std::string& root) {
-    BarcodeRules rules;
-    rules.type = settings.GetInteger(root + "\\Type", 0);
-    rules.validation = settings.GetInteger(root + "\\Validation", 0);
-    rules.minLength = settings.GetInteger(root + "\\MinBcLength", 0);
-    rules.maxLength = settings.GetInteger(root + "\\MaxBcLength", 0);
+BarcodeRules RulesOf(const BarcodeSettings& barcode) {
+    BarcodeRules rules{barcode.type,     barcode.validation, barcode.minLength, barcode.maxLength,
+                       barcode.pattern, barcode.startWith};
     if (rules.maxLength <= 0) rules.maxLength = 9999;
-    rules.pattern = settings.GetString(root + "\\Pattern", "");
-    rules.startWith = settings.GetString(root + "\\StartWith", "");
     return rules;
 }
 
 // The rule messages of one barcode ("primary" or "secondary"), in their order of checking.
 std::string IncompleteRule(const BarcodeRules& rules, const std::string& which) {
-    if (rules.validation == kValidationStartWith && rules.startWith.empty()) {
+    if (rules.validation == BarcodeValidation::StartWith && rules.startWith.empty()) {
         return "No start pattern specified for " + which + " barcode";
     }
-    if (rules.validation == kValidationPattern && rules.pattern.empty()) {
+    if (rules.validation == BarcodeValidation::Pattern && rules.pattern.empty()) {
         return "No match pattern specified for " + which + " barcode";
     }
     return {};
 }
 
 std::string LengthRule(const BarcodeRules& rules, const std::string& which) {
-    if (rules.validation == kValidationLength && rules.minLength > rules.maxLength) {
+    if (rules.validation == BarcodeValidation::Length && rules.minLength > rules.maxLength) {
         return "Min length greater than max length for " + which + " barcode";
     }
     return {};
 }
 
 std::string Ambiguity(const BarcodeRules& primary, const BarcodeRules& secondary) {
-    if (primary.validation == kValidationNone || secondary.validation == kValidationNone) {
+    if (primary.validation == BarcodeValidation::None || secondary.validation == BarcodeValidation::None) {
         return "No validation for primary or secondary barcode of the same type.";
     }
     if (primary.validation != secondary.validation) return {};
     switch (primary.validation) {
-        case kValidationLength:
+        case BarcodeValidation::Length:
             if (!(secondary.maxLength < primary.minLength || primary.maxLength < secondary.minLength)) {
                 return "Overlapping primary and secondary barcodes length range of the same type";
             }
             break;
-        case kValidationPattern:
+        case BarcodeValidation::Pattern:
             if (primary.pattern == secondary.pattern) {
                 return "The same match pattern specified for primary and secondary barcodes";
             }
             break;
-        case kValidationStartWith:
+        case BarcodeValidation::StartWith:
             if (primary.startWith == secondary.startWith) {
                 return "The same start pattern specified for primary and secondary barcodes";
             }
@@ -98,7 +87,7 @@ std::string Ambiguity(const BarcodeRules& primary, const BarcodeRules& secondary
 }
 
 // The template rules of the barcode check; "" when they pass.
-std::string TemplateRules(clsMacros& table, std::int32_t fileMode, std::string_view nameTemplate,
+std::string TemplateRules(clsMacros& table, FileMode fileMode, std::string_view nameTemplate,
                           bool secondaryInUse, BarcodeUse& fileUse) {
     if (ScanBarcodeValueMacros(table, nameTemplate).secondary && !secondaryInUse) {
         return "Secondary barcode is used in document file name but not specified";
@@ -106,9 +95,9 @@ std::string TemplateRules(clsMacros& table, std::int32_t fileMode, std::string_v
     const NameTemplateParts parts = SplitNameTemplate(table, nameTemplate, false, false);
     const BarcodeUse folderUse = ScanBarcodeValueMacros(table, parts.folder);
     fileUse = ScanBarcodeValueMacros(table, parts.file);
-    const bool multilevel = fileMode == kFileModeMultiFolder || fileMode == kFileModeFolderIdPage;
+    const bool multilevel = fileMode == FileMode::MultiFolder || fileMode == FileMode::FolderIdPage;
     if (multilevel && folderUse.None()) return "Multilevel mode: No barcode specified for document folder";
-    if (fileMode == kFileModeFolderIdPage) {
+    if (fileMode == FileMode::FolderIdPage) {
         if (fileUse.any) {
             return "Multilevel mode - separate Folder ID: Only primary or secondary barcodes should be used in file name";
         }
@@ -119,11 +108,10 @@ std::string TemplateRules(clsMacros& table, std::int32_t fileMode, std::string_v
     return {};
 }
 
-std::string CheckBarcodeSettings(const clsXmlSettings& settings, std::int32_t fileMode,
+std::string CheckBarcodeSettings(const ProjectSettings& settings, FileMode fileMode,
                                  std::string_view nameTemplate, clsMacros* table) {
-    const bool secondaryInUse =
-        settings.GetInteger("Doc\\SecondaryBc", 0) != kNotInUse && settings.GetInteger("Barcode2\\Type", 0) != kNotInUse;
-    if (fileMode == kFileModeFolderIdPage && !secondaryInUse) {
+    const bool secondaryInUse = settings.SecondaryInUse();
+    if (fileMode == FileMode::FolderIdPage && !secondaryInUse) {
         return "Multilevel mode - separate Folder ID: Secondary barcode type should be specified";
     }
     bool ambiguityMatters = true;
@@ -134,8 +122,8 @@ std::string CheckBarcodeSettings(const clsXmlSettings& settings, std::int32_t fi
         ambiguityMatters = fileUse.primary && fileUse.secondary;
     }
 
-    const BarcodeRules primary = ReadRules(settings, "Barcode1");
-    const BarcodeRules secondary = ReadRules(settings, "Barcode2");
+    const BarcodeRules primary = RulesOf(settings.reading.primary);
+    const BarcodeRules secondary = RulesOf(settings.reading.secondary);
     for (std::string message : {IncompleteRule(primary, "primary"),
                                 secondaryInUse ? IncompleteRule(secondary, "secondary") : std::string(),
                                 LengthRule(primary, "primary"),
@@ -193,8 +181,8 @@ bool FolderAndFileBarcodesDiffer(clsMacros& table, std::string_view nameTemplate
     return (file.primary && folder.secondary) || (file.secondary && folder.primary);
 }
 
-std::string ValidateFileNameTemplate(clsMacros& table, std::int32_t fileMode, std::string_view nameTemplate) {
-    if (fileMode == kFileModeNone) return {};
+std::string ValidateFileNameTemplate(clsMacros& table, FileMode fileMode, std::string_view nameTemplate) {
+    if (fileMode == FileMode::None) return {};
     const NameTemplateParts parts = SplitNameTemplate(table, nameTemplate, false, false);
     const BarcodeUse folderUse = ScanBarcodeValueMacros(table, parts.folder);
     if (Joined(folderUse, ScanBarcodeValueMacros(table, parts.file)).None()) {
@@ -203,26 +191,22 @@ std::string ValidateFileNameTemplate(clsMacros& table, std::int32_t fileMode, st
     if (parts.file.find("<BcValue") != std::string::npos && Occurrences(parts.file, ":u") >= 2) {
         return "File: Unique file name macro can not be combined with another unique file name";
     }
-    if ((fileMode == kFileModeMultiFolder || fileMode == kFileModeFolderIdPage) && folderUse.None()) {
+    if ((fileMode == FileMode::MultiFolder || fileMode == FileMode::FolderIdPage) && folderUse.None()) {
         return "Multilevel filing requires barcode value in Folder";
     }
-    if (fileMode == kFileModeFolderIdPage && !FolderAndFileBarcodesDiffer(table, nameTemplate)) {
+    if (fileMode == FileMode::FolderIdPage && !FolderAndFileBarcodesDiffer(table, nameTemplate)) {
         return "Multilevel filing with separate Folder ID requires different barcode source for Folder and File";
     }
     return {};
 }
 
-std::string ValidateBarcodeSettings(clsMacros& table, std::int32_t fileMode, std::string_view nameTemplate) {
+std::string ValidateBarcodeSettings(clsMacros& table, FileMode fileMode, std::string_view nameTemplate) {
     if (!TableBuilt(table)) return {};
-    return CheckBarcodeSettings(table.Settings(), fileMode, nameTemplate, &table);
+    return CheckBarcodeSettings(table.Project(), fileMode, nameTemplate, &table);
 }
 
 std::string ValidateBarcodeSettings(const clsXmlSettings& settings) {
-    return CheckBarcodeSettings(settings, kFileModeNone, {}, nullptr);
-}
-
-std::int32_t ReadFileMode(const clsXmlSettings& settings) {
-    return settings.GetInteger("Doc\\FileMode", kFileModeSingleFolder);
+    return CheckBarcodeSettings(ProjectSettings::Load(settings), FileMode::None, {}, nullptr);
 }
 
 }  // namespace sv

@@ -10,6 +10,7 @@
 
 #include "foundation/clsXmlSettings.h"
 #include "processing/MacroTokens.h"
+#include "sessioncore/ProjectSettings.h"
 
 #include <cstdint>
 #include <string>
@@ -18,16 +19,6 @@
 namespace sv {
 
 class clsMacros;
-
-// File modes (Doc\FileMode).
-inline constexpr std::int32_t kFileModeNone = 0;
-inline constexpr std::int32_t kFileModeSingleFolder = 101;
-inline constexpr std::int32_t kFileModeMultiFolder = 102;
-inline constexpr std::int32_t kFileModeFolderIdPage = 103;
-
-// Doc\FileMode as a number; 101 (single folder, the Profile panel's default) when the project
-// does not hold it, so a project saved without it is checked and filed as the panel shows it.
-std::int32_t ReadFileMode(const clsXmlSettings& settings);
 
 // A name template cut at "|" into folder, file and extension. Unless noExpansion, a folder part
 // whose expansion is not empty gets a trailing "/" (the part keeps its macros), and an extension
@@ -53,14 +44,14 @@ BarcodeUse ScanBarcodeValueMacros(clsMacros& table, std::string_view text);
 // and while the table is not built.
 bool FolderAndFileBarcodesDiffer(clsMacros& table, std::string_view nameTemplate);
 
-// The document name template's rules for the file mode ("" for file mode 0).
-std::string ValidateFileNameTemplate(clsMacros& table, std::int32_t fileMode, std::string_view nameTemplate);
+// The document name template's rules for the file mode ("" for FileMode::None).
+std::string ValidateFileNameTemplate(clsMacros& table, FileMode fileMode, std::string_view nameTemplate);
 
 // The barcode definitions of the project (the table's settings) checked for the file mode and
 // name template: the secondary barcode configured where needed, validation rules complete, and
 // a primary and a secondary barcode of the same symbology that can be told apart. A template is
 // only looked at while the table is built; unknown macros in it raise the table's error.
-std::string ValidateBarcodeSettings(clsMacros& table, std::int32_t fileMode, std::string_view nameTemplate);
+std::string ValidateBarcodeSettings(clsMacros& table, FileMode fileMode, std::string_view nameTemplate);
 
 // The same checks without a file mode and template, as the barcode panels show them.
 std::string ValidateBarcodeSettings(const clsXmlSettings& settings);

@@ -12,6 +12,10 @@ namespace sv {
 
 clsMacros::clsMacros(MacroContext& context, const clsXmlSettings& settings) : context_(context), settings_(settings) {}
 
+ProjectSettings clsMacros::Project() const {
+    return boundProject_ != nullptr ? *boundProject_ : ProjectSettings::Load(settings_);
+}
+
 clsMacros::Guard::Guard(clsMacros& table, const std::string& key) : table_(table), key_(key) {
     if (!table_.inProgress_.insert(key_).second) {
         RaiseError(err::kGeneral, kMacrosErrorSource, "Macro refers to itself: <" + key_ + ">");

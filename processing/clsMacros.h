@@ -13,6 +13,7 @@
 #include "foundation/clsXmlSettings.h"
 #include "processing/MacroContext.h"
 #include "processing/clsMacro.h"
+#include "sessioncore/ProjectSettings.h"
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,12 @@ public:
 
     MacroContext& Context() const { return context_; }
     const clsXmlSettings& Settings() const { return settings_; }
+    // The typed settings the macros read: those a running session bound (BindProject), else the
+    // settings as they are now.
+    ProjectSettings Project() const;
+    // A session binds its loaded settings for its run (nullptr ends the binding); the settings
+    // must outlive the binding.
+    void BindProject(const ProjectSettings* project) { boundProject_ = project; }
 
     // The entries in the order added.
     const MacroList& Entries() const { return cMacros_.Values(); }
@@ -124,6 +131,7 @@ private:
 
     MacroContext& context_;
     const clsXmlSettings& settings_;
+    const ProjectSettings* boundProject_ = nullptr;
     clsDictionaryT<std::shared_ptr<clsMacro>> cMacros_;
     std::set<std::string> inProgress_;
 };

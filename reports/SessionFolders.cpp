@@ -1,5 +1,6 @@
 #include "reports/SessionFolders.h"
 
+#include "sessioncore/ProjectSettings.h"
 #include "sessioncore/SessionResults.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
@@ -59,11 +60,9 @@ std::vector<std::string> SessionOutputFolders(const XmlDoc& results, const XmlDo
     BuildMacroTable(table);
 
     const std::string root = ExpandedFolder([&table] { return OutputRootFolder(table); });
-    const std::string exceptions = ExpandedFolder([&table, &settings] {
-        std::string folder = settings.GetString("Output\\ExceptionFolder", "");
-        if (IsBlank(folder)) folder = GetExceptionsFolderTemplate();
-        return table.Expand(folder, false);
-    });
+    const std::string exceptionFolder = OutputSettings::Load(settings).exceptionFolder;
+    const std::string exceptions =
+        ExpandedFolder([&table, &exceptionFolder] { return table.Expand(exceptionFolder, false); });
     for (const std::string& folder : {root, exceptions}) {
         if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
             folders.push_back(folder);

@@ -27,20 +27,10 @@ std::vector<pugi::xml_node> Definitions(const XmlDoc& doc) {
 
 }  // namespace
 
-SvReports SvReports::FromSettings(const clsXmlSettings& settings) {
+SvReports SvReports::FromSettings(const ReportsSettings& settings) {
     SvReports reports;
-    if (const XmlDoc stored = settings.GetXmlDoc("Reports\\Reports1")) {
-        pugi::xml_node child = stored->document_element().first_child();
-        while (child && child.type() != pugi::node_element) child = child.next_sibling();
-        if (child) {
-            const XmlDoc doc = NewXmlDocument(child.name());
-            doc->remove_child(doc->document_element());
-            doc->append_copy(child);
-            reports.reportsText = WithoutLineBreaks(XmlText(doc));
-        }
-    }
-    if (reports.reportsText.empty()) reports.reportsText = settings.GetString("Reports\\Reports1", "");
-    reports.selectedText = settings.GetString("Reports\\Selected", "");
+    reports.reportsText = settings.definitions;
+    reports.selectedText = settings.selected;
     return reports;
 }
 

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "foundation/UtilXmlAPI.h"
-#include "foundation/clsXmlSettings.h"
 #include "reports/ReportRunner.h"
+#include "sessioncore/ProjectSettings.h"
 
 #include <memory>
 #include <string>
@@ -23,9 +23,8 @@ public:
     std::string reportsText;   // the definitions text (Reports\Reports1)
     std::string selectedText;  // the selection text (Reports\Selected)
 
-    // The two texts as the project document holds them (an embedded definitions element is
-    // taken as its XML text).
-    static SvReports FromSettings(const clsXmlSettings& settings);
+    // The two texts of the project's settings.
+    static SvReports FromSettings(const ReportsSettings& settings);
 
     // The definitions document: a new `SvReports` document for a blank text. A text that does
     // not parse raises error 4002 "The report definitions cannot be read: ..." (source "Reports").

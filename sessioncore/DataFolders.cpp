@@ -3,19 +3,18 @@
 #include "sessioncore/RunState.h"
 #include "foundation/KnownFolders.h"
 #include "foundation/UtilFileSystem.h"
-#include "foundation/clsXmlSettings.h"
 
 namespace sv {
 
 std::string GetOutputRoot(RunState& runState) {
     IProcessingServices& processing = runState.gProcessing();
-    return GetOutputRoot(runState.Settings(), [&processing](const std::string& text) {
+    return GetOutputRoot(runState.Project().output.root, [&processing](const std::string& text) {
         return processing.ExpandMacros(text, false);
     });
 }
 
-std::string GetOutputRoot(const clsXmlSettings& settings, const std::function<std::string(const std::string&)>& expand) {
-    std::string root = ToSlashPath(expand(settings.GetString("Output\\Root", "")));
+std::string GetOutputRoot(const std::string& rootTemplate, const std::function<std::string(const std::string&)>& expand) {
+    std::string root = ToSlashPath(expand(rootTemplate));
     if (root.empty()) root = GetMyDocumentsFolder() + "/Sortivo";
     return AddBackslash(root);
 }

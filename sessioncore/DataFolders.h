@@ -12,15 +12,13 @@ namespace sv {
 
 class RunState;
 
-class clsXmlSettings;
-
-// Output\Root with its macros expanded (an unknown macro raises the macro error), or, when
-// that is empty, the user's documents folder followed by "Sortivo"; always ending with "/".
+// The session's Output\Root with its macros expanded (an unknown macro raises the macro error),
+// or, when that is empty, the user's documents folder followed by "Sortivo"; always ending with "/".
 // The run's processing services expand the macros (without them it raises).
 std::string GetOutputRoot(RunState& runState);
-// The same rule over given settings and a given macro expansion (the macro table's own
+// The same rule over a given root template and macro expansion (the macro table's own
 // <OutputRoot> value uses it with its settings and itself).
-std::string GetOutputRoot(const clsXmlSettings& settings, const std::function<std::string(const std::string&)>& expand);
+std::string GetOutputRoot(const std::string& rootTemplate, const std::function<std::string(const std::string&)>& expand);
 
 // The shared data folder: "<XDG data home>/Koreth/Sortivo/".
 std::string GetAppDataFolder();

@@ -12,6 +12,7 @@
 #include "foundation/StopHook.h"
 #include "foundation/UtilXmlAPI.h"
 #include "sessioncore/EngineServices.h"
+#include "sessioncore/ProjectSettings.h"
 #include "sessioncore/SdkObjects.h"
 #include "sessioncore/SessionTimer.h"
 
@@ -92,6 +93,11 @@ public:
 
     // The project settings the session reads.
     const clsXmlSettings& Settings() const { return settings_; }
+    // The project's typed settings as the current session loaded them (LoadProject); every
+    // session-time reader of a setting reads them.
+    const ProjectSettings& Project() const { return project_; }
+    // Loads Project() from Settings(): once where a session starts.
+    void LoadProject();
 
     // ---- The values of a session ----
     // gState: the SVState value; changed by the state update event and the session end.
@@ -169,6 +175,7 @@ private:
     int ProcessingMode() const;
 
     const clsXmlSettings& settings_;
+    ProjectSettings project_;
     std::int32_t state_ = SVState::stopped;
     bool sessionActive_ = false;
     bool continuousRun_ = false;

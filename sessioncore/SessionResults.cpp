@@ -6,7 +6,6 @@
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilVersion.h"
 #include "foundation/XmlDomChecks.h"
-#include "foundation/clsXmlSettings.h"
 
 namespace sv {
 
@@ -22,7 +21,9 @@ namespace {
 
 std::string ProfileText(RunState& runState) {
     if (runState.IsReportingMode()) return "Barcode Reporting";
-    return runState.Settings().GetString("Doc\\Profile", "") + " - " + runState.Settings().GetString("Doc\\FileMode", "");
+    const ProfileSettings& profile = runState.Project().profile;
+    return std::to_string(static_cast<std::int32_t>(profile.profile)) + " - " +
+           std::to_string(static_cast<std::int32_t>(profile.fileMode));
 }
 
 }  // namespace

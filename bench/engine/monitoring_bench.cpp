@@ -53,6 +53,7 @@ public:
             "<SortivoProject><Root><Input><Tiff>1</Tiff><Subfolders>1</Subfolders><Sort>100</Sort>"
             "<MonitorAge>1</MonitorAge><Exception>101</Exception></Input><Output><ExceptionFolder>" +
             Folders().File("exceptions") + "</ExceptionFolder></Output></Root></SortivoProject>");
+        run_.LoadProject();
         doc_ = NewXmlDocument(kResultsRoot);
         // The tree was just written: the clock runs an hour ahead so the monitor age has passed.
         options_.clock = [] { return std::chrono::system_clock::now() + std::chrono::hours(1); };
@@ -64,7 +65,7 @@ public:
     void Pass() {
         SetAttribute(GetSessionNode(doc_), "pass", std::to_string(++pass_));
         BuildImageList(run_, {Folders().File("in")}, doc_, state_, options_);
-        ProcessInputExceptions(run_, doc_, macros_, gSettings());
+        ProcessInputExceptions(run_, doc_, macros_);
         benchmark::DoNotOptimize(DumpExceptions(doc_, false));
         benchmark::DoNotOptimize(ResultsSummary(run_, doc_));
     }

@@ -46,6 +46,7 @@ void EngineTest::SetSetting(const std::string& path, const std::string& value) {
         start = end + 1;
     }
     node.text().set(value.c_str());
+    run.LoadProject();
 }
 
 vx::Raster EngineTest::Page(const std::vector<PlacedCode>& codes, int bitsPerPixel) {

@@ -39,7 +39,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Sets a project setting ("Doc\\FileMode") to the text.
+    // Sets a project setting ("Doc\\FileMode") to the text, and loads the run's typed settings
+    // again, as a session start would.
     void SetSetting(const std::string& path, const std::string& value);
 
     // An A4 300-dpi page with the codes, 1-bit unless asked otherwise.

@@ -164,6 +164,7 @@ TEST_F(ImageListTest, StoppedListingTakesNothingItDidNotList) {
 
 TEST_F(ImageListTest, FolderWithoutFileTypesIsFatal) {
     SetSetting("Input\\Tiff", "0");
+    SetSetting("Input\\Pdf", "0");
     Tiff("in/a.tif");
     SetAttribute(GetSessionNode(doc), "pass", "1");
     EXPECT_EQ(BuildImageList(run, {temp.File("in")}, doc, state, options), nullptr);

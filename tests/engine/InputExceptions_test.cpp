@@ -56,7 +56,7 @@ protected:
     void Run() {
         MacroContext context;
         clsMacros table(context, gSettings());
-        ProcessInputExceptions(run, doc, table, gSettings());
+        ProcessInputExceptions(run, doc, table);
     }
 
     // "element path" of the session's docExcept and report children, paths relative to the

@@ -95,6 +95,7 @@ TEST_F(ReadingPhaseTest, DocumentModesReadThePrimaryAndUnlessNoneTheSecondaryDef
     processing.mode = 2;
     SetSetting("Barcode1\\Type", "3");  // Code 128
     SetSetting("Barcode2\\Type", "30");  // DataMatrix
+    SetSetting("Doc\\SecondaryBc", "102");
     std::shared_ptr<clsProcBarcode> proc;
     auto& readers = GetReadersList(run, proc);
     ASSERT_NE(proc, nullptr);

@@ -123,6 +123,7 @@ TEST_F(ProcBarcodeTest, PagesWithResultsAreNotReadAgain) {
 }
 
 TEST_F(ProcBarcodeTest, FilesWithoutPagesGetAnException) {
+    SetSetting("Input\\Exception", "102");  // reported (the default skips them silently)
     // Each says what is wrong with the file.
     const std::string vector = temp.File("vector.pdf");
     vx::test::WritePdf(vector, {vx::test::PdfPage{}});

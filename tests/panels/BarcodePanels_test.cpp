@@ -166,7 +166,10 @@ TEST(oucBarcodeDocsTest, ANewProjectHasTwoCode39DefinitionsAndHidesTheSecondary)
     }
     EXPECT_EQ(panel.Barcode1().NamesCtrl().nBcIndex, 1);
     EXPECT_EQ(panel.Barcode2().NamesCtrl().nBcIndex, 2);
-    EXPECT_TRUE(panel.SecondaryVisible());  // Doc\SecondaryBc missing: 0, not "not used"
+    EXPECT_FALSE(panel.SecondaryVisible());  // Doc\SecondaryBc missing: the Profile panel's "not in use"
+    s.Set("Doc\\SecondaryBc", "102");
+    panel.AfterLoad();
+    EXPECT_TRUE(panel.SecondaryVisible());
     s.Set("Doc\\SecondaryBc", "101");
     panel.AfterLoad();
     EXPECT_FALSE(panel.SecondaryVisible());

@@ -1,5 +1,6 @@
 #include "panels/BarcodeValidation.h"
 
+#include "foundation/clsXmlSettings.h"
 #include "panels/ControlBinder.h"
 #include "panels/ProjectDocument.h"
 #include "processing/MacroCatalogue.h"
@@ -76,19 +77,19 @@ const ValidationCase kValidationCases[] = {
 
 TEST(IsValidBarcodeTest, SettingsDecideWhichValuesPass) {
     for (const ValidationCase& c : kValidationCases) {
-        BarcodeValidationRule rule;
-        rule.validation = c.validation;
+        BarcodeSettings rule;
+        rule.validation = static_cast<BarcodeValidation>(c.validation);
         rule.minLength = c.minLength;
         rule.maxLength = c.maxLength;
-        (c.validation == kValidationStartsWith ? rule.startWith : rule.pattern) = Pattern(c.pattern);
+        (rule.validation == BarcodeValidation::StartWith ? rule.startWith : rule.pattern) = Pattern(c.pattern);
         EXPECT_EQ(IsValidBarcode(c.value, rule), c.valid)
             << c.validation << " " << c.minLength << "-" << c.maxLength << " '" << c.pattern << "' '" << c.value << "'";
     }
 }
 
 TEST(IsValidBarcodeTest, ASymbolCharacterInTheValueIsOnlyMatchedByItselfOrAWildcard) {
-    BarcodeValidationRule rule;
-    rule.validation = kValidationPattern;
+    BarcodeSettings rule;
+    rule.validation = BarcodeValidation::Pattern;
     rule.pattern = std::string("A") + AnyCharChar();
     EXPECT_TRUE(IsValidBarcode(std::string("A") + AnyNumberChar(), rule));
     rule.pattern = std::string("A") + AnyNumberChar();
@@ -96,7 +97,7 @@ TEST(IsValidBarcodeTest, ASymbolCharacterInTheValueIsOnlyMatchedByItselfOrAWildc
     EXPECT_FALSE(IsValidBarcode("A\xF1", rule));  // a lone byte is no character of the pattern
 }
 
-TEST(ReadValidationRuleTest, ReadsTheFiveKeysBelowTheRootWithEmptyNumbersAsZero) {
+TEST(ReadValidationRuleTest, ReadsTheFiveKeysBelowTheRootWithEmptyNumbersAsTheirDefaults) {
     XmlDoc doc = NewProjectDocument();
     const pugi::xml_node root = EnsureElementPath(doc->document_element(), kProjectRootPath, false);
     WriteNodeText(root, "Barcode2\\Validation", "101");
@@ -106,14 +107,14 @@ TEST(ReadValidationRuleTest, ReadsTheFiveKeysBelowTheRootWithEmptyNumbersAsZero)
     WriteNodeText(root, "Barcode2\\StartWith", "X");
     clsXmlSettings settings;
     settings.doc = doc;
-    const BarcodeValidationRule rule = ReadValidationRule(settings, "Barcode2");
-    EXPECT_EQ(rule.validation, 101);
+    const BarcodeSettings rule = BarcodeSettings::Load(settings, "Barcode2");
+    EXPECT_EQ(rule.validation, BarcodeValidation::Length);
     EXPECT_EQ(rule.minLength, 4);
     EXPECT_EQ(rule.maxLength, 0);
     EXPECT_EQ(rule.pattern, "ABC");
     EXPECT_EQ(rule.startWith, "X");
-    const BarcodeValidationRule missing = ReadValidationRule(settings, "Barcode1");
-    EXPECT_EQ(missing.validation, 0);
+    const BarcodeSettings missing = BarcodeSettings::Load(settings, "Barcode1");
+    EXPECT_EQ(missing.validation, BarcodeValidation::None);
     EXPECT_TRUE(IsValidBarcode("any", missing));
 }
 

@@ -134,7 +134,7 @@ TEST(oucOutputTest, TheEditButtonOffersTheModesTemplateAndTheBarcodeFieldMacros)
         }
         oucOutput panel(f.services);
         const DocumentNameEditorLists lists = panel.DocumentNameLists();
-        EXPECT_EQ(lists.defaultTemplate, DefaultDocumentTemplate(std::stoi(c.fileMode)));
+        EXPECT_EQ(lists.defaultTemplate, DefaultDocumentTemplate(static_cast<FileMode>(std::stoi(c.fileMode))));
         EXPECT_EQ(lists.folder, "<$CL><$DD><OutputRoot><ProjFolder><$SD><$SEP><SessionID><InpFolder>" + c.folderTail);
         EXPECT_EQ(lists.file, "<$CL><$DF><SessionID><ProjName><InpBaseName><InpPage>" + c.fileTail);
         EXPECT_EQ(lists.ext, "<$CL><InpExt><TIFF><PDF>");

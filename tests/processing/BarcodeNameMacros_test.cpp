@@ -37,7 +37,7 @@ protected:
     }
 
     std::string Field(const std::string& number, const std::string& field, const std::string& text) {
-        return sv::ExpandBarcodeName(number, field, text, settings);
+        return sv::ExpandBarcodeName(number, field, text, sv::ReadingSettings::Load(settings));
     }
 
     static std::set<std::string> FieldNames(const sv::clsMacros& t) {
@@ -70,6 +70,7 @@ TEST_F(FieldMacros, FieldValuesByRule) {
 }
 
 TEST_F(FieldMacros, LoadAndRefreshFollowTheSettings) {
+    SetSetting("Doc\\SecondaryBc", "102");
     const auto first = sv::LoadBarcodeNameMacros(1, settings, ctx);
     EXPECT_EQ(FieldNames(*first), (std::set<std::string>{"BcValue1-Part", "BcValue1-Tail", "BcValue1-NoStart",
                                                          "BcValue1-Sect", "BcValue1-Idx", "BcValue1-All",

@@ -94,7 +94,7 @@ TEST_F(NameTextTest, ValuesBecomeNameTexts) {
     for (const Case& c : cases) {
         Mode(c.mode);
         const pugi::xml_node bc = Barcode(c.format, c.text);
-        const sv::NameText prepared = sv::BarcodeValueToNameText(bc, settings);
+        const sv::NameText prepared = sv::BarcodeValueToNameText(bc, sv::OutputSettings::Load(settings));
         EXPECT_EQ(prepared.message, c.message) << c.text;
         if (c.message.empty()) {
             EXPECT_EQ(prepared.element, bc);
@@ -107,7 +107,7 @@ TEST_F(NameTextTest, ValuesBecomeNameTexts) {
         sv::RestoreNameText(prepared);
         EXPECT_EQ(sv::GetNodeText(bc), c.text);
     }
-    EXPECT_FALSE(sv::BarcodeValueToNameText({}, settings).element);
+    EXPECT_FALSE(sv::BarcodeValueToNameText({}, sv::OutputSettings::Load(settings)).element);
 }
 
 TEST_F(NameTextTest, BuildDocumentPathLeavesTheValuesAsRead) {

@@ -1,5 +1,6 @@
 #include "processing/InputListConfig.h"
 
+#include "foundation/clsXmlSettings.h"
 #include "sessioncore/RunState.h"
 #include "support/XmlAssertions.h"
 
@@ -17,8 +18,7 @@ std::string Config(const std::vector<std::pair<std::string, std::string>>& input
     for (const auto& [name, value] : input) xml += "<" + name + ">" + value + "</" + name + ">";
     sv::clsXmlSettings settings;
     settings.doc = sv::OpenXml(xml + "</Input></Root></Sortivo>");
-    settings.errOnNotFound = false;
-    return sv::BuildItemsListConfig(filter, settings, continuousRun);
+    return sv::BuildItemsListConfig(filter, sv::InputSettings::Load(settings), continuousRun);
 }
 
 const std::string kFlags =
@@ -34,11 +34,15 @@ TEST(InputListConfig, DocumentForEachModeAndMask) {
         {{{"Pdf", "1"}, {"Tiff", "1"}, {"Jpeg", "0"}, {"Subfolders", "0"}}, "1+",
          "<SubDirLevels>1</SubDirLevels><IncludeFiles>*.pdf</IncludeFiles><IncludeFiles>*.tif;*.tiff</IncludeFiles>"
          "<PageFilters>;1+</PageFilters>" + kFlags},
-        {{{"Subfolders", "1"}, {"Jpeg", "1"}, {"IncludeMask", "  a*.x  "}, {"ExcludeMask", " b* "}}, "",
+        {{{"Subfolders", "1"}, {"Pdf", "0"}, {"Tiff", "0"}, {"Jpeg", "1"}, {"IncludeMask", "  a*.x  "}, {"ExcludeMask", " b* "}}, "",
          "<SubDirLevels>0</SubDirLevels><IncludeFiles>*.jpg;*.jpeg</IncludeFiles><IncludeFiles>a*.x</IncludeFiles>"
          "<ExcludeFiles>b*</ExcludeFiles>" + kFlags},
-        {{{"IncludeMask", "   "}}, "2-3", "<SubDirLevels>1</SubDirLevels><PageFilters>;2-3</PageFilters>" + kFlags},
-        {{{"IncludeMask", "X"}}, "", "<SubDirLevels>1</SubDirLevels><IncludeFiles/>" + kFlags},
+        {{{"Pdf", "0"}, {"Tiff", "0"}, {"IncludeMask", "   "}}, "2-3",
+         "<SubDirLevels>1</SubDirLevels><PageFilters>;2-3</PageFilters>" + kFlags},
+        {{{"Pdf", "0"}, {"Tiff", "0"}, {"IncludeMask", "X"}}, "", "<SubDirLevels>1</SubDirLevels><IncludeFiles/>" + kFlags},
+        // PDF and TIFF files are listed unless switched off.
+        {{}, "", "<SubDirLevels>1</SubDirLevels><IncludeFiles>*.pdf</IncludeFiles><IncludeFiles>*.tif;*.tiff</IncludeFiles>" +
+                     kFlags},
     };
     for (const Case& c : cases) {
         const std::string text = Config(c.input, c.filter);
@@ -58,7 +62,7 @@ TEST(InputListConfig, DocumentForEachModeAndMask) {
         {false, "5", "<SubDirLevels>1</SubDirLevels>" + kFlags},
     };
     for (const AgeCase& c : ages) {
-        const std::string text = Config({{"MonitorAge", c.age}}, "", c.monitoring);
+        const std::string text = Config({{"Pdf", "0"}, {"Tiff", "0"}, {"MonitorAge", c.age}}, "", c.monitoring);
         EXPECT_EQ(sv::XmlText(sv::OpenXml(text)->document_element()),
                   R"(<VxItemsListConfig name="std">)" + c.body + "</VxItemsListConfig>");
     }

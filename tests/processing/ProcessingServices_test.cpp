@@ -28,7 +28,7 @@ TEST(ProcessingMode, ProfilesGiveModes) {
         {"105", "104", sv::kModeReporting},
         {"105", "99", sv::kModeNone},
         {"100", "103", sv::kModeRename},
-        {"", "103", sv::kModeNone},
+        {"", "103", sv::kModeAssemble},  // no goal is document processing, the panel's first item
     };
     for (const Case& c : cases) {
         sv::clsXmlSettings settings;
@@ -59,7 +59,7 @@ TEST(ProcessingServices, OutputRootOfTheEngineExpandsThroughThem) {
     sv::clsMacros table(context, settings);
     sv::ProcessingServices services(table);
     const auto expand = [&services](const std::string& text) { return services.ExpandMacros(text, true); };
-    EXPECT_EQ(sv::GetOutputRoot(settings, expand), "/a/b/");
+    EXPECT_EQ(sv::GetOutputRoot(table.Project().output.root, expand), "/a/b/");
 }
 
 }  // namespace

@@ -94,9 +94,10 @@ TEST_F(ValidationTest, FileNameTemplateMessages) {
         {103, "<BcValue2>|<InpFile>|.tif", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sv::ValidateFileNameTemplate(table, c.mode, c.nameTemplate), c.message) << c.nameTemplate;
+        EXPECT_EQ(sv::ValidateFileNameTemplate(table, static_cast<sv::FileMode>(c.mode), c.nameTemplate), c.message)
+            << c.nameTemplate;
     }
-    EXPECT_THROW(sv::ValidateFileNameTemplate(table, 101, "<Nope>|<BcValue1>|x"), sv::SvError);
+    EXPECT_THROW(sv::ValidateFileNameTemplate(table, sv::FileMode::SingleFolder, "<Nope>|<BcValue1>|x"), sv::SvError);
 }
 
 TEST_F(ValidationTest, BarcodeSettingsMessages) {
@@ -153,7 +154,7 @@ TEST_F(ValidationTest, BarcodeSettingsMessages) {
     for (const Case& c : cases) {
         Apply(kTwoBarcodes);
         Apply(c.settings);
-        EXPECT_EQ(sv::ValidateBarcodeSettings(table, c.mode, c.nameTemplate), c.message) << c.nameTemplate;
+        EXPECT_EQ(sv::ValidateBarcodeSettings(table, static_cast<sv::FileMode>(c.mode), c.nameTemplate), c.message) << c.nameTemplate;
         if (c.mode == 0 && std::string(c.nameTemplate).empty()) {
             EXPECT_EQ(sv::ValidateBarcodeSettings(settings), c.message);
         }
@@ -165,15 +166,15 @@ TEST_F(ValidationTest, BarcodeSettingsMessages) {
 TEST_F(ValidationTest, AProjectWithoutAFileModeIsASingleFolderProject) {
     struct Case {
         const char* stored;  // nullptr: not in the project
-        std::int32_t mode;
+        sv::FileMode mode;
     };
-    for (const Case& c : {Case{nullptr, sv::kFileModeSingleFolder}, Case{"102", sv::kFileModeMultiFolder},
-                          Case{"103", sv::kFileModeFolderIdPage}, Case{"0", sv::kFileModeNone}}) {
+    for (const Case& c : {Case{nullptr, sv::FileMode::SingleFolder}, Case{"102", sv::FileMode::MultiFolder},
+                          Case{"103", sv::FileMode::FolderIdPage}, Case{"0", sv::FileMode::None}}) {
         if (c.stored != nullptr) SetSetting("Doc\\FileMode", c.stored);
-        EXPECT_EQ(sv::ReadFileMode(settings), c.mode) << (c.stored ? c.stored : "missing");
+        EXPECT_EQ(table.Project().profile.fileMode, c.mode) << (c.stored ? c.stored : "missing");
     }
     settings.doc = sv::OpenXml("<Sortivo><Project/></Sortivo>");
-    EXPECT_EQ(sv::ValidateFileNameTemplate(table, sv::ReadFileMode(settings), "x|name|.tif"),
+    EXPECT_EQ(sv::ValidateFileNameTemplate(table, table.Project().profile.fileMode, "x|name|.tif"),
               "Barcode value is required in Folder or File name");
 }
 
@@ -181,7 +182,7 @@ TEST_F(ValidationTest, AnUnbuiltTableChecksNothingOfTheTemplate) {
     Apply(kTwoBarcodes);
     SetSetting("Barcode1\\Pattern", "");
     sv::clsMacros empty{ctx, settings};
-    EXPECT_EQ(sv::ValidateBarcodeSettings(empty, 103, "<BcValue1>|<BcValue1>|x"), "");
+    EXPECT_EQ(sv::ValidateBarcodeSettings(empty, sv::FileMode::FolderIdPage, "<BcValue1>|<BcValue1>|x"), "");
     EXPECT_FALSE(sv::FolderAndFileBarcodesDiffer(empty, "<BcValue1>|<BcValue2>|x"));
     // The panels' form needs no table.
     EXPECT_EQ(sv::ValidateBarcodeSettings(settings), "No match pattern specified for primary barcode");

@@ -109,7 +109,7 @@ TEST_F(ReportsTest, DefinitionsComeFromTheProjectDocument) {
         "<Sortivo><Project><Reports><Reports1>&lt;?xml version='1.0' encoding='ISO-8859-1'?&gt;"
         "<SvReports><Report name='Logs' type='$RLOG'><Output><LogFolder>/x/</LogFolder></Output></Report></SvReports>"
         "</Reports1><Selected>\"Logs\"</Selected></Reports></Project></Sortivo>");
-    const SvReports reports = SvReports::FromSettings(settings);
+    const SvReports reports = SvReports::FromSettings(ReportsSettings::Load(settings));
     EXPECT_EQ(reports.DefinitionNames(), Names{"Logs"});
     EXPECT_EQ(reports.SelectedNames(), Names{"Logs"});
     EXPECT_EQ(reports.DefinitionType("Logs"), "$RLOG");

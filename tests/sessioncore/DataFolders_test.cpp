@@ -14,6 +14,7 @@ protected:
     void UseOutputRoot(const std::string& root) {
         gSettings().doc =
             ParsedXml("<Sortivo><Root><Output><Root>" + root + "</Root></Output></Root></Sortivo>");
+        run.LoadProject();
     }
 };
 

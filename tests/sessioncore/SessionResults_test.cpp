@@ -16,6 +16,7 @@ protected:
         SessionCoreTest::SetUp();
         gSettings().doc = ParsedXml(
             "<Sortivo><Root><Doc><Profile dscr='Separate'>101</Profile><FileMode>100</FileMode></Doc></Root></Sortivo>");
+        run.LoadProject();
         run.gSessionId() = "2026-03-09_07-05-02";
     }
 

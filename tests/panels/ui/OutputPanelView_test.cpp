@@ -133,7 +133,7 @@ TEST_F(OutputPanelViewTest, ButtonsHandTheModelsListsOn) {
     EXPECT_EQ(edits_[0].box, &model_->Control("txtFileOut_"));
     EXPECT_EQ(edits_[0].caption, "Document file name");
     EXPECT_EQ(edits_[0].fileMode, 102);
-    EXPECT_EQ(edits_[0].defaultTemplate, DefaultDocumentTemplate(102));
+    EXPECT_EQ(edits_[0].defaultTemplate, DefaultDocumentTemplate(FileMode::MultiFolder));
     EXPECT_NE(edits_[0].folderList.find("<BcValue1>"), std::string::npos);
     EXPECT_EQ(edits_[0].defaultExt, "<InpExt>");
 
