@@ -119,6 +119,35 @@ TEST_F(MailUCTest, SignsInOnLoopbackWithLoginOrPlainAndNeverTracesThePassword) {
     }
 }
 
+TEST_F(MailUCTest, StartTlsIsUsedWhenOfferedAndThePeerIsVerified) {
+    // A self-signed certificate for localhost, made now.
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
+                              "-addext", "subjectAltName=DNS:localhost", "-keyout",
+                              QString::fromStdString(out_ + ".key"), "-out", QString::fromStdString(out_ + ".crt")});
+    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0) << openssl.readAllStandardError().toStdString();
+    SmtpServer server("starttls", out_);
+    ASSERT_TRUE(server.ready());
+    for (const bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted);
+        TraceLines trace;
+        MailUC mail(&trace);
+        Configure(mail, server.port());
+        mail.Server = "localhost";
+        mail.SetPassword(kPassword);
+        if (trusted)
+            mail.ExtraCaCertificates = QSslCertificate::fromPath(QString::fromStdString(out_ + ".crt"));
+        const Outcome outcome = Send(mail);
+        EXPECT_EQ(outcome.success, trusted) << outcome.error << "\n" << trace.all;
+        EXPECT_NE(trace.all.find("SEND: STARTTLS"), std::string::npos);
+        // An unverified peer is never sent the credentials.
+        if (!trusted) {
+            EXPECT_EQ(trace.all.find("AUTH"), std::string::npos) << trace.all;
+        }
+    }
+    EXPECT_EQ(Received()["auth"].toString(), "LOGIN");
+}
+
 TEST_F(MailUCTest, ServerRefusalsEndTheSendWithTheirCode) {
     struct Case {
         const char* mode;

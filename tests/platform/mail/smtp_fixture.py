@@ -1,10 +1,13 @@
 """A local SMTP server for the mail tests: prints READY once listening, then serves until
 standard input closes, writing what it received as JSON to the output file.
 
-    smtp_fixture.py PORT MODE OUT   MODE: plain, auth, authplain, rcpt550, data554
+    smtp_fixture.py PORT MODE OUT   MODE: plain, auth, authplain, rcpt550, data554, starttls
+
+starttls offers STARTTLS with OUT.crt and OUT.key, requires it, and then asks for AUTH.
 """
 import base64
 import json
+import ssl
 import sys
 
 from aiosmtpd.controller import Controller
@@ -48,6 +51,11 @@ if mode in ("auth", "authplain"):
     kwargs = dict(authenticator=authenticator, auth_require_tls=False, auth_required=True)
     if mode == "authplain":
         kwargs["auth_exclude_mechanism"] = ["LOGIN"]
+if mode == "starttls":
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(out + ".crt", out + ".key")
+    kwargs = dict(authenticator=authenticator, auth_required=True, tls_context=context,
+                  require_starttls=True)
 controller = Controller(Handler(), hostname="127.0.0.1", port=port, **kwargs)
 controller.start()
 print("READY", flush=True)
