@@ -40,19 +40,18 @@ std::set<std::string> PagesInDocuments(pugi::xml_node session) {
 }
 
 // A page the documents phase handled and left out of every document on purpose.
-bool DroppedBySetting(pugi::xml_node image, const clsXmlSettings& settings) {
+bool DroppedBySetting(pugi::xml_node image, const OutputSettings& output) {
     const pugi::xml_node results = SelectSingleNode(image, "Results[@type='Document']").node();
     if (!results) return false;
     if (IsTrueText(results.attribute("isBlank").value())) return true;
-    const bool dropsIdPages = settings.GetInteger("Doc\\DeleteDocIdPage", 0) == 1 ||
-                              settings.GetInteger("Doc\\DeleteFolderIdPage", 0) == 1;
+    const bool dropsIdPages = output.deleteDocIdPage || output.deleteFolderIdPage;
     return dropsIdPages && SelectSingleNode(image, ".//Barcode").node();
 }
 
-std::string PageNotInOutput(pugi::xml_node file, const std::set<std::string>& written, const clsXmlSettings& settings) {
+std::string PageNotInOutput(pugi::xml_node file, const std::set<std::string>& written, const OutputSettings& output) {
     for (pugi::xml_node image : file.children("image")) {
         const std::string page = image.attribute("path").value();
-        if (written.count(page) == 0 && !DroppedBySetting(image, settings)) {
+        if (written.count(page) == 0 && !DroppedBySetting(image, output)) {
             return "Input file is kept: page " + std::to_string(GetPageNumber(page)) +
                    " is in no written output or exception document";
         }
@@ -161,19 +160,20 @@ std::string InputFileUnread(pugi::xml_node file) {
     return {};
 }
 
-std::string PageNotInOutput(pugi::xml_node file, const clsXmlSettings& settings) {
+std::string PageNotInOutput(pugi::xml_node file, const OutputSettings& output) {
     pugi::xml_node session = file;
     while (session && std::string_view(session.name()) != "session") session = session.parent();
-    return PageNotInOutput(file, PagesInDocuments(session ? session : file.root()), settings);
+    return PageNotInOutput(file, PagesInDocuments(session ? session : file.root()), output);
 }
 
 void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table) {
     const pugi::xml_node session = GetSessionNode(results);
     if (!session) return;
-    const clsXmlSettings& settings = table.Settings();
-    const std::int32_t action = settings.GetInteger("Output\\PostProc", 0);
-    if (action != kPostProcMove && action != kPostProcDelete) return;
-    const bool documentMode = GetProcessingMode(settings) >= kModeRename && GetProcessingMode(settings) <= kModeAssemble;
+    const ProjectSettings settings = table.Project();
+    const PostProcAction action = settings.postProcessing.action;
+    if (action != PostProcAction::Move && action != PostProcAction::Delete) return;
+    const std::int32_t mode = settings.profile.ProcessingMode();
+    const bool documentMode = mode >= kModeRename && mode <= kModeAssemble;
     const std::string pass = session.attribute("pass").value();
     const std::set<std::string> written = PagesInDocuments(session);
     MacroWalk walk(table.Context(), results);
@@ -191,16 +191,16 @@ void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros&
             context.gNodeBarcode1 = pugi::xml_node();
             const std::string input = file.attribute("path").value();
             if (documentMode) {
-                if (const std::string kept = PageNotInOutput(file, written, settings); !kept.empty()) Fail(kept);
-            } else if (action == kPostProcDelete) {
+                if (const std::string kept = PageNotInOutput(file, written, settings.output); !kept.empty()) Fail(kept);
+            } else if (action == PostProcAction::Delete) {
                 Fail("Input file is kept: its pages are in no output document");
             }
-            if (action == kPostProcDelete) {
+            if (action == PostProcAction::Delete) {
                 DeleteInput(input);
                 AppendProc(file, "Delete");
                 continue;
             }
-            const std::string folder = table.Expand(settings.GetString("Output\\PostProcFolder", ""), false);
+            const std::string folder = table.Expand(settings.postProcessing.folder, false);
             if (folder.empty()) continue;
             const std::string target = FreeTarget(folder, input, runState.gSessionId());
             if (!CreateFolderPath(GetParentFolderName(target), false)) {

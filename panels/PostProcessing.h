@@ -12,7 +12,7 @@
 #pragma once
 
 #include "foundation/UtilXmlAPI.h"
-#include "foundation/clsXmlSettings.h"
+#include "sessioncore/ProjectSettings.h"
 
 #include <string>
 
@@ -22,11 +22,6 @@ class clsMacros;
 class RunState;
 
 inline constexpr const char* kPostProcessingSource = "PostProcessing";
-
-// Output\PostProc.
-inline constexpr std::int32_t kPostProcLeave = 100;
-inline constexpr std::int32_t kPostProcMove = 101;
-inline constexpr std::int32_t kPostProcDelete = 102;
 
 // The post-processing of the current pass of the results document, with the settings and macro
 // context of the table (the input file becomes the context's file for its target folder).
@@ -40,6 +35,6 @@ std::string InputFileUnread(pugi::xml_node file);
 
 // Why the file may not be moved or deleted yet ("" when it may): the first page of the file that
 // no written output or exception document of the session holds and no setting dropped.
-std::string PageNotInOutput(pugi::xml_node file, const clsXmlSettings& settings);
+std::string PageNotInOutput(pugi::xml_node file, const OutputSettings& output);
 
 }  // namespace sv

@@ -86,7 +86,7 @@ void oucInput::ShowSources() {
 }
 
 void oucInput::PostProcChanged() {
-    const bool move = ComboItemData(Control("cmbInputProc"), 0) == kPostProcMove;
+    const bool move = ComboItemData(Control("cmbInputProc"), 0) == static_cast<std::int32_t>(PostProcAction::Move);
     Control("txtDirProc_").SetEnabled(move);
     Control("cmdEditDirProc").SetEnabled(move);
 }
