@@ -174,7 +174,10 @@ int MailUC::ConnectAndSend(std::string& sErr) {
         config.addCaCertificates(ExtraCaCertificates);
         socket_->setSslConfiguration(config);
     }
-    socket_->connectToHost(QString::fromStdString(Server), Port);
+    if (ImplicitTls)
+        socket_->connectToHostEncrypted(QString::fromStdString(Server), Port);
+    else
+        socket_->connectToHost(QString::fromStdString(Server), Port);
     if (!socket_->waitForConnected(Timeouts.connectMs)) {
         const bool unresolved = socket_->error() == QAbstractSocket::HostNotFoundError;
         const std::string why = socket_->errorString().toStdString();
@@ -188,6 +191,7 @@ int MailUC::ConnectAndSend(std::string& sErr) {
     QObject::connect(socket, &QSslSocket::readyRead, [this] { OnReadyRead(); });
     QObject::connect(socket, &QSslSocket::encrypted, [this] {
         Trace("TLS: encrypted");
+        if (state_ == CONNECT) return;  // implicit TLS: the greeting follows
         SendData("EHLO " + QHostInfo::localHostName().toStdString() + "\r\n");
         state_ = EHLO;
     });

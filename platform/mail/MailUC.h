@@ -42,6 +42,7 @@ public:
     std::string FromName, FromEmail, ToName, ToEmail, Subject;
     std::string Server;
     std::uint16_t Port = 25;
+    bool ImplicitTls = false;  // TLS from the first byte (port 465) instead of STARTTLS
     std::string UserName;  // for AUTH; empty takes the sender address's part before "@"
     MailTimeouts Timeouts;
     QList<QSslCertificate> ExtraCaCertificates;  // trusted beside the system's (a private CA)

@@ -133,6 +133,7 @@ bool UtilEmail::SendWithSmtp(const MailRequest& request) {
     client.Timeouts = settings_.timeouts;
     client.ExtraCaCertificates = settings_.extraCaCertificates;
     SplitServer(settings_.smtpServer, client.Server, client.Port = settings_.defaultPort);
+    client.ImplicitTls = client.Port == 465;
     client.SetPassword(request.password);
     client.PrepareEmail(QString::fromStdString(request.text).trimmed().toStdString(),
                         QString::fromStdString(request.attachPath).trimmed().toStdString());

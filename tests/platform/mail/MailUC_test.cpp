@@ -119,7 +119,7 @@ TEST_F(MailUCTest, SignsInOnLoopbackWithLoginOrPlainAndNeverTracesThePassword) {
     }
 }
 
-TEST_F(MailUCTest, StartTlsIsUsedWhenOfferedAndThePeerIsVerified) {
+TEST_F(MailUCTest, StartTlsWhenOfferedAndImplicitTlsBothVerifyThePeer) {
     // A self-signed certificate for localhost, made now.
     QProcess openssl;
     openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
@@ -146,6 +146,16 @@ TEST_F(MailUCTest, StartTlsIsUsedWhenOfferedAndThePeerIsVerified) {
         }
     }
     EXPECT_EQ(Received()["auth"].toString(), "LOGIN");
+
+    SmtpServer implicit("tls", out_);
+    ASSERT_TRUE(implicit.ready());
+    MailUC mail;
+    Configure(mail, implicit.port());
+    mail.Server = "localhost";
+    mail.ImplicitTls = true;
+    mail.ExtraCaCertificates = QSslCertificate::fromPath(QString::fromStdString(out_ + ".crt"));
+    const Outcome outcome = Send(mail);
+    EXPECT_TRUE(outcome.success) << outcome.error;
 }
 
 TEST_F(MailUCTest, ServerRefusalsEndTheSendWithTheirCode) {

@@ -1,9 +1,10 @@
 """A local SMTP server for the mail tests: prints READY once listening, then serves until
 standard input closes, writing what it received as JSON to the output file.
 
-    smtp_fixture.py PORT MODE OUT   MODE: plain, auth, authplain, rcpt550, data554, starttls
+    smtp_fixture.py PORT MODE OUT   MODE: plain, auth, authplain, rcpt550, data554, starttls, tls
 
-starttls offers STARTTLS with OUT.crt and OUT.key, requires it, and then asks for AUTH.
+starttls offers STARTTLS with OUT.crt and OUT.key, requires it, and then asks for AUTH; tls
+speaks TLS from the first byte with the same certificate.
 """
 import base64
 import json
@@ -56,6 +57,10 @@ if mode == "starttls":
     context.load_cert_chain(out + ".crt", out + ".key")
     kwargs = dict(authenticator=authenticator, auth_required=True, tls_context=context,
                   require_starttls=True)
+if mode == "tls":
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(out + ".crt", out + ".key")
+    kwargs = dict(ssl_context=context)
 controller = Controller(Handler(), hostname="127.0.0.1", port=port, **kwargs)
 controller.start()
 print("READY", flush=True)
