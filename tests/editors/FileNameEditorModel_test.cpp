@@ -108,7 +108,9 @@ TEST_F(FileNameEditorModelTest, ChecksTemplatesAndShowsTheFirstProblem) {
         SCOPED_TRACE(c.name);
         OpenDocumentName(c.folder + "|" + c.file + "|" + c.ext);
         EXPECT_EQ(model.ErrorText(), c.error);
-        if (!c.result.empty()) EXPECT_EQ(model.ResultText(), c.result);
+        if (!c.result.empty()) {
+            EXPECT_EQ(model.ResultText(), c.result);
+        }
         if (c.result.empty() && c.error != kValidText && c.name != std::string("first message wins")) {
             EXPECT_EQ(model.ResultText(), "");
         }
