@@ -9,6 +9,7 @@
 #include "processing/MacroCatalogue.h"
 #include "processing/MacroTokens.h"
 #include "platform/vexilon/objects/VxCxImage.h"
+#include "sessioncore/ProjectSettings.h"
 #include "sessioncore/RunState.h"
 
 namespace sv {
@@ -149,7 +150,7 @@ void FileNameEditorModel::ValidateTemplate() {
     TemplateCheckInput input{parts_[0], parts_[1], parts_[2], bIsVal_, fileMode_};
     const TemplateCheckResult checked = sv::ValidateTemplate(macros_, input, [this] {
         const std::string nameTemplate =
-            documentTemplate ? documentTemplate() : settings_.GetString("Doc\\FileName", "");
+            documentTemplate ? documentTemplate() : OutputSettings::Load(settings_).fileName;
         return BuildSampleDocument(run_, macros_, Samples(), nameTemplate);
     });
     error_ = checked.error;

@@ -8,6 +8,7 @@
 #include "processing/MacroCatalogue.h"
 #include "processing/clsMacros.h"
 #include "sessioncore/NumberFormat.h"
+#include "sessioncore/ProjectSettings.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
 
@@ -82,7 +83,7 @@ std::string GenerateSampleValue(const clsXmlSettings& settings, std::int32_t n) 
 }
 
 std::string DefaultSampleFile(const clsXmlSettings& settings) {
-    const std::vector<std::string> sources = SplitFileList(settings.GetString("Input\\Source", ""));
+    const std::vector<std::string> sources = SplitFileList(InputSettings::Load(settings).sources);
     if (sources.empty()) return {};
     for (const std::string& source : sources) {
         if (IsExistingFile(source)) return source;

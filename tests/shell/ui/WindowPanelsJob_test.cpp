@@ -14,6 +14,7 @@
 #include "shell/ui/WindowStart.h"
 
 #include "tests/shell/ProgramRun.h"
+#include "tests/shell/ui/DemoWindowTest.h"
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -38,35 +39,10 @@ namespace {
 #if defined(SV_PROGRAM) && defined(SV_DEMO_JOB)
 
 namespace fs = std::filesystem;
+using test::FilesBelow;
 
-// The files below the folder by path below it; documents with their page counts, others with 0.
-std::map<std::string, int> FilesBelow(const fs::path& folder) {
-    std::map<std::string, int> files;
-    if (!fs::exists(folder)) return files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        const std::string extension = entry.path().extension().string();
-        const bool document = extension == ".tif" || extension == ".pdf";
-        files[entry.path().lexically_relative(folder).string()] = document ? vx::PageCount(entry.path().string()) : 0;
-    }
-    return files;
-}
-
-class WindowPanelsJobTest : public ::testing::Test {
+class WindowPanelsJobTest : public test::DemoWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(job_.path())}), 0);
-        RunPlan plan;
-        plan.mode = RunMode::Interactive;
-        plan.load = PlanLoad::WorkingState;
-        plan.bConfigLoaded = true;
-        plan.bShowWindow = true;
-        program_.Start(plan, &windows_);
-        ASSERT_NE(windows_.Window(), nullptr);
-    }
-    void TearDown() override { windows_.CloseMainWindow(); }
-
-    MainWindow& Window() { return *windows_.Window(); }
     // The panel's view shown, and a widget of it by name.
     template <class W>
     W* Shown(const char* key, const char* name) {
@@ -94,10 +70,6 @@ protected:
         }
         ASSERT_EQ(type.ValueText(), std::to_string(code));
     }
-
-    test::TempDir job_;
-    Program program_;
-    QtWindowLayer windows_;
 };
 
 TEST_F(WindowPanelsJobTest, TheDemoJobBuiltInThePanelsRunsFromTheWindowAndWithP) {

@@ -12,6 +12,7 @@
 #include "shell/ui/WindowStart.h"
 
 #include "tests/shell/ProgramRun.h"
+#include "tests/shell/ui/DemoWindowTest.h"
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TempDir.h"
@@ -56,24 +57,8 @@ struct StatusShown {
 
 int Number(const std::string& text) { return text.empty() ? 0 : std::stoi(text); }
 
-// The program as the window start makes it (no options: the window with the working
-// configuration), started in this process on the offscreen platform.
-class WindowSessionTest : public ::testing::Test {
+class WindowSessionTest : public test::DemoWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(job_.path())}), 0);
-        RunPlan plan;
-        plan.mode = RunMode::Interactive;
-        plan.load = PlanLoad::WorkingState;
-        plan.bConfigLoaded = true;
-        plan.bShowWindow = true;
-        program_.Start(plan, &windows_);
-        ASSERT_NE(windows_.Window(), nullptr);
-    }
-    void TearDown() override { windows_.CloseMainWindow(); }
-
-    MainWindow& Window() { return *windows_.Window(); }
-
     // File > Open Project, the dialog answered with the path.
     void OpenProject(const std::string& path) {
         const FileDialogHook previous = SetFileDialogHook([&path](QFileDialog& dialog) {
@@ -83,10 +68,6 @@ protected:
         Window().MenuEntry("mnuFileLoadConfig")->trigger();
         SetFileDialogHook(previous);
     }
-
-    test::TempDir job_;
-    Program program_;
-    QtWindowLayer windows_;
 };
 
 TEST_F(WindowSessionTest, StartRunsTheDemoProjectAndTheStatusPanelFollowsTheSession) {
