@@ -12,8 +12,10 @@ namespace sv {
 
 clsMacros::clsMacros(MacroContext& context, const clsXmlSettings& settings) : context_(context), settings_(settings) {}
 
-ProjectSettings clsMacros::Project() const {
-    return boundProject_ != nullptr ? *boundProject_ : ProjectSettings::Load(settings_);
+const ProjectSettings& clsMacros::Project() const {
+    if (boundProject_ != nullptr) return *boundProject_;
+    unboundProject_ = ProjectSettings::Load(settings_);
+    return unboundProject_;
 }
 
 clsMacros::Guard::Guard(clsMacros& table, const std::string& key) : table_(table), key_(key) {

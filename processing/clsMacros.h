@@ -43,8 +43,8 @@ public:
     MacroContext& Context() const { return context_; }
     const clsXmlSettings& Settings() const { return settings_; }
     // The typed settings the macros read: those a running session bound (BindProject), else the
-    // settings as they are now.
-    ProjectSettings Project() const;
+    // settings as they are now, loaded afresh at each call (the reference holds until the next).
+    const ProjectSettings& Project() const;
     // A session binds its loaded settings for its run (nullptr ends the binding); the settings
     // must outlive the binding.
     void BindProject(const ProjectSettings* project) { boundProject_ = project; }
@@ -132,6 +132,7 @@ private:
     MacroContext& context_;
     const clsXmlSettings& settings_;
     const ProjectSettings* boundProject_ = nullptr;
+    mutable ProjectSettings unboundProject_;  // the last load without a bound session
     clsDictionaryT<std::shared_ptr<clsMacro>> cMacros_;
     std::set<std::string> inProgress_;
 };
