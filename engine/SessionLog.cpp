@@ -2,6 +2,7 @@
 // at the end of every pass.
 #include "engine/clsSession.h"
 #include "engine/RunContext.h"
+#include "engine/SessionIdClaim.h"
 
 #include "sessioncore/DataFolders.h"
 #include "sessioncore/RunState.h"
@@ -110,10 +111,8 @@ void clsSession::DoLogging(const XmlDoc& doc, std::int32_t phase) {
 
 std::string clsSession::SessionLogFile(const XmlDoc& doc) const {
     pugi::xml_node session = GetSessionNode(doc);
-    std::string name = GetAttribute(session, "sessionId", "");
-    const std::string computer = GetAttribute(session, "computer", "");
-    if (!computer.empty()) name += "." + computer;
-    return GetSessionsFolder() + name + ".svr.xml";
+    return GetSessionsFolder() +
+           StoredSessionFileName(GetAttribute(session, "sessionId", ""), GetAttribute(session, "computer", ""));
 }
 
 void clsSession::DoLoggingToFolder(const XmlDoc& doc, const std::string& sLogPath, bool bErr) {

@@ -5,6 +5,7 @@
 #include "engine/ImageList.h"
 #include "engine/InputExceptions.h"
 #include "engine/ReadingPhase.h"
+#include "engine/SessionIdClaim.h"
 #include "engine/clsProcBarcode.h"
 #include "sessioncore/DataFolders.h"
 #include "sessioncore/ExceptionRecords.h"
@@ -15,6 +16,7 @@
 #include "sessioncore/StatusEvents.h"
 #include "foundation/DoEvents.h"
 #include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
 #include "foundation/UtilIsValidFileName.h"
 #include "foundation/UtilStrings.h"
 #include "foundation/clsXmlSettings.h"
@@ -143,7 +145,7 @@ void clsSession::DoExecPhase(bool bBatch, XmlDoc& doc, std::int32_t phase, bool 
 }
 
 bool clsSession::StartSession(XmlDoc& doc) {
-    run_.gSessionId() = NowLocalText("%Y-%m-%d_%H-%M-%S");
+    run_.gSessionId() = ClaimSessionId(GetSessionsFolder(), std::time(nullptr), GetComputerNameText());
     run_.gCmdErrors().clear();
     run_.gFatalError().clear();
     RaisePhaseChange(run_, "");
@@ -281,6 +283,7 @@ void clsSession::EndSession(bool errorPending, const std::string& errorDescripti
     RaiseStateUpdate(run_, SVState::stopped);
     std::string report;
     if (const auto& hook = run_.gSessionHooks().resultFileOption) report = hook();
+    if (run_.SessionDoc()) ReleaseUnusedClaim(SessionLogFile(run_.SessionDoc()));
     if (report.empty() && run_.SessionDoc()) report = SessionLogFile(run_.SessionDoc());
     ForgetResultsNodes(run_);
     RaisePhaseChange(run_, statusphase::kDone, report);

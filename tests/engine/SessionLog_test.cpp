@@ -1,6 +1,7 @@
 // The session log text, its file name and the plain copy into a folder; and the script test run.
 #include "tests/engine/SessionFixture.h"
 
+#include "engine/SessionIdClaim.h"
 #include "sessioncore/DataFolders.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,73 @@ TEST_F(SessionTest, LoggingToAFolderSavesTheDocumentUnchanged) {
     // A folder that cannot be made is skipped quietly.
     const std::string file = dir.Write("plain-file", "x");
     EXPECT_NO_THROW(run.gSession().DoLoggingToFolder(doc, file + "/sub", true));
+}
+
+std::string IdAt(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[32];
+    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local));
+}
+
+TEST(SessionIdClaim, ATakenSecondMovesTheIdOnAndTheClaimIsAFile) {
+    TempDir dir;
+    const std::string folder = dir.path() + "/Sessions/";
+    const std::time_t start = 1'765'000'000;
+    struct Case {
+        std::vector<int> taken;  // seconds after start whose stored file exists for this computer
+        int expected;
+    };
+    for (const Case& c : {Case{{}, 0}, Case{{0}, 1}, Case{{0, 1, 2}, 3}, Case{{1}, 0}}) {
+        TempDir fresh;
+        const std::string sessions = fresh.path() + "/Sessions/";
+        for (int s : c.taken) fresh.Write("Sessions/" + StoredSessionFileName(IdAt(start + s), "PC"), "<taken/>");
+        const std::string id = ClaimSessionId(sessions, start, "PC");
+        EXPECT_EQ(id, IdAt(start + c.expected)) << c.expected;
+        EXPECT_EQ(ReadText(sessions + StoredSessionFileName(id, "PC")), "");
+        for (int s : c.taken) EXPECT_EQ(ReadText(sessions + StoredSessionFileName(IdAt(start + s), "PC")), "<taken/>");
+    }
+    // Another computer's session of the same second does not take the id; a folder made on demand.
+    dir.Write("Sessions/" + StoredSessionFileName(IdAt(start), "OTHER"), "<taken/>");
+    EXPECT_EQ(ClaimSessionId(folder, start, "PC"), IdAt(start));
+    // A folder that cannot be made gives the start's id, unclaimed.
+    const std::string plain = dir.Write("plain-file", "x");
+    EXPECT_EQ(ClaimSessionId(plain + "/Sessions/", start, "PC"), IdAt(start));
+}
+
+TEST(SessionIdClaim, OnlyAnEmptyClaimIsReleased) {
+    TempDir dir;
+    const std::string unused = dir.Write("a.svr.xml", "");
+    const std::string written = dir.Write("b.svr.xml", "<SortivoResults/>");
+    ReleaseUnusedClaim(unused);
+    ReleaseUnusedClaim(written);
+    ReleaseUnusedClaim(dir.File("missing.svr.xml"));
+    EXPECT_FALSE(IsExistingFile(unused));
+    EXPECT_EQ(ReadText(written), "<SortivoResults/>");
+}
+
+// Sessions started in the same second (two runs side by side) each keep their stored results.
+TEST_F(SessionTest, ASessionStartedInATakenSecondStoresBesideTheOther) {
+    DocumentProject(101, 3);
+    MakeInput("a.tif", {"C:DOC1"});
+    const std::time_t now = std::time(nullptr);
+    std::vector<std::string> taken;
+    CreateFolderPath(GetSessionsFolder(), false);
+    for (int s = 0; s < 3; ++s) {
+        taken.push_back(GetSessionsFolder() + StoredSessionFileName(IdAt(now + s), GetComputerNameText()));
+        WriteText(taken.back(), "<SortivoResults/>");
+    }
+    const XmlDoc doc = RunSession();
+    ASSERT_TRUE(doc);
+    const std::string stored = run.gSession().SessionLogFile(doc);
+    for (const std::string& other : taken) {
+        EXPECT_NE(stored, other);
+        EXPECT_EQ(ReadText(other), "<SortivoResults/>");
+    }
+    const XmlDoc reopened = OpenXml(stored);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(GetXmlValue(reopened->document_element(), "session/@sessionId"), run.gSessionId());
+    for (const std::string& other : taken) std::remove(other.c_str());
 }
 
 TEST_F(SessionTest, TheScriptTestRunReadsOnlyAndAsksOnceWhenNoScriptHelps) {
