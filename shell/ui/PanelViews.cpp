@@ -5,11 +5,13 @@
 #include "editors/QtPopUpCommands.h"
 #include "foundation/ui/HelpDisplay.h"
 #include "panels/OptionPanel.h"
+#include "panels/oucBarcodeRead.h"
 #include "panels/oucInput.h"
 #include "panels/oucOutput.h"
 #include "panels/oucProfile.h"
 #include "panels/oucScripts.h"
 #include "panels/oucStatus.h"
+#include "panels/ui/BarcodeReadPanelView.h"
 #include "panels/ui/InputPanelView.h"
 #include "panels/ui/OutputPanelView.h"
 #include "panels/ui/ProfilePanelView.h"
@@ -60,6 +62,7 @@ PanelViewRegistry DefaultPanelViews() {
     views.Add("oucOutput", ViewOf<oucOutput, OutputPanelView>());
     views.Add("oucProfile", ViewOf<oucProfile, ProfilePanelView>());
     views.Add("oucScripts", ViewOf<oucScripts, ScriptsPanelView>());
+    views.Add("oucBarcodeRead", ViewOf<oucBarcodeRead, BarcodeReadPanelView>());
     return views;
 }
 

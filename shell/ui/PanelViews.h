@@ -36,8 +36,8 @@ private:
     std::map<std::string, PanelViewFactory> factories_;
 };
 
-// The registry with the views that exist: the Status, Input, Output, Profile and Imaging
-// Scripts panels'.
+// The registry with the views that exist: the Status, Input, Output, Profile, Imaging Scripts
+// and Barcodes panels'.
 PanelViewRegistry DefaultPanelViews();
 
 // The services of the main window's views: its pop-up menu and commands for the template boxes,
