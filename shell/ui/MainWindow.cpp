@@ -112,6 +112,10 @@ MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener
     // The script test run is a session of its own: the Status panel shows it and Stop ends it.
     views_.services.findScripts = [this] { return form_.run.gSession().FindScripts(); };
     ConnectNameEditor();
+    enterName_ = new frmEnterName(this);
+    form_.panelServices.askName = EnterNamePrompt(*enterName_, [this](QDialog& dialog) {
+        return runModal ? runModal(dialog) : dialog.exec();
+    });
     views_.services.rebuildProject = [this] { form_.project.SaveConfigLocal(); };
     previousPopUpMenu_ = SetMacroPopUpMenu(&popUpMenu_);
     previousHelp_ = SetHelpDisplay(&help_);
@@ -134,6 +138,7 @@ MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener
 
 MainWindow::~MainWindow() {
     form_.project.nameEditor = nullptr;
+    form_.panelServices.askName = nullptr;
     nameEditor_.reset();
     timer1_->stop();
     DisconnectStatusPanel();

@@ -10,6 +10,7 @@
 #include "editors/FileNameEditor.h"
 #include "editors/MacroPopUpCommands.h"
 #include "editors/MacroPopUpMenu.h"
+#include "editors/frmEnterName.h"
 #include "foundation/ui/HelpDisplay.h"
 #include "shell/ui/PanelViews.h"
 
@@ -91,6 +92,8 @@ public:
 
     MacroPopUpMenu& PopUpMenu() { return popUpMenu_; }
     MacroPopUpCommands& PopUpCommands() { return popUpCommands_; }
+    // The name prompt the panels ask for a report's or a field's name (shown through runModal).
+    frmEnterName& EnterName() { return *enterName_; }
     // The name-template editor of the template boxes' Edit buttons.
     FileNameEditor& NameEditor() { return *nameEditor_; }
     HelpDisplay& Help() { return help_; }
@@ -127,6 +130,7 @@ private:
     MacroPopUpCommands popUpCommands_;
     HelpDisplay help_;
     std::unique_ptr<FileNameEditor> nameEditor_;
+    frmEnterName* enterName_ = nullptr;  // the name prompt of the panels
     MacroPopUpMenu* previousPopUpMenu_ = nullptr;
     HelpDisplay* previousHelp_ = nullptr;
 

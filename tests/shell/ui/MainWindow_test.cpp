@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -234,6 +235,23 @@ TEST_F(MainWindowTest, TheOptionPanelsShowTheirViewsAndTheFileMenuThePreferences
     ASSERT_NE(window.MenuEntry("mnuFilePreferences"), nullptr);
     window.MenuEntry("mnuFilePreferences")->trigger();
     EXPECT_EQ(shown, "Sortivo Preferences");
+}
+
+TEST_F(MainWindowTest, ThePanelsAskNamesThroughTheWindowsPrompt) {
+    EXPECT_FALSE(form_.panelServices.askName);
+    MainWindow& window = Window();
+    ASSERT_TRUE(form_.panelServices.askName);
+    std::string caption;
+    window.runModal = [&](QDialog& dialog) {
+        dialog.show();
+        caption = dialog.windowTitle().toStdString();
+        window.EnterName().OKButton().click();
+        return dialog.result();
+    };
+    EXPECT_EQ(form_.panelServices.askName("Field", "Invoice"), "Invoice");
+    EXPECT_EQ(caption, "Enter Field Name");
+    window_.reset();
+    EXPECT_FALSE(form_.panelServices.askName) << "no prompt outlives the window";
 }
 
 TEST_F(MainWindowTest, CaptionWithProjectAndModifiedMark) {
