@@ -79,7 +79,7 @@ std::vector<std::shared_ptr<clsBarcodeReader>>& GetReadersList(RunContext& run, 
     if (run.IsReportingMode()) {
         if (panels.barcodeRead) append(GetReaders(run, *panels.barcodeRead, "Barcode", ""));
     } else if (run.IsDocumentMode()) {
-        const DocumentDefinitionAnswers typeCodes(run.Settings());
+        const DocumentDefinitionAnswers typeCodes(run.Project().reading);
         const IBarcodeDefinition& docs = panels.barcodeDocs ? *panels.barcodeDocs : typeCodes;
         append(GetReaders(run, docs, "Barcode1", "primary"));
         if (run.Project().profile.secondary != SecondaryUse::NotUsed)

@@ -56,8 +56,12 @@ std::vector<vx::ReaderSettings> DefinitionReaderSettings(const IBarcodeDefinitio
     return readers;
 }
 
+BarcodeSettings DocumentDefinitionAnswers::Definition(const std::string& root) const {
+    return loaded_ != nullptr ? loaded_->Definition(root) : BarcodeSettings::Load(*settings_, root);
+}
+
 std::int32_t DocumentDefinitionAnswers::Answer(const std::string& root, BarcodeQuery query) const {
-    const BarcodeTypeInfo* type = FindBarcodeType(settings_.GetInteger(root + "\\Type", 0));
+    const BarcodeTypeInfo* type = FindBarcodeType(Definition(root).type);
     return type != nullptr && type->query == query ? type->symbology : 0;
 }
 
@@ -76,7 +80,7 @@ std::int32_t DocumentDefinitionAnswers::GetPatchType(const std::string& root) co
 }
 
 std::int32_t DocumentDefinitionAnswers::GetDirections(const std::string& root) const {
-    return settings_.GetInteger(root + "\\Orientation", 0);
+    return Definition(root).orientation;
 }
 
 bool DocumentDefinitionAnswers::isAutoDetect(const std::string&) const {

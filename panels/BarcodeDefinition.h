@@ -8,6 +8,7 @@
 #include "foundation/clsXmlSettings.h"
 #include "panels/BarcodeTypes.h"
 #include "platform/vexilon/barcodes/ReaderSettings.h"
+#include "sessioncore/ProjectSettings.h"
 
 #include <cstdint>
 #include <string>
@@ -50,12 +51,16 @@ struct SharedReaders {
 std::vector<vx::ReaderSettings> DefinitionReaderSettings(const IBarcodeDefinition& definition, const std::string& root,
                                                          const SharedReaders& shared = {});
 
-// The answers of a document definition (Barcode1, Barcode2): each rests on root\Type alone, read
-// through the settings reader; the directions are root\Orientation unchanged. Auto-detection is
-// never used. Type 101 and codes the type table lacks answer 0 or false everywhere.
+// The answers of a document definition (Barcode1, Barcode2): each rests on the definition's type
+// code alone; the directions are its orientation code unchanged. Auto-detection is never used.
+// Type 101 and codes the type table lacks answer 0 or false everywhere. A definition the project
+// leaves out has the panel's defaults (type 2, "1-D: Code 39 Full ASCII"; orientation 7, "Any
+// Angle"), as the typed settings give them. Built over a session's loaded settings, or over a
+// settings reader whose document is read again at each question (a panel being edited).
 class DocumentDefinitionAnswers final : public IBarcodeDefinition {
 public:
-    explicit DocumentDefinitionAnswers(const clsXmlSettings& settings) : settings_(settings) {}
+    explicit DocumentDefinitionAnswers(const ReadingSettings& loaded) : loaded_(&loaded) {}
+    explicit DocumentDefinitionAnswers(const clsXmlSettings& settings) : settings_(&settings) {}
 
     std::int32_t Get1DType(const std::string& root, bool basic, bool checksum) const override;
     std::int32_t GetPostalType(const std::string& root) const override;
@@ -67,9 +72,11 @@ public:
     bool isQR(const std::string& root) const override;
 
 private:
+    BarcodeSettings Definition(const std::string& root) const;
     std::int32_t Answer(const std::string& root, BarcodeQuery query) const;
 
-    const clsXmlSettings& settings_;
+    const ReadingSettings* loaded_ = nullptr;
+    const clsXmlSettings* settings_ = nullptr;
 };
 
 }  // namespace sv

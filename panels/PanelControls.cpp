@@ -4,6 +4,7 @@
 #include "foundation/UtilXmlAPI.h"
 #include "processing/BarcodeNameMacros.h"
 #include "processing/ProcessingHelpers.h"
+#include "sessioncore/ProjectSettings.h"
 
 namespace sv {
 
@@ -37,7 +38,7 @@ bool ReplaceWithClamped(ControlField& box, std::int32_t min, std::int32_t max) {
 
 std::string FolderTemplateMacroList(const clsXmlSettings& settings) {
     std::string list = "<$CL><$DD><OutputRoot><ProjFolder><$SD><$SEP><SessionID><InpFolder>";
-    if (settings.GetInteger("Input\\Subfolders", 0) != 0 && InputSourceFolderExists(settings)) {
+    if (InputSettings::Load(settings).subfolders && InputSourceFolderExists(settings)) {
         list += "<InpRoot><InpSubFolder>";
     }
     return list;

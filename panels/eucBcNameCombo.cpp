@@ -5,6 +5,7 @@
 #include "panels/BcNamesDocument.h"
 #include "panels/PanelControls.h"
 #include "processing/SettingsDocs.h"
+#include "sessioncore/ProjectSettings.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/clsOptionForms.h"
 #include "processing/BarcodeNameMacros.h"
@@ -228,7 +229,7 @@ void eucBcNameCombo::RewriteOutputTemplate(const std::string& oldName, const std
     const clsOptionForms* output = services_.forms->GetOptionsCls(kOutputPanelKey);
     ControlField* box = output != nullptr && output->uc != nullptr ? output->uc->FindControl(kOutputTemplateBox) : nullptr;
     if (box == nullptr || box->Kind() != ControlKind::TextBox) return;
-    const std::string nameTemplate = services_.Settings().GetString("Doc\\FileName", "");
+    const std::string nameTemplate = OutputSettings::Load(services_.Settings()).fileName;
     box->SetText(ReplaceEvery(nameTemplate, Macro(nBcIndex, oldName), Macro(nBcIndex, newName)));
 }
 

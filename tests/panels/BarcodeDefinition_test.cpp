@@ -84,23 +84,47 @@ TEST(DocumentDefinitionTest, EveryTypeCodeMakesOneReaderWithTheValuesOfItsQuery)
     for (const BarcodeTypeInfo& type : kBarcodeTypes) EXPECT_TRUE(covered.count(type.code)) << type.code;
 }
 
-TEST(DocumentDefinitionTest, NoneUnknownAndMissingTypesMakeNoReader) {
+TEST(DocumentDefinitionTest, NoneAndUnknownTypesMakeNoReader) {
     for (const std::int32_t code : {101, 0, 10, 5000, -2}) EXPECT_TRUE(DocumentReaders(code).empty()) << code;
-    Settings empty;
-    EXPECT_TRUE(DefinitionReaderSettings(DocumentDefinitionAnswers(empty.reader), "Barcode2").empty());
 }
 
-TEST(DocumentDefinitionTest, OrientationCodeIsHandedOverUnchangedAndAMissingOneGivesZero) {
+TEST(DocumentDefinitionTest, OrientationCodeIsHandedOverUnchanged) {
     for (const OrientationInfo& orientation : kOrientations) {
         const auto readers = DocumentReaders(3, orientation.code);
         ASSERT_EQ(readers.size(), 1u);
         EXPECT_EQ(readers[0].directions, orientation.code);
     }
-    Settings settings;
-    settings.Set("Barcode2\\Type", "31");
-    const auto readers = DefinitionReaderSettings(DocumentDefinitionAnswers(settings.reader), "Barcode2");
-    ASSERT_EQ(readers.size(), 1u);
-    EXPECT_EQ(readers[0].directions, 0);
+}
+
+// A project is always rebuilt from the panels, so a definition it leaves out is what a new panel
+// shows: Code 39 Full ASCII at any angle. The session's loaded settings and a reader over the
+// same document answer alike.
+TEST(DocumentDefinitionTest, AMissingTypeOrOrientationTakesThePanelDefault) {
+    const struct {
+        const char* type;
+        const char* orientation;
+        BarcodeReaderKind kind;
+        std::int32_t symbology;
+        std::int32_t directions;
+    } cases[] = {
+        {nullptr, nullptr, BarcodeReaderKind::OneD, 2, 7},
+        {nullptr, "1", BarcodeReaderKind::OneD, 2, 1},
+        {"31", nullptr, BarcodeReaderKind::Pdf417, 0, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type ? c.type : "-") + "/" + (c.orientation ? c.orientation : "-"));
+        Settings settings;
+        if (c.type != nullptr) settings.Set("Barcode2\\Type", c.type);
+        if (c.orientation != nullptr) settings.Set("Barcode2\\Orientation", c.orientation);
+        const ReadingSettings loaded = ReadingSettings::Load(settings.reader);
+        for (const auto& readers : {DefinitionReaderSettings(DocumentDefinitionAnswers(settings.reader), "Barcode2"),
+                                    DefinitionReaderSettings(DocumentDefinitionAnswers(loaded), "Barcode2")}) {
+            ASSERT_EQ(readers.size(), 1u);
+            EXPECT_EQ(readers[0].kind, c.kind);
+            EXPECT_EQ(readers[0].type, c.symbology);
+            EXPECT_EQ(readers[0].directions, c.directions);
+        }
+    }
 }
 
 TEST(DocumentDefinitionTest, AQueryIsAskedOnlyWhenItsSharedReaderExists) {
