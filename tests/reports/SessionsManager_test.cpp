@@ -89,20 +89,28 @@ TEST_F(SessionsManagerTest, ListsEveryStoredSessionNewestFirst) {
     EXPECT_FALSE(manager.Menus().loadVisible);
 }
 
-TEST_F(SessionsManagerTest, NoOrOneSessionDisablesRowMenusAndDelete) {
+TEST_F(SessionsManagerTest, DeleteFollowsTheSelectionOfSessionRows) {
     manager.Init();
     EXPECT_EQ(manager.Rows(), 1);
     EXPECT_EQ(manager.SelectedPath(), "");
     EXPECT_FALSE(manager.Menus().exceptions || manager.Menus().edit || manager.Menus().deleteSessions);
+    boxes.AnswerWith(MsgAnswer::No);
+    manager.DeleteSessions();
+    EXPECT_TRUE(boxes.Texts().empty()) << "nothing to ask about";
 
+    // One stored session: selected, it can be deleted.
     const std::string only = Store("2026-12-14_10-00-00");
     manager.Init();
-    EXPECT_FALSE(manager.Menus().deleteSessions);
-    boxes.AnswerWith(MsgAnswer::Yes);
+    EXPECT_TRUE(manager.Menus().deleteSessions);
+    manager.Select(0, 0);
+    EXPECT_FALSE(manager.Menus().deleteSessions) << "the header row is no session";
+    manager.Select(1, 1);
     manager.DeleteSessions();
-    EXPECT_TRUE(boxes.Texts().empty()) << "nothing asked";
-    EXPECT_TRUE(fs::exists(only));
-    EXPECT_EQ(manager.Rows(), 2);
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_FALSE(fs::exists(only));
+    EXPECT_TRUE(fs::exists(Root("2026-12-14_10-00-00") + "/Output/doc.pdf")) << "No keeps the output files";
+    EXPECT_EQ(manager.Rows(), 1);
+    EXPECT_FALSE(manager.Menus().deleteSessions);
 }
 
 TEST_F(SessionsManagerTest, HeaderClicksSortAndMarkTheColumn) {
@@ -175,7 +183,7 @@ TEST_F(SessionsManagerTest, DeleteWithNoKeepsTheOutputFiles) {
     EXPECT_TRUE(fs::exists(Root("2026-12-12_07-00-00") + "/Output/doc.pdf"));
     EXPECT_TRUE(fs::exists(Root("2026-12-13_08-00-00") + "/Reports/session.csv"));
     EXPECT_EQ(manager.Row(), 1);
-    EXPECT_FALSE(manager.Menus().deleteSessions);
+    EXPECT_TRUE(manager.Menus().deleteSessions) << "the session left is selected and may go too";
 }
 
 TEST_F(SessionsManagerTest, DeleteWithYesRemovesOutputsAndKeepsAFailedSession) {
