@@ -1,5 +1,6 @@
 #include "panels/ui/ScriptsPanelView.h"
 
+#include "foundation/InstallSettings.h"
 #include "foundation/MessageBox.h"
 #include "panels/oucScripts.h"
 #include "panels/ui/FieldBinder.h"
@@ -22,9 +23,12 @@ namespace {
 
 constexpr int kAvailable = 0;
 constexpr int kSelected = 1;
-constexpr const char* kSupportText =
-    "Scripts that help read difficult barcodes are provided by Sortivo support. For reading problems "
-    "write to support@sortivo.example with a sample of the scans.";
+
+std::string SupportText() {
+    const std::string address = LoadInstallSettings().supportEmailAddress;
+    return "Scripts that help read difficult barcodes are provided by Sortivo support. For reading problems "
+           "write to " + (address.empty() ? std::string("Sortivo support") : address) + " with a sample of the scans.";
+}
 
 QListWidget* NewList(const char* name, QWidget* parent) {
     auto* list = new QListWidget(parent);
@@ -109,7 +113,7 @@ ScriptsPanelView::ScriptsPanelView(oucScripts& model, PanelViewServices services
         }
         layout->addWidget(frame);
     }
-    auto* support = new QLabel(QString::fromUtf8(kSupportText), this);
+    auto* support = new QLabel(QString::fromStdString(SupportText()), this);
     support->setWordWrap(true);
     layout->addWidget(support);
     layout->addStretch(1);
