@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QVariant>
@@ -41,7 +42,8 @@ ControlBinding Bind(QWidget* control) {
         const QVariant index = control->property(kControlIndexProperty);
         return {ControlKind::OptionButton, index.isValid() ? name + std::to_string(index.toInt()) : name};
     }
-    if (qobject_cast<QLineEdit*>(control) && name.back() == '_') return {ControlKind::CodedText, name};
+    if ((qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control)) && name.back() == '_')
+        return {ControlKind::CodedText, name};
     if (plainTextName && (qobject_cast<QComboBox*>(control) || qobject_cast<QLineEdit*>(control))) {
         return {ControlKind::PlainText, name};
     }
@@ -51,6 +53,7 @@ ControlBinding Bind(QWidget* control) {
 std::string ControlText(QWidget* control) {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text().toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentText().toStdString();
+    if (auto* box = qobject_cast<QPlainTextEdit*>(control)) return box->toPlainText().toStdString();
     return {};
 }
 
@@ -105,6 +108,8 @@ void SetControlText(QWidget* control, const std::string& text) {
         edit->setText(q);
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         combo->setCurrentText(q);
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
+        box->setPlainText(q);
     }
 }
 

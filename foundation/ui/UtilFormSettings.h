@@ -1,6 +1,6 @@
 // Whole-window persistence of user entries: every suitable control of a window is
 // stored in or restored from the settings store by its object name (check boxes,
-// combo boxes, option buttons, text boxes named "..._", "dbcmb..." combos).
+// combo boxes, option buttons, one- and multi-line text boxes named "..._", "dbcmb..." combos).
 #pragma once
 
 #include <string>

@@ -347,9 +347,16 @@ void MailUC::HandleEhlo(const std::vector<std::string>& lines) {
         return;
     }
     if (!auth) return SendMailFrom();
-    if (password_.empty()) return FinishSend(false, "Password required.");
     if (!encrypted && !loopback_)
         return FinishSend(false, "The mail server asks for a password over a connection that is not encrypted.");
+    if (password_.empty() && AskPassword) {
+        replyTimer_->stop();
+        std::optional<std::string> typed = AskPassword();
+        if (!active_ || !socket_) return;  // ended while the user was asked
+        if (typed) password_ = std::move(*typed);
+        replyTimer_->start(Timeouts.replyMs);
+    }
+    if (password_.empty()) return FinishSend(false, "Password required.");
     if (login) {
         SendData("AUTH LOGIN\r\n");
         state_ = LOGIN;

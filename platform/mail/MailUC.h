@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,9 @@ public:
     std::function<void()> OnConnect;
     std::function<void(bool success, const std::string& sErr)> OnSendComplete;
     std::function<void()> OnDisConnect;
+    // Asked for the password when the server wants AUTH and none was set, once the connection
+    // may carry it (nothing: the user declined). The reply time-out pauses meanwhile.
+    std::function<std::optional<std::string>()> AskPassword;
 
     int StartUp(std::string& sErr);
     // 100 when connected and the exchange has begun, else the error code (ErrorDscr says why).

@@ -140,10 +140,23 @@ bool UtilEmail::SendWithSmtp(const MailRequest& request) {
 
     int state = 0;  // 0 running, 1 completed, 2 failed to start or timed out
     QEventLoop loop;
-    client.OnSendComplete = [&](bool, const std::string&) {
+    std::string serverError;  // why the exchange ended badly, as the client saw it
+    client.OnSendComplete = [&](bool, const std::string& sErr) {
+        serverError = sErr;
         if (state == 0) state = 1;
         loop.quit();
     };
+    QTimer budget;
+    budget.setSingleShot(true);
+    if (askPassword) {
+        client.AskPassword = [&]() -> std::optional<std::string> {
+            const int left = budget.remainingTime();
+            budget.stop();
+            std::optional<std::string> typed = askPassword();
+            if (left >= 0) budget.start(left);
+            return typed;
+        };
+    }
     QElapsedTimer elapsed;
     elapsed.start();
     std::string error;
@@ -151,8 +164,6 @@ bool UtilEmail::SendWithSmtp(const MailRequest& request) {
         MailError("Send Mail ERROR# " + std::to_string(client.ErrorCode) + "\r\n" + client.ErrorDscr);
         return false;
     }
-    QTimer budget;
-    budget.setSingleShot(true);
     QObject::connect(&budget, &QTimer::timeout, [&] {
         if (state == 0) state = 2;
         loop.quit();
@@ -179,6 +190,7 @@ bool UtilEmail::SendWithSmtp(const MailRequest& request) {
     }
     if (!client.IsGoodLastState()) {
         MailError("Sending SMTP email error: Failed to communicate to SMTP server");
+        if (!serverError.empty()) MailError(serverError);
         return false;
     }
     MailTrace("Size(kB)=" + TwoDecimals(double(attachBytes) / 1000) + "  Time(sec)=" +

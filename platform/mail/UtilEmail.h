@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,9 @@ public:
 
     std::function<void(std::string_view)> onStatus;  // status texts for a window
     std::function<bool()> cancelled;                 // polled during the SMTP wait
+    // Asked when the server wants a password the request does not carry (nothing: declined);
+    // the time budget pauses while it asks.
+    std::function<std::optional<std::string>()> askPassword;
 
     MailOutcome SendSupportMail(const MailRequest& request);
     bool MailProgramAvailable() const;

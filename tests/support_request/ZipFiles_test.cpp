@@ -1,6 +1,7 @@
 #include "support/ZipFiles.h"
 
 #include "support/TempDir.h"
+#include "support_request/ZipArchives.h"
 
 #include <gtest/gtest.h>
 
@@ -14,31 +15,10 @@ namespace {
 
 using test::TempDir;
 
-// The archive's entries, name and content, in order.
-std::vector<std::pair<std::string, std::string>> Entries(const std::string& zipPath) {
-    std::vector<std::pair<std::string, std::string>> entries;
-    int error = 0;
-    zip_t* archive = zip_open(zipPath.c_str(), ZIP_RDONLY, &error);
-    if (!archive) return entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
-        std::string content(stat.size, '\0');
-        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        zip_fread(file, content.data(), stat.size);
-        zip_fclose(file);
-        entries.emplace_back(stat.name, content);
-    }
-    zip_close(archive);
-    return entries;
-}
+using test::Noise;
 
-// Bytes that do not compress, so the archive grows by about their size.
-std::string Noise(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    return bytes;
+std::vector<std::pair<std::string, std::string>> Entries(const std::string& zipPath) {
+    return test::ZipEntries(zipPath);
 }
 
 TEST(ZipFilesTest, AddsFilesUnderTheirNamesUntilTheCapIsPassed) {

@@ -116,6 +116,22 @@ TEST_F(MailUCTest, SignsInOnLoopbackWithLoginOrPlainAndNeverTracesThePassword) {
         const Outcome again = Send(mail);
         EXPECT_FALSE(again.success);
         EXPECT_EQ(again.error, "Password required.");
+
+        // Asked at send time: the answer signs in and is forgotten; declining ends the send.
+        int asked = 0;
+        mail.AskPassword = [&]() -> std::optional<std::string> {
+            ++asked;
+            return std::string(kPassword);
+        };
+        const Outcome typed = Send(mail);
+        EXPECT_TRUE(typed.success) << typed.error;
+        mail.AskPassword = [&]() -> std::optional<std::string> {
+            ++asked;
+            return std::nullopt;
+        };
+        EXPECT_EQ(Send(mail).error, "Password required.");
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(trace.all.find(kPassword), std::string::npos);
     }
 }
 

@@ -94,7 +94,7 @@ TEST_F(UtilEmailTest, SmtpFailuresAreReported) {
     settings.smtpServer = "127.0.0.1:" + std::to_string(server.port());
     UtilEmail mail(settings);
     EXPECT_EQ(mail.SendSupportMail(request), MailOutcome::Failed);
-    EXPECT_EQ(mail.MailErrorText(), "Sending SMTP email error: Failed to communicate to SMTP server\r\n");
+    EXPECT_EQ(mail.MailErrorText(), "Sending SMTP email error: Failed to communicate to SMTP server\r\n550\r\n");
 }
 
 TEST(SmtpBudgetTest, GrowsWithTheAttachment) {
