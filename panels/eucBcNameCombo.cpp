@@ -3,6 +3,7 @@
 #include "foundation/MessageBox.h"
 #include "foundation/UtilStrings.h"
 #include "panels/BcNamesDocument.h"
+#include "panels/FieldTemplateUses.h"
 #include "panels/PanelControls.h"
 #include "processing/SettingsDocs.h"
 #include "sessioncore/ProjectSettings.h"
@@ -28,6 +29,15 @@ std::string ReplaceEvery(std::string text, const std::string& find, const std::s
         text.replace(at, find.size(), replacement);
     }
     return text;
+}
+
+bool AskYesNo(const std::string& text) {
+    MessageBoxRequest question;
+    question.text = text;
+    question.buttons = MsgButtons::YesNo;
+    question.icon = MsgIcon::Question;
+    question.defaultAnswer = MsgAnswer::No;
+    return ShowMessageBox(question) == MsgAnswer::Yes;
 }
 
 }  // namespace
@@ -160,23 +170,17 @@ std::string eucBcNameCombo::AskName(const std::string& preset, bool checkExistin
             ShowMessage(problem);
             continue;
         }
-        if (!renamed.empty() && name != renamed) {
-            const bool used = std::any_of(names_.begin(), names_.end(), [&](const std::string& other) {
-                return other != renamed && EqualsNoCase(other, name);
-            });
-            if (used) {
-                ShowMessage("Name Entry '" + name + "' is already defined.");
-                continue;
-            }
+        // A rename onto another field's name (letter case ignored, as macro names are) replaces
+        // that field, as Add does, once the user says so.
+        bool used = false;
+        if (!renamed.empty()) {
+            used = name != renamed && std::any_of(names_.begin(), names_.end(), [&](const std::string& other) {
+                       return other != renamed && EqualsNoCase(other, name);
+                   });
+        } else if (checkExisting) {
+            used = static_cast<bool>(FindNameEntry(ReadDoc(), name));
         }
-        if (checkExisting && FindNameEntry(ReadDoc(), name)) {
-            MessageBoxRequest question;
-            question.text = "Name Entry '" + name + "' is already defined.\r\nDo you want to replace it?";
-            question.buttons = MsgButtons::YesNo;
-            question.icon = MsgIcon::Question;
-            question.defaultAnswer = MsgAnswer::No;
-            if (ShowMessageBox(question) != MsgAnswer::Yes) continue;
-        }
+        if (used && !AskYesNo("Name Entry '" + name + "' is already defined.\r\nDo you want to replace it?")) continue;
         return name;
     }
 }
@@ -217,6 +221,12 @@ void eucBcNameCombo::Rename() {
     pugi::xml_node copy = entry.parent().insert_copy_before(entry, entry);
     copy.attribute("name").set_value(newName.c_str());
     entry.parent().remove_child(entry);
+    // The fields the user chose to replace.
+    for (pugi::xml_node other = copy.parent().child(kNameEntry); other;) {
+        const pugi::xml_node next = other.next_sibling(kNameEntry);
+        if (other != copy && EqualsNoCase(other.attribute("name").value(), newName)) other.parent().remove_child(other);
+        other = next;
+    }
     WriteDoc(doc);
     if (currentName_ == oldName) currentName_ = newName;
     Refresh();
@@ -238,6 +248,15 @@ void eucBcNameCombo::Delete() {
     if (name.empty()) return;
     const XmlDoc doc = ReadDoc();
     if (!doc) return;
+    // A field a template still names would leave that macro without a value: ask first.
+    services_.UpdateConfigDoc();
+    const std::vector<std::string> uses = TemplatesNamingMacro(services_.Settings(), GetBarcodeNameMacro(nBcIndex, name));
+    if (!uses.empty()) {
+        std::string text = "The field '" + name + "' is still used in ";
+        for (std::size_t i = 0; i < uses.size(); ++i) text += (i == 0 ? "" : i + 1 == uses.size() ? " and " : ", ") + uses[i];
+        text += ".\r\nThose templates are left as they are. Do you want to delete the field?";
+        if (!AskYesNo(text)) return;
+    }
     DeleteNameEntries(doc, name);
     WriteDoc(doc);
     if (currentName_ == name) currentName_.clear();

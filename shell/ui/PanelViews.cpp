@@ -5,12 +5,14 @@
 #include "editors/QtPopUpCommands.h"
 #include "foundation/ui/HelpDisplay.h"
 #include "panels/OptionPanel.h"
+#include "panels/oucBarcodeDocs.h"
 #include "panels/oucBarcodeRead.h"
 #include "panels/oucInput.h"
 #include "panels/oucOutput.h"
 #include "panels/oucProfile.h"
 #include "panels/oucScripts.h"
 #include "panels/oucStatus.h"
+#include "panels/ui/BarcodeDocsPanelView.h"
 #include "panels/ui/BarcodeReadPanelView.h"
 #include "panels/ui/InputPanelView.h"
 #include "panels/ui/OutputPanelView.h"
@@ -63,6 +65,7 @@ PanelViewRegistry DefaultPanelViews() {
     views.Add("oucProfile", ViewOf<oucProfile, ProfilePanelView>());
     views.Add("oucScripts", ViewOf<oucScripts, ScriptsPanelView>());
     views.Add("oucBarcodeRead", ViewOf<oucBarcodeRead, BarcodeReadPanelView>());
+    views.Add("oucBarcodeDocs", ViewOf<oucBarcodeDocs, BarcodeDocsPanelView>());
     return views;
 }
 

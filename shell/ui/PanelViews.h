@@ -37,7 +37,7 @@ private:
 };
 
 // The registry with the views that exist: the Status, Input, Output, Profile, Imaging Scripts
-// and Barcodes panels'.
+// and both Barcodes panels'.
 PanelViewRegistry DefaultPanelViews();
 
 // The services of the main window's views: its pop-up menu and commands for the template boxes,

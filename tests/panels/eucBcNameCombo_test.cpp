@@ -178,19 +178,21 @@ TEST(eucBcNameComboTest, RenameRewritesExactMacrosOfItsBarcodeInTheOutputTemplat
     EXPECT_EQ(box.Text(), "<BcValue1-Acct>|<BcValue1-Acct>_<BcValue1-acct>_<BcValue1-Acct:s2>_<BcValue2-Acct>|.tif");
 }
 
-TEST(eucBcNameComboTest, RenameRefusesANameAnotherFieldUsesAndKeepsTheEntryInPlace) {
+TEST(eucBcNameComboTest, RenameOntoAnotherFieldsNameAsksAndReplacesThatFieldOnYes) {
     Fixture f;
     f.Add("Acct");
     f.Add("Other");
     f.Select("Acct");
     f.names->FieldEditor().Control("txtStart_").SetText("4");
+    f.boxes.AnswerWith(MsgAnswer::No);
     f.answers = {"other", "OTHER", "Acct No"};
     f.names->Rename();
-    EXPECT_EQ(f.boxes.Texts(), (std::vector<std::string>{"Name Entry 'other' is already defined.",
-                                                         "Name Entry 'OTHER' is already defined."}));
+    EXPECT_EQ(f.boxes.Texts(), (std::vector<std::string>{"Name Entry 'other' is already defined.\r\nDo you want to replace it?",
+                                                         "Name Entry 'OTHER' is already defined.\r\nDo you want to replace it?"}));
     EXPECT_EQ(f.Stored(), (std::vector<std::string>{"Acct No", "Other"}));
     EXPECT_EQ(f.Value("Acct No", "SubStart"), "4");
     // A change of its own letter case is no clash; a cancelled or unchanged rename does nothing.
+    f.boxes.Clear();
     f.answers = {"ACCT NO"};
     f.names->Rename();
     EXPECT_EQ(f.Stored(), (std::vector<std::string>{"ACCT NO", "Other"}));
@@ -199,6 +201,44 @@ TEST(eucBcNameComboTest, RenameRefusesANameAnotherFieldUsesAndKeepsTheEntryInPla
     f.names->Rename();
     f.names->Rename();
     EXPECT_EQ(f.names->StoreBox().Text(), before);
+    EXPECT_TRUE(f.boxes.Texts().empty());
+    // Yes: the renamed field takes the place of the other one, with its own values.
+    f.boxes.AnswerWith(MsgAnswer::Yes);
+    f.answers = {"OTHER"};
+    f.names->Rename();
+    EXPECT_EQ(f.Stored(), std::vector<std::string>{"OTHER"});
+    EXPECT_EQ(f.Value("OTHER", "SubStart"), "4");
+    EXPECT_EQ(f.names->CurrentName(), "OTHER");
+}
+
+TEST(eucBcNameComboTest, DeleteAsksFirstWhenATemplateStillNamesTheFieldAndLeavesTheTemplates) {
+    Fixture f;
+    const pugi::xml_node root = SelectSingleNode(f.project.configDoc->document_element(), "Root").node();
+    const std::string name = "<OutputRoot>|<bcvalue1-acct>_<BcValue2-Plain>|.tif";
+    WriteNodeText(root, "Doc\\FileName", name);
+    WriteNodeText(root, "Reports\\Reports1",
+                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><SvReports>"
+                  "<Report name=\"Parts list\" type=\"1\"><File>x_&lt;BcValue1-Acct&gt;.csv</File></Report>"
+                  "<Report name=\"Log\" type=\"2\"><File>log.txt</File></Report></SvReports>");
+    f.Add("Acct");
+    f.Add("Plain");
+    f.Select("Acct");
+    f.boxes.AnswerWith(MsgAnswer::No);
+    f.names->Delete();
+    EXPECT_EQ(f.boxes.Texts(),
+              std::vector<std::string>{"The field 'Acct' is still used in the document name and the report 'Parts list'.\r\n"
+                                       "Those templates are left as they are. Do you want to delete the field?"});
+    EXPECT_EQ(f.Stored(), (std::vector<std::string>{"Acct", "Plain"}));
+    f.boxes.AnswerWith(MsgAnswer::Yes);
+    f.names->Delete();
+    EXPECT_EQ(f.Stored(), std::vector<std::string>{"Plain"});
+    EXPECT_EQ(f.settings.GetString("Doc\\FileName", ""), name);
+    // The primary's Plain is named nowhere (only the secondary's is): no question.
+    f.boxes.Clear();
+    f.Select("Plain");
+    f.names->Delete();
+    EXPECT_TRUE(f.boxes.Texts().empty());
+    EXPECT_TRUE(f.Stored().empty());
 }
 
 TEST(eucBcNameComboTest, DeleteRemovesEveryEntryOfTheNameAndTheLastDeleteHidesTheEditor) {

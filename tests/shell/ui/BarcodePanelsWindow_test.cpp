@@ -58,7 +58,8 @@ TEST_F(BarcodePanelsWindowTest, EachGoalShowsItsBarcodesView) {
         const char* goal;
         const char* key;
         const char* view;
-    } cases[] = {{"Reports", kBarcodeReadPanelKey, "oucBarcodeReadView"}};
+    } cases[] = {{"Reports", kBarcodeReadPanelKey, "oucBarcodeReadView"},
+                 {"Documents", kBarcodeDocsPanelKey, "oucBarcodeDocsView"}};
     for (const auto& c : cases) {
         Window().ToolbarClick(c.goal);
         Window().SetForm(c.key);
