@@ -24,6 +24,15 @@ void ShowMessage(const std::string& text, const std::string& title) {
     ShowMessageBox(r);
 }
 
+bool AskYesNo(const std::string& text) {
+    MessageBoxRequest r;
+    r.text = text;
+    r.buttons = MsgButtons::YesNo;
+    r.icon = MsgIcon::Question;
+    r.defaultAnswer = MsgAnswer::No;
+    return ShowMessageBox(r) == MsgAnswer::Yes;
+}
+
 bool HasMessageBoxHandler() { return static_cast<bool>(handlerSlot()); }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {

@@ -33,6 +33,9 @@ MsgAnswer ShowMessageBox(const MessageBoxRequest& request);
 // Convenience: an OK box with the application title.
 void ShowMessage(const std::string& text, const std::string& title = kAppTitle);
 
+// A question with Yes and No, No the default: true when the answer is Yes.
+bool AskYesNo(const std::string& text);
+
 // True when a handler is installed: the program shows its message boxes in windows. Runs
 // without a display record instead what a window would have shown.
 bool HasMessageBoxHandler();

@@ -31,15 +31,6 @@ std::string ReplaceEvery(std::string text, const std::string& find, const std::s
     return text;
 }
 
-bool AskYesNo(const std::string& text) {
-    MessageBoxRequest question;
-    question.text = text;
-    question.buttons = MsgButtons::YesNo;
-    question.icon = MsgIcon::Question;
-    question.defaultAnswer = MsgAnswer::No;
-    return ShowMessageBox(question) == MsgAnswer::Yes;
-}
-
 }  // namespace
 
 eucBcNameCombo::eucBcNameCombo(PanelServices& services)

@@ -423,14 +423,7 @@ void MainWindow::ConnectModel() {
         UpdateGoalButtons();
     };
     hooks.hideTrayIcon = [this] { HideTrayIcon(); };
-    hooks.askSaveModified = [](const std::string& question) {
-        MessageBoxRequest request;
-        request.text = question;
-        request.buttons = MsgButtons::YesNo;
-        request.icon = MsgIcon::Question;
-        request.defaultAnswer = MsgAnswer::No;
-        return ShowMessageBox(request) == MsgAnswer::Yes;
-    };
+    hooks.askSaveModified = [](const std::string& question) { return AskYesNo(question); };
     ProjectConfigHooks& project = form_.project.hooks;
     project.buildOptionsTree = [this](const XmlDoc&) {
         BuildOptionsTree();
