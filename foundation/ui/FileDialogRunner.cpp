@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QString>
+#include <QTreeView>
 
 #include <utility>
 
@@ -21,6 +23,18 @@ bool IsInvisiblePlatform(const QString& platform) {
     return platform == QLatin1String("offscreen") || platform.startsWith(QLatin1String("minimal"));
 }
 
+// The dialog's detail view gives the name column most of its width and cuts the size, type and
+// date columns short; those take the width of their contents and the name column the rest.
+void FitDetailColumns(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view == nullptr) return;  // the desktop's own dialog
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 }  // namespace
 
 FileDialogHook SetFileDialogHook(FileDialogHook hook) {
@@ -34,6 +48,7 @@ bool CanRunFileDialogs() {
 }
 
 int RunFileDialog(QFileDialog& dialog) {
+    FitDetailColumns(dialog);
     if (const FileDialogHook& hook = HookSlot()) {
         dialog.setResult(QDialog::Rejected);
         hook(dialog);

@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -102,7 +104,15 @@ TEST_F(DialogTest, OpenDialogReturnsTheChosenFiles) {
     };
     EXPECT_EQ(ShowOpenFileDialog(Dir(), "", false, true), "\"" + a + "\" \"" + b + "\" ");
 
-    act_ = [](QFileDialog& d) { d.reject(); };
+    // The size, type and date columns are not cut short by a wide name column.
+    act_ = [](QFileDialog& d) {
+        const auto* view = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->header()->sectionResizeMode(0), QHeaderView::Stretch);
+        for (int column = 1; column < view->header()->count(); ++column)
+            EXPECT_EQ(view->header()->sectionResizeMode(column), QHeaderView::ResizeToContents) << column;
+        d.reject();
+    };
     EXPECT_EQ(ShowOpenFileDialog(Dir(), "", false, false), "");
 
     act_ = nullptr;  // closed without a choice
