@@ -7,9 +7,9 @@ namespace sv {
 namespace {
 
 TEST(PanelHelpTest, EveryTopicOfThePanelsHasAPage) {
-    // Input, Profile, Imaging Scripts, Output, Output in Barcode Reporting, and the Output panel's
-    // three exception buttons.
-    for (const std::int32_t topic : {50, 51, 54, 55, 56, 70, 71, 72}) {
+    // Input, Profile, both Barcodes panels, Imaging Scripts, Output, Output in Barcode Reporting,
+    // and the Output panel's three exception buttons.
+    for (const std::int32_t topic : {50, 51, 52, 53, 54, 55, 56, 70, 71, 72}) {
         EXPECT_NE(HelpTopicPage(DefaultHelpFile(), topic), "") << topic;
     }
 }
