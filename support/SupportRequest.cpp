@@ -21,6 +21,8 @@ namespace {
 constexpr int kZipLevel = 8;
 constexpr const char* kRecipientName = "Sortivo Support";
 constexpr const char* kSubjectStart = "Sortivo Support Request ";
+constexpr const char* kNeedsSender =
+    "Please give your e-mail address under step 2: the request is sent from it, and support answers to it.";
 
 // A value read from a results file or the host becomes part of a file name: no folder parts.
 std::string NamePart(std::string text) {
@@ -231,6 +233,8 @@ std::string SupportRequest::SupportAddressText() const {
 
 SupportRequest::SubmitResult SupportRequest::Submit(const SupportContact& contact, const MailSender& send) {
     if (!CanSubmit()) return {MailOutcome::Failed, {}};
+    if (Route() == SupportSendRoute::Smtp && QString::fromStdString(contact.email).trimmed().isEmpty())
+        return {MailOutcome::Failed, kNeedsSender};
     sending_ = true;
     std::string errorText;
     MailOutcome outcome = MailOutcome::Failed;

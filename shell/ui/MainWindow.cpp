@@ -3,6 +3,7 @@
 #include "editors/QtPopUpCommands.h"
 #include "foundation/MessageBox.h"
 #include "foundation/SvError.h"
+#include "foundation/InstallSettings.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
@@ -258,6 +259,8 @@ void MainWindow::BuildMenus() {
     mnuHelp_ = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
     add(mnuHelp_, "mnuHelpContent", "Content", [this] { help_.ShowContents(); });
+    add(mnuHelp_, "mnuSupportRequest", "Support Request", [this] { ShowSupportRequest(); });
+    add(mnuHelp_, "mnuHelpAbout", "About...", [this] { ShowAbout(); });
     connect(mnuHelp_, &QMenu::aboutToShow, this, [this] { form_.project.SaveConfigLocal(); });
 
     mPopupSys_ = new QMenu(QStringLiteral("&SysTray"), this);
@@ -511,6 +514,40 @@ void MainWindow::ShowLastResults(int index) {
         opener_->Open(path);
     } else {
         ShowResultFileExceptions(path, *opener_);
+    }
+}
+
+void MainWindow::ShowSupportRequest() {
+    if (!support_) {
+        SupportRequest::Environment environment;
+        environment.install = LoadInstallSettings();
+        environment.mailProgramAvailable = UtilEmail(MailSettings{}).MailProgramAvailable();
+        SupportWindowServices services;
+        services.runModal = [this](QDialog& dialog) { return runModal ? runModal(dialog) : dialog.exec(); };
+        services.filesMenu = [this](QLineEdit& anchor, const std::vector<std::pair<std::string, std::string>>& items) {
+            popUpMenu_.InitMacroMenu(anchor);
+            for (const auto& [caption, parameter] : items) popUpMenu_.AddMacroMenuItem("$SUPT", caption, parameter);
+            popUpMenu_.ShowMacroMenu(true);
+        };
+        support_ = std::make_unique<frmRequestSupport>(std::move(environment), std::move(services), this);
+        popUpCommands_.Services().submitFiles = [this](const std::string& parameter) {
+            if (support_) support_->SubmitFiles(parameter);
+        };
+    }
+    support_->Init(FindResultsSafe(form_.run));
+    if (runModal) {
+        runModal(*support_);
+    } else {
+        support_->exec();
+    }
+}
+
+void MainWindow::ShowAbout() {
+    if (!about_) about_ = std::make_unique<frmAbout>(LoadInstallSettings().webSiteAddress, this);
+    if (runModal) {
+        runModal(*about_);
+    } else {
+        about_->exec();
     }
 }
 

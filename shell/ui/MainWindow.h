@@ -13,6 +13,8 @@
 #include "editors/frmEnterName.h"
 #include "foundation/ui/HelpDisplay.h"
 #include "shell/ui/PanelViews.h"
+#include "support/frmAbout.h"
+#include "support/frmRequestSupport.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -97,6 +99,12 @@ public:
     // The name-template editor of the template boxes' Edit buttons.
     FileNameEditor& NameEditor() { return *nameEditor_; }
     HelpDisplay& Help() { return help_; }
+    // The Help menu's windows: the support request for the last results file, and the About box.
+    // Each is made on first use and kept; null until then.
+    void ShowSupportRequest();
+    void ShowAbout();
+    frmRequestSupport* SupportWindow() const { return support_.get(); }
+    frmAbout* AboutBox() const { return about_.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -130,6 +138,8 @@ private:
     MacroPopUpCommands popUpCommands_;
     HelpDisplay help_;
     std::unique_ptr<FileNameEditor> nameEditor_;
+    std::unique_ptr<frmRequestSupport> support_;
+    std::unique_ptr<frmAbout> about_;
     frmEnterName* enterName_ = nullptr;  // the name prompt of the panels
     MacroPopUpMenu* previousPopUpMenu_ = nullptr;
     HelpDisplay* previousHelp_ = nullptr;

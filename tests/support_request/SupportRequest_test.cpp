@@ -2,7 +2,7 @@
 
 #include "support/TempDir.h"
 #include "support/ZipFiles.h"
-#include "support_request/ZipArchives.h"
+#include "tests/support/ZipEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +228,13 @@ TEST_F(SupportRequestTest, SubmitIsOfferedOnlyWithARouteAndAnArchiveAndNotWhileS
     EXPECT_EQ(seen.text, SupportRequestText(contact, request.Files()));
     EXPECT_EQ(seen.mode, 1);
     EXPECT_TRUE(seen.password.empty());
+
+    // By SMTP the request is sent from the user's address: none typed, nothing is sent.
+    seen = {};
+    result = request.Submit({"help", "Ann", "", " ", ""}, send(MailOutcome::Sent, ""));
+    EXPECT_EQ(result.outcome, MailOutcome::Failed);
+    EXPECT_NE(result.message.find("e-mail address"), std::string::npos);
+    EXPECT_TRUE(seen.subject.empty());
 
     result = request.Submit(contact, send(MailOutcome::HandedToMailProgram, ""));
     EXPECT_EQ(result.message.find("submitted"), std::string::npos);

@@ -2,11 +2,11 @@
 #include "support/frmRequestSupport.h"
 
 #include "foundation/ui/frmFileSelector.h"
-#include "platform/mail/SmtpFixture.h"
+#include "tests/support/SmtpFixture.h"
 #include "support/MessageBoxCapture.h"
 #include "support/Screenshots.h"
 #include "support/TempDir.h"
-#include "support_request/ZipArchives.h"
+#include "tests/support/ZipEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +185,7 @@ TEST_F(SupportWindowTest, SubmitAsksThePasswordWhenTheServerWantsOneAndReportsAF
     services.askPassword = [] { return std::optional<std::string>(); };
     frmRequestSupport declined(Env("help@maker.test", "127.0.0.1:" + std::to_string(server.port())), services);
     declined.Init("");
+    Child<QLineEdit>(declined, "txtEmail_")->setText("ann@acme.test");
     declined.show();
     declined.GenerateClicked();
     boxes_.Clear();
@@ -254,6 +255,7 @@ TEST_F(SupportWindowTest, ScreensRequestWindowFailureAndAbout) {
     };
     frmRequestSupport failed(Env(), failing);
     failed.Init(results);
+    Child<QLineEdit>(failed, "txtEmail_")->setText("ann@acme.test");
     failed.show();
     failed.GenerateClicked();
     boxes_.Clear();

@@ -1,7 +1,7 @@
 #include "support/ZipFiles.h"
 
 #include "support/TempDir.h"
-#include "support_request/ZipArchives.h"
+#include "tests/support/ZipEntries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/mail/MailUC.h"
 #include "platform/mail/MailTraceSink.h"
 
-#include "platform/mail/SmtpFixture.h"
+#include "tests/support/SmtpFixture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

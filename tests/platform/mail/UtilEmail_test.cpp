@@ -1,6 +1,6 @@
 #include "platform/mail/UtilEmail.h"
 
-#include "platform/mail/SmtpFixture.h"
+#include "tests/support/SmtpFixture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
