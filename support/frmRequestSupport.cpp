@@ -184,6 +184,8 @@ void frmRequestSupport::BuildLayout() {
 void frmRequestSupport::Init(const std::string& rsltFile) {
     const std::string problem = model_.Init(rsltFile);
     txtZipFile_->setText(QString::fromStdString(model_.ArchivePath()));
+    txtZipFile_->setCursorPosition(0);  // the start of a long path stays in view
+    txtZipFile_->setToolTip(txtZipFile_->text());
     ShowFiles();
     RefreshSubmit();
     if (!problem.empty()) ShowMessage(problem);

@@ -216,6 +216,13 @@ TEST(AboutBoxTest, OpensOnlyWebLinksAndClosesWithEnterOrEscape) {
     QTest::mouseClick(about.Link(), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl("https://maker.test/"));
+    // The link turns blue under the pointer and back to the text colour when the pointer leaves.
+    const QColor plain = about.Link()->palette().color(QPalette::Text);
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(about.Link(), &enter);
+    EXPECT_EQ(about.Link()->palette().color(QPalette::Text), QColor(0, 0, 255));
+    QApplication::sendEvent(about.Link(), &leave);
+    EXPECT_EQ(about.Link()->palette().color(QPalette::Text), plain);
     QTest::keyClick(about.Link(), Qt::Key_X);
     EXPECT_EQ(about.Link()->text(), "https://maker.test/");
 
@@ -227,7 +234,10 @@ TEST(AboutBoxTest, OpensOnlyWebLinksAndClosesWithEnterOrEscape) {
     }
 }
 
-TEST_F(SupportWindowTest, ScreensRequestWindowFailureAndAbout) {
+// The shots run again on a real X server (`make screens`).
+using ScreensSupportWindow = SupportWindowTest;
+
+TEST_F(ScreensSupportWindow, RequestWindowEmptyFilledFailureAndAbout) {
     frmRequestSupport window(Env(), {});
     window.Init("");
     Child<QPlainTextEdit>(window, "txtRequestMssage_")->clear();
