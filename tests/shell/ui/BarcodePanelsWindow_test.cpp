@@ -1,19 +1,34 @@
 // The barcode panels in the main window: the reporting and document Barcodes panels show their
 // views, the Barcode Flags panel is never offered and leaves the readers' flags alone, and jobs
 // whose barcodes are set up in those views run on the demo scans.
+#include "editors/frmEnterName.h"
+#include "foundation/ui/FileDialogRunner.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/oucBarcodeFlags.h"
+#include "panels/oucStatus.h"
 #include "platform/vexilon/barcodes/ReaderSettings.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/PanelViews.h"
 
 #include "tests/shell/ui/DemoWindowTest.h"
 #include "tests/support/MessageBoxCapture.h"
+#include "tests/support/Screenshots.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 namespace sv {
@@ -21,8 +36,51 @@ namespace {
 
 #if defined(SV_PROGRAM) && defined(SV_DEMO_JOB)
 
+namespace fs = std::filesystem;
+
 class BarcodePanelsWindowTest : public test::DemoWindowTest {
 protected:
+    // File > Open Project, the dialog answered with the path.
+    void OpenProject(const std::string& path) {
+        const FileDialogHook previous = SetFileDialogHook([&path](QFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(path));
+            static_cast<QDialog&>(dialog).accept();
+        });
+        Window().MenuEntry("mnuFileLoadConfig")->trigger();
+        SetFileDialogHook(previous);
+    }
+    // The panel's view shown, and a widget of it by name (inside the frame, when one is named).
+    template <class W>
+    W* Shown(const char* key, const char* name, const char* frame = nullptr) {
+        Window().SetForm(key);
+        QWidget* view = Window().CurrentPanelView();
+        if (view != nullptr && frame != nullptr) view = view->findChild<QGroupBox*>(QString::fromUtf8(frame));
+        W* widget = view != nullptr ? view->findChild<W*>(QString::fromUtf8(name)) : nullptr;
+        EXPECT_NE(widget, nullptr) << key << " " << name;
+        return widget;
+    }
+    static void Click(QAbstractButton* button) {
+        if (button != nullptr) QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+    static void Choose(QComboBox* combo, int index) {
+        if (combo == nullptr) return;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    static void Type(QLineEdit* box, const char* text) {
+        if (box == nullptr) return;
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromUtf8(text));
+    }
+    // Start, and the session's end as the Status panel shows it.
+    void RunSession() {
+        QAction* start = Window().ToolbarButton("Start");
+        ASSERT_TRUE(start->isEnabled());
+        start->trigger();
+        auto* status = program_.form.PanelOf<oucStatus>(kStatusPanelKey);
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->Control("lblPhase").Text(), "DONE");
+    }
     std::vector<std::string> TreeTexts() {
         std::vector<std::string> texts;
         QTreeWidget& tree = Window().OptionTree();
@@ -66,6 +124,103 @@ TEST_F(BarcodePanelsWindowTest, EachGoalShowsItsBarcodesView) {
         ASSERT_NE(Window().CurrentPanelView(), nullptr) << c.key;
         EXPECT_EQ(Window().CurrentPanelView()->objectName().toStdString(), c.view);
     }
+}
+
+TEST_F(BarcodePanelsWindowTest, AReportingJobSetUpInTheWindowReportsExactlyTheDemosBarcodes) {
+    test::MessageBoxCapture boxes;
+    OpenProject(job_.File("demo.svp"));
+    Window().ToolbarClick("Reports");
+    QCheckBox* autoDetect = Shown<QCheckBox>(kBarcodeReadPanelKey, "AutoDetect");
+    ASSERT_TRUE(autoDetect->isChecked());
+    Click(autoDetect);
+    Click(Shown<QCheckBox>(kBarcodeReadPanelKey, "Code128"));
+    Click(Shown<QCheckBox>(kBarcodeReadPanelKey, "QR"));
+    RunSession();
+    EXPECT_TRUE(boxes.Requests().empty()) << ::testing::PrintToString(boxes.Texts());
+
+    // The session report of the demo project: one line per page, the value and type of its barcode.
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(job_.path() + "/out/Reports")) {
+        if (entry.path().string().ends_with(".svs.csv")) reports.push_back(entry.path());
+    }
+    ASSERT_EQ(reports.size(), 1U);
+    std::ifstream in(reports[0]);
+    std::set<std::string> found;
+    int lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) {
+        if (line.ends_with('\r')) line.pop_back();
+        const std::size_t value = line.find(",=\"");
+        if (value == std::string::npos || line.find(",=\"\"", value) == value) continue;
+        found.insert(line.substr(value + 3));
+    }
+    EXPECT_EQ(lines, 15) << "a header and the 14 pages";
+    EXPECT_EQ(found, (std::set<std::string>{"INV-1001\",\"Code128\",\"Ascii\"", "INV-1002\",\"Code128\",\"Ascii\"",
+                                            "INV-1003\",\"Code128\",\"Ascii\"", "ORD-2001\",\"QR\",\"Ascii\"",
+                                            "ORD-2002\",\"QR\",\"Ascii\""}));
+    EXPECT_FALSE(fs::exists(job_.path() + "/out/Output")) << "no documents in Barcode Reporting";
+}
+
+TEST_F(BarcodePanelsWindowTest, APrimaryFieldAddedAndRenamedInTheWindowNamesTheDocuments) {
+    test::MessageBoxCapture boxes;
+    OpenProject(job_.File("demo.svp"));
+    // The window's name prompt answers the field's name.
+    const char* typed = "Ref";
+    Window().runModal = [&typed](QDialog& dialog) {
+        auto& prompt = dynamic_cast<frmEnterName&>(dialog);
+        prompt.txtName().setText(QString::fromUtf8(typed));
+        prompt.OKButton().click();
+        return dialog.result();
+    };
+    Shown<QPushButton>(kBarcodeDocsPanelKey, "cmdNew", "frmPrimary")->click();
+    Choose(Shown<QComboBox>(kBarcodeDocsPanelKey, "cmbType", "frmPrimary"), 1);
+    Type(Shown<QLineEdit>(kBarcodeDocsPanelKey, "txtStart_", "frmPrimary"), "5");
+    Type(Shown<QLineEdit>(kBarcodeDocsPanelKey, "txtLength_", "frmPrimary"), "4");
+    Shown<QLineEdit>(kOutputPanelKey, "txtFileOut_")->setText("<OutputRoot>/Output/|Part <BcValue1-Ref>|<InpExt>");
+
+    // The rename reaches the Output panel's document name.
+    typed = "Part";
+    Shown<QPushButton>(kBarcodeDocsPanelKey, "cmdRename", "frmPrimary")->click();
+    EXPECT_EQ(Shown<QComboBox>(kBarcodeDocsPanelKey, "cmbName", "frmPrimary")->currentText().toStdString(), "Part");
+    EXPECT_EQ(Shown<QLineEdit>(kOutputPanelKey, "txtFileOut_")->text().toStdString(),
+              "<OutputRoot>/Output/|Part <BcValue1-Part>|<InpExt>");
+    RunSession();
+
+    // The Code 128 documents carry the substring; the QR documents, whose separator has no primary
+    // barcode to cut it from, go whole into an exception document: no page is lost.
+    const std::map<std::string, int> files = test::FilesBelow(job_.path() + "/out");
+    std::map<std::string, int> documents;
+    int exceptionPages = 0;
+    for (const auto& [path, pages] : files) {
+        if (path.starts_with("Output/")) documents[path] = pages;
+        if (path.starts_with("Exceptions/")) exceptionPages += pages;
+    }
+    EXPECT_EQ(documents, (std::map<std::string, int>{
+                             {"Output/Part 1001.tif", 2}, {"Output/Part 1002.tif", 1}, {"Output/Part 1003.tif", 3}}))
+        << ::testing::PrintToString(files);
+    EXPECT_EQ(exceptionPages, 5) << ::testing::PrintToString(files);
+}
+
+// The shot runs again on a real X server (`make screens`).
+using ScreensBarcodePanelsWindow = BarcodePanelsWindowTest;
+
+TEST_F(ScreensBarcodePanelsWindow, TheNamePromptOfAField) {
+    test::MessageBoxCapture boxes;
+    bool asked = false;
+    Window().runModal = [&asked](QDialog& dialog) {
+        asked = true;
+        auto& prompt = dynamic_cast<frmEnterName&>(dialog);
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Enter Field Name");
+        prompt.txtName().deselect();
+        EXPECT_TRUE(test::SaveScreenshot(dialog, "name-prompt-field"));
+        prompt.CancelButton().click();
+        return dialog.result();
+    };
+    Window().MenuEntry("mnuFileDefaultConfig1")->trigger();
+    Window().ToolbarClick("Documents");
+    Shown<QPushButton>(kBarcodeDocsPanelKey, "cmdNew", "frmPrimary")->click();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(Shown<QComboBox>(kBarcodeDocsPanelKey, "cmbName", "frmPrimary")->isVisible()) << "cancelled: no field";
 }
 
 #endif
