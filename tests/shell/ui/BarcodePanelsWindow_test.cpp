@@ -40,15 +40,6 @@ namespace fs = std::filesystem;
 
 class BarcodePanelsWindowTest : public test::DemoWindowTest {
 protected:
-    // File > Open Project, the dialog answered with the path.
-    void OpenProject(const std::string& path) {
-        const FileDialogHook previous = SetFileDialogHook([&path](QFileDialog& dialog) {
-            dialog.selectFile(QString::fromStdString(path));
-            static_cast<QDialog&>(dialog).accept();
-        });
-        Window().MenuEntry("mnuFileLoadConfig")->trigger();
-        SetFileDialogHook(previous);
-    }
     // The panel's view shown, and a widget of it by name (inside the frame, when one is named).
     template <class W>
     W* Shown(const char* key, const char* name, const char* frame = nullptr) {

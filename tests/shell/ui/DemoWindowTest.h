@@ -2,6 +2,7 @@
 // configuration), started in this process on the offscreen platform beside a fresh demo job.
 #pragma once
 
+#include "foundation/ui/FileDialogRunner.h"
 #include "shell/Program.h"
 #include "shell/RunPlan.h"
 #include "shell/ui/MainWindow.h"
@@ -9,6 +10,8 @@
 
 #include "tests/support/TempDir.h"
 
+#include <QAction>
+#include <QFileDialog>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -40,6 +43,16 @@ protected:
     void TearDown() override { windows_.CloseMainWindow(); }
 
     MainWindow& Window() { return *windows_.Window(); }
+
+    // File > Open Project, the dialog answered with the path.
+    void OpenProject(const std::string& path) {
+        const FileDialogHook previous = SetFileDialogHook([&path](QFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(path));
+            static_cast<QDialog&>(dialog).accept();
+        });
+        Window().MenuEntry("mnuFileLoadConfig")->trigger();
+        SetFileDialogHook(previous);
+    }
 
     TempDir job_;
     Program program_;

@@ -57,18 +57,7 @@ struct StatusShown {
 
 int Number(const std::string& text) { return text.empty() ? 0 : std::stoi(text); }
 
-class WindowSessionTest : public test::DemoWindowTest {
-protected:
-    // File > Open Project, the dialog answered with the path.
-    void OpenProject(const std::string& path) {
-        const FileDialogHook previous = SetFileDialogHook([&path](QFileDialog& dialog) {
-            dialog.selectFile(QString::fromStdString(path));
-            static_cast<QDialog&>(dialog).accept();
-        });
-        Window().MenuEntry("mnuFileLoadConfig")->trigger();
-        SetFileDialogHook(previous);
-    }
-};
+using WindowSessionTest = test::DemoWindowTest;
 
 TEST_F(WindowSessionTest, StartRunsTheDemoProjectAndTheStatusPanelFollowsTheSession) {
     test::MessageBoxCapture boxes;
