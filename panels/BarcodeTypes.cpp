@@ -4,8 +4,13 @@ namespace sv {
 
 namespace {
 
+// Appended piece by piece: GCC 12 warns falsely (stringop-overflow) on "[" + std::to_string(...).
 std::string CodedItem(std::int32_t code, std::string_view text) {
-    return "[" + std::to_string(code) + "]" + std::string(text);
+    std::string item = "[";
+    item += std::to_string(code);
+    item += ']';
+    item += text;
+    return item;
 }
 
 }  // namespace
