@@ -1,12 +1,15 @@
 // The barcode panels in the main window: the reporting and document Barcodes panels show their
 // views, the Barcode Flags panel is never offered and leaves the readers' flags alone, and jobs
 // whose barcodes are set up in those views run on the demo scans.
+#include "editors/MacroPopUpMenu.h"
 #include "editors/frmEnterName.h"
 #include "foundation/ui/FileDialogRunner.h"
 #include "panels/OptionPanelCatalogue.h"
+#include "panels/clsOptionForms.h"
 #include "panels/oucBarcodeFlags.h"
 #include "panels/oucStatus.h"
 #include "platform/vexilon/barcodes/ReaderSettings.h"
+#include "processing/MacroCatalogue.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/PanelViews.h"
 
@@ -22,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -40,24 +44,6 @@ namespace fs = std::filesystem;
 
 class BarcodePanelsWindowTest : public test::DemoWindowTest {
 protected:
-    // The panel's view shown, and a widget of it by name (inside the frame, when one is named).
-    template <class W>
-    W* Shown(const char* key, const char* name, const char* frame = nullptr) {
-        Window().SetForm(key);
-        QWidget* view = Window().CurrentPanelView();
-        if (view != nullptr && frame != nullptr) view = view->findChild<QGroupBox*>(QString::fromUtf8(frame));
-        W* widget = view != nullptr ? view->findChild<W*>(QString::fromUtf8(name)) : nullptr;
-        EXPECT_NE(widget, nullptr) << key << " " << name;
-        return widget;
-    }
-    static void Click(QAbstractButton* button) {
-        if (button != nullptr) QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-    }
-    static void Choose(QComboBox* combo, int index) {
-        if (combo == nullptr) return;
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
     static void Type(QLineEdit* box, const char* text) {
         if (box == nullptr) return;
         box->selectAll();
@@ -189,6 +175,38 @@ TEST_F(BarcodePanelsWindowTest, APrimaryFieldAddedAndRenamedInTheWindowNamesTheD
                              {"Output/Part 1001.tif", 2}, {"Output/Part 1002.tif", 1}, {"Output/Part 1003.tif", 3}}))
         << ::testing::PrintToString(files);
     EXPECT_EQ(exceptionPages, 5) << ::testing::PrintToString(files);
+}
+
+TEST_F(BarcodePanelsWindowTest, ThePatternButtonOffersTheFourSymbolsAndTheChosenOneLandsInThePattern) {
+    test::MessageBoxCapture boxes;
+    Window().MenuEntry("mnuFileDefaultConfig1")->trigger();
+    Window().ToolbarClick("Documents");
+    Choose(Shown<QComboBox>(kBarcodeDocsPanelKey, "cmbBcLength", "frmPrimary"), 3);
+    QLineEdit* pattern = Shown<QLineEdit>(kBarcodeDocsPanelKey, "txtBcMatch_", "frmPrimary");
+    ASSERT_TRUE(pattern->isVisible());
+    Type(pattern, "AB");
+    Shown<QToolButton>(kBarcodeDocsPanelKey, "cmdList", "frmPrimary")->click();
+
+    MacroPopUpMenu& menu = Window().PopUpMenu();
+    EXPECT_EQ(menu.PopUpTextBox(), pattern);
+    std::vector<std::string> commands;
+    QAction* anyNumber = nullptr;
+    for (QAction* item : menu.Items()) {
+        const std::string command = MacroPopUpMenu::Command(*item);
+        if (command.empty()) continue;
+        commands.push_back(command);
+        if (command == "<$AN>") anyNumber = item;
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"<$AN>", "<$AA>", "<$ANS>", "<$AAS>"}));
+    ASSERT_NE(anyNumber, nullptr);
+    EXPECT_EQ(anyNumber->text().toStdString(), "Any number: " + AnyNumberChar());
+    menu.Menu().close();
+    anyNumber->trigger();
+    EXPECT_EQ(pattern->text().toStdString(), "AB" + AnyNumberChar());
+    const clsOptionForms* entry = program_.form.forms.GetOptionsCls(kBarcodeDocsPanelKey);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->uc->Control("Barcode1").Editor()->Control("eucBcValidation1").Editor()->Control("txtBcMatch_").Text(),
+              "AB" + AnyNumberChar());
 }
 
 // The shot runs again on a real X server (`make screens`).

@@ -10,9 +10,13 @@
 
 #include "tests/support/TempDir.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +56,27 @@ protected:
         });
         Window().MenuEntry("mnuFileLoadConfig")->trigger();
         SetFileDialogHook(previous);
+    }
+
+    // The panel's view shown, and a widget of it by name (inside the frame, when one is named).
+    template <class W>
+    W* Shown(const char* key, const char* name, const char* frame = nullptr) {
+        Window().SetForm(key);
+        QWidget* view = Window().CurrentPanelView();
+        if (view != nullptr && frame != nullptr) view = view->findChild<QGroupBox*>(QString::fromUtf8(frame));
+        W* widget = view != nullptr ? view->findChild<W*>(QString::fromUtf8(name)) : nullptr;
+        EXPECT_NE(widget, nullptr) << key << " " << name;
+        return widget;
+    }
+    // A check box or option button clicked on its indicator, as the user does.
+    static void Click(QAbstractButton* button) {
+        if (button != nullptr) QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+    // The item selected with the user's activation.
+    static void Choose(QComboBox* combo, int index) {
+        if (combo == nullptr) return;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
     }
 
     TempDir job_;

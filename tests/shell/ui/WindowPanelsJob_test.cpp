@@ -43,32 +43,12 @@ using test::FilesBelow;
 
 class WindowPanelsJobTest : public test::DemoWindowTest {
 protected:
-    // The panel's view shown, and a widget of it by name.
-    template <class W>
-    W* Shown(const char* key, const char* name) {
-        Window().SetForm(key);
-        QWidget* view = Window().CurrentPanelView();
-        W* widget = view != nullptr ? view->findChild<W*>(QString::fromUtf8(name)) : nullptr;
-        EXPECT_NE(widget, nullptr) << key << " " << name;
-        return widget;
-    }
-    void Click(QAbstractButton* button) {
-        if (button != nullptr) QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-    }
-    void Choose(QComboBox* combo, int index) {
-        if (combo == nullptr) return;
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    // A barcode type of the Barcodes panel by its code (that panel has no view of its own yet).
-    void SetBarcodeType(const char* definition, std::int32_t code) {
-        const clsOptionForms* entry = program_.form.forms.GetOptionsCls(kBarcodeDocsPanelKey);
-        ASSERT_NE(entry, nullptr);
-        ControlField& type = entry->uc->Control(definition).Editor()->Control("cmbBarcodeType");
-        for (std::size_t i = 0; i < type.Items().size(); ++i) {
-            if (type.Items()[i].code == code) type.SetListIndex(static_cast<std::int32_t>(i));
-        }
-        ASSERT_EQ(type.ValueText(), std::to_string(code));
+    // A barcode type chosen in the Barcodes panel's view of a definition, by its code.
+    void SetBarcodeType(const char* frame, std::int32_t code) {
+        QComboBox* type = Shown<QComboBox>(kBarcodeDocsPanelKey, "cmbBarcodeType", frame);
+        ASSERT_NE(type, nullptr);
+        Choose(type, type->findData(code));
+        ASSERT_EQ(type->currentData().toInt(), code);
     }
 };
 
@@ -92,8 +72,8 @@ TEST_F(WindowPanelsJobTest, TheDemoJobBuiltInThePanelsRunsFromTheWindowAndWithP)
     Click(Shown<QRadioButton>(kProfilePanelKey, "optProfile_1"));
     Click(Shown<QRadioButton>(kProfilePanelKey, "optBarcodes_1"));
     Click(Shown<QRadioButton>(kProfilePanelKey, "optSecond_1"));
-    SetBarcodeType("Barcode1", 3);
-    SetBarcodeType("Barcode2", 36);
+    SetBarcodeType("frmPrimary", 3);
+    SetBarcodeType("frmSecondary", 36);
 
     // Output: the root typed, the name as the name-template editor writes it, separator pages left out.
     QLineEdit* root = Shown<QLineEdit>(kOutputPanelKey, "txtDefaultFolder_");
