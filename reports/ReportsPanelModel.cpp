@@ -39,7 +39,7 @@ std::string TypeOfCommand(const std::string& command) {
 
 void ReportsPanelModel::Reload(const std::string& reportsText, const std::string& selectedText) {
     const std::string remembered = current_;
-    shown_.reset();
+    SetShown(nullptr);
     current_.clear();
     reports.reportsText = reportsText;
     reports.selectedText = selectedText;
@@ -67,7 +67,7 @@ bool ReportsPanelModel::StartEmptyList() {
                  "The definitions now stored are then lost.")) {
         return false;
     }
-    shown_.reset();
+    SetShown(nullptr);
     current_.clear();
     reports.reportsText.clear();
     reports.selectedText.clear();
@@ -114,16 +114,21 @@ std::string ReportsPanelModel::FrameCaption() const {
 
 void ReportsPanelModel::ShowReport(const std::string& name) {
     StoreShownReport();
-    shown_.reset();
+    SetShown(nullptr);
     current_.clear();
     if (name.empty() || !CanEdit()) return;
-    shown_ = reports.CreateRunner(name);
+    SetShown(reports.CreateRunner(name));
     if (shown_) current_ = name;
 }
 
 void ReportsPanelModel::StoreShownReport() {
     if (!shown_ || !CanEdit() || !Exists(current_)) return;
     reports.StoreRunner(current_, *shown_);
+}
+
+void ReportsPanelModel::SetShown(std::unique_ptr<ReportRunner> runner) {
+    shown_ = std::move(runner);
+    ++shownSerial_;
 }
 
 bool ReportsPanelModel::PresetReport(const std::string& id) { return shown_ && shown_->PresetReport(id); }
@@ -162,7 +167,7 @@ std::string ReportsPanelModel::NewReport(const std::string& typeCode) {
     const std::string name = AskReportName(reports.ProposeReportName(DefaultName(type)), true);
     if (name.empty()) return {};
     if (name == current_) {
-        shown_.reset();  // replaced: its values must not be stored over the new definition
+        SetShown(nullptr);  // replaced: its values must not be stored over the new definition
         current_.clear();
     }
     reports.NewReport(type, name);
@@ -193,7 +198,7 @@ std::string ReportsPanelModel::Rename(const std::string& name) {
     }
     reports.SetSelectedNames(names);
     if (current_ == name) {
-        shown_.reset();
+        SetShown(nullptr);
         current_.clear();
     }
     ShowReport(answer);
@@ -213,7 +218,7 @@ bool ReportsPanelModel::Remove(const std::string& name) {
     if (!Exists(name) || !CanEdit()) return false;
     if (!Confirm("Do you want to remove the report '" + name + "'?")) return false;
     if (current_ == name) {
-        shown_.reset();
+        SetShown(nullptr);
         current_.clear();
     }
     reports.RemoveReport(name);

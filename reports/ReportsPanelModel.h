@@ -8,6 +8,7 @@
 #include "reports/ReportRunner.h"
 #include "reports/SvReports.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +56,7 @@ public:
     // The type codes of the Add menu and their captions.
     std::vector<std::string> AddTypes() const;
     std::string DefaultName(const std::string& typeCode) const;
+    const clsMacros& Macros() const { return macros_; }
     // Rename, Duplicate and Remove need a current item (and readable definitions).
     bool ItemCommandsEnabled(bool hasCurrentItem) const { return CanEdit() && hasCurrentItem; }
     void SetChecked(const std::string& name, bool checked);
@@ -62,6 +64,8 @@ public:
     // ---- The definition being edited ----
     const std::string& CurrentReport() const { return current_; }
     ReportRunner* Shown() const { return shown_.get(); }
+    // Changes whenever another runner is shown (or none), so a view knows its editor is stale.
+    std::uint64_t ShownSerial() const { return shownSerial_; }
     // "Daily  [Type:  Session Report]", or the name alone when it is the type's default name.
     std::string FrameCaption() const;
     // Stores the runner shown, then shows the definition of the name (nothing for "" or an
@@ -90,10 +94,12 @@ public:
 
 private:
     bool Exists(const std::string& name) const;
+    void SetShown(std::unique_ptr<ReportRunner> runner);
 
     const clsMacros& macros_;
     std::string current_;
     std::unique_ptr<ReportRunner> shown_;
+    std::uint64_t shownSerial_ = 0;
 };
 
 }  // namespace sv

@@ -168,7 +168,17 @@ std::unique_ptr<ReportRunner> SvReports::CreateRunner(const std::string& name) c
 }
 
 void SvReports::StoreRunner(const std::string& name, ReportRunner& runner) {
-    SetReportDefinition(name, runner.TypeCode(), TakeReportTemplate(runner));
+    const XmlDoc doc = OpenReportDefinitions();
+    pugi::xml_node definition = FindDefinition(doc, name);
+    if (!definition) {
+        SetReportDefinition(name, runner.TypeCode(), TakeReportTemplate(runner));
+        return;
+    }
+    // In its place, so a definition keeps its order among names equal but for case.
+    while (pugi::xml_node child = definition.first_child()) definition.remove_child(child);
+    const XmlDoc tmpl = TakeReportTemplate(runner);
+    for (pugi::xml_node child : tmpl->document_element().child("Report").children()) definition.append_copy(child);
+    StoreReportDefinitions(doc);
 }
 
 void SvReports::ProcessResults(const XmlDoc& doc, ReportRun& run) const {

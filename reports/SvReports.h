@@ -63,7 +63,8 @@ public:
     // The runner of a definition loaded with its settings (after Update); nullptr when the name
     // has no definition or its type names no runner.
     std::unique_ptr<ReportRunner> CreateRunner(const std::string& name) const;
-    // Stores a runner's values as the definition of the name (its type kept).
+    // Stores a runner's values into the first definition of the name, in its place (a new
+    // definition of the runner's type when there is none).
     void StoreRunner(const std::string& name, ReportRunner& runner);
 
     // Every selected report that has a definition, in selection order, writes its report

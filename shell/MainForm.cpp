@@ -31,7 +31,9 @@ MainForm::MainForm(RunContext& runContext, ISessionRunner& session)
     panelServices.preferences = &preferences;
     panelServices.rebuildProject = [this] { project.SaveConfigLocal(); };
     AddPanelFactories(forms, panelServices);
-    forms.AddFactory(kReportsPanelClass, [](ProjectContext&) { return std::make_unique<ReportsSettingsPanel>(); });
+    forms.AddFactory(kReportsPanelClass, [this](ProjectContext&) {
+        return std::make_unique<ReportsSettingsPanel>(run.gMacros(), panelServices);
+    });
 }
 
 void MainForm::Load() {

@@ -19,6 +19,8 @@
 #include "panels/ui/ProfilePanelView.h"
 #include "panels/ui/ScriptsPanelView.h"
 #include "panels/ui/StatusPanelView.h"
+#include "reports/ui/ReportsPanelView.h"
+#include "shell/ReportsSettingsPanel.h"
 
 #include <QWidget>
 
@@ -64,6 +66,7 @@ PanelViewRegistry DefaultPanelViews() {
     views.Add("oucOutput", ViewOf<oucOutput, OutputPanelView>());
     views.Add("oucProfile", ViewOf<oucProfile, ProfilePanelView>());
     views.Add("oucScripts", ViewOf<oucScripts, ScriptsPanelView>());
+    views.Add(kReportsPanelClass, ViewOf<ReportsSettingsPanel, ReportsPanelView>());
     views.Add("oucBarcodeRead", ViewOf<oucBarcodeRead, BarcodeReadPanelView>());
     views.Add("oucBarcodeDocs", ViewOf<oucBarcodeDocs, BarcodeDocsPanelView>());
     return views;

@@ -52,6 +52,18 @@ TEST(SvReports, DefinitionsAreSortedAndFoundByExactName) {
     EXPECT_EQ(reports.SelectedNames(), (Names{"beta", "Alpha", "Session Logs", "Session Logs_0", "Copy of Gamma"}));
 }
 
+TEST(SvReports, AStoredRunnerKeepsItsDefinitionsPlace) {
+    SvReports reports;
+    ASSERT_TRUE(reports.NewReport("$RSES", "Alpha"));
+    ASSERT_TRUE(reports.NewReport("$RBCV", "alpha"));
+    std::unique_ptr<ReportRunner> runner = reports.CreateRunner("Alpha");
+    dynamic_cast<SessionReport&>(*runner).format = 103;
+    reports.StoreRunner("Alpha", *runner);
+    EXPECT_EQ(reports.DefinitionNames(), (Names{"Alpha", "alpha"})) << "equal but for case: the order stays";
+    EXPECT_EQ(dynamic_cast<SessionReport&>(*reports.CreateRunner("Alpha")).format, 103);
+    EXPECT_EQ(reports.DefinitionType("Alpha"), "$RSES");
+}
+
 TEST(SvReports, RunnersTravelThroughTheirDefinitions) {
     SvReports reports;
     ASSERT_TRUE(reports.NewReport("$RSES", "Daily"));

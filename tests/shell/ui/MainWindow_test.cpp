@@ -221,7 +221,8 @@ TEST_F(MainWindowTest, TheOptionPanelsShowTheirViewsAndTheFileMenuThePreferences
     MainWindow& window = Window();
     window.show();
     for (const auto& [key, view] : {std::pair{kInputPanelKey, "oucInputView"}, {kOutputPanelKey, "oucOutputView"},
-                                    {"oProfile", "oucProfileView"}, {"oBarcodeScripts", "oucScriptsView"}}) {
+                                    {"oProfile", "oucProfileView"}, {"oBarcodeScripts", "oucScriptsView"},
+                                    {kReportsPanelKey, "oucReportsView"}}) {
         window.SetForm(key);
         ASSERT_NE(window.CurrentPanelView(), nullptr) << key;
         EXPECT_EQ(window.CurrentPanelView()->objectName().toStdString(), view);
