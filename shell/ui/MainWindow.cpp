@@ -517,7 +517,9 @@ void MainWindow::ShowLastResults(int index) {
     }
 }
 
-void MainWindow::ShowSupportRequest() {
+void MainWindow::ShowSupportRequest() { ShowSupportRequestFor(FindResultsSafe(form_.run)); }
+
+void MainWindow::ShowSupportRequestFor(const std::string& resultsFile) {
     if (!support_) {
         SupportRequest::Environment environment;
         environment.install = LoadInstallSettings();
@@ -534,7 +536,7 @@ void MainWindow::ShowSupportRequest() {
             if (support_) support_->SubmitFiles(parameter);
         };
     }
-    support_->Init(FindResultsSafe(form_.run));
+    support_->Init(resultsFile);
     if (runModal) {
         runModal(*support_);
     } else {

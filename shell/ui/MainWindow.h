@@ -100,8 +100,10 @@ public:
     FileNameEditor& NameEditor() { return *nameEditor_; }
     HelpDisplay& Help() { return help_; }
     // The Help menu's windows: the support request for the last results file, and the About box.
-    // Each is made on first use and kept; null until then.
+    // Each is made on first use and kept; null until then. ShowSupportRequestFor serves a chosen
+    // session's results file (the sessions manager's Support Request).
     void ShowSupportRequest();
+    void ShowSupportRequestFor(const std::string& resultsFile);
     void ShowAbout();
     frmRequestSupport* SupportWindow() const { return support_.get(); }
     frmAbout* AboutBox() const { return about_.get(); }
