@@ -197,6 +197,29 @@ TEST_F(SupportWindowTest, SubmitAsksThePasswordWhenTheServerWantsOneAndReportsAF
     EXPECT_TRUE(declined.isVisible());
 }
 
+TEST_F(SupportWindowTest, SubmitStaysDisabledWhileASendRuns) {
+    SupportWindowServices services;
+    frmRequestSupport* window = nullptr;
+    bool enabledDuringSend = true;
+    int sends = 0;
+    services.send = [&](const MailRequest&, std::string&) {
+        ++sends;
+        window->RefreshSubmit();  // the window's own check comes by during the wait
+        enabledDuringSend = window->findChild<QPushButton*>(QStringLiteral("cmdSubmit"))->isEnabled();
+        window->SubmitClicked();  // a second click starts nothing
+        return MailOutcome::Failed;
+    };
+    frmRequestSupport shown(Env(), services);
+    window = &shown;
+    shown.Init("");
+    Child<QLineEdit>(shown, "txtEmail_")->setText("ann@acme.test");
+    shown.GenerateClicked();
+    shown.SubmitClicked();
+    EXPECT_EQ(sends, 1);
+    EXPECT_FALSE(enabledDuringSend);
+    EXPECT_TRUE(Child<QPushButton>(shown, "cmdSubmit")->isEnabled());
+}
+
 TEST(AboutBoxTest, OpensOnlyWebLinksAndClosesWithEnterOrEscape) {
     const std::pair<const char*, bool> links[] = {{"https://maker.test/", true},     {"http://maker.test", true},
                                                   {"HTTPS://maker.test/a", true},    {"file:///etc/passwd", false},

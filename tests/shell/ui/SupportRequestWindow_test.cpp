@@ -43,6 +43,13 @@ QByteArray AttachmentOf(const std::string& message) {
 
 class SupportRequestWindowTest : public test::DemoWindowTest {
 protected:
+    // The installation's settings this test gave the user go again.
+    void TearDown() override {
+        for (const char* key : {"SupportEmailAddress", "SupportSmtpServer", "WebSiteAddress"})
+            SaveRegSetting(gRegAppName(), kInstallSettingsSection, key, "");
+        DemoWindowTest::TearDown();
+    }
+
     void OpenAndRunDemo() {
         const std::string path = job_.File("demo.svp");
         const FileDialogHook previous = SetFileDialogHook([&path](QFileDialog& dialog) {
