@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,20 @@ TEST_F(SupportRequestWindowTest, TheHelpMenuShowsTheAboutBoxWithTheInstallations
     EXPECT_EQ(shown, Window().AboutBox());
     ASSERT_NE(Window().AboutBox()->Link(), nullptr);
     EXPECT_EQ(Window().AboutBox()->Link()->text(), "https://maker.test/");
+
+    // F1 in the support request shows its help page.
+    Window().runModal = [](QDialog& dialog) {
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        dialog.hide();
+        return int(QDialog::Accepted);
+    };
+    Window().ShowSupportRequestFor("");
+    Window().runModal = nullptr;
+    ASSERT_NE(Window().Help().Window(), nullptr);
+    EXPECT_NE(Window().Help().Window()->windowTitle().toStdString().find("Support requests"), std::string::npos)
+        << Window().Help().Window()->windowTitle().toStdString();
+    Window().Help().CloseAll();
 }
 
 #endif
