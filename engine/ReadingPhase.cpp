@@ -23,7 +23,7 @@ namespace sv {
 
 namespace {
 
-int ProcessingMode(RunContext& run) { return run.gProcessing().GetProcessingMode(); }
+int ProcessingMode(const RunContext& run) { return run.Project().profile.ProcessingMode(); }
 
 std::shared_ptr<vx::BarcodeReaderObject> MakeReader(vx::BarcodeReaderKind kind) {
     switch (kind) {

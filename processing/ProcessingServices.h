@@ -1,5 +1,5 @@
 // What the session engine's core asks of the processing layer (IProcessingServices of
-// sessioncore/EngineServices.h), answered by a session's macro table and the processing mode.
+// sessioncore/EngineServices.h), answered by a session's macro table.
 // A run context connects its own instance.
 // Called on the user-interface thread, like the macro table it uses.
 #pragma once
@@ -12,10 +12,9 @@ class clsMacros;
 
 class ProcessingServices final : public IProcessingServices {
 public:
-    // macros: the session's macro table, which also gives the settings (not owned).
+    // macros: the session's macro table (not owned).
     explicit ProcessingServices(clsMacros& macros) : macros_(macros) {}
     std::string ExpandMacros(const std::string& text, bool deleteUnknownMacros) override;
-    int GetProcessingMode() override;
 
 private:
     clsMacros& macros_;

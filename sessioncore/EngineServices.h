@@ -14,8 +14,8 @@
 
 namespace sv {
 
-// The session's macros and processing mode (the pure value functions of processing/ are called
-// directly by the layers that may include it).
+// The session's macros (the pure value functions of processing/ are called directly by the
+// layers that may include it; the processing mode is the typed settings').
 class IProcessingServices {
 public:
     virtual ~IProcessingServices() = default;
@@ -23,9 +23,6 @@ public:
     // unknown macro raises error 1 "Unknown Macro: ..." (source "Macros"); with it set, such
     // macros are removed.
     virtual std::string ExpandMacros(const std::string& text, bool deleteUnknownMacros) = 0;
-    // GetProcessingMode: 1 Rename, 2 Separate, 3 Separate with continuation, 4 Assemble,
-    // 5 Barcode Reporting, 0 none of them.
-    virtual int GetProcessingMode() = 0;
 };
 
 // Reports and session history.

@@ -51,7 +51,7 @@ IProcessingServices& RunState::gProcessing() const {
     return *services_.processing;
 }
 
-int RunState::ProcessingMode() const { return gProcessing().GetProcessingMode(); }
+int RunState::ProcessingMode() const { return project_.profile.ProcessingMode(); }
 
 bool RunState::IsReportingMode() const { return ProcessingMode() == 5; }
 

@@ -165,7 +165,7 @@ public:
     // The processing goal is Barcode Reporting (processing mode 5) ...
     bool IsReportingMode() const;
     // ... or one of the document profiles (modes 1 to 4: Rename, Separate, Separate with
-    // continuation, Assemble). Both ask the processing services for the mode (gProcessing).
+    // continuation, Assemble). Both answer from the loaded typed settings (Project).
     bool IsDocumentMode() const;
     // Shows the text in the Status panel (appended to its text when bAdd is set); nothing
     // without a Status panel.

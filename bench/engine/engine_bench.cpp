@@ -74,14 +74,17 @@ const Inputs& TheInputs() {
     return inputs;
 }
 
-// A run state for a run: shared objects, a run active, an empty project, a status document that
+// A run state for a run: shared objects, a run active, a project of the Separate profile, a status document that
 // has counted many pages.
 void PrepareEngine(RunState& run, PlainProcessing& processing) {
     InitSdkObjects(run.gSdkObjects());
     run.gRunControl().SetStopEnabled(true);
     run.gEngineServices().processing = &processing;
     gSettings().doc = NewXmlDocument("SortivoProject");
-    gSettings().doc->document_element().append_child("Root");
+    pugi::xml_node root = gSettings().doc->document_element().append_child("Root");
+    root.append_child("Main").append_child("Profile").text().set("105");
+    root.append_child("Doc").append_child("Profile").text().set("101");
+    run.LoadProject();
     RaisePhaseChange(run, "");
     SetAttribute(run.gStatusDoc()->document_element(), "InputPageCount", "1000000");
 }
@@ -125,7 +128,7 @@ std::shared_ptr<clsProcBarcode> Processor(RunState& run, bool reporting, const c
 
 void ReadPages(benchmark::State& state, bool reporting, const char* script) {
     RunState run(gSettings());
-    PlainProcessing processing(2);
+    PlainProcessing processing;
     PrepareEngine(run, processing);
     const Inputs& inputs = TheInputs();
     auto proc = Processor(run, reporting, script);
@@ -147,7 +150,7 @@ void BM_ReportingJobWithDespeckle(benchmark::State& state) { ReadPages(state, tr
 
 void BM_ThousandPagesMemory(benchmark::State& state) {
     RunState run(gSettings());
-    PlainProcessing processing(2);
+    PlainProcessing processing;
     PrepareEngine(run, processing);
     const Inputs& inputs = TheInputs();
     auto proc = Processor(run, false, nullptr);

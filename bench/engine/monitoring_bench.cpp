@@ -50,7 +50,7 @@ public:
         run_.gEngineServices().processing = &processing_;
         run_.gContinuousRun() = true;
         gSettings().doc = OpenXml(
-            "<SortivoProject><Root><Input><Tiff>1</Tiff><Subfolders>1</Subfolders><Sort>100</Sort>"
+            "<SortivoProject><Root><Main><Profile>104</Profile></Main><Input><Tiff>1</Tiff><Subfolders>1</Subfolders><Sort>100</Sort>"
             "<MonitorAge>1</MonitorAge><Exception>101</Exception></Input><Output><ExceptionFolder>" +
             Folders().File("exceptions") + "</ExceptionFolder></Output></Root></SortivoProject>");
         run_.LoadProject();
@@ -74,7 +74,7 @@ public:
 
 private:
     RunState run_{gSettings()};
-    test::PlainProcessing processing_{5};
+    test::PlainProcessing processing_;
     XmlDoc doc_;
     ImageListState state_;
     ImageListOptions options_;

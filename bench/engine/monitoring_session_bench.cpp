@@ -73,6 +73,7 @@ void BM_EmptyMonitoringSessionPass(benchmark::State& state) {
     Set("Barcode\\Code128", "1");
     Set("Input\\Source", tree.path() + "/in");
     Set("Input\\Tiff", "1");
+    Set("Input\\MonitorAge", "0");  // the files were just written: take them at once
     Set("Input\\Exception", "100");
     Set("Output\\Root", tree.path() + "/out");
     Set("Output\\PostProc", "100");

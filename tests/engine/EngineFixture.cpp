@@ -27,6 +27,7 @@ void EngineTest::SetUp() {
     run.gEngineServices().processing = &processing;
     gSettings().doc = NewXmlDocument("SortivoProject");
     gSettings().doc->document_element().append_child("Root");
+    SetProcessingMode(5);
     // The image-list phase has counted the pages before the reading phase runs.
     RaisePhaseChange(run, "");
     SetAttribute(run.gStatusDoc()->document_element(), "InputPageCount", "1000");
@@ -47,6 +48,11 @@ void EngineTest::SetSetting(const std::string& path, const std::string& value) {
     }
     node.text().set(value.c_str());
     run.LoadProject();
+}
+
+void EngineTest::SetProcessingMode(int mode) {
+    if (mode >= 1 && mode <= 4) SetSetting("Doc\\Profile", std::to_string(99 + mode));
+    SetSetting("Main\\Profile", mode == 5 ? "104" : mode == 0 ? "0" : "105");
 }
 
 vx::Raster EngineTest::Page(const std::vector<PlacedCode>& codes, int bitsPerPixel) {

@@ -42,6 +42,9 @@ protected:
     // Sets a project setting ("Doc\\FileMode") to the text, and loads the run's typed settings
     // again, as a session start would.
     void SetSetting(const std::string& path, const std::string& value);
+    // Sets the goal and document profile of a processing mode: 1 to 4 the document profiles,
+    // 5 Barcode Reporting (each test starts in it), 0 neither.
+    void SetProcessingMode(int mode);
 
     // An A4 300-dpi page with the codes, 1-bit unless asked otherwise.
     static vx::Raster Page(const std::vector<PlacedCode>& codes, int bitsPerPixel = 1);

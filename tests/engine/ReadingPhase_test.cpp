@@ -92,7 +92,7 @@ TEST_F(ReadingPhaseTest, AReaderKindIsBuiltOnlyWhenItsSharedReaderExists) {
 }
 
 TEST_F(ReadingPhaseTest, DocumentModesReadThePrimaryAndUnlessNoneTheSecondaryDefinition) {
-    processing.mode = 2;
+    SetProcessingMode(2);
     SetSetting("Barcode1\\Type", "3");  // Code 128
     SetSetting("Barcode2\\Type", "30");  // DataMatrix
     SetSetting("Doc\\SecondaryBc", "102");
@@ -109,7 +109,7 @@ TEST_F(ReadingPhaseTest, DocumentModesReadThePrimaryAndUnlessNoneTheSecondaryDef
     ASSERT_EQ(GetReadersList(run, proc).size(), 1u);
     EXPECT_EQ(proc->cReaders[0]->nodeRoot, "Barcode1");
 
-    processing.mode = 0;  // neither reporting nor documents: nothing is added
+    SetProcessingMode(0);  // neither reporting nor documents: nothing is added
     EXPECT_EQ(GetReadersList(run, proc).size(), 1u);
 }
 
@@ -155,7 +155,7 @@ TEST_F(ReadingPhaseTest, TheRenameProfileReadsTheFirstPagesOnly) {
     };
     const Case cases[] = {{1, "103", true, true}, {1, "101", true, false}, {2, "103", false, false}};
     for (const Case& c : cases) {
-        processing.mode = c.mode;
+        SetProcessingMode(c.mode);
         SetSetting("Doc\\FileMode", c.fileMode);
         ASSERT_TRUE(DoBarcodeReading(run, ResultsFor({}), run.gRunControl()));
         EXPECT_EQ(run.gProcBarcode().bFirstPageOnly, c.firstOnly) << c.mode << c.fileMode;

@@ -1,6 +1,8 @@
 #include "sessioncore/RunState.h"
 
+#include "foundation/clsXmlSettings.h"
 #include "tests/sessioncore/SessionCoreFixture.h"
+#include "tests/support/XmlAssertions.h"
 #include "tests/support/TempDir.h"
 
 namespace sv::test {
@@ -60,16 +62,26 @@ TEST_F(RunStateTest, SourceFoldersCountOnlyExistingFolders) {
     EXPECT_TRUE(run.AnySourceFolderExists());
 }
 
-TEST_F(RunStateTest, ModeTestsFollowTheProcessingMode) {
-    // No processing connected: the mode is unknown, which is an error, not mode 0.
-    EXPECT_EQ(CaughtError([this] { run.IsReportingMode(); }).description(),
-              "No processing services are connected to the run");
-    EXPECT_THROW(run.IsDocumentMode(), SvError);
-    ConnectServices();
-    for (int mode = 0; mode <= 6; ++mode) {
-        processing.mode = mode;
-        EXPECT_EQ(run.IsReportingMode(), mode == 5) << mode;
-        EXPECT_EQ(run.IsDocumentMode(), mode >= 1 && mode <= 4) << mode;
+// The mode tests answer from the settings the session loaded, with no service connected: a
+// change of the project counts only once it is loaded again.
+TEST_F(RunStateTest, ModeTestsFollowTheLoadedProfile) {
+    const struct {
+        const char* goal;
+        const char* profile;
+        bool reporting, document;
+    } cases[] = {
+        {"104", "101", true, false}, {"105", "100", false, true}, {"105", "103", false, true},
+        {"105", "99", false, false}, {"7", "101", false, false},  {nullptr, nullptr, false, true},
+    };
+    for (const auto& c : cases) {
+        const std::string goal = c.goal != nullptr ? "<Main><Profile>" + std::string(c.goal) + "</Profile></Main>" : "";
+        const std::string profile = c.profile != nullptr ? "<Doc><Profile>" + std::string(c.profile) + "</Profile></Doc>" : "";
+        gSettings().doc = ParsedXml("<Sortivo><Root>" + goal + profile + "</Root></Sortivo>");
+        run.LoadProject();
+        EXPECT_EQ(run.IsReportingMode(), c.reporting) << goal << profile;
+        EXPECT_EQ(run.IsDocumentMode(), c.document) << goal << profile;
+        gSettings().doc = ParsedXml("<Sortivo><Root><Main><Profile>104</Profile></Main></Root></Sortivo>");
+        EXPECT_EQ(run.IsReportingMode(), c.reporting);
     }
 }
 

@@ -16,13 +16,10 @@
 
 namespace sv::test {
 
-// Processing: the macros it is given and a set processing mode.
+// Processing: the macros it is given.
 class FakeProcessing : public IProcessingServices {
 public:
     std::string ExpandMacros(const std::string& text, bool deleteUnknownMacros) override;
-    int GetProcessingMode() override { return mode; }
-
-    int mode = 0;
     // Macros the fake knows: "<name>" -> value; any other "<...>" is unknown.
     std::vector<std::pair<std::string, std::string>> macros;
 };

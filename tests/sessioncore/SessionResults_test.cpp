@@ -59,7 +59,8 @@ TEST_F(SessionResultsTest, HeaderAttributesComeInTheirOrder) {
 
 TEST_F(SessionResultsTest, NoProjectAndNoChangesLeaveTheirAttributesOut) {
     ConnectServices();
-    processing.mode = 5;
+    gSettings().doc->document_element().first_child().append_child("Main").append_child("Profile").text().set("104");
+    run.LoadProject();
     XmlDoc doc = NewXmlDocument(kResultsRoot);
     pugi::xml_node session = WriteSessionHeader(run, doc);
     EXPECT_FALSE(session.attribute("project"));
