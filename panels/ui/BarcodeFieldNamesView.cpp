@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include <exception>
+#include <functional>
 
 namespace sv {
 
@@ -40,17 +41,17 @@ BarcodeFieldNamesView::BarcodeFieldNamesView(eucBcNameCombo& model, QWidget* par
     const struct {
         const char* control;
         const char* text;
-        void (eucBcNameCombo::*action)();
-    } buttons[] = {{"cmdNew", "Add", &eucBcNameCombo::Add},
-                   {"cmdRename", "Rename", &eucBcNameCombo::Rename},
-                   {"cmdDeleteReport", "Delete", &eucBcNameCombo::Delete}};
+        std::function<void()> action;
+    } buttons[] = {{"cmdNew", "Add", [this] { model_.Add(); }},
+                   {"cmdRename", "Rename", [this] { model_.Rename(); }},
+                   {"cmdDeleteReport", "Delete", [this] { model_.Delete(); }}};
     int column = 2;
     for (const auto& b : buttons) {
         QPushButton* button = binder_->Follow(b.control, BoldButton(TextButton(b.control, b.text, this)));
         grid->addWidget(button, 0, column++);
         connect(button, &QPushButton::clicked, this, [this, action = b.action] {
             try {
-                (model_.*action)();
+                action();
             } catch (const std::exception& error) {
                 ShowMessage(error.what());
             }
