@@ -40,7 +40,7 @@ int RunProgram(int argc, char** argv, IWindowLayer* windows) {
     }
     const bool withWindow = NeedsMainWindow(plan.mode);
     if (withWindow) {
-        if (plan.mode == RunMode::SessionsManager || windows == nullptr) {
+        if (windows == nullptr) {
             std::cerr << kWindowNotBuiltText << std::endl;
             return kExitStartupFailure;
         }

@@ -19,6 +19,7 @@
 #include "processing/ProcessingMode.h"
 #include "reports/ExceptionsDump.h"
 #include "reports/ResultFiles.h"
+#include "reports/ui/ReportingOpener.h"
 #include "sessioncore/DataFolders.h"
 #include "engine/RunContext.h"
 #include "sessioncore/RunState.h"
@@ -80,26 +81,13 @@ constexpr const char* kRunButtons[] = {"Monitor", "Pause", "Start", "Cancel"};
 
 constexpr const char* kKeyProperty = "panelKey";
 
-// The desktop opener of the window's menus: what it could not open is named in a box.
-class ReportingOpener final : public IDesktopOpener {
-public:
-    explicit ReportingOpener(IDesktopOpener& desktop) : desktop_(desktop) {}
-    bool Open(const std::string& path) override {
-        if (desktop_.Open(path)) return true;
-        ShowOpenFailed(path);
-        return false;
-    }
-
-private:
-    IDesktopOpener& desktop_;
-};
-
 }  // namespace
 
 MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener, PanelViewRegistry views,
                        QWidget* parent)
     : QMainWindow(parent),
       form_(form),
+      desktop_(opener),
       opener_(std::make_unique<ReportingOpener>(opener)),
       views_(std::move(views)),
       popUpMenu_(this, macros),
@@ -254,6 +242,7 @@ void MainWindow::BuildMenus() {
     add(mnuView_, "mnuViewLog0", "Last Session XML Results", [this] { ShowLastResults(0); });
     add(mnuView_, "mnuViewLog1", "Last Session Exceptions", [this] { ShowLastResults(1); });
     add(mnuView_, "mnuViewFileList", "Last Session File List", [this] { ShowLastSessionFileList(); });
+    add(mnuView_, "mnuViewSessions", "Sessions Manager", [this] { ShowSessionsManager(); });
     connect(mnuView_, &QMenu::aboutToShow, this, [this] { SessionsMenuOpening(); });
 
     mnuHelp_ = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -515,6 +504,24 @@ void MainWindow::ShowLastResults(int index) {
     } else {
         ShowResultFileExceptions(path, *opener_);
     }
+}
+
+void MainWindow::ShowSessionsManager() {
+    if (form_.commands.StopEnabled()) return;  // not during a session
+    if (sessions_ == nullptr) {
+        sessions_ = new frmSessionsMgr(desktop_, storedProjects_, GetSessionsFolder(), this);
+        sessions_->runModal = [this](QDialog& dialog) { return runModal ? runModal(dialog) : dialog.exec(); };
+        sessions_->supportRequest = [this](const std::string& path) { ShowSupportRequestFor(path); };
+    }
+    sessions_->Init();
+    if (runModal) {
+        runModal(*sessions_);
+    } else {
+        sessions_->exec();
+    }
+    const std::string path = sessions_->sLoadConfig();
+    if (path.empty()) return;
+    if (!form_.project.LoadConfigFromFile(path, form_.preferences.PromptPreserveFolder())) ShowMessage(form_.run.gLastError());
 }
 
 void MainWindow::ShowSupportRequest() { ShowSupportRequestFor(FindResultsSafe(form_.run)); }

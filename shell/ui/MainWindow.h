@@ -11,6 +11,7 @@
 #include "editors/MacroPopUpCommands.h"
 #include "editors/MacroPopUpMenu.h"
 #include "editors/frmEnterName.h"
+#include "reports/ui/frmSessionsMgr.h"
 #include "foundation/ui/HelpDisplay.h"
 #include "shell/ui/PanelViews.h"
 #include "support/frmAbout.h"
@@ -104,6 +105,10 @@ public:
     // session's results file (the sessions manager's Support Request).
     void ShowSupportRequest();
     void ShowSupportRequestFor(const std::string& resultsFile);
+    // The sessions manager, shown modally; the project its "Load Project and Exit" chose is loaded.
+    void ShowSessionsManager();
+    // The sessions manager window once opened; nullptr before.
+    frmSessionsMgr* SessionsWindow() const { return sessions_; }
     void ShowAbout();
     frmRequestSupport* SupportWindow() const { return support_.get(); }
     frmAbout* AboutBox() const { return about_.get(); }
@@ -134,6 +139,7 @@ private:
     QTreeWidgetItem* TreeNode(const std::string& key) const;
 
     MainForm& form_;
+    IDesktopOpener& desktop_;                 // the desktop itself (the sessions manager names failures)
     std::unique_ptr<IDesktopOpener> opener_;  // the desktop opener; a failure shows a box
     PanelViewRegistry views_;
     MacroPopUpMenu popUpMenu_;
@@ -141,6 +147,8 @@ private:
     HelpDisplay help_;
     std::unique_ptr<FileNameEditor> nameEditor_;
     std::unique_ptr<frmRequestSupport> support_;
+    frmSessionsMgr* sessions_ = nullptr;      // a child of the window
+    ResultsFileProjects storedProjects_;
     std::unique_ptr<frmAbout> about_;
     frmEnterName* enterName_ = nullptr;  // the name prompt of the panels
     MacroPopUpMenu* previousPopUpMenu_ = nullptr;

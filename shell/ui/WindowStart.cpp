@@ -8,6 +8,8 @@
 #include "listing/CHourGlass.h"
 #include "shell/MainForm.h"
 #include "shell/ui/MainWindow.h"
+#include "sessioncore/DataFolders.h"
+#include "shell/UtilErrorLog.h"
 
 #include <QApplication>
 #include <QThread>
@@ -65,13 +67,24 @@ void QtWindowLayer::ShowMainWindow(MainForm& form, const RunPlan& plan) {
     InstallQtMessageBoxHandler();
     InstallQtFileDialogProvider();
     SetHourGlassHandler(&ShowBusyPointer);
+    if (plan.mode == RunMode::SessionsManager) {
+        // -sl: the sessions manager is the program's only window; closing it ends the program.
+        sessions_ = std::make_unique<frmSessionsMgr>(opener_, storedProjects_, GetSessionsFolder());
+        sessions_->Model().bSessionsOnly = true;
+        sessions_->Init();
+        QObject::connect(sessions_.get(), &QDialog::finished, QCoreApplication::instance(),
+                         [] { QCoreApplication::exit(kExitSuccess); });
+        sessions_->show();
+        return;
+    }
     window_ = std::make_unique<MainWindow>(form, form.run.gMacros(), opener_);
     if (!plan.bStartHidden) window_->show();
 }
 
 void QtWindowLayer::CloseMainWindow() {
-    if (!window_) return;
+    if (!window_ && !sessions_) return;
     window_.reset();
+    sessions_.reset();
     SetHourGlassHandler({});
     SetFileDialogProvider({});
     SetMessageBoxHandler({});

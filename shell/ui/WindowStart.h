@@ -1,9 +1,10 @@
 // The window layer's part of the program's start: a display check, the QApplication, the handlers
 // the lower layers wait for (message boxes, busy pointer, file dialogs) and the main window over
-// the loaded model. The program hands one to RunProgram.
+// the loaded model, or for -sl the sessions manager alone. The program hands one to RunProgram.
 // The thread of the windows only.
 #pragma once
 
+#include "reports/ui/frmSessionsMgr.h"
 #include "shell/Startup.h"
 #include "shell/XdgDesktopOpener.h"
 
@@ -31,10 +32,14 @@ public:
 
     // The window shown; nullptr before ShowMainWindow and after CloseMainWindow.
     MainWindow* Window() const { return window_.get(); }
+    // The sessions manager of a -sl start (shown instead of the main window); nullptr otherwise.
+    frmSessionsMgr* SessionsWindow() const { return sessions_.get(); }
 
 private:
     XdgDesktopOpener opener_;
+    ResultsFileProjects storedProjects_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<frmSessionsMgr> sessions_;
 };
 
 }  // namespace sv

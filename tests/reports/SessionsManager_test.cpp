@@ -22,15 +22,7 @@ protected:
 
     // A stored session of the given id with its output below <tmp>/out/<SessionID>.
     std::string Store(const std::string& id, int inputFiles = 2, std::vector<std::string> exceptions = {}) {
-        StoredSession s;
-        s.sessionId = id;
-        s.inputFiles = inputFiles;
-        s.sessionExceptions = std::move(exceptions);
-        s.outputRoot = tmp.path() + "/out/<SessionID>";
-        s.documents = {Root(id) + "/Output/doc.pdf"};
-        s.reports = {Root(id) + "/Reports/session.csv"};
-        MakeFiles({s.documents[0], s.reports[0]});
-        return WriteStoredSession(folder, s);
+        return StoreSessionWithOutputs(folder, tmp.path() + "/out", id, inputFiles, std::move(exceptions));
     }
     std::string Root(const std::string& id) const { return tmp.path() + "/out/" + id; }
     std::vector<std::string> Column(int col) const {

@@ -97,6 +97,19 @@ void MakeFiles(const std::vector<std::string>& paths) {
     }
 }
 
+std::string StoreSessionWithOutputs(const std::string& folder, const std::string& outputParent, const std::string& id,
+                                    int inputFiles, std::vector<std::string> exceptions) {
+    StoredSession s;
+    s.sessionId = id;
+    s.inputFiles = inputFiles;
+    s.sessionExceptions = std::move(exceptions);
+    s.outputRoot = outputParent + "/<SessionID>";
+    s.documents = {outputParent + "/" + id + "/Output/doc.pdf"};
+    s.reports = {outputParent + "/" + id + "/Reports/session.csv"};
+    MakeFiles({s.documents[0], s.reports[0]});
+    return WriteStoredSession(folder, s);
+}
+
 XmlDoc StoredProjectReader::LoadStoredProject(const std::string& resultsPath) {
     const XmlDoc results = OpenXml(resultsPath);
     if (!results) return nullptr;

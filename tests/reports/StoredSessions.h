@@ -34,6 +34,11 @@ std::string StoredSessionXml(const StoredSession& session);
 std::string WriteStoredSession(const std::string& folder, const StoredSession& session,
                                const std::string& fileName = "");
 
+// A stored session of the id whose output root is <outputParent>/<SessionID>, holding a document
+// <root>/Output/doc.pdf and a report <root>/Reports/session.csv, both written; its path.
+std::string StoreSessionWithOutputs(const std::string& folder, const std::string& outputParent, const std::string& id,
+                                    int inputFiles = 2, std::vector<std::string> exceptions = {});
+
 // Makes a small file at each path (folders as needed).
 void MakeFiles(const std::vector<std::string>& paths);
 

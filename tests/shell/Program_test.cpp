@@ -39,10 +39,10 @@ TEST(Program, WindowStartsWithoutADisplaySaySoAndEndWithCode2) {
         EXPECT_THAT(result.errorOutput, HasSubstr(kNoDisplayText));
         EXPECT_THAT(result.errorOutput, HasSubstr("-p"));
     }
-    // The sessions manager is not built yet, display or not.
-    const RunResult manager = program.Run({"-sl"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    // The sessions manager is a window too.
+    const RunResult manager = program.Run({"-sl"});
     EXPECT_EQ(manager.exitCode, 2);
-    EXPECT_THAT(manager.errorOutput, HasSubstr("not built yet"));
+    EXPECT_THAT(manager.errorOutput, HasSubstr(kNoDisplayText));
 }
 
 TEST(Program, ConflictingRunOptionsEndWithCode1AndTheReason) {

@@ -14,9 +14,12 @@
 #include "processing/SourceList.h"
 #include "processing/clsMacros.h"
 #include "reports/DesktopOpener.h"
+#include "reports/ui/frmSessionsMgr.h"
+#include "sessioncore/DataFolders.h"
 #include "sessioncore/RunState.h"
 #include "shell/MainForm.h"
 
+#include "tests/reports/StoredSessions.h"
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TempDir.h"
@@ -27,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QPushButton>
@@ -336,6 +340,32 @@ TEST_F(MainWindowTest, SessionsMenuWithoutAResultsFile) {
     }
     window.MenuEntry("mnuViewLog0")->trigger();
     EXPECT_TRUE(opener_.opened.empty());
+}
+
+TEST_F(MainWindowTest, TheSessionsManagerLoadsTheChosenSessionsProject) {
+    test::StoredSession stored;
+    stored.outputRoot = "/srv/scans/stored-out";
+    const std::string path = test::WriteStoredSession(GetSessionsFolder(), stored);
+    MainWindow& window = Window();
+    ASSERT_NE(window.MenuEntry("mnuViewSessions"), nullptr);
+    EXPECT_EQ(window.MenuEntry("mnuViewSessions")->text().toStdString(), "Sessions Manager");
+
+    // Done loads nothing.
+    window.runModal = [&](QDialog& dialog) {
+        EXPECT_EQ(&dialog, window.SessionsWindow());
+        EXPECT_EQ(window.SessionsWindow()->grd().rowCount(), 1);
+        return 0;
+    };
+    window.MenuEntry("mnuViewSessions")->trigger();
+    EXPECT_NE(gSettings().GetString("Output\\Root"), "/srv/scans/stored-out");
+
+    window.runModal = [&](QDialog&) {
+        window.SessionsWindow()->MenuEntry("mnuLoad")->trigger();
+        return 0;
+    };
+    window.MenuEntry("mnuViewSessions")->trigger();
+    EXPECT_EQ(gSettings().GetString("Output\\Root"), "/srv/scans/stored-out");
+    std::filesystem::remove(path);
 }
 
 TEST_F(MainWindowTest, WhatTheDesktopCouldNotOpenIsNamedInABox) {

@@ -13,7 +13,10 @@
 #include "tests/support/Screenshots.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCursor>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,26 @@ TEST_F(WindowStartTest, AHiddenStartKeepsTheWindowHiddenAndConfigureOnlyHasNoSta
     EXPECT_FALSE(layer_.Window()->isVisible());
     EXPECT_EQ(run_.gEngineServices().statusPanel, nullptr);
     EXPECT_EQ(run_.gSessionHooks().listOwner, nullptr);
+}
+
+TEST_F(WindowStartTest, TheSessionsManagerStartShowsItAloneAndClosingItEndsTheProgram) {
+    Load();
+    RunPlan plan;
+    plan.mode = RunMode::SessionsManager;
+    layer_.ShowMainWindow(form_, plan);
+    EXPECT_EQ(layer_.Window(), nullptr);
+    ASSERT_NE(layer_.SessionsWindow(), nullptr);
+    EXPECT_TRUE(layer_.SessionsWindow()->isVisible());
+    EXPECT_FALSE(layer_.SessionsWindow()->MenuEntry("mnuLoad")->isVisible()) << "no project to load into";
+
+    QTimer guard;  // a window that does not end the loop fails instead of hanging
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(10000);
+    QTimer::singleShot(0, [this] { layer_.SessionsWindow()->cmdDone().click(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    layer_.CloseMainWindow();
+    EXPECT_EQ(layer_.SessionsWindow(), nullptr);
 }
 
 using ScreensWindowStart = WindowStartTest;
