@@ -22,8 +22,10 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -175,6 +177,36 @@ TEST_F(BarcodePanelsWindowTest, APrimaryFieldAddedAndRenamedInTheWindowNamesTheD
                              {"Output/Part 1001.tif", 2}, {"Output/Part 1002.tif", 1}, {"Output/Part 1003.tif", 3}}))
         << ::testing::PrintToString(files);
     EXPECT_EQ(exceptionPages, 5) << ::testing::PrintToString(files);
+}
+
+TEST_F(BarcodePanelsWindowTest, TheProfilesSecondBarcodeUseShowsHereAndTheStatusLineChecksEachEdit) {
+    test::MessageBoxCapture boxes;
+    Window().MenuEntry("mnuFileDefaultConfig1")->trigger();
+    Window().ToolbarClick("Documents");
+    EXPECT_FALSE(Shown<QGroupBox>(kBarcodeDocsPanelKey, "frmSecondary")->isVisible());
+
+    const struct {
+        int option;
+        bool fields;
+    } uses[] = {{0, true}, {1, false}, {2, true}};
+    for (const auto& use : uses) {
+        SCOPED_TRACE(use.option);
+        Click(Shown<QRadioButton>(kProfilePanelKey, "optBarcodes_1"));
+        Click(Shown<QRadioButton>(kProfilePanelKey, ("optSecond_" + std::to_string(use.option)).c_str()));
+        EXPECT_TRUE(Shown<QGroupBox>(kBarcodeDocsPanelKey, "frmSecondary")->isVisible());
+        EXPECT_EQ(Shown<QWidget>(kBarcodeDocsPanelKey, "eucBcNameComboView", "frmSecondary")->isVisible(), use.fields);
+    }
+
+    // The line reads the project rebuilt from the panels as each value is typed.
+    Choose(Shown<QComboBox>(kBarcodeDocsPanelKey, "cmbBarcodeType", "frmSecondary"), 1);
+    QLabel* status = Shown<QLabel>(kBarcodeDocsPanelKey, "lblStatus");
+    EXPECT_EQ(status->text().toStdString(), "");
+    Choose(Shown<QComboBox>(kBarcodeDocsPanelKey, "cmbBcLength", "frmPrimary"), 1);
+    Type(Shown<QLineEdit>(kBarcodeDocsPanelKey, "txtBcLngMin_", "frmPrimary"), "10");
+    Type(Shown<QLineEdit>(kBarcodeDocsPanelKey, "txtBcLngMax_", "frmPrimary"), "5");
+    EXPECT_EQ(status->text().toStdString(), "Min length greater than max length for primary barcode");
+    Type(Shown<QLineEdit>(kBarcodeDocsPanelKey, "txtBcLngMax_", "frmPrimary"), "50");
+    EXPECT_EQ(status->text().toStdString(), "");
 }
 
 TEST_F(BarcodePanelsWindowTest, ThePatternButtonOffersTheFourSymbolsAndTheChosenOneLandsInThePattern) {
