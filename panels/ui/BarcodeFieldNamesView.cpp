@@ -37,6 +37,10 @@ BarcodeFieldNamesView::BarcodeFieldNamesView(eucBcNameCombo& model, QWidget* par
     grid->addWidget(title, 0, 0);
     QComboBox* names = binder_->Combo("cmbName", this);
     names->setMinimumWidth(160);
+    // The buttons keep their place while there is no field to list.
+    QSizePolicy keepPlace = names->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    names->setSizePolicy(keepPlace);
     grid->addWidget(names, 0, 1);
     const struct {
         const char* control;
