@@ -35,20 +35,13 @@ FileNameEditor::FileNameEditor(RunContext& run, const clsXmlSettings& settings, 
     commands_.Services().useInputSource = [this] { model_.UseInputSourceSample(); };
     commands_.Services().selectSampleFile = [this] { model_.SelectSampleFile(openDialog_); };
 
-    FileNameEditorHooks& hooks = gFileNameEditorHooks();
-    previousShowEditor_ = hooks.showEditor;
-    hooks.showEditor = [this] {
+    hooks_.showEditor = [this] {
         if (window_ != nullptr) RunModal(*window_);
     };
-    if (!hooks.saveConfigLocal && rebuildProject_) {
-        hooks.saveConfigLocal = rebuildProject_;
-        setSaveHook_ = true;
-    }
+    hooks_.saveConfigLocal = rebuildProject_;
 }
 
 FileNameEditor::~FileNameEditor() {
-    gFileNameEditorHooks().showEditor = previousShowEditor_;
-    if (setSaveHook_) gFileNameEditorHooks().saveConfigLocal = nullptr;
     commands_.Services().useInputSource = nullptr;
     commands_.Services().selectSampleFile = nullptr;
     delete window_.data();  // its sample boxes listen to the model
@@ -57,7 +50,7 @@ FileNameEditor::~FileNameEditor() {
 bool FileNameEditor::Edit(const TemplateEditRequest& request) {
     model_.Init(request);
     if (window_ != nullptr) window_->setResult(QDialog::Rejected);
-    ShowFileNameEditor();
+    ShowFileNameEditor(hooks_);
     return window_ != nullptr && window_->result() == QDialog::Accepted;
 }
 

@@ -1,12 +1,13 @@
 // The program's name-template editor: its model, its window and the macro sample grid, made once
-// by the main window. It fills the ShowFileNameEditor hook (the window shown modally) and answers
-// the panels' Edit buttons (TemplateEditRequest), gives the sample data to the project document,
-// and connects the pop-up commands "Select File and Page" and "Input Panel Source" and the
-// default parts "<$DD>" and "<$DF>" while it is shown.
+// by the main window. It answers the panels' Edit buttons (TemplateEditRequest) through its own
+// ShowFileNameEditor hooks (the project rebuilt, the window shown modally), gives the sample data
+// to the project document, and connects the pop-up commands "Select File and Page" and "Input
+// Panel Source" and the default parts "<$DD>" and "<$DF>" while it is shown.
 // The thread of the windows only.
 #pragma once
 
 #include "editors/FileNameEditorModel.h"
+#include "editors/MacroPopUpMenu.h"
 #include "editors/SampleReader.h"
 #include "editors/VxvOpenDlg.h"
 #include "editors/frmFileNameEditor.h"
@@ -61,9 +62,8 @@ private:
     QPointer<frmFileNameEditor> window_;
     QPointer<frmShowMacros> grid_;
     VxvOpenDlg openDialog_;
-    std::function<void()> previousShowEditor_;
     std::function<void()> rebuildProject_;
-    bool setSaveHook_ = false;  // the pop-up menu's save hook is this editor's
+    FileNameEditorHooks hooks_;
 };
 
 }  // namespace sv

@@ -124,13 +124,7 @@ MacroPopUpMenu* SetMacroPopUpMenu(MacroPopUpMenu* menu) {
 
 MacroPopUpMenu* gMacroPopUpMenu() { return InstalledMenu(); }
 
-FileNameEditorHooks& gFileNameEditorHooks() {
-    static FileNameEditorHooks hooks;
-    return hooks;
-}
-
-void ShowFileNameEditor() {
-    FileNameEditorHooks& hooks = gFileNameEditorHooks();
+void ShowFileNameEditor(const FileNameEditorHooks& hooks) {
     if (hooks.saveConfigLocal) hooks.saveConfigLocal();
     if (hooks.showEditor) hooks.showEditor();
     if (hooks.afterEditor) hooks.afterEditor();

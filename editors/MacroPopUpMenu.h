@@ -78,13 +78,13 @@ MacroPopUpMenu* gMacroPopUpMenu();
 
 // The name-template editor, shown by ShowFileNameEditor: the main window first writes its panels
 // into the project document, the editor is shown modally, and the main window then owns the
-// pop-up menus again. Each step is a hook its window fills; an empty hook is skipped.
+// pop-up menus again. Each step is a hook of the editor that its owner fills; an empty hook is
+// skipped.
 struct FileNameEditorHooks {
     std::function<void()> saveConfigLocal;
     std::function<void()> showEditor;
     std::function<void()> afterEditor;
 };
-FileNameEditorHooks& gFileNameEditorHooks();
-void ShowFileNameEditor();
+void ShowFileNameEditor(const FileNameEditorHooks& hooks);
 
 }  // namespace sv

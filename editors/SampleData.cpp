@@ -20,8 +20,6 @@ namespace sv {
 
 namespace {
 
-constexpr std::int32_t kValidationLength = 101;
-constexpr std::int32_t kValidationPattern = 102;
 constexpr std::int32_t kGeneratedLength = 12;
 constexpr const char* kSampleFileName = "sampleFile.tif";
 
@@ -51,23 +49,23 @@ std::string ToInteger(std::string_view text, std::int32_t minimum, std::int32_t 
 }
 
 std::string GenerateSampleValue(const clsXmlSettings& settings, std::int32_t n) {
-    const std::string group = "Barcode" + std::to_string(n) + "\\";
-    const std::int32_t validation = settings.GetInteger(group + "Validation", 0);
-    const std::int32_t minimum = settings.GetInteger(group + "MinBcLength", 0);
-    const std::int32_t maximum = settings.GetInteger(group + "MaxBcLength", 0);
-    const std::vector<std::string> pattern = Characters(settings.GetString(group + "Pattern", ""));
+    const BarcodeSettings definition = BarcodeSettings::Load(settings, "Barcode" + std::to_string(n));
+    const BarcodeValidation validation = definition.validation;
+    const std::int32_t minimum = definition.minLength;
+    const std::int32_t maximum = definition.maxLength;
+    const std::vector<std::string> pattern = Characters(definition.pattern);
 
     std::int32_t length = kGeneratedLength;
-    if (validation == kValidationLength) {
+    if (validation == BarcodeValidation::Length) {
         if (minimum > 0) length = std::max(length, minimum);
         if (maximum > 0) length = std::min(length, maximum);
-    } else if (validation == kValidationPattern) {
+    } else if (validation == BarcodeValidation::Pattern) {
         length = static_cast<std::int32_t>(pattern.size());
     }
     const char base = n == 2 ? 'a' : 'A';
     std::string letters;
     for (std::int32_t i = 0; i < length; ++i) letters += static_cast<char>(base + i % 27);
-    if (validation != kValidationPattern) return letters;
+    if (validation != BarcodeValidation::Pattern) return letters;
 
     std::string value;
     for (std::size_t i = 0; i < pattern.size(); ++i) {

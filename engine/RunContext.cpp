@@ -4,7 +4,7 @@
 
 namespace sv {
 
-RunContext::RunContext(const clsXmlSettings& settings)
+RunContext::RunContext(clsXmlSettings& settings)
     : RunState(settings),
       macros_(macroContext_, settings),
       processingServices_(macros_),

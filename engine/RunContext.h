@@ -24,7 +24,7 @@ class RunContext final : public RunState {
 public:
     // settings: the project the sessions read (not owned; it outlives the context). The
     // context's own processing services are connected; the other services start empty.
-    explicit RunContext(const clsXmlSettings& settings);
+    explicit RunContext(clsXmlSettings& settings);
     ~RunContext() override;
 
     // gMacroContext: what the macros stand for while a template is expanded.

@@ -58,9 +58,4 @@ XmlDoc clsXmlSettings::GetXmlDoc(const std::string& path) const {
     return copy;
 }
 
-clsXmlSettings& gSettings() {
-    static clsXmlSettings instance;
-    return instance;
-}
-
 }  // namespace sv

@@ -1,6 +1,7 @@
 // The project settings reader: answers a setting of the project document by a backslash path
 // below its Root element ("Input\Source"), as text, integer or embedded document, decoding values
 // stored in "@@@" + Radix64 form. Missing settings raise error 1 or give the caller's default.
+// The program owns one for its project (Program) and hands it down by reference.
 #pragma once
 
 #include "foundation/UtilXmlAPI.h"
@@ -35,8 +36,5 @@ private:
     pugi::xpath_node Find(const std::string& path) const;
     void NotFound(const std::string& message) const;
 };
-
-// The process-wide settings reader, created on first use.
-clsXmlSettings& gSettings();
 
 }  // namespace sv

@@ -26,7 +26,7 @@ using NamePrompt = std::function<std::optional<std::string>(const std::string& k
 
 struct PanelServices {
     ProjectContext* project = nullptr;         // nullptr: no load is ever in progress
-    const clsXmlSettings* settings = nullptr;  // nullptr: the program's reader gSettings()
+    const clsXmlSettings* settings = nullptr;  // nullptr: no project (every setting its default)
     OptionForms* forms = nullptr;              // nullptr: no Output panel to rewrite
     NamePrompt askName;                        // empty: every prompt is cancelled
     std::function<std::int32_t()> newNameId;   // a new field's identity; empty: NewNameID
@@ -36,7 +36,10 @@ struct PanelServices {
     // for before they validate so that the checks read current values; empty: none.
     std::function<void()> rebuildProject;
 
-    const clsXmlSettings& Settings() const { return settings != nullptr ? *settings : gSettings(); }
+    const clsXmlSettings& Settings() const {
+        static const clsXmlSettings kNoProject;
+        return settings != nullptr ? *settings : kNoProject;
+    }
     bool Loading() const { return project != nullptr && project->loadingConfig; }
     // UpdateConfigDoc: the project document rebuilt from the panels (nothing without a rebuild).
     void UpdateConfigDoc() const {

@@ -20,7 +20,7 @@ std::string SVStateName(std::int32_t state) {
     }
 }
 
-RunState::RunState(const clsXmlSettings& settings) : settings_(settings), project_(ProjectSettings::Load(settings)) {}
+RunState::RunState(clsXmlSettings& settings) : settings_(settings), project_(ProjectSettings::Load(settings)) {}
 
 void RunState::LoadProject() { project_ = ProjectSettings::Load(settings_); }
 

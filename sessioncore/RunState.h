@@ -85,14 +85,16 @@ struct ReadingCursor {
 
 class RunState {
 public:
-    // settings: the project the session reads (not owned; it outlives the state).
-    explicit RunState(const clsXmlSettings& settings);
+    // settings: the reader of the project the session reads (not owned; it outlives the state).
+    explicit RunState(clsXmlSettings& settings);
     virtual ~RunState();
     RunState(const RunState&) = delete;
     RunState& operator=(const RunState&) = delete;
 
     // The project settings the session reads.
     const clsXmlSettings& Settings() const { return settings_; }
+    // The same reader for its owner's set-up (which document it reads, whether it raises).
+    clsXmlSettings& Settings() { return settings_; }
     // The project's typed settings as the current session loaded them (LoadProject); every
     // session-time reader of a setting reads them.
     const ProjectSettings& Project() const { return project_; }
@@ -174,7 +176,7 @@ public:
 private:
     int ProcessingMode() const;
 
-    const clsXmlSettings& settings_;
+    clsXmlSettings& settings_;
     ProjectSettings project_;
     std::int32_t state_ = SVState::stopped;
     bool sessionActive_ = false;

@@ -18,7 +18,7 @@ namespace sv {
 
 MainForm::MainForm(RunContext& runContext, ISessionRunner& session)
     : run(runContext),
-      project(forms, gSettings(), recentProjects, runContext.gLastError()),
+      project(forms, runContext.Settings(), recentProjects, runContext.gLastError()),
       commands(project, session, runContext, preferences) {
     preferences.Load();
     controls.AddComboBox("cmbMode", "Node[Main\\Profile]", {kGoalDocuments, kGoalReports});
@@ -26,7 +26,7 @@ MainForm::MainForm(RunContext& runContext, ISessionRunner& session)
     controls.AddCheckBox("chkServiceEnabled", "Node[Main\\SrvEnable]");
     controls.AddCheckBox("chkDumpIntermediate", "Node[Main\\DumpIntermidiate]");
     project.mainWindow = &controls;
-    panelServices.settings = &gSettings();
+    panelServices.settings = &runContext.Settings();
     panelServices.run = &runContext;
     panelServices.preferences = &preferences;
     panelServices.rebuildProject = [this] { project.SaveConfigLocal(); };

@@ -66,7 +66,7 @@ void StartTimers(MainForm& form, bool windowTimer) {
 
 }  // namespace
 
-Program::Program() : run(gSettings()) {
+Program::Program() : run(settings) {
     EngineServices& engine = run.gEngineServices();
     engine.reports = &resultFiles_;
     engine.mainWindow = &mainWindowFacts_;
@@ -77,8 +77,8 @@ void Program::Start(const RunPlan& plan, IWindowLayer* windows) {
         CheckSdkInstalled(run.gSdkObjects());
         gRegAppName() = "Sortivo";
 
-        gSettings().doc = form.context.configDoc;
-        gSettings().errOnNotFound = false;
+        settings.doc = form.context.configDoc;
+        settings.errOnNotFound = false;
         services.Start();
         // The configure-only window has no Status panel.
         form.context.configOnlyMode = plan.bConfigOnlyMode;
@@ -89,7 +89,7 @@ void Program::Start(const RunPlan& plan, IWindowLayer* windows) {
         StartTimers(form, windows != nullptr);
 
         form.project.SaveConfigLocal();
-        gSettings().errOnNotFound = true;
+        settings.errOnNotFound = true;
         BuildMacroTable(run.gMacros());
         StartByCommandLine(form, runner, plan);
         if (windows != nullptr) {

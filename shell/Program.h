@@ -31,6 +31,8 @@ public:
     // after its text on standard error.
     void Start(const RunPlan& plan, IWindowLayer* windows);
 
+    // The reader of the program's project: the working configuration or the open project.
+    clsXmlSettings settings;
     RunContext run;
     EngineSessionRunner runner{run};
     MainForm form{run, runner};

@@ -257,7 +257,7 @@ void SessionCommands::Terminate() {
 }
 
 void SessionCommands::UnloadAllForms() {
-    gSettings().errOnNotFound = false;
+    run_.Settings().errOnNotFound = false;
     if (hooks.hideTrayIcon) hooks.hideTrayIcon();
     DoEvents();
     if (hooks.unloadOtherWindows) hooks.unloadOtherWindows();

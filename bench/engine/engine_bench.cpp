@@ -80,8 +80,8 @@ void PrepareEngine(RunState& run, PlainProcessing& processing) {
     InitSdkObjects(run.gSdkObjects());
     run.gRunControl().SetStopEnabled(true);
     run.gEngineServices().processing = &processing;
-    gSettings().doc = NewXmlDocument("SortivoProject");
-    pugi::xml_node root = gSettings().doc->document_element().append_child("Root");
+    run.Settings().doc = NewXmlDocument("SortivoProject");
+    pugi::xml_node root = run.Settings().doc->document_element().append_child("Root");
     root.append_child("Main").append_child("Profile").text().set("105");
     root.append_child("Doc").append_child("Profile").text().set("101");
     run.LoadProject();
@@ -127,7 +127,8 @@ std::shared_ptr<clsProcBarcode> Processor(RunState& run, bool reporting, const c
 }
 
 void ReadPages(benchmark::State& state, bool reporting, const char* script) {
-    RunState run(gSettings());
+    clsXmlSettings settings;
+    RunState run(settings);
     PlainProcessing processing;
     PrepareEngine(run, processing);
     const Inputs& inputs = TheInputs();
@@ -149,7 +150,8 @@ void BM_ReportingJob(benchmark::State& state) { ReadPages(state, true, nullptr);
 void BM_ReportingJobWithDespeckle(benchmark::State& state) { ReadPages(state, true, "Despeckle.cbs"); }
 
 void BM_ThousandPagesMemory(benchmark::State& state) {
-    RunState run(gSettings());
+    clsXmlSettings settings;
+    RunState run(settings);
     PlainProcessing processing;
     PrepareEngine(run, processing);
     const Inputs& inputs = TheInputs();

@@ -49,7 +49,7 @@ public:
     Session() {
         run_.gEngineServices().processing = &processing_;
         run_.gContinuousRun() = true;
-        gSettings().doc = OpenXml(
+        settings_.doc = OpenXml(
             "<SortivoProject><Root><Main><Profile>104</Profile></Main><Input><Tiff>1</Tiff><Subfolders>1</Subfolders><Sort>100</Sort>"
             "<MonitorAge>1</MonitorAge><Exception>101</Exception></Input><Output><ExceptionFolder>" +
             Folders().File("exceptions") + "</ExceptionFolder></Output></Root></SortivoProject>");
@@ -59,7 +59,6 @@ public:
         options_.clock = [] { return std::chrono::system_clock::now() + std::chrono::hours(1); };
         Pass();
     }
-    ~Session() { gSettings().doc.reset(); }
 
     // One pass: its image list, input exceptions, exceptions dump and summary.
     void Pass() {
@@ -73,13 +72,14 @@ public:
     std::size_t Files() const { return state_.Count(); }
 
 private:
-    RunState run_{gSettings()};
+    clsXmlSettings settings_;
+    RunState run_{settings_};
     test::PlainProcessing processing_;
     XmlDoc doc_;
     ImageListState state_;
     ImageListOptions options_;
     MacroContext context_;
-    clsMacros macros_{context_, gSettings()};
+    clsMacros macros_{context_, settings_};
     int pass_ = 0;
 };
 

@@ -39,10 +39,10 @@ namespace {
 using namespace sv;
 using Clock = std::chrono::steady_clock;
 
-void Set(const std::string& path, const std::string& value) {
+void Set(clsXmlSettings& settings, const std::string& path, const std::string& value) {
     std::string xpath = path;
     std::replace(xpath.begin(), xpath.end(), '\\', '/');
-    EnsureElementPath(gSettings().doc->document_element().first_child(), xpath, false).text().set(value.c_str());
+    EnsureElementPath(settings.doc->document_element().first_child(), xpath, false).text().set(value.c_str());
 }
 
 void BM_EmptyMonitoringSessionPass(benchmark::State& state) {
@@ -63,22 +63,23 @@ void BM_EmptyMonitoringSessionPass(benchmark::State& state) {
             test::WriteText(tree.path() + name, bytes);
         }
     }
-    gSettings().doc = NewProjectDocument();
-    EnsureElementPath(gSettings().doc->document_element(), kProjectRootPath, false);
-    RunContext run(gSettings());
+    clsXmlSettings settings;
+    settings.doc = NewProjectDocument();
+    EnsureElementPath(settings.doc->document_element(), kProjectRootPath, false);
+    RunContext run(settings);
     InitSdkObjects(run.gSdkObjects());
     BuildMacroTable(run.gMacros());
-    Set("Main\\Profile", "104");
-    Set("Barcode\\Autodetect", "0");
-    Set("Barcode\\Code128", "1");
-    Set("Input\\Source", tree.path() + "/in");
-    Set("Input\\Tiff", "1");
-    Set("Input\\MonitorAge", "0");  // the files were just written: take them at once
-    Set("Input\\Exception", "100");
-    Set("Output\\Root", tree.path() + "/out");
-    Set("Output\\PostProc", "100");
+    Set(settings, "Main\\Profile", "104");
+    Set(settings, "Barcode\\Autodetect", "0");
+    Set(settings, "Barcode\\Code128", "1");
+    Set(settings, "Input\\Source", tree.path() + "/in");
+    Set(settings, "Input\\Tiff", "1");
+    Set(settings, "Input\\MonitorAge", "0");  // the files were just written: take them at once
+    Set(settings, "Input\\Exception", "100");
+    Set(settings, "Output\\Root", tree.path() + "/out");
+    Set(settings, "Output\\PostProc", "100");
     PanelServices services;
-    services.settings = &gSettings();
+    services.settings = &settings;
     oucBarcodeRead barcodeRead(services);
     run.gReadingPanels().barcodeRead = &barcodeRead;
 

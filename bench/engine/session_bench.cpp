@@ -68,39 +68,40 @@ const std::string& SeparationFileBytes() {
     return bytes;
 }
 
-void Set(const std::string& path, const std::string& value) {
+void Set(clsXmlSettings& settings, const std::string& path, const std::string& value) {
     std::string xpath = path;
     std::replace(xpath.begin(), xpath.end(), '\\', '/');
-    EnsureElementPath(gSettings().doc->document_element().first_child(), xpath, false).text().set(value.c_str());
+    EnsureElementPath(settings.doc->document_element().first_child(), xpath, false).text().set(value.c_str());
 }
 // A separation project over the tree's input folder; the barcode orientation "Any Angle" (7, the
 // panels' default) or "Horizontal or Vertical" (3).
 void PrepareProject(RunContext& run, const std::string& root, int orientation) {
     test::UseTestXdgFolders();  // the stored sessions go to a temporary data folder
-    gSettings().doc = NewProjectDocument();
-    EnsureElementPath(gSettings().doc->document_element(), kProjectRootPath, false);
+    clsXmlSettings& settings = run.Settings();
+    settings.doc = NewProjectDocument();
+    EnsureElementPath(settings.doc->document_element(), kProjectRootPath, false);
     InitSdkObjects(run.gSdkObjects());
     BuildMacroTable(run.gMacros());
-    Set("Main\\Profile", "105");
-    Set("Doc\\Profile", "101");
-    Set("Doc\\FileMode", "101");
-    Set("Doc\\FileName", root + "/out|<InpFile>_<BcValue1>|.tif");
-    Set("Doc\\IfExists", "100");
-    Set("Doc\\SecondaryBc", "101");
-    Set("Barcode1\\Type", "3");
-    Set("Barcode1\\Orientation", std::to_string(orientation));
-    Set("Input\\Source", root + "/in");
-    Set("Input\\Tiff", "1");
-    Set("Input\\Sort", "100");
-    Set("Input\\Exception", "101");
-    Set("Output\\Root", root + "/out");
-    Set("Output\\ExceptionFolder", root + "/exc");
-    Set("Output\\PostProc", "101");
-    Set("Output\\PostProcFolder", root + "/processed");
+    Set(settings, "Main\\Profile", "105");
+    Set(settings, "Doc\\Profile", "101");
+    Set(settings, "Doc\\FileMode", "101");
+    Set(settings, "Doc\\FileName", root + "/out|<InpFile>_<BcValue1>|.tif");
+    Set(settings, "Doc\\IfExists", "100");
+    Set(settings, "Doc\\SecondaryBc", "101");
+    Set(settings, "Barcode1\\Type", "3");
+    Set(settings, "Barcode1\\Orientation", std::to_string(orientation));
+    Set(settings, "Input\\Source", root + "/in");
+    Set(settings, "Input\\Tiff", "1");
+    Set(settings, "Input\\Sort", "100");
+    Set(settings, "Input\\Exception", "101");
+    Set(settings, "Output\\Root", root + "/out");
+    Set(settings, "Output\\ExceptionFolder", root + "/exc");
+    Set(settings, "Output\\PostProc", "101");
+    Set(settings, "Output\\PostProcFolder", root + "/processed");
     SvReports reports;
     reports.NewReport("$RSES", "Daily");
-    Set("Reports\\Reports1", reports.reportsText);
-    Set("Reports\\Selected", reports.selectedText);
+    Set(settings, "Reports\\Reports1", reports.reportsText);
+    Set(settings, "Reports\\Selected", reports.selectedText);
 }
 
 void SeparationSession(benchmark::State& state, int orientation) {
@@ -117,8 +118,9 @@ void SeparationSession(benchmark::State& state, int orientation) {
             std::snprintf(name, sizeof name, "/in/scan%05d.tif", f);
             test::WriteText(tree.path() + name, bytes);
         }
+        clsXmlSettings settings;
         std::optional<RunContext> context;  // a fresh session state for every run
-        RunContext& run = context.emplace(gSettings());
+        RunContext& run = context.emplace(settings);
         PrepareProject(run, tree.path(), orientation);
         std::string sources;
         run.gSession().BuildSources(sources);

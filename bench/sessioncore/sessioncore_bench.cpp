@@ -21,7 +21,8 @@ public:
 
 // One imageMeasured event with a Status panel connected, no pipe client.
 void BM_ImageMeasuredEvent(benchmark::State& state) {
-    sv::RunState run(sv::gSettings());
+    sv::clsXmlSettings settings;
+    sv::RunState run(settings);
     QuietPanel panel;
     run.gEngineServices().statusPanel = &panel;
     ResetStatusDocument(run);
@@ -40,7 +41,8 @@ BENCHMARK(BM_ImageMeasuredEvent);
 void BM_PhaseChangeToPipe(benchmark::State& state) {
     sv::test::TempDir runtime;
     ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    sv::RunState run(sv::gSettings());
+    sv::clsXmlSettings settings;
+    sv::RunState run(settings);
     std::string name = "bench";
     if (!sv::OpenStatusPipe(run, name)) {
         state.SkipWithError("no status pipe");

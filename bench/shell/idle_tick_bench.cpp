@@ -36,7 +36,8 @@ std::string ReportDefinitions(int n) {
 
 void IdleCheck(benchmark::State& state) {
     test::UseTestXdgFolders();
-    RunContext run(gSettings());
+    clsXmlSettings settings;
+    RunContext run(settings);
     NoSession session;
     MainForm form(run, session);
     form.Load();

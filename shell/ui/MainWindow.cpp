@@ -139,7 +139,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::ConnectNameEditor() {
-    nameEditor_ = std::make_unique<FileNameEditor>(form_.run, gSettings(), this, popUpCommands_,
+    nameEditor_ = std::make_unique<FileNameEditor>(form_.run, form_.run.Settings(), this, popUpCommands_,
                                                    [this] { form_.project.SaveConfigLocal(); });
     FileNameEditorModel& model = nameEditor_->Model();
     model.loadingConfig = [this] { return form_.context.loadingConfig; };
@@ -316,7 +316,8 @@ void MainWindow::BuildCentre() {
 
 void MainWindow::BuildOptionsTree() {
     ProcessingGoal goal = ProcessingGoal::DocumentProcessing;
-    if (gSettings().doc) goal = GoalOfProcessingMode(GetProcessingMode(gSettings()));
+    const clsXmlSettings& settings = form_.run.Settings();
+    if (settings.doc) goal = GoalOfProcessingMode(GetProcessingMode(settings));
     const std::vector<OptionTreeNode> nodes = OptionTreeNodes(goal, form_.commands.configOnlyMode);
     {
         const QSignalBlocker block(treeDialog_);

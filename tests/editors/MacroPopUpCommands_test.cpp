@@ -132,7 +132,8 @@ protected:
     }
 
     MacroContext context_;
-    clsMacros macros_{context_, gSettings()};
+    clsXmlSettings settings_;
+    clsMacros macros_{context_, settings_};
     MacroPopUpCommands commands_;
     std::vector<std::string> calls_;
     std::string chosen_;

@@ -41,7 +41,8 @@ protected:
     QWidget owner_;
     QLineEdit box_;
     MacroContext context_;
-    clsMacros macros_{context_, gSettings()};
+    clsXmlSettings settings_;
+    clsMacros macros_{context_, settings_};
     MacroPopUpMenu menu_;
 };
 
@@ -89,7 +90,8 @@ TEST_F(MacroPopUpMenuTest, AClickHandsTheCommandAndTheBoxToTheHandler) {
 
 TEST(MacroPopUpMenuLifetimeTest, EitherTheOwnerOrTheMenuObjectMayGoFirst) {
     MacroContext context;
-    clsMacros macros(context, gSettings());
+    clsXmlSettings settings;
+    clsMacros macros(context, settings);
     {
         auto owner = std::make_unique<QWidget>();
         MacroPopUpMenu menu(owner.get(), macros);
@@ -128,15 +130,13 @@ TEST_F(MacroPopUpMenuTest, PreparingTellsWhetherTheCaretIsOutsideEveryToken) {
 
 TEST(ShowFileNameEditorTest, SavesShowsAndGivesTheMenusBack) {
     std::vector<std::string> steps;
-    FileNameEditorHooks& hooks = gFileNameEditorHooks();
-    const FileNameEditorHooks saved = hooks;
-    ShowFileNameEditor();  // no hooks: nothing happens
+    FileNameEditorHooks hooks;
+    ShowFileNameEditor(hooks);  // no hooks: nothing happens
     hooks.saveConfigLocal = [&] { steps.push_back("save"); };
     hooks.showEditor = [&] { steps.push_back("editor"); };
     hooks.afterEditor = [&] { steps.push_back("menus"); };
-    ShowFileNameEditor();
+    ShowFileNameEditor(hooks);
     EXPECT_EQ(steps, (std::vector<std::string>{"save", "editor", "menus"}));
-    hooks = saved;
 }
 
 }  // namespace

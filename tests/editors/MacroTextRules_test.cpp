@@ -79,7 +79,8 @@ class CleanTemplateTest : public ::testing::Test {
 protected:
     CleanTemplateTest() { BuildMacroTable(macros_); }
     MacroContext context_;
-    clsMacros macros_{context_, gSettings()};
+    clsXmlSettings settings_;
+    clsMacros macros_{context_, settings_};
 };
 
 TEST_F(CleanTemplateTest, TrimsAndDropsUnknownTokens) {

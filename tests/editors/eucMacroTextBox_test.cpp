@@ -77,7 +77,8 @@ protected:
 
     QWidget window_;
     MacroContext context_;
-    clsMacros macros_{context_, gSettings()};
+    clsXmlSettings settings_;
+    clsMacros macros_{context_, settings_};
     MacroPopUpMenu menu_;
     MacroPopUpCommands commands_;
     std::vector<std::string> listEntries_;

@@ -14,29 +14,24 @@
 
 namespace sv::test {
 
-void ResetProjectSettings() {
-    gSettings().doc.reset();
-    gSettings().errOnNotFound = false;
-}
-
 void EngineTest::SetUp() {
-    ResetProjectSettings();
-    context_.emplace(gSettings());
+    settings = clsXmlSettings();
+    context_.emplace(settings);
     InitSdkObjects(run.gSdkObjects());
     run.gRunControl().SetStopEnabled(true);
     run.gEngineServices().processing = &processing;
-    gSettings().doc = NewXmlDocument("SortivoProject");
-    gSettings().doc->document_element().append_child("Root");
+    settings.doc = NewXmlDocument("SortivoProject");
+    settings.doc->document_element().append_child("Root");
     SetProcessingMode(5);
     // The image-list phase has counted the pages before the reading phase runs.
     RaisePhaseChange(run, "");
     SetAttribute(run.gStatusDoc()->document_element(), "InputPageCount", "1000");
 }
 
-void EngineTest::TearDown() { ResetProjectSettings(); }
+void EngineTest::TearDown() {}
 
 void EngineTest::SetSetting(const std::string& path, const std::string& value) {
-    pugi::xml_node node = gSettings().doc->document_element().first_child();
+    pugi::xml_node node = settings.doc->document_element().first_child();
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find('\\', start);

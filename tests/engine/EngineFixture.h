@@ -31,9 +31,6 @@ struct PlacedCode {
     double unit = 3;  // pixels per module
 };
 
-// Puts the project settings back to their start.
-void ResetProjectSettings();
-
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -71,8 +68,9 @@ protected:
     // The exception texts below the node.
     static std::vector<std::string> Exceptions(pugi::xml_node node);
 
+    clsXmlSettings settings;  // the project the run reads
     std::optional<RunContext> context_;
-    RunContext& run = context_.emplace(gSettings());
+    RunContext& run = context_.emplace(settings);
     PlainProcessing processing;
     TempDir temp;
 };

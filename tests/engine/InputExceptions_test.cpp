@@ -55,7 +55,8 @@ protected:
 
     void Run() {
         MacroContext context;
-        clsMacros table(context, gSettings());
+        clsXmlSettings settings;
+        clsMacros table(context, settings);
         ProcessInputExceptions(run, doc, table);
     }
 
@@ -152,7 +153,8 @@ TEST_F(InputExceptionsTest, ModesAndMissingInputs) {
 }
 
 TEST(ResultsSummary, CountsTimeAndAbort) {
-    RunState run(gSettings());
+    clsXmlSettings settings;
+    RunState run(settings);
     double now = 0;
     run.gSessionTimer().SetClock([&now] { return now; });
     run.gSessionTimer().Start();

@@ -47,7 +47,7 @@ TEST_F(SessionTest, TwoContextsRunTwoSessionsAndEachGetsExactlyItsOwnResults) {
     const std::string theirs = otherRoot + "/in/b.tif";
 
     clsXmlSettings otherSettings;
-    otherSettings.doc = ProjectOn(gSettings().doc, otherRoot);
+    otherSettings.doc = ProjectOn(settings.doc, otherRoot);
     RunContext other(otherSettings);
     InitSdkObjects(other.gSdkObjects());
     BuildMacroTable(other.gMacros());

@@ -38,14 +38,14 @@ std::string FileNameOf(const std::string& path) { return std::filesystem::path(p
 }  // namespace
 
 void SessionTest::SetUp() {
-    ResetProjectSettings();
+    settings = clsXmlSettings();
     DrawnPages().clear();
-    context_.emplace(gSettings());
+    context_.emplace(settings);
     InitSdkObjects(run.gSdkObjects());
-    gSettings().doc = NewProjectDocument();
-    EnsureElementPath(gSettings().doc->document_element(), kProjectRootPath, false);
+    settings.doc = NewProjectDocument();
+    EnsureElementPath(settings.doc->document_element(), kProjectRootPath, false);
     BuildMacroTable(run.gMacros());
-    panelServices.settings = &gSettings();
+    panelServices.settings = &settings;
     barcodeRead = std::make_unique<oucBarcodeRead>(panelServices);
     run.gReadingPanels().barcodeRead = barcodeRead.get();
 
@@ -70,14 +70,13 @@ void SessionTest::SetUp() {
 
 void SessionTest::TearDown() {
     run.gReadingPanels().barcodeRead = nullptr;
-    ResetProjectSettings();
     DrawnPages().clear();
 }
 
 void SessionTest::Set(const std::string& path, const std::string& value) {
     std::string xpath = path;
     std::replace(xpath.begin(), xpath.end(), '\\', '/');
-    pugi::xml_node settingsRoot = gSettings().doc->document_element().first_child();
+    pugi::xml_node settingsRoot = settings.doc->document_element().first_child();
     EnsureElementPath(settingsRoot, xpath, false).text().set(value.c_str());
 }
 

@@ -62,8 +62,9 @@ public:
     // The file names in a folder, sorted.
     static std::vector<std::string> FilesIn(const std::string& folder);
 
+    clsXmlSettings settings;  // the project the run reads
     std::optional<RunContext> context_;
-    RunContext& run = context_.emplace(gSettings());
+    RunContext& run = context_.emplace(settings);
     TempDir dir;
     std::string root, in, out, exc, processed;
     PanelServices panelServices;

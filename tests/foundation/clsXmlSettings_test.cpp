@@ -111,9 +111,5 @@ TEST(clsXmlSettings, EveryCallReadsTheCurrentDocument) {
     EXPECT_EQ(settings.GetString("Input\\Source", "dflt"), "dflt");
 }
 
-TEST(clsXmlSettings, OneProcessWideInstance) {
-    EXPECT_EQ(&gSettings(), &gSettings());
-}
-
 }  // namespace
 }  // namespace sv

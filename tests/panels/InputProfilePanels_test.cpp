@@ -147,7 +147,8 @@ TEST(oucInputTest, TheSourceListShowsEachSourceShortenedAndCountsThem) {
     EXPECT_EQ(panel.SourceTitle(), "Input Source");
     EXPECT_TRUE(panel.Control("cmbSources").Items().empty());
     const std::string longPath = "/scans/" + std::string(40, 'a') + "/" + std::string(40, 'b') + "/" + std::string(30, 'c') + "/x.tif";
-    RunState run(gSettings());
+    clsXmlSettings settings;
+    RunState run(settings);
     AddSourcePath(run, panel, "/in/one");
     AddSourcePath(run, panel, "/in/two words");
     AddSourcePath(run, panel, longPath);

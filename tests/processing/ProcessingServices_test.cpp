@@ -40,7 +40,8 @@ TEST(ProcessingMode, ProfilesGiveModes) {
 
 TEST(ProcessingServices, AnswerTheEngineCore) {
     sv::MacroContext context;
-    sv::clsMacros table(context, sv::gSettings());
+    sv::clsXmlSettings settings;
+    sv::clsMacros table(context, settings);
     std::string fatalError;
     table.fatalErrorSink = [&fatalError](const std::string& text) { fatalError = text; };
     sv::ProcessingServices services(table);

@@ -44,7 +44,8 @@ TEST(SourceList, SplitFileList) {
 
 TEST(SourceList, AddSourcePath) {
     InputPanel panel;
-    sv::RunState run(sv::gSettings());
+    sv::clsXmlSettings settings;
+    sv::RunState run(settings);
     EXPECT_EQ(AddSourcePath(run, panel, "/in/a"), "\"/in/a\"");
     panel.text = " /in/old ";
     EXPECT_EQ(AddSourcePath(run, panel, "/in/new one"), "\"/in/old\" \"/in/new one\"");

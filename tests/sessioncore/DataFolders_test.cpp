@@ -12,7 +12,7 @@ namespace {
 class DataFoldersTest : public SessionCoreTest {
 protected:
     void UseOutputRoot(const std::string& root) {
-        gSettings().doc =
+        settings.doc =
             ParsedXml("<Sortivo><Root><Output><Root>" + root + "</Root></Output></Root></Sortivo>");
         run.LoadProject();
     }

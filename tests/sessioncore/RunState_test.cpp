@@ -76,11 +76,11 @@ TEST_F(RunStateTest, ModeTestsFollowTheLoadedProfile) {
     for (const auto& c : cases) {
         const std::string goal = c.goal != nullptr ? "<Main><Profile>" + std::string(c.goal) + "</Profile></Main>" : "";
         const std::string profile = c.profile != nullptr ? "<Doc><Profile>" + std::string(c.profile) + "</Profile></Doc>" : "";
-        gSettings().doc = ParsedXml("<Sortivo><Root>" + goal + profile + "</Root></Sortivo>");
+        settings.doc = ParsedXml("<Sortivo><Root>" + goal + profile + "</Root></Sortivo>");
         run.LoadProject();
         EXPECT_EQ(run.IsReportingMode(), c.reporting) << goal << profile;
         EXPECT_EQ(run.IsDocumentMode(), c.document) << goal << profile;
-        gSettings().doc = ParsedXml("<Sortivo><Root><Main><Profile>104</Profile></Main></Root></Sortivo>");
+        settings.doc = ParsedXml("<Sortivo><Root><Main><Profile>104</Profile></Main></Root></Sortivo>");
         EXPECT_EQ(run.IsReportingMode(), c.reporting);
     }
 }

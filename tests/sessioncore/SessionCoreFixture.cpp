@@ -48,17 +48,12 @@ std::string FakeReports::FindLastResultsFile() {
     return last;
 }
 
-void ResetProjectSettings() {
-    gSettings().doc.reset();
-    gSettings().errOnNotFound = false;
-}
-
 void SessionCoreTest::SetUp() {
-    ResetProjectSettings();
-    state_.emplace(gSettings());
+    settings = clsXmlSettings();
+    state_.emplace(settings);
 }
 
-void SessionCoreTest::TearDown() { ResetProjectSettings(); }
+void SessionCoreTest::TearDown() {}
 
 void SessionCoreTest::ConnectServices() {
     EngineServices& services = run.gEngineServices();

@@ -65,16 +65,14 @@ protected:
     // Connects the fakes as the run's services.
     void ConnectServices();
 
+    clsXmlSettings settings;  // the project the run reads
     std::optional<RunState> state_;
-    RunState& run = state_.emplace(gSettings());
+    RunState& run = state_.emplace(settings);
     FakeProcessing processing;
     FakeStatusPanel panel;
     FakeMainWindow window;
     FakeReports reports;
     FakePreferences preferences;
 };
-
-// Puts the project settings back to their start.
-void ResetProjectSettings();
 
 }  // namespace sv::test

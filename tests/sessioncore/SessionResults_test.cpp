@@ -14,7 +14,7 @@ class SessionResultsTest : public SessionCoreTest {
 protected:
     void SetUp() override {
         SessionCoreTest::SetUp();
-        gSettings().doc = ParsedXml(
+        settings.doc = ParsedXml(
             "<Sortivo><Root><Doc><Profile dscr='Separate'>101</Profile><FileMode>100</FileMode></Doc></Root></Sortivo>");
         run.LoadProject();
         run.gSessionId() = "2026-03-09_07-05-02";
@@ -59,7 +59,7 @@ TEST_F(SessionResultsTest, HeaderAttributesComeInTheirOrder) {
 
 TEST_F(SessionResultsTest, NoProjectAndNoChangesLeaveTheirAttributesOut) {
     ConnectServices();
-    gSettings().doc->document_element().first_child().append_child("Main").append_child("Profile").text().set("104");
+    settings.doc->document_element().first_child().append_child("Main").append_child("Profile").text().set("104");
     run.LoadProject();
     XmlDoc doc = NewXmlDocument(kResultsRoot);
     pugi::xml_node session = WriteSessionHeader(run, doc);

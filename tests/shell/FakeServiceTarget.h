@@ -24,7 +24,8 @@ public:
 
 class FakeServiceTarget : public IServiceTarget {
 public:
-    RunState run{gSettings()};       // a fresh run state: no session, nothing queued
+    clsXmlSettings settings;         // no project
+    RunState run{settings};          // a fresh run state: no session, nothing queued
     std::vector<std::string> calls;  // in order: "monitor", "pause", "stop", "terminate", ...
     bool startEnabled = true;
     bool visible = false;

@@ -21,7 +21,8 @@ public:
 
 TEST(MainForm, LoadsItsPanelsOnceInTheirOrderAndPreparesTheGoal) {
     NoSession session;
-    RunContext run(gSettings());
+    clsXmlSettings settings;
+    RunContext run(settings);
     MainForm form(run, session);
     int statusWrites = 0;
     form.commands.hooks.writeServiceStatus = [&](const std::string& command, const std::string&) {
@@ -42,12 +43,11 @@ TEST(MainForm, LoadsItsPanelsOnceInTheirOrderAndPreparesTheGoal) {
 
     // The goal combo starts at document processing, and the rebuilt project holds every group.
     form.project.SaveConfigLocal();
-    EXPECT_EQ(gSettings().GetInteger("Main\\Profile", 0), 105);
+    EXPECT_EQ(settings.GetInteger("Main\\Profile", 0), 105);
     ASSERT_NE(form.InputSource(), nullptr);
     form.InputSource()->SetSourceText("\"/scans/a b\" ");
     form.project.SaveConfigLocal();
-    EXPECT_EQ(gSettings().GetString("Input\\Source", ""), "\"/scans/a b\" ");
-    gSettings().doc.reset();
+    EXPECT_EQ(settings.GetString("Input\\Source", ""), "\"/scans/a b\" ");
 }
 
 }  // namespace

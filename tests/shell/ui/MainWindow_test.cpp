@@ -77,7 +77,6 @@ protected:
     }
     ~MainWindowTest() override {
         window_.reset();
-        gSettings().doc.reset();
     }
 
     MainWindow& Window(bool configOnly = false) {
@@ -98,7 +97,8 @@ protected:
         return found.isEmpty() ? nullptr : found.front();
     }
 
-    RunContext run_{gSettings()};
+    clsXmlSettings settings_;  // the project of the program under test
+    RunContext run_{settings_};
     NoSession session_;
     MainForm form_;
     clsMacros& macros_ = run_.gMacros();
@@ -183,7 +183,7 @@ TEST_F(MainWindowTest, TheTreeFollowsTheGoalAndTheConfigureOnlyMode) {
     EXPECT_FALSE(window.ToolbarButton("Documents")->isChecked());
     EXPECT_EQ(TreeTexts(), (Texts{"Input", "Barcodes", "Output", "Reports", "Imaging Scripts", "Status"}));
     EXPECT_EQ(form_.forms.Current()->Key, kInputPanelKey) << "the Profile panel is not in this tree";
-    EXPECT_EQ(gSettings().GetInteger("Main\\Profile", 0), 104);
+    EXPECT_EQ(settings_.GetInteger("Main\\Profile", 0), 104);
 
     window.SetForm(kOutputPanelKey);
     window.ToolbarClick("Documents");
@@ -357,14 +357,14 @@ TEST_F(MainWindowTest, TheSessionsManagerLoadsTheChosenSessionsProject) {
         return 0;
     };
     window.MenuEntry("mnuViewSessions")->trigger();
-    EXPECT_NE(gSettings().GetString("Output\\Root"), "/srv/scans/stored-out");
+    EXPECT_NE(settings_.GetString("Output\\Root"), "/srv/scans/stored-out");
 
     window.runModal = [&](QDialog&) {
         window.SessionsWindow()->MenuEntry("mnuLoad")->trigger();
         return 0;
     };
     window.MenuEntry("mnuViewSessions")->trigger();
-    EXPECT_EQ(gSettings().GetString("Output\\Root"), "/srv/scans/stored-out");
+    EXPECT_EQ(settings_.GetString("Output\\Root"), "/srv/scans/stored-out");
     std::filesystem::remove(path);
 }
 

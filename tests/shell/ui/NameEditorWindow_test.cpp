@@ -48,7 +48,6 @@ protected:
     }
     ~NameEditorWindowTest() override {
         window_.reset();
-        gSettings().doc.reset();
     }
 
     std::string Setting(const XmlDoc& doc, const std::string& path) const {
@@ -56,7 +55,8 @@ protected:
     }
 
     test::TempDir temp_;
-    RunContext run_{gSettings()};
+    clsXmlSettings settings_;  // the project of the program under test
+    RunContext run_{settings_};
     EditorTestSession session_;
     MainForm form_;
     EditorTestOpener opener_;

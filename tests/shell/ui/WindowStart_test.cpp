@@ -65,7 +65,6 @@ protected:
     WindowStartTest() : form_(run_, session_) {}
     ~WindowStartTest() override {
         layer_.CloseMainWindow();
-        gSettings().doc.reset();
     }
 
     void Load(bool configOnly = false) {
@@ -76,7 +75,8 @@ protected:
         form_.project.SaveConfigLocal();
     }
 
-    RunContext run_{gSettings()};
+    clsXmlSettings settings_;  // the project of the program under test
+    RunContext run_{settings_};
     IdleSessionRunner session_;
     MainForm form_;
     QtWindowLayer layer_;
