@@ -46,26 +46,56 @@ bool SessionDeletion::DeleteOutputFiles(const std::string& resultsPath) {
     return ok;
 }
 
-bool SessionDeletion::DeleteOne(const std::string& recorded, const std::vector<std::string>& folders) {
+SessionDeletion::Located SessionDeletion::Locate(const std::string& recorded, const std::vector<std::string>& folders) {
+    Located found;
     const std::filesystem::path written(ToSlashPath(recorded));
     const std::string name = written.filename().string();
-    if (name.empty() || name == "." || name == "..") return true;
+    if (name.empty() || name == "." || name == "..") return found;
     // The file's folder resolved, the name kept: a link is deleted as the link it is.
-    const std::string folder = ResolvedPath(written.parent_path().string());
-    const std::string path = folder.empty() ? std::string() : (folder == "/" ? "/" : folder + "/") + name;
+    found.folder = ResolvedPath(written.parent_path().string());
+    if (found.folder.empty()) return found;
+    found.path = (found.folder == "/" ? "/" : found.folder + "/") + name;
     struct stat st {};
-    const bool exists = !path.empty() && ::lstat(path.c_str(), &st) == 0;
+    found.exists = ::lstat(found.path.c_str(), &st) == 0;
+    found.deletable = found.exists && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
     const auto boundary = std::find_if(folders.begin(), folders.end(),
-                                       [&path](const std::string& f) { return IsInsideFolder(path, f, false); });
-    if (boundary == folders.end()) {
-        if (exists || IsExistingFile(recorded)) outside_.push_back(recorded);
+                                       [&found](const std::string& f) { return IsInsideFolder(found.path, f, false); });
+    if (boundary != folders.end()) found.boundary = *boundary;
+    return found;
+}
+
+OutputFilesPlan SessionDeletion::PlanOutputFiles(const std::string& resultsPath) const {
+    OutputFilesPlan plan;
+    const XmlDoc doc = OpenXml(resultsPath, false, 0.0);
+    if (!doc) return plan;
+    const std::vector<std::string> folders = SessionOutputFolders(doc, projects_.LoadStoredProject(resultsPath));
+    for (const std::string& recorded : GetSessionOutputFiles(doc, 0, false)) {
+        const Located found = Locate(recorded, folders);
+        if (found.boundary.empty() || !found.deletable) continue;
+        if (std::find(plan.files.begin(), plan.files.end(), found.path) != plan.files.end()) continue;
+        plan.files.push_back(found.path);
+        if (std::find(plan.folders.begin(), plan.folders.end(), found.folder) == plan.folders.end()) {
+            plan.folders.push_back(found.folder);
+        }
+    }
+    return plan;
+}
+
+bool SessionDeletion::DeleteOne(const std::string& recorded, const std::vector<std::string>& folders) {
+    const Located found = Locate(recorded, folders);
+    if (found.path.empty()) return true;
+    if (found.boundary.empty()) {
+        if (found.exists || IsExistingFile(recorded)) outside_.push_back(recorded);
         return true;
     }
+    const std::string& folder = found.folder;
     if (std::none_of(candidates_.begin(), candidates_.end(), [&folder](const Candidate& c) { return c.folder == folder; })) {
-        candidates_.push_back(Candidate{folder, *boundary});
+        candidates_.push_back(Candidate{folder, found.boundary});
     }
-    if (!exists || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return true;
-    if (const int errnum = UnlinkFile(path, st)) {
+    if (!found.deletable) return true;
+    struct stat st {};
+    if (::lstat(found.path.c_str(), &st) != 0) return true;
+    if (const int errnum = UnlinkFile(found.path, st)) {
         ShowCannotDelete("File", recorded, errnum);
         return false;
     }

@@ -12,6 +12,13 @@
 
 namespace sv {
 
+// What deleting a session's output files removes: the existing files inside its folders, and
+// the folders that hold them.
+struct OutputFilesPlan {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+};
+
 class SessionDeletion {
 public:
     explicit SessionDeletion(IStoredProjects& projects) : projects_(projects) {}
@@ -20,6 +27,10 @@ public:
     // A results file that does not load deletes nothing. False when a file or folder could not be
     // deleted.
     bool DeleteOutputFiles(const std::string& resultsPath);
+
+    // The files and folders DeleteOutputFiles would delete now (emptied folders above them aside);
+    // nothing for a results file that does not load.
+    OutputFilesPlan PlanOutputFiles(const std::string& resultsPath) const;
 
     // Deletes the session's summary file, when there is one, and then its results file. False
     // when one of them could not be deleted.
@@ -35,6 +46,16 @@ private:
         std::string boundary;
     };
 
+    // A recorded path as it lies: the file in its resolved folder, and the session folder it is
+    // inside ("" outside every one).
+    struct Located {
+        std::string path;
+        std::string folder;
+        std::string boundary;
+        bool exists = false;
+        bool deletable = false;  // a regular file or a link
+    };
+    static Located Locate(const std::string& recorded, const std::vector<std::string>& folders);
     bool DeleteOne(const std::string& recorded, const std::vector<std::string>& folders);
     // Removes the empty candidate folders and their empty parents up to their boundary.
     bool Tidy();

@@ -159,6 +159,21 @@ std::vector<std::string> SessionsManager::DeleteSessions() {
     ask.text = "Click Yes to delete all session log, session documents and reports.\n"
                "Click No to delete only session log.  Documents and reports are not deleted.\n"
                "Click Cancel to abort delete.";
+    // What Yes deletes, counted before anything is deleted, with the list on request.
+    const SessionDeletion planner(projects_);
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    for (int row = first; row <= last; ++row) {
+        const OutputFilesPlan plan = planner.PlanOutputFiles(RowPath(row));
+        files.insert(files.end(), plan.files.begin(), plan.files.end());
+        for (const std::string& folder : plan.folders) {
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+        }
+    }
+    ask.text += "\n\nYes deletes " + std::to_string(files.size()) + (files.size() == 1 ? " file" : " files") + " in " +
+                std::to_string(folders.size()) + (folders.size() == 1 ? " folder" : " folders") +
+                " (and the folders that are left empty).";
+    for (const std::string& file : files) ask.details += (ask.details.empty() ? "" : "\n") + file;
     ask.buttons = MsgButtons::YesNoCancel;
     ask.icon = MsgIcon::Question;
     ask.defaultAnswer = MsgAnswer::Cancel;

@@ -46,6 +46,7 @@ std::unique_ptr<QMessageBox> MakeQtMessageBox(const MessageBoxRequest& request, 
     box->setWindowTitle(QString::fromStdString(request.title));
     box->setText(QString::fromStdString(request.text));
     box->setIcon(IconOf(request.icon));
+    if (!request.details.empty()) box->setDetailedText(QString::fromStdString(request.details));
     box->setStandardButtons(ButtonsOf(request.buttons));
     if (QAbstractButton* def = box->button(ButtonOf(request.defaultAnswer))) {
         box->setDefaultButton(qobject_cast<QPushButton*>(def));

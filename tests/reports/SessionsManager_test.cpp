@@ -149,9 +149,14 @@ TEST_F(SessionsManagerTest, DeleteAsksAndCancelKeepsEverything) {
     ASSERT_EQ(boxes.Requests().size(), 1u);
     const MessageBoxRequest& ask = boxes.Requests()[0];
     EXPECT_EQ(ask.title, "Delete session files");
+    // Two documents and two reports in four folders; the list comes on request.
     EXPECT_EQ(ask.text, "Click Yes to delete all session log, session documents and reports.\n"
                         "Click No to delete only session log.  Documents and reports are not deleted.\n"
-                        "Click Cancel to abort delete.");
+                        "Click Cancel to abort delete.\n\n"
+                        "Yes deletes 4 files in 4 folders (and the folders that are left empty).");
+    EXPECT_EQ(ask.details, Root("2026-12-14_10-00-00") + "/Output/doc.pdf\n" + Root("2026-12-14_10-00-00") +
+                               "/Reports/session.csv\n" + Root("2026-12-13_08-00-00") + "/Output/doc.pdf\n" +
+                               Root("2026-12-13_08-00-00") + "/Reports/session.csv");
     EXPECT_EQ(ask.buttons, MsgButtons::YesNoCancel);
     EXPECT_EQ(ask.defaultAnswer, MsgAnswer::Cancel);
     EXPECT_EQ(manager.Rows(), 3);
@@ -220,6 +225,7 @@ TEST_F(SessionsManagerTest, FilesOutsideTheSessionsFoldersAreListedAndKept) {
     boxes.AnswerWith(MsgAnswer::Yes);
 
     EXPECT_EQ(manager.DeleteSessions(), s.reports);
+    EXPECT_EQ(boxes.Requests()[0].details, s.documents[0]) << "the question counts only what it deletes";
     EXPECT_TRUE(fs::exists(s.reports[0]));
     EXPECT_FALSE(fs::exists(s.documents[0]));
     ASSERT_EQ(boxes.Texts().size(), 2u);

@@ -259,6 +259,11 @@ TEST(QtMessageBoxTest, TheBoxHasTheRequestsButtonsAndDefault) {
     EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
     EXPECT_EQ(box->icon(), QMessageBox::Question);
+    EXPECT_EQ(box->detailedText(), "");
+
+    MessageBoxRequest listed = request;
+    listed.details = "/out/a.pdf\n/out/b.pdf";
+    EXPECT_EQ(MakeQtMessageBox(listed)->detailedText().toStdString(), listed.details) << "the list on request";
 }
 
 TEST(ScreensTest, MessageBox) {
