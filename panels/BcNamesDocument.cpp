@@ -57,6 +57,15 @@ void DeleteNameEntries(const XmlDoc& doc, const std::string& name) {
     while (pugi::xml_node entry = FindNameEntry(doc, name)) entry.parent().remove_child(entry);
 }
 
+void DeleteNameEntriesAnyCase(const XmlDoc& doc, const std::string& name, pugi::xml_node keep) {
+    if (!doc || !doc->document_element()) return;
+    for (pugi::xml_node entry = doc->document_element().child(kNameEntry); entry;) {
+        const pugi::xml_node next = entry.next_sibling(kNameEntry);
+        if (entry != keep && EqualsNoCase(entry.attribute(kNameAttribute).value(), name)) entry.parent().remove_child(entry);
+        entry = next;
+    }
+}
+
 void StoreNameEntry(const XmlDoc& doc, const std::string& name, const XmlDoc& nameTemplate) {
     DeleteNameEntries(doc, name);
     if (name.empty() || !doc || !doc->document_element() || !nameTemplate || !nameTemplate->document_element()) return;

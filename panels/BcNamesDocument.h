@@ -34,6 +34,10 @@ pugi::xml_node FindNameEntry(const XmlDoc& doc, const std::string& name);
 // Removes every NameEntry of the name.
 void DeleteNameEntries(const XmlDoc& doc, const std::string& name);
 
+// Removes every NameEntry whose name equals the name with letter case ignored (the entries whose
+// field macro it would take over), except keep.
+void DeleteNameEntriesAnyCase(const XmlDoc& doc, const std::string& name, pugi::xml_node keep = {});
+
 // Replaces the entries of the name by a copy of the NameEntry of a NameTemplate document, named
 // name. An empty name or a template without an entry only deletes.
 void StoreNameEntry(const XmlDoc& doc, const std::string& name, const XmlDoc& nameTemplate);

@@ -6,7 +6,6 @@
 #include "panels/FieldTemplateUses.h"
 #include "panels/PanelControls.h"
 #include "processing/SettingsDocs.h"
-#include "sessioncore/ProjectSettings.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/clsOptionForms.h"
 #include "processing/BarcodeNameMacros.h"
@@ -161,15 +160,14 @@ std::string eucBcNameCombo::AskName(const std::string& preset, bool checkExistin
             ShowMessage(problem);
             continue;
         }
-        // A rename onto another field's name (letter case ignored, as macro names are) replaces
-        // that field, as Add does, once the user says so.
+        // A name another field has (letter case ignored, as macro names are: the second field's
+        // macro would never be offered) replaces that field once the user says so.
         bool used = false;
-        if (!renamed.empty()) {
-            used = name != renamed && std::any_of(names_.begin(), names_.end(), [&](const std::string& other) {
+        if (!renamed.empty() || checkExisting) {
+            const std::vector<std::string> names = NameEntryNames(ReadDoc());
+            used = name != renamed && std::any_of(names.begin(), names.end(), [&](const std::string& other) {
                        return other != renamed && EqualsNoCase(other, name);
                    });
-        } else if (checkExisting) {
-            used = static_cast<bool>(FindNameEntry(ReadDoc(), name));
         }
         if (used && !AskYesNo("Name Entry '" + name + "' is already defined.\r\nDo you want to replace it?")) continue;
         return name;
@@ -194,6 +192,7 @@ void eucBcNameCombo::Add() {
     // The field shown has every edit stored already; leaving it keeps its values from being written
     // over the new entry when that replaces it.
     currentName_.clear();
+    DeleteNameEntriesAnyCase(doc, name);
     StoreNameEntry(doc, name, fieldEditor_->docInit());
     WriteDoc(doc);
     Refresh();
@@ -212,12 +211,7 @@ void eucBcNameCombo::Rename() {
     pugi::xml_node copy = entry.parent().insert_copy_before(entry, entry);
     copy.attribute("name").set_value(newName.c_str());
     entry.parent().remove_child(entry);
-    // The fields the user chose to replace.
-    for (pugi::xml_node other = copy.parent().child(kNameEntry); other;) {
-        const pugi::xml_node next = other.next_sibling(kNameEntry);
-        if (other != copy && EqualsNoCase(other.attribute("name").value(), newName)) other.parent().remove_child(other);
-        other = next;
-    }
+    DeleteNameEntriesAnyCase(doc, newName, copy);  // the fields the user chose to replace
     WriteDoc(doc);
     if (currentName_ == oldName) currentName_ = newName;
     Refresh();
@@ -230,8 +224,9 @@ void eucBcNameCombo::RewriteOutputTemplate(const std::string& oldName, const std
     const clsOptionForms* output = services_.forms->GetOptionsCls(kOutputPanelKey);
     ControlField* box = output != nullptr && output->uc != nullptr ? output->uc->FindControl(kOutputTemplateBox) : nullptr;
     if (box == nullptr || box->Kind() != ControlKind::TextBox) return;
-    const std::string nameTemplate = OutputSettings::Load(services_.Settings()).fileName;
-    box->SetText(ReplaceEvery(nameTemplate, Macro(nBcIndex, oldName), Macro(nBcIndex, newName)));
+    // The box, not the settings: those are rebuilt only when a panel is opened, so a second rename
+    // in a row would write the template as it was before the first one.
+    box->SetText(ReplaceEvery(box->Text(), Macro(nBcIndex, oldName), Macro(nBcIndex, newName)));
 }
 
 void eucBcNameCombo::Delete() {

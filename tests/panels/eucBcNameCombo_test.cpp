@@ -151,6 +151,11 @@ TEST(eucBcNameComboTest, ThePromptRefusesEmptyAndMacroBreakingNamesAndAsksBefore
     f.Add("  Acct ");  // replaced: the field starts again from the design values
     EXPECT_EQ(f.Stored(), std::vector<std::string>{"Acct"});
     EXPECT_EQ(f.Value("Acct", "SubStart"), "1");
+    // Another letter case is the same macro: asked, and Yes replaces the field.
+    f.boxes.Clear();
+    f.Add("ACCT");
+    EXPECT_EQ(f.boxes.Texts(), std::vector<std::string>{"Name Entry 'ACCT' is already defined.\r\nDo you want to replace it?"});
+    EXPECT_EQ(f.Stored(), std::vector<std::string>{"ACCT"});
 }
 
 TEST(eucBcNameComboTest, RenameRewritesExactMacrosOfItsBarcodeInTheOutputTemplate) {
@@ -160,8 +165,7 @@ TEST(eucBcNameComboTest, RenameRewritesExactMacrosOfItsBarcodeInTheOutputTemplat
     OptionPanel& output = forms.CreateOptionPanel("oucOutput");
     ControlField& box = output.AddTextBox(kOutputTemplateBox, "Node[Doc\\FileName]");
     f.services.forms = &forms;
-    const pugi::xml_node root = SelectSingleNode(f.project.configDoc->document_element(), "Root").node();
-    WriteNodeText(root, "Doc\\FileName", "<BcValue1-Acct>|<BcValue1-Acct>_<BcValue1-acct>_<BcValue1-Acct:s2>_<BcValue2-Acct>|.tif");
+    box.SetText("<BcValue1-Acct>|<BcValue1-Acct>_<BcValue1-acct>_<BcValue1-Acct:s2>_<BcValue2-Acct>|.tif");
     f.Add("Acct");
     f.Add("Other");
     f.Select("Acct");
@@ -171,11 +175,17 @@ TEST(eucBcNameComboTest, RenameRewritesExactMacrosOfItsBarcodeInTheOutputTemplat
     EXPECT_EQ(box.Text(), "<BcValue1-Account>|<BcValue1-Account>_<BcValue1-acct>_<BcValue1-Acct:s2>_<BcValue2-Acct>|.tif");
     EXPECT_EQ(f.names->CurrentName(), "Account");
 
+    // A second rename starts from the template as the first one left it (the settings are rebuilt
+    // only when a panel opens, so they still hold the template before the first rename).
+    f.answers = {"Account No"};
+    f.names->Rename();
+    EXPECT_EQ(box.Text(), "<BcValue1-Account No>|<BcValue1-Account No>_<BcValue1-acct>_<BcValue1-Acct:s2>_<BcValue2-Acct>|.tif");
+
     // The secondary's names rewrite only its own macros.
     f.names->nBcIndex = 2;
     f.answers = {"Acct"};
     f.names->Rename();
-    EXPECT_EQ(box.Text(), "<BcValue1-Acct>|<BcValue1-Acct>_<BcValue1-acct>_<BcValue1-Acct:s2>_<BcValue2-Acct>|.tif");
+    EXPECT_EQ(box.Text(), "<BcValue1-Account No>|<BcValue1-Account No>_<BcValue1-acct>_<BcValue1-Acct:s2>_<BcValue2-Acct>|.tif");
 }
 
 TEST(eucBcNameComboTest, RenameOntoAnotherFieldsNameAsksAndReplacesThatFieldOnYes) {
