@@ -100,6 +100,13 @@ std::string SupportTextPath(const std::string& archivePath) {
     return archivePath + ".txt";
 }
 
+SupportRequestEnvironment InstalledSupportEnvironment() {
+    SupportRequestEnvironment environment;
+    environment.install = LoadInstallSettings();
+    environment.mailProgramAvailable = UtilEmail(MailSettings{}).MailProgramAvailable();
+    return environment;
+}
+
 SupportRequest::SupportRequest(Environment environment) : env_(std::move(environment)) {
     if (env_.documentsFolder.empty()) env_.documentsFolder = GetMyDocumentsFolder();
     if (env_.computerName.empty()) env_.computerName = GetComputerNameText();

@@ -20,6 +20,19 @@ struct SupportContact {
     std::string message, name, company, email, phone;
 };
 
+// The archive routine (ZipFiles by default): files, archive, error out; 0 when all went in.
+using SupportZipRoutine =
+    std::function<int(const std::vector<std::string>& files, const std::string& zipPath, std::string* error)>;
+
+// Where a request is made and how it can leave.
+struct SupportRequestEnvironment {
+    std::string documentsFolder;  // "" : the user's documents folder
+    std::string computerName;     // "" : the host name
+    InstallSettings install;
+    bool mailProgramAvailable = false;
+    SupportZipRoutine zip;  // empty: ZipFiles at level 8, names only, the size cap
+};
+
 // The session files the file commands of the request offer.
 enum class SupportFiles { Edit, Reports, Documents, Exceptions };
 
@@ -43,21 +56,17 @@ std::string SupportArchiveName(const std::string& sessionId, const std::string& 
 // The path with its ".zip" ending (any letter case) replaced by ".txt"; other paths get ".txt" added.
 std::string SupportTextPath(const std::string& archivePath);
 
+// The environment of this installation: its support settings and whether the desktop's mail
+// program can be handed a message; the documents folder, host name and zip routine by default.
+SupportRequestEnvironment InstalledSupportEnvironment();
+
 class SupportRequest {
 public:
-    // The archive routine (ZipFiles by default): files, archive, error out; 0 when all went in.
-    using ZipRoutine = std::function<int(const std::vector<std::string>& files, const std::string& zipPath,
-                                         std::string* error)>;
+    using ZipRoutine = SupportZipRoutine;
     // Sends one mail; the error text of a failure goes to errorText.
     using MailSender = std::function<MailOutcome(const MailRequest& request, std::string& errorText)>;
 
-    struct Environment {
-        std::string documentsFolder;  // "" : the user's documents folder
-        std::string computerName;     // "" : the host name
-        InstallSettings install;
-        bool mailProgramAvailable = false;
-        ZipRoutine zip;  // empty: ZipFiles at level 8, names only, the size cap
-    };
+    using Environment = SupportRequestEnvironment;
 
     explicit SupportRequest(Environment environment);
 

@@ -529,9 +529,6 @@ void MainWindow::ShowSupportRequest() { ShowSupportRequestFor(FindResultsSafe(fo
 
 void MainWindow::ShowSupportRequestFor(const std::string& resultsFile) {
     if (!support_) {
-        SupportRequest::Environment environment;
-        environment.install = LoadInstallSettings();
-        environment.mailProgramAvailable = UtilEmail(MailSettings{}).MailProgramAvailable();
         SupportWindowServices services;
         services.runModal = [this](QDialog& dialog) { return runModal ? runModal(dialog) : dialog.exec(); };
         services.filesMenu = [this](QLineEdit& anchor, const std::vector<std::pair<std::string, std::string>>& items) {
@@ -539,7 +536,7 @@ void MainWindow::ShowSupportRequestFor(const std::string& resultsFile) {
             for (const auto& [caption, parameter] : items) popUpMenu_.AddMacroMenuItem("$SUPT", caption, parameter);
             popUpMenu_.ShowMacroMenu(true);
         };
-        support_ = std::make_unique<frmRequestSupport>(std::move(environment), std::move(services), this);
+        support_ = std::make_unique<frmRequestSupport>(InstalledSupportEnvironment(), std::move(services), this);
         popUpCommands_.Services().submitFiles = [this](const std::string& parameter) {
             if (support_) support_->SubmitFiles(parameter);
         };

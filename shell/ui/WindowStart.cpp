@@ -71,6 +71,22 @@ void QtWindowLayer::ShowMainWindow(MainForm& form, const RunPlan& plan) {
         // -sl: the sessions manager is the program's only window; closing it ends the program.
         sessions_ = std::make_unique<frmSessionsMgr>(opener_, storedProjects_, GetSessionsFolder());
         sessions_->Model().bSessionsOnly = true;
+        sessions_->supportRequest = [this](const std::string& resultsFile) {
+            if (!support_) {
+                SupportWindowServices services;
+                services.runModal = [this](QDialog& dialog) {
+                    return sessions_->runModal ? sessions_->runModal(dialog) : dialog.exec();
+                };
+                support_ = std::make_unique<frmRequestSupport>(InstalledSupportEnvironment(), std::move(services),
+                                                               sessions_.get());
+            }
+            support_->Init(resultsFile);
+            if (sessions_->runModal) {
+                sessions_->runModal(*support_);
+            } else {
+                support_->exec();
+            }
+        };
         sessions_->Init();
         QObject::connect(sessions_.get(), &QDialog::finished, QCoreApplication::instance(),
                          [] { QCoreApplication::exit(kExitSuccess); });
@@ -84,6 +100,7 @@ void QtWindowLayer::ShowMainWindow(MainForm& form, const RunPlan& plan) {
 void QtWindowLayer::CloseMainWindow() {
     if (!window_ && !sessions_) return;
     window_.reset();
+    support_.reset();
     sessions_.reset();
     SetHourGlassHandler({});
     SetFileDialogProvider({});

@@ -7,6 +7,7 @@
 #include "reports/ui/frmSessionsMgr.h"
 #include "shell/Startup.h"
 #include "shell/XdgDesktopOpener.h"
+#include "support/frmRequestSupport.h"
 
 #include <functional>
 #include <memory>
@@ -34,12 +35,15 @@ public:
     MainWindow* Window() const { return window_.get(); }
     // The sessions manager of a -sl start (shown instead of the main window); nullptr otherwise.
     frmSessionsMgr* SessionsWindow() const { return sessions_.get(); }
+    // The support request its Help menu opens; nullptr until first used.
+    frmRequestSupport* SupportWindow() const { return support_.get(); }
 
 private:
     XdgDesktopOpener opener_;
     ResultsFileProjects storedProjects_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<frmSessionsMgr> sessions_;
+    std::unique_ptr<frmRequestSupport> support_;  // a child of sessions_, so it goes first
 };
 
 }  // namespace sv

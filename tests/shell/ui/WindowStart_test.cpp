@@ -135,6 +135,19 @@ TEST_F(WindowStartTest, TheSessionsManagerStartShowsItAloneAndClosingItEndsThePr
     EXPECT_TRUE(layer_.SessionsWindow()->isVisible());
     EXPECT_FALSE(layer_.SessionsWindow()->MenuEntry("mnuLoad")->isVisible()) << "no project to load into";
 
+    // Its Support Request opens the request window for the session, over the manager.
+    ASSERT_TRUE(layer_.SessionsWindow()->supportRequest);
+    QDialog* shown = nullptr;
+    layer_.SessionsWindow()->runModal = [&shown](QDialog& dialog) {
+        shown = &dialog;
+        return int(QDialog::Accepted);
+    };
+    layer_.SessionsWindow()->supportRequest("");
+    layer_.SessionsWindow()->runModal = nullptr;
+    ASSERT_NE(layer_.SupportWindow(), nullptr);
+    EXPECT_EQ(shown, layer_.SupportWindow());
+    EXPECT_EQ(layer_.SupportWindow()->parentWidget(), layer_.SessionsWindow());
+
     QTimer guard;  // a window that does not end the loop fails instead of hanging
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
