@@ -119,6 +119,7 @@ TEST_F(SupportRequestWindowTest, ARequestAfterTheDemoSessionReachesTheMailServer
     const std::string archiveName = std::filesystem::path(archive).filename().string();
     EXPECT_NE(message.find("\r\nSubject: Sortivo Support Request " + archiveName + "\r\n"), std::string::npos)
         << message.substr(0, 600);
+    EXPECT_NE(message.find("\r\nTo: Sortivo Support <help@maker.test>\r\n"), std::string::npos);
     EXPECT_NE(message.find("MESSAGE:\r\nThe demo job splits the scans.\r\nPlease check the report.\r\n"),
               std::string::npos);
     const QByteArray attached = AttachmentOf(message);
