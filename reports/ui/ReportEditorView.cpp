@@ -114,7 +114,7 @@ QComboBox* ReportEditorView::FieldsCombo(const std::string& fields, std::initial
 void ReportEditorView::EditTemplate(std::string& value, const TemplateEditRequest& lists) {
     if (!services_.panel.editTemplate) return;
     // The editor writes into a bound box: a one-box container carries the template there and back.
-    ControlContainer holder(runner_.TypeCode());
+    ControlContainer holder("ruc" + runner_.TypeCode().substr(2));
     ControlField& box = holder.AddTextBox("txtTemplate_", "title[" + lists.caption + "]", value);
     TemplateEditRequest request = lists;
     request.box = &box;
