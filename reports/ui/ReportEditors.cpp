@@ -10,6 +10,7 @@
 #include "reports/PagesReport.h"
 #include "reports/SessionLogReport.h"
 #include "reports/SessionReport.h"
+#include "sessioncore/ProjectSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,8 +107,9 @@ public:
             request.caption = "File to save multiple barcodes values and information";
             request.defaultTemplate = report.fileNameDef.empty() ? report.fileName : report.fileNameDef;
             request.folderList = kReportFolderMacros;
-            if (const clsXmlSettings* settings = services_.settings; settings != nullptr) {
-                if (InputSourceFolderExists(*settings)) request.folderList += "<InpRoot><InpSubFolder>";
+            const clsXmlSettings* settings = services_.settings;
+            if (settings != nullptr && InputSettings::Load(*settings).subfolders && InputSourceFolderExists(*settings)) {
+                request.folderList += "<InpRoot><InpSubFolder>";
             }
             request.fileList = "<$CL><$DF><$SEP><ReportName><SessionID><ProjName><$SEP><InpFile><InpBaseName><InpPage><InpExt>";
             request.defaultExt = SessionReport::CurrentBcpExt(report.format);
