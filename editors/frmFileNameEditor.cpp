@@ -60,6 +60,7 @@ frmFileNameEditor::~frmFileNameEditor() { model_.onChange = nullptr; }
 
 QWidget* frmFileNameEditor::BuildParts() {
     auto* area = new QWidget(this);
+    partsArea_ = area;
     area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* grid = new QGridLayout(area);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -236,12 +237,15 @@ void frmFileNameEditor::Activate() {
 
 void frmFileNameEditor::Refresh() {
     refreshing_ = true;
+    bool partsChanged = false;
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         const TemplatePart& part = model_.Part(kParts[i]);
         if (parts_[i]->text() != part.text) parts_[i]->setText(part.text);
+        partsChanged = partsChanged || parts_[i]->isVisibleTo(this) != part.shown;
         parts_[i]->setVisible(part.shown);
     }
     refreshing_ = false;
+    if (partsChanged) FitHeight();
     setWindowTitle(QString::fromStdString(model_.Caption()));
     cmdDefault_->setEnabled(model_.DefaultEnabled() && !busy_);
     for (std::size_t i = 0; i < samples_.size(); ++i) {
@@ -249,6 +253,18 @@ void frmFileNameEditor::Refresh() {
         SetTextBoxColorByEnabled(*samples_[i]);
     }
     ShowValidation();
+}
+
+void frmFileNameEditor::FitHeight() {
+    // The folder-only view leaves out the file and extension rows: the window loses their height
+    // (and takes it back for a file name), keeping the width the user gave it.
+    // The layouts keep the old heights of the area and its rows until told.
+    partsArea_->layout()->invalidate();
+    partsArea_->updateGeometry();
+    layout()->activate();
+    const int keptWidth = width();
+    adjustSize();  // the size hint, held within the screen
+    resize(keptWidth, height());
 }
 
 void frmFileNameEditor::ShowValidation() {

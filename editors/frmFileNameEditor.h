@@ -89,8 +89,11 @@ private:
     QWidget* BuildButtons();
     QLineEdit* AddSampleBox(const char* field);
     void ShowValidation();
+    // The window's height made to fit the parts shown.
+    void FitHeight();
 
     FileNameEditorModel& model_;
+    QWidget* partsArea_ = nullptr;
     std::array<eucMacroTextBox*, 3> parts_{};
     std::array<QLineEdit*, 5> samples_{};
     std::array<QPushButton*, 4> cmdRead1_{};

@@ -149,6 +149,45 @@ TEST_F(FileNameEditorWindowTest, CancelEscapeAndTheCloseBoxKeepTheBox) {
     editor.Edit(DocumentRequest());
 }
 
+// The gap between the lowest template box shown and the Default row, in window coordinates.
+int GapAboveDefault(frmFileNameEditor& w, QWidget& lowestPart) {
+    const int partBottom = lowestPart.mapTo(&w, QPoint(0, lowestPart.height())).y();
+    return w.cmdDefault().mapTo(&w, QPoint(0, 0)).y() - partBottom;
+}
+
+TEST_F(FileNameEditorWindowTest, TheWindowFitsTheFolderOnlyViewAndGrowsBackForAFileName) {
+    ControlField& folder = panel.AddTextBox("txtDirExc_", "Node[Output\\ExceptionFolder]title[Exceptions folder]",
+                                            "<OutputRoot>/Exceptions/");
+    TemplateEditRequest folderRequest;
+    folderRequest.box = &folder;
+    folderRequest.folderList = "<$CL><$DD><OutputRoot><SessionID>";
+    struct Seen {
+        int height = 0;
+        int gap = 0;
+    };
+    Seen file, folderOnly, fileAgain;
+    const auto look = [&](Seen& seen, bool fileShown) {
+        whileShown = [&, fileShown](QDialog&) {
+            QApplication::processEvents();
+            frmFileNameEditor& w = Window();
+            EXPECT_EQ(w.eucFile().isVisible(), fileShown);
+            seen = {w.height(), GapAboveDefault(w, fileShown ? static_cast<QWidget&>(w.eucFile()) : w.eucFolder())};
+            w.reject();
+        };
+    };
+    look(file, true);
+    editor.Edit(DocumentRequest());
+    look(folderOnly, false);
+    editor.Edit(folderRequest);
+    look(fileAgain, true);
+    editor.Edit(DocumentRequest());
+
+    EXPECT_LT(folderOnly.height, file.height);
+    EXPECT_EQ(folderOnly.gap, file.gap);  // no empty band where the file rows were
+    EXPECT_EQ(fileAgain.height, file.height);
+    EXPECT_EQ(fileAgain.gap, file.gap);
+}
+
 TEST_F(FileNameEditorWindowTest, SampleBoxesFollowTheModelBothWays) {
     whileShown = [&](QDialog&) {
         frmFileNameEditor& w = Window();
