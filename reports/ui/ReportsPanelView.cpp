@@ -115,7 +115,10 @@ void ReportsPanelView::ShowEditor() {
     ReportRunner* shown = panel_.Model().Shown();
     frmRUC_->setTitle(QString::fromStdString(panel_.Model().FrameCaption()));
     cmdRucHelp_->setEnabled(shown != nullptr);
-    if (editorSerial_ == panel_.Model().ShownSerial()) return;
+    if (editorSerial_ == panel_.Model().ShownSerial()) {
+        if (editor_ != nullptr) editor_->Refresh();
+        return;
+    }
     editorSerial_ = panel_.Model().ShownSerial();
     delete editor_;
     editor_ = shown != nullptr ? MakeReportEditor(*shown, services_, frmRUC_) : nullptr;

@@ -24,6 +24,7 @@
 #include "engine/RunContext.h"
 #include "sessioncore/RunState.h"
 #include "shell/MainForm.h"
+#include "shell/ReportsSettingsPanel.h"
 #include "shell/SessionCommands.h"
 
 #include <QAction>
@@ -106,6 +107,7 @@ MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener
         return runModal ? runModal(dialog) : dialog.exec();
     });
     views_.services.rebuildProject = [this] { form_.project.SaveConfigLocal(); };
+    ConnectReportCommands();
     previousPopUpMenu_ = SetMacroPopUpMenu(&popUpMenu_);
     previousHelp_ = SetHelpDisplay(&help_);
 
@@ -148,6 +150,24 @@ void MainWindow::ConnectNameEditor() {
     if (form_.context.configDoc) LoadSettingsFromDoc(model.SampleControls(), form_.context.configDoc, kProjectRootPath);
     form_.project.nameEditor = &model.SampleControls();
     views_.services.editTemplate = [this](const TemplateEditRequest& request) { nameEditor_->Edit(request); };
+}
+
+// The pop-up commands of the Reports panel: a new report of the command's type ("<$RLOG>") and
+// the preset of the report shown ("<$PREP>:PSTD"); the panel's view shows the change.
+void MainWindow::ConnectReportCommands() {
+    const auto apply = [this](const std::function<bool(ReportsPanelModel&)>& command) {
+        auto* panel = form_.PanelOf<ReportsSettingsPanel>(kReportsPanelKey);
+        if (panel == nullptr || !command(panel->Model())) return;
+        panel->Model().StoreShownReport();
+        panel->Commit();
+        if (panel->onReload) panel->onReload();
+    };
+    popUpCommands_.Services().newReport = [apply](const std::string& command) {
+        apply([&command](ReportsPanelModel& model) { return !model.NewReport(command).empty(); });
+    };
+    popUpCommands_.Services().presetReport = [apply](const std::string& id) {
+        apply([&id](ReportsPanelModel& model) { return model.PresetReport(id); });
+    };
 }
 
 // ---- Toolbars and menus ----

@@ -124,6 +124,7 @@ private:
     void BuildCentre();
     void ConnectModel();
     void ConnectNameEditor();
+    void ConnectReportCommands();
     void DisconnectStatusPanel();
     void ApplyConfigureOnlyMode();
     void UpdateGoalButtons();

@@ -14,7 +14,10 @@
 #include "processing/SourceList.h"
 #include "processing/clsMacros.h"
 #include "reports/DesktopOpener.h"
+#include "reports/SessionReport.h"
+#include "reports/ui/ReportsPanelView.h"
 #include "reports/ui/frmSessionsMgr.h"
+#include "shell/ReportsSettingsPanel.h"
 #include "sessioncore/DataFolders.h"
 #include "sessioncore/RunState.h"
 #include "shell/MainForm.h"
@@ -26,8 +29,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <QTableWidget>
@@ -257,6 +262,31 @@ TEST_F(MainWindowTest, ThePanelsAskNamesThroughTheWindowsPrompt) {
     EXPECT_EQ(caption, "Enter Field Name");
     window_.reset();
     EXPECT_FALSE(form_.panelServices.askName) << "no prompt outlives the window";
+}
+
+TEST_F(MainWindowTest, ThePopUpMenusReportCommandsReachTheReportsPanel) {
+    MainWindow& window = Window();
+    window.show();
+    window.SetForm(kReportsPanelKey);
+    window.runModal = [&](QDialog& dialog) {
+        dialog.show();
+        window.EnterName().OKButton().click();
+        return dialog.result();
+    };
+    window.PopUpCommands().Services().newReport("<$RSES>");
+    auto* panel = form_.PanelOf<ReportsSettingsPanel>(kReportsPanelKey);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Model().CurrentReport(), "Session Report");
+    auto* view = dynamic_cast<ReportsPanelView*>(window.CurrentPanelView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->lstA().count(), 1);
+
+    auto& runner = dynamic_cast<SessionReport&>(*panel->Model().Shown());
+    runner.fields = "fil#path";
+    window.PopUpCommands().Services().presetReport("PSTD");
+    EXPECT_EQ(runner.fields, "fil#path inp#page inp#bccnt bcp#val bcp#type bcp#fmt");
+    EXPECT_NE(panel->Control("txtReports_").Text().find("bcp#fmt"), std::string::npos) << "stored at once";
+    EXPECT_EQ(view->findChild<QComboBox*>("cmbFields")->count(), 6) << "the editor shows it";
 }
 
 TEST_F(MainWindowTest, CaptionWithProjectAndModifiedMark) {
