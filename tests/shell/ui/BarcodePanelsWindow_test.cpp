@@ -264,6 +264,58 @@ TEST_F(ScreensBarcodePanelsWindow, TheNamePromptOfAField) {
     EXPECT_FALSE(Shown<QComboBox>(kBarcodeDocsPanelKey, "cmbName", "frmPrimary")->isVisible()) << "cancelled: no field";
 }
 
+// The shown controls of a panel view that are cut: narrower or lower than they need, or reaching
+// out of the view.
+std::vector<std::string> CutControls(QWidget& view) {
+    std::vector<std::string> cut;
+    for (QWidget* widget : view.findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->objectName().isEmpty()) continue;
+        const QRect rect(widget->mapTo(&view, QPoint(0, 0)), widget->size());
+        const QSize needed = widget->minimumSizeHint();
+        if (!view.rect().contains(rect) || widget->width() < needed.width() || widget->height() < needed.height()) {
+            cut.push_back(widget->objectName().toStdString());
+        }
+    }
+    return cut;
+}
+
+// The two Barcodes panels with most of their controls shown, in the window at its smallest size.
+TEST_F(ScreensBarcodePanelsWindow, BothBarcodesPanelsInTheSmallestWindow) {
+    test::MessageBoxCapture boxes;
+    const char* typed = "Account";
+    Window().runModal = [&typed](QDialog& dialog) {
+        auto& prompt = dynamic_cast<frmEnterName&>(dialog);
+        prompt.txtName().setText(QString::fromUtf8(typed));
+        prompt.OKButton().click();
+        return dialog.result();
+    };
+    Window().MenuEntry("mnuFileDefaultConfig1")->trigger();
+    Window().ToolbarClick("Documents");
+    Click(Shown<QRadioButton>(kProfilePanelKey, "optBarcodes_1"));
+    Click(Shown<QRadioButton>(kProfilePanelKey, "optSecond_0"));
+    Shown<QPushButton>(kBarcodeDocsPanelKey, "cmdNew", "frmPrimary")->click();
+    Choose(Shown<QComboBox>(kBarcodeDocsPanelKey, "cmbType", "frmPrimary"), 1);
+    Choose(Shown<QComboBox>(kBarcodeDocsPanelKey, "cmbBcLength", "frmPrimary"), 3);
+    typed = "Reference";
+    Shown<QPushButton>(kBarcodeDocsPanelKey, "cmdNew", "frmSecondary")->click();
+    Choose(Shown<QComboBox>(kBarcodeDocsPanelKey, "cmbType", "frmSecondary"), 2);
+    Choose(Shown<QComboBox>(kBarcodeDocsPanelKey, "cmbBcLength", "frmSecondary"), 1);
+    Type(Shown<QLineEdit>(kBarcodeDocsPanelKey, "txtBcLngMin_", "frmSecondary"), "10");
+    Type(Shown<QLineEdit>(kBarcodeDocsPanelKey, "txtBcLngMax_", "frmSecondary"), "5");
+    Window().show();
+    Window().resize(1, 1);
+    EXPECT_TRUE(test::SaveScreenshot(Window(), "barcodes-docs-smallest-window"));
+    ASSERT_NE(Window().CurrentPanelView(), nullptr);
+    EXPECT_EQ(CutControls(*Window().CurrentPanelView()), std::vector<std::string>{});
+
+    Window().ToolbarClick("Reports");
+    Window().SetForm(kBarcodeReadPanelKey);
+    Window().resize(1, 1);
+    EXPECT_TRUE(test::SaveScreenshot(Window(), "barcodes-reporting-smallest-window"));
+    ASSERT_NE(Window().CurrentPanelView(), nullptr);
+    EXPECT_EQ(CutControls(*Window().CurrentPanelView()), std::vector<std::string>{});
+}
+
 #endif
 
 }  // namespace
