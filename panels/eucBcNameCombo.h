@@ -4,7 +4,8 @@
 // written into the document at once. Each field becomes the macro "BcValue<n>-<name>", n being
 // nBcIndex; a rename carries the new macro name into the Output panel's document name template.
 // Names are found by value; names with "<", ">" or ":" are refused. A name another field uses
-// (letter case ignored, as macro names are) replaces that field once the user says so; a field that a name template still names is deleted only after a question.
+// (letter case ignored, as macro names are) replaces that field once the user says so; a field
+// that a name template still names is deleted only after a question.
 // One thread, like every control model.
 #pragma once
 
