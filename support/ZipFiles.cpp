@@ -1,5 +1,7 @@
 #include "support/ZipFiles.h"
 
+#include "foundation/KnownFolders.h"
+
 #include <QFileInfo>
 
 #include <zip.h>
@@ -67,7 +69,9 @@ int ZipFiles(const std::vector<std::string>& files, int count, const std::string
     for (int i = 0; i < count && i < int(files.size()); ++i) {
         const std::string failure = AddFile(files[std::size_t(i)], zipPath, level, keepPaths);
         if (!failure.empty()) {
-            if (error) *error = "Error code returned from zipping function: 100\nERROR# " + failure;
+            if (error)
+                *error = "Error code returned from zipping function: 100\nERROR# " + failure +
+                         "\nApplication Path=" + AppFolder();
             return 100;
         }
         if (maxSize != 0 && QFileInfo(QString::fromStdString(zipPath)).size() > maxSize) break;

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace sv {
 
@@ -43,8 +44,22 @@ std::string ErrorText(std::int32_t code) {
     case 113: return "Invalid To email address.";
     case 114: return "Text of email is missing.";
     case 116: return "Failed to resolve server IP address.";
-    case 117: return "Failed to connect to server.";
+    case 117: return "Winsock error - Failed to connect to server.";
     default: return "Unknown Error";
+    }
+}
+
+// The system error number of a failed connection, appended to its text as the sockets layer's
+// number always was; "" when the socket error has no errno counterpart.
+std::string ConnectErrorNumber(QAbstractSocket::SocketError error) {
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return std::to_string(ECONNREFUSED);
+    case QAbstractSocket::RemoteHostClosedError: return std::to_string(ECONNRESET);
+    case QAbstractSocket::SocketAccessError: return std::to_string(EACCES);
+    case QAbstractSocket::SocketResourceError: return std::to_string(EMFILE);
+    case QAbstractSocket::SocketTimeoutError: return std::to_string(ETIMEDOUT);
+    case QAbstractSocket::NetworkError: return std::to_string(ENETUNREACH);
+    default: return {};
     }
 }
 
@@ -87,7 +102,7 @@ void MailUC::Trace(std::string_view line) {
 void MailUC::SetError(std::int32_t code, const std::string& detail) {
     ErrorCode = code;
     ErrorDscr = ErrorText(code);
-    if (!detail.empty()) ErrorDscr += " " + detail;
+    ErrorDscr += detail;
     ErrorSys = code == 106 || code == 117;
     Trace("ERROR: " + std::to_string(code) + "   " + ErrorDscr);
 }
@@ -155,8 +170,9 @@ int MailUC::ConnectAndSend(std::string& sErr) {
     ToEmail = Trimmed(ToEmail);
     const bool loopbackName = Server == "localhost" || QHostAddress(QString::fromStdString(Server)).isLoopback();
     std::int32_t code = 0;
-    if (!loopbackName && !IsOnline()) code = 106;
-    else if (Server.empty()) code = 108;
+    // Without a server there is nothing to be online for: that is said first.
+    if (Server.empty()) code = 108;
+    else if (!loopbackName && !IsOnline()) code = 106;
     else if (FromEmail.empty()) code = 110;
     else if (!IsSafeAddress(FromEmail)) code = 111;
     else if (ToEmail.empty()) code = 112;
@@ -179,10 +195,11 @@ int MailUC::ConnectAndSend(std::string& sErr) {
     else
         socket_->connectToHost(QString::fromStdString(Server), Port);
     if (!socket_->waitForConnected(Timeouts.connectMs)) {
-        const bool unresolved = socket_->error() == QAbstractSocket::HostNotFoundError;
+        const QAbstractSocket::SocketError failure = socket_->error();
+        const bool unresolved = failure == QAbstractSocket::HostNotFoundError;
         const std::string why = socket_->errorString().toStdString();
         socket_.reset();
-        SetError(unresolved ? 116 : 117, unresolved ? std::string() : "(" + why + ")");
+        SetError(unresolved ? 116 : 117, unresolved ? std::string() : ConnectErrorNumber(failure) + " (" + why + ")");
         sErr = ErrorDscr;
         return ErrorCode;
     }

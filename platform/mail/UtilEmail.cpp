@@ -11,7 +11,9 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -54,7 +56,9 @@ std::string MailTraceFilePath() {
 }
 
 int SmtpBudgetMs(std::int64_t attachmentBytes) {
-    return 30000 + int(double(attachmentBytes) * 0.8);
+    // A timer takes at most INT_MAX ms; a very large attachment must not wrap the budget negative.
+    const double budget = 30000.0 + double(std::max<std::int64_t>(attachmentBytes, 0)) * 0.8;
+    return budget >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(budget);
 }
 
 UtilEmail::UtilEmail(MailSettings settings) : settings_(std::move(settings)) {}

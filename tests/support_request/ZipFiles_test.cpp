@@ -1,5 +1,7 @@
 #include "support/ZipFiles.h"
 
+#include "foundation/KnownFolders.h"
+
 #include "support/TempDir.h"
 #include "tests/support/ZipEntries.h"
 
@@ -70,6 +72,7 @@ TEST(ZipFilesTest, FailureLeavesTheArchiveAsItWas) {
     EXPECT_EQ(ZipFiles({dir.File("missing.txt"), good}, 2, zip, 8, false, 0, &error), 100);
     EXPECT_EQ(error.rfind("Error code returned from zipping function: 100\nERROR# ", 0), 0u) << error;
     EXPECT_NE(error.find("missing.txt"), std::string::npos);
+    EXPECT_NE(error.find("\nApplication Path=" + AppFolder()), std::string::npos) << error;
     EXPECT_EQ(test::ReadText(zip), before);
 
     // Nothing to add makes no archive.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,6 +84,11 @@ TEST_F(MailUCTest, PlainSendDeliversTheComposedMessage) {
     EXPECT_TRUE(outcome.success) << outcome.error << "\n" << trace.all;
     EXPECT_TRUE(mail.IsGoodLastState());
     EXPECT_GT(mail.SendSize, 0);
+    // Short commands are traced whole, the long message as its first 300 characters and 20 periods.
+    EXPECT_NE(trace.all.find("SEND: RCPT TO:<help@example.com>\r\n\n"), std::string::npos) << trace.all;
+    const std::size_t message = trace.all.find("SEND: From: ");
+    ASSERT_NE(message, std::string::npos) << trace.all;
+    EXPECT_EQ(trace.all.substr(message + 6 + 300, 21), std::string(20, '.') + "\n");
     const QJsonObject got = Received();
     EXPECT_EQ(got["from"].toString(), "ann@example.org");
     EXPECT_EQ(got["to"].toArray().first().toString(), "help@example.com");
@@ -265,12 +272,14 @@ TEST_F(MailUCTest, InputAndConnectionErrorsReturnTheirCode) {
         {"ann.example.org", "help@example.com", 111, "Invalid From email address."},
         {"ann@example.org", "", 112, "To email address missing."},
         {"ann@example.org", "help@example.com>\r\nRCPT TO:<x@y", 113, "Invalid To email address."},
+        {"ann@example.org", "help@example.com", 108, "Server address string missing."},
     };
     for (const Case& c : cases) {
         MailUC mail;
         Configure(mail, 25);
         mail.FromEmail = c.from;
         mail.ToEmail = c.to;
+        if (c.code == 108) mail.Server = "  ";
         std::string error;
         EXPECT_EQ(mail.ConnectAndSend(error), c.code);
         EXPECT_EQ(mail.ErrorDscr, c.text);
@@ -281,7 +290,8 @@ TEST_F(MailUCTest, InputAndConnectionErrorsReturnTheirCode) {
     std::string error;
     EXPECT_EQ(closed.ConnectAndSend(error), 117);
     EXPECT_TRUE(closed.ErrorSys);
-    EXPECT_EQ(error.rfind("Failed to connect to server.", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("Winsock error - Failed to connect to server." + std::to_string(ECONNREFUSED) + " (", 0), 0u)
+        << error;
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <limits>
+
 #include <sys/stat.h>
 
 namespace sv {
@@ -69,6 +72,7 @@ TEST_F(UtilEmailTest, FailingMailProgramFallsBackToSmtpAndKeepsTheTracePrivate) 
     EXPECT_EQ(mail.SendSupportMail(request), MailOutcome::Sent) << mail.MailTraceText();
     EXPECT_EQ(mail.MailErrorText(), "E-mail program is not installed on this computer or currently not available\r\n");
     const std::string trace = test::ReadText(settings.traceFile);
+    EXPECT_NE(trace.find("]  #STATUS#  Sending SMTP Mail\r\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("sent OK"), std::string::npos);
     EXPECT_NE(trace.find("Size(kB)=0.01"), std::string::npos);
     EXPECT_EQ(trace.find("s3cret-pw"), std::string::npos);
@@ -86,7 +90,7 @@ TEST_F(UtilEmailTest, SmtpFailuresAreReported) {
     {
         UtilEmail mail(settings);
         EXPECT_EQ(mail.SendSupportMail(request), MailOutcome::Failed);
-        EXPECT_EQ(mail.MailErrorText().rfind("Send Mail ERROR# 117\r\nFailed to connect to server.", 0), 0u)
+        EXPECT_EQ(mail.MailErrorText().rfind("Send Mail ERROR# 117\r\nWinsock error - Failed to connect to server." + std::to_string(ECONNREFUSED), 0), 0u)
             << mail.MailErrorText();
     }
     SmtpServer server("rcpt550", dir_.File("received.json"));
@@ -100,6 +104,8 @@ TEST_F(UtilEmailTest, SmtpFailuresAreReported) {
 TEST(SmtpBudgetTest, GrowsWithTheAttachment) {
     EXPECT_EQ(SmtpBudgetMs(0), 30000);
     EXPECT_EQ(SmtpBudgetMs(100000), 110000);
+    // An attachment of several gigabytes gets the longest budget a timer can hold, not a negative one.
+    EXPECT_EQ(SmtpBudgetMs(std::int64_t(3) << 30), std::numeric_limits<int>::max());
 }
 
 }  // namespace
