@@ -18,15 +18,6 @@ bool IsPagesType(const std::string& type) {
     return std::find(std::begin(kPagesTypes), std::end(kPagesTypes), type) != std::end(kPagesTypes);
 }
 
-bool Confirm(const std::string& text) {
-    MessageBoxRequest ask;
-    ask.text = text;
-    ask.buttons = MsgButtons::YesNo;
-    ask.icon = MsgIcon::Question;
-    ask.defaultAnswer = MsgAnswer::No;
-    return ShowMessageBox(ask) == MsgAnswer::Yes;
-}
-
 // "<$RLOG>" and "$RLOG" name the same type.
 std::string TypeOfCommand(const std::string& command) {
     std::string type = command;
@@ -63,7 +54,7 @@ std::string ReportsPanelModel::LoadError() const {
 
 bool ReportsPanelModel::StartEmptyList() {
     if (CanEdit()) return false;
-    if (!Confirm("The report definitions cannot be read.\r\nDo you want to start with an empty list? "
+    if (!AskYesNo("The report definitions cannot be read.\r\nDo you want to start with an empty list? "
                  "The definitions now stored are then lost.")) {
         return false;
     }
@@ -154,7 +145,7 @@ std::string ReportsPanelModel::AskReportName(const std::string& proposal, bool c
             continue;
         }
         if (!checkExisting || !Exists(answer)) return answer;
-        if (Confirm("Report '" + answer + "' is already defined.\r\nDo you want to replace it?")) return answer;
+        if (AskYesNo("Report '" + answer + "' is already defined.\r\nDo you want to replace it?")) return answer;
     }
 }
 
@@ -182,7 +173,7 @@ std::string ReportsPanelModel::Rename(const std::string& name) {
     for (;;) {
         answer = AskReportName(name, false);
         if (answer.empty() || answer == name || !Exists(answer)) break;
-        if (Confirm("Report '" + answer + "' is already defined.\r\nDo you want to replace it?")) break;
+        if (AskYesNo("Report '" + answer + "' is already defined.\r\nDo you want to replace it?")) break;
     }
     if (answer.empty() || answer == name) return {};
     const std::vector<std::string> selected = reports.SelectedNames();
@@ -216,7 +207,7 @@ std::string ReportsPanelModel::Duplicate(const std::string& name) {
 
 bool ReportsPanelModel::Remove(const std::string& name) {
     if (!Exists(name) || !CanEdit()) return false;
-    if (!Confirm("Do you want to remove the report '" + name + "'?")) return false;
+    if (!AskYesNo("Do you want to remove the report '" + name + "'?")) return false;
     if (current_ == name) {
         SetShown(nullptr);
         current_.clear();
