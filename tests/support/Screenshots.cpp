@@ -12,8 +12,6 @@
 
 namespace sv::test {
 
-namespace {
-
 bool OneColour(const QImage& image) {
     const QRgb first = image.pixel(0, 0);
     for (int y = 0; y < image.height(); ++y) {
@@ -24,8 +22,6 @@ bool OneColour(const QImage& image) {
     return true;
 }
 
-}  // namespace
-
 std::string ScreenshotFolder() {
     const char* folder = std::getenv("SV_SCREENS_DIR");
     return folder != nullptr ? std::string(folder) : std::string();
@@ -35,8 +31,10 @@ bool SaveScreenshot(QWidget& widget, const std::string& name) {
     widget.ensurePolished();
     if (!widget.isVisible()) widget.show();
     QApplication::processEvents();
-    const QPixmap shot = widget.grab();
-    const QImage image = shot.toImage();
+    return SaveScreenshot(widget.grab().toImage(), name);
+}
+
+bool SaveScreenshot(const QImage& image, const std::string& name) {
     if (image.isNull() || image.width() == 0 || image.height() == 0) {
         ADD_FAILURE() << "screenshot " << name << ": nothing was grabbed";
         return false;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+class QImage;
 class QWidget;
 
 namespace sv::test {
@@ -16,5 +17,11 @@ std::string ScreenshotFolder();
 // and saves it when shots are asked for. Adds a test failure for an empty or one-colour grab or
 // a file that cannot be written; true when all went well.
 bool SaveScreenshot(QWidget& widget, const std::string& name);
+
+// True when every pixel has the first one's colour (nothing was drawn).
+bool OneColour(const QImage& image);
+
+// The same checks and saving for a picture taken otherwise (a window of another process).
+bool SaveScreenshot(const QImage& image, const std::string& name);
 
 }  // namespace sv::test
