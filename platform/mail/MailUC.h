@@ -67,6 +67,8 @@ public:
     // 100 when connected and the exchange has begun, else the error code (ErrorDscr says why).
     int ConnectAndSend(std::string& sErr);
     void PrepareEmail(std::string_view mailText, std::string_view files);
+    // How many of the files PrepareEmail was given were read into the message.
+    std::size_t AttachedFiles() const { return prepared_.parts.size(); }
     void ResetEmail();
     void DisConnect();
     void CloseDown();

@@ -141,6 +141,11 @@ bool UtilEmail::SendWithSmtp(const MailRequest& request) {
     client.SetPassword(request.password);
     client.PrepareEmail(QString::fromStdString(request.text).trimmed().toStdString(),
                         QString::fromStdString(request.attachPath).trimmed().toStdString());
+    // A request whose archive did not make it into the message must not be reported as sent.
+    if (!request.attachPath.empty() && client.AttachedFiles() != 1) {
+        MailError("The attachment could not be read: " + request.attachPath);
+        return false;
+    }
 
     int state = 0;  // 0 running, 1 completed, 2 failed to start or timed out
     QEventLoop loop;

@@ -93,6 +93,15 @@ TEST_F(UtilEmailTest, SmtpFailuresAreReported) {
         EXPECT_EQ(mail.MailErrorText().rfind("Send Mail ERROR# 117\r\nWinsock error - Failed to connect to server." + std::to_string(ECONNREFUSED), 0), 0u)
             << mail.MailErrorText();
     }
+    // An attachment that cannot be read into the message (gone, or a name the file list would
+    // split) fails the send before the server is asked.
+    for (const std::string& attachment : {dir_.File("gone.zip"), dir_.Write("odd*name.zip", "PK")}) {
+        MailRequest unreadable = request;
+        unreadable.attachPath = attachment;
+        UtilEmail mail(settings);
+        EXPECT_EQ(mail.SendSupportMail(unreadable), MailOutcome::Failed);
+        EXPECT_EQ(mail.MailErrorText(), "The attachment could not be read: " + attachment + "\r\n");
+    }
     SmtpServer server("rcpt550", dir_.File("received.json"));
     ASSERT_TRUE(server.ready());
     settings.smtpServer = "127.0.0.1:" + std::to_string(server.port());

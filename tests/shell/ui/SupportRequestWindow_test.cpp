@@ -150,10 +150,12 @@ TEST_F(SupportRequestWindowTest, TheHelpMenuShowsTheAboutBoxWithTheInstallations
     ASSERT_NE(Window().AboutBox()->Link(), nullptr);
     EXPECT_EQ(Window().AboutBox()->Link()->text(), "https://maker.test/");
 
-    // F1 in the support request shows its help page.
+    // F1 in the support request shows its help page, also while the message box has the focus.
     Window().runModal = [](QDialog& dialog) {
         dialog.show();
-        QTest::keyClick(&dialog, Qt::Key_F1);
+        auto* message = dialog.findChild<QWidget*>(QStringLiteral("txtRequestMssage_"));
+        EXPECT_NE(message, nullptr);
+        if (message) QTest::keyClick(message, Qt::Key_F1);
         dialog.hide();
         return int(QDialog::Accepted);
     };
