@@ -298,6 +298,11 @@ void MailUC::HandleReply(int code, const std::string& text, const std::vector<st
         return HandleEhlo(lines);
     case STARTTLS:
         if (code != 220) return FinishSend(false, text);
+        // Whatever came in plain text after the go-ahead was not protected: it is dropped, never
+        // read as a reply of the encrypted session.
+        received_.clear();
+        lines_.clear();
+        replySize_ = 0;
         Trace("TLS: handshake");
         socket_->setPeerVerifyName(QString::fromStdString(Server));
         socket_->startClientEncryption();

@@ -260,6 +260,31 @@ TEST_F(MailUCTest, RepliesSplitAcrossChunksAreOneReply) {
     EXPECT_EQ(heard.find("AUTH"), std::string::npos);
 }
 
+TEST_F(MailUCTest, PlainTextSentAfterTheStartTlsGoAheadIsDropped) {
+    // A server (or someone on the path) that sends more after "220" to STARTTLS must not have
+    // those lines taken as replies: the client starts the handshake and hears nothing else.
+    QTcpServer injecting;
+    ASSERT_TRUE(injecting.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&injecting, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = injecting.nextPendingConnection();
+        peer->write("220 ready\r\n");
+        QObject::connect(peer, &QTcpSocket::readyRead, [peer] {
+            const QByteArray line = peer->readAll();
+            if (line.startsWith("EHLO")) peer->write("250-host\r\n250 STARTTLS\r\n");
+            if (line.startsWith("STARTTLS")) peer->write("220 go ahead\r\n250-host\r\n250 AUTH PLAIN\r\n");
+        });
+    });
+    TraceLines trace;
+    MailUC mail(&trace);
+    Configure(mail, injecting.serverPort());
+    mail.Timeouts.replyMs = 500;
+    const Outcome outcome = Send(mail);
+    EXPECT_TRUE(outcome.done);
+    EXPECT_FALSE(outcome.success);
+    EXPECT_NE(trace.all.find("TLS: handshake"), std::string::npos) << trace.all;
+    EXPECT_EQ(trace.all.find("REC: 250 AUTH PLAIN"), std::string::npos) << trace.all;
+}
+
 TEST_F(MailUCTest, InputAndConnectionErrorsReturnTheirCode) {
     struct Case {
         const char* from;
