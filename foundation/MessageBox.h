@@ -22,7 +22,7 @@ struct MessageBoxRequest {
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
     MsgAnswer defaultAnswer = MsgAnswer::Ok;  // what a windowless run answers
-    std::string details;  // more text the user may unfold (a list); "" for none
+    std::string details = "";  // more text the user may unfold (a list); "" for none
 };
 
 using MessageBoxHandler = std::function<MsgAnswer(const MessageBoxRequest&)>;

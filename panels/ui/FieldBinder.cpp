@@ -20,7 +20,10 @@ namespace {
 
 QString ObjectName(const char* control, std::int32_t index) {
     std::string name = control;
-    if (index >= 0) name += "_" + std::to_string(index);
+    if (index >= 0) {
+        name += '_';  // piece by piece: GCC 12 warns falsely on "_" + std::to_string(...)
+        name += std::to_string(index);
+    }
     return QString::fromStdString(name);
 }
 

@@ -55,8 +55,8 @@ protected:
 
     void Run() {
         MacroContext context;
-        clsXmlSettings settings;
-        clsMacros table(context, settings);
+        clsXmlSettings noProject;
+        clsMacros table(context, noProject);
         ProcessInputExceptions(run, doc, table);
     }
 
