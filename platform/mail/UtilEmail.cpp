@@ -177,7 +177,7 @@ bool UtilEmail::SendWithSmtp(const MailRequest& request) {
         if (state == 0) state = 2;
         loop.quit();
     });
-    budget.start(SmtpBudgetMs(attachBytes));
+    budget.start(settings_.budgetMs > 0 ? settings_.budgetMs : SmtpBudgetMs(attachBytes));
     QTimer poll;
     bool userCancelled = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {

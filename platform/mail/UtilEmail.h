@@ -31,6 +31,7 @@ struct MailSettings {
     std::string mailProgram = "xdg-email";  // the command the mail program route runs
     std::string traceFile;                  // "" uses MailTraceFilePath()
     MailTimeouts timeouts;
+    int budgetMs = 0;  // the whole SMTP exchange's time; 0: SmtpBudgetMs of the attachment
     QList<QSslCertificate> extraCaCertificates;
 };
 

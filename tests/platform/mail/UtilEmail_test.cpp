@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
+
 #include <cerrno>
 #include <limits>
 
@@ -108,6 +111,28 @@ TEST_F(UtilEmailTest, SmtpFailuresAreReported) {
     UtilEmail mail(settings);
     EXPECT_EQ(mail.SendSupportMail(request), MailOutcome::Failed);
     EXPECT_EQ(mail.MailErrorText(), "Sending SMTP email error: Failed to communicate to SMTP server\r\n550\r\n");
+}
+
+TEST_F(UtilEmailTest, ASilentServerRunsOutOfTimeAndAHiddenWindowCancels) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    MailSettings settings;
+    settings.traceFile = dir_.File("trace.txt");
+    settings.smtpServer = "127.0.0.1:" + std::to_string(silent.serverPort());
+    settings.budgetMs = 300;
+    MailRequest request = Request();
+    request.mode = 1;
+    struct Case {
+        bool cancelled;
+        const char* error;
+    };
+    for (const Case c : {Case{false, "Sending SMTP email timeout\r\n"},
+                         Case{true, "Sending SMTP email is canceled by user\r\n"}}) {
+        UtilEmail mail(settings);
+        mail.cancelled = [&] { return c.cancelled; };
+        EXPECT_EQ(mail.SendSupportMail(request), MailOutcome::Failed);
+        EXPECT_EQ(mail.MailErrorText(), c.error);
+    }
 }
 
 TEST(SmtpBudgetTest, GrowsWithTheAttachment) {
