@@ -256,8 +256,10 @@ SupportRequest::SubmitResult SupportRequest::Submit(const SupportContact& contac
     case MailOutcome::Sent:
         return {outcome, "Your Request has been submitted"};
     case MailOutcome::HandedToMailProgram:
+        // Some mail programs are handed only the address and text: the user checks the archive.
         return {outcome, "The request was handed to your mail program. Please send it from there to " +
-                             env_.install.supportEmailAddress + "."};
+                             env_.install.supportEmailAddress + ".\n\nIf the archive is not attached there, attach:\n  " +
+                             archivePath_};
     case MailOutcome::Failed:
         break;
     }

@@ -239,6 +239,7 @@ TEST_F(SupportRequestTest, SubmitIsOfferedOnlyWithARouteAndAnArchiveAndNotWhileS
     result = request.Submit(contact, send(MailOutcome::HandedToMailProgram, ""));
     EXPECT_EQ(result.message.find("submitted"), std::string::npos);
     EXPECT_NE(result.message.find("handed to your mail program"), std::string::npos);
+    EXPECT_NE(result.message.find("attach:\n  " + request.ArchivePath()), std::string::npos) << result.message;
 
     result = request.Submit(contact, send(MailOutcome::Failed, "Send Mail ERROR# 110\r\nrefused\r\n"));
     EXPECT_EQ(result.message,
