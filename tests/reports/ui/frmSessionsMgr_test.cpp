@@ -1,7 +1,7 @@
 // The sessions manager window offscreen over stored sessions made at test time: the grid and its
 // sort by header clicks (numbers as numbers), the menus following the selection, deleting with
 // and without the output files, the View entries through the desktop opener, Load Project and
-// Exit; and the pictures of `make screens`.
+// Exit, the keyboard shortcuts; and the pictures of `make screens`.
 #include "reports/ui/frmSessionsMgr.h"
 
 #include "tests/reports/StoredSessions.h"
@@ -18,6 +18,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,25 @@ TEST_F(SessionsWindowTest, ViewEntriesOpenTheSelectedSessionAndLoadProjectCloses
     window.Model().bSessionsOnly = true;
     window.Init();
     EXPECT_FALSE(window.MenuEntry("mnuLoad")->isVisible());
+}
+
+TEST_F(SessionsWindowTest, TheShortcutsReachTheirCommands) {
+    const std::string a = Store("2026-12-12_07-00-00", 2);
+    Store("2026-12-13_08-00-00", 2);
+    window.Init();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.grd().setFocus();
+    SelectRows(1, 1);  // the older session
+    QTest::keyClick(&window.grd(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(opener.opened, Strings{a});
+    QTest::keyClick(&window.grd(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(listed.size(), 2u);
+    boxes.AnswerWith(MsgAnswer::No);
+    QTest::keyClick(&window.grd(), Qt::Key_Delete);
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(window.grd().rowCount(), 1);
 }
 
 using ScreensSessionsWindowTest = SessionsWindowTest;
