@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -329,6 +330,16 @@ TEST_F(ReportsPanelViewTest, TheFieldSelectorAnswersOkOnlyForTheShowingClosedWit
         EXPECT_EQ(selector.windowTitle().toStdString(), "Select Fields");
         ASSERT_EQ(selector.lstS().count(), 2);
         EXPECT_FALSE(selector.cmdAdd().isEnabled());
+        // The other group offers its fields but the one already chosen; F1 opens the window's help.
+        selector.cmbGroup().setCurrentIndex(1);
+        emit selector.cmbGroup().activated(1);
+        const std::size_t dpgFields = GroupFields(selector.Model().Groups(), 1).size();
+        ASSERT_EQ(static_cast<std::size_t>(selector.lstA().count()), dpgFields - 1);
+        EXPECT_TRUE(selector.lstA().findItems(selector.lstS().item(0)->text(), Qt::MatchExactly).isEmpty());
+        QTest::keyClick(&selector, Qt::Key_F1);
+        EXPECT_EQ(helpTopics, (std::vector<std::int32_t>{62}));
+        selector.cmbGroup().setCurrentIndex(0);
+        emit selector.cmbGroup().activated(0);
         selector.lstA().item(0)->setSelected(true);
         EXPECT_TRUE(selector.cmdAdd().isEnabled());
         selector.lstS().item(1)->setSelected(true);
