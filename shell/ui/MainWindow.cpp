@@ -262,7 +262,7 @@ void MainWindow::BuildMenus() {
     add(mnuView_, "mnuViewLog0", "Last Session XML Results", [this] { ShowLastResults(0); });
     add(mnuView_, "mnuViewLog1", "Last Session Exceptions", [this] { ShowLastResults(1); });
     add(mnuView_, "mnuViewFileList", "Last Session File List", [this] { ShowLastSessionFileList(); });
-    add(mnuView_, "mnuViewSessions", "Sessions Manager", [this] { ShowSessionsManager(); });
+    add(mnuView_, "mnuSessionsMgr", "Sessions Manager", [this] { ShowSessionsManager(); });
     connect(mnuView_, &QMenu::aboutToShow, this, [this] { SessionsMenuOpening(); });
 
     mnuHelp_ = menuBar()->addMenu(QStringLiteral("&Help"));

@@ -377,8 +377,8 @@ TEST_F(MainWindowTest, TheSessionsManagerLoadsTheChosenSessionsProject) {
     stored.outputRoot = "/srv/scans/stored-out";
     const std::string path = test::WriteStoredSession(GetSessionsFolder(), stored);
     MainWindow& window = Window();
-    ASSERT_NE(window.MenuEntry("mnuViewSessions"), nullptr);
-    EXPECT_EQ(window.MenuEntry("mnuViewSessions")->text().toStdString(), "Sessions Manager");
+    ASSERT_NE(window.MenuEntry("mnuSessionsMgr"), nullptr);
+    EXPECT_EQ(window.MenuEntry("mnuSessionsMgr")->text().toStdString(), "Sessions Manager");
 
     // Done loads nothing.
     window.runModal = [&](QDialog& dialog) {
@@ -386,14 +386,14 @@ TEST_F(MainWindowTest, TheSessionsManagerLoadsTheChosenSessionsProject) {
         EXPECT_EQ(window.SessionsWindow()->grd().rowCount(), 1);
         return 0;
     };
-    window.MenuEntry("mnuViewSessions")->trigger();
+    window.MenuEntry("mnuSessionsMgr")->trigger();
     EXPECT_NE(settings_.GetString("Output\\Root"), "/srv/scans/stored-out");
 
     window.runModal = [&](QDialog&) {
         window.SessionsWindow()->MenuEntry("mnuLoad")->trigger();
         return 0;
     };
-    window.MenuEntry("mnuViewSessions")->trigger();
+    window.MenuEntry("mnuSessionsMgr")->trigger();
     EXPECT_EQ(settings_.GetString("Output\\Root"), "/srv/scans/stored-out");
     std::filesystem::remove(path);
 }

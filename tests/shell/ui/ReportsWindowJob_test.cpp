@@ -143,7 +143,7 @@ TEST_F(ReportsWindowJobTest, ReportsAddedInThePanelAreWrittenAndTheSessionIsDele
         manager->MenuEntry("mnuEditDelete")->trigger();
         manager->cmdDone().click();
     };
-    Window().MenuEntry("mnuViewSessions")->trigger();
+    Window().MenuEntry("mnuSessionsMgr")->trigger();
 
     EXPECT_GE(listed.size(), 5u + perDocument.size());
     for (const std::string& file : perDocument) {
