@@ -55,6 +55,30 @@ std::string FirstLine(const std::string& path) {
 
 using ReportsWindowJobTest = test::DemoWindowTest;
 
+// The Reports panel's view is kept while the window lives: a goal chosen on the toolbar after it
+// was first shown still hides (or shows again) the pages reports the goal does not write.
+TEST_F(ReportsWindowJobTest, TheShownReportsFollowTheGoalChosenOnTheToolbar) {
+    test::MessageBoxCapture boxes;
+    OpenProject(job_.File("demo.svp"));
+    const auto listed = [this] {
+        Window().SetForm(kReportsPanelKey);
+        std::vector<std::string> names;
+        QWidget* view = Window().CurrentPanelView();
+        auto* list = view != nullptr ? view->findChild<QListWidget*>(QStringLiteral("lstA")) : nullptr;
+        EXPECT_NE(list, nullptr);
+        if (list == nullptr) return names;
+        for (int i = 0; i < list->count(); ++i) names.push_back(list->item(i)->text().toStdString());
+        return names;
+    };
+    const std::vector<std::string> documents = listed();
+    ASSERT_EQ(documents, (std::vector<std::string>{"Output pages", "Session report"}));
+    Window().ToolbarClick("Reports");
+    EXPECT_EQ(listed(), std::vector<std::string>{"Session report"});
+    Window().ToolbarClick("Documents");
+    EXPECT_EQ(listed(), documents);
+    EXPECT_TRUE(boxes.Requests().empty()) << ::testing::PrintToString(boxes.Texts());
+}
+
 TEST_F(ReportsWindowJobTest, ReportsAddedInThePanelAreWrittenAndTheSessionIsDeletedWithItsFiles) {
     test::MessageBoxCapture boxes;
     OpenProject(job_.File("demo.svp"));
