@@ -1,5 +1,6 @@
 #include "engine/ReadingPhase.h"
 
+#include "engine/ReadingWorkerPool.h"
 #include "engine/RunContext.h"
 
 #include "engine/ScriptLibrary.h"
@@ -25,6 +26,9 @@ namespace {
 
 int ProcessingMode(const RunContext& run) { return run.Project().profile.ProcessingMode(); }
 
+
+}  // namespace
+
 std::shared_ptr<vx::BarcodeReaderObject> MakeReader(vx::BarcodeReaderKind kind) {
     switch (kind) {
         case vx::BarcodeReaderKind::OneD: return vx::CreateReader1D();
@@ -34,8 +38,6 @@ std::shared_ptr<vx::BarcodeReaderObject> MakeReader(vx::BarcodeReaderKind kind) 
     }
     return nullptr;
 }
-
-}  // namespace
 
 void ConfigureScripts(const RunContext& run, clsProcBarcode& oProc, const std::string& sScripts) {
     try {
@@ -116,6 +118,7 @@ bool DoBarcodeReading(RunContext& run, const XmlDoc& doc, const StopHook& stop) 
     try {
         clsProcBarcode& proc = run.gProcBarcode();
         proc.Init();
+        proc.workers = ReadingWorkerCount();
         const int mode = ProcessingMode(run);
         // The reporting mode reads every barcode of a page (its report limit is 0).
         proc.maxBarcodesToRead = run.gScriptTestMode() ? 0 : run.IsDocumentMode() ? 1 : 0;

@@ -9,6 +9,7 @@
 #include "engine/clsBarcodeReader.h"
 #include "foundation/StopHook.h"
 #include "foundation/UtilXmlAPI.h"
+#include "platform/vexilon/objects/ReaderObject.h"
 
 #include <memory>
 #include <string>
@@ -41,6 +42,9 @@ struct ReadingPanels {
     const oucBarcodeFlags* barcodeFlags = nullptr;    // oucBarcodeFlags1; null: no diagnostic flags
     IScriptsPanel* scripts = nullptr;                 // null: ConfigureScripts below
 };
+
+// A new reader object of the kind (the shared kinds of the imaging component).
+std::shared_ptr<vx::BarcodeReaderObject> MakeReader(vx::BarcodeReaderKind kind);
 
 // What the Imaging Scripts panel's ConfigureProc does: AddScripts of the folder when sScripts is
 // not empty, else AddScriptsList of Scripts\Read; errors are ignored.

@@ -160,20 +160,35 @@ void clsProcBarcode::ProcessPages(const XmlDoc& document, const StopHook& stop) 
     std::vector<pugi::xml_node> files;
     for (const pugi::xpath_node& f : SelectNodes(document->document_element(), "//file"))
         if (GetAttribute(f.node(), "pass") == pass) files.push_back(f.node());
+    if (workers > 1 && !run_.gReadingWorkerProgram().empty() && !run_.gScriptTestMode()) {
+        ProcessFilesInWorkers(files, testBlank, stop);
+        return;
+    }
     for (const pugi::xml_node& file : files) {
         if (stop.StopRequested()) break;
         ProcessFile(file, testIds, testBlank);
     }
 }
 
+void clsProcBarcode::BeginFile(pugi::xml_node file) {
+    if (!file.child("image") && run_.Project().input.badFile != BadInputFile::Skip) {
+        AddException(run_, file, exsrc::kPageListBuilder, NoPagesReason(GetAttribute(file, "path")));
+    }
+}
+
+void clsProcBarcode::EndFile(pugi::xml_node file) {
+    SetAttribute(file, "bcCount", std::to_string(SelectNodes(file, "descendant::Barcode").size()));
+}
+
+bool clsProcBarcode::LeavesPageUnread(pugi::xml_node image, bool testBlank) const {
+    if (!bProcessImageWithResults && image.find_child_by_attribute("Results", "type", "Barcode")) return true;
+    const std::int32_t page = GetPageNumber(GetAttribute(image, "path"));
+    return !testBlank && bFirstPageOnly && (page > 2 || (page == 2 && !bAlsoSecondPage));
+}
+
 void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::string>& testIds, bool testBlank) {
     if (file.child("Exception")) return;
-    const std::string path = GetAttribute(file, "path");
-    if (!file.child("image")) {
-        if (run_.Project().input.badFile != BadInputFile::Skip) {
-            AddException(run_, file, exsrc::kPageListBuilder, NoPagesReason(path));
-        }
-    }
+    BeginFile(file);
     std::vector<pugi::xml_node> images;
     for (pugi::xml_node image : file.children("image")) images.push_back(image);
     for (const pugi::xml_node& image : images) {
@@ -185,7 +200,7 @@ void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::str
             AddExceptionFromErr(run_, image, exsrc::kBarcodeReading, e);
         }
     }
-    SetAttribute(file, "bcCount", std::to_string(SelectNodes(file, "descendant::Barcode").size()));
+    EndFile(file);
 }
 
 void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::string>& testIds, bool testBlank) {
@@ -232,7 +247,8 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
     SetAttribute(image, "bcCount", std::to_string(barcodes.size()));
     std::int64_t index = 0;
     for (const pugi::xpath_node& b : barcodes) SetAttribute(b.node(), "index", std::to_string(++index));
-    RaiseImageMeasured(run_, image, pageWatch.Ms());
+    if (onPageMeasured) onPageMeasured(image, pageWatch.Ms());
+    else RaiseImageMeasured(run_, image, pageWatch.Ms());
 }
 
 std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::ImageObject>& oImage,

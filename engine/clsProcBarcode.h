@@ -16,6 +16,7 @@
 #include "platform/vexilon/barcodes/BarcodeHit.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ class BarcodeResult;
 namespace sv {
 
 class RunState;
+struct WorkerAnswer;
 
 class clsProcBarcode : public automation::DispatchObject {
 public:
@@ -58,6 +60,12 @@ public:
     bool bFirstPageOnly = false;          // read only page 1 of each file ...
     bool bAlsoSecondPage = false;         // ... and page 2 too
     bool bProcessImageWithResults = false;  // read pages that already have barcode results
+    // Pages are read by this many worker processes (the run's reading-worker program) when there
+    // are more than one and the run is no script test; one page may take workerPageTimeLimitMs.
+    int workers = 1;
+    int workerPageTimeLimitMs = 120000;
+    // Called with each page read instead of raising the status event (a worker tells its parent).
+    std::function<void(pugi::xml_node image, double ms)> onPageMeasured;
 
     // Scales 1, offsets and rotation 0.
     void xAdjInit();
@@ -107,7 +115,17 @@ private:
                                          double scriptMs);
     std::shared_ptr<clsScript> LoadScript(const std::string& file);
     void ProcessFile(pugi::xml_node file, const std::vector<std::string>& testIds, bool testBlank);
+    // The start of a file's reading (a file without pages is recorded when the project says so)
+    // and its end (the file's barcode count).
+    void BeginFile(pugi::xml_node file);
+    static void EndFile(pugi::xml_node file);
     void ProcessPage(pugi::xml_node image, const std::vector<std::string>& testIds, bool testBlank);
+    // True when ProcessPage leaves the page as it is without opening it.
+    bool LeavesPageUnread(pugi::xml_node image, bool testBlank) const;
+    // The files' pages read by worker processes, recorded in page order as ProcessFile does.
+    void ProcessFilesInWorkers(const std::vector<pugi::xml_node>& files, bool testBlank, const StopHook& stop);
+    // Takes a worker's answer for the page: its elements and attributes, error lines and events.
+    void RecordWorkerAnswer(pugi::xml_node image, const WorkerAnswer& answer);
     // Records a problem of the script list on the session element (nothing without doc).
     void RecordScriptProblem(const std::string& text);
 

@@ -116,6 +116,10 @@ public:
     bool& gScriptTestMode() { return scriptTestMode_; }
     // gMeasureTimes: reading times are written (set by the reading phase's configuration).
     bool& gMeasureTimes() { return measureTimes_; }
+    bool gMeasureTimes() const { return measureTimes_; }
+    // The program started as reading worker (the program itself); "": pages are read in process.
+    std::string& gReadingWorkerProgram() { return readingWorkerProgram_; }
+    const std::string& gReadingWorkerProgram() const { return readingWorkerProgram_; }
     // gSuppressEvents: while set, no status event changes anything (the name editor's sample read).
     bool& gSuppressEvents() { return suppressEvents_; }
     // gFatalError: the text of the error that ends the session; "" when none.
@@ -189,6 +193,7 @@ private:
     std::string lastError_;
     std::string cmdErrors_;
     std::string sessionId_;
+    std::string readingWorkerProgram_;
     std::vector<std::string> sourcePaths_;
     XmlDoc sessionDoc_;
     XmlDoc statusDoc_;

@@ -1,5 +1,7 @@
 #include "shell/Startup.h"
 
+#include "engine/ReadingWorker.h"
+#include "engine/ReadingWorkerPool.h"
 #include "engine/RunContext.h"
 #include "foundation/SvError.h"
 #include "processing/SourceList.h"
@@ -13,6 +15,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -33,6 +36,10 @@ bool NeedsMainWindow(RunMode mode) {
 }
 
 int RunProgram(int argc, char** argv, IWindowLayer* windows) {
+    if (argc == 2 && std::string(argv[1]) == kReadingWorkerArgument) {
+        const QCoreApplication app(argc, argv);
+        return RunReadingWorker();
+    }
     const RunPlan plan = PlanStartByCommandLine(gCmdLine());
     if (plan.mode == RunMode::Usage || plan.mode == RunMode::Version) {
         std::cout << (plan.mode == RunMode::Usage ? UsageText() : VersionLine()) << std::flush;
@@ -56,6 +63,9 @@ int RunProgram(int argc, char** argv, IWindowLayer* windows) {
     QCoreApplication::setApplicationName("Sortivo");
     // The program's one run context, its session runner and the main window's model.
     Program program;
+    // Pages are read by worker processes: this program in its reading-worker mode.
+    std::error_code error;
+    program.run.gReadingWorkerProgram() = std::filesystem::read_symlink("/proc/self/exe", error).string();
     IWindowLayer* const shown = withWindow ? windows : nullptr;
     QTimer::singleShot(0, app.get(), [&program, &plan, shown] { program.Start(plan, shown); });
     const int code = QCoreApplication::exec();

@@ -1,0 +1,96 @@
+// The page processor's reading in worker processes: the same pages, results and events as the
+// reading in process, in the same order.
+#include "engine/ReadingWorker.h"
+#include "engine/ReadingWorkerPool.h"
+#include "engine/clsProcBarcode.h"
+#include "foundation/SvError.h"
+#include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/StatusEvents.h"
+
+#include <algorithm>
+
+namespace sv {
+
+void clsProcBarcode::RecordWorkerAnswer(pugi::xml_node image, const WorkerAnswer& answer) {
+    if (!answer.ok) {
+        AddException(run_, image, exsrc::kBarcodeReading, answer.failure);
+        return;
+    }
+    const XmlDoc reply = OpenXml(answer.reply);
+    const pugi::xml_node root = reply->document_element();
+    const pugi::xml_node read = root.child("image");
+    std::size_t before = 0;
+    for (pugi::xml_node e = image.child("Exception"); e; e = e.next_sibling("Exception")) ++before;
+    while (image.first_attribute()) image.remove_attribute(image.first_attribute());
+    while (image.first_child()) image.remove_child(image.first_child());
+    for (pugi::xml_attribute a : read.attributes()) image.append_attribute(a.name()).set_value(a.value());
+    for (pugi::xml_node child : read.children()) image.append_copy(child);
+
+    // The worker's error lines and exception events, as the reading in process has them.
+    const std::string errors = root.child("Errors").text().get();
+    if (!errors.empty()) run_.AddCommandLineError(errors);
+    std::size_t index = 0;
+    for (const pugi::xpath_node& e : SelectNodes(image, "descendant::Exception")) {
+        if (e.node().parent() == image && index++ < before) continue;
+        RaiseNewException(run_, e.node().text().get());
+    }
+    if (root.attribute("measured").as_bool()) RaiseImageMeasured(run_, image, root.attribute("ms").as_double());
+}
+
+void clsProcBarcode::ProcessFilesInWorkers(const std::vector<pugi::xml_node>& files, bool testBlank,
+                                           const StopHook& stop) {
+    std::vector<pugi::xml_node> readFiles;
+    for (const pugi::xml_node& file : files)
+        if (!file.child("Exception")) readFiles.push_back(file);
+    struct Page {
+        std::size_t file;
+        pugi::xml_node image;
+    };
+    std::vector<Page> pages;
+    std::vector<std::string> requests;
+    for (std::size_t f = 0; f < readFiles.size(); ++f) {
+        for (pugi::xml_node image : readFiles[f].children("image")) {
+            if (LeavesPageUnread(image, testBlank)) continue;
+            pages.push_back({f, image});
+            requests.push_back(XmlText(image));
+        }
+    }
+
+    std::size_t nextFile = 0;
+    bool open = false;
+    // Begins and ends the files before the page's file, and begins its own.
+    const auto reach = [&](std::size_t file) {
+        while (nextFile < file) {
+            if (!open) BeginFile(readFiles[nextFile]);
+            EndFile(readFiles[nextFile]);
+            ++nextFile;
+            open = false;
+        }
+        if (!open && nextFile < readFiles.size()) {
+            BeginFile(readFiles[nextFile]);
+            open = true;
+        }
+    };
+    if (!requests.empty()) {
+        const int count = std::min<int>(workers, static_cast<int>(requests.size()));
+        ReadingWorkerPool pool(run_.gReadingWorkerProgram(), count, ReadingWorkerSetup(run_, *this),
+                               workerPageTimeLimitMs);
+        pool.Run(requests, stop, [&](std::size_t index, const WorkerAnswer& answer) {
+            reach(pages[index].file);
+            try {
+                RecordWorkerAnswer(pages[index].image, answer);
+            } catch (...) {
+                AddExceptionFromErr(run_, pages[index].image, exsrc::kBarcodeReading,
+                                    CurrentErrorAsSvError(exsrc::kBarcodeReading));
+            }
+        });
+    }
+    if (stop.StopRequested()) {
+        if (open) EndFile(readFiles[nextFile]);
+        return;
+    }
+    reach(readFiles.size());
+}
+
+}  // namespace sv

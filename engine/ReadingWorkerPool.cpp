@@ -1,0 +1,254 @@
+#include "engine/ReadingWorkerPool.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace sv {
+
+namespace {
+
+constexpr std::uint32_t kMaxFrame = 1u << 30;
+
+long long NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads exactly size bytes before the deadline (negative: none).
+FrameResult ReadAll(int fd, char* data, std::size_t size, long long deadline) {
+    while (size > 0) {
+        int wait = -1;
+        if (deadline >= 0) {
+            const long long left = deadline - NowMs();
+            if (left <= 0) return FrameResult::TimedOut;
+            wait = static_cast<int>(left);
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, wait);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return FrameResult::Closed;
+        if (ready == 0) return FrameResult::TimedOut;
+        const ssize_t n = ::recv(fd, data, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return FrameResult::Closed;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return FrameResult::Ok;
+}
+
+std::string OverrunText(int limitMs) {
+    const int tenths = (limitMs + 99) / 100;
+    return "the page took longer than " + std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") +
+           " s";
+}
+
+std::string HowItEnded(int status) {
+    if (WIFSIGNALED(status)) {
+        const char* name = ::sigabbrev_np(WTERMSIG(status));
+        return std::string("the reading process was ended by signal ") + (name != nullptr ? "SIG" + std::string(name) : std::to_string(WTERMSIG(status)));
+    }
+    if (WIFEXITED(status)) return "the reading process ended with exit code " + std::to_string(WEXITSTATUS(status));
+    return "the reading process ended";
+}
+
+}  // namespace
+
+bool WriteFrame(int fd, const std::string& text) {
+    const auto size = static_cast<std::uint32_t>(text.size());
+    return WriteAll(fd, reinterpret_cast<const char*>(&size), sizeof size) && WriteAll(fd, text.data(), text.size());
+}
+
+FrameResult ReadFrame(int fd, std::string& text, int timeoutMs) {
+    const long long deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
+    std::uint32_t size = 0;
+    FrameResult r = ReadAll(fd, reinterpret_cast<char*>(&size), sizeof size, deadline);
+    if (r != FrameResult::Ok) return r;
+    if (size > kMaxFrame) return FrameResult::Closed;
+    text.assign(size, '\0');
+    r = ReadAll(fd, text.data(), size, deadline);
+    return r;
+}
+
+int ReadingWorkerCount() {
+    int count = static_cast<int>(std::thread::hardware_concurrency());
+    if (const char* env = std::getenv("SORTIVO_WORKERS")) {
+        char* end = nullptr;
+        const long value = std::strtol(env, &end, 10);
+        if (end != env && *end == '\0' && value >= 1) count = static_cast<int>(std::min(value, 64L));
+    }
+    return std::clamp(count, 1, 64);
+}
+
+ReadingWorkerPool::ReadingWorkerPool(std::string program, int workers, std::string setup, int pageTimeLimitMs)
+    : program_(std::move(program)), setup_(std::move(setup)), pageTimeLimitMs_(pageTimeLimitMs) {
+    workers_.resize(static_cast<std::size_t>(std::max(workers, 1)));
+    for (Worker& worker : workers_) Start(worker);
+}
+
+ReadingWorkerPool::~ReadingWorkerPool() {
+    for (Worker& worker : workers_) End(worker, false);
+}
+
+void ReadingWorkerPool::Start(Worker& worker) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        throw std::runtime_error("page reading: no socket pair for a worker: " + std::string(std::strerror(errno)));
+    }
+    const pid_t parent = ::getpid();
+    const std::string argument = std::string(kReadingWorkerArgument);
+    char* const argv[] = {const_cast<char*>(program_.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only what the worker needs: its socket as fd 3, standard error; nothing else.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        if (::dup2(fds[1], kReadingWorkerFd) < 0) ::_exit(127);
+        const int devNull = ::open("/dev/null", O_RDWR);
+        if (devNull >= 0) {
+            ::dup2(devNull, 0);
+            ::dup2(devNull, 1);
+        }
+        ::syscall(SYS_close_range, kReadingWorkerFd + 1, ~0U, 0);
+        ::execv(program_.c_str(), argv);
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        throw std::runtime_error("page reading: no worker process: " + std::string(std::strerror(errno)));
+    }
+    worker.pid = pid;
+    worker.fd = fds[0];
+    worker.page = -1;
+    WriteFrame(worker.fd, setup_);  // a worker that is gone already is found at its first page
+}
+
+std::string ReadingWorkerPool::End(Worker& worker, bool kill) {
+    if (worker.pid <= 0) return {};
+    if (worker.fd >= 0) ::close(worker.fd);  // a worker ends when its socket closes
+    worker.fd = -1;
+    if (kill) ::kill(worker.pid, SIGKILL);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 200 && (done = ::waitpid(worker.pid, &status, WNOHANG)) == 0; ++i) ::usleep(5000);
+    if (done == 0) {
+        ::kill(worker.pid, SIGKILL);
+        ::waitpid(worker.pid, &status, 0);
+    }
+    worker.pid = -1;
+    return HowItEnded(status);
+}
+
+std::vector<pid_t> ReadingWorkerPool::Pids() const {
+    std::vector<pid_t> pids;
+    for (const Worker& worker : workers_) pids.push_back(worker.pid);
+    return pids;
+}
+
+void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const StopHook& stop,
+                            const std::function<void(std::size_t, const WorkerAnswer&)>& answer) {
+    std::vector<WorkerAnswer> answers(requests.size());
+    std::vector<bool> answered(requests.size(), false);
+    std::size_t next = 0, committed = 0, busy = 0;
+    const auto finish = [&](Worker& worker, WorkerAnswer result) {
+        answers[static_cast<std::size_t>(worker.page)] = std::move(result);
+        answered[static_cast<std::size_t>(worker.page)] = true;
+        worker.page = -1;
+        --busy;
+    };
+    const auto replace = [&](Worker& worker, const std::string& why) {
+        const std::string ended = End(worker, true);
+        finish(worker, {false, {}, "page reading ended: " + (why.empty() ? ended : why)});
+        Start(worker);
+    };
+    while (committed < requests.size()) {
+        const bool stopping = stop.StopRequested();
+        for (Worker& worker : workers_) {
+            if (stopping || next >= requests.size() || worker.page >= 0) continue;
+            worker.page = static_cast<std::ptrdiff_t>(next++);
+            worker.deadline = pageTimeLimitMs_ > 0 ? NowMs() + pageTimeLimitMs_ : -1;
+            ++busy;
+            if (!WriteFrame(worker.fd, requests[static_cast<std::size_t>(worker.page)])) replace(worker, "");
+        }
+        if (busy == 0 && (stopping || next >= requests.size())) {
+            while (committed < requests.size() && answered[committed]) answer(committed, answers[committed]), ++committed;
+            break;
+        }
+        std::vector<pollfd> polls;
+        std::vector<Worker*> polled;
+        long long wait = 200;  // also how soon a stop request is seen
+        for (Worker& worker : workers_) {
+            if (worker.page < 0) continue;
+            polls.push_back({worker.fd, POLLIN, 0});
+            polled.push_back(&worker);
+            if (worker.deadline >= 0) wait = std::min(wait, std::max(0LL, worker.deadline - NowMs()));
+        }
+        if (::poll(polls.data(), polls.size(), static_cast<int>(wait)) < 0 && errno != EINTR) {
+            throw std::runtime_error("page reading: " + std::string(std::strerror(errno)));
+        }
+        for (std::size_t i = 0; i < polls.size(); ++i) {
+            Worker& worker = *polled[i];
+            if (polls[i].revents != 0) {
+                std::string reply;
+                const long long left = worker.deadline >= 0 ? std::max(0LL, worker.deadline - NowMs()) : -1;
+                const FrameResult r = ReadFrame(worker.fd, reply, static_cast<int>(left));
+                if (r == FrameResult::Ok) {
+                    finish(worker, {true, std::move(reply), {}});
+                } else if (r == FrameResult::TimedOut) {
+                    replace(worker, OverrunText(pageTimeLimitMs_));
+                } else {
+                    replace(worker, "");
+                }
+            } else if (worker.deadline >= 0 && NowMs() >= worker.deadline) {
+                replace(worker, OverrunText(pageTimeLimitMs_));
+            }
+        }
+        while (committed < requests.size() && answered[committed]) {
+            answer(committed, answers[committed]);
+            ++committed;
+        }
+    }
+}
+
+int ServeReadingWorker(int fd, const std::function<void(const std::string& setup)>& configure,
+                       const std::function<std::string(const std::string& request)>& handle) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::string message;
+    if (ReadFrame(fd, message, -1) != FrameResult::Ok) return 1;
+    configure(message);
+    while (true) {
+        const FrameResult r = ReadFrame(fd, message, -1);
+        if (r == FrameResult::Closed) return 0;
+        if (r != FrameResult::Ok) return 1;
+        if (!WriteFrame(fd, handle(message))) return 0;
+    }
+}
+
+}  // namespace sv

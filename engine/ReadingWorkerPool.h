@@ -1,0 +1,81 @@
+// Reading pages in worker processes: the program itself started in its reading-worker mode, each
+// over a socket pair. The pool hands out one page at a time to each worker and gives back the
+// answers in page order; a worker that ends, fails or overruns the page time limit is replaced
+// and its page answered by a failure text ("page reading ended: ...").
+// Messages are length-prefixed texts. Threads: the pool belongs to the thread that made it.
+#pragma once
+
+#include "foundation/StopHook.h"
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sv {
+
+// The argument that starts the program as a reading worker on file descriptor 3.
+inline constexpr const char* kReadingWorkerArgument = "--reading-worker";
+inline constexpr int kReadingWorkerFd = 3;
+
+// One framed message: a 32-bit length, then the text. WriteFrame: false when the peer is gone.
+bool WriteFrame(int fd, const std::string& text);
+// ReadFrame: the next message, waiting at most timeoutMs for it (negative: no limit).
+enum class FrameResult { Ok, Closed, TimedOut };
+FrameResult ReadFrame(int fd, std::string& text, int timeoutMs);
+
+// The number of workers for this process: SORTIVO_WORKERS when it is a whole number from 1 on,
+// else the number of cores; never more than 64.
+int ReadingWorkerCount();
+
+// A page's answer: the worker's reply, or why there is none.
+struct WorkerAnswer {
+    bool ok = false;
+    std::string reply;    // the worker's message when ok
+    std::string failure;  // "page reading ended: ..." when not
+};
+
+class ReadingWorkerPool {
+public:
+    // program: the executable started with kReadingWorkerArgument; setup: the message every worker
+    // receives first; pageTimeLimitMs: how long one page may take (0: no limit).
+    ReadingWorkerPool(std::string program, int workers, std::string setup, int pageTimeLimitMs);
+    ~ReadingWorkerPool();
+    ReadingWorkerPool(const ReadingWorkerPool&) = delete;
+    ReadingWorkerPool& operator=(const ReadingWorkerPool&) = delete;
+
+    // Sends every request to a worker and calls answer(index, ...) in the order of the requests.
+    // Once stop asks, no further request is sent; the ones under way are answered.
+    void Run(const std::vector<std::string>& requests, const StopHook& stop,
+             const std::function<void(std::size_t, const WorkerAnswer&)>& answer);
+
+    // The process ids of the running workers (for tests).
+    std::vector<pid_t> Pids() const;
+
+private:
+    struct Worker {
+        pid_t pid = -1;
+        int fd = -1;
+        std::ptrdiff_t page = -1;  // the request under way; -1: idle
+        long long deadline = 0;   // steady-clock milliseconds
+    };
+
+    void Start(Worker& worker);
+    // Ends the worker's process and says how it ended ("" when it was still running).
+    std::string End(Worker& worker, bool kill);
+
+    std::string program_;
+    std::string setup_;
+    int pageTimeLimitMs_;
+    std::vector<Worker> workers_;
+};
+
+// The worker's side: reads the set-up and gives it to configure, then answers each request with
+// handle(request) until the parent closes the socket or dies. The return value is the process's
+// exit code (0 after the parent closed the socket).
+int ServeReadingWorker(int fd, const std::function<void(const std::string& setup)>& configure,
+                       const std::function<std::string(const std::string& request)>& handle);
+
+}  // namespace sv
