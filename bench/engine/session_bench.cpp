@@ -104,8 +104,11 @@ void PrepareProject(RunContext& run, const std::string& root, int orientation) {
     Set(settings, "Reports\\Selected", reports.selectedText);
 }
 
-void SeparationSession(benchmark::State& state, int orientation) {
+// workers: the number of reading workers (the program itself, SORTIVO_WORKERS); 0 reads in
+// this process.
+void SeparationSession(benchmark::State& state, int orientation, int workers = 0) {
     const int pages = static_cast<int>(state.range(0));
+    if (workers > 0) ::setenv("SORTIVO_WORKERS", std::to_string(workers).c_str(), 1);
     const std::string& bytes = SeparationFileBytes();
     double seconds = 0;
     std::size_t resultsBytes = 0;
@@ -122,6 +125,7 @@ void SeparationSession(benchmark::State& state, int orientation) {
         std::optional<RunContext> context;  // a fresh session state for every run
         RunContext& run = context.emplace(settings);
         PrepareProject(run, tree.path(), orientation);
+        if (workers > 0) run.gReadingWorkerProgram() = SV_PROGRAM;
         std::string sources;
         run.gSession().BuildSources(sources);
         XmlDoc doc;
@@ -157,12 +161,20 @@ void SeparationSession(benchmark::State& state, int orientation) {
     state.counters["pages/s"] = static_cast<double>(pages) * static_cast<double>(state.iterations()) / seconds;
     state.counters["peak_MB"] = bench::StatusMb("VmHWM");
     state.counters["results_doc_MB"] = static_cast<double>(resultsBytes) / (1024.0 * 1024.0);
+    if (workers > 0) ::unsetenv("SORTIVO_WORKERS");
 }
 
 void BM_SeparationSession(benchmark::State& state) { SeparationSession(state, 7); }
 void BM_SeparationSessionUpright(benchmark::State& state) { SeparationSession(state, 3); }
+// 1,000 pages with 1, 2, 4 and 8 reading workers (the wall-clock pages per second).
+void BM_SeparationSessionWorkers(benchmark::State& state) {
+    SeparationSession(state, 7, static_cast<int>(state.range(1)));
+}
 
 }  // namespace
 
 BENCHMARK(BM_SeparationSession)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SeparationSessionUpright)->Arg(200)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SeparationSessionWorkers)
+    ->Args({1000, 1})->Args({1000, 2})->Args({1000, 4})->Args({1000, 8})
+    ->Iterations(1)->Unit(benchmark::kSecond);
