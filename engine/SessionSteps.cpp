@@ -62,15 +62,6 @@ private:
     RunState& runState_;
 };
 
-MsgAnswer Ask(const std::string& text) {
-    MessageBoxRequest request;
-    request.text = text;
-    request.buttons = MsgButtons::YesNo;
-    request.icon = MsgIcon::Question;
-    request.defaultAnswer = MsgAnswer::No;
-    return ShowMessageBox(request);
-}
-
 }  // namespace
 
 std::string clsSession::FindScripts() {
@@ -85,9 +76,9 @@ std::string clsSession::FindScripts() {
     copy->reset(*run_.SessionDoc());
     const std::vector<ScriptTally> found = OptimizeScripts(copy, GetScriptsFolder());
     if (found.empty()) {
-        const MsgAnswer answer = Ask(
-            "No scripts improving recognition are identified\n\nDo you want to clear any selected scripts?");
-        return answer == MsgAnswer::Yes ? "No_Script" : "";
+        return AskYesNo("No scripts improving recognition are identified\n\nDo you want to clear any selected scripts?")
+                   ? "No_Script"
+                   : "";
     }
     const bool one = found.size() == 1;
     std::string text = std::string("The following script") + (one ? "" : "s") + " improving recognition " +
@@ -98,7 +89,7 @@ std::string clsSession::FindScripts() {
         chosen += script.shortName + " ";
     }
     text += std::string("\nDo you want to use ") + (one ? "it" : "them") + "?";
-    return Ask(text) == MsgAnswer::Yes ? chosen : "";
+    return AskYesNo(text) ? chosen : "";
 }
 
 }  // namespace sv

@@ -65,8 +65,8 @@ TEST_F(SessionTest, AUserScriptWithRegExpAClassAndSelectCaseShapesTheDocuments) 
     MakeInput("a.tif", {"C:INV-0001", "", "C:TMP-0002", "", "C:ORD-0003", ""});
 
     const XmlDoc doc = RunSession();
-    using Docs = std::map<std::string, std::vector<std::string>>;
-    EXPECT_EQ(Documents(doc), (Docs{{"INV-0001.tif", {"a.tif#1", "a.tif#2", "a.tif#3", "a.tif#4"}},
+    using Pages = std::map<std::string, std::vector<std::string>>;
+    EXPECT_EQ(Documents(doc), (Pages{{"INV-0001.tif", {"a.tif#1", "a.tif#2", "a.tif#3", "a.tif#4"}},
                                     {"ORD-0003.tif", {"a.tif#5", "a.tif#6"}}}));
     EXPECT_TRUE(ExceptionTexts(doc).empty());
 }
