@@ -25,6 +25,16 @@ const struct {
 
 constexpr const char* kVariantBoxes[] = {"i25Csum", "Code39Basic", "Code39BasicCsum", "Code39Csum"};
 
+// The panel binds each box to the stored name the typed settings load it from.
+constexpr bool KeysMatchSettings() {
+    if (kReportingSymbologies.size() != kReportingSymbologyKeys.size()) return false;
+    for (std::size_t i = 0; i < kReportingSymbologies.size(); ++i) {
+        if (kReportingSymbologies[i].key != kReportingSymbologyKeys[i]) return false;
+    }
+    return true;
+}
+static_assert(KeysMatchSettings());
+
 }  // namespace
 
 oucBarcodeRead::oucBarcodeRead(PanelServices& services)
@@ -98,49 +108,84 @@ void oucBarcodeRead::EnableRule() {
     inEnableRule_ = false;
 }
 
-std::int32_t oucBarcodeRead::StoredMask(BarcodeQuery query, bool onlyOne) const {
-    const clsXmlSettings& settings = services_.Settings();
+std::int32_t ReportingDefinitionAnswers::StoredMask(BarcodeQuery query, bool onlyOne) const {
     std::int32_t mask = 0;
     for (const ReportingSymbology& box : kReportingSymbologies) {
         if (box.query != query) continue;
-        const std::int32_t stored = settings.GetInteger(kRoot + std::string(box.key), 0);
+        const std::int32_t stored = boxes_.Stored(box.key);
         if (onlyOne ? stored == 1 : stored != 0) mask |= box.symbology;
     }
     return mask;
 }
 
-std::int32_t oucBarcodeRead::Get1DType(const std::string&, bool basic, bool checksum) const {
+std::int32_t ReportingDefinitionAnswers::Get1DType(const std::string&, bool basic, bool checksum) const {
     const BarcodeQuery query = basic ? (checksum ? BarcodeQuery::BasicChecksum : BarcodeQuery::Basic)
                                      : (checksum ? BarcodeQuery::Checksum : BarcodeQuery::Plain);
     return StoredMask(query, true);
 }
 
-std::int32_t oucBarcodeRead::GetPostalType(const std::string&) const {
+std::int32_t ReportingDefinitionAnswers::GetPostalType(const std::string&) const {
     return StoredMask(BarcodeQuery::Postal, false);
 }
 
-std::int32_t oucBarcodeRead::GetPatchType(const std::string&) const {
+std::int32_t ReportingDefinitionAnswers::GetPatchType(const std::string&) const {
     return StoredMask(BarcodeQuery::Patch, false);
+}
+
+std::int32_t ReportingDefinitionAnswers::GetDirections(const std::string& root) const {
+    return directions_.GetDirections(root);
+}
+
+bool ReportingDefinitionAnswers::isAutoDetect(const std::string&) const {
+    return boxes_.autoDetect;
+}
+
+bool ReportingDefinitionAnswers::isPDF417(const std::string&) const {
+    return StoredMask(BarcodeQuery::Pdf417, false) != 0;
+}
+
+bool ReportingDefinitionAnswers::isDataMatrix(const std::string&) const {
+    return StoredMask(BarcodeQuery::DataMatrix, false) != 0;
+}
+
+bool ReportingDefinitionAnswers::isQR(const std::string&) const {
+    return StoredMask(BarcodeQuery::Qr, false) != 0;
+}
+
+ReportingDefinitionAnswers oucBarcodeRead::Stored() const {
+    return ReportingDefinitionAnswers(SymbologyBoxes::Load(services_.Settings()), *this);
+}
+
+std::int32_t oucBarcodeRead::Get1DType(const std::string& root, bool basic, bool checksum) const {
+    return Stored().Get1DType(root, basic, checksum);
+}
+
+std::int32_t oucBarcodeRead::GetPostalType(const std::string& root) const {
+    return Stored().GetPostalType(root);
+}
+
+std::int32_t oucBarcodeRead::GetPatchType(const std::string& root) const {
+    return Stored().GetPatchType(root);
 }
 
 std::int32_t oucBarcodeRead::GetDirections(const std::string&) const {
     return ComboItemData(Control("cmbOrientation"), 0);
 }
 
-bool oucBarcodeRead::isAutoDetect(const std::string&) const {
-    return services_.Settings().GetInteger(kRoot + std::string("Autodetect"), 0) != 0;
+bool oucBarcodeRead::isAutoDetect(const std::string& root) const {
+    return Stored().isAutoDetect(root);
 }
 
-bool oucBarcodeRead::isPDF417(const std::string&) const {
-    return StoredMask(BarcodeQuery::Pdf417, false) != 0;
+bool oucBarcodeRead::isPDF417(const std::string& root) const {
+    return Stored().isPDF417(root);
 }
 
-bool oucBarcodeRead::isDataMatrix(const std::string&) const {
-    return StoredMask(BarcodeQuery::DataMatrix, false) != 0;
+bool oucBarcodeRead::isDataMatrix(const std::string& root) const {
+    return Stored().isDataMatrix(root);
 }
 
-bool oucBarcodeRead::isQR(const std::string&) const {
-    return StoredMask(BarcodeQuery::Qr, false) != 0;
+bool oucBarcodeRead::isQR(const std::string& root) const {
+    return Stored().isQR(root);
 }
 
 }  // namespace sv

@@ -112,6 +112,22 @@ BarcodeSettings BarcodeSettings::Load(const clsXmlSettings& settings, const std:
     return s;
 }
 
+std::int32_t SymbologyBoxes::Stored(std::string_view key) const {
+    for (std::size_t i = 0; i < kReportingSymbologyKeys.size(); ++i) {
+        if (kReportingSymbologyKeys[i] == key) return stored[i];
+    }
+    return 0;
+}
+
+SymbologyBoxes SymbologyBoxes::Load(const clsXmlSettings& settings) {
+    const GroupReader read(settings);
+    SymbologyBoxes s;
+    s.autoDetect = read.Flag("Barcode\\Autodetect", s.autoDetect);
+    for (std::size_t i = 0; i < kReportingSymbologyKeys.size(); ++i)
+        s.stored[i] = read.Number("Barcode\\" + std::string(kReportingSymbologyKeys[i]), s.stored[i]);
+    return s;
+}
+
 const BarcodeSettings& ReadingSettings::Definition(const std::string& root) const {
     if (root == "Barcode1") return primary;
     if (root == "Barcode2") return secondary;
@@ -124,6 +140,7 @@ ReadingSettings ReadingSettings::Load(const clsXmlSettings& settings) {
     s.reporting = BarcodeSettings::Load(settings, "Barcode");
     s.primary = BarcodeSettings::Load(settings, "Barcode1");
     s.secondary = BarcodeSettings::Load(settings, "Barcode2");
+    s.symbologies = SymbologyBoxes::Load(settings);
     s.scripts = read.Text("Scripts\\Read", s.scripts);
     const std::int32_t limit = read.Number("Scripts\\TimeLimit", s.scriptTimeLimitMs);
     if (limit > 0) s.scriptTimeLimitMs = limit;

@@ -8,8 +8,10 @@
 #include "foundation/UtilXmlAPI.h"
 #include "platform/vexilon/barcodes/SymbologyTypes.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace sv {
 
@@ -127,11 +129,30 @@ struct BarcodeSettings {
     static BarcodeSettings Load(const clsXmlSettings& settings, const std::string& root);
 };
 
+// The stored names of the reporting definition's symbology boxes (Barcode\<key>), in the order
+// of the Barcodes panel.
+inline constexpr std::array<std::string_view, 24> kReportingSymbologyKeys{
+    "Code39", "Code128", "Codabar", "Ucc128", "Code93", "I25", "Upca", "Upce",
+    "Ean8", "Ean13", "Code39Basic", "Code39BasicCSum", "Code39Csum", "I25Csum", "Pdf417", "DataMatrix",
+    "QR", "Patch", "Postnet", "IntelMail", "Bpo", "Austral", "Code32", "Airline25"};
+
+// The symbology boxes of the reporting definition as stored: each box's number (1 checked), and
+// Barcode\Autodetect. A box the project lacks reads 0 and auto-detection off.
+struct SymbologyBoxes {
+    bool autoDetect = false;
+    std::array<std::int32_t, kReportingSymbologyKeys.size()> stored{};  // in the order of the keys
+
+    // The number stored for the box; 0 for a name not in the list.
+    std::int32_t Stored(std::string_view key) const;
+    static SymbologyBoxes Load(const clsXmlSettings& settings);
+};
+
 // What the pages are read for: the barcode definitions and the reading scripts.
 struct ReadingSettings {
     BarcodeSettings reporting;  // "Barcode": Barcode Reporting
     BarcodeSettings primary;    // "Barcode1": the Document ID
     BarcodeSettings secondary;  // "Barcode2"
+    SymbologyBoxes symbologies;  // the reporting definition's symbology boxes
     std::string scripts = kNoScript;  // Scripts\Read: script names separated by blanks
     std::int32_t scriptTimeLimitMs = kDefaultScriptTimeLimitMs;  // above 0
 

@@ -106,19 +106,39 @@ TEST(oucBarcodeReadTest, StoredSettingsMakeTheReadersOfTheDefinition) {
         {"2-D kinds in order", {{"QR", "1"}, {"Pdf417", "1"}, {"DataMatrix", "1"}},
          {{BarcodeReaderKind::Pdf417, 0, false, 0, 0}, {BarcodeReaderKind::DataMatrix, 0, false, 0, 0}, {BarcodeReaderKind::Qr, 0, false, 0, 0}}},
         {"unread keys make nothing", {{"Ind25", "1"}, {"DL", "1"}, {"Addon5", "1"}}, {}},
+        // A project without the boxes reads no auto-detection, whatever a new panel shows.
+        {"nothing stored", {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Settings s;
         for (const auto& [key, value] : c.settings) s.Set(std::string("Barcode\\") + key, value);
         oucBarcodeRead panel(s.services);
-        std::vector<Reader> readers;
-        for (const vx::ReaderSettings& r : DefinitionReaderSettings(panel, "Barcode1")) {
-            readers.push_back({r.kind, r.type, r.autoDetect1D, r.algorithm, r.validateOptChecksum});
-            EXPECT_EQ(r.directions, 7);
+        // The panel being edited, and a session over the settings it loaded.
+        const ReportingDefinitionAnswers loaded(ProjectSettings::Load(s.services.Settings()).reading.symbologies, panel);
+        for (const IBarcodeDefinition* definition : {static_cast<const IBarcodeDefinition*>(&panel),
+                                                     static_cast<const IBarcodeDefinition*>(&loaded)}) {
+            std::vector<Reader> readers;
+            for (const vx::ReaderSettings& r : DefinitionReaderSettings(*definition, "Barcode1")) {
+                readers.push_back({r.kind, r.type, r.autoDetect1D, r.algorithm, r.validateOptChecksum});
+                EXPECT_EQ(r.directions, 7);
+            }
+            EXPECT_EQ(readers, c.readers);
         }
-        EXPECT_EQ(readers, c.readers);
     }
+}
+
+TEST(oucBarcodeReadTest, ThePanelReadsTheBoxesAfreshTheSessionKeepsWhatItLoaded) {
+    Settings s;
+    s.Set("Barcode\\Pdf417", "1");
+    oucBarcodeRead panel(s.services);
+    const ReportingDefinitionAnswers loaded(SymbologyBoxes::Load(s.services.Settings()), panel);
+    s.Set("Barcode\\Pdf417", "0");
+    s.Set("Barcode\\Autodetect", "1");
+    EXPECT_FALSE(panel.isPDF417("Barcode"));
+    EXPECT_TRUE(panel.isAutoDetect("Barcode"));
+    EXPECT_TRUE(loaded.isPDF417("Barcode"));
+    EXPECT_FALSE(loaded.isAutoDetect("Barcode"));
 }
 
 TEST(oucBarcodeReadTest, DirectionsComeFromTheOrientationShownNotFromTheSettings) {
