@@ -21,6 +21,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace sv {
 
 namespace {
@@ -208,6 +210,19 @@ void frmFileSelector::SelectionChanged() {
 
 void frmFileSelector::Open(const std::string& target) {
     if (!target.empty() && openPath) openPath(target);
+}
+
+void ShowFileList(QWidget* owner, const std::vector<std::string>& files,
+                  std::function<void(const std::string& path)> open, const std::function<int(QDialog&)>& runModal) {
+    frmFileSelector dialog(owner);
+    dialog.Add(files);
+    dialog.bShowFileMode = true;
+    dialog.openPath = std::move(open);
+    if (runModal) {
+        runModal(dialog);
+    } else {
+        dialog.exec();
+    }
 }
 
 }  // namespace sv

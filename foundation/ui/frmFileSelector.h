@@ -71,4 +71,9 @@ private:
     QToolButton* cmdHelp_;
 };
 
+// Shows the files in show-file mode, each handed to `open`. A set `runModal` shows the dialog
+// instead of exec() (tests answer it there).
+void ShowFileList(QWidget* owner, const std::vector<std::string>& files,
+                  std::function<void(const std::string& path)> open, const std::function<int(QDialog&)>& runModal);
+
 }  // namespace sv

@@ -191,17 +191,7 @@ void frmSessionsMgr::HeaderClicked(int column) {
 void frmSessionsMgr::FileList() {
     if (!IsExistingFile(model_->SelectedPath())) return;
     const std::vector<std::string> files = model_->FileList();
-    frmFileSelector dialog(this);
-    dialog.Clear();
-    dialog.Add(files);
-    dialog.fileFilter = "*.*";
-    dialog.bShowFileMode = true;
-    dialog.openPath = [this](const std::string& target) { opener_->Open(target); };
-    if (runModal) {
-        runModal(dialog);
-    } else {
-        dialog.exec();
-    }
+    ShowFileList(this, files, [this](const std::string& target) { opener_->Open(target); }, runModal);
 }
 
 void frmSessionsMgr::closeEvent(QCloseEvent* event) {

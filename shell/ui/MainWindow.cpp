@@ -598,17 +598,7 @@ void MainWindow::ShowLastSessionFileList() {
         ShowErrorMessage("Last Session File List");
         return;
     }
-    frmFileSelector dialog(this);
-    dialog.Clear();
-    dialog.Add(files);
-    dialog.fileFilter = "*.*";
-    dialog.bShowFileMode = true;
-    dialog.openPath = [this](const std::string& target) { opener_->Open(target); };
-    if (runModal) {
-        runModal(dialog);
-    } else {
-        dialog.exec();
-    }
+    ShowFileList(this, files, [this](const std::string& target) { opener_->Open(target); }, runModal);
 }
 
 // ---- Tray and window ----
