@@ -118,7 +118,8 @@ bool DoBarcodeReading(RunContext& run, const XmlDoc& doc, const StopHook& stop) 
     try {
         clsProcBarcode& proc = run.gProcBarcode();
         proc.Init();
-        proc.workers = ReadingWorkerCount();
+        const int workers = run.gReadingWorkers() >= 0 ? run.gReadingWorkers() : ReadingWorkerCount();
+        proc.workers = run.gReadingWorkers() < 0 && workers == 1 ? 0 : workers;
         const int mode = ProcessingMode(run);
         // The reporting mode reads every barcode of a page (its report limit is 0).
         proc.maxBarcodesToRead = run.gScriptTestMode() ? 0 : run.IsDocumentMode() ? 1 : 0;

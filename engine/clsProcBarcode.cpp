@@ -160,7 +160,7 @@ void clsProcBarcode::ProcessPages(const XmlDoc& document, const StopHook& stop) 
     std::vector<pugi::xml_node> files;
     for (const pugi::xpath_node& f : SelectNodes(document->document_element(), "//file"))
         if (GetAttribute(f.node(), "pass") == pass) files.push_back(f.node());
-    if (workers > 1 && !run_.gReadingWorkerProgram().empty() && !run_.gScriptTestMode()) {
+    if (workers > 0 && !run_.gReadingWorkerProgram().empty() && !run_.gScriptTestMode()) {
         ProcessFilesInWorkers(files, testBlank, stop);
         return;
     }

@@ -61,8 +61,9 @@ public:
     bool bAlsoSecondPage = false;         // ... and page 2 too
     bool bProcessImageWithResults = false;  // read pages that already have barcode results
     // Pages are read by this many worker processes (the run's reading-worker program) when there
-    // are more than one and the run is no script test; one page may take workerPageTimeLimitMs.
-    int workers = 1;
+    // is one or more and the run is no script test; 0 reads them here. One page may take
+    // workerPageTimeLimitMs.
+    int workers = 0;
     int workerPageTimeLimitMs = 120000;
     // Called with each page read instead of raising the status event (a worker tells its parent).
     std::function<void(pugi::xml_node image, double ms)> onPageMeasured;

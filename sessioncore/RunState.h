@@ -120,6 +120,9 @@ public:
     // The program started as reading worker (the program itself); "": pages are read in process.
     std::string& gReadingWorkerProgram() { return readingWorkerProgram_; }
     const std::string& gReadingWorkerProgram() const { return readingWorkerProgram_; }
+    // How many worker processes read the pages: 0 reads in process, n from 1 on starts n (one
+    // included); -1 (the default) takes ReadingWorkerCount(), where one worker reads in process.
+    int& gReadingWorkers() { return readingWorkers_; }
     // gSuppressEvents: while set, no status event changes anything (the name editor's sample read).
     bool& gSuppressEvents() { return suppressEvents_; }
     // gFatalError: the text of the error that ends the session; "" when none.
@@ -194,6 +197,7 @@ private:
     std::string cmdErrors_;
     std::string sessionId_;
     std::string readingWorkerProgram_;
+    int readingWorkers_ = -1;
     std::vector<std::string> sourcePaths_;
     XmlDoc sessionDoc_;
     XmlDoc statusDoc_;

@@ -104,11 +104,10 @@ void PrepareProject(RunContext& run, const std::string& root, int orientation) {
     Set(settings, "Reports\\Selected", reports.selectedText);
 }
 
-// workers: the number of reading workers (the program itself, SORTIVO_WORKERS); 0 reads in
-// this process.
+// workers: the number of reading worker processes (the program itself), one included; 0 reads
+// in this process.
 void SeparationSession(benchmark::State& state, int orientation, int workers = 0) {
     const int pages = static_cast<int>(state.range(0));
-    if (workers > 0) ::setenv("SORTIVO_WORKERS", std::to_string(workers).c_str(), 1);
     const std::string& bytes = SeparationFileBytes();
     double seconds = 0;
     std::size_t resultsBytes = 0;
@@ -125,6 +124,7 @@ void SeparationSession(benchmark::State& state, int orientation, int workers = 0
         std::optional<RunContext> context;  // a fresh session state for every run
         RunContext& run = context.emplace(settings);
         PrepareProject(run, tree.path(), orientation);
+        run.gReadingWorkers() = workers;
         if (workers > 0) run.gReadingWorkerProgram() = SV_PROGRAM;
         std::string sources;
         run.gSession().BuildSources(sources);
@@ -161,7 +161,6 @@ void SeparationSession(benchmark::State& state, int orientation, int workers = 0
     state.counters["pages/s"] = static_cast<double>(pages) * static_cast<double>(state.iterations()) / seconds;
     state.counters["peak_MB"] = bench::StatusMb("VmHWM");
     state.counters["results_doc_MB"] = static_cast<double>(resultsBytes) / (1024.0 * 1024.0);
-    if (workers > 0) ::unsetenv("SORTIVO_WORKERS");
 }
 
 void BM_SeparationSession(benchmark::State& state) { SeparationSession(state, 7); }

@@ -22,7 +22,7 @@ public:
 
 class ReadingWorkersTest : public SessionTest {
 protected:
-    // A mixed batch, read with the given number of workers (0: in this process); what the
+    // A mixed batch, read with the given number of worker processes (0: in this process); what the
     // session recorded, with the run's own folder and the reading times taken out.
     struct Outcome {
         std::string images;
@@ -38,7 +38,7 @@ protected:
         MakeInput("b.pdf", {"C:GAMMA", ""});
         MakeInput("c.jpg", {""});
         MakeInput("d.tif", {"", "C:DELTA"});
-        const WorkersVariable variable(std::to_string(std::max(workers, 1)));
+        run.gReadingWorkers() = workers;
         if (workers > 0) run.gReadingWorkerProgram() = SV_PROGRAM;
         const XmlDoc doc = RunSession();
         Outcome outcome;
@@ -90,7 +90,7 @@ TEST_F(ReadingWorkersTest, AWorkerThatEndsOrHangsCostsItsPageOnly) {
         SetUp();
         DocumentProject(101, 3);
         MakeInput("a.tif", {"C:ALPHA", "", ""});
-        const WorkersVariable variable("2");
+        run.gReadingWorkers() = 2;
         run.gReadingWorkerProgram() = FakeWorker(c.script);
         run.gProcBarcode().workerPageTimeLimitMs = 300;
         const XmlDoc doc = RunSession();
