@@ -64,7 +64,7 @@ public:
     // is one or more and the run is no script test; 0 reads them here. One page may take
     // workerPageTimeLimitMs.
     int workers = 0;
-    int workerPageTimeLimitMs = 120000;
+    int workerPageTimeLimitMs = 20000;
     // Called with each page read instead of raising the status event (a worker tells its parent).
     std::function<void(pugi::xml_node image, double ms)> onPageMeasured;
 
