@@ -50,7 +50,8 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::string& destination) : destination_(ResolveLink(destination)) {
+ReplacingFile::ReplacingFile(const std::string& destination, int permissions)
+    : destination_(ResolveLink(destination)), permissions_(permissions) {
     const std::size_t slash = destination_.rfind('/');
     const std::string name = destination_.substr(slash == std::string::npos ? 0 : slash + 1);
     std::string pattern = (slash == std::string::npos ? std::string() : destination_.substr(0, slash + 1)) + "." +
@@ -101,12 +102,12 @@ bool ReplacingFile::Commit() {
     if (error_ != 0 || fd_ < 0 || committed_) return error_ == 0 && committed_;
     struct stat st {};
     if (::stat(destination_.c_str(), &st) == 0) {
-        ::fchmod(fd_, st.st_mode & 07777);
+        ::fchmod(fd_, permissions_ >= 0 ? mode_t(permissions_) & 07777 : st.st_mode & 07777);
         if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
             // Only root may give a file away; the file then belongs to the writer.
         }
     } else {
-        ::fchmod(fd_, 0666 & ~ProcessUmask());
+        ::fchmod(fd_, permissions_ >= 0 ? mode_t(permissions_) & 07777 : 0666 & ~ProcessUmask());
     }
     if (::fsync(fd_) != 0) Fail(errno, "Cannot write ");
     struct stat written {};

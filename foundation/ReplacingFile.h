@@ -14,8 +14,10 @@ namespace sv {
 class ReplacingFile {
 public:
     // Makes the temporary file ".<name>.XXXXXX" beside the destination (mode 0600 until
-    // Commit). When the folder cannot take it, Ok() is false and Error() says why.
-    explicit ReplacingFile(const std::string& destination);
+    // Commit). When the folder cannot take it, Ok() is false and Error() says why. With
+    // permissions (e.g. 0600 for a private file) the new file gets exactly those, whatever the
+    // destination had; otherwise those of the destination, or of a new file.
+    explicit ReplacingFile(const std::string& destination, int permissions = -1);
     ~ReplacingFile();  // removes the temporary file unless committed
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -32,8 +34,8 @@ public:
 
     // Appends the bytes to the temporary file; false (Error set) on failure.
     bool Write(std::string_view bytes);
-    // Syncs the temporary file to the disk, gives it the destination's permissions and owner
-    // (or those of a new file when there is none) and renames it over the destination. A file
+    // Syncs the temporary file to the disk, gives it its permissions (see the constructor) and
+    // the destination's owner, and renames it over the destination. A file
     // written through Write must hold exactly the bytes written. False (Error set, the
     // destination unchanged, the temporary file removed) on failure.
     bool Commit();
@@ -45,6 +47,7 @@ private:
     std::string temp_;
     int fd_ = -1;
     int error_ = 0;
+    int permissions_ = -1;
     std::uint64_t written_ = 0;
     const char* failedStep_ = "";
     bool committed_ = false;

@@ -159,7 +159,7 @@ std::string MailUC::AuthUser() const {
 
 int MailUC::ConnectAndSend(std::string& sErr) {
     SendSize = 0;
-    highestState_ = -1;
+    delivered_ = false;
     sErr.clear();
     ErrorCode = 0;
     ErrorDscr.clear();
@@ -281,7 +281,6 @@ void MailUC::HandleReply(int code, const std::string& text, const std::vector<st
     if (sink_) sink_->MailStatus(std::string("Sending SMTP Mail - ") + StateName(state_));
     Trace(std::string("---> State=") + StateName(state_) + " [" + std::to_string(state_) +
           "]  iRet=" + std::to_string(code) + "  sRet=" + text);
-    highestState_ = std::max<int>(highestState_, state_);
     const bool accepted = code == 250 || code == 251 || code == 354;
     if ((state_ == BEGINSEND || state_ == TO || state_ == DATA || state_ == END) && !accepted) {
         FinishSend(false, std::to_string(code));
@@ -341,6 +340,8 @@ void MailUC::HandleReply(int code, const std::string& text, const std::vector<st
         return;
     }
     case END:
+        if (code / 100 != 2) return FinishSend(false, std::to_string(code));
+        delivered_ = true;
         SendData("QUIT\r\n");
         state_ = QUIT;
         return;
@@ -395,8 +396,14 @@ void MailUC::FinishSend(bool success, const std::string& sErr) {
     active_ = false;
     replyTimer_->stop();
     ForgetCredentials();
+    // A server may close the connection, or stay silent, instead of answering QUIT: the message
+    // it accepted is delivered all the same, and a failure here would make the user send it twice.
+    if (!success && delivered_) {
+        Trace("QUIT not answered: " + sErr);
+        success = true;
+    }
     Trace(success ? "sent OK" : "send failed: " + sErr);
-    if (OnSendComplete) OnSendComplete(success, sErr);
+    if (OnSendComplete) OnSendComplete(success, success ? std::string() : sErr);
     DisConnect();
 }
 

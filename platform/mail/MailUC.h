@@ -74,7 +74,9 @@ public:
     void CloseDown();
     bool IsOnline() const;
     bool IsConnectionProxy() const { return false; }
-    bool IsGoodLastState() const { return highestState_ > END; }
+    // The server accepted the message (its reply to the message's end): the mail is delivered,
+    // whatever becomes of QUIT afterwards.
+    bool IsGoodLastState() const { return delivered_; }
     bool IsBusy() const { return active_; }
 
 private:
@@ -93,8 +95,8 @@ private:
     std::unique_ptr<QSslSocket> socket_;
     std::unique_ptr<QTimer> replyTimer_;
     State state_ = CONNECT;
-    int highestState_ = -1;
     bool active_ = false;
+    bool delivered_ = false;
     bool loopback_ = false;
     std::string password_;
     std::string received_;           // bytes of the reply line being assembled

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTime>
@@ -23,16 +24,13 @@ namespace {
 
 constexpr int kMailProgramMs = 30000;
 
-// "host:port" or "host"; a bad port keeps the default.
-void SplitServer(const std::string& server, std::string& host, std::uint16_t& port) {
-    host = server;
-    const std::size_t colon = server.rfind(':');
-    if (colon == std::string::npos || server.find(':') != colon) return;
-    bool ok = false;
-    const uint value = QString::fromStdString(server.substr(colon + 1)).toUInt(&ok);
-    if (!ok || value == 0 || value > 65535) return;
-    host = server.substr(0, colon);
-    port = std::uint16_t(value);
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsIpv6(std::string_view text) {
+    const QHostAddress address(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    return address.protocol() == QAbstractSocket::IPv6Protocol;
 }
 
 std::string TwoDecimals(double value) {
@@ -42,6 +40,53 @@ std::string TwoDecimals(double value) {
 }
 
 }  // namespace
+
+bool ParseMailServer(std::string_view server, std::uint16_t defaultPort, MailServerAddress& address,
+                     std::string& error) {
+    const std::string value = QString::fromUtf8(server.data(), qsizetype(server.size())).trimmed().toStdString();
+    const auto fail = [&](const std::string& why) {
+        error = "The mail server \"" + value + "\" is not valid: " + why;
+        return false;
+    };
+    std::string_view host = value;
+    std::string_view port;
+    bool hasPort = false;
+    if (!value.empty() && value.front() == '[') {
+        const std::size_t close = value.find(']');
+        if (close == std::string::npos) return fail("the \"]\" after the IPv6 address is missing.");
+        host = std::string_view(value).substr(1, close - 1);
+        const std::string_view rest = std::string_view(value).substr(close + 1);
+        if (!IsIpv6(host)) return fail("only an IPv6 address goes between \"[\" and \"]\".");
+        if (!rest.empty()) {
+            if (rest.front() != ':') return fail("only \":\" and a port may follow the \"]\".");
+            port = rest.substr(1);
+            hasPort = true;
+        }
+    } else if (const std::size_t colon = value.find(':'); colon != std::string::npos) {
+        // Two colons or more: an IPv6 address without brackets, which cannot carry a port.
+        if (value.find(':', colon + 1) != std::string::npos) {
+            if (!IsIpv6(value)) return fail("write an IPv6 address with a port as \"[address]:port\".");
+        } else {
+            host = std::string_view(value).substr(0, colon);
+            port = std::string_view(value).substr(colon + 1);
+            hasPort = true;
+        }
+    }
+    if (host.empty()) return fail("the server name is missing.");
+    std::uint16_t number = defaultPort;
+    if (hasPort) {
+        // Digits only, at most 5 of them before the range check, so no overflow on the way.
+        const std::size_t digits = port.find_first_not_of('0');
+        const std::string_view significant = digits == std::string_view::npos ? std::string_view() : port.substr(digits);
+        if (!AllDigits(port) || significant.size() > 5 || significant.empty() ||
+            std::stoul(std::string(significant)) > 65535)
+            return fail("the port must be a number from 1 to 65535.");
+        number = std::uint16_t(std::stoul(std::string(significant)));
+    }
+    address = {std::string(host), number};
+    error.clear();
+    return true;
+}
 
 std::string MailTraceFilePath() {
     std::string folder;
@@ -109,9 +154,27 @@ bool UtilEmail::SendWithMailProgram(const MailRequest& request) {
                           QString::fromStdString(request.text.empty() ? " " : request.text)};
     if (!request.attachPath.empty()) arguments << "--attach" << QString::fromStdString(request.attachPath);
     arguments << QString::fromStdString(request.toEmail);
+    // The mail program may take its time (it can start the user's mail client): the caller's
+    // events go on meanwhile, as during an SMTP send, up to a time limit.
     QProcess process;
+    QEventLoop loop;
+    bool ended = false;
+    QObject::connect(&process, &QProcess::finished, &loop, [&] {
+        ended = true;
+        loop.quit();
+    });
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        ended = true;
+        loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(kMailProgramMs);
     process.start(QString::fromStdString(settings_.mailProgram), arguments);
-    const bool finished = process.waitForStarted(kMailProgramMs) && process.waitForFinished(kMailProgramMs);
+    if (!ended) loop.exec();
+    const bool finished = ended && process.error() != QProcess::FailedToStart;
     if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
@@ -136,7 +199,14 @@ bool UtilEmail::SendWithSmtp(const MailRequest& request) {
     client.PlainText = request.plainText;
     client.Timeouts = settings_.timeouts;
     client.ExtraCaCertificates = settings_.extraCaCertificates;
-    SplitServer(settings_.smtpServer, client.Server, client.Port = settings_.defaultPort);
+    MailServerAddress server;
+    std::string invalid;
+    if (!ParseMailServer(settings_.smtpServer, settings_.defaultPort, server, invalid)) {
+        MailError(invalid);
+        return false;
+    }
+    client.Server = server.host;
+    client.Port = server.port;
     client.ImplicitTls = client.Port == 465;
     client.SetPassword(request.password);
     client.PrepareEmail(QString::fromStdString(request.text).trimmed().toStdString(),
@@ -189,6 +259,12 @@ bool UtilEmail::SendWithSmtp(const MailRequest& request) {
     poll.start(100);
     if (state == 0) loop.exec();
     client.CloseDown();
+    // Accepted by the server is sent, even when the wait for its answer to QUIT ran out.
+    if (client.IsGoodLastState()) {
+        MailTrace("Size(kB)=" + TwoDecimals(double(attachBytes) / 1000) + "  Time(sec)=" +
+                  TwoDecimals(double(elapsed.elapsed()) / 1000) + "  SendSize(kb)=" + TwoDecimals(client.SendSize / 1000));
+        return true;
+    }
     if (userCancelled) {
         MailError("Sending SMTP email is canceled by user");
         return false;
@@ -197,20 +273,16 @@ bool UtilEmail::SendWithSmtp(const MailRequest& request) {
         MailError("Sending SMTP email timeout");
         return false;
     }
-    if (!client.IsGoodLastState()) {
-        MailError("Sending SMTP email error: Failed to communicate to SMTP server");
-        if (!serverError.empty()) MailError(serverError);
-        return false;
-    }
-    MailTrace("Size(kB)=" + TwoDecimals(double(attachBytes) / 1000) + "  Time(sec)=" +
-              TwoDecimals(double(elapsed.elapsed()) / 1000) + "  SendSize(kb)=" + TwoDecimals(client.SendSize / 1000));
-    return true;
+    MailError("Sending SMTP email error: Failed to communicate to SMTP server");
+    if (!serverError.empty()) MailError(serverError);
+    return false;
 }
 
 void UtilEmail::WriteTraceFile() {
     const std::string path = settings_.traceFile.empty() ? MailTraceFilePath() : settings_.traceFile;
-    ReplacingFile file(path);
-    if (file.Ok() && file.Write(traceText_) && file.Commit()) ::chmod(path.c_str(), 0600);
+    // Private from its first byte: the temporary file is made 0600 and keeps that when renamed.
+    ReplacingFile file(path, 0600);
+    if (file.Ok() && file.Write(traceText_)) file.Commit();
 }
 
 }  // namespace sv

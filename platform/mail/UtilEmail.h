@@ -26,7 +26,7 @@ struct MailRequest {
 enum class MailOutcome { Failed, Sent, HandedToMailProgram };
 
 struct MailSettings {
-    std::string smtpServer;  // "host" or "host:port"; "" offers no SMTP
+    std::string smtpServer;  // as ParseMailServer reads it; "" offers no SMTP
     std::uint16_t defaultPort = 25;
     std::string mailProgram = "xdg-email";  // the command the mail program route runs
     std::string traceFile;                  // "" uses MailTraceFilePath()
@@ -34,6 +34,19 @@ struct MailSettings {
     int budgetMs = 0;  // the whole SMTP exchange's time; 0: SmtpBudgetMs of the attachment
     QList<QSslCertificate> extraCaCertificates;
 };
+
+// Where a mail server setting points.
+struct MailServerAddress {
+    std::string host;  // a name or an address, IPv6 without brackets
+    std::uint16_t port = 25;
+};
+
+// Reads a mail server setting: "host", "host:port", "[IPv6]" or "[IPv6]:port"; a bare IPv6
+// address is a host without port. The port is 1..65535, defaultPort when not given. False, with
+// a sentence naming the value and the fault in error, for anything else (an unclosed bracket,
+// text after it, an empty host or port, a port out of range).
+bool ParseMailServer(std::string_view server, std::uint16_t defaultPort, MailServerAddress& address,
+                     std::string& error);
 
 // The private trace file of this user: in $XDG_RUNTIME_DIR, else in the user's cache folder.
 std::string MailTraceFilePath();

@@ -41,6 +41,24 @@ TEST(ReplacingFile, WriterByNameThenCommitReplacesKeepingThePermissions) {
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"page.tif"});
 }
 
+TEST(ReplacingFile, GivenPermissionsHoldFromTheTemporaryFileOnWhateverTheDestinationHad) {
+    // A private file (0600) is never readable by others: not while written, not after the
+    // rename, also when it replaces a world-readable file of the same name.
+    test::TempDir dir;
+    const std::string existing = dir.Write("trace.txt", "old");
+    ASSERT_EQ(::chmod(existing.c_str(), 0644), 0);
+    for (const std::string& path : {existing, dir.File("new-trace.txt")}) {
+        SCOPED_TRACE(path);
+        ReplacingFile file(path, 0600);
+        ASSERT_TRUE(file.Ok()) << file.ErrorText();
+        EXPECT_EQ(fs::status(file.TempPath()).permissions(), static_cast<fs::perms>(0600));
+        ASSERT_TRUE(file.Write("private"));
+        ASSERT_TRUE(file.Commit()) << file.ErrorText();
+        EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0600));
+        EXPECT_EQ(FileToString(path), "private");
+    }
+}
+
 TEST(ReplacingFile, AbandonedOrFailedReplacementLeavesTheDestination) {
     test::TempDir dir;
     const std::string path = dir.Write("keep.xml", "precious");

@@ -1,6 +1,7 @@
 #include "platform/mail/MailUC.h"
 #include "platform/mail/MailTraceSink.h"
 
+#include "tests/support/ScriptedSmtpServer.h"
 #include "tests/support/SmtpFixture.h"
 #include "support/TempDir.h"
 
@@ -227,6 +228,39 @@ TEST_F(MailUCTest, ServerClosingTheConnectionEndsTheSendAtOnce) {
     EXPECT_TRUE(outcome.done);
     EXPECT_FALSE(outcome.success);
     EXPECT_EQ(outcome.error, "The mail server closed the connection.");
+}
+
+TEST_F(MailUCTest, AMessageTheServerAcceptedIsSentWhateverBecomesOfQuit) {
+    // Once the server has said 250 to the message's end the mail is delivered: a server that then
+    // closes, stays silent or refuses QUIT must not make the send a failure (the user would send
+    // it again). Closing before that 250 is a failure.
+    using End = test::ScriptedSmtpServer::End;
+    struct Case {
+        End end;
+        bool success;
+        const char* error;
+    };
+    const Case cases[] = {{End::AnswerQuit, true, ""},
+                          {End::CloseAfterAccept, true, ""},
+                          {End::CloseOnQuit, true, ""},
+                          {End::SilentOnQuit, true, ""},
+                          {End::RefuseQuit, true, ""},
+                          {End::CloseBeforeAccept, false, "The mail server closed the connection."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.end));
+        test::ScriptedSmtpServer server(c.end);
+        ASSERT_TRUE(server.listening());
+        TraceLines trace;
+        MailUC mail(&trace);
+        Configure(mail, server.port());
+        mail.Timeouts.replyMs = 300;
+        const Outcome outcome = Send(mail);
+        EXPECT_TRUE(outcome.done);
+        EXPECT_EQ(outcome.success, c.success) << trace.all;
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(mail.IsGoodLastState(), c.success);
+        EXPECT_NE(server.message().find("Subject: Job fails"), std::string::npos);
+    }
 }
 
 TEST_F(MailUCTest, RepliesSplitAcrossChunksAreOneReply) {

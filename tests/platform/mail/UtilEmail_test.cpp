@@ -1,5 +1,6 @@
 #include "platform/mail/UtilEmail.h"
 
+#include "tests/support/ScriptedSmtpServer.h"
 #include "tests/support/SmtpFixture.h"
 #include "support/TempDir.h"
 
@@ -67,7 +68,8 @@ TEST_F(UtilEmailTest, FailingMailProgramFallsBackToSmtpAndKeepsTheTracePrivate) 
     MailSettings settings;
     settings.mailProgram = FakeMailProgram(3);
     settings.smtpServer = "127.0.0.1:" + std::to_string(server.port());
-    settings.traceFile = dir_.File("trace.txt");
+    settings.traceFile = dir_.Write("trace.txt", "an older trace");
+    ASSERT_EQ(::chmod(settings.traceFile.c_str(), 0644), 0);
     UtilEmail mail(settings);
     MailRequest request = Request();
     request.fromEmail = "ann@example.org";
@@ -132,6 +134,92 @@ TEST_F(UtilEmailTest, ASilentServerRunsOutOfTimeAndAHiddenWindowCancels) {
         mail.cancelled = [&] { return c.cancelled; };
         EXPECT_EQ(mail.SendSupportMail(request), MailOutcome::Failed);
         EXPECT_EQ(mail.MailErrorText(), c.error);
+    }
+}
+
+TEST(MailServerSettingTest, HostsPortsAndBracketedIpv6AddressesAreSplitAndMalformedValuesRefused) {
+    struct Case {
+        const char* value;
+        const char* host;  // nullptr: refused
+        std::uint16_t port;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"mail.maker.test", "mail.maker.test", 25, ""},
+        {" mail.maker.test:2525 ", "mail.maker.test", 2525, ""},
+        {"10.0.0.5:465", "10.0.0.5", 465, ""},
+        {"[::1]:2525", "::1", 2525, ""},
+        {"[::1]", "::1", 25, ""},
+        {"[fe80::1%eth0]:587", "fe80::1%eth0", 587, ""},
+        {"::1", "::1", 25, ""},
+        {"2001:db8::25", "2001:db8::25", 25, ""},
+        {"mail.maker.test:00025", "mail.maker.test", 25, ""},
+        {"[::1", nullptr, 0, "the \"]\" after the IPv6 address is missing."},
+        {"[::1]2525", nullptr, 0, "only \":\" and a port may follow the \"]\"."},
+        {"[::1]:", nullptr, 0, "the port must be a number from 1 to 65535."},
+        {"[mail.maker.test]:25", nullptr, 0, "only an IPv6 address goes between \"[\" and \"]\"."},
+        {"[]:25", nullptr, 0, "only an IPv6 address goes between \"[\" and \"]\"."},
+        {"mail:25:x", nullptr, 0, "write an IPv6 address with a port as \"[address]:port\"."},
+        {"mail.maker.test:0", nullptr, 0, "the port must be a number from 1 to 65535."},
+        {"mail.maker.test:65536", nullptr, 0, "the port must be a number from 1 to 65535."},
+        {"mail.maker.test:99999999999999999999", nullptr, 0, "the port must be a number from 1 to 65535."},
+        {"mail.maker.test:+25", nullptr, 0, "the port must be a number from 1 to 65535."},
+        {"mail.maker.test:", nullptr, 0, "the port must be a number from 1 to 65535."},
+        {":25", nullptr, 0, "the server name is missing."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        MailServerAddress address;
+        std::string error = "stale";
+        const bool ok = ParseMailServer(c.value, 25, address, error);
+        EXPECT_EQ(ok, c.host != nullptr);
+        if (c.host) {
+            EXPECT_EQ(address.host, c.host);
+            EXPECT_EQ(address.port, c.port);
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_EQ(error, "The mail server \"" + QString::fromUtf8(c.value).trimmed().toStdString() +
+                                 "\" is not valid: " + c.why);
+        }
+    }
+}
+
+TEST_F(UtilEmailTest, AnIpv6ServerInBracketsIsReachedAndAMalformedOneIsNamed) {
+    test::ScriptedSmtpServer server(test::ScriptedSmtpServer::End::AnswerQuit, QHostAddress(QHostAddress::LocalHostIPv6));
+    if (!server.listening()) GTEST_SKIP() << "no IPv6 loopback here";
+    MailSettings settings;
+    settings.traceFile = dir_.File("trace.txt");
+    MailRequest request = Request();
+    request.mode = 1;
+    settings.smtpServer = "[::1]:" + std::to_string(server.port());
+    UtilEmail mail(settings);
+    EXPECT_EQ(mail.SendSupportMail(request), MailOutcome::Sent) << mail.MailTraceText();
+    EXPECT_NE(server.message().find("Subject: Support request"), std::string::npos);
+
+    settings.smtpServer = "[::1:" + std::to_string(server.port());
+    UtilEmail malformed(settings);
+    EXPECT_EQ(malformed.SendSupportMail(request), MailOutcome::Failed);
+    EXPECT_EQ(malformed.MailErrorText(), "The mail server \"" + settings.smtpServer +
+                                             "\" is not valid: the \"]\" after the IPv6 address is missing.\r\n");
+}
+
+TEST_F(UtilEmailTest, AnAcceptedMessageIsSentThoughQuitIsNeverAnswered) {
+    // The server closes after accepting, or keeps silent until the send's time budget ends.
+    using End = test::ScriptedSmtpServer::End;
+    for (const End end : {End::CloseAfterAccept, End::SilentOnQuit}) {
+        SCOPED_TRACE(int(end));
+        test::ScriptedSmtpServer server(end);
+        ASSERT_TRUE(server.listening());
+        MailSettings settings;
+        settings.traceFile = dir_.File("trace.txt");
+        settings.smtpServer = "127.0.0.1:" + std::to_string(server.port());
+        settings.budgetMs = 500;
+        MailRequest request = Request();
+        request.mode = 1;
+        UtilEmail mail(settings);
+        EXPECT_EQ(mail.SendSupportMail(request), MailOutcome::Sent) << mail.MailTraceText();
+        EXPECT_EQ(mail.MailErrorText(), "");
+        EXPECT_FALSE(server.message().empty());
     }
 }
 
