@@ -12,7 +12,7 @@ inline constexpr const char* kInstallSettingsSection = "Support";
 
 struct InstallSettings {
     std::string supportEmailAddress;  // the support organisation's mailbox
-    std::string supportSmtpServer;    // "host" or "host:port" (port 25 when not given)
+    std::string supportSmtpServer;    // "host", "host:port", "[IPv6]" or "[IPv6]:port" (port 25 when not given)
     std::string webSiteAddress;       // the maker's web site
 };
 

@@ -39,6 +39,13 @@ TEST_F(InstallSettingsTest, ShippedFileGivesTheValuesAndTheUserOverridesEach) {
     EXPECT_EQ(mine.webSiteAddress, "https://maker.test/");
 }
 
+TEST_F(InstallSettingsTest, BracketedIpv6ServersComeThroughTheFileAndTheOverrideUnchanged) {
+    program_.Write(kInstallSettingsFile, "[Support]\nSupportSmtpServer=[::1]:2525\n");
+    EXPECT_EQ(LoadInstallSettings(program_.path()).supportSmtpServer, "[::1]:2525");
+    SaveRegSetting(gRegAppName(), kInstallSettingsSection, "SupportSmtpServer", "[2001:db8::25]");
+    EXPECT_EQ(LoadInstallSettings(program_.path()).supportSmtpServer, "[2001:db8::25]");
+}
+
 TEST_F(InstallSettingsTest, WithoutAFileOrWithTheShippedDefaultsEverythingIsEmpty) {
     InstallSettings none = LoadInstallSettings(program_.path());
     EXPECT_EQ(none.supportEmailAddress, "");

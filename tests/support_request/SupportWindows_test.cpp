@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -218,6 +219,61 @@ TEST_F(SupportWindowTest, SubmitStaysDisabledWhileASendRuns) {
     EXPECT_EQ(sends, 1);
     EXPECT_FALSE(enabledDuringSend);
     EXPECT_TRUE(Child<QPushButton>(shown, "cmdSubmit")->isEnabled());
+}
+
+// Puts a folder first on PATH for the life of the object.
+class PathFirst {
+public:
+    explicit PathFirst(const std::string& folder) : saved_(qgetenv("PATH")) {
+        qputenv("PATH", QByteArray::fromStdString(folder) + ":" + saved_);
+    }
+    ~PathFirst() { qputenv("PATH", saved_); }
+
+private:
+    QByteArray saved_;
+};
+
+TEST_F(SupportWindowTest, HandingToTheMailProgramKeepsTheWindowResponsiveUntilItsResultArrives) {
+    // A stand-in xdg-email that records its arguments and runs until the test lets it end (or
+    // gives up after a while, so a window that blocks fails instead of hanging).
+    const std::string release = dir_.File("release");
+    const std::string args = dir_.File("args.txt");
+    const std::string program =
+        dir_.Write("bin/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args + "'\ni=0\nwhile [ ! -e '" +
+                                        release + "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n" +
+                                        "[ -e '" + release + "' ]\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    PathFirst path(dir_.path() + "/bin");
+
+    SupportRequest::Environment env = Env("help@maker.test", "");
+    env.mailProgramAvailable = true;
+    frmRequestSupport window(env, {});
+    window.Init("");
+    window.show();
+    window.GenerateClicked();
+    ASSERT_EQ(window.Model().Route(), SupportSendRoute::MailProgram);
+    boxes_.Clear();
+
+    bool submitReturned = false, ranWhileRunning = false, enabledWhileRunning = true;
+    QTimer::singleShot(0, &window, [&] {
+        ranWhileRunning = !submitReturned && !QFileInfo::exists(QString::fromStdString(release));
+        enabledWhileRunning = Child<QPushButton>(window, "cmdSubmit")->isEnabled();
+        test::WriteText(release, "");
+    });
+    window.SubmitClicked();
+    submitReturned = true;
+    EXPECT_TRUE(ranWhileRunning);
+    EXPECT_FALSE(enabledWhileRunning);
+
+    ASSERT_EQ(boxes_.Texts().size(), 1u);
+    const std::string box = boxes_.Texts()[0];
+    EXPECT_NE(box.find("The request was handed to your mail program. Please send it from there to help@maker.test."),
+              std::string::npos) << box;
+    EXPECT_NE(box.find("If the archive is not attached there, attach:\n  " + window.Model().ArchivePath()),
+              std::string::npos) << box;
+    EXPECT_NE(test::ReadText(args).find("--attach\n" + window.Model().ArchivePath() + "\nhelp@maker.test\n"),
+              std::string::npos);
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(AboutBoxTest, OpensOnlyWebLinksAndClosesWithEnterOrEscape) {
