@@ -39,7 +39,7 @@ static_assert(KeysMatchSettings());
 
 oucBarcodeRead::oucBarcodeRead(PanelServices& services)
     : OptionPanel("oucBarcodeRead", "oBarcodeRead", "Barcodes", 192, 53), services_(services) {
-    AddCheckBox("AutoDetect", Node("Autodetect"), kChecked);
+    AddCheckBox("AutoDetect", Node("Autodetect"), kDefaultAutoDetect ? kChecked : kUnchecked);
     for (const ReportingSymbology& box : kReportingSymbologies) AddCheckBox(std::string(box.control), Node(box.key));
     for (const auto& box : kUnreadBoxes) AddCheckBox(box.control, Node(box.key)).SetVisible(false);
     AddOther("lblOrientation");

@@ -66,6 +66,8 @@ enum class BarcodeValidation : std::int32_t { None = 100, Length = 101, Pattern 
 inline constexpr std::int32_t kBarcodeTypeNone = 101;
 inline constexpr std::int32_t kDefaultBarcodeType = 2;
 inline constexpr std::int32_t kDefaultOrientation = vx::dir::kAnyAngle;
+// Barcode\Autodetect of a new reporting definition: the common 1-D symbologies are auto-detected.
+inline constexpr bool kDefaultAutoDetect = true;
 
 // The processing goal and document profile (Main\Profile and the Profile panel).
 struct ProfileSettings {
@@ -137,9 +139,10 @@ inline constexpr std::array<std::string_view, 24> kReportingSymbologyKeys{
     "QR", "Patch", "Postnet", "IntelMail", "Bpo", "Austral", "Code32", "Airline25"};
 
 // The symbology boxes of the reporting definition as stored: each box's number (1 checked), and
-// Barcode\Autodetect. A box the project lacks reads 0 and auto-detection off.
+// Barcode\Autodetect. A box the project lacks reads 0; a missing Barcode\Autodetect reads as the
+// panel's default, auto-detection on.
 struct SymbologyBoxes {
-    bool autoDetect = false;
+    bool autoDetect = kDefaultAutoDetect;
     std::array<std::int32_t, kReportingSymbologyKeys.size()> stored{};  // in the order of the keys
 
     // The number stored for the box; 0 for a name not in the list.

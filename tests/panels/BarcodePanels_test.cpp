@@ -7,6 +7,7 @@
 #include "panels/oucBarcodeDocs.h"
 #include "panels/oucBarcodeFlags.h"
 #include "panels/oucBarcodeRead.h"
+#include "panels/PanelFactories.h"
 #include "processing/TemplateValidation.h"
 
 #include <gtest/gtest.h>
@@ -106,12 +107,12 @@ TEST(oucBarcodeReadTest, StoredSettingsMakeTheReadersOfTheDefinition) {
         {"2-D kinds in order", {{"QR", "1"}, {"Pdf417", "1"}, {"DataMatrix", "1"}},
          {{BarcodeReaderKind::Pdf417, 0, false, 0, 0}, {BarcodeReaderKind::DataMatrix, 0, false, 0, 0}, {BarcodeReaderKind::Qr, 0, false, 0, 0}}},
         {"unread keys make nothing", {{"Ind25", "1"}, {"DL", "1"}, {"Addon5", "1"}}, {}},
-        // A project without the boxes reads no auto-detection, whatever a new panel shows.
-        {"nothing stored", {}, {}},
+        {"nothing checked", {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Settings s;
+        s.Set("Barcode\\Autodetect", "0");  // what the case stores replaces it
         for (const auto& [key, value] : c.settings) s.Set(std::string("Barcode\\") + key, value);
         oucBarcodeRead panel(s.services);
         // The panel being edited, and a session over the settings it loaded.
@@ -131,6 +132,7 @@ TEST(oucBarcodeReadTest, StoredSettingsMakeTheReadersOfTheDefinition) {
 TEST(oucBarcodeReadTest, ThePanelReadsTheBoxesAfreshTheSessionKeepsWhatItLoaded) {
     Settings s;
     s.Set("Barcode\\Pdf417", "1");
+    s.Set("Barcode\\Autodetect", "0");
     oucBarcodeRead panel(s.services);
     const ReportingDefinitionAnswers loaded(SymbologyBoxes::Load(s.services.Settings()), panel);
     s.Set("Barcode\\Pdf417", "0");
@@ -139,6 +141,41 @@ TEST(oucBarcodeReadTest, ThePanelReadsTheBoxesAfreshTheSessionKeepsWhatItLoaded)
     EXPECT_TRUE(panel.isAutoDetect("Barcode"));
     EXPECT_TRUE(loaded.isPDF417("Barcode"));
     EXPECT_FALSE(loaded.isAutoDetect("Barcode"));
+}
+
+// The window opens a project as the main window does (the panel's recorded defaults first, then
+// the project); the panel's answers and a session's settings over the same project must say the
+// same, whether the project stores Barcode\Autodetect or not.
+TEST(oucBarcodeReadTest, TheWindowThePanelAndASessionAgreeOnAutodetect) {
+    const struct {
+        const char* stored;  // nullptr: the project lacks the setting
+        bool autoDetect;
+    } cases[] = {{nullptr, true}, {"0", false}, {"1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "absent");
+        Settings s;
+        OptionForms forms(s.project);
+        AddPanelFactories(forms, s.services);
+        auto& panel = dynamic_cast<oucBarcodeRead&>(forms.CreateOptionPanel("oucBarcodeRead"));
+        s.Set("Barcode\\Pdf417", "1");
+        if (c.stored != nullptr) s.Set("Barcode\\Autodetect", c.stored);
+        LoadSettingsFromDoc(panel, s.project.defaultsDoc, kProjectRootPath);
+        LoadSettingsFromDoc(panel, s.project.configDoc, kProjectRootPath);
+        panel.AfterLoad();
+
+        EXPECT_EQ(panel.Control("AutoDetect").CheckState() == kChecked, c.autoDetect);
+        EXPECT_EQ(panel.Control("Code128").Enabled(), !c.autoDetect);
+        const ProjectSettings session = ProjectSettings::Load(s.services.Settings());
+        EXPECT_EQ(session.reading.symbologies.autoDetect, c.autoDetect);
+        const ReportingDefinitionAnswers loaded(session.reading.symbologies, panel);
+        for (const IBarcodeDefinition* definition : {static_cast<const IBarcodeDefinition*>(&panel),
+                                                     static_cast<const IBarcodeDefinition*>(&loaded)}) {
+            EXPECT_EQ(definition->isAutoDetect("Barcode"), c.autoDetect);
+            const auto readers = DefinitionReaderSettings(*definition, "Barcode");
+            ASSERT_EQ(readers.size(), c.autoDetect ? 2u : 1u);
+            EXPECT_EQ(readers[0].autoDetect1D, c.autoDetect);
+        }
+    }
 }
 
 TEST(oucBarcodeReadTest, DirectionsComeFromTheOrientationShownNotFromTheSettings) {

@@ -57,7 +57,7 @@ TEST(ProjectSettingsTest, MissingSettingsTakeThePanelDefaults) {
             EXPECT_EQ(b->maxLength, 0);
             EXPECT_EQ(b->names, nullptr);
         }
-        EXPECT_FALSE(s.reading.symbologies.autoDetect);
+        EXPECT_TRUE(s.reading.symbologies.autoDetect);
         for (const std::string_view key : kReportingSymbologyKeys) EXPECT_EQ(s.reading.symbologies.Stored(key), 0) << key;
         EXPECT_EQ(s.reading.scripts, "No_Script");
         EXPECT_EQ(s.reading.scriptTimeLimitMs, kDefaultScriptTimeLimitMs);
@@ -99,20 +99,20 @@ TEST(ProjectSettingsTest, EachCodeIsRead) {
          [](auto& s) { return s.reading.Definition("Barcode").maxLength; }, 12},
         {"<Scripts><TimeLimit>250</TimeLimit></Scripts>", [](auto& s) { return s.reading.scriptTimeLimitMs; }, 250},
         // The reporting symbology boxes keep the number stored (a 2 is set but not "1"), each under its own name.
-        {"<Barcode><Autodetect>1</Autodetect></Barcode>", [](auto& s) { return s.reading.symbologies.autoDetect; }, 1},
+        {"<Barcode><Autodetect>0</Autodetect></Barcode>", [](auto& s) { return s.reading.symbologies.autoDetect; }, 0},
         {"<Barcode><Airline25>1</Airline25></Barcode>", [](auto& s) { return s.reading.symbologies.Stored("Airline25"); }, 1},
         {"<Barcode><Code39BasicCSum>2</Code39BasicCSum></Barcode>",
          [](auto& s) { return s.reading.symbologies.Stored("Code39BasicCSum"); }, 2},
         {"<Barcode><I25>1</I25></Barcode>", [](auto& s) { return s.reading.symbologies.Stored("I25Csum"); }, 0},
         {"<Barcode><Iata25>1</Iata25></Barcode>", [](auto& s) { return s.reading.symbologies.Stored("Iata25"); }, 0},
         {"<Barcode1><Code39>1</Code39></Barcode1>", [](auto& s) { return s.reading.symbologies.Stored("Code39"); }, 0},
-        {"<Barcode><Autodetect>yes</Autodetect></Barcode>", [](auto& s) { return s.reading.symbologies.autoDetect; }, 0},
         // A code no list holds keeps its number; a fraction rounds as the reader rounds.
         {"<Doc><FileMode>999</FileMode></Doc>", [](auto& s) { return Code(s.profile.fileMode); }, 999},
         {"<Doc><NoDocId>101.6</NoDocId></Doc>", [](auto& s) { return Code(s.output.noDocId); }, 102},
         // A value that is no number takes the default, as a missing one.
         {"<Doc><FileMode>multi</FileMode></Doc>", [](auto& s) { return Code(s.profile.fileMode); }, 101},
         {"<Input><Tiff>yes</Tiff></Input>", [](auto& s) { return s.input.tiff; }, 1},
+        {"<Barcode><Autodetect>yes</Autodetect></Barcode>", [](auto& s) { return s.reading.symbologies.autoDetect; }, 1},
         {"<Input><Sort></Sort></Input>", [](auto& s) { return Code(s.input.sort); }, 100},
         {"<Input><MonitorAge>soon</MonitorAge></Input>", [](auto& s) { return s.input.monitorAgeMinutes; }, 0},
         // A time limit of 0 or below is no limit the script host can keep.
