@@ -74,9 +74,15 @@ void clsProcBarcode::ProcessFilesInWorkers(const std::vector<pugi::xml_node>& fi
     };
     if (!requests.empty()) {
         const int count = std::min<int>(workers, static_cast<int>(requests.size()));
-        ReadingWorkerPool pool(run_.gReadingWorkerProgram(), count, ReadingWorkerSetup(run_, *this),
-                               workerPageTimeLimitMs);
-        pool.Run(requests, stop, [&](std::size_t index, const WorkerAnswer& answer) {
+        const std::string setup = ReadingWorkerSetup(run_, *this);
+        if (pool_ && (pool_->Setup() != setup || pool_->Program() != run_.gReadingWorkerProgram())) pool_.reset();
+        if (!pool_) {
+            pool_ = std::make_unique<ReadingWorkerPool>(run_.gReadingWorkerProgram(), count, setup, workerPageTimeLimitMs);
+        } else {
+            pool_->AddWorkers(count);
+            pool_->SetPageTimeLimit(workerPageTimeLimitMs);
+        }
+        pool_->Run(requests, stop, [&](std::size_t index, const WorkerAnswer& answer) {
             reach(pages[index].file);
             try {
                 RecordWorkerAnswer(pages[index].image, answer);

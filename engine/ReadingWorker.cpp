@@ -124,6 +124,10 @@ public:
         return XmlText(reply);
     }
 
+    // The parent's Stop for the page under way (called from the socket's watcher thread; the run
+    // control's flags are atomic), and its end before the next page.
+    void SetStopped(bool stopped) { run_.gRunControl().SetStopEnabled(!stopped); }
+
 private:
     clsXmlSettings settings_;
     RunContext run_;
@@ -175,7 +179,8 @@ int RunReadingWorker() {
     Worker worker;
     return ServeReadingWorker(
         kReadingWorkerFd, [&worker](const std::string& setup) { worker.Configure(setup); },
-        [&worker](const std::string& request) { return worker.Read(request); });
+        [&worker](const std::string& request) { return worker.Read(request); },
+        [&worker](bool stopped) { worker.SetStopped(stopped); });
 }
 
 }  // namespace sv

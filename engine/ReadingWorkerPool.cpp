@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -113,7 +114,31 @@ ReadingWorkerPool::ReadingWorkerPool(std::string program, int workers, std::stri
 }
 
 ReadingWorkerPool::~ReadingWorkerPool() {
-    for (Worker& worker : workers_) End(worker, false);
+    // Every worker is told at once (its socket closes) and given one grace period in all.
+    for (Worker& worker : workers_) {
+        if (worker.fd >= 0) ::close(worker.fd);
+        worker.fd = -1;
+    }
+    const long long graceEnd = NowMs() + 1000;
+    for (Worker& worker : workers_) {
+        if (worker.pid <= 0) continue;
+        while (::waitpid(worker.pid, nullptr, WNOHANG) == 0) {
+            if (NowMs() >= graceEnd) {
+                ::kill(worker.pid, SIGKILL);
+                ::waitpid(worker.pid, nullptr, 0);
+                break;
+            }
+            ::usleep(2000);
+        }
+        worker.pid = -1;
+    }
+}
+
+void ReadingWorkerPool::AddWorkers(int count) {
+    while (static_cast<int>(workers_.size()) < count) {
+        workers_.emplace_back();
+        Start(workers_.back());
+    }
 }
 
 void ReadingWorkerPool::Start(Worker& worker) {
@@ -193,9 +218,15 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
         for (Worker& worker : workers_) {
             if (stopping || next >= requests.size() || worker.page >= 0) continue;
             worker.page = static_cast<std::ptrdiff_t>(next++);
+            worker.stopSent = false;
             worker.deadline = pageTimeLimitMs_ > 0 ? NowMs() + pageTimeLimitMs_ : -1;
             ++busy;
             if (!WriteFrame(worker.fd, requests[static_cast<std::size_t>(worker.page)])) replace(worker, "");
+        }
+        for (Worker& worker : workers_) {
+            if (!stopping || worker.page < 0 || worker.stopSent) continue;
+            worker.stopSent = true;
+            WriteFrame(worker.fd, kReadingWorkerStop);  // a worker that is gone is found below
         }
         if (busy == 0 && (stopping || next >= requests.size())) {
             while (committed < requests.size() && answered[committed]) answer(committed, answers[committed]), ++committed;
@@ -237,8 +268,55 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
     }
 }
 
+namespace {
+
+// While a page is read: takes the parent's stop message from the socket on a thread of its own.
+class StopWatcher {
+public:
+    StopWatcher(int fd, const std::function<void(bool)>& stopped) : fd_(fd), stopped_(stopped) {
+        wake_ = ::eventfd(0, EFD_CLOEXEC);
+        if (wake_ >= 0) thread_ = std::thread([this] { Watch(); });
+    }
+    ~StopWatcher() {
+        if (wake_ < 0) return;
+        const std::uint64_t one = 1;
+        while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+        thread_.join();
+        ::close(wake_);
+    }
+    StopWatcher(const StopWatcher&) = delete;
+    StopWatcher& operator=(const StopWatcher&) = delete;
+
+private:
+    void Watch() {
+        while (true) {
+            pollfd p[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (p[1].revents != 0) return;
+            std::string message;
+            // The parent sends nothing but a stop while a page is read; a closed socket (the
+            // parent ended) stops the page too.
+            const FrameResult r = ReadFrame(fd_, message, -1);
+            if (r != FrameResult::Ok || message == kReadingWorkerStop) stopped_(true);
+            if (r != FrameResult::Ok) return;
+        }
+    }
+
+    int fd_;
+    const std::function<void(bool)>& stopped_;
+    int wake_ = -1;
+    std::thread thread_;
+};
+
+}  // namespace
+
 int ServeReadingWorker(int fd, const std::function<void(const std::string& setup)>& configure,
-                       const std::function<std::string(const std::string& request)>& handle) {
+                       const std::function<std::string(const std::string& request)>& handle,
+                       const std::function<void(bool stopped)>& stopped) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::string message;
     if (ReadFrame(fd, message, -1) != FrameResult::Ok) return 1;
@@ -247,7 +325,14 @@ int ServeReadingWorker(int fd, const std::function<void(const std::string& setup
         const FrameResult r = ReadFrame(fd, message, -1);
         if (r == FrameResult::Closed) return 0;
         if (r != FrameResult::Ok) return 1;
-        if (!WriteFrame(fd, handle(message))) return 0;
+        if (message == kReadingWorkerStop) continue;  // the page it was meant for is answered already
+        stopped(false);
+        std::string reply;
+        {
+            const StopWatcher watcher(fd, stopped);
+            reply = handle(message);
+        }
+        if (!WriteFrame(fd, reply)) return 0;
     }
 }
 

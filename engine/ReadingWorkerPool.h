@@ -1,7 +1,8 @@
 // Reading pages in worker processes: the program itself started in its reading-worker mode, each
 // over a socket pair. The pool hands out one page at a time to each worker and gives back the
 // answers in page order; a worker that ends, fails or overruns the page time limit is replaced
-// and its page answered by a failure text ("page reading ended: ...").
+// and its page answered by a failure text ("page reading ended: ..."). Once the caller's stop hook
+// asks, each busy worker is told to stop its page, which it then answers with what it read so far.
 // Messages are length-prefixed texts. Threads: the pool belongs to the thread that made it.
 #pragma once
 
@@ -19,6 +20,8 @@ namespace sv {
 // The argument that starts the program as a reading worker on file descriptor 3.
 inline constexpr const char* kReadingWorkerArgument = "--reading-worker";
 inline constexpr int kReadingWorkerFd = 3;
+// The message that asks a worker to stop the page under way (requests are XML texts).
+inline constexpr const char* kReadingWorkerStop = "stop";
 
 // One framed message: a 32-bit length, then the text. WriteFrame: false when the peer is gone.
 bool WriteFrame(int fd, const std::string& text);
@@ -47,9 +50,17 @@ public:
     ReadingWorkerPool& operator=(const ReadingWorkerPool&) = delete;
 
     // Sends every request to a worker and calls answer(index, ...) in the order of the requests.
-    // Once stop asks, no further request is sent; the ones under way are answered.
+    // Once stop asks, no further request is sent and the workers are told to stop the pages
+    // under way; those pages are answered as their workers stopped them.
     void Run(const std::vector<std::string>& requests, const StopHook& stop,
              const std::function<void(std::size_t, const WorkerAnswer&)>& answer);
+
+    // Starts workers until there are at least count; a pool keeps its workers between runs.
+    void AddWorkers(int count);
+    // The program, the set-up every worker received, and the page time limit of the next run.
+    const std::string& Program() const { return program_; }
+    const std::string& Setup() const { return setup_; }
+    void SetPageTimeLimit(int pageTimeLimitMs) { pageTimeLimitMs_ = pageTimeLimitMs; }
 
     // The process ids of the running workers (for tests).
     std::vector<pid_t> Pids() const;
@@ -60,6 +71,7 @@ private:
         int fd = -1;
         std::ptrdiff_t page = -1;  // the request under way; -1: idle
         long long deadline = 0;   // steady-clock milliseconds
+        bool stopSent = false;    // told to stop its page
     };
 
     void Start(Worker& worker);
@@ -73,9 +85,12 @@ private:
 };
 
 // The worker's side: reads the set-up and gives it to configure, then answers each request with
-// handle(request) until the parent closes the socket or dies. The return value is the process's
-// exit code (0 after the parent closed the socket).
+// handle(request) until the parent closes the socket or dies. Before each request it calls
+// stopped(false); a stop message while handle runs calls stopped(true) from another thread (so
+// stopped must be safe to call from it). The return value is the process's exit code (0 after
+// the parent closed the socket).
 int ServeReadingWorker(int fd, const std::function<void(const std::string& setup)>& configure,
-                       const std::function<std::string(const std::string& request)>& handle);
+                       const std::function<std::string(const std::string& request)>& handle,
+                       const std::function<void(bool stopped)>& stopped);
 
 }  // namespace sv

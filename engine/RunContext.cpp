@@ -14,6 +14,9 @@ RunContext::RunContext(clsXmlSettings& settings)
     gEngineServices().processing = &processingServices_;
 }
 
-RunContext::~RunContext() = default;
+RunContext::~RunContext() {
+    // A script may still hold the processor; its reading workers end with the context.
+    procBarcode_->EndWorkers();
+}
 
 }  // namespace sv

@@ -1,6 +1,7 @@
 #include "engine/clsProcBarcode.h"
 
 #include "engine/BarcodeElement.h"
+#include "engine/ReadingWorkerPool.h"
 #include "engine/clsScript.h"
 #include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/InputFileProblems.h"
@@ -81,6 +82,8 @@ public:
 
 clsProcBarcode::clsProcBarcode(RunState& run) : run_(run), stop_(std::make_unique<ForwardStop>()) {}
 clsProcBarcode::~clsProcBarcode() = default;
+
+void clsProcBarcode::EndWorkers() { pool_.reset(); }
 
 const StopHook& clsProcBarcode::RunStop() const { return *stop_; }
 

@@ -28,6 +28,7 @@ class BarcodeResult;
 
 namespace sv {
 
+class ReadingWorkerPool;
 class RunState;
 struct WorkerAnswer;
 
@@ -60,9 +61,10 @@ public:
     bool bFirstPageOnly = false;          // read only page 1 of each file ...
     bool bAlsoSecondPage = false;         // ... and page 2 too
     bool bProcessImageWithResults = false;  // read pages that already have barcode results
-    // Pages are read by this many worker processes (the run's reading-worker program) when there
-    // is one or more and the run is no script test; 0 reads them here. One page may take
-    // workerPageTimeLimitMs.
+    // Pages are read by up to this many worker processes (the run's reading-worker program) when
+    // there is one or more and the run is no script test; 0 reads them here. One page may take
+    // workerPageTimeLimitMs. The workers are started when a pass first needs them and kept for the
+    // passes after it (started afresh when the set-up they were given changes) until EndWorkers.
     int workers = 0;
     int workerPageTimeLimitMs = 20000;
     // Called with each page read instead of raising the status event (a worker tells its parent).
@@ -84,6 +86,10 @@ public:
     std::string Process(const XmlDoc& document);  // stopped by the main window's run controls
     // Process without the document's text (the reading step of a session, which does not use it).
     void ProcessPages(const XmlDoc& document, const StopHook& stop);
+    // Ends the reading workers (the session's end; also when the processor goes).
+    void EndWorkers();
+    // The running reading workers; null when none (for tests).
+    const ReadingWorkerPool* Workers() const { return pool_.get(); }
     // Removes the test definitions (and their results) of every reader's class.
     std::string Purge(const XmlDoc& document);
     // No limit, no readers, no scripts.
@@ -132,6 +138,7 @@ private:
 
     RunState& run_;
     std::unique_ptr<ForwardStop> stop_;
+    std::unique_ptr<ReadingWorkerPool> pool_;
     std::vector<clsBarcode> kept_;          // barcodes kept for the current page
     std::shared_ptr<clsScript> current_;    // the script that prepared the current copy
     std::shared_ptr<vx::ImageObject> opener_;

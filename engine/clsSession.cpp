@@ -278,6 +278,7 @@ void clsSession::EndSession(bool errorPending, const std::string& errorDescripti
             run_.gFatalError() = errorDescription;
     }
     EndExec();
+    run_.gProcBarcode().EndWorkers();
     if (!run_.gFatalError().empty()) ReportFatalError(run_, run_.gFatalError());
     run_.gState() = SVState::stopped;
     RaiseStateUpdate(run_, SVState::stopped);

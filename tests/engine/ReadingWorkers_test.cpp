@@ -1,10 +1,13 @@
 #include "engine/ReadingWorkerPool.h"
 #include "engine/clsProcBarcode.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/StatusEvents.h"
 #include "tests/engine/SessionFixture.h"
 #include "tests/support/Fixtures.h"
 
 #include <gmock/gmock.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -58,7 +61,34 @@ protected:
         ::chmod(path.c_str(), 0700);
         return path;
     }
+
+    // Runs a monitoring session; after the n-th wait between passes the n-th action runs, and the
+    // last wait presses Stop.
+    XmlDoc RunMonitoring(const std::vector<std::function<void()>>& actions) {
+        Set("Input\\MonitorAge", "0");  // files are taken as soon as they are there
+        int sleeps = 0;
+        run.gSessionHooks().sleep = [&](int) {
+            if (++sleeps % 10 != 0) return;
+            const std::size_t wait = static_cast<std::size_t>(sleeps / 10) - 1;
+            if (wait < actions.size()) actions[wait]();
+            if (wait + 1 >= actions.size()) {
+                RaiseStateUpdate(run, SVState::terminating);
+                run.gRunControl().SetStopEnabled(false);
+            }
+        };
+        XmlDoc doc;
+        std::string sources;
+        run.gSession().BuildSources(sources);
+        run.gSession().DoExec(false, doc, true);
+        return doc;
+    }
+    std::vector<pid_t> WorkerPids() {
+        const ReadingWorkerPool* pool = run.gProcBarcode().Workers();
+        return pool != nullptr ? pool->Pids() : std::vector<pid_t>{};
+    }
 };
+
+using Pages = std::map<std::string, std::vector<std::string>>;
 
 TEST_F(ReadingWorkersTest, WorkersRecordWhatTheReadingInProcessRecords) {
     const Outcome inProcess = ReadBatch(0);
@@ -83,7 +113,7 @@ TEST_F(ReadingWorkersTest, AWorkerThatEndsOrHangsCostsItsPageOnly) {
     } cases[] = {
         {"exit 3", "page reading ended: the reading process ended with exit code 3"},
         {"kill -SEGV $$", "page reading ended: the reading process was ended by signal SIGSEGV"},
-        {"sleep 20", "page reading ended: the page took longer than 0.3 s"},
+        {"exec sleep 20", "page reading ended: the page took longer than 0.3 s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -99,6 +129,46 @@ TEST_F(ReadingWorkersTest, AWorkerThatEndsOrHangsCostsItsPageOnly) {
         EXPECT_EQ(doc->select_nodes("//image/Results").size(), 0u);
         EXPECT_THAT(run.gCmdErrors(), ::testing::HasSubstr(c.cause));
     }
+}
+
+// The workers of a monitoring run are started by the first pass that needs them (no more than
+// its pages), read every later pass, and end with the session.
+TEST_F(ReadingWorkersTest, AMonitoringRunKeepsItsWorkersUntilTheSessionEnds) {
+    DocumentProject(101, 3);
+    MakeInput("a.tif", {"C:ALPHA", ""});
+    run.gReadingWorkers() = 3;
+    run.gReadingWorkerProgram() = SV_PROGRAM;
+    std::vector<pid_t> afterFirst, afterSecond;
+    const XmlDoc doc = RunMonitoring({[&] {
+                                          afterFirst = WorkerPids();
+                                          MakeInput("b.tif", {"C:BETA", "", ""});
+                                      },
+                                      [&] { afterSecond = WorkerPids(); }});
+    EXPECT_EQ(GetAttribute(doc->select_node("//session").node(), "pass"), "2");
+    EXPECT_EQ(Documents(doc), (Pages{{"ALPHA.tif", {"a.tif#1", "a.tif#2"}}, {"BETA.tif", {"b.tif#1", "b.tif#2", "b.tif#3"}}}));
+    ASSERT_EQ(afterFirst.size(), 2u);
+    ASSERT_EQ(afterSecond.size(), 3u);
+    EXPECT_EQ(std::vector<pid_t>(afterSecond.begin(), afterSecond.begin() + 2), afterFirst);
+    EXPECT_EQ(run.gProcBarcode().Workers(), nullptr);
+    for (const pid_t pid : afterSecond) EXPECT_NE(::kill(pid, 0), 0) << pid;  // ended and reaped
+}
+
+// A worker that crashes on the first pass's page costs that page; the run goes on serving and its
+// next pass reads a new file.
+TEST_F(ReadingWorkersTest, AMonitoringRunGoesOnAfterAWorkerCrash) {
+    DocumentProject(101, 3);
+    MakeInput("a.tif", {"C:ALPHA"});
+    run.gReadingWorkers() = 1;
+    // The first worker crashes at once; its replacements are the program.
+    const std::string mark = dir.File("crashed");
+    run.gReadingWorkerProgram() =
+        FakeWorker("if [ ! -e '" + mark + "' ]; then : > '" + mark + "'; kill -SEGV $$; fi\nexec '" SV_PROGRAM "' \"$@\"");
+    const XmlDoc doc = RunMonitoring({[&] { MakeInput("b.tif", {"C:BETA", ""}); }, [] {}});
+    EXPECT_EQ(GetAttribute(doc->select_node("//session").node(), "pass"), "2");
+    EXPECT_THAT(ExceptionTexts(doc), ::testing::Contains("page reading ended: the reading process was ended by signal SIGSEGV"));
+    EXPECT_EQ(doc->select_nodes("//image[@path and contains(@path, 'a.tif')]/Exception").size(), 1u);
+    EXPECT_EQ(Documents(doc), (Pages{{"BETA.tif", {"b.tif#1", "b.tif#2"}}}));
+    EXPECT_EQ(run.gFatalError(), "");
 }
 
 TEST(ReadingWorkerCountTest, TheVariableCapsTheWorkers) {
