@@ -6,6 +6,7 @@
 // themselves are the benchmark's own and take no time), and the resident memory after the first
 // pass and after the empty ones.
 #include "bench/engine/BenchMemory.h"
+#include "bench/engine/SessionBench.h"
 #include "engine/RunContext.h"
 #include "engine/ReadingPhase.h"
 #include "engine/clsSession.h"
@@ -38,12 +39,7 @@ namespace {
 
 using namespace sv;
 using Clock = std::chrono::steady_clock;
-
-void Set(clsXmlSettings& settings, const std::string& path, const std::string& value) {
-    std::string xpath = path;
-    std::replace(xpath.begin(), xpath.end(), '\\', '/');
-    EnsureElementPath(settings.doc->document_element().first_child(), xpath, false).text().set(value.c_str());
-}
+using bench::Set;
 
 void BM_EmptyMonitoringSessionPass(benchmark::State& state) {
     const int files = static_cast<int>(state.range(0));
