@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -24,8 +25,16 @@ namespace {
 
 constexpr int kMailProgramMs = 30000;
 
-bool AllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+// A port of 1..65535 written in digits only; nothing for anything else.
+std::optional<std::uint16_t> PortNumber(std::string_view text) {
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + std::uint32_t(c - '0');
+        if (value > 65535) return std::nullopt;
+    }
+    if (text.empty() || value == 0) return std::nullopt;
+    return std::uint16_t(value);
 }
 
 bool IsIpv6(std::string_view text) {
@@ -75,13 +84,9 @@ bool ParseMailServer(std::string_view server, std::uint16_t defaultPort, MailSer
     if (host.empty()) return fail("the server name is missing.");
     std::uint16_t number = defaultPort;
     if (hasPort) {
-        // Digits only, at most 5 of them before the range check, so no overflow on the way.
-        const std::size_t digits = port.find_first_not_of('0');
-        const std::string_view significant = digits == std::string_view::npos ? std::string_view() : port.substr(digits);
-        if (!AllDigits(port) || significant.size() > 5 || significant.empty() ||
-            std::stoul(std::string(significant)) > 65535)
-            return fail("the port must be a number from 1 to 65535.");
-        number = std::uint16_t(std::stoul(std::string(significant)));
+        const std::optional<std::uint16_t> given = PortNumber(port);
+        if (!given) return fail("the port must be a number from 1 to 65535.");
+        number = *given;
     }
     address = {std::string(host), number};
     error.clear();
