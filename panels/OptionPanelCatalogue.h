@@ -23,6 +23,8 @@ inline constexpr const char* kStatusPanelKey = "oStatus";
 
 // The Input panel's box of input sources.
 inline constexpr const char* kSourceTextBox = "txtSource_";
+// The Reports panel's hidden box of the report definitions text (Reports\Reports1).
+inline constexpr const char* kReportsDefinitionsBox = "txtReports_";
 
 // When a panel has a node in the option tree.
 enum class TreePlacement {

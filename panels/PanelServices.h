@@ -1,7 +1,7 @@
 // What the panel models and their editors reach outside themselves: the project flags (while a
 // project loads, editors do not write back and panels do not rebuild the project document), the
-// settings reader, the option-panel registry (the Output panel's document name box, which a field
-// rename rewrites), the name prompt and new field identities. The main window fills it once
+// settings reader, the option-panel registry (the Output panel's document name box and the Reports
+// panel's definitions, which a field rename rewrites), the name prompt and new field identities. The main window fills it once
 // (AddPanelFactories); tests fill it with fakes.
 // Belongs to the thread of the windows.
 #pragma once
@@ -27,7 +27,7 @@ using NamePrompt = std::function<std::optional<std::string>(const std::string& k
 struct PanelServices {
     ProjectContext* project = nullptr;         // nullptr: no load is ever in progress
     const clsXmlSettings* settings = nullptr;  // nullptr: no project (every setting its default)
-    OptionForms* forms = nullptr;              // nullptr: no Output panel to rewrite
+    OptionForms* forms = nullptr;              // nullptr: no Output or Reports panel to rewrite
     NamePrompt askName;                        // empty: every prompt is cancelled
     std::function<std::int32_t()> newNameId;   // a new field's identity; empty: NewNameID
     RunState* run = nullptr;                   // the session the Status panel shows; nullptr: none

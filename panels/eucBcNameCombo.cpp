@@ -1,6 +1,7 @@
 #include "panels/eucBcNameCombo.h"
 
 #include "foundation/MessageBox.h"
+#include "foundation/SvError.h"
 #include "foundation/UtilStrings.h"
 #include "panels/BcNamesDocument.h"
 #include "panels/FieldTemplateUses.h"
@@ -9,6 +10,7 @@
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/clsOptionForms.h"
 #include "processing/BarcodeNameMacros.h"
+#include "reports/SvReports.h"
 
 #include <algorithm>
 
@@ -217,6 +219,7 @@ void eucBcNameCombo::Rename() {
     Refresh();
     SelectName(newName);
     RewriteOutputTemplate(oldName, newName);
+    RewriteReportTemplates(oldName, newName);
 }
 
 void eucBcNameCombo::RewriteOutputTemplate(const std::string& oldName, const std::string& newName) {
@@ -227,6 +230,26 @@ void eucBcNameCombo::RewriteOutputTemplate(const std::string& oldName, const std
     // The box, not the settings: those are rebuilt only when a panel is opened, so a second rename
     // in a row would write the template as it was before the first one.
     box->SetText(ReplaceEvery(box->Text(), Macro(nBcIndex, oldName), Macro(nBcIndex, newName)));
+}
+
+void eucBcNameCombo::RewriteReportTemplates(const std::string& oldName, const std::string& newName) {
+    if (services_.forms == nullptr) return;
+    const clsOptionForms* entry = services_.forms->GetOptionsCls(kReportsPanelKey);
+    OptionPanel* panel = entry != nullptr ? entry->uc : nullptr;
+    ControlField* box = panel != nullptr ? panel->FindControl(kReportsDefinitionsBox) : nullptr;
+    if (box == nullptr || box->Kind() != ControlKind::TextBox) return;
+    // The report being edited is stored into the box first, so its pending edits are rewritten too.
+    panel->BeforeSave();
+    SvReports reports;
+    reports.reportsText = box->Text();
+    const std::string oldMacro = Macro(nBcIndex, oldName);
+    const std::string newMacro = Macro(nBcIndex, newName);
+    try {
+        if (!reports.RewriteTexts([&](const std::string& text) { return ReplaceEvery(text, oldMacro, newMacro); })) return;
+    } catch (const SvError&) {
+        return;  // definitions that do not parse stay as they are until the user replaces them
+    }
+    box->SetText(reports.reportsText);
 }
 
 void eucBcNameCombo::Delete() {

@@ -2,7 +2,8 @@
 // Rename and Delete, the field editor of the selected field, and the storage of all fields as the
 // BcNames document in the hidden box bound at Names\Reports1. Every edit of the field editor is
 // written into the document at once. Each field becomes the macro "BcValue<n>-<name>", n being
-// nBcIndex; a rename carries the new macro name into the Output panel's document name template.
+// nBcIndex; a rename carries the new macro name into the Output panel's document name template
+// and into the texts of the Reports panel's report definitions.
 // Names are found by value; names with "<", ">" or ":" are refused. A name another field uses
 // (letter case ignored, as macro names are) replaces that field once the user says so; a field
 // that a name template still names is deleted only after a question.
@@ -61,6 +62,7 @@ private:
     // The name the user gives; "" when cancelled.
     std::string AskName(const std::string& preset, bool checkExisting, const std::string& renamed = {});
     void RewriteOutputTemplate(const std::string& oldName, const std::string& newName);
+    void RewriteReportTemplates(const std::string& oldName, const std::string& newName);
 
     PanelServices& services_;
     ControlField* cmbName_;

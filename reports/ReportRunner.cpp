@@ -54,6 +54,10 @@ bool ReportRunner::LoadSettingsFromDoc(const XmlDoc& doc, const std::string& roo
 std::string ReadReportSetting(pugi::xml_node node, const std::string& path, const std::string& def) {
     const pugi::xml_node element = SelectSingleNode(node, ToXPath(path)).node();
     if (element.type() != pugi::node_element) return def;
+    return ReadReportElementText(element);
+}
+
+std::string ReadReportElementText(pugi::xml_node element) {
     const std::string text = GetNodeText(element, "");
     return text.starts_with(kEncodedMark) ? Radix64Decode(std::string_view(text).substr(kEncodedMark.size())) : text;
 }
@@ -77,7 +81,13 @@ void WriteReportSetting(pugi::xml_node node, const std::string& path, const std:
 }
 
 void WriteReportText(pugi::xml_node node, const std::string& path, const std::string& text) {
-    WriteReportSetting(node, path, SurvivesAsElementText(text) ? text : std::string(kEncodedMark) + Radix64Encode(text));
+    WriteReportElementText(EnsureElementPath(node, ToXPath(path), false), text);
+}
+
+void WriteReportElementText(pugi::xml_node element, const std::string& text) {
+    const std::string stored = SurvivesAsElementText(text) ? text : std::string(kEncodedMark) + Radix64Encode(text);
+    element.remove_children();
+    if (!stored.empty()) element.append_child(pugi::node_pcdata).set_value(stored.c_str());
 }
 
 void WriteReportCombo(pugi::xml_node node, const std::string& path, std::int32_t code,

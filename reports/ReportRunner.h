@@ -74,6 +74,9 @@ void WriteReportSetting(pugi::xml_node node, const std::string& path, const std:
                         const std::string& dscr = "");
 // Writes a text box's text: as it is when it survives as element text, else "@@@" + Radix64.
 void WriteReportText(pugi::xml_node node, const std::string& path, const std::string& text);
+// The same two for an element in hand: its text decoded, and its text replaced by the stored form.
+std::string ReadReportElementText(pugi::xml_node element);
+void WriteReportElementText(pugi::xml_node element, const std::string& text);
 // Writes a combo code with the label of its item.
 void WriteReportCombo(pugi::xml_node node, const std::string& path, std::int32_t code,
                       const std::vector<ReportComboItem>& items);

@@ -25,6 +25,17 @@ std::vector<pugi::xml_node> Definitions(const XmlDoc& doc) {
     return found;
 }
 
+// Every element below the node that holds a value: no element children.
+void CollectValueElements(pugi::xml_node node, std::vector<pugi::xml_node>& values) {
+    bool leaf = true;
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        leaf = false;
+        CollectValueElements(child, values);
+    }
+    if (leaf) values.push_back(node);
+}
+
 }  // namespace
 
 SvReports SvReports::FromSettings(const ReportsSettings& settings) {
@@ -139,6 +150,26 @@ bool SvReports::DuplicateReport(const std::string& oldName, const std::string& n
 void SvReports::RemoveReport(const std::string& name) {
     SetReportDefinition(name, "", nullptr);
     SetChecked(name, false);
+}
+
+bool SvReports::RewriteTexts(const std::function<std::string(const std::string&)>& rewrite) {
+    const XmlDoc doc = OpenReportDefinitions();
+    std::vector<pugi::xml_node> values;
+    for (pugi::xml_node report : Definitions(doc)) {
+        for (pugi::xml_node child : report.children()) {
+            if (child.type() == pugi::node_element) CollectValueElements(child, values);
+        }
+    }
+    bool changed = false;
+    for (pugi::xml_node element : values) {
+        const std::string text = ReadReportElementText(element);
+        const std::string rewritten = rewrite(text);
+        if (rewritten == text) continue;
+        WriteReportElementText(element, rewritten);
+        changed = true;
+    }
+    if (changed) StoreReportDefinitions(doc);
+    return changed;
 }
 
 std::vector<std::string> SvReports::SelectedNames() const { return SplitFileList(selectedText); }

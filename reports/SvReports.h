@@ -10,6 +10,7 @@
 #include "reports/ReportRunner.h"
 #include "sessioncore/ProjectSettings.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,11 @@ public:
     bool DuplicateReport(const std::string& oldName, const std::string& newName);
     // Removes every definition of the name and drops it from the selection.
     void RemoveReport(const std::string& name);
+    // Passes every text of every definition (file names, headers, line templates, ...) through
+    // rewrite, decoded as the runners read it; a changed text is stored as the runners store it
+    // and the definitions are stored again. False, and the text untouched, when nothing changed.
+    // Raises as OpenReportDefinitions for definitions that do not parse.
+    bool RewriteTexts(const std::function<std::string(const std::string&)>& rewrite);
 
     // The checked names, and the selection text of names ("\"a\" \"b\"").
     std::vector<std::string> SelectedNames() const;

@@ -17,10 +17,10 @@ ReportsSettingsPanel::ReportsSettingsPanel(const clsMacros& macros, PanelService
     model_.askName = [this](const std::string& kind, const std::string& preset) -> std::optional<std::string> {
         return services_.askName ? services_.askName(kind, preset) : std::nullopt;
     };
-    AddTextBox("txtReports_", "Node[Reports\\Reports1]");
+    AddTextBox(kReportsDefinitionsBox, "Node[Reports\\Reports1]");
     AddTextBox("txtSelected_", "Node[Reports\\Selected]");
     // A text set from outside (a project loaded into the boxes) replaces the model's.
-    for (const char* name : {"txtReports_", "txtSelected_"}) {
+    for (const char* name : {kReportsDefinitionsBox, "txtSelected_"}) {
         Control(name).OnChange([this](ControlField&) {
             if (!writing_) Reload();
         });
@@ -28,13 +28,13 @@ ReportsSettingsPanel::ReportsSettingsPanel(const clsMacros& macros, PanelService
 }
 
 void ReportsSettingsPanel::Reload() {
-    model_.Reload(Control("txtReports_").Text(), Control("txtSelected_").Text());
+    model_.Reload(Control(kReportsDefinitionsBox).Text(), Control("txtSelected_").Text());
     if (onReload) onReload();
 }
 
 void ReportsSettingsPanel::Commit() {
     writing_ = true;
-    Control("txtReports_").SetText(model_.reports.reportsText);
+    Control(kReportsDefinitionsBox).SetText(model_.reports.reportsText);
     Control("txtSelected_").SetText(model_.reports.selectedText);
     writing_ = false;
 }

@@ -5,7 +5,14 @@
 #include "panels/BcNamesDocument.h"
 #include "panels/ControlBinder.h"
 #include "panels/PanelControls.h"
+#include "panels/OptionPanelCatalogue.h"
 #include "panels/clsOptionForms.h"
+#include "processing/BarcodeNameMacros.h"
+#include "processing/MacroCatalogue.h"
+#include "processing/clsMacros.h"
+#include "reports/BarcodeValueReport.h"
+#include "reports/SessionReport.h"
+#include "reports/SvReports.h"
 #include "tests/support/FakePanels.h"
 #include "tests/support/MessageBoxCapture.h"
 
@@ -186,6 +193,54 @@ TEST(eucBcNameComboTest, RenameRewritesExactMacrosOfItsBarcodeInTheOutputTemplat
     f.answers = {"Acct"};
     f.names->Rename();
     EXPECT_EQ(box.Text(), "<BcValue1-Account No>|<BcValue1-Account No>_<BcValue1-acct>_<BcValue1-Acct:s2>_<BcValue2-Acct>|.tif");
+}
+
+// A rename reaches the report definitions the Reports panel holds, with the letter-case rule of the
+// document name; a session over the project rebuilt from the panels then knows every field macro
+// its report file name holds.
+TEST(eucBcNameComboTest, RenameRewritesTheReportTemplatesAndASessionReportCanNameItsFile) {
+    Fixture f;
+    OptionForms forms(f.project);
+    test::AddTestPanelFactories(forms);
+    OptionPanel& reportsPanel = forms.CreateOptionPanel("oucReports");
+    f.services.forms = &forms;
+    SvReports reports;
+    ASSERT_TRUE(reports.NewReport("$RSES", "Daily"));
+    ASSERT_TRUE(reports.NewReport("$RBCV", "Values"));
+    reports.SetSelectedNames({"Daily"});
+    auto daily = reports.CreateRunner("Daily");
+    dynamic_cast<SessionReport&>(*daily).fileName = "/reports|list_<BcValue1-Acct>|.csv";
+    reports.StoreRunner("Daily", *daily);
+    auto values = reports.CreateRunner("Values");
+    dynamic_cast<BarcodeValueReport&>(*values).fileName = "<BcValue1-Acct>_<bcvalue1-acct>.dat";
+    reports.StoreRunner("Values", *values);
+    reportsPanel.FindControl(kReportsDefinitionsBox)->SetText(reports.reportsText);
+    reportsPanel.FindControl("txtSelected_")->SetText(reports.selectedText);
+    f.Add("Acct");
+    f.Select("Acct");
+
+    f.answers = {"Account"};
+    f.names->Rename();
+    reports.reportsText = reportsPanel.FindControl(kReportsDefinitionsBox)->Text();
+    EXPECT_EQ(dynamic_cast<SessionReport&>(*reports.CreateRunner("Daily")).fileName,
+              "/reports|list_<BcValue1-Account>|.csv");
+    EXPECT_EQ(dynamic_cast<BarcodeValueReport&>(*reports.CreateRunner("Values")).fileName,
+              "<BcValue1-Account>_<bcvalue1-acct>.dat");
+
+    // The session: the project rebuilt from the panels, its field macros and its report.
+    XmlDoc project = NewProjectDocument();
+    SaveSettingsToDoc(reportsPanel, project, kProjectRootPath);
+    SaveSettingsToDoc(*f.names, project, std::string(kProjectRootPath) + "/Barcode1");
+    clsXmlSettings settings;
+    settings.doc = project;
+    MacroContext context;
+    clsMacros table(context, settings);
+    BuildMacroTable(table);
+    RefreshBarcodeNameMacros(table);
+    const SvReports session = SvReports::FromSettings(ProjectSettings::Load(settings).reports);
+    EXPECT_EQ(session.ValidateReports(table), "");
+    const std::string fileName = dynamic_cast<SessionReport&>(*session.CreateRunner("Daily")).fileName;
+    EXPECT_EQ(table.ExpandFile(fileName), "/reports/list_.csv");  // no page read: the field is empty
 }
 
 TEST(eucBcNameComboTest, RenameOntoAnotherFieldsNameAsksAndReplacesThatFieldOnYes) {

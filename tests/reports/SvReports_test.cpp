@@ -3,6 +3,7 @@
 #include "ReportsFixture.h"
 #include "sessioncore/SessionResults.h"
 #include "reports/ReportFactory.h"
+#include "reports/BarcodeValueReport.h"
 #include "reports/SessionReport.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,44 @@ TEST(SvReports, AStoredRunnerKeepsItsDefinitionsPlace) {
     EXPECT_EQ(reports.DefinitionNames(), (Names{"Alpha", "alpha"})) << "equal but for case: the order stays";
     EXPECT_EQ(dynamic_cast<SessionReport&>(*reports.CreateRunner("Alpha")).format, 103);
     EXPECT_EQ(reports.DefinitionType("Alpha"), "$RSES");
+}
+
+// A rewrite reaches every text of every definition as its runner reads it (encoded ones
+// included), stores a text that no longer survives as element text encoded, and leaves the
+// stored text alone when nothing changes.
+TEST(SvReports, RewriteTextsReachesEveryTextAsTheRunnersReadIt) {
+    SvReports reports;
+    ASSERT_TRUE(reports.NewReport("$RSES", "Daily"));
+    ASSERT_TRUE(reports.NewReport("$RBCV", "Values"));
+    auto daily = reports.CreateRunner("Daily");
+    dynamic_cast<SessionReport&>(*daily).fileName = "<OutputRoot>|<BcValue1-Acct>_x|.csv ";  // stored encoded
+    reports.StoreRunner("Daily", *daily);
+    auto values = reports.CreateRunner("Values");
+    dynamic_cast<BarcodeValueReport&>(*values).folderName = "/v/<BcValue1-Acct>";
+    reports.StoreRunner("Values", *values);
+    ASSERT_NE(reports.reportsText.find("@@@"), std::string::npos);
+
+    const auto rename = [](std::string to) {
+        return [to](const std::string& text) {
+            std::string out = text;
+            for (std::size_t at = out.find("<BcValue1-Acct>"); at != std::string::npos; at = out.find("<BcValue1-Acct>"))
+                out.replace(at, 15, to);
+            return out;
+        };
+    };
+    ASSERT_TRUE(reports.RewriteTexts(rename("<BcValue1-Caf\xC3\xA9>")));
+    EXPECT_EQ(dynamic_cast<SessionReport&>(*reports.CreateRunner("Daily")).fileName, "<OutputRoot>|<BcValue1-Caf\xC3\xA9>_x|.csv ");
+    EXPECT_EQ(dynamic_cast<BarcodeValueReport&>(*reports.CreateRunner("Values")).folderName, "/v/<BcValue1-Caf\xC3\xA9>");
+    EXPECT_EQ(reports.reportsText.find("\xC3"), std::string::npos);  // the new folder name is stored encoded
+    EXPECT_EQ(reports.DefinitionNames(), (Names{"Daily", "Values"}));
+
+    const std::string before = reports.reportsText;
+    EXPECT_FALSE(reports.RewriteTexts(rename("unused")));
+    EXPECT_EQ(reports.reportsText, before);
+
+    reports.reportsText = "<SvReports><Report";
+    EXPECT_THROW(reports.RewriteTexts(rename("x")), SvError);
+    EXPECT_EQ(reports.reportsText, "<SvReports><Report");
 }
 
 TEST(SvReports, RunnersTravelThroughTheirDefinitions) {
