@@ -2,6 +2,7 @@
 // script may show through "Proc".
 #include "engine/ScriptLibrary.h"
 #include "engine/RunContext.h"
+#include "engine/ScriptState.h"
 #include "engine/clsProcBarcode.h"
 #include "engine/clsScript.h"
 #include "sessioncore/EngineServices.h"
@@ -48,6 +49,7 @@ std::shared_ptr<clsScript> clsProcBarcode::LoadScript(const std::string& file) {
         script->SetStopHook(RunStop());
         script->InitScript(std::static_pointer_cast<automation::DispatchObject>(weak_from_this().lock()));
         script->AddScriptText(text);
+        script->keepsPageState = ScriptKeepsPageState(text);
     } catch (...) {
         const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
         if (HasMessageBoxHandler()) ShowMessage(e.description());

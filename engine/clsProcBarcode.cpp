@@ -23,6 +23,7 @@
 #include "platform/vexilon/objects/ReaderObject.h"
 #include "platform/vexilon/objects/Repair.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -163,7 +164,9 @@ void clsProcBarcode::ProcessPages(const XmlDoc& document, const StopHook& stop) 
     std::vector<pugi::xml_node> files;
     for (const pugi::xpath_node& f : SelectNodes(document->document_element(), "//file"))
         if (GetAttribute(f.node(), "pass") == pass) files.push_back(f.node());
-    if (workers > 0 && !run_.gReadingWorkerProgram().empty() && !run_.gScriptTestMode()) {
+    // A script that carries something from page to page must see every page: read in process.
+    const bool scriptsKeepState = std::any_of(cScripts.begin(), cScripts.end(), [](const auto& s) { return s->keepsPageState; });
+    if (workers > 0 && !run_.gReadingWorkerProgram().empty() && !run_.gScriptTestMode() && !scriptsKeepState) {
         ProcessFilesInWorkers(files, testBlank, stop);
         return;
     }

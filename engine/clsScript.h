@@ -42,6 +42,9 @@ public:
     double timeAccum = 0;
     std::int32_t bcCount = 0;
     bool bSelected = false;
+    // Its procedures keep something from one page for the next (ScriptKeepsPageState): the
+    // pages are then read in one process.
+    bool keepsPageState = false;
 
     // The script engine, made on first use.
     vbs::ScriptControl& oScript();

@@ -6,6 +6,7 @@
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
 #include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
 #include "foundation/UtilXmlAPI.h"
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/TempDir.h"
