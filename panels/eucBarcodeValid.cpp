@@ -11,9 +11,7 @@ eucBarcodeValid::eucBarcodeValid(PanelServices& services) : ControlContainer("eu
     cmbBarcodeType_ = &AddComboBox("cmbBarcodeType", "Node[Type]", BarcodeTypeComboItems(false));
     cmbOrientation_ = &AddComboBox("cmbOrientation", "Node[Orientation]", OrientationComboItems());
     cmbBarcodeType_->SetKeptItems({{kBarcodeTypeNone, std::string(kBarcodeTypeNoneText)}});
-    validation_->OnChanged([this] {
-        for (std::size_t i = 0; i < changed_.size(); ++i) changed_[i]();
-    });
+    validation_->OnChanged([this] { changed_.Notify(); });
     cmbBarcodeType_->OnChange([this](ControlField&) { Update(); });
     cmbOrientation_->OnChange([this](ControlField&) { Update(); });
 }
@@ -26,7 +24,7 @@ void eucBarcodeValid::FillComboType(std::int32_t nType) {
 
 void eucBarcodeValid::Update() {
     cmbOrientation_->SetEnabled(true);
-    for (std::size_t i = 0; i < changed_.size(); ++i) changed_[i]();
+    changed_.Notify();
 }
 
 }  // namespace sv

@@ -6,6 +6,7 @@
 // One thread, like every control model.
 #pragma once
 
+#include "panels/ChangeListeners.h"
 #include "panels/PanelServices.h"
 #include "panels/ControlContainer.h"
 #include "panels/eucBcNameCombo.h"
@@ -30,7 +31,12 @@ public:
     eucBcNameCombo& NamesCtrl() const { return *names_; }
     eucBcValidation& ValidationCtrl() const { return *validation_; }
 
-    void OnChanged(std::function<void()> listener) { changed_.push_back(std::move(listener)); }
+    // A listener of the change event for as long as the editor; one for as long as the subscription.
+    void OnChanged(std::function<void()> listener) { changed_.Add(std::move(listener)); }
+    [[nodiscard]] ChangeListeners::Subscription SubscribeChanged(std::function<void()> listener) {
+        return changed_.Subscribe(std::move(listener));
+    }
+    std::size_t ChangeListenerCount() const { return changed_.Count(); }
 
     ControlField& TypeCombo() const { return *cmbBarcodeType_; }
     ControlField& OrientationCombo() const { return *cmbOrientation_; }
@@ -40,7 +46,7 @@ private:
     eucBcValidation* validation_;
     ControlField* cmbBarcodeType_;
     ControlField* cmbOrientation_;
-    std::vector<std::function<void()>> changed_;
+    ChangeListeners changed_;
 };
 
 }  // namespace sv

@@ -7,7 +7,6 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace sv {
@@ -37,10 +36,10 @@ BarcodeDocsPanelView::BarcodeDocsPanelView(oucBarcodeDocs& model, PanelViewServi
     layout->addStretch(1);
 
     // The model checks the definitions on every change of either; the line shows its verdict.
-    for (eucBarcodeValid* definition : {&model_.Barcode1(), &model_.Barcode2()}) {
-        definition->OnChanged([view = QPointer<BarcodeDocsPanelView>(this)] {
-            if (view) view->status_->setText(QString::fromStdString(view->model_.StatusText()));
-        });
+    eucBarcodeValid* definitions[] = {&model_.Barcode1(), &model_.Barcode2()};
+    for (int index = 0; index < 2; ++index) {
+        statusListeners_[index] = definitions[index]->SubscribeChanged(
+            [this] { status_->setText(QString::fromStdString(model_.StatusText())); });
     }
     binder_->onRefresh = [this] {
         status_->setText(QString::fromStdString(model_.StatusText()));

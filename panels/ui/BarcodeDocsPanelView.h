@@ -4,6 +4,7 @@
 // second barcode's role) and what the status line says. The thread of the windows only.
 #pragma once
 
+#include "panels/ChangeListeners.h"
 #include "panels/ui/PanelViewServices.h"
 
 #include <QWidget>
@@ -28,6 +29,8 @@ private:
     FieldBinder* binder_;
     BarcodeDefinitionView* definitions_[2] = {};
     QLabel* status_;
+    // The status line's listeners on the two definitions, which go with the view.
+    ChangeListeners::Subscription statusListeners_[2];
 };
 
 }  // namespace sv

@@ -137,6 +137,30 @@ TEST_F(BarcodeDocsPanelViewTest, TheStatusLineShowsTheCheckAfterEachEdit) {
     EXPECT_EQ(status->text().toStdString(), "");
 }
 
+// The main window builds a panel's view again over the same model: each view's status listener
+// goes with it, so an edit reaches the view shown once and no view that is gone.
+TEST_F(BarcodeDocsPanelViewTest, AViewBuiltAgainLeavesOneStatusListener) {
+    Make();
+    const std::size_t listeners = docs_->Barcode1().ChangeListenerCount();
+    view_ = std::make_unique<BarcodeDocsPanelView>(*docs_, PanelViewServices{});
+    std::make_unique<BarcodeDocsPanelView>(*docs_, PanelViewServices{}).reset();
+    for (eucBarcodeValid* definition : {&docs_->Barcode1(), &docs_->Barcode2()})
+        EXPECT_EQ(definition->ChangeListenerCount(), listeners);
+    int notified = 0;
+    const auto counter = docs_->Barcode1().SubscribeChanged([&notified] { ++notified; });
+    view_->show();
+    QLineEdit* from = In<QLineEdit>("frmPrimary", "txtBcLngMin_");
+    test::Choose(In<QComboBox>("frmPrimary", "cmbBcLength"), 1);
+    EXPECT_EQ(notified, 1);
+    from->selectAll();
+    QTest::keyClicks(from, "10");
+    QLineEdit* to = In<QLineEdit>("frmPrimary", "txtBcLngMax_");
+    to->selectAll();
+    QTest::keyClicks(to, "5");
+    EXPECT_EQ(test::FindIn<QLabel>(*view_, "lblStatus")->text().toStdString(),
+              "Min length greater than max length for primary barcode");
+}
+
 TEST_F(BarcodeDocsPanelViewTest, FieldsAreAddedRenamedAndDeletedThroughTheButtons) {
     settings_.Set("Doc\\FileName", "<OutputRoot>|<BcValue1-BarcodeField_1>_<BcValue2-BarcodeField_1>|.tif");
     Make();
