@@ -84,7 +84,10 @@ public:
 clsProcBarcode::clsProcBarcode(RunState& run) : run_(run), stop_(std::make_unique<ForwardStop>()) {}
 clsProcBarcode::~clsProcBarcode() = default;
 
-void clsProcBarcode::EndWorkers() { pool_.reset(); }
+void clsProcBarcode::EndWorkers() {
+    pool_.reset();
+    workers = 0;
+}
 
 const StopHook& clsProcBarcode::RunStop() const { return *stop_; }
 

@@ -86,7 +86,9 @@ public:
     std::string Process(const XmlDoc& document);  // stopped by the main window's run controls
     // Process without the document's text (the reading step of a session, which does not use it).
     void ProcessPages(const XmlDoc& document, const StopHook& stop);
-    // Ends the reading workers (the session's end; also when the processor goes).
+    // Ends the reading workers (the session's end; also when the processor goes); pages are then
+    // read in process (a sample read between sessions) until workers is set again, as the reading
+    // phase does for every pass.
     void EndWorkers();
     // The running reading workers; null when none (for tests).
     const ReadingWorkerPool* Workers() const { return pool_.get(); }

@@ -151,6 +151,13 @@ TEST_F(ReadingWorkersTest, AMonitoringRunKeepsItsWorkersUntilTheSessionEnds) {
     EXPECT_EQ(std::vector<pid_t>(afterSecond.begin(), afterSecond.begin() + 2), afterFirst);
     EXPECT_EQ(run.gProcBarcode().Workers(), nullptr);
     for (const pid_t pid : afterSecond) EXPECT_NE(::kill(pid, 0), 0) << pid;  // ended and reaped
+
+    // A read between sessions (the name editor's sample read) starts none.
+    run.gProcBarcode().bProcessImageWithResults = true;
+    run.gRunControl().SetTestReadActive(true);
+    run.gProcBarcode().Process(doc);
+    run.gRunControl().SetTestReadActive(false);
+    EXPECT_EQ(run.gProcBarcode().Workers(), nullptr);
 }
 
 // A worker that crashes on the first pass's page costs that page; the run goes on serving and its
