@@ -124,12 +124,13 @@ ReadingWorkerPool::~ReadingWorkerPool() {
         if (worker.pid <= 0) continue;
         while (::waitpid(worker.pid, nullptr, WNOHANG) == 0) {
             if (NowMs() >= graceEnd) {
-                ::kill(worker.pid, SIGKILL);
+                ::kill(-worker.pid, SIGKILL);
                 ::waitpid(worker.pid, nullptr, 0);
                 break;
             }
             ::usleep(2000);
         }
+        ::kill(-worker.pid, SIGKILL);  // anything the worker left behind (its group outlives it)
         worker.pid = -1;
     }
 }
@@ -151,8 +152,10 @@ void ReadingWorkerPool::Start(Worker& worker) {
     char* const argv[] = {const_cast<char*>(program_.c_str()), const_cast<char*>(argument.c_str()), nullptr};
     const pid_t pid = ::fork();
     if (pid == 0) {
-        // Only what the worker needs: its socket as fd 3, standard error; nothing else.
+        // Only what the worker needs: its socket as fd 3, standard error; nothing else. A group
+        // of its own, so ending it also ends anything it started.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::setpgid(0, 0);
         if (::getppid() != parent) ::_exit(127);
         if (::dup2(fds[1], kReadingWorkerFd) < 0) ::_exit(127);
         const int devNull = ::open("/dev/null", O_RDWR);
@@ -165,6 +168,7 @@ void ReadingWorkerPool::Start(Worker& worker) {
         ::_exit(127);
     }
     ::close(fds[1]);
+    if (pid > 0) ::setpgid(pid, pid);  // as the child does, whichever comes first
     if (pid < 0) {
         ::close(fds[0]);
         throw std::runtime_error("page reading: no worker process: " + std::string(std::strerror(errno)));
@@ -175,17 +179,13 @@ void ReadingWorkerPool::Start(Worker& worker) {
     WriteFrame(worker.fd, setup_);  // a worker that is gone already is found at its first page
 }
 
-std::string ReadingWorkerPool::End(Worker& worker, bool kill) {
+std::string ReadingWorkerPool::Kill(Worker& worker) {
     if (worker.pid <= 0) return {};
-    if (worker.fd >= 0) ::close(worker.fd);  // a worker ends when its socket closes
+    if (worker.fd >= 0) ::close(worker.fd);
     worker.fd = -1;
-    if (kill) ::kill(worker.pid, SIGKILL);
+    ::kill(-worker.pid, SIGKILL);  // a worker that ended already keeps its own exit status
     int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 200 && (done = ::waitpid(worker.pid, &status, WNOHANG)) == 0; ++i) ::usleep(5000);
-    if (done == 0) {
-        ::kill(worker.pid, SIGKILL);
-        ::waitpid(worker.pid, &status, 0);
+    while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
     }
     worker.pid = -1;
     return HowItEnded(status);
@@ -209,7 +209,7 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
         --busy;
     };
     const auto replace = [&](Worker& worker, const std::string& why) {
-        const std::string ended = End(worker, true);
+        const std::string ended = Kill(worker);
         finish(worker, {false, {}, "page reading ended: " + (why.empty() ? ended : why)});
         Start(worker);
     };

@@ -75,8 +75,8 @@ private:
     };
 
     void Start(Worker& worker);
-    // Ends the worker's process and says how it ended ("" when it was still running).
-    std::string End(Worker& worker, bool kill);
+    // Ends the worker's process at once and says how it ended (by SIGKILL when it was running).
+    std::string Kill(Worker& worker);
 
     std::string program_;
     std::string setup_;

@@ -90,6 +90,18 @@ protected:
 
 using Pages = std::map<std::string, std::vector<std::string>>;
 
+// Whether the process runs (a zombie or a process that is gone does not), asked for up to 10 s
+// while a signal sent to it takes effect.
+bool StillRunsAfterAWhile(pid_t pid) {
+    for (int i = 0; i < 1000; ++i) {
+        const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0) return false;
+        ::usleep(10000);
+    }
+    return true;
+}
+
 TEST_F(ReadingWorkersTest, WorkersRecordWhatTheReadingInProcessRecords) {
     const Outcome inProcess = ReadBatch(0);
     ASSERT_THAT(inProcess.documents, ::testing::SizeIs(4));
@@ -176,6 +188,23 @@ TEST_F(ReadingWorkersTest, AMonitoringRunGoesOnAfterAWorkerCrash) {
     EXPECT_EQ(doc->select_nodes("//image[@path and contains(@path, 'a.tif')]/Exception").size(), 1u);
     EXPECT_EQ(Documents(doc), (Pages{{"BETA.tif", {"b.tif#1", "b.tif#2"}}}));
     EXPECT_EQ(run.gFatalError(), "");
+}
+
+// A worker replaced for overrunning its page takes along what it started.
+TEST_F(ReadingWorkersTest, AReplacedWorkerEndsWhatItStarted) {
+    DocumentProject(101, 3);
+    MakeInput("a.tif", {"C:ALPHA"});
+    run.gReadingWorkers() = 1;
+    const std::string child = dir.File("child");
+    // The first worker starts a child and waits; the replacement does nothing.
+    run.gReadingWorkerProgram() = FakeWorker("if [ ! -e '" + child + "' ]; then sleep 30 & echo $! > '" + child +
+                                             ".tmp'; mv '" + child + ".tmp' '" + child + "'; fi\nwait");
+    run.gProcBarcode().workerPageTimeLimitMs = 1000;
+    const XmlDoc doc = RunSession();
+    EXPECT_THAT(ExceptionTexts(doc), ::testing::Contains("page reading ended: the page took longer than 1 s"));
+    const pid_t pid = std::atoi(ReadText(child).c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(StillRunsAfterAWhile(pid));
 }
 
 TEST(ReadingWorkerCountTest, TheVariableCapsTheWorkers) {
