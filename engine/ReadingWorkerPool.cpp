@@ -70,6 +70,11 @@ std::string OverrunText(int limitMs) {
            " s";
 }
 
+// Ends the worker's process group (the worker alone should it have no group of its own).
+void KillGroup(pid_t pid) {
+    if (::kill(-pid, SIGKILL) != 0) ::kill(pid, SIGKILL);
+}
+
 std::string HowItEnded(int status) {
     if (WIFSIGNALED(status)) {
         const char* name = ::sigabbrev_np(WTERMSIG(status));
@@ -124,7 +129,7 @@ ReadingWorkerPool::~ReadingWorkerPool() {
         if (worker.pid <= 0) continue;
         while (::waitpid(worker.pid, nullptr, WNOHANG) == 0) {
             if (NowMs() >= graceEnd) {
-                ::kill(-worker.pid, SIGKILL);
+                KillGroup(worker.pid);
                 ::waitpid(worker.pid, nullptr, 0);
                 break;
             }
@@ -183,7 +188,7 @@ std::string ReadingWorkerPool::Kill(Worker& worker) {
     if (worker.pid <= 0) return {};
     if (worker.fd >= 0) ::close(worker.fd);
     worker.fd = -1;
-    ::kill(-worker.pid, SIGKILL);  // a worker that ended already keeps its own exit status
+    KillGroup(worker.pid);  // a worker that ended already keeps its own exit status
     int status = 0;
     while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
     }
