@@ -18,6 +18,8 @@
 
 #include "bench/engine/TreeMemory.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -110,6 +112,15 @@ inline void PrepareSeparationProject(RunContext& run, const std::string& root, i
     Set(settings, "Reports\\Selected", reports.selectedText);
 }
 
+// The counters of runs of `pages` pages each: pages per second (wall) and the processor time
+// per page of the process and its workers (what a worker costs beside the reading in process,
+// and whether the pages get dearer as the workers share the machine).
+inline void SetPageCounters(benchmark::State& state, int pages, double seconds, double cpuSeconds) {
+    const double total = static_cast<double>(pages) * static_cast<double>(state.iterations());
+    state.counters["pages/s"] = total / seconds;
+    state.counters["cpu_ms/page"] = 1e3 * cpuSeconds / total;
+}
+
 // A session over a fresh input tree: `files` copies of the bytes in its "in" folder and the
 // separation project over it, read by `workers` reading worker processes (0: in this process).
 class TreeSession {
@@ -134,20 +145,26 @@ public:
         run_.gSession().BuildSources(sources);
         std::optional<TreePeakSampler> sampler;
         if (treePeakMb != nullptr) sampler.emplace();
+        const double cpuBefore = TreeCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         run_.gSession().DoExec(false, doc, monitoring);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds_ = TreeCpuSeconds() - cpuBefore;
         if (sampler) {
             sampler->Stop();
             *treePeakMb = std::max(*treePeakMb, sampler->PeakMb());
         }
         return seconds;
     }
+    // The processor time the last Exec took in this process and its workers (which end with
+    // the session), in seconds.
+    double CpuSeconds() const { return cpuSeconds_; }
 
 private:
     test::TempDir tree_;
     clsXmlSettings settings_;
     RunContext run_{settings_};
+    double cpuSeconds_ = 0;
 };
 
 }  // namespace sv::bench

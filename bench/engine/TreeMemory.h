@@ -1,8 +1,10 @@
-// The peak resident memory of this process and all its descendants (the reading workers): a
+// The memory and processor time of this process and its descendants (the reading workers): a
 // sampling thread sums VmRSS over the process tree every 20 ms and keeps the maximum, from
-// construction until Stop or destruction.
+// construction until Stop or destruction; the processor time of the process and its ended
+// children.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -49,6 +51,19 @@ inline long long TreeRssKb(pid_t root) {
         pending.pop_back();
         total += ProcessStatusKb(pid, "VmRSS");
         for (pid_t child : ChildrenOf(pid)) pending.push_back(child);
+    }
+    return total;
+}
+
+// User and system time of this process and of its children that have ended and been waited
+// for, in seconds.
+inline double TreeCpuSeconds() {
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        ::getrusage(who, &usage);
+        for (const timeval& t : {usage.ru_utime, usage.ru_stime})
+            total += static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
     }
     return total;
 }

@@ -46,7 +46,7 @@ namespace fs = std::filesystem;
 void SeparationSession(benchmark::State& state, int orientation, int workers = 0, bool treePeak = false) {
     const int pages = static_cast<int>(state.range(0));
     const std::string& bytes = bench::SeparationFileBytes();
-    double seconds = 0, treePeakMb = 0;
+    double seconds = 0, cpuSeconds = 0, treePeakMb = 0;
     std::size_t resultsBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -57,6 +57,7 @@ void SeparationSession(benchmark::State& state, int orientation, int workers = 0
         state.ResumeTiming();
 
         seconds += session.Exec(doc, false, treePeak ? &treePeakMb : nullptr);
+        cpuSeconds += session.CpuSeconds();
 
         state.PauseTiming();
         if (!run.gFatalError().empty()) throw std::runtime_error("session failed: " + run.gFatalError());
@@ -81,7 +82,7 @@ void SeparationSession(benchmark::State& state, int orientation, int workers = 0
         state.counters["heap_kept_MB"] = bench::HeapInUseMb();
         state.ResumeTiming();
     }
-    state.counters["pages/s"] = static_cast<double>(pages) * static_cast<double>(state.iterations()) / seconds;
+    bench::SetPageCounters(state, pages, seconds, cpuSeconds);
     state.counters["peak_MB"] = bench::StatusMb("VmHWM");
     state.counters["results_doc_MB"] = static_cast<double>(resultsBytes) / (1024.0 * 1024.0);
     if (treePeak) state.counters["peak_tree_MB"] = treePeakMb;

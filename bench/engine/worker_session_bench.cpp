@@ -80,7 +80,7 @@ void ReadingBoundSession(benchmark::State& state, int bitsPerPixel) {
     const int pages = static_cast<int>(state.range(0));
     const int workers = static_cast<int>(state.range(1));
     const std::string bytes = ReadingBoundFileBytes(bitsPerPixel);
-    double seconds = 0, treePeakMb = 0;
+    double seconds = 0, cpuSeconds = 0, treePeakMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bench::TreeSession session(bytes, pages / kPagesPerFile, 7, workers);
@@ -100,6 +100,7 @@ void ReadingBoundSession(benchmark::State& state, int bitsPerPixel) {
         state.ResumeTiming();
 
         seconds += session.Exec(doc, false, &treePeakMb);
+        cpuSeconds += session.CpuSeconds();
 
         state.PauseTiming();
         if (!run.gFatalError().empty()) throw std::runtime_error("session failed: " + run.gFatalError());
@@ -112,7 +113,7 @@ void ReadingBoundSession(benchmark::State& state, int bitsPerPixel) {
                                      std::to_string(pages * kSymbolsPerPage));
         state.ResumeTiming();
     }
-    state.counters["pages/s"] = static_cast<double>(pages) * static_cast<double>(state.iterations()) / seconds;
+    bench::SetPageCounters(state, pages, seconds, cpuSeconds);
     state.counters["peak_tree_MB"] = treePeakMb;
 }
 
@@ -128,14 +129,18 @@ constexpr int kDamagedWorkers = 4;
 constexpr int kWideFile = 7, kWidePage = 4, kSlowFile = 19, kSlowPage = 9;
 
 // The reading script: on a page narrower than an A4 page at 300 dpi (the slow page is A4 at
-// 100 dpi) it works for 30 s; on every other page it does nothing.
+// 100 dpi) it works for 30 s of the wall clock, counting only its forward steps (the clock may be
+// set back a little, and Timer starts again at midnight); on every other page it does nothing.
 constexpr const char* kSlowScript = R"(Sub Enhance()
-  Dim t
-  If Proc.xImage.Width < 2000 Then
-    t = Timer
-    Do While Timer - t < 30 And Timer >= t
-    Loop
-  End If
+  Dim tick, last, spent
+  If Proc.xImage.Width >= 2000 Then Exit Sub
+  last = Timer
+  spent = 0
+  Do While spent < 30
+    tick = Timer
+    If tick > last Then spent = spent + (tick - last)
+    last = tick
+  Loop
 End Sub
 )";
 
