@@ -35,16 +35,15 @@ void ControlField::Require(ControlKind kind) const {
     }
 }
 
-void ControlField::Changed() {
-    // A listener may add listeners; walk by position so the loop survives that.
-    for (std::size_t i = 0; i < listeners_.size(); ++i) {
-        const Listener listener = listeners_[i];
-        listener(*this);
-    }
+void ControlField::Changed() { listeners_.Notify(); }
+
+// A field is neither copied nor moved, so its listeners may hold on to it.
+void ControlField::OnChange(Listener listener) {
+    listeners_.Add([this, listener = std::move(listener)] { listener(*this); });
 }
 
-void ControlField::OnChange(Listener listener) {
-    listeners_.push_back(std::move(listener));
+ChangeListeners::Subscription ControlField::SubscribeChange(Listener listener) {
+    return listeners_.Subscribe([this, listener = std::move(listener)] { listener(*this); });
 }
 
 std::int32_t ControlField::CheckState() const {

@@ -7,6 +7,9 @@
 // program's windows: no field may be used from several threads.
 #pragma once
 
+#include "panels/ChangeListeners.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -99,8 +102,12 @@ public:
     // The value the field was made with, in the same form: its design-time default.
     const std::string& DefaultText() const { return defaultText_; }
 
-    // Called after every change of the value (also for a button cleared by its array's choice).
+    // Called after every change of the value (also for a button cleared by its array's choice):
+    // for as long as the field, or through SubscribeChange for as long as the subscription (a view
+    // keeps it, so its listener goes with the view).
     void OnChange(Listener listener);
+    [[nodiscard]] ChangeListeners::Subscription SubscribeChange(Listener listener);
+    std::size_t ChangeListenerCount() const { return listeners_.Count(); }
 
     // A field that shares its setting with another control of its container's element leaves the
     // setting to that control: it writes only while the element does not exist yet, so the result
@@ -139,7 +146,7 @@ private:
     bool enabled_ = true;
 
     std::string defaultText_;
-    std::vector<Listener> listeners_;
+    ChangeListeners listeners_;
 };
 
 }  // namespace sv

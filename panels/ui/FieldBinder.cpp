@@ -44,10 +44,9 @@ void ShowItems(QComboBox& combo, const ControlField& field) {
 FieldBinder::FieldBinder(ControlContainer& model, QWidget* view) : QObject(view), model_(model) {
     // A panel's AfterLoad may set states without a change to notify: each showing shows them.
     view->installEventFilter(this);
+    listeners_.reserve(model_.GetControls().size());
     for (ControlField* field : model_.GetControls()) {
-        field->OnChange([guard = QPointer<FieldBinder>(this)](ControlField&) {
-            if (guard) guard->Refresh();
-        });
+        listeners_.push_back(field->SubscribeChange([this](ControlField&) { Refresh(); }));
     }
 }
 

@@ -2,8 +2,11 @@
 // buttons of an option array, a line edit, and any other widget (button, frame, label) whose shown
 // and enabled states follow its field. A user's change sets the field; every change of a field of
 // the model shows all bound fields again, so the states a model rule sets appear at once. The
-// binder never decides a state itself. The thread of the windows only.
+// binder never decides a state itself. Its listeners on the model's fields go with it (and so
+// with its view). The thread of the windows only.
 #pragma once
+
+#include "panels/ChangeListeners.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,7 +31,7 @@ class ControlField;
 
 class FieldBinder : public QObject {
 public:
-    // The model must outlive the binder's use of it; a binder that is gone is no longer called.
+    // The model must outlive the binder's use of it; a binder that is gone leaves no listener.
     FieldBinder(ControlContainer& model, QWidget* view);
 
     // Widgets made for the field of that name (and array index), named after it ("optProfile_1"
@@ -72,6 +75,7 @@ private:
     ControlContainer& model_;
     std::vector<Bound> bound_;
     std::map<std::string, QButtonGroup*> groups_;
+    std::vector<ChangeListeners::Subscription> listeners_;
     bool showing_ = false;
 };
 
