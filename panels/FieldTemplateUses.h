@@ -1,7 +1,8 @@
 // Which name templates of a project still name a macro: the document name (Doc\FileName) and each
 // report definition that holds it in one of its values. The field names editor asks before it
 // deletes a field that is still named; the templates are the user's to change.
-// Pure functions over a settings reader: safe wherever the reader is.
+// The report texts are read as the report definitions read them (reports/SvReports.h). Pure
+// functions over a settings reader: safe wherever the reader is.
 #pragma once
 
 #include "foundation/clsXmlSettings.h"

@@ -36,6 +36,15 @@ void CollectValueElements(pugi::xml_node node, std::vector<pugi::xml_node>& valu
     if (leaf) values.push_back(node);
 }
 
+// The elements of a definition that hold its texts (file names, headers, line templates, ...).
+std::vector<pugi::xml_node> TextElements(pugi::xml_node definition) {
+    std::vector<pugi::xml_node> values;
+    for (pugi::xml_node child : definition.children()) {
+        if (child.type() == pugi::node_element) CollectValueElements(child, values);
+    }
+    return values;
+}
+
 }  // namespace
 
 SvReports SvReports::FromSettings(const ReportsSettings& settings) {
@@ -154,22 +163,31 @@ void SvReports::RemoveReport(const std::string& name) {
 
 bool SvReports::RewriteTexts(const std::function<std::string(const std::string&)>& rewrite) {
     const XmlDoc doc = OpenReportDefinitions();
-    std::vector<pugi::xml_node> values;
-    for (pugi::xml_node report : Definitions(doc)) {
-        for (pugi::xml_node child : report.children()) {
-            if (child.type() == pugi::node_element) CollectValueElements(child, values);
-        }
-    }
     bool changed = false;
-    for (pugi::xml_node element : values) {
-        const std::string text = ReadReportElementText(element);
-        const std::string rewritten = rewrite(text);
-        if (rewritten == text) continue;
-        WriteReportElementText(element, rewritten);
-        changed = true;
+    for (pugi::xml_node report : Definitions(doc)) {
+        for (pugi::xml_node element : TextElements(report)) {
+            const std::string text = ReadReportElementText(element);
+            const std::string rewritten = rewrite(text);
+            if (rewritten == text) continue;
+            WriteReportElementText(element, rewritten);
+            changed = true;
+        }
     }
     if (changed) StoreReportDefinitions(doc);
     return changed;
+}
+
+std::vector<std::string> SvReports::DefinitionsWithText(const std::function<bool(const std::string&)>& holds) const {
+    const XmlDoc doc = OpenReportDefinitions();
+    std::vector<std::string> names;
+    for (pugi::xml_node report : Definitions(doc)) {
+        const std::vector<pugi::xml_node> texts = TextElements(report);
+        if (std::any_of(texts.begin(), texts.end(),
+                        [&holds](pugi::xml_node element) { return holds(ReadReportElementText(element)); })) {
+            names.emplace_back(report.attribute("name").value());
+        }
+    }
+    return names;
 }
 
 std::vector<std::string> SvReports::SelectedNames() const { return SplitFileList(selectedText); }

@@ -60,6 +60,10 @@ public:
     // and the definitions are stored again. False, and the text untouched, when nothing changed.
     // Raises as OpenReportDefinitions for definitions that do not parse.
     bool RewriteTexts(const std::function<std::string(const std::string&)>& rewrite);
+    // The names of the definitions, in stored order (once per definition), with a text that holds
+    // is true for: the same texts as RewriteTexts, decoded the same way; nothing is changed.
+    // Raises as OpenReportDefinitions for definitions that do not parse.
+    std::vector<std::string> DefinitionsWithText(const std::function<bool(const std::string&)>& holds) const;
 
     // The checked names, and the selection text of names ("\"a\" \"b\"").
     std::vector<std::string> SelectedNames() const;

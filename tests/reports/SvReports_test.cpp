@@ -65,19 +65,26 @@ TEST(SvReports, AStoredRunnerKeepsItsDefinitionsPlace) {
     EXPECT_EQ(reports.DefinitionType("Alpha"), "$RSES");
 }
 
-// A rewrite reaches every text of every definition as its runner reads it (encoded ones
-// included), stores a text that no longer survives as element text encoded, and leaves the
-// stored text alone when nothing changes.
-TEST(SvReports, RewriteTextsReachesEveryTextAsTheRunnersReadIt) {
+// Two definitions naming <BcValue1-Acct>: Daily in its file name (stored encoded), Values in
+// its folder name.
+SvReports ReportsNamingAcct() {
     SvReports reports;
-    ASSERT_TRUE(reports.NewReport("$RSES", "Daily"));
-    ASSERT_TRUE(reports.NewReport("$RBCV", "Values"));
+    EXPECT_TRUE(reports.NewReport("$RSES", "Daily"));
+    EXPECT_TRUE(reports.NewReport("$RBCV", "Values"));
     auto daily = reports.CreateRunner("Daily");
-    dynamic_cast<SessionReport&>(*daily).fileName = "<OutputRoot>|<BcValue1-Acct>_x|.csv ";  // stored encoded
+    dynamic_cast<SessionReport&>(*daily).fileName = "<OutputRoot>|<BcValue1-Acct>_x|.csv ";
     reports.StoreRunner("Daily", *daily);
     auto values = reports.CreateRunner("Values");
     dynamic_cast<BarcodeValueReport&>(*values).folderName = "/v/<BcValue1-Acct>";
     reports.StoreRunner("Values", *values);
+    return reports;
+}
+
+// A rewrite reaches every text of every definition as its runner reads it (encoded ones
+// included), stores a text that no longer survives as element text encoded, and leaves the
+// stored text alone when nothing changes.
+TEST(SvReports, RewriteTextsReachesEveryTextAsTheRunnersReadIt) {
+    SvReports reports = ReportsNamingAcct();
     ASSERT_NE(reports.reportsText.find("@@@"), std::string::npos);
 
     const auto rename = [](std::string to) {
@@ -101,6 +108,26 @@ TEST(SvReports, RewriteTextsReachesEveryTextAsTheRunnersReadIt) {
     reports.reportsText = "<SvReports><Report";
     EXPECT_THROW(reports.RewriteTexts(rename("x")), SvError);
     EXPECT_EQ(reports.reportsText, "<SvReports><Report");
+}
+
+// The read-only walk sees the texts a rewrite reaches (an encoded one decoded), names each
+// definition once in stored order, and changes nothing.
+TEST(SvReports, DefinitionsWithTextReadTheTextsAsTheRunnersDo) {
+    SvReports reports = ReportsNamingAcct();
+    ASSERT_TRUE(reports.NewReport("$RSES", "Plain"));
+    const std::string before = reports.reportsText;
+    ASSERT_EQ(before.find("|<BcValue1-Acct>"), std::string::npos);
+
+    const auto holding = [](std::string part) {
+        return [part](const std::string& text) { return text.find(part) != std::string::npos; };
+    };
+    EXPECT_EQ(reports.DefinitionsWithText(holding("|<BcValue1-Acct>_x|")), Names{"Daily"});
+    EXPECT_EQ(reports.DefinitionsWithText(holding("<BcValue1-")), (Names{"Daily", "Values"}));
+    EXPECT_TRUE(reports.DefinitionsWithText(holding("<BcValue2-")).empty());
+    EXPECT_EQ(reports.reportsText, before);
+
+    reports.reportsText = "<SvReports><Report";
+    EXPECT_THROW(reports.DefinitionsWithText(holding("x")), SvError);
 }
 
 TEST(SvReports, RunnersTravelThroughTheirDefinitions) {
