@@ -30,6 +30,8 @@ void clsProcBarcode::RecordWorkerAnswer(pugi::xml_node image, const WorkerAnswer
     // The worker's error lines and exception events, as the reading in process has them.
     const std::string errors = root.child("Errors").text().get();
     if (!errors.empty()) run_.AddCommandLineError(errors);
+    // A script's fatal error ends the session after the reading, as it does in process.
+    if (const pugi::xml_node fatal = root.child("Fatal")) run_.gFatalError() = fatal.text().get();
     std::size_t index = 0;
     for (const pugi::xpath_node& e : SelectNodes(image, "descendant::Exception")) {
         if (e.node().parent() == image && index++ < before) continue;

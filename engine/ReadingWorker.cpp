@@ -113,6 +113,7 @@ public:
         measured_ = false;
         ms_ = 0;
         run_.gCmdErrors().clear();
+        run_.gFatalError().clear();
         run_.gProcBarcode().ProcessPages(doc, run_.gRunControl());
 
         const XmlDoc reply = NewXmlDocument("Reply");
@@ -120,6 +121,7 @@ public:
         SetAttribute(root, "measured", measured_ ? "1" : "0");
         SetAttribute(root, "ms", NumberText(ms_));
         root.append_child("Errors").text().set(run_.gCmdErrors().c_str());
+        if (!run_.gFatalError().empty()) root.append_child("Fatal").text().set(run_.gFatalError().c_str());
         root.append_copy(image);
         return XmlText(reply);
     }

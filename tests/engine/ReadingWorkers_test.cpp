@@ -1,3 +1,4 @@
+#include "engine/ReadingPhase.h"
 #include "engine/ReadingWorkerPool.h"
 #include "engine/clsProcBarcode.h"
 #include "sessioncore/RunState.h"
@@ -114,6 +115,41 @@ TEST_F(ReadingWorkersTest, WorkersRecordWhatTheReadingInProcessRecords) {
         EXPECT_EQ(read.exceptions, inProcess.exceptions);
         EXPECT_EQ(read.errors, inProcess.errors);
     }
+}
+
+// The scripts panel's choice: the named scripts of a folder of the test's own.
+class FolderScripts final : public IScriptsPanel {
+public:
+    FolderScripts(std::string list, std::string folder) : list_(std::move(list)), folder_(std::move(folder)) {}
+    void Configure(vx::BarcodeReaderObject&) override {}
+    void ConfigureProc(clsProcBarcode& oProc, const std::string&) override { oProc.AddScriptsList(list_, folder_); }
+
+private:
+    std::string list_, folder_;
+};
+
+// A script failing on a type mismatch ends the session with that error, in workers as in process.
+TEST_F(ReadingWorkersTest, AScriptsFatalErrorEndsTheSessionInWorkersToo) {
+    std::vector<std::string> fatal;
+    std::vector<Pages> documents;
+    for (const int workers : {0, 2}) {
+        SCOPED_TRACE(workers);
+        SetUp();
+        DocumentProject(101, 3);
+        dir.Write("Scripts/Raw/Mismatch.vbs", "Sub Enhance()\n  Dim x\n  x = \"a\" * 2\nEnd Sub\n");
+        FolderScripts panel("Mismatch.vbs", dir.File("Scripts"));
+        run.gReadingPanels().scripts = &panel;
+        MakeInput("a.tif", {"C:ALPHA", ""});
+        run.gReadingWorkers() = workers;
+        if (workers > 0) run.gReadingWorkerProgram() = SV_PROGRAM;
+        const XmlDoc doc = RunSession();
+        run.gReadingPanels().scripts = nullptr;
+        fatal.push_back(run.gFatalError());
+        documents.push_back(Documents(doc));
+    }
+    EXPECT_THAT(fatal[0], ::testing::HasSubstr("Type mismatch"));
+    EXPECT_EQ(fatal[1], fatal[0]);
+    EXPECT_EQ(documents[1], documents[0]);
 }
 
 // A worker that ends, or overruns the page time limit, costs its page, which becomes an exception
