@@ -162,7 +162,8 @@ void ReadingWorkerPool::Start(Worker& worker) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::setpgid(0, 0);
         if (::getppid() != parent) ::_exit(127);
-        if (::dup2(fds[1], kReadingWorkerFd) < 0) ::_exit(127);
+        // dup2 onto itself would keep the close-on-exec flag.
+        if (fds[1] == kReadingWorkerFd ? ::fcntl(fds[1], F_SETFD, 0) < 0 : ::dup2(fds[1], kReadingWorkerFd) < 0) ::_exit(127);
         const int devNull = ::open("/dev/null", O_RDWR);
         if (devNull >= 0) {
             ::dup2(devNull, 0);

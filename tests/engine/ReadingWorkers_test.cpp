@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -241,6 +242,27 @@ TEST_F(ReadingWorkersTest, AReplacedWorkerEndsWhatItStarted) {
     const pid_t pid = std::atoi(ReadText(child).c_str());
     ASSERT_GT(pid, 0);
     EXPECT_FALSE(StillRunsAfterAWhile(pid));
+}
+
+// A worker's socket reaches it as fd 3 even when the socket pair's own end in the program is fd 3
+// (the program started with standard input closed, as a service may start it).
+TEST_F(ReadingWorkersTest, AWorkerGetsItsSocketWhenItWasFd3Already) {
+    const std::string worker = FakeWorker("printf '\\002\\000\\000\\000ok' >&3 || exit 9");
+    const int savedIn = ::fcntl(0, F_DUPFD_CLOEXEC, 100);
+    const int saved3 = ::fcntl(3, F_DUPFD_CLOEXEC, 100);  // -1: fd 3 is free
+    ::close(0);
+    ::close(3);
+    std::vector<WorkerAnswer> answers;
+    {
+        ReadingWorkerPool pool(worker, 1, "setup", 10000);
+        pool.Run({"page"}, NeverStop(), [&](std::size_t, const WorkerAnswer& answer) { answers.push_back(answer); });
+    }
+    if (saved3 >= 0) ::dup2(saved3, 3), ::close(saved3);
+    ::dup2(savedIn, 0);
+    ::close(savedIn);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].ok) << answers[0].failure;
+    EXPECT_EQ(answers[0].reply, "ok");
 }
 
 TEST(ReadingWorkerCountTest, TheVariableCapsTheWorkers) {
