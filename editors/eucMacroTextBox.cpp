@@ -170,10 +170,9 @@ void eucMacroTextBox::ProcPopUpItem(const std::string& sIn) {
 void eucMacroTextBox::Bind(ControlField& field) {
     field_ = &field;
     SetBindingText(field.Tag());
-    QPointer<eucMacroTextBox> self(this);
-    field.OnChange([self](ControlField& changed) {
-        if (self.isNull() || self->field_ != &changed || self->cleaning_) return;
-        if (changed.Text() != TrimBlanks(self->text())) self->setText(changed.Text());
+    fieldChange_ = field.SubscribeChange([this](ControlField& changed) {
+        if (cleaning_) return;
+        if (changed.Text() != TrimBlanks(text())) setText(changed.Text());
     });
     setText(field.Text());
 }

@@ -8,9 +8,9 @@
 #pragma once
 
 #include "editors/MacroTextRules.h"
+#include "panels/ChangeListeners.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -80,7 +80,9 @@ public:
     void ProcPopUpItem(const std::string& sIn);
 
     // Shows the text-box field and sets it whenever the template changes (the binding text
-    // becomes the box's). The field must outlive the box's use of it.
+    // becomes the box's); the box follows the field's changes while it is bound. Binding another
+    // field lets the first go. The field must outlive the box's use of it; the box's listener on
+    // it goes with the box.
     void Bind(ControlField& field);
     // The tag[value] items the commands read (filesave, defext, filefilters, filetitle, dirtitle).
     void SetBindingText(const std::string& bindingText);
@@ -115,6 +117,7 @@ private:
     MacroBoxRules rules_ = MacroBoxRules::None;
     MacroPopUpMenu* menu_ = nullptr;
     ControlField* field_ = nullptr;
+    ChangeListeners::Subscription fieldChange_;
     bool cleaning_ = false;
 };
 

@@ -105,11 +105,10 @@ QLineEdit* frmFileNameEditor::AddSampleBox(const char* field) {
     box->setText(QString::fromStdString(bound.Text()));
     connect(box, &QLineEdit::textEdited, this, [&bound](const QString& text) { bound.SetText(text.toStdString()); });
     // The model may change the text (normalised, generated, read): the box follows it.
-    bound.OnChange([view = QPointer<QLineEdit>(box)](ControlField& changed) {
-        if (view == nullptr) return;
+    sampleChanges_.push_back(bound.SubscribeChange([box](ControlField& changed) {
         const QString text = QString::fromStdString(changed.Text());
-        if (view->text() != text) view->setText(text);
-    });
+        if (box->text() != text) box->setText(text);
+    }));
     return box;
 }
 

@@ -7,13 +7,15 @@
 // The thread of the windows only.
 #pragma once
 
+#include "panels/ChangeListeners.h"
+
 #include <QDialog>
-#include <QPointer>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -32,7 +34,7 @@ inline constexpr std::int32_t kHelpFileNameEditor = 60;
 
 class frmFileNameEditor : public QDialog {
 public:
-    // The model must outlive the window.
+    // The model must outlive the window; the window's listeners on the model's fields go with it.
     explicit frmFileNameEditor(FileNameEditorModel& model, QWidget* parent = nullptr);
     ~frmFileNameEditor() override;
 
@@ -96,6 +98,7 @@ private:
     QWidget* partsArea_ = nullptr;
     std::array<eucMacroTextBox*, 3> parts_{};
     std::array<QLineEdit*, 5> samples_{};
+    std::vector<ChangeListeners::Subscription> sampleChanges_;
     std::array<QPushButton*, 4> cmdRead1_{};
     QLineEdit* txtError_ = nullptr;
     QPlainTextEdit* txtOut_ = nullptr;

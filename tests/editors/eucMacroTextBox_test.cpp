@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,44 @@ TEST_F(MacroTextBoxTest, BoxesBoundToAProjectWriteItsSettings) {
     fileField.SetText(" <Bogus><SessionID> ");
     EXPECT_EQ(file.text(), "<SessionID>");
     EXPECT_EQ(fileField.Text(), "<SessionID>");
+}
+
+// A panel's template box is built again each time its panel is shown, over the same field.
+TEST_F(MacroTextBoxTest, ABoxBuiltAgainOverAFieldLeavesOneListenerAndTheLiveBoxSeesEachEditOnce) {
+    ControlContainer panel("oucTest");
+    ControlField& field = panel.AddTextBox("txtFile_", "Node[Test\\File]", "<SessionID>");
+    ControlField& other = panel.AddTextBox("txtExt_", "Node[Test\\Ext]", ".tif");
+    const std::size_t own = field.ChangeListenerCount();
+
+    for (int i = 0; i < 5; ++i) {
+        eucMacroTextBox gone(macros_);
+        gone.Bind(field);
+    }
+    EXPECT_EQ(field.ChangeListenerCount(), own);
+
+    auto shown = std::make_unique<eucMacroTextBox>(macros_);
+    shown->Bind(field);
+    for (int i = 0; i < 5; ++i) {
+        eucMacroTextBox gone(macros_);
+        gone.Bind(field);
+    }
+    EXPECT_EQ(field.ChangeListenerCount(), own + 1);
+
+    int changes = 0;
+    shown->onChange = [&changes] { ++changes; };
+    field.SetText("<InpBaseName>");
+    EXPECT_EQ(shown->text(), "<InpBaseName>");
+    EXPECT_EQ(changes, 1);
+
+    // Bound to another field, the box lets the first go: its edits no longer reach the box.
+    shown->Bind(other);
+    EXPECT_EQ(field.ChangeListenerCount(), own);
+    EXPECT_EQ(other.ChangeListenerCount(), 1u);
+    field.SetText("<SessionID>");
+    EXPECT_EQ(shown->text(), ".tif");
+
+    shown.reset();
+    EXPECT_EQ(other.ChangeListenerCount(), 0u);
 }
 
 // The shots run again on a real X server (`make screens`).

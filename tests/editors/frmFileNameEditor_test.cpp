@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -207,6 +208,27 @@ TEST_F(FileNameEditorWindowTest, SampleBoxesFollowTheModelBothWays) {
     };
     editor.Edit(DocumentRequest());
     EXPECT_EQ(editor.Model().SampleControls().Control(kSamplePageBox).Text(), "9999");
+}
+
+TEST_F(FileNameEditorWindowTest, AWindowBuiltAgainOverTheModelLeavesOneListenerPerSampleBox) {
+    FileNameEditorModel model(run, settings);
+    ControlField& value = model.SampleControls().Control(kSampleValueBox);
+    const std::size_t own = value.ChangeListenerCount();
+    for (int i = 0; i < 5; ++i) frmFileNameEditor gone(model);
+    EXPECT_EQ(value.ChangeListenerCount(), own);
+
+    auto shown = std::make_unique<frmFileNameEditor>(model);
+    EXPECT_EQ(value.ChangeListenerCount(), own + 1);
+    QLineEdit& valueBox = shown->SampleBox(kSampleValueBox);
+    int shownTexts = 0;
+    QObject::connect(&valueBox, &QLineEdit::textChanged, [&shownTexts] { ++shownTexts; });
+    value.SetText("INV-7");
+    EXPECT_EQ(valueBox.text(), "INV-7");
+    EXPECT_EQ(shownTexts, 1);
+
+    shown.reset();
+    EXPECT_EQ(value.ChangeListenerCount(), own);
+    value.SetText("INV-8");  // no window is left to follow it
 }
 
 TEST_F(FileNameEditorWindowTest, ShowMacrosListsEachMacroWithItsSampleValue) {
