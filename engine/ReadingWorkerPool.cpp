@@ -227,7 +227,15 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
             worker.stopSent = false;
             worker.deadline = pageTimeLimitMs_ > 0 ? NowMs() + pageTimeLimitMs_ : -1;
             ++busy;
-            if (!WriteFrame(worker.fd, requests[static_cast<std::size_t>(worker.page)])) replace(worker, "");
+            const std::string& request = requests[static_cast<std::size_t>(worker.page)];
+            if (WriteFrame(worker.fd, request)) continue;
+            // The worker ended while it had no page (between pages or passes): its replacement
+            // takes the page, which is lost only should that one fail to take it too.
+            const std::ptrdiff_t page = worker.page;
+            Kill(worker);
+            Start(worker);
+            worker.page = page;
+            if (!WriteFrame(worker.fd, request)) replace(worker, "");
         }
         for (Worker& worker : workers_) {
             if (!stopping || worker.page < 0 || worker.stopSent) continue;

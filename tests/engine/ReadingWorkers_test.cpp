@@ -227,6 +227,26 @@ TEST_F(ReadingWorkersTest, AMonitoringRunGoesOnAfterAWorkerCrash) {
     EXPECT_EQ(run.gFatalError(), "");
 }
 
+// A worker killed while it waits between passes has no page to lose: the next pass's page goes
+// to its replacement and is read.
+TEST_F(ReadingWorkersTest, AWorkerKilledBetweenPassesCostsNoPage) {
+    DocumentProject(101, 3);
+    MakeInput("a.tif", {"C:ALPHA"});
+    run.gReadingWorkers() = 1;
+    run.gReadingWorkerProgram() = SV_PROGRAM;
+    const XmlDoc doc = RunMonitoring({[&] {
+                                          ASSERT_EQ(WorkerPids().size(), 1u);
+                                          const pid_t killed = WorkerPids()[0];
+                                          ::kill(killed, SIGKILL);
+                                          ASSERT_FALSE(StillRunsAfterAWhile(killed));
+                                          MakeInput("b.tif", {"C:BETA", ""});
+                                      },
+                                      [] {}});
+    EXPECT_EQ(GetAttribute(doc->select_node("//session").node(), "pass"), "2");
+    EXPECT_EQ(ExceptionTexts(doc), std::vector<std::string>{});
+    EXPECT_EQ(Documents(doc), (Pages{{"ALPHA.tif", {"a.tif#1"}}, {"BETA.tif", {"b.tif#1", "b.tif#2"}}}));
+}
+
 // A worker replaced for overrunning its page takes along what it started.
 TEST_F(ReadingWorkersTest, AReplacedWorkerEndsWhatItStarted) {
     DocumentProject(101, 3);
