@@ -1,4 +1,3 @@
-#include "engine/ReadingPhase.h"
 #include "engine/ReadingWorkerPool.h"
 #include "engine/clsProcBarcode.h"
 #include "sessioncore/RunState.h"
@@ -118,17 +117,6 @@ TEST_F(ReadingWorkersTest, WorkersRecordWhatTheReadingInProcessRecords) {
     }
 }
 
-// The scripts panel's choice: the named scripts of a folder of the test's own.
-class FolderScripts final : public IScriptsPanel {
-public:
-    FolderScripts(std::string list, std::string folder) : list_(std::move(list)), folder_(std::move(folder)) {}
-    void Configure(vx::BarcodeReaderObject&) override {}
-    void ConfigureProc(clsProcBarcode& oProc, const std::string&) override { oProc.AddScriptsList(list_, folder_); }
-
-private:
-    std::string list_, folder_;
-};
-
 // A script failing on a type mismatch ends the session with that error, in workers as in process.
 TEST_F(ReadingWorkersTest, AScriptsFatalErrorEndsTheSessionInWorkersToo) {
     std::vector<std::string> fatal;
@@ -138,7 +126,7 @@ TEST_F(ReadingWorkersTest, AScriptsFatalErrorEndsTheSessionInWorkersToo) {
         SetUp();
         DocumentProject(101, 3);
         dir.Write("Scripts/Raw/Mismatch.vbs", "Sub Enhance()\n  Dim x\n  x = \"a\" * 2\nEnd Sub\n");
-        FolderScripts panel("Mismatch.vbs", dir.File("Scripts"));
+        LibraryScripts panel("Mismatch.vbs", dir.File("Scripts"));
         run.gReadingPanels().scripts = &panel;
         MakeInput("a.tif", {"C:ALPHA", ""});
         run.gReadingWorkers() = workers;

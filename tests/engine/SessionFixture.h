@@ -5,7 +5,9 @@
 // session, and which inputs post-processing moved.
 #pragma once
 
+#include "engine/ReadingPhase.h"
 #include "engine/RunContext.h"
+#include "engine/clsProcBarcode.h"
 #include "engine/clsSession.h"
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/clsXmlSettings.h"
@@ -27,6 +29,18 @@ namespace sv::test {
 // One page of an input file: "C:VALUE" a Code 128 separator, "Q:VALUE" a QR separator, "" a
 // content page without barcode (each content page differs from the others).
 using PageSpec = std::string;
+
+// The Imaging Scripts panel as a user set it up: the selected list, from the user's own
+// script library (here the test's folder instead of the one beside the program).
+class LibraryScripts final : public IScriptsPanel {
+public:
+    LibraryScripts(std::string list, std::string folder) : list_(std::move(list)), folder_(std::move(folder)) {}
+    void Configure(vx::BarcodeReaderObject&) override {}
+    void ConfigureProc(clsProcBarcode& oProc, const std::string&) override { oProc.AddScriptsList(list_, folder_); }
+
+private:
+    std::string list_, folder_;
+};
 
 class SessionTest : public ::testing::Test {
 public:

@@ -45,18 +45,6 @@ Sub Enhance()
 End Sub
 )";
 
-// The Imaging Scripts panel as a user set it up: the selected list, from the user's own
-// script library (here the test's folder instead of the one beside the program).
-class LibraryScripts final : public IScriptsPanel {
-public:
-    LibraryScripts(std::string list, std::string folder) : list_(std::move(list)), folder_(std::move(folder)) {}
-    void Configure(vx::BarcodeReaderObject&) override {}
-    void ConfigureProc(clsProcBarcode& oProc, const std::string&) override { oProc.AddScriptsList(list_, folder_); }
-
-private:
-    std::string list_, folder_;
-};
-
 TEST_F(SessionTest, AUserScriptWithRegExpAClassAndSelectCaseShapesTheDocuments) {
     DocumentProject(101, 3);  // separate at Code 128 separators
     dir.Write("Scripts/Raw/UserRule.vbs", kUserScript);
