@@ -129,8 +129,9 @@ constexpr int kDamagedWorkers = 4;
 constexpr int kWideFile = 7, kWidePage = 4, kSlowFile = 19, kSlowPage = 9;
 
 // The reading script: on a page narrower than an A4 page at 300 dpi (the slow page is A4 at
-// 100 dpi) it works for 30 s of the wall clock, counting only its forward steps (the clock may be
-// set back a little, and Timer starts again at midnight); on every other page it does nothing.
+// 100 dpi) it works for 30 s, on every other page it does nothing. Only small forward steps of
+// Timer count: it can step back a whole second at a second's boundary (and forward again at the
+// next look), and it starts again at midnight.
 constexpr const char* kSlowScript = R"(Sub Enhance()
   Dim tick, last, spent
   If Proc.xImage.Width >= 2000 Then Exit Sub
@@ -138,7 +139,7 @@ constexpr const char* kSlowScript = R"(Sub Enhance()
   spent = 0
   Do While spent < 30
     tick = Timer
-    If tick > last Then spent = spent + (tick - last)
+    If tick > last And tick - last < 0.5 Then spent = spent + (tick - last)
     last = tick
   Loop
 End Sub
@@ -215,6 +216,11 @@ public:
         if (exceptions.size() != 2 || !exceptions.count(wide) || !exceptions.count(slow)) {
             std::string found;
             for (const auto& [page, text] : exceptions) found += "\n  " + page + ": " + text;
+            // What became of the damaged pages.
+            for (const auto& [file, page] : {std::pair{kWideFile, kWidePage}, std::pair{kSlowFile, kSlowPage}}) {
+                const std::string path = In() + "/" + ScanName(file) + "?image=" + std::to_string(page);
+                found += "\n  " + XmlText(doc->select_node(("//image[@path='" + path + "']").c_str()).node());
+            }
             throw std::runtime_error("the exceptions are not the two damaged pages:" + found);
         }
         const int goodFiles = kGoodFiles + extraGoodFiles;
