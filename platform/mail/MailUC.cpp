@@ -343,6 +343,7 @@ void MailUC::HandleReply(int code, const std::string& text, const std::vector<st
         if (code / 100 != 2) return FinishSend(false, std::to_string(code));
         delivered_ = true;
         SendData("QUIT\r\n");
+        replyTimer_->start(Timeouts.quitMs);
         state_ = QUIT;
         return;
     case QUIT:

@@ -23,10 +23,15 @@ namespace sv {
 
 class MailTraceSink;
 
+// How long the server may take to answer QUIT once it has accepted the message: the mail is
+// delivered by then, so a server that neither answers nor closes keeps the user only this long.
+inline constexpr int kQuitReplyMs = 3000;
+
 // How long the client waits for the connection and for each reply of the server.
 struct MailTimeouts {
     int connectMs = 30000;
     int replyMs = 120000;
+    int quitMs = kQuitReplyMs;  // the reply to QUIT, after the message was accepted
 };
 
 class MailUC {

@@ -223,6 +223,23 @@ TEST_F(UtilEmailTest, AnAcceptedMessageIsSentThoughQuitIsNeverAnswered) {
     }
 }
 
+TEST_F(UtilEmailTest, ASilentServerAfterAcceptingIsWaitedForOnlyTheShortQuitWait) {
+    // The send's budget and the reply wait stay long: only the short wait for QUIT's answer may
+    // end this send, and it ends it as sent.
+    test::ScriptedSmtpServer server(test::ScriptedSmtpServer::End::SilentOnQuit);
+    ASSERT_TRUE(server.listening());
+    MailSettings settings;
+    settings.traceFile = dir_.File("trace.txt");
+    settings.smtpServer = "127.0.0.1:" + std::to_string(server.port());
+    settings.timeouts.quitMs = 200;
+    MailRequest request = Request();
+    request.mode = 1;
+    UtilEmail mail(settings);
+    EXPECT_EQ(mail.SendSupportMail(request), MailOutcome::Sent);
+    EXPECT_EQ(mail.MailErrorText(), "");
+    EXPECT_NE(mail.MailTraceText().find("QUIT not answered"), std::string::npos) << mail.MailTraceText();
+}
+
 TEST(SmtpBudgetTest, GrowsWithTheAttachment) {
     EXPECT_EQ(SmtpBudgetMs(0), 30000);
     EXPECT_EQ(SmtpBudgetMs(100000), 110000);
