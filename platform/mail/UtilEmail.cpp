@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -22,8 +23,6 @@
 namespace sv {
 
 namespace {
-
-constexpr int kMailProgramMs = 30000;
 
 // A port of 1..65535 written in digits only; nothing for anything else.
 std::optional<std::uint16_t> PortNumber(std::string_view text) {
@@ -161,14 +160,18 @@ bool UtilEmail::SendWithMailProgram(const MailRequest& request) {
     arguments << QString::fromStdString(request.toEmail);
     // The mail program may take its time (it can start the user's mail client): the caller's
     // events go on meanwhile, as during an SMTP send, up to a time limit.
-    QProcess process;
+    auto owned = std::make_unique<QProcess>();
+    QProcess* process = owned.get();
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
     QEventLoop loop;
     bool ended = false;
-    QObject::connect(&process, &QProcess::finished, &loop, [&] {
+    QObject::connect(process, &QProcess::finished, &loop, [&] {
         ended = true;
         loop.quit();
     });
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+    QObject::connect(process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;
         ended = true;
         loop.quit();
@@ -176,15 +179,20 @@ bool UtilEmail::SendWithMailProgram(const MailRequest& request) {
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(kMailProgramMs);
-    process.start(QString::fromStdString(settings_.mailProgram), arguments);
+    limit.start(settings_.mailProgramWaitMs);
+    process->start(QString::fromStdString(settings_.mailProgram), arguments);
     if (!ended) loop.exec();
-    const bool finished = ended && process.error() != QProcess::FailedToStart;
-    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
+    if (!ended) {
+        // Some mail programs keep it running until their compose window closes: the request is
+        // in the user's hands. It is left to run (never killed) and the object goes when it ends.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        owned.release();
+        MailTrace("The mail program is still running; it is left to run on its own");
+        MailStatus("The message was handed to your mail program");
+        return true;
+    }
+    if (process->error() == QProcess::FailedToStart || process->exitStatus() != QProcess::NormalExit ||
+        process->exitCode() != 0) {
         MailError("E-mail program is not installed on this computer or currently not available");
         return false;
     }

@@ -25,10 +25,14 @@ struct MailRequest {
 
 enum class MailOutcome { Failed, Sent, HandedToMailProgram };
 
+// How long a send waits for the mail program to end before leaving it to run on its own.
+inline constexpr int kMailProgramWaitMs = 30000;
+
 struct MailSettings {
     std::string smtpServer;  // as ParseMailServer reads it; "" offers no SMTP
     std::uint16_t defaultPort = 25;
     std::string mailProgram = "xdg-email";  // the command the mail program route runs
+    int mailProgramWaitMs = kMailProgramWaitMs;  // then a mail program still running is left to run
     std::string traceFile;                  // "" uses MailTraceFilePath()
     MailTimeouts timeouts;
     int budgetMs = 0;  // the whole SMTP exchange's time; 0: SmtpBudgetMs of the attachment

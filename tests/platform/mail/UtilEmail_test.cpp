@@ -6,13 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QHostAddress>
+#include <QThread>
 #include <QTcpServer>
 
 #include <cerrno>
 #include <limits>
 
+#include <csignal>
+#include <string>
+
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace sv {
 namespace {
@@ -60,6 +67,53 @@ TEST_F(UtilEmailTest, MailProgramIsHandedTheMessageAndSmtpIsNotTried) {
                   "\nhelp@example.com\n");
     EXPECT_EQ(mail.MailErrorText(), "");
     EXPECT_EQ(mail.MailTraceText().find("SMTP"), std::string::npos);
+}
+
+TEST_F(UtilEmailTest, AMailProgramStillRunningAfterItsWaitIsLeftRunningAndCountsAsHandedOver) {
+    // Some mail programs keep xdg-email until their compose window closes: the stand-in records
+    // its process id and stays. SMTP, offered beside it, must not be tried.
+    const std::string pidFile = dir_.File("pid.txt");
+    const std::string path = dir_.Write("staying-xdg-email", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 60\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+    MailSettings settings;
+    settings.mailProgram = path;
+    settings.mailProgramWaitMs = 300;
+    settings.smtpServer = "127.0.0.1:" + std::to_string(FreePort());
+    settings.traceFile = dir_.File("trace.txt");
+    UtilEmail mail(settings);
+    EXPECT_EQ(mail.SendSupportMail(Request()), MailOutcome::HandedToMailProgram) << mail.MailTraceText();
+    EXPECT_EQ(mail.MailErrorText(), "");
+    EXPECT_EQ(mail.MailTraceText().find("SMTP"), std::string::npos);
+
+    for (int i = 0; i < 500 && test::ReadText(pidFile).empty(); ++i) QThread::msleep(10);  // a slow start
+    const pid_t pid = pid_t(std::stol("0" + test::ReadText(pidFile)));
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(pid, 0), 0) << "the mail program was ended";
+    // The test's own clean-up: end it and let its process object go.
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 500 && ::kill(pid, 0) == 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(UtilEmailTest, AMailProgramThatCannotStartOrFailsIsNotInstalled) {
+    const std::string failing = FakeMailProgram(3);
+    // Executable, but its interpreter is missing: it fails to start.
+    const std::string unstartable = dir_.Write("unstartable", "#!/nonexistent/sh\nexit 0\n");
+    ASSERT_EQ(::chmod(unstartable.c_str(), 0755), 0);
+    for (const std::string& program : {failing, dir_.File("missing-xdg-email"), unstartable}) {
+        SCOPED_TRACE(program);
+        MailSettings settings;
+        settings.mailProgram = program;
+        settings.traceFile = dir_.File("trace.txt");
+        UtilEmail mail(settings);
+        MailRequest request = Request();
+        request.mode = 2;
+        EXPECT_EQ(mail.SendSupportMail(request), MailOutcome::Failed);
+        EXPECT_EQ(mail.MailErrorText(), "E-mail program is not installed on this computer or currently not available\r\n");
+    }
 }
 
 TEST_F(UtilEmailTest, FailingMailProgramFallsBackToSmtpAndKeepsTheTracePrivate) {
