@@ -23,6 +23,8 @@ constexpr const char* kRecipientName = "Sortivo Support";
 constexpr const char* kSubjectStart = "Sortivo Support Request ";
 constexpr const char* kNeedsSender =
     "Please give your e-mail address under step 2: the request is sent from it, and support answers to it.";
+constexpr const char* kWhileSending =
+    "The support request is being sent; it can be changed once the send has ended.";
 
 // A value read from a results file or the host becomes part of a file name: no folder parts.
 std::string NamePart(std::string text) {
@@ -118,6 +120,7 @@ SupportRequest::SupportRequest(Environment environment) : env_(std::move(environ
 }
 
 std::string SupportRequest::Init(const std::string& resultsFile) {
+    if (!CanChange()) return kWhileSending;
     files_ = {resultsFile};
     session_.reset();
     sessionId_.clear();
@@ -159,11 +162,13 @@ std::vector<std::string> SupportRequest::OfferedFiles(SupportFiles kind) const {
 }
 
 void SupportRequest::ApplyChosenFiles(SupportFiles kind, const std::vector<std::string>& chosen) {
+    if (!CanChange()) return;
     if (kind == SupportFiles::Edit) files_.clear();
     AppendNew(files_, chosen);
 }
 
 SupportRequest::GenerateResult SupportRequest::Generate(const SupportContact& contact) {
+    if (!CanChange()) return {false, kWhileSending};
     const QString folder = QFileInfo(QString::fromStdString(archivePath_)).absolutePath();
     QDir().mkpath(folder);
     QTemporaryDir scratch(QDir::tempPath() + "/sortivo-request-XXXXXX");
@@ -216,7 +221,7 @@ bool SupportRequest::ArchiveExists() const {
 }
 
 bool SupportRequest::CanSubmit() const {
-    return !sending_ && Route() != SupportSendRoute::Manual && ArchiveExists();
+    return CanChange() && Route() != SupportSendRoute::Manual && ArchiveExists();
 }
 
 MailRequest SupportRequest::BuildMail(const SupportContact& contact) const {

@@ -74,7 +74,8 @@ public:
     // the session's existing reports and exception documents; the archive is named after the
     // session and the computer, with " (2)", " (3)"... when an archive of that name exists
     // already (it is never deleted). Returns "" or why the results file could not be loaded (the
-    // request then goes on without its session files).
+    // request then goes on without its session files). While a send runs the request stays as it
+    // is and the text says why.
     std::string Init(const std::string& resultsFile);
 
     const std::vector<std::string>& Files() const { return files_; }
@@ -85,12 +86,13 @@ public:
     // The session's existing files of a kind; the whole request list for Edit.
     std::vector<std::string> OfferedFiles(SupportFiles kind) const;
     // The list dialog's answer for a kind: Edit replaces the list, the others add the paths the
-    // list does not hold yet (exact comparison), in order.
+    // list does not hold yet (exact comparison), in order. Ignored while a send runs.
     void ApplyChosenFiles(SupportFiles kind, const std::vector<std::string>& chosen);
 
     // Builds the archive anew: the request text under the archive's name with ".txt", then the
     // files in order until the size cap. The archive of an earlier Generate is replaced only once
-    // the new one is complete. Returns the message to show ("Zip file is created: ..." or why not).
+    // the new one is complete; never while a send runs. Returns the message to show ("Zip file
+    // is created: ..." or why not).
     struct GenerateResult {
         bool ok = false;
         std::string message;
@@ -100,6 +102,9 @@ public:
     SupportSendRoute Route() const;
     bool ArchiveExists() const;
     bool Sending() const { return sending_; }
+    // Generate, the file commands and a new request are available: no send runs, so nothing
+    // changes what is being sent.
+    bool CanChange() const { return !sending_; }
     // Submit Request is enabled: the archive exists, a route other than by hand, no send running.
     bool CanSubmit() const;
 

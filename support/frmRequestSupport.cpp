@@ -65,7 +65,7 @@ frmRequestSupport::frmRequestSupport(SupportRequest::Environment environment, Su
     LoadFormSettings(this);
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
-    connect(timer1_, &QTimer::timeout, this, [this] { RefreshSubmit(); });
+    connect(timer1_, &QTimer::timeout, this, [this] { RefreshButtons(); });
     timer1_->start(kSubmitCheckMs);
 }
 
@@ -106,20 +106,20 @@ void frmRequestSupport::BuildLayout() {
 
     auto* steps = new QGridLayout;
     steps->setColumnStretch(0, 1);
-    QPushButton* addFiles = Button("cmdSubmitFiles", "Add Files to Request ZIP", this);
-    QPushButton* generate = Button("cmdGenerate", "Generate Request ZIP", this);
+    cmdSubmitFiles_ = Button("cmdSubmitFiles", "Add Files to Request ZIP", this);
+    cmdGenerate_ = Button("cmdGenerate", "Generate Request ZIP", this);
     cmdSubmit_ = Button("cmdSubmit", "Submit Request", this);
     steps->addWidget(StepLabel("Label1_2", QStringLiteral("3.  To attach additional relevant files, click on this button =>"),
                                this), 0, 0);
-    steps->addWidget(addFiles, 0, 1);
+    steps->addWidget(cmdSubmitFiles_, 0, 1);
     steps->addWidget(StepLabel("Label1_3", QStringLiteral("4.  Generate Request ZIP. Click on this button =>"), this), 1, 0);
-    steps->addWidget(generate, 1, 1);
+    steps->addWidget(cmdGenerate_, 1, 1);
     lblSubmit_ = StepLabel("Label1_5", QStringLiteral("5.  Submit Request ZIP automatically. Click on this button =>"), this);
     steps->addWidget(lblSubmit_, 2, 0);
     steps->addWidget(cmdSubmit_, 2, 1);
     layout->addLayout(steps);
-    connect(addFiles, &QPushButton::clicked, this, [this] { AddFilesClicked(); });
-    connect(generate, &QPushButton::clicked, this, [this] { GenerateClicked(); });
+    connect(cmdSubmitFiles_, &QPushButton::clicked, this, [this] { AddFilesClicked(); });
+    connect(cmdGenerate_, &QPushButton::clicked, this, [this] { GenerateClicked(); });
     connect(cmdSubmit_, &QPushButton::clicked, this, [this] { SubmitClicked(); });
 
     // What the archive holds, file by file, before anything is sent.
@@ -187,7 +187,7 @@ void frmRequestSupport::Init(const std::string& rsltFile) {
     txtZipFile_->setCursorPosition(0);  // the start of a long path stays in view
     txtZipFile_->setToolTip(txtZipFile_->text());
     ShowFiles();
-    RefreshSubmit();
+    RefreshButtons();
     if (!problem.empty()) ShowMessage(problem);
 }
 
@@ -203,8 +203,10 @@ SupportContact frmRequestSupport::Contact() const {
             Text(txtPhone_)};
 }
 
-void frmRequestSupport::RefreshSubmit() {
+void frmRequestSupport::RefreshButtons() {
     cmdSubmit_->setEnabled(model_.CanSubmit());
+    cmdGenerate_->setEnabled(model_.CanChange());
+    cmdSubmitFiles_->setEnabled(model_.CanChange());
 }
 
 void frmRequestSupport::ClearClicked() {
@@ -212,6 +214,7 @@ void frmRequestSupport::ClearClicked() {
 }
 
 void frmRequestSupport::AddFilesClicked() {
+    if (!model_.CanChange()) return;
     const std::vector<std::pair<std::string, std::string>> kItems = {
         {"Add any file / Edit file list", "EDIT"},
         {"Add session report files", "RPRT"},
@@ -232,7 +235,7 @@ void frmRequestSupport::AddFilesClicked() {
 
 void frmRequestSupport::SubmitFiles(const std::string& sParam) {
     SupportFiles kind;
-    if (!ParseSupportFiles(sParam, kind)) return;
+    if (!ParseSupportFiles(sParam, kind) || !model_.CanChange()) return;
     frmFileSelector dialog(this);
     dialog.Clear();
     std::vector<std::string> offered;
@@ -249,23 +252,23 @@ void frmRequestSupport::SubmitFiles(const std::string& sParam) {
 }
 
 void frmRequestSupport::GenerateClicked() {
+    if (!model_.CanChange()) return;
     SaveFormSettings(this);
     const SupportRequest::GenerateResult result = model_.Generate(Contact());
-    RefreshSubmit();
+    RefreshButtons();
     ShowMessageBox({result.message, kAppTitle, MsgButtons::Ok, result.ok ? MsgIcon::Information : MsgIcon::Warning});
 }
 
 void frmRequestSupport::SubmitClicked() {
     if (!model_.CanSubmit()) return;
-    cmdSubmit_->setEnabled(false);
-    const SupportRequest::MailSender send =
-        services_.send ? services_.send
-                       : [this](const MailRequest& request, std::string& errorText) {
-                             return SendWithMailLayer(request, errorText);
-                         };
+    // The model counts the send as running from here: the buttons show it at once.
+    const SupportRequest::MailSender send = [this](const MailRequest& request, std::string& errorText) {
+        RefreshButtons();
+        return services_.send ? services_.send(request, errorText) : SendWithMailLayer(request, errorText);
+    };
     const SupportRequest::SubmitResult result = model_.Submit(Contact(), send);
     lblStatus_->clear();
-    RefreshSubmit();
+    RefreshButtons();
     if (result.message.empty()) return;
     ShowMessageBox({result.message, kAppTitle, MsgButtons::Ok,
                     result.outcome == MailOutcome::Failed ? MsgIcon::Warning : MsgIcon::Information});

@@ -64,8 +64,9 @@ public:
     // The contact fields and the message as typed.
     SupportContact Contact() const;
     SupportRequest& Model() { return model_; }
-    // Submit's enabled state follows the model (Timer1 every 200 ms; tests call it directly).
-    void RefreshSubmit();
+    // The buttons' enabled states follow the model (Timer1 every 200 ms, and when a send starts
+    // or ends; tests call it directly).
+    void RefreshButtons();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -91,6 +92,8 @@ private:
     QLabel* lblTo_ = nullptr;
     QLabel* lblStatus_ = nullptr;
     QPushButton* cmdSubmit_ = nullptr;
+    QPushButton* cmdGenerate_ = nullptr;
+    QPushButton* cmdSubmitFiles_ = nullptr;
     QPushButton* cmdCopyEmail_ = nullptr;
     QTimer* timer1_ = nullptr;
 };

@@ -180,6 +180,46 @@ TEST_F(SupportRequestTest, AFailedGenerateLeavesTheEarlierArchiveAndAMissingFile
     EXPECT_EQ(test::ReadText(request.ArchivePath()), before);
 }
 
+TEST_F(SupportRequestTest, NothingChangesWhatIsBeingSentWhileASendRuns) {
+    SupportRequest request(Env());
+    request.Init(Results());
+    ASSERT_TRUE(request.Generate({"first", "Ann", "", "ann@acme.test", ""}).ok);
+    const std::string archive = request.ArchivePath();
+    const std::string sentBytes = test::ReadText(archive);
+    const std::vector<std::string> sentFiles = request.Files();
+
+    bool changeableDuringSend = true;
+    SupportRequest::GenerateResult generatedDuringSend;
+    std::string initDuringSend;
+    const auto send = [&](const MailRequest& mail, std::string&) {
+        changeableDuringSend = request.CanChange();
+        generatedDuringSend = request.Generate({"second", "Ann", "", "ann@acme.test", ""});
+        request.ApplyChosenFiles(SupportFiles::Edit, {report_});
+        request.ApplyChosenFiles(SupportFiles::Documents, {document_});
+        initDuringSend = request.Init("");
+        // What goes out is the archive as it was when the send began.
+        EXPECT_EQ(mail.attachPath, archive);
+        EXPECT_EQ(test::ReadText(mail.attachPath), sentBytes);
+        return MailOutcome::Failed;
+    };
+    const SupportRequest::SubmitResult result = request.Submit({"first", "Ann", "", "ann@acme.test", ""}, send);
+    EXPECT_FALSE(changeableDuringSend);
+    EXPECT_FALSE(generatedDuringSend.ok);
+    EXPECT_EQ(generatedDuringSend.message, "The support request is being sent; it can be changed once the send has ended.");
+    EXPECT_EQ(initDuringSend, generatedDuringSend.message);
+    EXPECT_EQ(request.Files(), sentFiles);
+    EXPECT_EQ(request.ArchivePath(), archive);
+    EXPECT_EQ(request.SessionId(), "S42");
+    EXPECT_NE(result.message.find("attach this file to an e-mail message"), std::string::npos);
+
+    // Once the send has ended the request can be changed again.
+    EXPECT_TRUE(request.CanChange());
+    request.ApplyChosenFiles(SupportFiles::Edit, {report_});
+    EXPECT_EQ(request.Files(), std::vector<std::string>{report_});
+    EXPECT_TRUE(request.Generate({"second", "Ann", "", "ann@acme.test", ""}).ok);
+    EXPECT_NE(test::ReadText(archive), sentBytes);
+}
+
 TEST_F(SupportRequestTest, SubmitIsOfferedOnlyWithARouteAndAnArchiveAndNotWhileSending) {
     struct {
         std::string address, smtp;

@@ -132,7 +132,7 @@ TEST_F(SupportWindowTest, FileCommandsMergeTheListAndGenerateFollowsIt) {
     EXPECT_TRUE(Listed(edited).empty());
 
     auto* submit = Child<QPushButton>(edited, "cmdSubmit");
-    edited.RefreshSubmit();
+    edited.RefreshButtons();
     EXPECT_FALSE(submit->isEnabled());
     Child<QPlainTextEdit>(edited, "txtRequestMssage_")->setPlainText("It stops");
     Child<QPushButton>(edited, "cmdGenerate")->click();
@@ -205,7 +205,7 @@ TEST_F(SupportWindowTest, SubmitStaysDisabledWhileASendRuns) {
     int sends = 0;
     services.send = [&](const MailRequest&, std::string&) {
         ++sends;
-        window->RefreshSubmit();  // the window's own check comes by during the wait
+        window->RefreshButtons();  // the window's own check comes by during the wait
         enabledDuringSend = window->findChild<QPushButton*>(QStringLiteral("cmdSubmit"))->isEnabled();
         window->SubmitClicked();  // a second click starts nothing
         return MailOutcome::Failed;
@@ -219,6 +219,48 @@ TEST_F(SupportWindowTest, SubmitStaysDisabledWhileASendRuns) {
     EXPECT_EQ(sends, 1);
     EXPECT_FALSE(enabledDuringSend);
     EXPECT_TRUE(Child<QPushButton>(shown, "cmdSubmit")->isEnabled());
+}
+
+TEST_F(SupportWindowTest, GenerateAndTheFileCommandsAreUnavailableWhileASendRuns) {
+    SupportWindowServices services;
+    frmRequestSupport* window = nullptr;
+    int listDialogs = 0;
+    services.runModal = [&](QDialog&) {
+        ++listDialogs;
+        return int(QDialog::Rejected);
+    };
+    bool generateEnabled = true, filesEnabled = true;
+    std::size_t boxesDuringSend = 1;
+    std::string archiveDuringSend;
+    services.send = [&](const MailRequest& mail, std::string&) {
+        // Shown from the send's start, before the window's timer comes by.
+        generateEnabled = Child<QPushButton>(*window, "cmdGenerate")->isEnabled();
+        filesEnabled = Child<QPushButton>(*window, "cmdSubmitFiles")->isEnabled();
+        // Clicks and the program's file commands that still arrive change nothing.
+        Child<QPlainTextEdit>(*window, "txtRequestMssage_")->setPlainText("changed mid-send");
+        window->GenerateClicked();
+        window->SubmitFiles("EDIT");
+        boxesDuringSend = boxes_.Texts().size();
+        archiveDuringSend = test::ReadText(mail.attachPath);
+        return MailOutcome::Failed;
+    };
+    frmRequestSupport shown(Env(), services);
+    window = &shown;
+    shown.Init("");
+    Child<QLineEdit>(shown, "txtEmail_")->setText("ann@acme.test");
+    Child<QPlainTextEdit>(shown, "txtRequestMssage_")->setPlainText("as generated");
+    shown.GenerateClicked();
+    const std::string generated = test::ReadText(shown.Model().ArchivePath());
+    boxes_.Clear();
+    shown.SubmitClicked();
+    EXPECT_FALSE(generateEnabled);
+    EXPECT_FALSE(filesEnabled);
+    EXPECT_EQ(boxesDuringSend, 0u);
+    EXPECT_EQ(listDialogs, 0);
+    EXPECT_EQ(archiveDuringSend, generated);
+    EXPECT_EQ(test::ReadText(shown.Model().ArchivePath()), generated);
+    EXPECT_TRUE(Child<QPushButton>(shown, "cmdGenerate")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(shown, "cmdSubmitFiles")->isEnabled());
 }
 
 // Puts a folder first on PATH for the life of the object.
@@ -333,7 +375,7 @@ TEST_F(ScreensSupportWindow, RequestWindowEmptyFilledFailureAndAbout) {
     Child<QLineEdit>(window, "txtEmail_")->setText("ann@acme.test");
     Child<QLineEdit>(window, "txtPhone_")->setText("+1 555 0100");
     window.GenerateClicked();
-    window.RefreshSubmit();
+    window.RefreshButtons();
     EXPECT_TRUE(test::SaveScreenshot(window, "support-request-filled"));
 
     boxes_.Clear();
