@@ -4,6 +4,7 @@
 #include "platform/vbscript/Parser.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -26,7 +27,11 @@ public:
     explicit StateFinder(const Program& program) : program_(program) {
         for (const GlobalDecl& g : program.globals)
             if (!g.isConst) globals_.insert(ToLowerAscii(g.name));
-        for (const auto& c : program.classes) classes_.insert(c->lower);
+        for (const auto& c : program.classes) {
+            classes_.insert(c->lower);
+            for (const auto& proc : c->procs) methods_.insert(proc->lower);
+        }
+        for (const auto& proc : program.procs) procs_[proc->lower] = proc.get();
         CollectScriptLevel(program.body);
     }
 
@@ -96,6 +101,120 @@ private:
             found_ = true;
     }
 
+    // What an expression changes by what it calls: code run by Execute or ExecuteGlobal (not seen
+    // here), a method of a kept object of the script's classes, or a script-level variable given
+    // to a procedure of the script that writes the parameter it arrives in (by reference).
+    void Scan(const Expr* e) {
+        if (e == nullptr || found_) return;
+        switch (e->kind) {
+            case ExprKind::Name: {
+                const std::string& name = static_cast<const NameExpr*>(e)->lower;
+                if ((name == "execute" || name == "executeglobal") && locals_.count(name) == 0 && globals_.count(name) == 0 &&
+                    procs_.count(name) == 0)
+                    found_ = true;
+                break;
+            }
+            case ExprKind::Member: {
+                const auto* m = static_cast<const MemberExpr*>(e);
+                const NameExpr* root = m->object ? Root(m->object.get(), nullptr) : nullptr;
+                if (root != nullptr && root == m->object.get() && classObjects_.count(root->lower) != 0 &&
+                    IsGlobal(*root) && methods_.count(ToLowerAscii(m->name)) != 0)
+                    found_ = true;
+                Scan(m->object.get());
+                break;
+            }
+            case ExprKind::Call: {
+                const auto* c = static_cast<const CallExpr*>(e);
+                Scan(c->target.get());
+                for (const ExprPtr& arg : c->args) Scan(arg.get());
+                if (c->target->kind == ExprKind::Name) PassedByReference(static_cast<const NameExpr&>(*c->target), c->args);
+                break;
+            }
+            case ExprKind::Unary: Scan(static_cast<const UnaryExpr*>(e)->operand.get()); break;
+            case ExprKind::Binary: {
+                const auto* b = static_cast<const BinaryExpr*>(e);
+                Scan(b->lhs.get());
+                Scan(b->rhs.get());
+                break;
+            }
+            case ExprKind::Paren: Scan(static_cast<const ParenExpr*>(e)->inner.get()); break;
+            default: break;
+        }
+    }
+
+    void PassedByReference(const NameExpr& callee, const std::vector<ExprPtr>& args) {
+        const auto proc = procs_.find(callee.lower);
+        if (proc == procs_.end() || locals_.count(callee.lower) != 0) return;
+        const std::vector<Param>& params = proc->second->params;
+        for (std::size_t i = 0; i < args.size() && i < params.size(); ++i) {
+            if (!args[i] || args[i]->kind != ExprKind::Name || !params[i].byRef) continue;
+            if (IsGlobal(static_cast<const NameExpr&>(*args[i])) && Writes(proc->second->body, ToLowerAscii(params[i].name)))
+                found_ = true;
+        }
+    }
+
+    // Whether the block assigns the variable (or a member or element of it), or calls a method on it.
+    static bool Writes(const Block& block, const std::string& name) {
+        const auto named = [&name](const Expr* e) {
+            while (e != nullptr) {
+                if (e->kind == ExprKind::Name) return static_cast<const NameExpr*>(e)->lower == name;
+                if (e->kind == ExprKind::Member) e = static_cast<const MemberExpr*>(e)->object.get();
+                else if (e->kind == ExprKind::Call) e = static_cast<const CallExpr*>(e)->target.get();
+                else return false;
+            }
+            return false;
+        };
+        for (const StmtPtr& s : block) {
+            switch (s->kind) {
+                case StmtKind::Assign:
+                    if (named(static_cast<const AssignStmt&>(*s).target.get())) return true;
+                    break;
+                case StmtKind::Call:
+                    if (named(static_cast<const CallStmt&>(*s).call.get())) return true;
+                    break;
+                case StmtKind::ReDim:
+                    for (const DimItem& item : static_cast<const ReDimStmt&>(*s).items)
+                        if (item.var->lower == name) return true;
+                    break;
+                case StmtKind::Erase:
+                    if (static_cast<const EraseStmt&>(*s).var->lower == name) return true;
+                    break;
+                case StmtKind::For: {
+                    const auto& f = static_cast<const ForStmt&>(*s);
+                    if (f.var->lower == name || Writes(f.body, name)) return true;
+                    break;
+                }
+                case StmtKind::ForEach: {
+                    const auto& f = static_cast<const ForEachStmt&>(*s);
+                    if (f.var->lower == name || Writes(f.body, name)) return true;
+                    break;
+                }
+                case StmtKind::If: {
+                    const auto& i = static_cast<const IfStmt&>(*s);
+                    for (const auto& branch : i.branches)
+                        if (Writes(branch.second, name)) return true;
+                    if (Writes(i.elseBlock, name)) return true;
+                    break;
+                }
+                case StmtKind::Select: {
+                    const auto& sel = static_cast<const SelectStmt&>(*s);
+                    for (const auto& c : sel.cases)
+                        if (Writes(c.body, name)) return true;
+                    if (Writes(sel.elseBlock, name)) return true;
+                    break;
+                }
+                case StmtKind::Do:
+                    if (Writes(static_cast<const DoStmt&>(*s).body, name)) return true;
+                    break;
+                case StmtKind::With:
+                    if (Writes(static_cast<const WithStmt&>(*s).body, name)) return true;
+                    break;
+                default: break;
+            }
+        }
+        return false;
+    }
+
     void WalkBlock(const Block& block) {
         for (const StmtPtr& s : block) {
             if (found_) return;
@@ -105,13 +224,20 @@ private:
 
     void WalkStmt(const Stmt& s) {
         switch (s.kind) {
-            case StmtKind::Assign: Changes(static_cast<const AssignStmt&>(s).target.get()); break;
+            case StmtKind::Assign: {
+                const auto& a = static_cast<const AssignStmt&>(s);
+                Changes(a.target.get());
+                Scan(a.target.get());
+                Scan(a.value.get());
+                break;
+            }
             case StmtKind::Call: {
                 // A method called on a kept object or a shared one; a call of a procedure of
                 // the script is judged where that procedure is walked.
                 const Expr* call = static_cast<const CallStmt&>(s).call.get();
                 std::string member;
                 if (Root(call, &member) != nullptr && !member.empty()) Changes(call);
+                Scan(call);
                 break;
             }
             case StmtKind::ReDim:
@@ -120,31 +246,43 @@ private:
             case StmtKind::Erase: Changes(static_cast<const EraseStmt&>(s).var.get()); break;
             case StmtKind::If: {
                 const auto& i = static_cast<const IfStmt&>(s);
-                for (const auto& branch : i.branches) WalkBlock(branch.second);
+                for (const auto& branch : i.branches) Scan(branch.first.get()), WalkBlock(branch.second);
                 WalkBlock(i.elseBlock);
                 break;
             }
             case StmtKind::Select: {
                 const auto& sel = static_cast<const SelectStmt&>(s);
-                for (const auto& c : sel.cases) WalkBlock(c.body);
+                Scan(sel.subject.get());
+                for (const auto& c : sel.cases) {
+                    for (const ExprPtr& value : c.values) Scan(value.get());
+                    WalkBlock(c.body);
+                }
                 WalkBlock(sel.elseBlock);
                 break;
             }
             case StmtKind::For: {
                 const auto& f = static_cast<const ForStmt&>(s);
                 Changes(f.var.get());
+                for (const Expr* e : {f.from.get(), f.to.get(), f.step.get()}) Scan(e);
                 WalkBlock(f.body);
                 break;
             }
             case StmtKind::ForEach: {
                 const auto& f = static_cast<const ForEachStmt&>(s);
                 Changes(f.var.get());
+                Scan(f.collection.get());
                 WalkBlock(f.body);
                 break;
             }
-            case StmtKind::Do: WalkBlock(static_cast<const DoStmt&>(s).body); break;
+            case StmtKind::Do: {
+                const auto& d = static_cast<const DoStmt&>(s);
+                Scan(d.cond.get());
+                WalkBlock(d.body);
+                break;
+            }
             case StmtKind::With: {
                 const auto& w = static_cast<const WithStmt&>(s);
+                Scan(w.object.get());
                 with_.push_back(w.object.get());
                 WalkBlock(w.body);
                 with_.pop_back();
@@ -155,7 +293,8 @@ private:
     }
 
     const Program& program_;
-    std::set<std::string> globals_, classes_, classObjects_, locals_;
+    std::set<std::string> globals_, classes_, classObjects_, locals_, methods_;
+    std::map<std::string, const ProcDef*> procs_;
     std::vector<const Expr*> with_;
     bool found_ = false;
 };

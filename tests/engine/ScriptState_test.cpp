@@ -40,6 +40,20 @@ TEST(ScriptStateTest, WritesThatOutliveARunKeepState) {
         {"page adjustments", "Sub Enhance()\n  Proc.xdX = 10\n  Proc.xdY = 5\n  Proc.xTestMessage \"x\"\nEnd Sub\n", false},
         {"constants and script-level set-up", "Const k = 3\nReader1D.Type = 5\nSub Enhance()\nEnd Sub\n", false},
         {"class made per page", "Class Counter\n  Public v\nEnd Class\nSub Enhance()\n  Dim c\n  Set c = New Counter\n  c.v = 1\nEnd Sub\n", false},
+        {"kept class object's function in an expression",
+         "Class Counter\n  Private v\n  Function Bump()\n    v = v + 1\n    Bump = v\n  End Function\nEnd Class\n"
+         "Dim c\nSet c = New Counter\nSub Enhance()\n  If c.Bump() > 1 Then Proc.xdX = 1\nEnd Sub\n",
+         true},
+        {"kept class object's field read", "Class Limits\n  Public v\nEnd Class\nDim c\nSet c = New Limits\nc.v = 3\n"
+         "Sub Enhance()\n  Proc.xdX = c.v\nEnd Sub\n",
+         false},
+        {"global written through a by-reference parameter",
+         "Dim n\nSub Bump(x)\n  x = x + 1\nEnd Sub\nSub Enhance()\n  Bump n\nEnd Sub\n", true},
+        {"global read through a parameter",
+         "Dim n\nn = 2\nFunction Twice(x)\n  Twice = x * 2\nEnd Function\nSub Enhance()\n  Proc.xdX = Twice(n)\nEnd Sub\n", false},
+        {"global passed by value", "Dim n\nSub Bump(ByVal x)\n  x = x + 1\nEnd Sub\nSub Enhance()\n  Bump n\nEnd Sub\n", false},
+        {"execute", "Dim n\nSub Enhance()\n  Execute \"n = n + 1\"\nEnd Sub\n", true},
+        {"execute global", "Sub Enhance()\n  ExecuteGlobal \"Dim m\"\nEnd Sub\n", true},
         {"does not compile", "Sub Enhance(\n", false},
     };
     for (const auto& c : cases) EXPECT_EQ(ScriptKeepsPageState(c.text), c.keeps) << c.name;
