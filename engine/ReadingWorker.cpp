@@ -7,6 +7,8 @@
 #include "engine/clsScript.h"
 #include "foundation/PageReference.h"
 #include "foundation/SvError.h"
+#include "foundation/UtilMd5.h"
+#include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/clsXmlSettings.h"
 #include "sessioncore/EngineServices.h"
@@ -169,7 +171,12 @@ std::string ReadingWorkerSetup(const RunState& run, const clsProcBarcode& proc) 
         SetAttribute(r, "root", record->nodeRoot);
         SetAttribute(r, "id", record->id);
     }
-    for (const auto& script : proc.cScripts) SetAttribute(root.append_child("Script"), "file", script->fileName);
+    for (const auto& script : proc.cScripts) {
+        pugi::xml_node s = root.append_child("Script");
+        SetAttribute(s, "file", script->fileName);
+        // Workers load the file themselves: one edited since they did takes fresh workers.
+        if (!script->fileName.empty()) SetAttribute(s, "digest", Md5OfString(FileToString(script->fileName)));
+    }
     return XmlText(doc);
 }
 

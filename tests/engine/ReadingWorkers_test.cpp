@@ -235,6 +235,31 @@ TEST_F(ReadingWorkersTest, AWorkerKilledBetweenPassesCostsNoPage) {
     EXPECT_EQ(Documents(doc), (Pages{{"ALPHA.tif", {"a.tif#1"}}, {"BETA.tif", {"b.tif#1", "b.tif#2"}}}));
 }
 
+// A script edited between the passes of a monitoring run is read as edited, in workers as in process.
+TEST_F(ReadingWorkersTest, AScriptEditedBetweenPassesIsReadAsEdited) {
+    for (const int workers : {0, 1}) {
+        SCOPED_TRACE(workers);
+        SetUp();
+        DocumentProject(101, 3);
+        const auto script = [&](const std::string& text) {
+            dir.Write("Scripts/Raw/Note.vbs", "Sub Enhance()\n  Proc.xTestMessage \"" + text + "\"\nEnd Sub\n");
+        };
+        script("first");
+        LibraryScripts panel("Note.vbs", dir.File("Scripts"));
+        run.gReadingPanels().scripts = &panel;
+        MakeInput("a.tif", {"C:ALPHA"});
+        run.gReadingWorkers() = workers;
+        if (workers > 0) run.gReadingWorkerProgram() = SV_PROGRAM;
+        const XmlDoc doc = RunMonitoring({[&] {
+                                              script("second");
+                                              MakeInput("b.tif", {"C:BETA"});
+                                          },
+                                          [] {}});
+        run.gReadingPanels().scripts = nullptr;
+        EXPECT_THAT(ExceptionTexts(doc), ::testing::Contains("Script message: second"));
+    }
+}
+
 // A worker replaced for overrunning its page takes along what it started.
 TEST_F(ReadingWorkersTest, AReplacedWorkerEndsWhatItStarted) {
     DocumentProject(101, 3);
