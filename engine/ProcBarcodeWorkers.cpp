@@ -17,9 +17,14 @@ void clsProcBarcode::RecordWorkerAnswer(pugi::xml_node image, const WorkerAnswer
         AddException(run_, image, exsrc::kBarcodeReading, answer.failure);
         return;
     }
-    const XmlDoc reply = OpenXml(answer.reply);
-    const pugi::xml_node root = reply->document_element();
+    // Only a text is parsed (OpenXml takes anything else for a file's path).
+    const XmlDoc reply = answer.reply.starts_with('<') ? OpenXml(answer.reply) : nullptr;
+    const pugi::xml_node root = reply ? reply->document_element() : pugi::xml_node();
     const pugi::xml_node read = root.child("image");
+    if (!read) {
+        AddException(run_, image, exsrc::kBarcodeReading, "page reading ended: the reading process answered without the page");
+        return;
+    }
     std::size_t before = 0;
     for (pugi::xml_node e = image.child("Exception"); e; e = e.next_sibling("Exception")) ++before;
     while (image.first_attribute()) image.remove_attribute(image.first_attribute());

@@ -235,6 +235,25 @@ TEST_F(ReadingWorkersTest, AWorkerKilledBetweenPassesCostsNoPage) {
     EXPECT_EQ(Documents(doc), (Pages{{"ALPHA.tif", {"a.tif#1"}}, {"BETA.tif", {"b.tif#1", "b.tif#2"}}}));
 }
 
+// A worker's answer that is not a page's (not XML, or no page in it) becomes an exception on the
+// page, which keeps its place in the results.
+TEST_F(ReadingWorkersTest, AnAnswerWithoutThePageCostsThePageOnly) {
+    for (const char* frame :
+         {"\\007\\000\\000\\000<Reply/>", "\\003\\000\\000\\000<<<", "\\004\\000\\000\\000/tmp"}) {
+        SCOPED_TRACE(frame);
+        SetUp();
+        DocumentProject(101, 3);
+        MakeInput("a.tif", {"C:ALPHA"});
+        run.gReadingWorkers() = 1;
+        run.gReadingWorkerProgram() = FakeWorker(std::string("printf '") + frame + "' >&3");
+        const XmlDoc doc = RunSession();
+        ASSERT_EQ(doc->select_nodes("//image").size(), 1u);
+        const pugi::xml_node image = doc->select_node("//image").node();
+        EXPECT_THAT(GetAttribute(image, "path"), ::testing::HasSubstr("a.tif"));
+        EXPECT_THAT(ExceptionTexts(doc), ::testing::Contains("page reading ended: the reading process answered without the page"));
+    }
+}
+
 // A script edited between the passes of a monitoring run is read as edited, in workers as in process.
 TEST_F(ReadingWorkersTest, AScriptEditedBetweenPassesIsReadAsEdited) {
     for (const int workers : {0, 1}) {
