@@ -4,6 +4,7 @@
 
 #include "platform/automation/Variant.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,9 @@ inline bool Given(const Args& a, std::size_t i) { return a.size() > i && !a[i].I
 
 // The built-in of that lower-case name, or null.
 const Builtin* FindBuiltin(std::string_view lowerName);
+
+// The value of Timer at that moment: the seconds since local midnight, with their fraction.
+float TimerAt(std::chrono::system_clock::time_point now);
 
 // Registration of the groups of built-ins, each in its own file.
 void AddConversionBuiltins(std::vector<Builtin>& out);

@@ -139,6 +139,19 @@ int FirstWeekArg(const Args& a, std::size_t i) {
 
 }  // namespace
 
+float TimerAt(std::chrono::system_clock::time_point now) {
+    using namespace std::chrono;
+    // The whole seconds and their fraction from one integer count, so the value never steps
+    // back at a second's boundary.
+    const auto sinceEpoch = now.time_since_epoch();
+    const auto whole = floor<seconds>(sinceEpoch);
+    const std::time_t t = static_cast<std::time_t>(whole.count());
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const double frac = duration<double>(sinceEpoch - whole).count();
+    return static_cast<float>(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec + frac);
+}
+
 void AddDateBuiltins(std::vector<Builtin>& out) {
     using F = Variant (*)(Engine&, Args&);
     auto add = [&](const char* name, int lo, int hi, F fn) { out.push_back({name, lo, hi, fn, {}}); };
@@ -148,16 +161,7 @@ void AddDateBuiltins(std::vector<Builtin>& out) {
         double n = NowDateSerial();
         return Variant::FromDate(n - std::floor(n));
     });
-    add("Timer", 0, 0, [](Engine&, Args&) {
-        using namespace std::chrono;
-        auto now = system_clock::now();
-        std::time_t t = system_clock::to_time_t(now);
-        std::tm tm{};
-        localtime_r(&t, &tm);
-        double frac = duration<double>(now.time_since_epoch()).count();
-        frac -= std::floor(frac);
-        return Variant(static_cast<float>(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec + frac));
-    });
+    add("Timer", 0, 0, [](Engine&, Args&) { return Variant(TimerAt(std::chrono::system_clock::now())); });
     add("Year", 1, 1, [](Engine&, Args& a) { return Part(a[0], [](const DateParts& p, double) { return p.year; }); });
     add("Month", 1, 1, [](Engine&, Args& a) { return Part(a[0], [](const DateParts& p, double) { return p.month; }); });
     add("Day", 1, 1, [](Engine&, Args& a) { return Part(a[0], [](const DateParts& p, double) { return p.day; }); });

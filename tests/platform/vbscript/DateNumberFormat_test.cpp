@@ -2,6 +2,7 @@
 // of its value as VBScript gives it under the regional settings of the C locale (US English:
 // M/d/yyyy dates, 12-hour times with AM/PM, "," groups, "." decimals, "$" before amounts).
 #include "ScriptTestUtil.h"
+#include "platform/vbscript/Builtins.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,18 @@ TEST(DateNumberFormatLocale, CUtf8ReadsAsC) {
     const std::string formatted = Evaluate("FormatCurrency(-1234.5) & \" \" & FormatNumber(1234.5) & \" \" & #12/5/2026 15:04#");
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(formatted, "-$1,234.50 1,234.50 12/5/2026 3:04:00 PM");
+}
+
+// Timer never steps back within a minute: just before a whole second it is close to that second,
+// not a whole second behind (a clock read as one double rounds up to the next second there).
+TEST(DateNumberFormatTimer, NeverStepsBackAtASecondsBoundary) {
+    using namespace std::chrono;
+    const sys_seconds second{seconds{1'800'000'030}};  // 30 s past a minute: never midnight
+    for (const nanoseconds before : {nanoseconds{1}, nanoseconds{100}, nanoseconds{1000}}) {
+        const float justBefore = TimerAt(second - before);
+        EXPECT_GE(justBefore, TimerAt(second - milliseconds{500})) << before.count() << " ns";
+        EXPECT_LE(justBefore, TimerAt(second));
+    }
 }
 
 }  // namespace
