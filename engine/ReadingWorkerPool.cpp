@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
@@ -102,8 +103,15 @@ FrameResult ReadFrame(int fd, std::string& text, int timeoutMs) {
     return r;
 }
 
+int UsableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(CPU_COUNT(&cores), 1);
+    return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+}
+
 int ReadingWorkerCount() {
-    int count = static_cast<int>(std::thread::hardware_concurrency());
+    int count = UsableCores();
     if (const char* env = std::getenv("SORTIVO_WORKERS")) {
         char* end = nullptr;
         const long value = std::strtol(env, &end, 10);

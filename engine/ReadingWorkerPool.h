@@ -29,8 +29,10 @@ bool WriteFrame(int fd, const std::string& text);
 enum class FrameResult { Ok, Closed, TimedOut };
 FrameResult ReadFrame(int fd, std::string& text, int timeoutMs);
 
+// The cores this process may run on (its affinity mask, as taskset or a container sets it).
+int UsableCores();
 // The number of workers for this process: SORTIVO_WORKERS when it is a whole number from 1 on,
-// else the number of cores; never more than 64.
+// else the usable cores; never more than 64.
 int ReadingWorkerCount();
 
 // A page's answer: the worker's reply, or why there is none.

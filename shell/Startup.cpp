@@ -15,7 +15,6 @@
 #include <QTimer>
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -63,9 +62,10 @@ int RunProgram(int argc, char** argv, IWindowLayer* windows) {
     QCoreApplication::setApplicationName("Sortivo");
     // The program's one run context, its session runner and the main window's model.
     Program program;
-    // Pages are read by worker processes: this program in its reading-worker mode.
-    std::error_code error;
-    program.run.gReadingWorkerProgram() = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    // Pages are read by worker processes: this program in its reading-worker mode. Started through
+    // /proc/self/exe, a worker runs this very program even after its file was replaced (an upgrade
+    // during a long monitoring run).
+    program.run.gReadingWorkerProgram() = "/proc/self/exe";
     IWindowLayer* const shown = withWindow ? windows : nullptr;
     QTimer::singleShot(0, app.get(), [&program, &plan, shown] { program.Start(plan, shown); });
     const int code = QCoreApplication::exec();

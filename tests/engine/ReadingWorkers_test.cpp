@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -329,8 +330,24 @@ TEST(ReadingWorkerCountTest, TheVariableCapsTheWorkers) {
     for (const char* ignored : {"0", "-2", "x", "3x", ""}) {
         const WorkersVariable variable(ignored);
         EXPECT_GE(ReadingWorkerCount(), 1) << ignored;
-        EXPECT_EQ(ReadingWorkerCount(), std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 64));
+        EXPECT_EQ(ReadingWorkerCount(), std::clamp(UsableCores(), 1, 64));
     }
+}
+
+// Under taskset or in a container the workers follow the cores the program may use, not the machine's.
+TEST(ReadingWorkerCountTest, TheCoresAreTheOnesTheProgramMayUse) {
+    cpu_set_t before;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &before)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    const int cores = UsableCores();
+    ::sched_setaffinity(0, sizeof before, &before);
+    EXPECT_EQ(cores, 1);
+    EXPECT_EQ(UsableCores(), CPU_COUNT(&before));
 }
 
 }  // namespace
