@@ -4,19 +4,21 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -31,13 +33,24 @@ long long NowMs() {
         .count();
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+// Sends the parts as one message where the socket takes it whole (one wake-up of the peer).
+bool WriteAll(int fd, iovec* parts, std::size_t count) {
+    while (count > 0) {
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = count;
+        ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
+        while (count > 0 && static_cast<std::size_t>(n) >= parts->iov_len) {
+            n -= static_cast<ssize_t>(parts->iov_len);
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<char*>(parts->iov_base) + n;
+            parts->iov_len -= static_cast<std::size_t>(n);
+        }
     }
     return true;
 }
@@ -88,8 +101,9 @@ std::string HowItEnded(int status) {
 }  // namespace
 
 bool WriteFrame(int fd, const std::string& text) {
-    const auto size = static_cast<std::uint32_t>(text.size());
-    return WriteAll(fd, reinterpret_cast<const char*>(&size), sizeof size) && WriteAll(fd, text.data(), text.size());
+    auto size = static_cast<std::uint32_t>(text.size());
+    iovec parts[2] = {{&size, sizeof size}, {const_cast<char*>(text.data()), text.size()}};
+    return WriteAll(fd, parts, 2);
 }
 
 FrameResult ReadFrame(int fd, std::string& text, int timeoutMs) {
@@ -250,10 +264,13 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
             worker.stopSent = true;
             WriteFrame(worker.fd, kReadingWorkerStop);  // a worker that is gone is found below
         }
-        if (busy == 0 && (stopping || next >= requests.size())) {
-            while (committed < requests.size() && answered[committed]) answer(committed, answers[committed]), ++committed;
-            break;
+        // Answered pages are recorded once the idle workers have their next page, so the
+        // workers read while this thread records.
+        while (committed < requests.size() && answered[committed]) {
+            answer(committed, answers[committed]);
+            ++committed;
         }
+        if (busy == 0 && (stopping || next >= requests.size())) break;
         std::vector<pollfd> polls;
         std::vector<Worker*> polled;
         long long wait = 200;  // also how soon a stop request is seen
@@ -283,54 +300,75 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
                 replace(worker, OverrunText(pageTimeLimitMs_));
             }
         }
-        while (committed < requests.size() && answered[committed]) {
-            answer(committed, answers[committed]);
-            ++committed;
-        }
     }
 }
 
 namespace {
 
-// While a page is read: takes the parent's stop message from the socket on a thread of its own.
-class StopWatcher {
+// The worker's one reader of the socket, on a thread of its own for the worker's life: it hands
+// each request to the serving thread and applies a stop to the page under way at once. One
+// thread for every page spares a thread's start and end per page.
+class RequestReader {
 public:
-    StopWatcher(int fd, const std::function<void(bool)>& stopped) : fd_(fd), stopped_(stopped) {
-        wake_ = ::eventfd(0, EFD_CLOEXEC);
-        if (wake_ >= 0) thread_ = std::thread([this] { Watch(); });
+    RequestReader(int fd, const std::function<void(bool)>& stopped) : fd_(fd), stopped_(stopped) {
+        thread_ = std::thread([this] { Read(); });
     }
-    ~StopWatcher() {
-        if (wake_ < 0) return;
-        const std::uint64_t one = 1;
-        while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
-        }
+    ~RequestReader() {
+        ::shutdown(fd_, SHUT_RD);  // ends a read under way
         thread_.join();
-        ::close(wake_);
     }
-    StopWatcher(const StopWatcher&) = delete;
-    StopWatcher& operator=(const StopWatcher&) = delete;
+    RequestReader(const RequestReader&) = delete;
+    RequestReader& operator=(const RequestReader&) = delete;
+
+    // The next request; Closed once the parent closed the socket (Ok or Closed only).
+    FrameResult Next(std::string& request) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return hasRequest_ || end_ != FrameResult::Ok; });
+        if (!hasRequest_) return end_;
+        request = std::move(request_);
+        hasRequest_ = false;
+        return FrameResult::Ok;
+    }
+    // The page handed out last is answered: a stop from now on is meant for no page.
+    void PageDone() {
+        const std::lock_guard lock(mutex_);
+        busy_ = false;
+    }
 
 private:
-    void Watch() {
+    void Read() {
+        std::string message;
         while (true) {
-            pollfd p[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
-            if (::poll(p, 2, -1) < 0) {
-                if (errno == EINTR) continue;
+            const FrameResult r = ReadFrame(fd_, message, -1);
+            const std::lock_guard lock(mutex_);
+            if (r != FrameResult::Ok) {
+                // A closed socket (the parent ended) stops the page under way too.
+                if (busy_) stopped_(true);
+                end_ = FrameResult::Closed;
+                changed_.notify_one();
                 return;
             }
-            if (p[1].revents != 0) return;
-            std::string message;
-            // The parent sends nothing but a stop while a page is read; a closed socket (the
-            // parent ended) stops the page too.
-            const FrameResult r = ReadFrame(fd_, message, -1);
-            if (r != FrameResult::Ok || message == kReadingWorkerStop) stopped_(true);
-            if (r != FrameResult::Ok) return;
+            if (message == kReadingWorkerStop) {
+                if (busy_) stopped_(true);  // else the page it was meant for is answered already
+                continue;
+            }
+            // The parent sends a request only once the page before it is answered.
+            stopped_(false);
+            busy_ = true;
+            request_ = std::move(message);
+            hasRequest_ = true;
+            changed_.notify_one();
         }
     }
 
     int fd_;
     const std::function<void(bool)>& stopped_;
-    int wake_ = -1;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string request_;
+    bool hasRequest_ = false;
+    bool busy_ = false;
+    FrameResult end_ = FrameResult::Ok;
     std::thread thread_;
 };
 
@@ -343,19 +381,13 @@ int ServeReadingWorker(int fd, const std::function<void(const std::string& setup
     std::string message;
     if (ReadFrame(fd, message, -1) != FrameResult::Ok) return 1;
     configure(message);
-    while (true) {
-        const FrameResult r = ReadFrame(fd, message, -1);
-        if (r == FrameResult::Closed) return 0;
-        if (r != FrameResult::Ok) return 1;
-        if (message == kReadingWorkerStop) continue;  // the page it was meant for is answered already
-        stopped(false);
-        std::string reply;
-        {
-            const StopWatcher watcher(fd, stopped);
-            reply = handle(message);
-        }
+    RequestReader reader(fd, stopped);
+    while (reader.Next(message) == FrameResult::Ok) {
+        const std::string reply = handle(message);
+        reader.PageDone();
         if (!WriteFrame(fd, reply)) return 0;
     }
+    return 0;
 }
 
 }  // namespace sv

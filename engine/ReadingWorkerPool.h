@@ -88,9 +88,9 @@ private:
 
 // The worker's side: reads the set-up and gives it to configure, then answers each request with
 // handle(request) until the parent closes the socket or dies. Before each request it calls
-// stopped(false); a stop message while handle runs calls stopped(true) from another thread (so
-// stopped must be safe to call from it). The return value is the process's exit code (0 after
-// the parent closed the socket).
+// stopped(false); a stop message while handle runs calls stopped(true). Both calls come from the
+// thread that reads the socket, not the one that runs handle (so stopped must be safe to call
+// from it). The return value is the process's exit code (0 after the parent closed the socket).
 int ServeReadingWorker(int fd, const std::function<void(const std::string& setup)>& configure,
                        const std::function<std::string(const std::string& request)>& handle,
                        const std::function<void(bool stopped)>& stopped);
