@@ -26,7 +26,6 @@ namespace {
 
 int ProcessingMode(const RunContext& run) { return run.Project().profile.ProcessingMode(); }
 
-
 }  // namespace
 
 std::shared_ptr<vx::BarcodeReaderObject> MakeReader(vx::BarcodeReaderKind kind) {

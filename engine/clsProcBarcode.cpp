@@ -189,10 +189,13 @@ void clsProcBarcode::EndFile(pugi::xml_node file) {
     SetAttribute(file, "bcCount", std::to_string(SelectNodes(file, "descendant::Barcode").size()));
 }
 
+bool clsProcBarcode::BeyondPageLimit(std::int32_t page) const {
+    return bFirstPageOnly && (page > 2 || (page == 2 && !bAlsoSecondPage));
+}
+
 bool clsProcBarcode::LeavesPageUnread(pugi::xml_node image, bool testBlank) const {
     if (!bProcessImageWithResults && image.find_child_by_attribute("Results", "type", "Barcode")) return true;
-    const std::int32_t page = GetPageNumber(GetAttribute(image, "path"));
-    return !testBlank && bFirstPageOnly && (page > 2 || (page == 2 && !bAlsoSecondPage));
+    return !testBlank && BeyondPageLimit(GetPageNumber(GetAttribute(image, "path")));
 }
 
 void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::string>& testIds, bool testBlank) {
@@ -220,8 +223,7 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
     kept_.clear();
     const std::string pagePath = GetAttribute(image, "path");
     const std::int32_t page = GetPageNumber(pagePath);
-    const auto beyondLimit = [&] { return bFirstPageOnly && (page > 2 || (page == 2 && !bAlsoSecondPage)); };
-    if (!testBlank && beyondLimit()) return;
+    if (!testBlank && BeyondPageLimit(page)) return;
 
     SdkObjects& sdk = run_.gSdkObjects();
     if (opener_) sdk.image = opener_;  // pages open into the shared image, which keeps its file open
@@ -232,7 +234,7 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
         SetAttribute(image, "isBlank", "true");
         return;
     }
-    if (beyondLimit()) return;
+    if (BeyondPageLimit(page)) return;
 
     const std::shared_ptr<vx::ImageObject> opened = sdk.image;
     const std::shared_ptr<vx::ImageObject> pristine = sdk.image->Duplicate();

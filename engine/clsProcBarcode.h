@@ -129,6 +129,8 @@ private:
     void BeginFile(pugi::xml_node file);
     static void EndFile(pugi::xml_node file);
     void ProcessPage(pugi::xml_node image, const std::vector<std::string>& testIds, bool testBlank);
+    // The page lies past the first page (or the first two) that the rename modes read.
+    bool BeyondPageLimit(std::int32_t page) const;
     // True when ProcessPage leaves the page as it is without opening it.
     bool LeavesPageUnread(pugi::xml_node image, bool testBlank) const;
     // The files' pages read by worker processes, recorded in page order as ProcessFile does.
