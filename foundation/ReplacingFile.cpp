@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -40,7 +42,8 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Makes a finished rename last through a power cut; a folder that cannot be synced changes nothing.
+}  // namespace
+
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -48,14 +51,42 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+namespace {
+
+constexpr std::size_t kUniqueChars = 6;  // mkstemp's XXXXXX
+
+// The temporary files of the destination are named "<folder>/.<name>.XXXXXX".
+std::string TempPrefix(const std::string& destination) {
+    const std::size_t slash = destination.rfind('/');
+    const std::string name = destination.substr(slash == std::string::npos ? 0 : slash + 1);
+    return (slash == std::string::npos ? std::string() : destination.substr(0, slash + 1)) + "." + name.substr(0, 200) +
+           ".";
+}
+
 }  // namespace
+
+std::vector<std::string> LeftReplacingTemps(const std::string& destination) {
+    const std::string prefix = TempPrefix(ResolveLink(destination));
+    const std::size_t slash = prefix.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
+    const std::string start = prefix.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::vector<std::string> temps;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return temps;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != start.size() + kUniqueChars || name.compare(0, start.size(), start) != 0) continue;
+        bool unique = true;
+        for (std::size_t i = start.size(); i < name.size(); ++i) unique = unique && std::isalnum(static_cast<unsigned char>(name[i]));
+        if (unique) temps.push_back(folder + name);
+    }
+    ::closedir(dir);
+    return temps;
+}
 
 ReplacingFile::ReplacingFile(const std::string& destination, int permissions)
     : destination_(ResolveLink(destination)), permissions_(permissions) {
-    const std::size_t slash = destination_.rfind('/');
-    const std::string name = destination_.substr(slash == std::string::npos ? 0 : slash + 1);
-    std::string pattern = (slash == std::string::npos ? std::string() : destination_.substr(0, slash + 1)) + "." +
-                          name.substr(0, 200) + ".XXXXXX";
+    std::string pattern = TempPrefix(destination_) + "XXXXXX";
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) {
         Fail(errno, "Cannot create a temporary file in ");

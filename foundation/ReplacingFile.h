@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sv {
 
@@ -52,6 +53,14 @@ private:
     const char* failedStep_ = "";
     bool committed_ = false;
 };
+
+// The temporary files that writes of the destination left when their process ended before the
+// rename (killed, power lost): to be removed once no such write can be running.
+std::vector<std::string> LeftReplacingTemps(const std::string& destination);
+
+// Makes the names made, renamed or removed in the folder last through a power cut; a folder
+// that cannot be synced changes nothing.
+void SyncFolder(const std::string& folder);
 
 // Writes the bytes as the whole new content of the file through a ReplacingFile: 0 on success,
 // else the errno of the failure (the file then unchanged).

@@ -200,6 +200,11 @@ int DocumentWriter::PageCount() const {
     return impl_->pdf ? impl_->pdf->PageCount() : impl_->existingPages + impl_->addedPages;
 }
 
+std::optional<DocumentWriter::InPlaceGrowth> DocumentWriter::Growth() const {
+    if (!impl_->grown) return std::nullopt;
+    return InPlaceGrowth{impl_->grown->OldLength(), impl_->grown->LinkOffset(), impl_->grown->LinkSize()};
+}
+
 void DocumentWriter::AppendPages(const std::string& source, int first, int count, const StopHook& stop,
                                  const PdfOptions& pdfOptions) {
     impl_->Append([&] {

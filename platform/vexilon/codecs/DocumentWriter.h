@@ -40,7 +40,9 @@
 #include "platform/vexilon/codecs/PdfOptions.h"
 #include "platform/vexilon/Raster.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace sv::vx {
@@ -67,6 +69,16 @@ public:
     const std::string& Format() const;  // "TIFF" or "PDF"
     // Pages the document has so far (dest's own when appending, plus those appended).
     int PageCount() const;
+
+    // An existing TIFF that the appends grow in place: its old length and where Commit links the
+    // new pages in (see TiffAppendFile.h); what undoes the append, also after Commit. None when
+    // dest is written whole (a new file, a PDF, Start::New), replaced by a rename on Commit.
+    struct InPlaceGrowth {
+        std::uint64_t oldLength = 0;
+        std::uint64_t linkOffset = 0;
+        std::size_t linkSize = 0;
+    };
+    std::optional<InPlaceGrowth> Growth() const;
 
     // Appends `count` pages of the file `source` from 1-based `first`. The writer keeps the
     // source it read last open, so runs from one file in a row open it once. A PDF source

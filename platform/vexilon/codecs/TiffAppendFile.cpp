@@ -240,6 +240,10 @@ void TiffAppendFile::CountPages() {
 
 TiffAppendFile::~TiffAppendFile() { Abandon(); }
 
+std::uint64_t TiffAppendFile::OldLength() const { return io_->oldSize; }
+std::uint64_t TiffAppendFile::LinkOffset() const { return io_->linkPos; }
+std::size_t TiffAppendFile::LinkSize() const { return static_cast<std::size_t>(io_->OffsetBytes()); }
+
 TiffHandle& TiffAppendFile::Out() {
     if (done_) RaiseVxError("The pages appended to " + path_ + " are already finished");
     return *out_;

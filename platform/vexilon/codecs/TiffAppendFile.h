@@ -26,6 +26,12 @@ public:
 
     // The pages the file held when opened.
     int Pages() const { return pages_; }
+    // The file's length when opened, and where Commit writes the link to the new pages (the
+    // bytes there, LinkSize() of them, are the old last page's link): cutting the file back to
+    // OldLength() and laying those bytes back makes it what it was, also after Commit.
+    std::uint64_t OldLength() const;
+    std::uint64_t LinkOffset() const;
+    std::size_t LinkSize() const;
     // The handle new pages are written through (libtiff's append mode).
     TiffHandle& Out();
     // Finishes the pages written through Out, checks that they are `added` pages the component
