@@ -12,6 +12,7 @@
 #include "processing/BarcodeNameText.h"
 #include "processing/OutputFolders.h"
 #include "processing/PageCopy.h"
+#include "sessioncore/SessionJournal.h"
 #include "processing/clsMacros.h"
 
 #include <cmath>
@@ -140,6 +141,7 @@ void ProcessInputExceptions(RunState& run, const XmlDoc& doc, clsMacros& macros)
         const std::string target = targets.For(folder, input);
         if (mode == BadInputFile::ReportAndCopy && !targets.copies.count(target)) {
             if (IsExistingFile(input)) {
+                if (SessionJournal* journal = run.Journal()) journal->BeforeWrite(target);
                 CopyFileOver(target, input);
                 targets.copies.insert(target);
                 pugi::xml_node copy = session.append_child("docExcept");
@@ -154,6 +156,7 @@ void ProcessInputExceptions(RunState& run, const XmlDoc& doc, clsMacros& macros)
         if (targets.reports.count(reportPath)) continue;
         const std::string text = InputReport(file);
         if (text.empty()) continue;
+        if (SessionJournal* journal = run.Journal()) journal->BeforeWrite(reportPath);
         StringToFile(reportPath, text, false);
         targets.reports.insert(reportPath);
         pugi::xml_node report = session.append_child("report");

@@ -3,6 +3,8 @@
 #include "foundation/UtilFileSystem.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,29 +24,61 @@ std::string LocalTimeId(std::time_t time) {
     return std::string(text, length);
 }
 
+constexpr std::string_view kStoredSuffix = ".svr.xml";
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The stored file's name without ".svr.xml": the name of its session's journal.
+std::string StoredNameBase(const std::string& stored) {
+    return EndsWith(stored, kStoredSuffix) ? stored.substr(0, stored.size() - kStoredSuffix.size()) : stored;
+}
+
 }  // namespace
 
 std::string StoredSessionFileName(const std::string& sessionId, const std::string& computer) {
     return computer.empty() ? sessionId + ".svr.xml" : sessionId + "." + computer + ".svr.xml";
 }
 
-std::string ClaimSessionId(const std::string& sessionsFolder, std::time_t start, const std::string& computer) {
+SessionClaim ClaimSessionId(const std::string& sessionsFolder, const std::string& journalFolder, std::time_t start,
+                            const std::string& computer) {
     try {
         CreateFolderPath(sessionsFolder, false);
     } catch (...) {
-        return LocalTimeId(start);  // the session log names the folder when it cannot write there
+        return {LocalTimeId(start), nullptr};  // the session log names the folder when it cannot write there
     }
     for (int i = 0; i < kMaxTries; ++i) {
-        const std::string id = LocalTimeId(start + i);
-        const std::string path = sessionsFolder + StoredSessionFileName(id, computer);
+        SessionClaim claim{LocalTimeId(start + i), nullptr};
+        const std::string stored = StoredSessionFileName(claim.id, computer);
+        // The journal first: a claim is never seen without the hold that says its session runs.
+        try {
+            claim.journal = SessionJournal::Create(journalFolder, StoredNameBase(stored));
+            if (!claim.journal) continue;
+        } catch (const std::exception&) {
+            // No journal can be had: the id is still claimed, the session runs unjournaled.
+        }
+        const std::string path = sessionsFolder + stored;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ::close(fd);
-            return id;
+            return claim;
         }
         if (errno != EEXIST) break;
     }
-    return LocalTimeId(start);
+    return {LocalTimeId(start), nullptr};
+}
+
+void RemoveStaleClaims(const std::string& sessionsFolder, const std::string& journalFolder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(sessionsFolder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!EndsWith(name, kStoredSuffix)) continue;
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0) continue;
+        if (SessionJournal::IsHeld(journalFolder + StoredNameBase(name) + ".svj")) continue;
+        ReleaseUnusedClaim(entry.path().string());
+    }
 }
 
 void ReleaseUnusedClaim(const std::string& storedFile) {

@@ -29,7 +29,8 @@ void clsSession::DoProcessDocs(const XmlDoc& doc) {
         RaisePhaseChange(run_, statusphase::kCreateDocument);
         const std::shared_ptr<vx::ImageObject>& image = run_.gSdkObjects().image;
         const PageCopyOptions copy{image ? image->writeOptions() : vx::WriteOptions{},
-                                   image ? image->pdfOptions() : vx::PdfOptions{}, run_.gRunControl()};
+                                   image ? image->pdfOptions() : vx::PdfOptions{}, run_.gRunControl(),
+                                   run_.Journal()};
         CreateDocuments(run_, doc, run_.gMacros(), copy);
     }
     RaisePhaseChange(run_, "");

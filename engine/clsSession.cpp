@@ -6,6 +6,7 @@
 #include "engine/InputExceptions.h"
 #include "engine/ReadingPhase.h"
 #include "engine/SessionIdClaim.h"
+#include "engine/SessionRepair.h"
 #include "engine/clsProcBarcode.h"
 #include "sessioncore/DataFolders.h"
 #include "sessioncore/ExceptionRecords.h"
@@ -145,7 +146,12 @@ void clsSession::DoExecPhase(bool bBatch, XmlDoc& doc, std::int32_t phase, bool 
 }
 
 bool clsSession::StartSession(XmlDoc& doc) {
-    run_.gSessionId() = ClaimSessionId(GetSessionsFolder(), std::time(nullptr), GetComputerNameText());
+    // What sessions that ended part-way left is repaired before this one lists its input.
+    const std::string journals = SessionJournal::Folder();
+    const std::vector<std::string> repaired = RepairInterruptedSessions(journals, GetSessionsFolder());
+    SessionClaim claim = ClaimSessionId(GetSessionsFolder(), journals, std::time(nullptr), GetComputerNameText());
+    run_.gSessionId() = claim.id;
+    run_.gJournal() = std::move(claim.journal);
     run_.gCmdErrors().clear();
     run_.gFatalError().clear();
     RaisePhaseChange(run_, "");
@@ -158,6 +164,8 @@ bool clsSession::StartSession(XmlDoc& doc) {
     ForgetResultsNodes(run_);
     run_.SessionDoc() = InitExecDoc(doc);
     WriteSessionHeader(run_, run_.SessionDoc());
+    for (const std::string& text : repaired) RecordOnSession(run_, run_.SessionDoc(), exsrc::kSessionJournal, text);
+    if (SessionJournal* journal = run_.Journal()) journal->SetStepHook(run_.gJournalStepHook());
     run_.gMacroContext().Walk() = MacroCursor::AtSession(run_.SessionDoc());
     ResetStatusDocument(run_);
     run_.gSessionTimer().Start();
@@ -197,6 +205,7 @@ bool clsSession::ValidateSession() {
 
 void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
     const auto wants = [phase](std::int32_t bit) { return phase == EExecPhase::eepAll || (phase & bit) != 0; };
+    if (SessionJournal* journal = run_.Journal()) journal->SetStoreResults([this, &doc, phase] { DoLogging(doc, phase); });
     try {
         ImageListOptions options;
         options.stop = &run_.gRunControl();
@@ -217,23 +226,59 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
         run_.gFatalError() = text;
         RecordOnSession(run_, doc, exsrc::kDoExec, text);
     }
-    if (run_.gFatalError().empty()) {
+    // The steps that write ran to their end (or had nothing to do): the pass may be committed.
+    bool written = run_.gFatalError().empty();
+    if (written) {
         try {
             if (wants(EExecPhase::eepProcDocs)) DoProcessDocs(doc);
             if (wants(EExecPhase::eepProcReports)) DoProcessReports(doc);
             if (wants(EExecPhase::eepPostProc)) DoPostProcessing();
         } catch (...) {
+            written = false;
             run_.gFatalError() = CurrentErrorAsSvError(exsrc::kPassProcessing).description();
             RecordOnSession(run_, doc, exsrc::kPassProcessing, run_.gFatalError());
         }
     }
+    bool logged = false;
     try {
         DoLogging(doc, phase);
+        logged = true;
     } catch (...) {
         run_.gFatalError() = CurrentErrorAsSvError(exsrc::kDoExec).description();
         RecordOnSession(run_, doc, exsrc::kDoExec, run_.gFatalError());
     }
+    EndJournalPass(doc, phase, written && logged);
     if (phase == EExecPhase::eepAll || run_.gScriptTestMode()) PassSummary(doc);
+}
+
+void clsSession::EndJournalPass(const XmlDoc& doc, std::int32_t phase, bool complete) {
+    SessionJournal* journal = run_.Journal();
+    if (!journal) return;
+    journal->SetStoreResults({});
+    try {
+        // A pass that wrote and ends well is committed here when post-processing did not.
+        if (!journal->Committed() && journal->HasWrites() && complete)
+            journal->Commit(run_.gSessionId(), {}, true);
+        if (journal->Committed() || !journal->HasWrites()) {
+            journal->EndPass();
+            return;
+        }
+    } catch (...) {
+        if (run_.gFatalError().empty()) run_.gFatalError() = CurrentErrorAsSvError(exsrc::kSessionJournal).description();
+        RecordOnSession(run_, doc, exsrc::kSessionJournal, CurrentErrorAsSvError(exsrc::kSessionJournal).description());
+    }
+    // A pass that failed before its commit takes back what it wrote: its inputs stay, and a run
+    // again must not find their pages in the outputs twice.
+    const UndoOutcome outcome = journal->RollBack();
+    RecordOnSession(run_, doc, exsrc::kSessionJournal,
+                    "The pass ended with an error before its documents were complete: what it wrote is undone (" +
+                        std::to_string(outcome.restored) + " files restored, " + std::to_string(outcome.removed) +
+                        " removed); its input files are left to be processed again");
+    for (const std::string& failure : outcome.failures) RecordOnSession(run_, doc, exsrc::kSessionJournal, failure);
+    try {
+        DoLogging(doc, phase);
+    } catch (...) {
+    }
 }
 
 void clsSession::PassSummary(const XmlDoc& doc) {
@@ -284,6 +329,7 @@ void clsSession::EndSession(bool errorPending, const std::string& errorDescripti
     RaiseStateUpdate(run_, SVState::stopped);
     std::string report;
     if (const auto& hook = run_.gSessionHooks().resultFileOption) report = hook();
+    run_.gJournal().reset();
     if (run_.SessionDoc()) ReleaseUnusedClaim(SessionLogFile(run_.SessionDoc()));
     if (report.empty() && run_.SessionDoc()) report = SessionLogFile(run_.SessionDoc());
     ForgetResultsNodes(run_);

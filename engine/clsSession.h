@@ -41,6 +41,8 @@ inline constexpr std::int32_t eepProcDocs = 64;
 // Exception sources of the session's own records.
 namespace exsrc {
 inline constexpr const char* kPassProcessing = "PassProcessing";
+// What the session journal undid or finished, and its own failures.
+inline constexpr const char* kSessionJournal = "SessionJournal";
 }  // namespace exsrc
 
 // The checks' messages.
@@ -142,6 +144,10 @@ private:
     bool StartSession(XmlDoc& doc);
     bool ValidateSession();
     void DoExecPass(bool bBatch, XmlDoc& doc, std::int32_t phase);
+    // The journal at the end of a pass: committed (when `complete`: its writing steps ran to
+    // their end and its results are stored) and emptied; else what the pass wrote is undone
+    // (and said in the results, logged again).
+    void EndJournalPass(const XmlDoc& doc, std::int32_t phase, bool complete);
     void PassSummary(const XmlDoc& doc);
     void EndExec();
     void EndSession(bool errorPending, const std::string& errorDescription);

@@ -12,8 +12,11 @@
 #include "processing/ProcessingHelpers.h"
 #include "processing/ProcessingMode.h"
 #include "processing/clsMacros.h"
+#include "sessioncore/SessionJournal.h"
 
+#include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <filesystem>
 #include <iterator>
 #include <set>
@@ -166,6 +169,99 @@ std::string PageNotInOutput(pugi::xml_node file, const OutputSettings& output) {
     return PageNotInOutput(file, PagesInDocuments(session ? session : file.root()), output);
 }
 
+namespace {
+
+// An input the pass moves or deletes, and its file element.
+struct PlannedInput {
+    pugi::xml_node file;
+    JournalInput input;
+};
+
+void CarryOut(RunState& runState, const PlannedInput& planned, SessionJournal* journal) {
+    const JournalInput& input = planned.input;
+    if (input.action == JournalInput::Action::Delete) {
+        DeleteInput(input.path);
+        if (journal) journal->Done(input.path);
+        AppendProc(planned.file, "Delete");
+        return;
+    }
+    const std::string target = FreeTarget(input.folder, input.path, runState.gSessionId());
+    if (!CreateFolderPath(GetParentFolderName(target), false)) {
+        Fail("Folder could not be created: " + GetParentFolderName(target));
+    }
+    if (!IsExistingFile(input.path)) Fail("File to copy does not exists: " + input.path);
+    if (journal) journal->BeforeMove(input.path, target);
+    MoveFile(input.path, target);
+    if (journal) journal->Done(input.path);
+    AppendProc(planned.file, "Move", target);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
+// The target holds the first bytes of the input and fewer of them: a copy cut short.
+bool StartOfCopy(const std::string& input, const std::string& target) {
+    std::error_code error;
+    const auto inputSize = fs::file_size(input, error);
+    const auto targetSize = error ? 0 : fs::file_size(target, error);
+    if (error || targetSize >= inputSize) return false;
+    std::ifstream a(input, std::ios::binary), b(target, std::ios::binary);
+    std::string bytesA(1 << 16, '\0'), bytesB(1 << 16, '\0');
+    for (std::uintmax_t left = targetSize; left > 0;) {
+        const auto n = static_cast<std::streamsize>(std::min<std::uintmax_t>(left, bytesA.size()));
+        if (!a.read(bytesA.data(), n) || !b.read(bytesB.data(), n)) return false;
+        if (bytesA.compare(0, static_cast<std::size_t>(n), bytesB, 0, static_cast<std::size_t>(n)) != 0) return false;
+        left -= static_cast<std::uintmax_t>(n);
+    }
+    return true;
+}
+
+bool SameContent(const std::string& a, const std::string& b) {
+    std::error_code error;
+    if (fs::file_size(a, error) != fs::file_size(b, error) || error) return false;
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(fb));
+}
+
+}  // namespace
+
+FinishedInput FinishInputPostProcessing(const JournalInput& input, const std::string& sessionId,
+                                        const std::string& startedTarget, SessionJournal& journal) {
+    std::error_code error;
+    if (!fs::exists(input.path, error)) {
+        journal.Done(input.path);
+        return FinishedInput::Nothing;
+    }
+    if (input.action == JournalInput::Action::Delete) {
+        DeleteInput(input.path);
+        journal.Done(input.path);
+        return FinishedInput::Deleted;
+    }
+    std::string target = startedTarget;
+    if (!target.empty() && fs::exists(target, error)) {
+        if (SameFile(input.path, target) || SameContent(input.path, target)) {
+            // Moved but for the removal of the input.
+            if (!fs::remove(input.path, error) || error)
+                Fail("Input file could not be removed from the input folder: " + input.path + ": " + error.message());
+            journal.Done(input.path);
+            return FinishedInput::Moved;
+        }
+        if (StartOfCopy(input.path, target)) fs::remove(target, error);
+        else target.clear();
+    }
+    if (target.empty()) target = FreeTarget(input.folder, input.path, sessionId);
+    if (!CreateFolderPath(GetParentFolderName(target), false)) {
+        Fail("Folder could not be created: " + GetParentFolderName(target));
+    }
+    journal.BeforeMove(input.path, target);
+    MoveFile(input.path, target);
+    journal.Done(input.path);
+    return FinishedInput::Moved;
+}
+
 void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table) {
     const pugi::xml_node session = GetSessionNode(results);
     if (!session) return;
@@ -179,6 +275,7 @@ void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros&
     MacroWalk walk(table.Context(), results);
     MacroCursor& context = walk.Cursor();
 
+    std::vector<PlannedInput> planned;
     for (const pugi::xpath_node& found : session.select_nodes(".//file")) {
         const pugi::xml_node file = found.node();
         if (pass != file.attribute("pass").value()) continue;
@@ -189,28 +286,37 @@ void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros&
             if (!ResultsCoverImages(file, false)) continue;
             context.gNodeImage = pugi::xml_node();
             context.gNodeBarcode1 = pugi::xml_node();
-            const std::string input = file.attribute("path").value();
+            PlannedInput next{file, {}};
+            next.input.path = file.attribute("path").value();
             if (documentMode) {
                 if (const std::string kept = PageNotInOutput(file, written, settings.output); !kept.empty()) Fail(kept);
             } else if (action == PostProcAction::Delete) {
                 Fail("Input file is kept: its pages are in no output document");
             }
-            if (action == PostProcAction::Delete) {
-                DeleteInput(input);
-                AppendProc(file, "Delete");
-                continue;
+            if (action == PostProcAction::Move) {
+                next.input.action = JournalInput::Action::Move;
+                next.input.folder = table.Expand(settings.postProcessing.folder, false);
+                if (next.input.folder.empty()) continue;
             }
-            const std::string folder = table.Expand(settings.postProcessing.folder, false);
-            if (folder.empty()) continue;
-            const std::string target = FreeTarget(folder, input, runState.gSessionId());
-            if (!CreateFolderPath(GetParentFolderName(target), false)) {
-                Fail("Folder could not be created: " + GetParentFolderName(target));
-            }
-            if (!IsExistingFile(input)) Fail("File to copy does not exists: " + input);
-            MoveFile(input, target);
-            AppendProc(file, "Move", target);
+            planned.push_back(std::move(next));
         } catch (const std::exception&) {
             AddExceptionFromErr(runState, file, kPostProcessingSource, CurrentErrorAsSvError());
+        }
+    }
+    if (planned.empty()) return;
+
+    // No input is touched before the pass is committed with the list of them.
+    SessionJournal* journal = runState.Journal();
+    if (journal) {
+        std::vector<JournalInput> inputs;
+        for (const PlannedInput& p : planned) inputs.push_back(p.input);
+        journal->Commit(runState.gSessionId(), inputs);
+    }
+    for (const PlannedInput& p : planned) {
+        try {
+            CarryOut(runState, p, journal);
+        } catch (const std::exception&) {
+            AddExceptionFromErr(runState, p.file, kPostProcessingSource, CurrentErrorAsSvError());
         }
     }
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "foundation/UtilXmlAPI.h"
+#include "sessioncore/JournalFormat.h"
 #include "sessioncore/ProjectSettings.h"
 
 #include <string>
@@ -20,12 +21,27 @@ namespace sv {
 
 class clsMacros;
 class RunState;
+class SessionJournal;
 
 inline constexpr const char* kPostProcessingSource = "PostProcessing";
 
 // The post-processing of the current pass of the results document, with the settings and macro
-// context of the table (the input file becomes the context's file for its target folder).
+// context of the table (the input file becomes the context's file for its target folder). The
+// inputs to move or delete are found first; with a session journal (RunState::Journal) the pass
+// is then committed with them (raising when that fails, before any input is touched), and each
+// move and its end are recorded.
 void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table);
+
+// What finishing an input's post-processing after a restart did.
+enum class FinishedInput { Nothing, Moved, Deleted };
+
+// Finishes the post-processing of an input of a committed pass whose session ended part-way:
+// a file still there is deleted, or moved into its folder (to the target its move had started
+// to, startedTarget, when that is "" or still free or holds only the start of a copy; else to
+// a free name, the session id in it when taken), the journal told as in a pass. A file no longer
+// there was moved or deleted already. Raises when a move fails (the input then stays).
+FinishedInput FinishInputPostProcessing(const JournalInput& input, const std::string& sessionId,
+                                        const std::string& startedTarget, SessionJournal& journal);
 
 // Why the input file is damaged and is never moved or deleted ("" when it is not): the listing or
 // the reading recorded an exception on the file element, its page count is unknown or zero, no

@@ -20,12 +20,16 @@ namespace sv {
 // its extension names.
 std::string GetImageFileFormat(const std::string& path, bool existingOnly);
 
-// The options of a document's writing: the image object's write and PDF reading options, and the
-// stop hook asked between pages (a stop raises and leaves the destination as it was).
+class SessionJournal;
+
+// The options of a document's writing: the image object's write and PDF reading options, the
+// stop hook asked between pages (a stop raises and leaves the destination as it was), and the
+// session's journal, told before each file is created, grown or replaced (null: none).
 struct PageCopyOptions {
     vx::WriteOptions write{};
     vx::PdfOptions pdf{};
     const StopHook& stop = NeverStop();
+    SessionJournal* journal = nullptr;
 };
 
 // Appends pages first to last of source to the writer and numbers the nodes (the group pages

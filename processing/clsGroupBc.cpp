@@ -1,6 +1,7 @@
 #include "processing/clsGroupBc.h"
 
 #include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/SessionJournal.h"
 #include "sessioncore/SessionResults.h"
 #include "foundation/PageReference.h"
 #include "foundation/SvError.h"
@@ -87,6 +88,7 @@ void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& opti
     const std::string destFormat = GetImageFileFormat(dest, false);
     if (!IsDocumentFormat(destFormat)) {
         if (pages.size() > 1 && !destFormat.empty()) RaiseSinglePageFormat(destFormat);
+        if (options.journal) options.journal->BeforeWrite(dest);
         for (const PageRun& run : ConsecutiveRuns(pages)) {
             ctx.gNodeImage = run.pages.front();
             std::string format = destFormat;
@@ -95,6 +97,12 @@ void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& opti
         return;
     }
     vx::DocumentWriter writer(dest, start, options.write, destFormat);
+    if (options.journal) {
+        if (const auto growth = writer.Growth())
+            options.journal->BeforeGrow(dest, growth->oldLength, growth->linkOffset, growth->linkSize);
+        else
+            options.journal->BeforeWrite(dest);
+    }
     for (const PageRun& run : ConsecutiveRuns(pages)) {
         ctx.gNodeImage = run.pages.front();
         group.fileFormat = GetImageFileFormat(run.source, true);
@@ -129,6 +137,7 @@ bool clsGroupBc::SaveGroup(RunState& runState, clsMacros& table, const PageCopyO
                            groupFileName);
         }
         if (bFileCopy && ExtensionLower(source) == ExtensionLower(groupFileName) && WholeInputFile(nodesGroup)) {
+            if (options.journal) options.journal->BeforeWrite(groupFileName);
             CopyFileOver(groupFileName, source);
             int position = 0;
             for (const pugi::xml_node page : nodesGroup) SetDocPage(page, ++position);

@@ -1,4 +1,5 @@
 #include "reports/BarcodeValueReport.h"
+#include "sessioncore/SessionJournal.h"
 
 #include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/SessionResults.h"
@@ -127,6 +128,7 @@ void BarcodeValueReport::WriteValueFile(const XmlDoc& doc, const std::string& fo
         }
         if (ifExists == kReportIfExistsUnique) path = UniqueFileName(path);
     }
+    if (SessionJournal* journal = run.state.Journal()) journal->BeforeWrite(path);
     StringToFile(path, value, false);
     GetReportNode(doc, reportName, kSource, path, ref);
 }

@@ -1,4 +1,5 @@
 #include "reports/ReportWriter.h"
+#include "sessioncore/SessionJournal.h"
 
 #include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/NumberFormat.h"
@@ -230,6 +231,7 @@ void RegisterSessionReport(RunState& runState, const XmlDoc& doc, const cReports
                 if (ifExists == kReportIfExistsAppend) append = true;
                 if (ifExists == kReportIfExistsUnique) target = UniqueFileName(target);
             }
+            if (SessionJournal* journal = runState.Journal()) journal->BeforeWrite(target);
             if (output.IsText()) {
                 const std::string content =
                     append ? ReadFileToAppendTo(target) + kCrLf + output.text : output.header + output.text;

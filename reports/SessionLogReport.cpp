@@ -1,4 +1,5 @@
 #include "reports/SessionLogReport.h"
+#include "sessioncore/SessionJournal.h"
 
 #include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/SessionResults.h"
@@ -101,6 +102,7 @@ void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const
                 break;
         }
     }
+    if (SessionJournal* journal = run.state.Journal()) journal->BeforeWrite(target);
     if (!SaveXml(content, target, run.write.xmlRetrySeconds)) {
         RaiseError(err::kGeneral, kSource, "Session log could not be written: " + target);
     }

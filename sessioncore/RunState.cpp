@@ -3,6 +3,7 @@
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/SessionJournal.h"
 #include "platform/ipc/clsNamedPipeMsgServer.h"
 
 namespace sv {

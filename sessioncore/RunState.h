@@ -18,8 +18,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sv::ipc {
@@ -29,6 +31,7 @@ class clsNamedPipeMsgServer;
 namespace sv {
 
 class clsXmlSettings;
+class SessionJournal;
 
 // SVState: the run state of the program.
 namespace SVState {
@@ -161,6 +164,13 @@ public:
     SdkObjects& gSdkObjects() { return sdkObjects_; }
     // gSessionTimer: the session's stopwatch, started at every session start.
     SessionTimer& gSessionTimer() { return sessionTimer_; }
+    // The journal of the running session: its writes are recorded there before they are made;
+    // null when no session runs or the data folder cannot take a journal (then nothing is
+    // recorded). Set and dropped by the session run.
+    std::unique_ptr<SessionJournal>& gJournal() { return journal_; }
+    SessionJournal* Journal() const { return journal_.get(); }
+    // Called at each step of the journal (see SessionJournal.h); empty in the program.
+    std::function<void(std::string_view step)>& gJournalStepHook() { return journalStepHook_; }
     // gStatusPipe: the status pipe server, created on first use.
     ipc::clsNamedPipeMsgServer& gStatusPipe();
 
@@ -207,6 +217,8 @@ private:
     SdkObjects sdkObjects_;
     SessionTimer sessionTimer_;
     std::unique_ptr<ipc::clsNamedPipeMsgServer> statusPipe_;
+    std::unique_ptr<SessionJournal> journal_;
+    std::function<void(std::string_view step)> journalStepHook_;
 };
 
 }  // namespace sv

@@ -88,17 +88,22 @@ TEST(SessionIdClaim, ATakenSecondMovesTheIdOnAndTheClaimIsAFile) {
         TempDir fresh;
         const std::string sessions = fresh.path() + "/Sessions/";
         for (int s : c.taken) fresh.Write("Sessions/" + StoredSessionFileName(IdAt(start + s), "PC"), "<taken/>");
-        const std::string id = ClaimSessionId(sessions, start, "PC");
+        const SessionClaim claim = ClaimSessionId(sessions, fresh.path() + "/Journal/", start, "PC");
+        const std::string& id = claim.id;
         EXPECT_EQ(id, IdAt(start + c.expected)) << c.expected;
         EXPECT_EQ(ReadText(sessions + StoredSessionFileName(id, "PC")), "");
+        ASSERT_TRUE(claim.journal) << "the claim is held";
+        EXPECT_TRUE(SessionJournal::IsHeld(fresh.path() + "/Journal/" + id + ".PC.svj"));
         for (int s : c.taken) EXPECT_EQ(ReadText(sessions + StoredSessionFileName(IdAt(start + s), "PC")), "<taken/>");
     }
     // Another computer's session of the same second does not take the id; a folder made on demand.
     dir.Write("Sessions/" + StoredSessionFileName(IdAt(start), "OTHER"), "<taken/>");
-    EXPECT_EQ(ClaimSessionId(folder, start, "PC"), IdAt(start));
+    EXPECT_EQ(ClaimSessionId(folder, dir.path() + "/Journal/", start, "PC").id, IdAt(start));
     // A folder that cannot be made gives the start's id, unclaimed.
     const std::string plain = dir.Write("plain-file", "x");
-    EXPECT_EQ(ClaimSessionId(plain + "/Sessions/", start, "PC"), IdAt(start));
+    const SessionClaim unclaimed = ClaimSessionId(plain + "/Sessions/", plain + "/Journal/", start, "PC");
+    EXPECT_EQ(unclaimed.id, IdAt(start));
+    EXPECT_FALSE(unclaimed.journal);
 }
 
 TEST(SessionIdClaim, OnlyAnEmptyClaimIsReleased) {

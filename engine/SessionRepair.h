@@ -1,0 +1,18 @@
+// What a session start repairs before it runs: the passes of sessions that ended part-way
+// (killed, power lost) and left a journal that no running program holds. A pass without its
+// commit is undone (each file it created removed, each file it grew cut back, each file it
+// replaced given its old content back; no input was touched yet, so its pages are processed
+// again); a committed pass has its post-processing finished (its pages are in its outputs). Then
+// the empty claims of sessions no running program holds are removed. Journals and claims of
+// running programs, this one's included, are never touched.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sv {
+
+// Repairs as above; a sentence for each session repaired and for each file that could not be.
+std::vector<std::string> RepairInterruptedSessions(const std::string& journalFolder, const std::string& sessionsFolder);
+
+}  // namespace sv

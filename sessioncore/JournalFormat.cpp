@@ -1,0 +1,192 @@
+#include "sessioncore/JournalFormat.h"
+
+#include "foundation/UtilMd5.h"
+
+#include <charconv>
+
+namespace sv {
+
+namespace {
+
+constexpr std::size_t kSumDigits = 8;
+
+// Blanks, control characters, "%" and DEL become "%XX", so a field never holds a separator.
+std::string Encode(std::string_view field) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(field.size());
+    for (const char ch : field) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte <= 0x20 || byte == '%' || byte == 0x7F) {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out.empty() ? std::string("%") : out;  // a lone "%" stands for an empty field
+}
+
+int HexDigit(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    return -1;
+}
+
+bool Decode(std::string_view field, std::string& out) {
+    out.clear();
+    if (field == "%") return true;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '%') {
+            out += field[i];
+            continue;
+        }
+        if (i + 2 >= field.size()) return false;
+        const int hi = HexDigit(field[i + 1]), lo = HexDigit(field[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        out += static_cast<char>(hi << 4 | lo);
+        i += 2;
+    }
+    return true;
+}
+
+std::string Sum(std::string_view body) { return Md5OfString(body).substr(0, kSumDigits); }
+
+bool ToNumber(const std::string& text, std::uint64_t& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+std::string Hex(std::string_view bytes) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (const char ch : bytes) {
+        out += hex[static_cast<unsigned char>(ch) >> 4];
+        out += hex[static_cast<unsigned char>(ch) & 15];
+    }
+    return out;
+}
+
+bool Unhex(const std::string& text, std::string& bytes) {
+    if (text.size() % 2 != 0) return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes += static_cast<char>(hi << 4 | lo);
+    }
+    return true;
+}
+
+// The fields of a whole line (without its "\n"); false when its checksum or a field is bad.
+bool SplitLine(std::string_view line, std::vector<std::string>& fields) {
+    fields.clear();
+    if (line.size() < kSumDigits + 2 || line[kSumDigits] != ' ') return false;
+    const std::string_view body = line.substr(kSumDigits + 1);
+    if (Sum(body) != line.substr(0, kSumDigits)) return false;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        std::size_t end = body.find(' ', start);
+        if (end == std::string_view::npos) end = body.size();
+        std::string field;
+        if (!Decode(body.substr(start, end - start), field)) return false;
+        fields.push_back(std::move(field));
+        start = end + 1;
+    }
+    return !fields.empty();
+}
+
+// Applies one record; false when it is not one this reader knows in a whole form.
+bool Apply(const std::vector<std::string>& f, JournalContents& contents, std::size_t& inputsSeen) {
+    const std::string& kind = f[0];
+    if (kind == "created" && f.size() == 2) {
+        contents.writes.push_back({JournalWrite::Kind::Created, f[1]});
+    } else if (kind == "grown" && f.size() == 5) {
+        JournalWrite write{JournalWrite::Kind::Grown, f[1]};
+        if (!ToNumber(f[2], write.oldLength) || !ToNumber(f[3], write.linkOffset) || !Unhex(f[4], write.linkBytes))
+            return false;
+        contents.writes.push_back(std::move(write));
+    } else if (kind == "replaced" && f.size() == 3) {
+        JournalWrite write{JournalWrite::Kind::Replaced, f[1]};
+        write.backup = f[2];
+        contents.writes.push_back(std::move(write));
+    } else if (kind == "input" && (f.size() == 3 || f.size() == 4)) {
+        JournalInput input;
+        input.action = f[1] == "move" ? JournalInput::Action::Move : JournalInput::Action::Delete;
+        input.path = f[2];
+        if (f.size() == 4) input.folder = f[3];
+        contents.inputs.push_back(std::move(input));
+        ++inputsSeen;
+    } else if (kind == "commit" && f.size() == 3) {
+        std::uint64_t count = 0;
+        if (!ToNumber(f[1], count) || count != inputsSeen) return false;
+        contents.committed = true;
+        contents.sessionId = f[2];
+    } else if (kind == "moving" && f.size() == 3 && contents.committed) {
+        contents.moving[f[1]] = f[2];
+    } else if (kind == "done" && f.size() == 2 && contents.committed) {
+        contents.done.insert(f[1]);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string JournalLine(const std::vector<std::string>& fields) {
+    std::string body;
+    for (const std::string& field : fields) {
+        if (!body.empty()) body += ' ';
+        body += Encode(field);
+    }
+    return Sum(body) + ' ' + body + '\n';
+}
+
+std::string JournalWriteLine(const JournalWrite& write) {
+    switch (write.kind) {
+    case JournalWrite::Kind::Created: return JournalLine({"created", write.path});
+    case JournalWrite::Kind::Grown:
+        return JournalLine({"grown", write.path, std::to_string(write.oldLength), std::to_string(write.linkOffset),
+                            Hex(write.linkBytes)});
+    case JournalWrite::Kind::Replaced: return JournalLine({"replaced", write.path, write.backup});
+    }
+    return {};
+}
+
+std::string JournalCommitLines(const std::string& sessionId, const std::vector<JournalInput>& inputs) {
+    std::string lines;
+    for (const JournalInput& input : inputs) {
+        if (input.action == JournalInput::Action::Move)
+            lines += JournalLine({"input", "move", input.path, input.folder});
+        else
+            lines += JournalLine({"input", "delete", input.path});
+    }
+    return lines + JournalLine({"commit", std::to_string(inputs.size()), sessionId});
+}
+
+std::string JournalMovingLine(const std::string& input, const std::string& target) {
+    return JournalLine({"moving", input, target});
+}
+
+std::string JournalDoneLine(const std::string& input) { return JournalLine({"done", input}); }
+
+JournalContents ParseJournal(std::string_view text) {
+    JournalContents contents;
+    std::size_t inputsSeen = 0;
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) break;  // cut short
+        if (!SplitLine(text.substr(start, end - start), fields) || !Apply(fields, contents, inputsSeen)) break;
+        start = end + 1;
+        contents.wholeLength = start;
+    }
+    if (!contents.committed) contents.inputs.clear();
+    return contents;
+}
+
+}  // namespace sv

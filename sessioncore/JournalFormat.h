@@ -1,0 +1,63 @@
+// The records of a session's journal: what a pass wrote and how to undo it, the commit with the
+// input files still to post-process, and the progress of that post-processing. A journal is a
+// text file of one record a line, each line its own checksum first, so a line cut short or
+// damaged (a write that a power cut interrupted) ends what is read, and a commit counts only
+// when its line and every line before it are whole. Plain values; no state of their own.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sv {
+
+// A file the pass is about to write, and what undoes it.
+struct JournalWrite {
+    enum class Kind {
+        Created,   // the file did not exist: undone by removing it
+        Grown,     // written after its old end in place: cut back to oldLength, linkBytes laid back at linkOffset
+        Replaced,  // replaced whole: the old file was kept as `backup` (a second name of it, or a copy)
+    };
+    Kind kind = Kind::Created;
+    std::string path;
+    std::uint64_t oldLength = 0;
+    std::uint64_t linkOffset = 0;
+    std::string linkBytes;
+    std::string backup;
+};
+
+// An input file the committed pass still has to move or delete.
+struct JournalInput {
+    enum class Action { Delete, Move };
+    Action action = Action::Delete;
+    std::string path;
+    std::string folder;  // Move: the folder it goes to
+};
+
+// What a journal holds, as far as its lines are whole.
+struct JournalContents {
+    std::vector<JournalWrite> writes;  // in the order they were made
+    bool committed = false;
+    std::string sessionId;             // of the commit
+    std::vector<JournalInput> inputs;  // of the commit
+    std::map<std::string, std::string> moving;  // input -> the target its move was started to
+    std::set<std::string> done;                 // inputs moved or deleted
+    std::size_t wholeLength = 0;                // the bytes of the whole lines read
+};
+
+// The line of a record (fields joined by blanks, each encoded, the checksum first, "\n" last).
+std::string JournalLine(const std::vector<std::string>& fields);
+
+std::string JournalWriteLine(const JournalWrite& write);
+// The inputs and the commit, in one piece (written at once, so a commit never stands alone).
+std::string JournalCommitLines(const std::string& sessionId, const std::vector<JournalInput>& inputs);
+std::string JournalMovingLine(const std::string& input, const std::string& target);
+std::string JournalDoneLine(const std::string& input);
+
+// Reads the text of a journal up to its first line that is not whole.
+JournalContents ParseJournal(std::string_view text);
+
+}  // namespace sv

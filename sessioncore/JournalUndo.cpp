@@ -1,0 +1,126 @@
+#include "sessioncore/JournalUndo.h"
+
+#include "foundation/ReplacingFile.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sv {
+
+namespace {
+
+std::string Because(int errnum) { return std::strerror(errnum); }
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Cuts the file back to its old length and lays the old bytes back where the append linked its
+// pages in; "" when done, else why not.
+std::string CutBack(const JournalWrite& write, bool& changed) {
+    const int fd = ::open(write.path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? "the file is gone" : Because(errno);
+    std::string why;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = Because(errno);
+    } else if (static_cast<std::uint64_t>(st.st_size) < write.oldLength) {
+        why = "the file is shorter than before the pass (" + std::to_string(st.st_size) + " bytes instead of at least " +
+              std::to_string(write.oldLength) + ")";
+    } else {
+        const std::size_t n = write.linkBytes.size();
+        std::string now(n, '\0');
+        const bool inside = write.linkOffset + n <= write.oldLength;
+        if (n > 0 && inside && ::pread(fd, now.data(), n, static_cast<off_t>(write.linkOffset)) != static_cast<ssize_t>(n))
+            why = Because(errno != 0 ? errno : EIO);
+        changed = static_cast<std::uint64_t>(st.st_size) != write.oldLength || (inside && now != write.linkBytes);
+        if (why.empty() && changed) {
+            if (n > 0 && inside &&
+                ::pwrite(fd, write.linkBytes.data(), n, static_cast<off_t>(write.linkOffset)) != static_cast<ssize_t>(n))
+                why = Because(errno != 0 ? errno : EIO);
+            else if (::ftruncate(fd, static_cast<off_t>(write.oldLength)) != 0 || ::fsync(fd) != 0)
+                why = Because(errno);
+        }
+    }
+    ::close(fd);
+    return why;
+}
+
+}  // namespace
+
+std::string BackupName(const std::string& path, const std::string& journalName, std::size_t number) {
+    const std::filesystem::path file(path);
+    return (file.parent_path() / ("." + file.filename().string() + "." + journalName + "-" + std::to_string(number) +
+                                  ".old"))
+        .string();
+}
+
+bool KeepOldContent(const std::string& path, const std::string& backup) {
+    ::unlink(backup.c_str());  // a name of this journal's own, never another file's
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == ENOENT || errno == EACCES || errno == ENOSPC || errno == EROFS) return false;
+    try {
+        return CopyFile(backup, path);  // a file system without second names
+    } catch (const std::exception&) {
+        ::unlink(backup.c_str());
+        errno = EIO;
+        return false;
+    }
+}
+
+UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes) {
+    UndoOutcome outcome;
+    for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
+        const JournalWrite& write = *it;
+        // A write cut short leaves its temporary file beside the file (the writer is gone).
+        for (const std::string& temp : LeftReplacingTemps(write.path)) ::unlink(temp.c_str());
+        switch (write.kind) {
+        case JournalWrite::Kind::Created:
+            if (!Exists(write.path)) break;
+            if (::unlink(write.path.c_str()) == 0) ++outcome.removed;
+            else outcome.failures.push_back("could not remove " + write.path + ": " + Because(errno));
+            break;
+        case JournalWrite::Kind::Grown: {
+            bool changed = false;
+            const std::string why = CutBack(write, changed);
+            if (!why.empty()) outcome.failures.push_back("could not cut back " + write.path + ": " + why);
+            else if (changed) ++outcome.restored;
+            break;
+        }
+        case JournalWrite::Kind::Replaced:
+            if (!Exists(write.backup)) break;
+            if (SameFile(write.backup, write.path)) {  // the file was not replaced yet
+                ::unlink(write.backup.c_str());
+                break;
+            }
+            if (::rename(write.backup.c_str(), write.path.c_str()) != 0) {
+                outcome.failures.push_back("could not restore " + write.path + " from " + write.backup + ": " +
+                                           Because(errno));
+                break;
+            }
+            ++outcome.restored;
+            break;
+        }
+    }
+    return outcome;
+}
+
+void DropBackups(const std::vector<JournalWrite>& writes) {
+    for (const JournalWrite& write : writes) {
+        if (write.kind == JournalWrite::Kind::Replaced) ::unlink(write.backup.c_str());
+    }
+}
+
+}  // namespace sv

@@ -1,0 +1,34 @@
+// Undoing the writes of a pass that did not reach its commit, and letting go of what the undo
+// kept once the pass did: a created file is removed, a file grown in place is cut back to its
+// old bytes, a replaced file gets its old content back from its backup. Nothing is done to a
+// file the undo cannot make exactly as it was; that is said instead.
+#pragma once
+
+#include "sessioncore/JournalFormat.h"
+
+#include <string>
+#include <vector>
+
+namespace sv {
+
+struct UndoOutcome {
+    int restored = 0;  // files given their old content back
+    int removed = 0;   // files the pass had created
+    std::vector<std::string> failures;  // a sentence for each file that could not be undone
+};
+
+// Undoes the writes, the last first.
+UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes);
+
+// Removes the backups of replaced files (the pass is committed, its files stay).
+void DropBackups(const std::vector<JournalWrite>& writes);
+
+// The name a file's old content is kept under while a pass replaces it: beside it, hidden,
+// marked with the journal's name and the number of the write.
+std::string BackupName(const std::string& path, const std::string& journalName, std::size_t number);
+
+// Keeps the old content of an existing file under `backup` (a second name of the same file
+// where the file system allows, else a copy). False (errno set) when it cannot.
+bool KeepOldContent(const std::string& path, const std::string& backup);
+
+}  // namespace sv

@@ -1,0 +1,203 @@
+#include "sessioncore/SessionJournal.h"
+
+#include "foundation/ReplacingFile.h"
+#include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
+#include "sessioncore/DataFolders.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sv {
+
+namespace {
+
+constexpr const char* kSource = "SessionJournal";
+constexpr const char* kExtension = ".svj";
+
+[[noreturn]] void Fail(const std::string& what, int errnum) {
+    RaiseError(err::kGeneral, kSource, what + ": " + std::strerror(errnum));
+}
+
+bool SameFile(int fd, const std::string& path) {
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[1 << 14];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+    return text;
+}
+
+std::string NameOf(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    return name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+}
+
+}  // namespace
+
+std::string SessionJournal::Folder() { return GetAppDataFolder() + "Journal/"; }
+
+std::unique_ptr<SessionJournal> SessionJournal::Create(const std::string& folder, const std::string& name) {
+    if (!CreateFolderPath(folder, false)) Fail("Cannot create the folder " + folder, errno != 0 ? errno : EACCES);
+    const std::string path = AddBackslash(folder) + name + kExtension;
+    // The journal appears under its name already held: made under a passing name, locked, then
+    // given its name (which fails when taken).
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string temp = AddBackslash(folder) + ".svj.XXXXXX";
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) Fail("Cannot create a journal in " + folder, errno);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {  // taken for a stale one by a repair in between
+            ::close(fd);
+            continue;
+        }
+        const int linked = ::link(temp.c_str(), path.c_str());
+        const int errnum = errno;
+        ::unlink(temp.c_str());
+        if (linked != 0) {
+            ::close(fd);
+            if (errnum == EEXIST) return nullptr;
+            if (errnum == ENOENT) continue;  // the passing name was removed by a repair in between
+            Fail("Cannot create the journal " + path, errnum);
+        }
+        SyncFolder(folder);
+        return std::unique_ptr<SessionJournal>(new SessionJournal(fd, path, name));
+    }
+    Fail("Cannot create the journal " + path, EAGAIN);
+}
+
+std::unique_ptr<SessionJournal> SessionJournal::TakeStale(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return nullptr;
+    // Held by its session; or removed (and maybe made anew) by a repair before the lock was had.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !SameFile(fd, path)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::unique_ptr<SessionJournal> journal(new SessionJournal(fd, path, NameOf(path)));
+    journal->found_ = ParseJournal(ReadAll(fd));
+    journal->writes_ = journal->found_.writes;
+    journal->committed_ = journal->found_.committed;
+    // The repair records its own steps after the whole lines, where a later repair reads them.
+    if (::ftruncate(fd, static_cast<off_t>(journal->found_.wholeLength)) != 0) {
+        // A journal that cannot be cut: the repair's records follow the damaged line.
+    }
+    ::lseek(fd, 0, SEEK_END);
+    return journal;
+}
+
+bool SessionJournal::IsHeld(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);  // a lock had here goes with it
+    return held;
+}
+
+SessionJournal::SessionJournal(int fd, std::string path, std::string name)
+    : fd_(fd), path_(std::move(path)), name_(std::move(name)) {}
+
+SessionJournal::~SessionJournal() {
+    ::unlink(path_.c_str());
+    ::close(fd_);
+}
+
+void SessionJournal::Append(const std::string& lines, std::string_view step) {
+    if (!WriteAll(fd_, lines) || ::fdatasync(fd_) != 0) Fail("Cannot write the journal " + path_, errno != 0 ? errno : EIO);
+    if (hook_) hook_(step);
+}
+
+void SessionJournal::BeforeWrite(const std::string& path) {
+    JournalWrite write;
+    write.path = path;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        write.kind = JournalWrite::Kind::Replaced;
+        write.backup = BackupName(path, name_, writes_.size() + 1);
+    }
+    Append(JournalWriteLine(write), write.kind == JournalWrite::Kind::Created ? "created" : "replaced");
+    writes_.push_back(write);
+    if (write.kind == JournalWrite::Kind::Replaced && !KeepOldContent(path, write.backup))
+        Fail("Cannot keep the old content of " + path + " while it is written", errno != 0 ? errno : EIO);
+}
+
+void SessionJournal::BeforeGrow(const std::string& path, std::uint64_t oldLength, std::uint64_t linkOffset,
+                                std::size_t linkSize) {
+    JournalWrite write;
+    write.kind = JournalWrite::Kind::Grown;
+    write.path = path;
+    write.oldLength = oldLength;
+    write.linkOffset = linkOffset;
+    write.linkBytes.assign(linkSize, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool read = fd >= 0 && ::pread(fd, write.linkBytes.data(), linkSize, static_cast<off_t>(linkOffset)) ==
+                                     static_cast<ssize_t>(linkSize);
+    const int errnum = errno;
+    if (fd >= 0) ::close(fd);
+    if (!read) Fail("Cannot read " + path, errnum != 0 ? errnum : EIO);
+    Append(JournalWriteLine(write), "grown");
+    writes_.push_back(std::move(write));
+}
+
+void SessionJournal::Commit(const std::string& sessionId, const std::vector<JournalInput>& inputs,
+                            bool resultsStored) {
+    if (!resultsStored && store_) store_();
+    if (hook_) hook_("stored");
+    Append(JournalCommitLines(sessionId, inputs), "commit");
+    committed_ = true;
+}
+
+void SessionJournal::BeforeMove(const std::string& input, const std::string& target) {
+    Append(JournalMovingLine(input, target), "moving");
+}
+
+void SessionJournal::Done(const std::string& input) {
+    // A lost "done" only makes a repair look at a finished input again: no sync needed.
+    if (!WriteAll(fd_, JournalDoneLine(input))) Fail("Cannot write the journal " + path_, errno != 0 ? errno : EIO);
+    if (hook_) hook_("done");
+}
+
+void SessionJournal::Empty() {
+    writes_.clear();
+    committed_ = false;
+    found_ = JournalContents{};
+    if (::ftruncate(fd_, 0) != 0) Fail("Cannot empty the journal " + path_, errno);
+    ::lseek(fd_, 0, SEEK_SET);
+}
+
+void SessionJournal::EndPass() {
+    if (writes_.empty() && !committed_ && ::lseek(fd_, 0, SEEK_END) == 0) return;
+    DropBackups(writes_);
+    Empty();
+}
+
+UndoOutcome SessionJournal::RollBack() {
+    const UndoOutcome outcome = UndoWrites(writes_);
+    Empty();
+    return outcome;
+}
+
+}  // namespace sv

@@ -1,0 +1,219 @@
+// A session killed at each step of its journal (a child process that ends at once, as kill -9
+// ends it), then run again: the outputs are those of one uninterrupted run, byte for byte, and
+// no input is lost, for TIFF and PDF documents appended to, with delete and with move
+// post-processing. A running session's journal and claim are never touched by another start.
+#include "tests/engine/SessionFixture.h"
+
+#include "engine/SessionIdClaim.h"
+#include "engine/SessionRepair.h"
+#include "sessioncore/DataFolders.h"
+#include "sessioncore/RunState.h"
+#include "sessioncore/SessionJournal.h"
+#include "foundation/UtilFileSystem.h"
+#include "foundation/UtilMd5.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace sv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kJobProfile = 101, kJobBarcode = 3;  // Separate, Code 128
+constexpr int kMove = 101, kDelete = 102;
+
+// Every file below the folder, by its path inside it, with the digest of its bytes.
+std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->is_regular_file()) files[fs::relative(it->path(), folder).string()] = Md5OfString(ReadText(it->path().string()));
+    }
+    return files;
+}
+
+std::vector<std::string> FileNamesOf(const std::map<std::string, std::string>& tree) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : tree) names.push_back(name);
+    return names;
+}
+
+class InterruptedSessionTest : public SessionTest {
+protected:
+    // The job: documents DOC1 and DOC2 exist (written by an earlier session); the new input
+    // appends a page to each and starts DOC3.
+    void SetUpJob(const std::string& ext, int postProc) {
+        DocumentProject(kJobProfile, kJobBarcode);
+        Set("Doc\\FileName", out + "|<BcValue1>|" + ext);
+        Set("Output\\PostProc", std::to_string(kDelete));
+        MakeInput("old.tif", {"C:DOC1", "", "C:DOC2"});
+        RunSession();
+        ASSERT_TRUE(fs::exists(out + "/DOC1" + ext));
+        ASSERT_TRUE(fs::exists(out + "/DOC2" + ext));
+        Set("Output\\PostProc", std::to_string(postProc));
+        MakeInput("a.tif", {"C:DOC1", "", "C:DOC3"});
+        MakeInput("b.pdf", {"C:DOC2"});
+        snapshot = dir.Folder("snapshot" + std::to_string(++snapshots));
+        fs::copy(root, snapshot, fs::copy_options::recursive);
+    }
+
+    void Restore() {
+        fs::remove_all(root);
+        fs::copy(snapshot, root, fs::copy_options::recursive);
+    }
+
+    // Runs the job in a child process that ends at the `stopAt`-th step of its journal;
+    // returns whether it ended there.
+    bool RunKilledAt(int stopAt) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int steps = 0;
+            run.gJournalStepHook() = [&](std::string_view) {
+                if (++steps == stopAt) ::_exit(0);
+            };
+            RunSession();
+            ::_exit(3);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    std::string snapshot;
+    int snapshots = 0;
+};
+
+struct JobCase {
+    const char* name;
+    const char* ext;
+    int postProc;
+};
+
+TEST_F(InterruptedSessionTest, AJobKilledAtEachStepAndRunAgainWritesWhatOneRunWrites) {
+    const JobCase cases[] = {
+        {"TIFF documents, inputs deleted", ".tif", kDelete},
+        {"TIFF documents, inputs moved", ".tif", kMove},
+        {"PDF documents, inputs deleted", ".pdf", kDelete},
+        {"PDF documents, inputs moved", ".pdf", kMove},
+    };
+    for (const JobCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        SetUpJob(c.ext, c.postProc);
+
+        // One run without interruption, its steps counted.
+        std::vector<std::string> steps;
+        run.gJournalStepHook() = [&](std::string_view step) { steps.emplace_back(step); };
+        const XmlDoc once = RunSession();
+        run.gJournalStepHook() = nullptr;
+        EXPECT_EQ(ExceptionTexts(once), std::vector<std::string>{});
+        const auto outputs = FilesBelow(out), moved = FilesBelow(processed), inputs = FilesBelow(in);
+        ASSERT_EQ(FileNamesOf(outputs), (std::vector<std::string>{std::string("DOC1") + c.ext, std::string("DOC2") + c.ext,
+                                                             std::string("DOC3") + c.ext}));
+        EXPECT_EQ(FileNamesOf(inputs), std::vector<std::string>{});
+        EXPECT_EQ(FileNamesOf(moved).size(), c.postProc == kMove ? 2u : 0u);
+        ASSERT_GE(steps.size(), 5u);
+
+        for (std::size_t k = 1; k <= steps.size(); ++k) {
+            SCOPED_TRACE("killed at step " + std::to_string(k) + ": " + steps[k - 1]);
+            Restore();
+            ASSERT_TRUE(RunKilledAt(static_cast<int>(k)));
+            const XmlDoc again = RunSession();
+            EXPECT_EQ(FilesBelow(out), outputs);
+            EXPECT_EQ(FilesBelow(processed), moved);
+            EXPECT_EQ(FileNamesOf(FilesBelow(in)), std::vector<std::string>{});
+            const std::vector<std::string> said = ExceptionTexts(again);
+            ASSERT_EQ(said.size(), 1u) << "the repair is said, and nothing else goes wrong";
+            const bool committed = std::find(steps.begin(), steps.begin() + static_cast<long>(k), "commit") !=
+                                   steps.begin() + static_cast<long>(k);
+            EXPECT_NE(said[0].find(committed ? "post-processing is finished" : "is undone"), std::string::npos)
+                << said[0];
+            EXPECT_NE(run.gCmdErrors().find(said[0]), std::string::npos) << "the error file says it too";
+        }
+    }
+}
+
+// What a start repairs before the rerun: an uncommitted pass gives every output its old bytes
+// back and leaves the inputs; nothing of a live session is touched.
+TEST_F(InterruptedSessionTest, ARepairBeforeTheCommitGivesTheOutputsTheirOldBytesAndKeepsTheInputs) {
+    SetUpJob(".tif", kDelete);
+    const auto before = FilesBelow(root);
+    std::vector<std::string> steps;
+    run.gJournalStepHook() = [&](std::string_view step) { steps.emplace_back(step); };
+    RunSession();
+    run.gJournalStepHook() = nullptr;
+    const auto stored = std::find(steps.begin(), steps.end(), "stored");
+    ASSERT_NE(stored, steps.end());
+    for (int k = 1; k <= static_cast<int>(stored - steps.begin()) + 1; ++k) {
+        SCOPED_TRACE("killed at step " + std::to_string(k));
+        Restore();
+        ASSERT_TRUE(RunKilledAt(k));
+        const std::vector<std::string> said = RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(FilesBelow(root), before);
+        EXPECT_EQ(RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder()),
+                  std::vector<std::string>{}) << "repaired once";
+    }
+}
+
+// Claims and journals of running programs stay; those whose programs died go.
+TEST_F(InterruptedSessionTest, AStartRemovesTheClaimsAndJournalsOnlyOfSessionsNoRunningProgramHolds) {
+    const std::string sessions = GetSessionsFolder(), journals = SessionJournal::Folder();
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t live = ::fork();
+    ASSERT_GE(live, 0);
+    if (live == 0) {
+        SessionClaim claim = ClaimSessionId(sessions, journals, 4102444800, "LIVE");  // 2100-01-01
+        char byte = claim.journal ? 1 : 0;
+        (void)!::write(ready[1], &byte, 1);
+        (void)!::read(release[0], &byte, 1);
+        ::_exit(0);
+    }
+    const pid_t dead = ::fork();
+    if (dead == 0) {
+        SessionClaim claim = ClaimSessionId(sessions, journals, 4102444800, "DEAD");
+        ::_exit(claim.journal ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(dead, &status, 0);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1);
+    const std::string liveClaim = sessions + StoredSessionFileName("2100-01-01_00-00-00", "LIVE");
+    const std::string deadClaim = sessions + StoredSessionFileName("2100-01-01_00-00-00", "DEAD");
+    const std::string oldClaim = sessions + "2001-01-01_00-00-00.OLD.svr.xml";  // no journal at all
+    const std::string written = sessions + "2001-01-01_00-00-01.OLD.svr.xml";
+    { std::ofstream(oldClaim).flush(); }
+    { std::ofstream(written) << "<SortivoResults/>"; }
+    ASSERT_TRUE(fs::exists(liveClaim) && fs::exists(deadClaim));
+
+    RunSession();  // a start repairs
+    EXPECT_TRUE(fs::exists(liveClaim));
+    EXPECT_TRUE(fs::exists(journals + "2100-01-01_00-00-00.LIVE.svj"));
+    EXPECT_FALSE(fs::exists(deadClaim));
+    EXPECT_FALSE(fs::exists(journals + "2100-01-01_00-00-00.DEAD.svj"));
+    EXPECT_FALSE(fs::exists(oldClaim));
+    EXPECT_TRUE(fs::exists(written));
+
+    (void)!::write(release[1], &byte, 1);
+    ::waitpid(live, &status, 0);
+    RunSession();
+    EXPECT_FALSE(fs::exists(liveClaim));
+    EXPECT_FALSE(fs::exists(journals + "2100-01-01_00-00-00.LIVE.svj"));
+    fs::remove(written);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+}
+
+}  // namespace
+}  // namespace sv::test

@@ -1,0 +1,222 @@
+// The session journal on its own: its lines are read back only while whole, each kind of write
+// it records is undone to the exact old bytes (also after the writer's commit), and a journal a
+// running process holds is never taken for a stale one.
+#include "sessioncore/JournalFormat.h"
+#include "sessioncore/JournalUndo.h"
+#include "sessioncore/SessionJournal.h"
+
+#include "platform/vexilon/codecs/DocumentWriter.h"
+#include "platform/vexilon/codecs/ImageDocument.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace sv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string JournalText(const SessionJournal& journal) { return ReadText(journal.Path()); }
+
+TEST(JournalFormat, ReadsTheRecordsUpToTheFirstLineThatIsNotWhole) {
+    const std::string odd = "/out/a b%c\nd\t.tif";
+    JournalWrite grown{JournalWrite::Kind::Grown, odd};
+    grown.oldLength = 1234;
+    grown.linkOffset = 96;
+    grown.linkBytes = std::string("\0\0\0\0", 4);
+    JournalWrite replaced{JournalWrite::Kind::Replaced, "/out/x.pdf"};
+    replaced.backup = "/out/.x.pdf.j-2.old";
+    const std::string writes = JournalWriteLine({JournalWrite::Kind::Created, ""}) + JournalWriteLine(grown) +
+                               JournalWriteLine(replaced);
+    const std::string commit =
+        JournalCommitLines("2026-01-02_03-04-05", {{JournalInput::Action::Move, "/in/a.tif", "/done"},
+                                                   {JournalInput::Action::Delete, "/in/b.pdf", ""}});
+    const std::string progress = JournalMovingLine("/in/a.tif", "/done/a.tif") + JournalDoneLine("/in/a.tif");
+
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t writes;
+        bool committed;
+        std::size_t inputs;
+        std::size_t done;
+    };
+    std::string flipped = writes + commit;
+    flipped[writes.size() + 12] ^= 1;  // a byte of the first input line changed
+    const Case cases[] = {
+        {"everything whole", writes + commit + progress, 3, true, 2, 1},
+        {"cut inside the commit's last line", writes + commit.substr(0, commit.size() - 3), 3, false, 0, 0},
+        {"a damaged input line before the commit", flipped, 3, false, 0, 0},
+        {"progress without a commit counts nothing", writes + progress, 3, false, 0, 0},
+        {"a commit whose count of inputs is wrong",
+         writes + JournalLine({"input", "delete", "/in/b.pdf"}) + JournalLine({"commit", "2", "id"}), 3, false, 0, 0},
+        {"empty", "", 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JournalContents read = ParseJournal(c.text);
+        EXPECT_EQ(read.writes.size(), c.writes);
+        EXPECT_EQ(read.committed, c.committed);
+        EXPECT_EQ(read.inputs.size(), c.inputs);
+        EXPECT_EQ(read.done.size(), c.done);
+    }
+    const JournalContents read = ParseJournal(writes + commit + progress);
+    EXPECT_EQ(read.writes[0].path, "");
+    EXPECT_EQ(read.writes[1].path, odd);
+    EXPECT_EQ(read.writes[1].oldLength, 1234u);
+    EXPECT_EQ(read.writes[1].linkOffset, 96u);
+    EXPECT_EQ(read.writes[1].linkBytes, std::string("\0\0\0\0", 4));
+    EXPECT_EQ(read.writes[2].backup, "/out/.x.pdf.j-2.old");
+    EXPECT_EQ(read.sessionId, "2026-01-02_03-04-05");
+    EXPECT_EQ(read.inputs[0].folder, "/done");
+    EXPECT_EQ(read.moving.at("/in/a.tif"), "/done/a.tif");
+}
+
+class JournalUndoTest : public ::testing::Test {
+protected:
+    std::string MakeTiff(const std::string& name, int pages, unsigned seed) {
+        std::vector<vx::Raster> rasters;
+        for (int p = 0; p < pages; ++p) rasters.push_back(vx::test::MakePattern(200, 150, 1, 200, seed + p));
+        const std::string path = dir.File(name);
+        vx::test::WriteTiff(path, rasters);
+        return path;
+    }
+    std::string MakePdf(const std::string& name, int pages, unsigned seed) {
+        const std::string tiff = MakeTiff(name + ".src.tif", pages, seed);
+        const std::string path = dir.File(name);
+        vx::DocumentWriter writer(path, vx::DocumentWriter::Start::New, {});
+        writer.AppendPages(tiff, 1, pages);
+        writer.Commit();
+        return path;
+    }
+
+    TempDir dir;
+    std::string journals = dir.Folder("Journal");
+};
+
+// An append that was committed by the writer, as a kill after the document's write leaves it:
+// the undo the journal recorded beforehand gives the exact old bytes back.
+TEST_F(JournalUndoTest, EachKindOfWriteIsUndoneToTheExactOldBytes) {
+    struct Case {
+        const char* name;
+        const char* file;
+        int oldPages;  // 0: no file before
+        vx::DocumentWriter::Start start;
+        JournalWrite::Kind recorded;
+    };
+    const Case cases[] = {
+        {"pages appended to a TIFF in place", "a.tif", 2, vx::DocumentWriter::Start::Append, JournalWrite::Kind::Grown},
+        {"pages appended to a PDF, rewritten whole", "b.pdf", 2, vx::DocumentWriter::Start::Append,
+         JournalWrite::Kind::Replaced},
+        {"a TIFF overwritten", "c.tif", 3, vx::DocumentWriter::Start::New, JournalWrite::Kind::Replaced},
+        {"a new TIFF", "d.tif", 0, vx::DocumentWriter::Start::New, JournalWrite::Kind::Created},
+        {"a new PDF", "e.pdf", 0, vx::DocumentWriter::Start::Append, JournalWrite::Kind::Created},
+    };
+    const std::string source = MakeTiff("source.tif", 2, 50);
+    unsigned seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dest = dir.File(c.file);
+        if (c.oldPages > 0) {
+            dest = fs::path(c.file).extension() == ".pdf" ? MakePdf(c.file, c.oldPages, seed) : MakeTiff(c.file, c.oldPages, seed);
+        }
+        seed += 10;
+        const std::string before = ReadText(dest);
+        auto journal = SessionJournal::Create(journals, std::string("undo-") + c.file);
+        ASSERT_TRUE(journal);
+        {
+            vx::DocumentWriter writer(dest, c.start, {});
+            if (const auto growth = writer.Growth())
+                journal->BeforeGrow(dest, growth->oldLength, growth->linkOffset, growth->linkSize);
+            else
+                journal->BeforeWrite(dest);
+            writer.AppendPages(source, 1, 2);
+            writer.Commit();
+        }
+        EXPECT_EQ(vx::ImageDocument(dest).PageCount(), (c.start == vx::DocumentWriter::Start::Append ? c.oldPages : 0) + 2);
+
+        const JournalContents found = ParseJournal(JournalText(*journal));
+        ASSERT_EQ(found.writes.size(), 1u);
+        EXPECT_EQ(found.writes[0].kind, c.recorded);
+        const UndoOutcome outcome = UndoWrites(found.writes);
+        EXPECT_TRUE(outcome.failures.empty());
+        if (c.oldPages == 0) {
+            EXPECT_FALSE(fs::exists(dest));
+            EXPECT_EQ(outcome.removed, 1);
+        } else {
+            EXPECT_EQ(ReadText(dest), before);
+            EXPECT_EQ(outcome.restored, 1);
+        }
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_NE(entry.path().extension(), ".old") << "a backup is left: " << entry.path();
+        // Undone twice (a repair killed in its turn and run again): nothing more changes.
+        EXPECT_EQ(UndoWrites(found.writes).restored, 0);
+        if (c.oldPages > 0) EXPECT_EQ(ReadText(dest), before);
+    }
+}
+
+TEST_F(JournalUndoTest, AKeptBackupGoesWithTheCommittedPassAndTheJournalIsEmptied) {
+    const std::string dest = MakePdf("kept.pdf", 1, 7);
+    auto journal = SessionJournal::Create(journals, "kept");
+    ASSERT_TRUE(journal);
+    journal->BeforeWrite(dest);
+    const JournalContents found = ParseJournal(JournalText(*journal));
+    ASSERT_EQ(found.writes.size(), 1u);
+    EXPECT_TRUE(fs::exists(found.writes[0].backup));
+    journal->Commit("id", {}, true);
+    journal->EndPass();
+    EXPECT_FALSE(fs::exists(found.writes[0].backup));
+    EXPECT_TRUE(fs::exists(dest));
+    EXPECT_EQ(JournalText(*journal), "");
+    const std::string path = journal->Path();
+    journal.reset();
+    EXPECT_FALSE(fs::exists(path));
+}
+
+// A journal is held by the process that made it until that process ends, however it ends.
+TEST_F(JournalUndoTest, AJournalARunningProcessHoldsIsNeverTakenAndOneWhoseProcessDiedIs) {
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const std::string created = dir.File("new.tif");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto journal = SessionJournal::Create(journals, "held");
+        if (journal) journal->BeforeWrite(created);
+        vx::test::WriteTiff(created, {vx::test::MakePattern(50, 50, 1)});
+        char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        (void)!::read(release[0], &byte, 1);
+        ::_exit(0);  // the journal stays: no destructor runs
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const std::string path = journals + "/held.svj";
+    EXPECT_TRUE(SessionJournal::IsHeld(path));
+    EXPECT_EQ(SessionJournal::TakeStale(path), nullptr);
+    EXPECT_EQ(SessionJournal::Create(journals, "held"), nullptr) << "its name stays taken";
+
+    (void)!::write(release[1], &byte, 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_FALSE(SessionJournal::IsHeld(path));
+    auto stale = SessionJournal::TakeStale(path);
+    ASSERT_NE(stale, nullptr);
+    EXPECT_TRUE(SessionJournal::IsHeld(path));
+    ASSERT_TRUE(stale->HasWrites());
+    EXPECT_FALSE(stale->Committed());
+    EXPECT_EQ(stale->RollBack().removed, 1);
+    EXPECT_FALSE(fs::exists(created));
+    stale.reset();
+    EXPECT_FALSE(fs::exists(path));
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+}
+
+}  // namespace
+}  // namespace sv::test
