@@ -37,6 +37,13 @@ using Nodes = std::vector<pugi::xml_node>;
 std::string PathOf(pugi::xml_node node) { return node.attribute("path").value(); }
 std::string FileOfPage(pugi::xml_node page) { return StripPageQuery(PathOf(page)); }
 
+bool HoldsException(pugi::xml_node node, const std::string& text) {
+    for (const pugi::xml_node exception : node.children("Exception")) {
+        if (text == exception.text().get()) return true;
+    }
+    return false;
+}
+
 class DocumentsPhase {
 public:
     DocumentsPhase(RunState& runState, const XmlDoc& results, clsMacros& table, const PageCopyOptions& options)
@@ -440,7 +447,11 @@ void DocumentsPhase::WriteExceptions() {
             }
             if (group.SaveExceptionGroup(table_, copy_, folder, parts_.ext)) RaiseNewDocument(runState_, true, group.groupFileName);
         } catch (const std::exception&) {
-            AddException(runState_, group.nodeGroupImage, kSource, CurrentErrorAsSvError(kSource).description());
+            // A document that failed for the same reason has said so on this page already.
+            const std::string text = CurrentErrorAsSvError(kSource).description();
+            if (!HoldsException(group.nodeGroupImage, text)) {
+                AddException(runState_, group.nodeGroupImage, kSource, text);
+            }
         }
     }
 }

@@ -184,6 +184,24 @@ TEST_F(DocumentsTest, AFolderAtTheDocumentNameSendsThePagesToExceptions) {
     }
 }
 
+// A document and its exception document that fail for one reason (a file standing where both
+// folders would begin) give the page one line, not one for each.
+TEST_F(DocumentsTest, APageWhoseDocumentAndExceptionDocumentFailAlikeGetsOneLine) {
+    Profile(kSeparate);
+    const std::string blocked = dir.Write("blocked", "a file");
+    Set("Doc\\FileName", blocked + "/out|<BcValue1>|.tif");
+    Set("Output\\ExceptionFolder", blocked + "/exc");
+    MakeInput({{"a.tif", {"A", ""}}});
+    Run();
+    EXPECT_EQ(Documents(), Docs{});
+    EXPECT_EQ(Documents("docExcept"), Docs{});
+    const std::vector<std::string> lines = Exceptions(Page("a.tif", 1));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(blocked), std::string::npos) << lines[0];
+    EXPECT_EQ(run.gCmdErrors().find('\n'), std::string::npos) << run.gCmdErrors();
+    EXPECT_TRUE(Exceptions(Page("a.tif", 2)).empty());
+}
+
 TEST_F(DocumentsTest, UniqueIndexNumbersDocumentsOfOneValue) {
     Profile(kSeparate);
     Set("Doc\\FileName", out + "|<BcValue>_<BcValue:u>|.tif");
