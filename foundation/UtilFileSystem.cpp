@@ -6,6 +6,7 @@
 #include "foundation/SvError.h"
 #include "foundation/UtilStrings.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,43 @@ std::string WithoutTrailingSlash(std::string path) {
 bool StatPath(const std::string& path, struct stat& st) {
     if (path.empty()) return false;
     return ::stat(ToSlashPath(path).c_str(), &st) == 0;
+}
+
+// The program's error number and text of a file error, by errno value.
+std::pair<std::int32_t, std::string> FileErrorOf(int errnum) {
+    switch (errnum) {
+    case ENOENT: return {53, "File not found"};
+    case ENOTDIR: return {76, "Path not found"};
+    case EACCES:
+    case EPERM: return {70, "Permission denied"};
+    case EROFS: return {70, "Read-only file system"};
+    case EEXIST: return {58, "File already exists"};
+    case ENOSPC:
+    case EDQUOT: return {61, "Disk full"};
+    case EMFILE:
+    case ENFILE: return {67, "Too many files"};
+    default: return {75, std::string("Path/File access error (") + std::strerror(errnum) + ")"};
+    }
+}
+
+// Why mkdir failed, in words a user can act on.
+std::string FolderCreationReason(int errnum) {
+    switch (errnum) {
+    case EEXIST:
+    case ENOTDIR: return "a file of that name is in the way";
+    case ENOENT:  // the folder above exists, yet refuses a new entry (/proc)
+    case EPERM: return "the file system does not allow new folders there";
+    case EACCES: return "permission denied";
+    case EROFS: return "read-only file system";
+    case ENOSPC:
+    case EDQUOT: return "disk full";
+    case ENAMETOOLONG: return "the name is too long";
+    default: {
+        std::string text = std::strerror(errnum);
+        if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+        return text;
+    }
+    }
 }
 
 // Deletes a file the way the program always has: a read-only file stays and is an error.
@@ -60,7 +98,8 @@ bool CreateFolderPath(const std::string& path, bool show) {
             if (::mkdir(prefix.c_str(), 0777) != 0) {
                 const int e = errno;
                 if (e == EEXIST && IsExistingFolder(prefix)) continue;  // made meanwhile by another process
-                RaiseFileError("CreateFolderPath", e, prefix);
+                RaiseError(FileErrorOf(e).first, "CreateFolderPath",
+                           "Cannot create folder " + prefix + ": " + FolderCreationReason(e));
             }
         }
     } catch (...) {
@@ -193,21 +232,7 @@ std::string GetTempFileNameWithExt(const std::string& prefix, const std::string&
 }
 
 void RaiseFileError(const std::string& source, int errnum, const std::string& path) {
-    std::int32_t number = 75;
-    std::string text;
-    switch (errnum) {
-    case ENOENT: number = 53; text = "File not found"; break;
-    case ENOTDIR: number = 76; text = "Path not found"; break;
-    case EACCES:
-    case EPERM:
-    case EROFS: number = 70; text = "Permission denied"; break;
-    case EEXIST: number = 58; text = "File already exists"; break;
-    case ENOSPC:
-    case EDQUOT: number = 61; text = "Disk full"; break;
-    case EMFILE:
-    case ENFILE: number = 67; text = "Too many files"; break;
-    default: text = std::string("Path/File access error (") + std::strerror(errnum) + ")"; break;
-    }
+    const auto [number, text] = FileErrorOf(errnum);
     RaiseError(number, source, text + ": " + path);
 }
 

@@ -23,7 +23,8 @@ std::string AddBackslash(const std::string& path);
 
 // Creates every missing folder of a folder path; an empty path creates nothing and gives true.
 // On failure: with show set, a message box "Error :" + description and false; otherwise the
-// error is raised (SvError).
+// error is raised (SvError). The description names the folder that could not be made and why:
+// "Cannot create folder /out/: a file of that name is in the way".
 bool CreateFolderPath(const std::string& path, bool show);
 
 // The folder that holds the path ("/a/b/c" and "/a/b/c/" give "/a/b"; "/a" gives "/"; a name

@@ -161,14 +161,6 @@ std::string ParseErrorText(const ParseOutcome& outcome, const std::string* fileP
     return text;
 }
 
-// The description of a folder-creation error followed by ": " and the folder, unless it already
-// ends with that folder (with or without a trailing slash).
-std::string WithFolderPath(const std::string& description, const std::string& folder) {
-    const std::string suffix = ": " + folder;
-    if (description.ends_with(suffix) || description.ends_with(suffix + "/")) return description;
-    return description + suffix;
-}
-
 }  // namespace
 
 XmlDoc NewXmlDocument(const std::string& root, const std::string& encoding) {
@@ -208,14 +200,8 @@ XmlDoc OpenXml(const std::string& source, bool raise, double retrySeconds) {
 
 bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds) {
     if (!doc) RaiseError(err::kObjectNotSet, kXmlDomSource, "Object variable not set: no XML document to save");
-    const std::string folder = GetParentFolderName(path);
-    try {
-        if (!CreateFolderPath(folder, false)) {
-            RaiseError(err::kGeneral, "SaveXml", "The folder could not be created");
-        }
-    } catch (const SvError& e) {
-        RaiseError(e.number(), e.source(), WithFolderPath(e.description(), folder));
-    }
+    // A folder that cannot be made raises its error, which names that folder and why.
+    CreateFolderPath(GetParentFolderName(path), false);
 
     const std::string bytes = xml::XmlFileBytes(Serialize(*doc));
     const CHighPerfTimer timer;

@@ -252,13 +252,16 @@ void RegisterSessionReport(RunState& runState, const XmlDoc& doc, const cReports
                     SetAttribute(root, "computer", GetAttribute(session, "computer", ""));
                 }
                 if (!SaveXml(file, target, options.xmlRetrySeconds)) {
-                    RaiseError(err::kGeneral, type, "Report file could not be written:");
+                    RaiseError(err::kGeneral, type, "Report file could not be written: " + target);
                 }
             }
             GetReportNode(doc, name, type, target, ref);
         } catch (const std::exception&) {
-            const SvError error = CurrentErrorAsSvError(type);
-            AddException(runState, session, type, error.description() + " " + target);
+            // The report's path once: the file errors name it already, a folder error names its folder.
+            const std::string description = CurrentErrorAsSvError(type).description();
+            AddException(runState, session, type,
+                         description.find(target) != std::string::npos ? description
+                                                                       : description + " (" + target + ")");
         }
     }
 }

@@ -57,18 +57,32 @@ TEST_F(FileSystemTest, CreateFolderPathMakesEveryLevelFromEitherSeparator) {
 
 TEST_F(FileSystemTest, CreateFolderPathFailureRaisesOrShows) {
     Write(dir + "/file", "x");
+    const std::string inTheWay = "Cannot create folder " + dir + "/file/: a file of that name is in the way";
     try {
         CreateFolderPath(dir + "/file/sub", false);
         FAIL() << "expected an error";
     } catch (const SvError& e) {
         EXPECT_EQ(e.number(), 58);
-        EXPECT_EQ(e.description(), "File already exists: " + dir + "/file/");
+        EXPECT_EQ(e.description(), inTheWay);
     }
     EXPECT_TRUE(Shown().empty());
 
     EXPECT_FALSE(CreateFolderPath(dir + "/file/sub", true));
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0], "Error :File already exists: " + dir + "/file/");
+    EXPECT_EQ(Shown()[0], "Error :" + inTheWay);
+}
+
+// A file system that takes no new folders (/proc answers "not found" for an entry it will not
+// make) is named as such, not as a missing file.
+TEST_F(FileSystemTest, CreateFolderPathSaysWhenTheFileSystemRefusesFolders) {
+    if (!IsExistingFolder("/proc/self")) GTEST_SKIP() << "no /proc";
+    try {
+        CreateFolderPath("/proc/sortivo-test/out", false);
+        FAIL() << "expected an error";
+    } catch (const SvError& e) {
+        EXPECT_EQ(e.description(),
+                  "Cannot create folder /proc/sortivo-test/: the file system does not allow new folders there");
+    }
 }
 
 TEST_F(FileSystemTest, ExistenceTestsTellFilesFromFolders) {

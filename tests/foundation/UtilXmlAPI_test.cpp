@@ -254,19 +254,13 @@ TEST(UtilXmlAPI, SaveReplacesAnExistingFileAndKeepsItsMode) {
 TEST(UtilXmlAPI, SaveRaisesWhenTheFolderCannotBeMadeAndNamesTheFolderOnce) {
     TempDir dir;
     WriteText(dir.File("file"), "x");
-    auto count = [](const std::string& text, const std::string& part) {
-        std::size_t n = 0;
-        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-        return n;
-    };
-    // A file stands where the folder itself should be: the folder error names it already.
-    const SvError self = CaughtError([&] { SaveXml(NewXmlDocument("a"), dir.File("file/doc.xml")); });
-    EXPECT_EQ(count(self.description(), dir.File("file")), 1u) << self.description();
-    EXPECT_TRUE(self.description().ends_with(": " + (dir.File("file")) + "/")) << self.description();
-    // It stands where a parent should be: the parent is named, then the folder.
-    const SvError parent = CaughtError([&] { SaveXml(NewXmlDocument("a"), dir.File("file/sub/doc.xml")); });
-    EXPECT_TRUE(parent.description().ends_with(": " + (dir.File("file")) + "/: " + (dir.File("file/sub"))))
-        << parent.description();
+    // A file stands where the folder itself, or a parent of it, should be: the error names the
+    // folder that cannot be made, once, and why.
+    const std::string inTheWay = "Cannot create folder " + dir.File("file") + "/: a file of that name is in the way";
+    for (const char* target : {"file/doc.xml", "file/sub/doc.xml"}) {
+        const SvError error = CaughtError([&] { SaveXml(NewXmlDocument("a"), dir.File(target)); });
+        EXPECT_EQ(error.description(), inTheWay) << target;
+    }
 }
 
 // ---- Reading ----

@@ -216,7 +216,9 @@ TEST_F(ReportWriterTest, XmlOutputsAreCreatedAndAppended) {
     EXPECT_NE(SessionExceptions().find(" $TMP/r/all.svd.xml"), std::string::npos);
 }
 
-TEST_F(ReportWriterTest, AFailedWriteIsAnExceptionAndNotRegistered) {
+// A failed write is an exception naming the report's file once (a file error names it already; a
+// folder error names its folder and the file follows), and nothing is registered.
+TEST_F(ReportWriterTest, AFailedWriteIsAnExceptionNamingTheFileOnceAndNotRegistered) {
     tmp.Write("blocked", "a file where a folder should be");
     const clsReport tmpl = Template("\t", tmp.path() + "/blocked|<InpBaseName>|<DfltExt>");
     ReportWriteOptions options;
@@ -224,17 +226,30 @@ TEST_F(ReportWriterTest, AFailedWriteIsAnExceptionAndNotRegistered) {
     RegisterSessionReport(state, results, PageRows(tmpl, {"inp#page"}), "N", "SessionReport", kReportIfExistsOverwrite,
                           options);
     EXPECT_EQ(ReportElements(), "");
-    const std::string exceptions = SessionExceptions();
-    EXPECT_NE(exceptions.find("SessionReport: "), std::string::npos);
-    EXPECT_NE(exceptions.find(" $TMP/blocked/scan,1.svd.txt"), std::string::npos);
-    EXPECT_NE(exceptions.find(" $TMP/blocked/bin.svd.txt"), std::string::npos);
+    const std::string inTheWay = "SessionReport: Cannot create folder $TMP/blocked/: a file of that name is in the way";
+    EXPECT_EQ(SessionExceptions(), inTheWay + " ($TMP/blocked/scan,1.svd.txt)\n" + inTheWay + " ($TMP/blocked/bin.svd.txt)");
 
     RemoveNodes(GetSessionNode(results), "Exception");
     RegisterSessionReport(state, results, PageRows(Template("", tmp.path() + "/blocked|x|<DfltExt>"), {"inp#page"}), "N",
                           "SessionReport", kReportIfExistsOverwrite, options);
     EXPECT_EQ(ReportElements(), "");
-    EXPECT_NE(SessionExceptions().find(" $TMP/blocked/x.svd.xml"), std::string::npos);
+    EXPECT_EQ(SessionExceptions(), inTheWay + " ($TMP/blocked/x.svd.xml)");
     EXPECT_EQ(ReadText(tmp.File("blocked")), "a file where a folder should be");
+
+    // A folder stands at the file's own path: the error names the file, once.
+    tmp.Folder("r/x.svd.txt");
+    tmp.Folder("r/x.svd.xml");
+    for (const char* separator : {"\t", ""}) {
+        RemoveNodes(GetSessionNode(results), "Exception");
+        RegisterSessionReport(state, results, PageRows(Template(separator, tmp.path() + "/r|x|<DfltExt>"), {"inp#page"}),
+                              "N", "SessionReport", kReportIfExistsOverwrite, options);
+        const std::string exception = SessionExceptions();
+        const std::string file = std::string("$TMP/r/x.svd.") + (*separator != 0 ? "txt" : "xml");
+        const std::size_t at = exception.find(file);
+        EXPECT_NE(at, std::string::npos) << exception;
+        EXPECT_EQ(exception.find(file, at + 1), std::string::npos) << exception;
+        EXPECT_EQ(ReportElements(), "");
+    }
 }
 
 }  // namespace
