@@ -108,7 +108,8 @@ void SessionsManager::UpdateMenus() {
     const bool dataRow = row_ >= 1 && row_ < Rows();
     menus_.exceptions = dataRow && Cell(row_, kColExceptions) != "0";
     menus_.edit = menus_.view = menus_.help = !SelectedPath().empty();
-    menus_.deleteSessions = std::min(row_, rowSel_) >= 1 && std::max(row_, rowSel_) < Rows();
+    // At least two listed sessions, and the selection on session rows.
+    menus_.deleteSessions = Rows() > 2 && std::min(row_, rowSel_) >= 1 && std::max(row_, rowSel_) < Rows();
     menus_.loadVisible = !bSessionsOnly;
 }
 
@@ -153,7 +154,7 @@ void SessionsManager::SortByColumn(int col) {
 std::vector<std::string> SessionsManager::DeleteSessions() {
     const int first = std::min(row_, rowSel_);
     const int last = std::max(row_, rowSel_);
-    if (first < 1 || last >= Rows()) return {};
+    if (first < 1 || last >= Rows() || Rows() < 3) return {};  // as the menu's rule
     MessageBoxRequest ask;
     ask.title = "Delete session files";
     ask.text = "Click Yes to delete all session log, session documents and reports.\n"

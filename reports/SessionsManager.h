@@ -39,7 +39,7 @@ struct SessionsMenus {
     bool edit = false;            // "Edit", "View", "Help"
     bool view = false;
     bool help = false;
-    bool deleteSessions = false;  // "Delete Sessions"
+    bool deleteSessions = false;  // "Delete Sessions": two sessions listed at least
     bool loadVisible = true;      // "Load Project and Exit"
 };
 

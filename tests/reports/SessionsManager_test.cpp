@@ -81,7 +81,8 @@ TEST_F(SessionsManagerTest, ListsEveryStoredSessionNewestFirst) {
     EXPECT_FALSE(manager.Menus().loadVisible);
 }
 
-TEST_F(SessionsManagerTest, DeleteFollowsTheSelectionOfSessionRows) {
+// "Delete Sessions" needs two listed sessions, and the selection on session rows.
+TEST_F(SessionsManagerTest, DeleteNeedsTwoListedSessions) {
     manager.Init();
     EXPECT_EQ(manager.Rows(), 1);
     EXPECT_EQ(manager.SelectedPath(), "");
@@ -90,8 +91,18 @@ TEST_F(SessionsManagerTest, DeleteFollowsTheSelectionOfSessionRows) {
     manager.DeleteSessions();
     EXPECT_TRUE(boxes.Texts().empty()) << "nothing to ask about";
 
-    // One stored session: selected, it can be deleted.
+    // One stored session: selected, yet neither the menu nor the Del key deletes it.
     const std::string only = Store("2026-12-14_10-00-00");
+    manager.Init();
+    EXPECT_EQ(manager.SelectedPath(), only);
+    EXPECT_FALSE(manager.Menus().deleteSessions);
+    manager.DeleteSessions();
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_TRUE(fs::exists(only));
+    EXPECT_EQ(manager.Rows(), 2);
+
+    // Two: the menu follows the selection of session rows.
+    const std::string second = Store("2026-12-15_10-00-00");
     manager.Init();
     EXPECT_TRUE(manager.Menus().deleteSessions);
     manager.Select(0, 0);
@@ -99,10 +110,10 @@ TEST_F(SessionsManagerTest, DeleteFollowsTheSelectionOfSessionRows) {
     manager.Select(1, 1);
     manager.DeleteSessions();
     EXPECT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_FALSE(fs::exists(only));
-    EXPECT_TRUE(fs::exists(Root("2026-12-14_10-00-00") + "/Output/doc.pdf")) << "No keeps the output files";
-    EXPECT_EQ(manager.Rows(), 1);
-    EXPECT_FALSE(manager.Menus().deleteSessions);
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_TRUE(fs::exists(Root("2026-12-15_10-00-00") + "/Output/doc.pdf")) << "No keeps the output files";
+    EXPECT_EQ(manager.Rows(), 2);
+    EXPECT_FALSE(manager.Menus().deleteSessions) << "one session left";
 }
 
 TEST_F(SessionsManagerTest, HeaderClicksSortAndMarkTheColumn) {
@@ -180,7 +191,7 @@ TEST_F(SessionsManagerTest, DeleteWithNoKeepsTheOutputFiles) {
     EXPECT_TRUE(fs::exists(Root("2026-12-12_07-00-00") + "/Output/doc.pdf"));
     EXPECT_TRUE(fs::exists(Root("2026-12-13_08-00-00") + "/Reports/session.csv"));
     EXPECT_EQ(manager.Row(), 1);
-    EXPECT_TRUE(manager.Menus().deleteSessions) << "the session left is selected and may go too";
+    EXPECT_FALSE(manager.Menus().deleteSessions) << "one session left";
 }
 
 TEST_F(SessionsManagerTest, DeleteWithYesRemovesOutputsAndKeepsAFailedSession) {

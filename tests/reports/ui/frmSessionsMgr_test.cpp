@@ -112,13 +112,12 @@ TEST_F(SessionsWindowTest, DeleteWithAndWithoutTheOutputFiles) {
     EXPECT_FALSE(fs::exists(Root("2026-12-12_07-00-00"))) << "the emptied output folders go too";
     EXPECT_EQ(Column(kColPath), Strings{only});
 
-    // The one session left is selected and can be deleted; No keeps its output files.
-    EXPECT_TRUE(Enabled("mnuEditDelete"));
-    boxes.AnswerWith(MsgAnswer::No);
+    // One session left: it is selected, yet Delete Sessions needs two listed sessions.
+    EXPECT_TRUE(Enabled("mnuViewResultXml"));
+    EXPECT_FALSE(Enabled("mnuEditDelete"));
     window.MenuEntry("mnuEditDelete")->trigger();
-    EXPECT_FALSE(fs::exists(only));
-    EXPECT_TRUE(fs::exists(Root("2026-12-14_10-00-00") + "/Output/doc.pdf"));
-    EXPECT_EQ(window.grd().rowCount(), 0);
+    EXPECT_TRUE(fs::exists(only));
+    EXPECT_EQ(window.grd().rowCount(), 1);
     EXPECT_TRUE(fs::exists(input)) << "inputs are never touched";
 }
 
@@ -173,6 +172,10 @@ TEST_F(SessionsWindowTest, TheShortcutsReachTheirCommands) {
     boxes.AnswerWith(MsgAnswer::No);
     QTest::keyClick(&window.grd(), Qt::Key_Delete);
     EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(window.grd().rowCount(), 1);
+    // With one session listed the Del key does nothing.
+    QTest::keyClick(&window.grd(), Qt::Key_Delete);
+    EXPECT_EQ(boxes.Requests().size(), 1u);
     EXPECT_EQ(window.grd().rowCount(), 1);
 }
 

@@ -146,6 +146,9 @@ TEST_F(ReportsWindowJobTest, ReportsAddedInThePanelAreWrittenAndTheSessionIsDele
     // The sessions manager lists the session's files and deletes it with them.
     const std::string results = FindResultsSafe(program_.run);
     ASSERT_TRUE(fs::exists(results));
+    // Deleting sessions needs two listed: an older session of another job.
+    test::WriteText((fs::path(results).parent_path() / "2000-01-01_00-00-00.other.svr.xml").string(),
+              "<SortivoResults><session sessionId='2000-01-01_00-00-00' computer='other'/></SortivoResults>");
     std::vector<std::string> listed;
     onModal = [&](QDialog& dialog) {
         if (auto* list = dynamic_cast<frmFileSelector*>(&dialog)) {
