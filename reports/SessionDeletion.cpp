@@ -40,21 +40,23 @@ bool SessionDeletion::DeleteOutputFiles(const std::string& resultsPath) {
     const std::vector<std::string> folders = SessionOutputFolders(doc, projects_.LoadStoredProject(resultsPath));
     bool ok = true;
     for (const std::string& recorded : GetSessionOutputFiles(doc, 0, false)) {
-        if (!DeleteOne(recorded, folders)) ok = false;
+        if (!DeleteOne(recorded, folders, resultsPath)) ok = false;
     }
     if (!Tidy()) ok = false;
     return ok;
 }
 
+const SharedOutputs& SessionDeletion::NoSharedOutputs() {
+    static const SharedOutputs none;
+    return none;
+}
+
 SessionDeletion::Located SessionDeletion::Locate(const std::string& recorded, const std::vector<std::string>& folders) {
     Located found;
-    const std::filesystem::path written(ToSlashPath(recorded));
-    const std::string name = written.filename().string();
-    if (name.empty() || name == "." || name == "..") return found;
     // The file's folder resolved, the name kept: a link is deleted as the link it is.
-    found.folder = ResolvedPath(written.parent_path().string());
-    if (found.folder.empty()) return found;
-    found.path = (found.folder == "/" ? "/" : found.folder + "/") + name;
+    found.path = ResolvedFilePath(recorded);
+    if (found.path.empty()) return found;
+    found.folder = GetParentFolderName(found.path);
     struct stat st {};
     found.exists = ::lstat(found.path.c_str(), &st) == 0;
     found.deletable = found.exists && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
@@ -71,7 +73,7 @@ OutputFilesPlan SessionDeletion::PlanOutputFiles(const std::string& resultsPath)
     const std::vector<std::string> folders = SessionOutputFolders(doc, projects_.LoadStoredProject(resultsPath));
     for (const std::string& recorded : GetSessionOutputFiles(doc, 0, false)) {
         const Located found = Locate(recorded, folders);
-        if (found.boundary.empty() || !found.deletable) continue;
+        if (found.boundary.empty() || !found.deletable || shared_.Keeps(found.path, resultsPath)) continue;
         if (std::find(plan.files.begin(), plan.files.end(), found.path) != plan.files.end()) continue;
         plan.files.push_back(found.path);
         if (std::find(plan.folders.begin(), plan.folders.end(), found.folder) == plan.folders.end()) {
@@ -81,13 +83,15 @@ OutputFilesPlan SessionDeletion::PlanOutputFiles(const std::string& resultsPath)
     return plan;
 }
 
-bool SessionDeletion::DeleteOne(const std::string& recorded, const std::vector<std::string>& folders) {
+bool SessionDeletion::DeleteOne(const std::string& recorded, const std::vector<std::string>& folders,
+                                const std::string& resultsPath) {
     const Located found = Locate(recorded, folders);
     if (found.path.empty()) return true;
     if (found.boundary.empty()) {
         if (found.exists || IsExistingFile(recorded)) outside_.push_back(recorded);
         return true;
     }
+    if (shared_.Keeps(found.path, resultsPath)) return true;
     const std::string& folder = found.folder;
     if (std::none_of(candidates_.begin(), candidates_.end(), [&folder](const Candidate& c) { return c.folder == folder; })) {
         candidates_.push_back(Candidate{folder, found.boundary});

@@ -1,11 +1,13 @@
 // Deleting stored sessions: a session's output documents, reports and exception documents (only
-// those inside the folders the session wrote into; others are listed and kept), the folders that
-// held them once they are empty (never above those folders), and its results and summary files.
+// those inside the folders the session wrote into; others are listed and kept; those another
+// session has a claim on are kept too), the folders that held them once they are empty (never
+// above those folders), and its results and summary files.
 // Failures are shown in a message box each and reported to the caller. One object serves one
 // delete operation over one or more sessions, on one thread.
 #pragma once
 
 #include "reports/SessionFolders.h"
+#include "reports/SharedOutputs.h"
 
 #include <string>
 #include <vector>
@@ -21,11 +23,13 @@ struct OutputFilesPlan {
 
 class SessionDeletion {
 public:
-    explicit SessionDeletion(IStoredProjects& projects) : projects_(projects) {}
+    // shared: the files the sessions of this operation share with others (must outlive this).
+    explicit SessionDeletion(IStoredProjects& projects, const SharedOutputs& shared = NoSharedOutputs())
+        : projects_(projects), shared_(shared) {}
 
     // Deletes the output files the results file records, then tidies the folders that held them.
-    // A results file that does not load deletes nothing. False when a file or folder could not be
-    // deleted.
+    // A results file that does not load deletes nothing; a file shared with another session stays.
+    // False when a file or folder could not be deleted.
     bool DeleteOutputFiles(const std::string& resultsPath);
 
     // The files and folders DeleteOutputFiles would delete now (emptied folders above them aside);
@@ -56,12 +60,15 @@ private:
         bool deletable = false;  // a regular file or a link
     };
     static Located Locate(const std::string& recorded, const std::vector<std::string>& folders);
-    bool DeleteOne(const std::string& recorded, const std::vector<std::string>& folders);
+    static const SharedOutputs& NoSharedOutputs();
+    bool DeleteOne(const std::string& recorded, const std::vector<std::string>& folders,
+                   const std::string& resultsPath);
     // Removes the empty candidate folders and their empty parents up to their boundary.
     bool Tidy();
     bool RemoveEmptyFolder(const std::string& folder);
 
     IStoredProjects& projects_;
+    const SharedOutputs& shared_;
     std::vector<Candidate> candidates_;
     std::vector<std::string> outside_;
 };

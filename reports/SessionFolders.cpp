@@ -39,6 +39,15 @@ std::string ResolvedPath(const std::string& path) {
     return resolved;
 }
 
+std::string ResolvedFilePath(const std::string& recorded) {
+    const std::filesystem::path written(ToSlashPath(recorded));
+    const std::string name = written.filename().string();
+    if (name.empty() || name == "." || name == "..") return {};
+    const std::string folder = ResolvedPath(written.parent_path().string());
+    if (folder.empty()) return {};
+    return (folder == "/" ? "/" : folder + "/") + name;
+}
+
 bool IsInsideFolder(const std::string& resolvedPath, const std::string& resolvedFolder, bool orSame) {
     if (resolvedPath.empty() || resolvedFolder.empty()) return false;
     if (resolvedPath == resolvedFolder) return orSame;

@@ -24,6 +24,10 @@ public:
 // "" for an empty or relative path.
 std::string ResolvedPath(const std::string& path);
 
+// A recorded file path with its folder resolved and its name kept as written (a link is the link
+// itself); "" for a relative path or one without a file name.
+std::string ResolvedFilePath(const std::string& recorded);
+
 // True when the resolved path lies below the resolved folder, or is the folder itself when
 // orSame is set.
 bool IsInsideFolder(const std::string& resolvedPath, const std::string& resolvedFolder, bool orSame);

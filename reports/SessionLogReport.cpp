@@ -87,6 +87,7 @@ void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const
     const std::string ref = folder + kSessionLogFileName;
     std::string target = ref;
     XmlDoc content = doc;
+    bool merged = false;
     if (IsExistingFile(ref)) {
         switch (ifExists) {
             case kReportIfExistsException:
@@ -94,6 +95,7 @@ void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const
                 return;
             case kReportIfExistsAppend:
                 content = MergedLog(doc, ref);
+                merged = true;
                 break;
             case kReportIfExistsUnique:
                 target = earlier.empty() ? UniqueFileName(ref) : earlier;
@@ -106,7 +108,9 @@ void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const
     if (!SaveXml(content, target, run.write.xmlRetrySeconds)) {
         RaiseError(err::kGeneral, kSource, "Session log could not be written: " + target);
     }
-    GetReportNode(doc, reportName, kSource, target, ref);
+    // A log merged into holds other sessions too: it is not this session's output (one written
+    // new in an earlier pass stays registered).
+    if (!merged) GetReportNode(doc, reportName, kSource, target, ref);
 }
 
 }  // namespace sv

@@ -1,7 +1,8 @@
 // The session log report (type "$RLOG"): at the end of every pass the whole session results
 // document is saved as "$Session.svr.xml" in the folder its template gives, by its if-exists
 // rule (overwrite, merge the session into the file, a unique name, or an exception), and the
-// file is registered as a `report` of type "SessionLog". One thread.
+// file is registered as a `report` of type "SessionLog", unless the session was merged into a
+// log that was there already. One thread.
 #pragma once
 
 #include "reports/ReportRunner.h"

@@ -8,6 +8,7 @@
 #include "reports/ResultFiles.h"
 #include "reports/SessionDeletion.h"
 #include "reports/SessionSummaries.h"
+#include "reports/SharedOutputs.h"
 
 #include <algorithm>
 
@@ -160,12 +161,16 @@ std::vector<std::string> SessionsManager::DeleteSessions() {
     ask.text = "Click Yes to delete all session log, session documents and reports.\n"
                "Click No to delete only session log.  Documents and reports are not deleted.\n"
                "Click Cancel to abort delete.";
-    // What Yes deletes, counted before anything is deleted, with the list on request.
-    const SessionDeletion planner(projects_);
+    // What Yes deletes, counted before anything is deleted, with the list on request. A file that
+    // another stored session lists, or a log that holds other sessions, is not counted and stays.
+    std::vector<std::string> selected;
+    for (int row = first; row <= last; ++row) selected.push_back(RowPath(row));
+    const SharedOutputs shared(sessionsFolder_, selected);
+    const SessionDeletion planner(projects_, shared);
     std::vector<std::string> files;
     std::vector<std::string> folders;
-    for (int row = first; row <= last; ++row) {
-        const OutputFilesPlan plan = planner.PlanOutputFiles(RowPath(row));
+    for (const std::string& path : selected) {
+        const OutputFilesPlan plan = planner.PlanOutputFiles(path);
         files.insert(files.end(), plan.files.begin(), plan.files.end());
         for (const std::string& folder : plan.folders) {
             if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
@@ -181,7 +186,7 @@ std::vector<std::string> SessionsManager::DeleteSessions() {
     const MsgAnswer answer = ShowMessageBox(ask);
     if (answer != MsgAnswer::Yes && answer != MsgAnswer::No) return {};
 
-    SessionDeletion deletion(projects_);
+    SessionDeletion deletion(projects_, shared);
     int working = first;
     for (int n = first; n <= last && working < Rows(); ++n) {
         const std::string path = RowPath(working);

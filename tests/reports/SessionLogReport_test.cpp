@@ -48,14 +48,28 @@ TEST_F(SessionLogTest, DefaultsWriteTheResultsIntoTheOutputRoot) {
 
 TEST_F(SessionLogTest, IfExistsModesByPass) {
     const std::string other = "<SortivoResults><session sessionId='A'/><session sessionId='2026-12-14_10-00-00' old='1'/></SortivoResults>";
-    {  // Append: the session's earlier state replaced by its current one, at the end; registered.
+    {  // Append: the session's earlier state replaced by its current one, at the end. The log
+       // holds other sessions: it is not registered as this session's output.
         tmp.Write("out/$Session.svr.xml", other);
         SessionLogReport report;
         report.ifExists = kReportIfExistsAppend;
         Run(report);
         EXPECT_EQ(SessionIds(LogPath()), "A;2026-12-14_10-00-00;");
         EXPECT_FALSE(SelectSingleNode(OpenXml(LogPath(), true, 0.0)->document_element(), "//session[@old]").node());
+        EXPECT_EQ(ReportElements(), "");
+    }
+    std::filesystem::remove(LogPath());
+    {  // Append with no log yet: a plain copy, registered; the next pass merges into it and the
+       // registration stays the one of pass 1.
+        SessionLogReport report;
+        report.ifExists = kReportIfExistsAppend;
+        NextPass("1");
+        Run(report);
+        NextPass("2");
+        Run(report);
+        EXPECT_EQ(SessionIds(LogPath()), "2026-12-14_10-00-00;");
         EXPECT_EQ(ReportElements(), "SessionLog|Logs|$TMP/out/$Session.svr.xml|$TMP/out/$Session.svr.xml\n");
+        NextPass("1");
     }
     RemoveNodes(GetSessionNode(results), "report");
     {  // Unique names: the first free one in pass 1, the same file again in pass 2.

@@ -2,7 +2,12 @@
 
 #include "StoredSessions.h"
 #include "reports/ExceptionsDump.h"
+#include "reports/SessionLogReport.h"
 #include "reports/SessionSummaries.h"
+#include "sessioncore/RunState.h"
+#include "foundation/clsXmlSettings.h"
+#include "processing/MacroCatalogue.h"
+#include "processing/clsMacros.h"
 #include "support/MessageBoxCapture.h"
 #include "support/TempDir.h"
 
@@ -243,6 +248,92 @@ TEST_F(SessionsManagerTest, FilesOutsideTheSessionsFoldersAreListedAndKept) {
     EXPECT_EQ(boxes.Texts()[1], "These files lie outside the output folders of their session and were not deleted:\n" +
                                     s.reports[0]);
     EXPECT_EQ(manager.Rows(), 2) << "the session itself is deleted";
+}
+
+// A document that two sessions wrote into (appended to) stays while another stored session lists
+// it, and goes with the last one.
+TEST_F(SessionsManagerTest, AFileAnotherStoredSessionListsStaysUntilItsLastSessionGoes) {
+    const std::string shared = tmp.path() + "/out/Output/batch.pdf";
+    const std::string own = tmp.path() + "/out/Output/own.pdf";
+    const auto store = [this](const std::string& id, std::vector<std::string> documents) {
+        StoredSession s;
+        s.sessionId = id;
+        s.outputRoot = tmp.path() + "/out";
+        s.documents = std::move(documents);
+        return WriteStoredSession(folder, s);
+    };
+    const std::string a = store("2026-12-12_07-00-00", {shared, own});
+    const std::string b = store("2026-12-13_08-00-00", {shared});
+    Store("2026-12-14_10-00-00");
+    MakeFiles({shared, own});
+    manager.Init();  // c, b, a
+    ASSERT_EQ(manager.RowPath(2), b);
+    manager.Select(2, 2);
+    boxes.AnswerWith(MsgAnswer::Yes);
+    manager.DeleteSessions();
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_TRUE(fs::exists(shared)) << "the older session still lists it";
+    EXPECT_EQ(boxes.Requests()[0].details, "") << "the question does not count it";
+
+    ASSERT_EQ(manager.RowPath(2), a);
+    manager.DeleteSessions();
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(shared)) << "no stored session lists it any more";
+    EXPECT_FALSE(fs::exists(own));
+}
+
+// Two runs append their session logs to one log file: deleting either session with Yes keeps
+// the log, which holds the other session's log too.
+TEST_F(SessionsManagerTest, ALogAppendedToByTwoSessionsOutlivesEitherOfThem) {
+    const std::string logFolder = tmp.path() + "/out/Logs/";
+    const std::string log = logFolder + "$Session.svr.xml";
+    const auto run = [&](const std::string& id) {
+        StoredSession s;
+        s.sessionId = id;
+        s.outputRoot = tmp.path() + "/out";
+        const XmlDoc doc = OpenXml(StoredSessionXml(s), true, 0.0);
+        clsXmlSettings settings;
+        settings.doc = NewXmlDocument("Sortivo");
+        MacroContext context;
+        clsMacros table(context, settings);
+        BuildMacroTable(table);
+        RunState state(settings);
+        ReportRun reportRun{state, table};
+        SessionLogReport report;
+        report.logFolder = logFolder;
+        report.ifExists = kReportIfExistsAppend;
+        report.ProcessResults(doc, "Logs", reportRun);
+        const std::string path = folder + id + ".scanhost.svr.xml";
+        EXPECT_TRUE(SaveXml(doc, path, 0.0));
+        return path;
+    };
+    const auto sessionsInLog = [&log] {
+        std::string ids;
+        const XmlDoc doc = OpenXml(log, false, 0.0);
+        if (!doc) return ids;
+        for (const pugi::xpath_node& found : SelectNodes(doc->document_element(), "//session")) {
+            ids += GetAttribute(found.node(), "sessionId") + ";";
+        }
+        return ids;
+    };
+    const std::string earlier = run("2026-12-12_07-00-00");
+    const std::string later = run("2026-12-13_08-00-00");
+    ASSERT_EQ(sessionsInLog(), "2026-12-12_07-00-00;2026-12-13_08-00-00;");
+    Store("2026-12-14_10-00-00");
+    manager.Init();  // other, later, earlier
+    boxes.AnswerWith(MsgAnswer::Yes);
+
+    ASSERT_EQ(manager.RowPath(2), later);
+    manager.Select(2, 2);
+    manager.DeleteSessions();
+    EXPECT_FALSE(fs::exists(later));
+    EXPECT_NE(sessionsInLog().find("2026-12-12_07-00-00;"), std::string::npos) << "the earlier session's log is kept";
+
+    ASSERT_EQ(manager.RowPath(2), earlier);
+    manager.DeleteSessions();
+    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_NE(sessionsInLog().find("2026-12-13_08-00-00;"), std::string::npos)
+        << "the log holds the later session too";
 }
 
 TEST_F(SessionsManagerTest, CommandsOnTheSelectedSession) {
