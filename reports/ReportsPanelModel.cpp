@@ -144,6 +144,11 @@ std::string ReportsPanelModel::AskReportName(const std::string& proposal, bool c
             ShowMessage("Name can not be empty");
             continue;
         }
+        if (const std::string problem = SvReports::SelectionNameProblem(answer); !problem.empty()) {
+            ShowMessage(problem);
+            offer = answer;  // to be mended, not typed again
+            continue;
+        }
         if (!checkExisting || !Exists(answer)) return answer;
         if (AskYesNo("Report '" + answer + "' is already defined.\r\nDo you want to replace it?")) return answer;
     }

@@ -89,7 +89,8 @@ public:
     bool Remove(const std::string& name);
 
     // The prompt loop: "" when cancelled; an empty answer is refused and the first proposal
-    // offered again, as after No to the replace question.
+    // offered again, as after No to the replace question; a name the selection cannot hold is
+    // refused with the reason and offered again to be mended.
     std::string AskReportName(const std::string& proposal, bool checkExisting);
 
 private:

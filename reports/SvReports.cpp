@@ -194,8 +194,19 @@ std::vector<std::string> SvReports::SelectedNames() const { return SplitFileList
 
 void SvReports::SetSelectedNames(const std::vector<std::string>& names) {
     std::string text;
-    for (const std::string& name : names) text += "\"" + name + "\" ";
+    for (const std::string& name : names) {
+        if (SelectionNameProblem(name).empty()) text += "\"" + name + "\" ";
+    }
     selectedText = TrimBlanks(text);
+}
+
+std::string SvReports::SelectionNameProblem(const std::string& name) {
+    if (name.find('"') != std::string::npos) {
+        return "Name can not contain a double quote (\"): the reports to run are listed by name between double "
+               "quotes";
+    }
+    if (name.starts_with("-")) return "Name can not begin with \"-\": the list of reports to run would skip it";
+    return {};
 }
 
 void SvReports::SetChecked(const std::string& name, bool checked) {

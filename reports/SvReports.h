@@ -65,9 +65,13 @@ public:
     // Raises as OpenReportDefinitions for definitions that do not parse.
     std::vector<std::string> DefinitionsWithText(const std::function<bool(const std::string&)>& holds) const;
 
-    // The checked names, and the selection text of names ("\"a\" \"b\"").
+    // The checked names, and the selection text of names ("\"a\" \"b\""). A name the text cannot
+    // hold (SelectionNameProblem) is left out of it, so the others always read back.
     std::vector<std::string> SelectedNames() const;
     void SetSelectedNames(const std::vector<std::string>& names);
+    // Why a report of that name could not be selected, "" when it can: the selection text writes
+    // each name between double quotes and reads back no name that begins with "-".
+    static std::string SelectionNameProblem(const std::string& name);
     void SetChecked(const std::string& name, bool checked);
 
     // The runner of a definition loaded with its settings (after Update); nullptr when the name

@@ -77,6 +77,34 @@ TEST_F(ReportsPanelModelTest, NewReportsProposeFreeNamesAndAskBeforeReplacing) {
     EXPECT_EQ(model.NewReport("$RXXX"), "");
 }
 
+// The selection text lists names between double quotes: a name holding one, or beginning with
+// "-", would not read back (and a quote would break the names after it).
+TEST_F(ReportsPanelModelTest, NamesTheSelectionCannotHoldAreRefusedWithTheReason) {
+    typed = {"Plain"};
+    model.NewReport("$RSES");
+    offered.clear();
+    typed = {"Say \"hi\"", "-nightly", "Say hi"};
+    EXPECT_EQ(model.NewReport("$RLOG"), "Say hi");
+    EXPECT_EQ(offered, (Names{"Report:Session Logs", "Report:Say \"hi\"", "Report:-nightly"}))
+        << "the refused name is offered to be mended";
+    ASSERT_EQ(boxes.Texts().size(), 2u);
+    EXPECT_EQ(boxes.Texts()[0],
+              "Name can not contain a double quote (\"): the reports to run are listed by name between double "
+              "quotes");
+    EXPECT_EQ(boxes.Texts()[1], "Name can not begin with \"-\": the list of reports to run would skip it");
+    typed = {"Copy \"1\"", std::nullopt};
+    EXPECT_EQ(model.Duplicate("Plain"), "");
+    EXPECT_EQ(model.reports.SelectedNames(), (Names{"Plain", "Say hi"}));
+
+    // A definition that has such a name already (an older project) is left out of the selection
+    // text, so every other checked report still runs.
+    model.reports.NewReport("$RBCV", "Old \"quoted\"");
+    model.SetChecked("Plain", false);
+    model.SetChecked("Plain", true);
+    EXPECT_EQ(model.reports.selectedText, "\"Say hi\" \"Plain\"");
+    EXPECT_EQ(model.reports.SelectedNames(), (Names{"Say hi", "Plain"}));
+}
+
 TEST_F(ReportsPanelModelTest, RenameKeepsTheCheckAndAsksBeforeTakingAnotherName) {
     model.reports.NewReport("$RSES", "Daily");
     model.reports.NewReport("$RLOG", "Log");
