@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <zip.h>
 
 namespace sv {
@@ -40,6 +42,8 @@ std::string AddFile(const std::string& path, const std::string& zipPath, int lev
     const QFileInfo info(QString::fromStdString(path));
     std::string name = keepPaths ? info.absoluteFilePath().toStdString() : info.fileName().toStdString();
     while (!name.empty() && name.front() == '/') name.erase(0, 1);
+    // "\" is a folder separator to many extractors: a name such as "..\..\x" must stay one name.
+    std::replace(name.begin(), name.end(), '\\', '_');
     name = DistinctName(archive, name);
     zip_source_t* source = info.isFile() ? zip_source_file(archive, path.c_str(), 0, -1) : nullptr;
     zip_int64_t index = -1;

@@ -62,6 +62,22 @@ TEST(ZipFilesTest, EqualNamesStayApartAndPathsAreKeptOnRequest) {
     EXPECT_EQ(Entries(kept).at(0).first, first.substr(1));
 }
 
+// A file name holding "\" (an output named after an input may) is stored as one plain name: an
+// extractor that reads "\" as a folder separator writes nothing outside its folder.
+TEST(ZipFilesTest, BackslashesInANameAreNoFolders) {
+    TempDir dir;
+    const std::string evil = dir.Write("in/..\\..\\evil.txt", "payload");
+    const std::string zip = dir.File("req.zip");
+    ASSERT_EQ(ZipFiles({evil, evil}, 2, zip, 8, false, 0), 0);
+    const std::vector<std::pair<std::string, std::string>> expected = {{".._.._evil.txt", "payload"},
+                                                                       {".._.._evil (2).txt", "payload"}};
+    EXPECT_EQ(Entries(zip), expected);
+    ASSERT_EQ(ZipFiles({evil}, 1, dir.File("kept.zip"), 8, true, 0), 0);
+    const std::string kept = Entries(dir.File("kept.zip")).at(0).first;
+    EXPECT_EQ(kept.find('\\'), std::string::npos) << kept;
+    EXPECT_TRUE(kept.ends_with("/in/.._.._evil.txt")) << kept;
+}
+
 TEST(ZipFilesTest, FailureLeavesTheArchiveAsItWas) {
     TempDir dir;
     const std::string zip = dir.File("req.zip");
