@@ -78,6 +78,7 @@ void FileNameEditorModel::Init(ControlField* textBox, std::int32_t fileMode, con
     double isVal = 0;
     bIsVal_ = textBox != nullptr && IsNumericText(GetTagValue(*textBox, "isVal"), &isVal) && isVal != 0;
     context_.gDefaultExt.clear();
+    context_.gReportName.clear();
     defaultFolder_.clear();
     defaultFile_.clear();
     BuildMacroTable(macros_);
@@ -97,6 +98,7 @@ void FileNameEditorModel::Init(const TemplateEditRequest& request) {
     parts_[1].cList = request.fileList;
     parts_[2].cList = request.extList;
     context_.gDefaultExt = request.defaultExt;
+    context_.gReportName = request.reportName;
 }
 
 bool FileNameEditorModel::Offers(const std::string& macro) const {

@@ -62,10 +62,10 @@ public:
     // ---- Opening ----
     // Prepares the editor for one template box: the parts emptied and set from the box's text
     // (split at "|", not expanded), the offered lists emptied, the file mode and default kept,
-    // bIsVal from the box's "isVal" item, <DfltExt> and the default parts cleared. The macro
+    // bIsVal from the box's "isVal" item, <DfltExt>, <ReportName> and the default parts cleared. The macro
     // table is built again for the current project.
     void Init(ControlField* textBox, std::int32_t fileMode, const std::string& defaultTemplate);
-    // Init, the caption, the offered lists and <DfltExt> of an Edit button's request.
+    // Init, the caption, the offered lists, <DfltExt> and <ReportName> of an Edit button's request.
     void Init(const TemplateEditRequest& request);
     // What every showing does: the default parts, Default's and the sample boxes' enabled
     // states, the boxes shown, the caption, then the checks.

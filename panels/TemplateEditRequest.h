@@ -1,7 +1,8 @@
 // What a template box's Edit button asks of the name-template editor: the box, its caption, the
 // file mode (0: a folder template only), the template its default command gives, the macro lists
-// of the three parts (an empty file list: a folder template) and the default extension (the text
-// behind <DfltExt>). An accepted template is set into the box's field.
+// of the three parts (an empty file list: a folder template), the default extension (the text
+// behind <DfltExt>) and, for a report's template, the report's name (the text behind
+// <ReportName>). An accepted template is set into the box's field.
 // Plain data; the thread of the windows.
 #pragma once
 
@@ -21,6 +22,7 @@ struct TemplateEditRequest {
     std::string fileList;
     std::string extList;
     std::string defaultExt;
+    std::string reportName;
 };
 
 }  // namespace sv

@@ -118,6 +118,7 @@ void ReportEditorView::EditTemplate(std::string& value, const TemplateEditReques
     ControlField& box = holder.AddTextBox("txtTemplate_", "title[" + lists.caption + "]", value);
     TemplateEditRequest request = lists;
     request.box = &box;
+    if (services_.reportName) request.reportName = services_.reportName();
     services_.panel.editTemplate(request);
     value = box.Text();
     Refresh();

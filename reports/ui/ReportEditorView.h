@@ -41,6 +41,8 @@ struct ReportEditorServices {
     // Shows a modal dialog (the field selector); empty: exec().
     std::function<int(QDialog&)> runModal;
     frmFieldsSelector* fieldsSelector = nullptr;  // the one field selector; none: Select does nothing
+    // The name of the report being edited (the value of <ReportName> in the name-template editor).
+    std::function<std::string()> reportName;
 };
 
 // The chosen command through the services' menu (a real menu when none is given).

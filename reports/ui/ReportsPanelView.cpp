@@ -33,6 +33,7 @@ ReportsPanelView::ReportsPanelView(ReportsSettingsPanel& panel, PanelViewService
     services_.macros = &panel_.Model().Macros();
     services_.settings = &panel_.Services().Settings();
     services_.fieldsSelector = selector_;
+    services_.reportName = [this] { return panel_.Model().CurrentReport(); };
     selector_->showHelp = services_.panel.showHelp;
 
     lblError_->setObjectName(QStringLiteral("lblError"));

@@ -184,6 +184,27 @@ TEST_F(FileNameEditorModelTest, FolderTemplatesTakeTheFolderAlone) {
     EXPECT_FALSE(Sample("txtGroupIdx_").Enabled());
 }
 
+// A report's folder may end in the report's name: the request names the report, and the next
+// request (another box) no longer does.
+TEST_F(FileNameEditorModelTest, AReportFolderTemplateExpandsTheReportsName) {
+    folderBox.SetText("<OutputRoot>/<ReportName>");
+    TemplateEditRequest request;
+    request.box = &folderBox;
+    request.folderList = "<$CL><$DD><OutputRoot><ProjFolder><$SD><$SEP><ReportName><SessionID>";
+    request.reportName = "Night logs";
+    model.Init(request);
+    model.Activate();
+    EXPECT_EQ(model.ErrorText(), kValidText);
+    EXPECT_EQ(model.ResultText(), temp.path() + "/out/Night logs/");
+    EXPECT_TRUE(model.Ok());
+
+    request.reportName.clear();
+    model.Init(request);
+    model.Activate();
+    EXPECT_FALSE(model.Valid());
+    EXPECT_NE(model.ResultText().find("Expands to empty string."), std::string::npos) << model.ResultText();
+}
+
 TEST_F(FileNameEditorModelTest, OkWritesTheTrimmedPartsAndIsRefusedWhileInvalid) {
     OpenDocumentName("/srv/out|<BcValue1>|<DfltExt>");
     EXPECT_EQ(model.Caption(), "File Name Editor - Document file name");
