@@ -10,8 +10,11 @@ namespace sv {
 
 class BarcodeValueReport final : public ReportRunner {
 public:
+    // The folder template of a new definition, and what the editor's Default gives.
+    static constexpr const char* kDefaultFolder = "<InpFolder>/Reports";
+
     // Settings of the definition's `ReportBc` group.
-    std::string folderName = "<InpFolder>/Reports";
+    std::string folderName = kDefaultFolder;
     std::string fileName = "<InpFile>.p<InpPage>_b<BarcodeNmb>.dat";
     std::int32_t ifExists = kReportIfExistsOverwrite;  // 101, 103 or 100 (no append)
 

@@ -43,7 +43,9 @@ XmlDoc MergedLog(const XmlDoc& doc, const std::string& path) {
 
 }  // namespace
 
-SessionLogReport::SessionLogReport() : logFolder(GetOutputRootTemplate()) {}
+std::string SessionLogReport::DefaultLogFolder() { return GetOutputRootTemplate(); }
+
+SessionLogReport::SessionLogReport() : logFolder(DefaultLogFolder()) {}
 
 void SessionLogReport::LoadSettings(pugi::xml_node report) {
     logFolder = ReadReportSetting(report, "Output\\LogFolder", logFolder);

@@ -13,8 +13,12 @@ inline constexpr const char* kSessionLogFileName = "$Session.svr.xml";
 
 class SessionLogReport final : public ReportRunner {
 public:
+    // The folder template of a new definition, and what the editor's Default gives:
+    // "<OutputRoot>/".
+    static std::string DefaultLogFolder();
+
     // Settings of the definition's `Output` group.
-    std::string logFolder;  // folder template; "<OutputRoot>/" by default
+    std::string logFolder;  // folder template; DefaultLogFolder() by default
     std::int32_t ifExists = kReportIfExistsOverwrite;
 
     SessionLogReport();

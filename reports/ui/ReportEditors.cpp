@@ -61,6 +61,7 @@ public:
         connect(edit, &QPushButton::clicked, this, [this, &report] {
             TemplateEditRequest request;
             request.caption = "Folder to log configuration, results, exceptions";
+            request.defaultTemplate = SessionLogReport::DefaultLogFolder();
             request.folderList = "<$CL><$DD><OutputRoot><ProjFolder><$SD><$SEP><ReportName><SessionID>";
             EditTemplate(report.logFolder, request);
         });
@@ -149,6 +150,7 @@ private:
         std::string edited = report.folderName + "|" + base + "|" + dot;
         TemplateEditRequest request;
         request.caption = "File to save barcode value. Only folder is specified";
+        request.defaultTemplate = BarcodeValueReport::kDefaultFolder;
         request.folderList = kReportFolderMacros;
         request.defaultExt = dot;
         EditTemplate(edited, request);

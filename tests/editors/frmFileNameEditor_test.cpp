@@ -406,6 +406,22 @@ TEST_F(ScreensFileNameEditorTest, EditorAndMacroGrid) {
         Window().reject();
     };
     editor.Edit(request);
+
+    // A session log's folder named after its report, with the report type's default folder.
+    ControlField& log = panel.AddTextBox("txtTemplate_", "title[Folder to log configuration, results, exceptions]",
+                                         "<OutputRoot>/<ReportName>");
+    TemplateEditRequest logRequest;
+    logRequest.box = &log;
+    logRequest.folderList = "<$CL><$DD><OutputRoot><ProjFolder><$SD><$SEP><ReportName><SessionID>";
+    logRequest.defaultTemplate = "<OutputRoot>/";
+    logRequest.reportName = "Night logs";
+    whileShown = [&](QDialog&) {
+        EXPECT_TRUE(Window().cmdUpdate().isEnabled());
+        EXPECT_TRUE(Window().cmdDefault().isEnabled());
+        EXPECT_TRUE(test::SaveScreenshot(Window(), "name-editor-report-folder"));
+        Window().reject();
+    };
+    editor.Edit(logRequest);
 }
 
 }  // namespace

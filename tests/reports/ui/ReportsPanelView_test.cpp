@@ -317,6 +317,30 @@ TEST_F(ReportsPanelViewTest, ThePagesAndValueEditorsOfferTheirPresetsAndFolders)
     EXPECT_NE(Stored().find("<FolderName>&lt;OutputRoot&gt;/Values</FolderName>"), std::string::npos) << Stored();
 }
 
+// The folder editors of the session logs and the value files give the name-template editor
+// their default folder (for Default and "Default Folder") and the report's name (<ReportName>).
+TEST_F(ReportsPanelViewTest, FolderEditorsGiveTheirDefaultAndTheReportsName) {
+    View();
+    Add("<$RLOG>", "Night logs");
+    Find<QPushButton>("cmdLogEdit").click();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].defaultTemplate, "<OutputRoot>/");
+    EXPECT_EQ(edits[0].reportName, "Night logs");
+
+    Add("<$RBCV>", "Values");
+    Find<QPushButton>("cmdBcvEdit").click();
+    ASSERT_EQ(edits.size(), 2u);
+    EXPECT_EQ(edits[1].defaultTemplate, "<InpFolder>/Reports");
+    EXPECT_EQ(edits[1].reportName, "Values");
+
+    // A renamed report is edited under its new name.
+    typed = {"Barcode values"};
+    view->cmdRename(0).click();
+    Find<QPushButton>("cmdBcvEdit").click();
+    ASSERT_EQ(edits.size(), 3u);
+    EXPECT_EQ(edits[2].reportName, "Barcode values");
+}
+
 TEST_F(ReportsPanelViewTest, TheFieldSelectorAnswersOkOnlyForTheShowingClosedWithOk) {
     ReportsPanelView& v = View();
     Add("<$RDOC>", "Pages");
