@@ -26,6 +26,12 @@ std::unique_ptr<Program> Parser::Run() {
     program_ = std::make_unique<Program>();
     program_->source = std::string(source_);
     ParseTopLevel();
+    // ReDim inside a procedure resizes a script-level array of that name, wherever in the
+    // script its Dim stands; the local it declared goes unnamed and unused.
+    for (auto [proc, slot] : redimLocals_) {
+        auto it = globalNames_.find(ToLower(proc->localNames[static_cast<std::size_t>(slot)]));
+        if (it != globalNames_.end() && !it->second) proc->localNames[static_cast<std::size_t>(slot)].clear();
+    }
     return std::move(program_);
 }
 
@@ -480,7 +486,10 @@ StmtPtr Parser::ParseDim(bool isReDim) {
         do {
             const Token& nameTok = Peek();
             ExpectName();
-            if (!IsDeclared(nameTok.lower)) DeclareVariable(nameTok);
+            if (!IsDeclared(nameTok.lower)) {
+                if (scope_.proc) redimLocals_.emplace_back(scope_.proc, DeclareLocal(nameTok.text, nameTok, false));
+                else DeclareGlobal(nameTok.text, nameTok, false, Variant());
+            }
             DimItem item;
             item.var = MakeName(nameTok);
             item.isArray = true;

@@ -120,6 +120,9 @@ private:
     std::unique_ptr<Program> program_;
     Scope scope_;
     std::unordered_map<std::string, bool> globalNames_;
+    // Locals that a procedure's ReDim declared; those named like a script-level variable are
+    // that variable instead (see Run).
+    std::vector<std::pair<ProcDef*, int>> redimLocals_;
     std::vector<Loop> loops_;
     ClassDef* class_ = nullptr;  // the class whose members are being parsed
     int singleLineIf_ = 0;

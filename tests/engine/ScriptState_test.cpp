@@ -24,7 +24,7 @@ TEST(ScriptStateTest, WritesThatOutliveARunKeepState) {
         {"implicit global", "n = 0\nSub Enhance()\n  If n = 0 Then n = 1\nEnd Sub\n", true},
         {"array element", "Dim a(3)\nSub Enhance()\n  a(1) = Proc.xImage.Width\nEnd Sub\n", true},
         {"erase", "Dim a(3)\nSub Enhance()\n  Erase a\nEnd Sub\n", true},
-        {"redim in a procedure makes a local", "Dim a()\nSub Enhance()\n  ReDim a(5)\nEnd Sub\n", false},
+        {"redim in a procedure resizes the script's array", "Dim a()\nSub Enhance()\n  ReDim a(5)\nEnd Sub\n", true},
         {"loop variable", "Dim i\nSub Enhance()\n  For i = 1 To 2\n  Next\nEnd Sub\n", true},
         {"helper sub", "Dim seen\nSub Mark()\n  seen = True\nEnd Sub\nSub Enhance()\n  Mark\nEnd Sub\n", true},
         {"shared reader", "Sub Enhance()\n  Reader1D.Type = 5\nEnd Sub\n", true},

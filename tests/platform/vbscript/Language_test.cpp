@@ -110,6 +110,10 @@ const Case kArrays[] = {
     {"SplitJoin", "Main = Join(Split(\"a,b,,c\", \",\"), \"-\") & UBound(Split(\"\"))", "a-b--c-1"},
     {"EraseDynamic", "Dim a: a = Array(1): ReDim a(4): Erase a: On Error Resume Next: Dim u: u = UBound(a): Main = Err.Number",
      "9"},
+    {"ReDimInProcedureResizesScriptArray", "Grow: Grow: Main = UBound(gList) & gList(0) & UBound(gLater)\nEnd Function\nDim gList: gList = Array(7)\n"
+     "Sub Grow()\nReDim Preserve gList(UBound(gList) + 1)\nReDim gLater(3)\nEnd Sub\nDim gLater\nFunction Unused()", "273"},
+    {"ReDimInProcedureDeclaresALocal", "Fill: Main = IsEmpty(gOther) & UBound(Fill2())\nEnd Function\nDim gOther\n"
+     "Sub Fill()\nReDim tmp(2)\nEnd Sub\nFunction Fill2()\nReDim Fill2(4)\nEnd Function\nFunction Unused()", "True4"},
     {"ForEachCopiesArray", "Dim a, v, s: a = Array(1, 2): For Each v In a: v = v * 10: s = s & v: Next: Main = s & a(0)", "10201"},
 };
 INSTANTIATE_TEST_SUITE_P(Arrays, Language, ::testing::ValuesIn(kArrays), CaseName());
