@@ -105,7 +105,8 @@ const SafeArray& Variant::AsArray() const {
 SafeArray& Variant::ArrayForWrite() {
     if (!IsArray()) RaiseVbError(err::kTypeMismatch);
     ArrayPtr& a = std::get<ArrayPtr>(v_);
-    if (a.use_count() > 1) a = std::make_shared<SafeArray>(*a);
+    // Pins hold references of their own; only other Variants sharing the array make a copy.
+    if (a.use_count() > 1 + a->pins_) a = std::make_shared<SafeArray>(*a);
     return *a;
 }
 
@@ -141,6 +142,8 @@ std::size_t ElementCount(const std::vector<ArrayBound>& bounds) {
 SafeArray::SafeArray(std::vector<ArrayBound> bounds, bool fixedSize)
     : bounds_(std::move(bounds)), data_(ElementCount(bounds_)), fixed_(fixedSize) {}
 
+SafeArray::SafeArray(const SafeArray& other) : bounds_(other.bounds_), data_(other.data_), fixed_(other.fixed_) {}
+
 ArrayPtr SafeArray::FromValues(std::vector<Variant> values) {
     auto a = std::make_shared<SafeArray>(std::vector<ArrayBound>{{0, static_cast<std::int32_t>(values.size())}});
     a->data_ = std::move(values);
@@ -174,7 +177,7 @@ Variant& SafeArray::At(std::span<const std::int32_t> index) { return data_[Offse
 const Variant& SafeArray::At(std::span<const std::int32_t> index) const { return data_[Offset(index)]; }
 
 void SafeArray::Redim(std::vector<ArrayBound> bounds, bool preserve) {
-    if (fixed_) RaiseVbError(err::kArrayFixed);
+    if (fixed_ || pins_ > 0) RaiseVbError(err::kArrayFixed);
     const std::size_t n = ElementCount(bounds);
     if (!preserve || bounds_.empty()) {
         bounds_ = std::move(bounds);
@@ -192,12 +195,28 @@ void SafeArray::Redim(std::vector<ArrayBound> bounds, bool preserve) {
 }
 
 void SafeArray::Erase() {
+    if (pins_ > 0) RaiseVbError(err::kArrayFixed);
     if (fixed_) {
         std::fill(data_.begin(), data_.end(), Variant());
         return;
     }
     bounds_.clear();
     data_.clear();
+}
+
+// ---- ArrayPins
+
+ArrayPins::~ArrayPins() {
+    for (const ArrayPtr& a : arrays_) --a->pins_;
+}
+
+Variant& ArrayPins::Element(Variant& holder, std::span<const std::int32_t> index) {
+    SafeArray& array = holder.ArrayForWrite();
+    Variant& element = array.At(index);
+    arrays_.reserve(arrays_.size() + 1);
+    arrays_.push_back(std::get<ArrayPtr>(holder.storage()));
+    ++array.pins_;
+    return element;
 }
 
 }  // namespace sv::automation

@@ -147,6 +147,9 @@ struct ArrayBound {
 class SafeArray {
 public:
     explicit SafeArray(std::vector<ArrayBound> bounds, bool fixedSize = false);
+    // A copy is a new array: it is not pinned (see ArrayPins).
+    SafeArray(const SafeArray& other);
+    SafeArray& operator=(const SafeArray&) = delete;
     // A one-dimensional array 0..n-1 holding the given values (VBScript's Array()).
     static ArrayPtr FromValues(std::vector<Variant> values);
 
@@ -169,17 +172,40 @@ public:
     std::vector<Variant>& Elements() { return data_; }
     const std::vector<Variant>& Elements() const { return data_; }
 
-    // ReDim: error 10 on a fixed-size array; with preserve, only the last dimension's
-    // upper bound may change (error 9 otherwise) and the elements are kept.
+    // ReDim: error 10 on a fixed-size or pinned array; with preserve, only the last
+    // dimension's upper bound may change (error 9 otherwise) and the elements are kept.
     void Redim(std::vector<ArrayBound> bounds, bool preserve);
     // Erase: a dynamic array loses its elements; a fixed one resets every element to Empty.
+    // Error 10 while the array is pinned.
     void Erase();
+    bool IsPinned() const { return pins_ > 0; }
 
 private:
+    friend class ArrayPins;
+    friend class Variant;
     std::size_t Offset(std::span<const std::int32_t> index) const;
     std::vector<ArrayBound> bounds_;
     std::vector<Variant> data_;
     bool fixed_;
+    int pins_ = 0;  // pins held by ArrayPins, each with a reference to the array
+};
+
+// The arrays whose elements one call receives by reference: each stays alive and keeps its
+// size (ReDim and Erase fail with error 10, as VB's locked arrays do) until the call ends,
+// and writes through the variable that holds it stay in place, so the elements remain
+// where the references point.
+class ArrayPins {
+public:
+    ArrayPins() = default;
+    ArrayPins(const ArrayPins&) = delete;
+    ArrayPins& operator=(const ArrayPins&) = delete;
+    ~ArrayPins();
+    // The element of the array that `holder` holds at `index`, with that array pinned.
+    // `holder` must be the variable itself, not a copy of it.
+    Variant& Element(Variant& holder, std::span<const std::int32_t> index);
+
+private:
+    std::vector<ArrayPtr> arrays_;
 };
 
 // ---- Conversions (VB's CStr, CLng, ...). Objects give their default member's value.

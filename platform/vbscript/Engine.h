@@ -150,8 +150,10 @@ private:
     void Assign(const AssignStmt& s, Frame& f);
     // Where an element assignment `c = value` writes: the array (or object) that the last
     // subscripts of `c` index, with those subscripts in `args`. Arrays nested in arrays are
-    // reached in place; a value that is no variable is copied into `holder`.
-    Variant* ElementContainer(const CallExpr& c, Frame& f, Variant& holder, std::vector<Variant>& args);
+    // reached in place; a value that is no variable is copied into `holder`, and then
+    // `inVariable`, when given, is set false.
+    Variant* ElementContainer(const CallExpr& c, Frame& f, Variant& holder, std::vector<Variant>& args,
+                              bool* inVariable = nullptr);
     void ExecDim(const DimStmt& s, Frame& f);
     void ExecReDim(const ReDimStmt& s, Frame& f);
     Flow ExecFor(const ForStmt& s, Frame& f);
@@ -188,6 +190,10 @@ private:
     Variant MemberObject(const MemberExpr& m, Frame& f);
     Variant IndexValue(const Variant& v, std::vector<Variant>& args, const std::string& name);
     std::vector<Variant> EvalArgs(const std::vector<ExprPtr>& args, Frame& f);
+    // Where an argument passed by reference lives: a variable, or an element of an array
+    // that a variable holds (that array pinned in `pins` until the call ends). Null for any
+    // other argument, whose value is then in `value`, evaluated once.
+    Variant* ByRefArgument(const Expr& e, Frame& f, Variant& value, automation::ArrayPins& pins);
     Variant InvokeWithRefs(automation::DispatchObject& obj, const std::string& name,
                            automation::InvokeKind kind, const std::vector<ExprPtr>& argExprs, Frame& f);
     Variant CallBuiltin(const Builtin& b, const std::vector<ExprPtr>& args, Frame& f, const std::string& name);

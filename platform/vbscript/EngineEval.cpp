@@ -208,19 +208,48 @@ Variant Engine::EvalMember(const MemberExpr& m, Frame& f) {
     return obj.AsObject()->Invoke(m.name, InvokeKind::PropertyGet, none);
 }
 
+Variant* Engine::ByRefArgument(const Expr& e, Frame& f, Variant& value, ArrayPins& pins) {
+    if (e.kind == ExprKind::Name) {
+        if (Variant* ref = VarRef(static_cast<const NameExpr&>(e), f)) return ref;
+    } else if (e.kind == ExprKind::Call) {
+        // An element of an array variable: a(i), or w(i)(j) of arrays inside arrays. The root
+        // must be a variable (not a function, nor the running function's own name).
+        const auto& c = static_cast<const CallExpr&>(e);
+        const Expr* root = c.target.get();
+        while (root->kind == ExprKind::Call) root = static_cast<const CallExpr*>(root)->target.get();
+        if (root->kind == ExprKind::Name) {
+            const auto& n = static_cast<const NameExpr&>(*root);
+            Variant* var = n.selfProc ? nullptr : VarRef(n, f);
+            if (var && var->IsArray()) {
+                Variant holder;
+                std::vector<Variant> subscripts;
+                bool inVariable = false;
+                Variant* container = ElementContainer(c, f, holder, subscripts, &inVariable);
+                if (inVariable && container->IsArray()) return &pins.Element(*container, Subscripts(subscripts));
+                value = IndexValue(*container, subscripts, n.name);
+                return nullptr;
+            }
+        }
+    }
+    value = Eval(e, f);
+    return nullptr;
+}
+
 Variant Engine::InvokeWithRefs(DispatchObject& obj, const std::string& name, InvokeKind kind,
                                const std::vector<ExprPtr>& argExprs, Frame& f) {
     std::vector<Variant> args;
     args.reserve(argExprs.size());
     std::vector<Variant*> refs(argExprs.size(), nullptr);
+    ArrayPins pins;
     for (std::size_t i = 0; i < argExprs.size(); ++i) {
         const Expr* e = argExprs[i].get();
         if (!e) {
             args.push_back(Variant::Missing());
             continue;
         }
-        if (e->kind == ExprKind::Name) refs[i] = VarRef(static_cast<const NameExpr&>(*e), f);
-        args.push_back(refs[i] ? *refs[i] : Eval(*e, f));
+        Variant value;
+        refs[i] = ByRefArgument(*e, f, value, pins);
+        args.push_back(refs[i] ? *refs[i] : std::move(value));
     }
     Variant result = obj.Invoke(name, kind, args);
     for (std::size_t i = 0; i < refs.size() && i < args.size(); ++i)
@@ -245,14 +274,13 @@ Variant Engine::CallProc(const ProcDef& p, const std::vector<ExprPtr>& argExprs,
     if (argExprs.size() != p.params.size()) ThrowRuntimeError(err::kWrongArgCount, p.name);
     std::vector<Variant> temps(argExprs.size());
     std::vector<Variant*> refs(argExprs.size(), nullptr);
+    ArrayPins pins;
     for (std::size_t i = 0; i < argExprs.size(); ++i) {
         const Expr* e = argExprs[i].get();
         if (!e) ThrowRuntimeError(err::kWrongArgCount, p.name);
-        if (p.params[i].byRef && e->kind == ExprKind::Name) refs[i] = VarRef(static_cast<const NameExpr&>(*e), f);
-        if (!refs[i]) {
-            temps[i] = Eval(*e, f);
-            refs[i] = &temps[i];
-        }
+        if (p.params[i].byRef) refs[i] = ByRefArgument(*e, f, temps[i], pins);
+        else temps[i] = Eval(*e, f);
+        if (!refs[i]) refs[i] = &temps[i];
     }
     return CallProcRefs(p, refs, self);
 }

@@ -229,7 +229,8 @@ void Engine::Assign(const AssignStmt& s, Frame& f) {
     }
 }
 
-Variant* Engine::ElementContainer(const CallExpr& c, Frame& f, Variant& holder, std::vector<Variant>& args) {
+Variant* Engine::ElementContainer(const CallExpr& c, Frame& f, Variant& holder, std::vector<Variant>& args,
+                                  bool* inVariable) {
     // The chain of subscripts down to its root: a(i)(j) is Call(Call(a, i), j).
     std::vector<const CallExpr*> chain{&c};
     while (chain.back()->target->kind == ExprKind::Call)
@@ -245,6 +246,7 @@ Variant* Engine::ElementContainer(const CallExpr& c, Frame& f, Variant& holder, 
         }
         if (!ref && chain.size() == 1) ThrowRuntimeError(err::kIllegalAssign, n.name);
     }
+    if (inVariable) *inVariable = ref != nullptr && ref != &holder;
     if (!ref) {
         // A function's result or a member: its value is indexed further, as a copy.
         if (chain.size() == 1) {
@@ -268,6 +270,7 @@ Variant* Engine::ElementContainer(const CallExpr& c, Frame& f, Variant& holder, 
         } else {
             holder = IndexValue(*ref, subscripts[i], std::string());
             ref = &holder;
+            if (inVariable) *inVariable = false;
         }
     }
     args = std::move(subscripts[0]);

@@ -49,6 +49,25 @@ inline ScriptControlError RunForError(const std::string& code) {
     return RunForError(sc, code);
 }
 
+// A one-line script and what it leaves in its variable r: the text of r after the line ran,
+// or "error N" when the line ends with error N (compile errors included).
+struct LineCase {
+    const char* name;
+    const char* line;
+    const char* expected;
+};
+
+inline std::string RunLine(const std::string& line) {
+    ScriptControl sc;
+    sc.SetMsgBoxHandler([](const std::string&, int, const std::string&) { return 1; });
+    try {
+        sc.AddCode(line + "\nFunction LineResult()\nLineResult = r\nEnd Function\n");
+        return automation::CStr(sc.Run("LineResult"));
+    } catch (const SvError& e) {
+        return "error " + std::to_string(e.number());
+    }
+}
+
 // Names parameterised cases after their table entry's `name`.
 struct CaseName {
     template <class P>

@@ -1,0 +1,40 @@
+// One-line scripts of the language's corners, a table per behaviour: what the line leaves in
+// r, or the error it ends with, as VBScript gives it.
+#include "ScriptTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace sv::vbs::test {
+namespace {
+
+class OneLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(OneLine, GivesVBScriptResult) { EXPECT_EQ(RunLine(GetParam().line), GetParam().expected) << GetParam().line; }
+
+// An array element passed to a ByRef parameter is the element itself; its array keeps its
+// size while the call runs.
+const LineCase kByRefElements[] = {
+    {"Element", "Sub S(a):a=5:End Sub : Dim v(1) : S v(0) : r = v(0)", "5"},
+    {"ElementOfNestedArray", "Sub S(a):a=5:End Sub : Dim w : w = Array(Array(1, 2)) : S w(0)(1) : r = w(0)(1)", "5"},
+    {"TwoDimensions", "Sub S(a):a=5:End Sub : Dim g(2, 2) : S g(1, 2) : r = g(1, 2)", "5"},
+    {"Swap", "Sub Swap(a, b):Dim t:t = a:a = b:b = t:End Sub : Dim x : x = Array(1, 2, 3) : Swap x(0), x(2) : r = Join(x)",
+     "3 2 1"},
+    {"CallKeywordAndFunction", "Function F(a):a = a * 2:F = a:End Function : Dim x : x = Array(4) : Call F(x(0)) : r = x(0) & F(x(0)) & x(0)",
+     "81616"},
+    {"ByValStaysACopy", "Sub S(ByVal a):a=5:End Sub : Dim v(1) : v(0) = 1 : S v(0) : r = v(0)", "1"},
+    {"ParenthesesPassACopy", "Sub S(a):a=5:End Sub : Dim v(1) : v(0) = 1 : S (v(0)) : r = v(0)", "1"},
+    {"OtherVariablesKeepTheirCopy", "Sub S(a):a=5:End Sub : Dim x, y : x = Array(1) : y = x : S x(0) : r = x(0) & y(0)", "51"},
+    {"SubscriptOutOfRange", "Sub S(a):a=5:End Sub : Dim v(1) : S v(7)", "error 9"},
+    {"ReDimWhilePassedIsLocked", "Dim g : g = Array(1, 2) : Sub S(a):ReDim Preserve g(5):a = 5:End Sub : On Error Resume Next : "
+     "S g(0) : r = Err.Number & \" \" & UBound(g) & g(0)", "10 11"},
+    {"EraseWhilePassedIsLocked", "Dim g : g = Array(1, 2) : Sub S(a):Erase g:End Sub : On Error Resume Next : S g(0) : r = Err.Number",
+     "10"},
+    {"ArrayDroppedWhilePassed", "Dim g : g = Array(1, 2) : Sub S(a):g = Empty:a = 5:End Sub : S g(0) : r = IsEmpty(g)", "True"},
+    {"UnlockedAfterTheCall", "Sub S(a):a=5:End Sub : Dim g : g = Array(1) : S g(0) : ReDim Preserve g(3) : r = UBound(g) & g(0)", "35"},
+    {"GetRefPassesElement", "Sub S(a):a=5:End Sub : Dim v(1), p : Set p = GetRef(\"S\") : p v(1) : r = v(1)", "5"},
+    {"FunctionResultIsNoVariable", "Function A():A = Array(1):End Function : Sub S(x):x = 5:End Sub : S A()(0) : r = A()(0)", "1"},
+};
+INSTANTIATE_TEST_SUITE_P(ByRefElements, OneLine, ::testing::ValuesIn(kByRefElements), CaseName());
+
+}  // namespace
+}  // namespace sv::vbs::test
