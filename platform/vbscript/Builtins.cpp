@@ -1,10 +1,11 @@
 // The table of built-ins and the ones that talk to the engine or host: Err, MsgBox,
-// CreateObject/GetObject (refused: scripts reach only the host's objects), engine
-// information, RGB; and VBScript's named constants.
+// CreateObject/GetObject (scripts reach only the host's objects and the language's RegExp),
+// engine information, RGB; and VBScript's named constants.
 #include "platform/vbscript/Builtins.h"
 
 #include "platform/vbscript/Engine.h"
 #include "platform/vbscript/Lexer.h"
+#include "platform/vbscript/RegExp.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -56,11 +57,14 @@ void AddEngineBuiltins(std::vector<Builtin>& out) {
                        std::string title = OptStr(a, 2, "VBScript");
                        return Variant(static_cast<std::int32_t>(e.ShowMsgBox(CStr(a[0]), buttons, title)));
                    }, {}});
-    auto refuse = [](Engine&, Args& a) -> Variant {
-        ThrowRuntimeError(err::kCantCreate, a.empty() || a[0].IsMissing() ? std::string() : CStr(a[0]));
-    };
-    out.push_back({"CreateObject", 1, 2, refuse, {}});
-    out.push_back({"GetObject", 0, 2, refuse, {}});
+    out.push_back({"CreateObject", 1, 2, [](Engine&, Args& a) -> Variant {
+                       const std::string progId = Given(a, 0) ? CStr(a[0]) : std::string();
+                       if (ToLower(progId) == "vbscript.regexp") return Variant(std::make_shared<RegExpObject>());
+                       ThrowRuntimeError(err::kCantCreate, progId);
+                   }, {}});
+    out.push_back({"GetObject", 0, 2, [](Engine&, Args& a) -> Variant {
+                       ThrowRuntimeError(err::kCantCreate, Given(a, 0) ? CStr(a[0]) : std::string());
+                   }, {}});
     out.push_back({"Eval", 1, 1, nullptr, {}, Scoped::Eval});
     out.push_back({"Execute", 1, 1, nullptr, {}, Scoped::Execute});
     out.push_back({"ExecuteGlobal", 1, 1, nullptr, {}, Scoped::ExecuteGlobal});

@@ -36,5 +36,17 @@ const LineCase kByRefElements[] = {
 };
 INSTANTIATE_TEST_SUITE_P(ByRefElements, OneLine, ::testing::ValuesIn(kByRefElements), CaseName());
 
+// The language's own RegExp object is made by New and by its ProgID; no other object is.
+const LineCase kCreateObject[] = {
+    {"RegExpByProgId", "Dim re : Set re = CreateObject(\"VBScript.RegExp\") : re.Pattern = \"b+\" : re.Global = True : "
+     "r = TypeName(re) & \" \" & re.Replace(\"abbcb\", \"-\")", "IRegExp2 a-c-"},
+    {"ProgIdInAnyCase", "Set re = CreateObject(\"vbscript.REGEXP\") : r = re.Test(\"x\")", "True"},
+    {"EachObjectIsNew", "Set a = CreateObject(\"VBScript.RegExp\") : Set b = CreateObject(\"VBScript.RegExp\") : "
+     "a.Pattern = \"x\" : r = (a Is b) & \"[\" & b.Pattern & \"]\"", "False[]"},
+    {"OtherProgIdRefused", "Set o = CreateObject(\"Scripting.Dictionary\")", "error 429"},
+    {"GetObjectRefused", "Set o = GetObject(, \"VBScript.RegExp\")", "error 429"},
+};
+INSTANTIATE_TEST_SUITE_P(CreateObject, OneLine, ::testing::ValuesIn(kCreateObject), CaseName());
+
 }  // namespace
 }  // namespace sv::vbs::test
