@@ -42,6 +42,7 @@ struct LiteralExpr : Expr {
     LiteralExpr() : Expr(ExprKind::Literal) {}
     Variant value;
     bool numeric = false;  // a number written in the script: strings compare with it as numbers
+    bool negated = false;  // a minus sign folded into the number: it compares as a computed value
 };
 
 // What a name stands for, decided when the code is added; Dynamic names are looked up when

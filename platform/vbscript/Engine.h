@@ -181,8 +181,9 @@ private:
     Variant EvalMember(const MemberExpr& m, Frame& f);
     Variant EvalBinary(const BinaryExpr& b, Frame& f);
     // VBScript's comparison of two operands' values; for a string against a number, whether
-    // each side is a variable, a literal or an expression's result decides how they compare.
-    Variant Comparison(CompareOp op, const Variant& l, const Variant& r, const Expr& le, const Expr& re);
+    // each side is a variable, a literal or a computed value decides how they compare. A null
+    // `le` is a value the statement holds (Select Case's subject).
+    Variant Comparison(CompareOp op, const Variant& l, const Variant& r, const Expr* le, const Expr& re);
     // A variable or an element of one, as opposed to a literal or an expression's result.
     bool IsVariable(const Expr& e) const;
     const Variant& Operand(const Expr& e, Frame& f, Variant& scratch);

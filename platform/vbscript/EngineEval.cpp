@@ -15,7 +15,9 @@ namespace {
 const std::vector<ExprPtr> kNoArgs;
 
 bool IsNumericLiteral(const Expr& e) {
-    return e.kind == ExprKind::Literal && static_cast<const LiteralExpr&>(e).numeric;
+    if (e.kind != ExprKind::Literal) return false;
+    const auto& literal = static_cast<const LiteralExpr&>(e);
+    return literal.numeric && !literal.negated;
 }
 
 }  // namespace
@@ -379,21 +381,25 @@ bool IsNumberLike(const Variant& v) { return v.IsNumber() || v.Type() == VarType
 
 }  // namespace
 
-Variant Engine::Comparison(CompareOp op, const Variant& l, const Variant& r, const Expr& le, const Expr& re) {
+Variant Engine::Comparison(CompareOp op, const Variant& l, const Variant& r, const Expr* le, const Expr& re) {
     Variant lv, rv;
     const Variant& x = l.IsObject() ? (lv = ValueOf(l)) : l;
     const Variant& y = r.IsObject() ? (rv = ValueOf(r)) : r;
     const bool xs = x.IsString(), ys = y.IsString();
     if (xs == ys || !IsNumberLike(xs ? y : x)) return CompareValues(op, x, y);
-    // A string and a number. Two variables compare by their subtypes: the number is the
-    // smaller. A variable compared with a literal or an expression's result converts to
-    // its kind; between two such values the text is read as a number when the number is
-    // written in the script, and the number is compared as text otherwise.
-    const Expr& stringSide = xs ? le : re;
-    const Expr& numberSide = xs ? re : le;
-    const bool stringVar = IsVariable(stringSide), numberVar = IsVariable(numberSide);
+    // A string and a number; each side is a variable, a literal or a computed value. Two
+    // variables, and two computed values, compare by their subtypes: the number is the
+    // smaller. A text variable, and text against a number literal, is read as a number;
+    // otherwise the number is compared as text.
+    const Expr* stringSide = xs ? le : &re;
+    const Expr* numberSide = xs ? &re : le;
+    const bool stringVar = stringSide && IsVariable(*stringSide);
+    const bool numberVar = numberSide && IsVariable(*numberSide);
     if (stringVar && numberVar) return CompareValues(op, x, y);
-    if (stringVar || (!numberVar && IsNumericLiteral(numberSide))) return CompareValues(op, x, y, CompareMode::Binary, true);
+    if (stringVar || (!numberVar && numberSide && IsNumericLiteral(*numberSide)))
+        return CompareValues(op, x, y, CompareMode::Binary, true);
+    const bool stringLiteral = stringSide && stringSide->kind == ExprKind::Literal;
+    if (!numberVar && !stringLiteral) return CompareValues(op, x, y);
     return xs ? CompareValues(op, x, Variant(CStr(y))) : CompareValues(op, Variant(CStr(x)), y);
 }
 
@@ -433,7 +439,7 @@ Variant Engine::EvalBinary(const BinaryExpr& b, Frame& f) {
     const Variant& l = Operand(*b.lhs, f, ls);
     const Variant& r = Operand(*b.rhs, f, rs);
     if (std::optional<Variant> fast = FastWhole(b.op, l, r)) return std::move(*fast);
-    auto compare = [&](CompareOp op) { return Comparison(op, l, r, *b.lhs, *b.rhs); };
+    auto compare = [&](CompareOp op) { return Comparison(op, l, r, b.lhs.get(), *b.rhs); };
     switch (b.op) {
         case Op::Add: return Add(l, r);
         case Op::Sub: return Subtract(l, r);

@@ -317,11 +317,13 @@ Engine::Flow Engine::ExecSelect(const SelectStmt& s, Frame& f) {
     Variant subject;
     if (!ResumedHeader(s, f, [&] { subject = Eval(*s.subject, f); }))
         return ExecBlock(s.cases.empty() ? s.elseBlock : s.cases.front().body, f);
+    // The subject is a value held for the Cases; a variable stays one.
+    const Expr* subjectExpr = IsVariable(*s.subject) ? s.subject.get() : nullptr;
     for (const SelectStmt::Case& c : s.cases) {
         for (const ExprPtr& e : c.values) {
             bool match = false;
             if (!ResumedHeader(s, f, [&] {
-                    Variant eq = Comparison(CompareOp::Eq, subject, Eval(*e, f), *s.subject, *e);
+                    Variant eq = Comparison(CompareOp::Eq, subject, Eval(*e, f), subjectExpr, *e);
                     match = !eq.IsNull() && CBool(eq);
                 }))
                 match = true;

@@ -127,6 +127,7 @@ ExprPtr Parser::ParseSigned() {
         if (operand->kind == ExprKind::Literal && static_cast<LiteralExpr*>(operand.get())->numeric) {
             auto* lit = static_cast<LiteralExpr*>(operand.get());
             lit->value = automation::Negate(lit->value);
+            lit->negated = !lit->negated;
             lit->line = t.line;
             lit->column = t.column;
             return operand;

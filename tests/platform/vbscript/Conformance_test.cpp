@@ -48,5 +48,21 @@ const LineCase kCreateObject[] = {
 };
 INSTANTIATE_TEST_SUITE_P(CreateObject, OneLine, ::testing::ValuesIn(kCreateObject), CaseName());
 
+// A string against a number: two variables, and two computed values, compare by subtype (the
+// number is less); text against a number literal reads the text as a number; else the
+// number is compared as text. A negative number is a computed value, as is Select's subject.
+const LineCase kMixedComparison[] = {
+    {"ComputedNumberBelowLiteralText", "r = (Len(\"abc\") < \"abc\")", "True"},
+    {"TwoComputedValues", "r = (Len(\"ab\") > Space(3)) & (Len(\"ab\") < Space(3)) & (Space(1) = CInt(5))", "FalseTrueFalse"},
+    {"TextAgainstNegativeNumber", "r = (\"abc\" = -5) & (\"abc\" <> -5) & (\"-5\" = -5) & (-5 < \"abc\")", "FalseTrueTrueTrue"},
+    {"SelectNumberAgainstText", "Select Case 3 : Case \"test\" : r = \"match\" : Case Else : r = \"none\" : End Select", "none"},
+    {"SelectNumberAgainstItsText", "Select Case 3 : Case \"3\" : r = \"match\" : Case Else : r = \"none\" : End Select", "match"},
+    {"SelectComputedText", "Select Case Space(1) & \"7\" : Case 7 : r = \"match\" : Case Else : r = \"none\" : End Select", "match"},
+    {"TextLiteralAgainstNumberLiteral", "r = (\"10\" = 10) & (\"9\" < 10)", "TrueTrue"},
+    {"TextLiteralThatIsNoNumber", "r = (\"abc\" = 5)", "error 13"},
+    {"TextVariableAgainstComputedNumber", "s = \"12\" : r = (s = Len(\"abcdefghijkl\"))", "True"},
+};
+INSTANTIATE_TEST_SUITE_P(MixedComparison, OneLine, ::testing::ValuesIn(kMixedComparison), CaseName());
+
 }  // namespace
 }  // namespace sv::vbs::test
