@@ -20,6 +20,9 @@ struct DepthGuard {
     ~DepthGuard() { --depth; }
 };
 
+// The levels of ParseLevel where Not stands and where the operands begin.
+constexpr int kNotLevel = 5, kUnaryLevel = 12;
+
 }  // namespace
 
 void Parser::SetDepth(Expr& e, int below, const Token& at) {
@@ -72,7 +75,6 @@ std::optional<Op> Parser::BinaryOpAt(int level, const Token& t) {
 }
 
 ExprPtr Parser::ParseLevel(int level) {
-    constexpr int kNotLevel = 5, kUnaryLevel = 12;
     if (level == kUnaryLevel) return ParseUnary();
     if (level == kNotLevel) {
         if (!Peek().isKw(Kw::Not)) return ParseLevel(level + 1);
@@ -93,7 +95,8 @@ ExprPtr Parser::ParseLevel(int level) {
     return lhs;
 }
 
-// Not as an operand ("x & Not y") binds to that operand only.
+// Not as an operand ("x & Not y", "1 <> Not a = b") takes what follows as far as a Not at
+// the start of an expression would: comparisons included, And and Or not.
 ExprPtr Parser::ParseUnary() {
     DepthGuard guard(nesting_);
     if (nesting_ > 200) Fail(1001);
@@ -101,7 +104,7 @@ ExprPtr Parser::ParseUnary() {
         const Token& t = Next();
         auto e = At<UnaryExpr>(t);
         e->op = Op::Not;
-        e->operand = ParseUnary();
+        e->operand = ParseLevel(kNotLevel);
         SetDepth(*e, e->operand->depth, t);
         return e;
     }

@@ -64,5 +64,17 @@ const LineCase kMixedComparison[] = {
 };
 INSTANTIATE_TEST_SUITE_P(MixedComparison, OneLine, ::testing::ValuesIn(kMixedComparison), CaseName());
 
+// Not binds more loosely than a comparison, also where it stands as an operand.
+const LineCase kNotAsOperand[] = {
+    {"RightOfAComparison", "r = (1 <> Not 0 = 0)", "True"},
+    {"TakesTheWholeComparison", "r = (0 = Not 1 = 2) & (True = Not 1 > 2)", "FalseTrue"},
+    {"StopsAtAnd", "r = (1 = Not 0 = 0 And False)", "False"},
+    {"AfterConcatenation", "r = \"x\" & Not 1 = 1", "xFalse"},
+    {"AfterArithmetic", "r = 1 + Not 0 = 0", "1"},
+    {"AtTheStart", "r = Not 1 = 2 And Not 2 = 2", "False"},
+    {"Nested", "r = (0 = Not Not 1 = 1)", "False"},
+};
+INSTANTIATE_TEST_SUITE_P(NotAsOperand, OneLine, ::testing::ValuesIn(kNotAsOperand), CaseName());
+
 }  // namespace
 }  // namespace sv::vbs::test
