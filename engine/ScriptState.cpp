@@ -147,8 +147,10 @@ private:
         if (proc == procs_.end() || locals_.count(callee.lower) != 0) return;
         const std::vector<Param>& params = proc->second->params;
         for (std::size_t i = 0; i < args.size() && i < params.size(); ++i) {
-            if (!args[i] || args[i]->kind != ExprKind::Name || !params[i].byRef) continue;
-            if (IsGlobal(static_cast<const NameExpr&>(*args[i])) && Writes(proc->second->body, ToLowerAscii(params[i].name)))
+            // A variable, or an element of an array variable, arrives by reference.
+            if (!args[i] || (args[i]->kind != ExprKind::Name && args[i]->kind != ExprKind::Call) || !params[i].byRef) continue;
+            const NameExpr* root = Root(args[i].get(), nullptr);
+            if (root != nullptr && IsGlobal(*root) && Writes(proc->second->body, ToLowerAscii(params[i].name)))
                 found_ = true;
         }
     }

@@ -49,6 +49,8 @@ TEST(ScriptStateTest, WritesThatOutliveARunKeepState) {
          false},
         {"global written through a by-reference parameter",
          "Dim n\nSub Bump(x)\n  x = x + 1\nEnd Sub\nSub Enhance()\n  Bump n\nEnd Sub\n", true},
+        {"global array element written through a by-reference parameter",
+         "Dim a(3)\nSub Bump(x)\n  x = x + 1\nEnd Sub\nSub Enhance()\n  Bump a(0)\nEnd Sub\n", true},
         {"global read through a parameter",
          "Dim n\nn = 2\nFunction Twice(x)\n  Twice = x * 2\nEnd Function\nSub Enhance()\n  Proc.xdX = Twice(n)\nEnd Sub\n", false},
         {"global passed by value", "Dim n\nSub Bump(ByVal x)\n  x = x + 1\nEnd Sub\nSub Enhance()\n  Bump n\nEnd Sub\n", false},
