@@ -1,6 +1,7 @@
 #include "platform/vexilon/codecs/JpegCodec.h"
 
 #include "platform/vexilon/VxError.h"
+#include "platform/vexilon/codecs/Resolution.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -46,14 +47,8 @@ void InstallErrors(ErrorManager& err) {
 }
 
 void Densities(const jpeg_decompress_struct& c, double& xDpi, double& yDpi) {
-    xDpi = yDpi = 0;
-    if (c.density_unit == 1) {
-        xDpi = c.X_density;
-        yDpi = c.Y_density;
-    } else if (c.density_unit == 2) {
-        xDpi = c.X_density * 2.54;
-        yDpi = c.Y_density * 2.54;
-    }
+    xDpi = DpiFromJfif(c.X_density, c.density_unit);
+    yDpi = DpiFromJfif(c.Y_density, c.density_unit);
 }
 
 // Returns false with `message` set on failure. `out` and `row` are owned by the
@@ -120,6 +115,18 @@ bool DecodeCore(const std::uint8_t* data, std::size_t size, bool headerOnly, Jpe
     return true;
 }
 
+// The page's resolution in the JFIF header: per inch, or per centimetre where the inch value
+// does not fit the 16-bit field; nothing without a sane resolution.
+void SetDensity(jpeg_compress_struct& cinfo, const Raster& in) {
+    const auto [x, y] = SanePageDpi(in.xDpi, in.yDpi);
+    if (x == 0) return;
+    const bool perInch = std::max(x, y) + 0.5 < 65536;
+    const double factor = perInch ? 1.0 : 1 / 2.54;
+    cinfo.density_unit = perInch ? 1 : 2;
+    cinfo.X_density = static_cast<UINT16>(std::max(1.0, x * factor + 0.5));
+    cinfo.Y_density = static_cast<UINT16>(std::max(1.0, y * factor + 0.5));
+}
+
 bool EncodeCore(const Raster& in, int quality, std::vector<std::uint8_t>& greyRow, unsigned char** buf,
                 unsigned long* size, char* message) {
     jpeg_compress_struct cinfo;
@@ -139,11 +146,7 @@ bool EncodeCore(const Raster& in, int quality, std::vector<std::uint8_t>& greyRo
     cinfo.in_color_space = in.bitsPerPixel == 24 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
-    if (in.xDpi > 0) {
-        cinfo.density_unit = 1;
-        cinfo.X_density = static_cast<UINT16>(in.xDpi + 0.5);
-        cinfo.Y_density = static_cast<UINT16>((in.yDpi > 0 ? in.yDpi : in.xDpi) + 0.5);
-    }
+    SetDensity(cinfo, in);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);

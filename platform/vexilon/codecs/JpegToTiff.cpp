@@ -2,6 +2,7 @@
 
 #include "foundation/SvError.h"
 #include "platform/vexilon/codecs/JpegCodec.h"
+#include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/TiffWriter.h"
 
@@ -24,11 +25,8 @@ bool IsFrameMarker(int m) {
 
 void ReadJfif(const std::uint8_t* seg, std::size_t len, JpegInfo& info) {
     if (len < 12 || std::memcmp(seg, "JFIF\0", 5) != 0) return;
-    const int units = seg[7];
-    const double x = Be16(seg + 8), y = Be16(seg + 10);
-    const double factor = units == 1 ? 1.0 : units == 2 ? 2.54 : 0.0;
-    info.xDpi = x * factor;
-    info.yDpi = y * factor;
+    info.xDpi = DpiFromJfif(Be16(seg + 8), seg[7]);
+    info.yDpi = DpiFromJfif(Be16(seg + 10), seg[7]);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "foundation/LittleEndian.h"
 #include "foundation/SvError.h"
 #include "platform/vexilon/VxError.h"
+#include "platform/vexilon/codecs/Resolution.h"
 
 #include <cstdio>
 #include <csetjmp>
@@ -10,6 +11,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sv::vx {
 
@@ -22,7 +24,11 @@ void CheckEncodablePage(const Raster& page) {
 
 namespace {
 
-int DotsPerMeter(double dpi) { return dpi > 0 ? static_cast<int>(dpi / 0.0254 + 0.5) : 0; }
+// Never fewer dots per metre than read back as kMinDpi: 1 dpi is 39.37 of them.
+int DotsPerMeter(double dpi) {
+    if (SaneDpi(dpi) == 0) return 0;
+    return std::max(static_cast<int>(dpi / 0.0254 + 0.5), static_cast<int>(std::ceil(kMinDpi / 0.0254)));
+}
 
 // ---------------------------------------------------------------------------
 // PNG
@@ -70,10 +76,9 @@ bool RunPngEncoder(PngState& st, const Raster& page, std::uint8_t* row) {
     png_set_IHDR(png, info, static_cast<png_uint_32>(page.width), static_cast<png_uint_32>(page.height),
                  page.bitsPerPixel == 1 ? 1 : 8, colour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (page.xDpi > 0) {
-        png_set_pHYs(png, info, static_cast<png_uint_32>(DotsPerMeter(page.xDpi)),
-                     static_cast<png_uint_32>(DotsPerMeter(page.yDpi > 0 ? page.yDpi : page.xDpi)),
-                     PNG_RESOLUTION_METER);
+    if (const PageDpi dpi = SanePageDpi(page.xDpi, page.yDpi); dpi.x > 0) {
+        png_set_pHYs(png, info, static_cast<png_uint_32>(DotsPerMeter(dpi.x)),
+                     static_cast<png_uint_32>(DotsPerMeter(dpi.y)), PNG_RESOLUTION_METER);
     }
     png_write_info(png, info);
     const std::size_t rowBytes = Raster::StrideFor(page.width, page.bitsPerPixel);
@@ -123,8 +128,9 @@ std::vector<std::uint8_t> EncodeBmp(const Raster& page) {
     PutLe16(b, 26, 1);
     PutLe16(b, 28, static_cast<std::uint16_t>(bpp));
     PutLe32(b, 34, static_cast<std::uint32_t>(padded * static_cast<std::size_t>(page.height)));
-    PutLe32(b, 38, static_cast<std::uint32_t>(DotsPerMeter(page.xDpi)));
-    PutLe32(b, 42, static_cast<std::uint32_t>(DotsPerMeter(page.yDpi > 0 ? page.yDpi : page.xDpi)));
+    const PageDpi dpi = SanePageDpi(page.xDpi, page.yDpi);
+    PutLe32(b, 38, static_cast<std::uint32_t>(DotsPerMeter(dpi.x)));
+    PutLe32(b, 42, static_cast<std::uint32_t>(DotsPerMeter(dpi.y)));
     PutLe32(b, 46, paletteSize);
     for (std::uint32_t i = 0; i < paletteSize; ++i) {
         // 1 bit: index 0 white, index 1 black, as the rows store them.

@@ -2,6 +2,7 @@
 
 #include "foundation/LittleEndian.h"
 #include "platform/vexilon/codecs/JpegCodec.h"
+#include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 
 #include <qpdf/Buffer.hh>
@@ -356,8 +357,9 @@ std::optional<FullPageImage> FindFullPageImage(QPDFPageObjectHelper page) {
     out.width = IntKey(dict, "/Width", 0);
     out.height = IntKey(dict, "/Height", 0);
     if (out.width <= 0 || out.height <= 0) return std::nullopt;
-    out.xDpi = out.width * 72.0 / a;
-    out.yDpi = out.height * 72.0 / d;
+    const PageDpi dpi = SanePageDpi(out.width * 72.0 / a, out.height * 72.0 / d);
+    out.xDpi = dpi.x;
+    out.yDpi = dpi.y;
     const int bpc = BitsPerComponent(dict);
     // Without a colour space the data says: CCITT and JBIG2 images are bilevel, JPX ones unknown.
     out.storedBitsPerPixel = dict.getKey("/ColorSpace").isNull()

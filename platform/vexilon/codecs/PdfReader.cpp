@@ -12,6 +12,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -125,6 +126,14 @@ int FilePage(OpenPdf& c, int page, const PdfOptions& o) {
     return o.readMode == 1 ? ScannedPages(c, o)[static_cast<std::size_t>(page - 1)] : page;
 }
 
+// A number of pixels for a message; one beyond what a 64-bit count holds in short form (1.2e+43).
+std::string PixelCount(double pixels) {
+    if (std::fabs(pixels) < 1e15) return std::to_string(std::llround(pixels));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2g", pixels);
+    return text;
+}
+
 Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi) {
     std::unique_ptr<poppler::page> p(c.doc->create_page(filePage - 1));
     if (!p) RaiseVxError("Damaged PDF page " + std::to_string(filePage) + ": " + c.path);
@@ -132,9 +141,8 @@ Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi) {
     const double width = box.width() * xDpi / 72, height = box.height() * yDpi / 72;
     if (!(width * height <= static_cast<double>(kMaxPagePixels))) {
         RaiseVxError("PDF page " + std::to_string(filePage) + " is too large to render at " +
-                     std::to_string(std::lround(xDpi)) + " dpi: " + std::to_string(std::llround(width)) + " x " +
-                     std::to_string(std::llround(height)) + " pixels, more than " + std::to_string(kMaxPagePixels) +
-                     ": " + c.path);
+                     std::to_string(std::lround(xDpi)) + " dpi: " + PixelCount(width) + " x " + PixelCount(height) +
+                     " pixels, more than " + std::to_string(kMaxPagePixels) + ": " + c.path);
     }
     CheckPageSize(std::llround(width), std::llround(height), 32, c.path);
     poppler::page_renderer renderer;

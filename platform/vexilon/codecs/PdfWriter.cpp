@@ -5,6 +5,7 @@
 #include "platform/vexilon/codecs/ImageDocument.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
 #include "platform/vexilon/codecs/ReplaceFile.h"
+#include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 #include "platform/vexilon/codecs/TiffWriter.h"
 
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -64,7 +66,12 @@ std::string Number(double v) {
     return s;
 }
 
-double PageSizeFor(int pixels, double dpi) { return pixels * 72.0 / (dpi > 0 ? dpi : 72.0); }
+// The page size in points of an image: 72 dpi where it has no sane resolution, and a missing
+// Y resolution taken to equal X's.
+std::pair<double, double> PageSizeOf(const PdfPageImage& image) {
+    const PageDpi dpi = SanePageDpi(image.xDpi, image.yDpi);
+    return {image.width * 72.0 / (dpi.x > 0 ? dpi.x : 72.0), image.height * 72.0 / (dpi.y > 0 ? dpi.y : 72.0)};
+}
 
 std::shared_ptr<Buffer> Flate(const std::uint8_t* data, std::size_t size) {
     Pl_Buffer buffer("flate");
@@ -291,14 +298,7 @@ std::optional<PdfPageImage> StoredTiffImage(TiffHandle& in) {
     range.fileSize = fileSize;
     range.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     PdfPageImage img;
-    float xres = 0, yres = 0;
-    std::uint16_t unit = RESUNIT_INCH;
-    TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (unit != RESUNIT_NONE && TIFFGetField(t, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(t, TIFFTAG_YRESOLUTION, &yres)) {
-        const double f = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
-        img.xDpi = xres * f;
-        img.yDpi = yres * f;
-    }
+    ReadTiffDpi(t, img.xDpi, img.yDpi);
     if (g4) {
         img.filter = PdfPageImage::Filter::CcittG4;
         img.width = static_cast<int>(width);
@@ -475,8 +475,7 @@ void PdfOutput::AddImagePageUnguarded(const PdfPageImage& image) {
     }
     for (const auto& [key, value] : dict.getDictAsMap()) stream.getDict().replaceKey(key, value);
 
-    const double w = PageSizeFor(image.width, image.xDpi);
-    const double h = PageSizeFor(image.height, image.yDpi > 0 ? image.yDpi : image.xDpi);
+    const auto [w, h] = PageSizeOf(image);
     auto contents = QPDFObjectHandle::newStream(&pdf, "q " + Number(w) + " 0 0 " + Number(h) + " 0 0 cm /Im0 Do Q\n");
     auto page = QPDFObjectHandle::parse("<< /Type /Page >>");
     auto box = QPDFObjectHandle::newArray();

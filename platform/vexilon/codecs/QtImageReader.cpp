@@ -2,6 +2,7 @@
 
 #include "platform/vexilon/codecs/ImageCompleteness.h"
 #include "platform/vexilon/codecs/ImageFormat.h"
+#include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/VxError.h"
 
 #include <QBuffer>
@@ -101,8 +102,9 @@ std::optional<QtImageFacts> ReadQtImageFacts(const std::string& path, const std:
     f.height = size.height();
     f.storedBitsPerPixel = QtImageStoredDepth(path, format);
     const auto [dpmX, dpmY] = *dpm;
-    f.xDpi = dpmX > 0 ? dpmX * 0.0254 : 0;
-    f.yDpi = dpmY > 0 ? dpmY * 0.0254 : 0;
+    const PageDpi dpi = SanePageDpi(DpiFromDotsPerMeter(dpmX), DpiFromDotsPerMeter(dpmY));
+    f.xDpi = dpi.x;
+    f.yDpi = dpi.y;
     return f;
 }
 
@@ -141,8 +143,7 @@ LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, i
     if (img.isNull())
         RaiseVxError("Cannot read " + format + " file (" + reader.errorString().toStdString() + "): " + path);
     CheckPageSize(img.width(), img.height(), 32, path);
-    const double xDpi = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() * 0.0254 : 0;
-    const double yDpi = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() * 0.0254 : 0;
+    const auto [xDpi, yDpi] = SanePageDpi(DpiFromDotsPerMeter(img.dotsPerMeterX()), DpiFromDotsPerMeter(img.dotsPerMeterY()));
     LoadedPage lp;
     Raster& r = lp.raster;
     if (IsBlackWhite(img)) {

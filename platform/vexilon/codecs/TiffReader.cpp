@@ -1,6 +1,7 @@
 #include "platform/vexilon/codecs/TiffReader.h"
 
 #include "platform/vexilon/VxError.h"
+#include "platform/vexilon/codecs/Resolution.h"
 
 #include <tiffio.h>
 
@@ -86,11 +87,6 @@ void MemUnmap(thandle_t, void*, toff_t) {}
 
 std::string Describe(const std::string& what, const std::string* lastError) {
     return lastError && !lastError->empty() ? what + " (" + *lastError + ")" : what;
-}
-
-double ToDpi(float value, std::uint16_t unit) {
-    if (value <= 0) return 0;
-    return unit == RESUNIT_CENTIMETER ? value * 2.54 : value;
 }
 
 // Colour map entries are 16-bit; some writers store 8-bit values in them.
@@ -362,6 +358,16 @@ TiffPtr OpenTiffMemory(std::vector<std::uint8_t>& bytes, const char* mode, std::
     return TiffPtr(tif);
 }
 
+void ReadTiffDpi(TIFF* tif, double& xDpi, double& yDpi) {
+    float xr = 0, yr = 0;
+    std::uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    const PageDpi dpi = SanePageDpi(TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr) ? DpiFromTiff(xr, unit) : 0,
+                                    TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yr) ? DpiFromTiff(yr, unit) : 0);
+    xDpi = dpi.x;
+    yDpi = dpi.y;
+}
+
 TiffPageFacts ReadTiffFacts(TIFF* tif) {
     TiffPageFacts f;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
@@ -372,12 +378,7 @@ TiffPageFacts ReadTiffFacts(TIFF* tif) {
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &f.photometric))
         f.photometric = f.samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
     f.tiled = TIFFIsTiled(tif) != 0;
-    float xr = 0, yr = 0;
-    std::uint16_t unit = RESUNIT_INCH;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr)) f.xDpi = ToDpi(xr, unit);
-    if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yr)) f.yDpi = ToDpi(yr, unit);
-    if (f.yDpi == 0) f.yDpi = f.xDpi;
+    ReadTiffDpi(tif, f.xDpi, f.yDpi);
     Palette p;
     if (f.photometric == PHOTOMETRIC_PALETTE && f.bitsPerSample <= 8) p = ReadPalette(tif, f.bitsPerSample);
     f.bitsPerPixel = RasterDepth(f, &p);

@@ -57,6 +57,10 @@ struct TiffPageFacts {
 };
 TiffPageFacts ReadTiffFacts(TIFF* tif);
 
+// The resolution of the current directory in dots per inch, sane or 0 (Resolution.h); a
+// missing Y resolution is taken to equal X's. What every reader and writer of TIFF pages uses.
+void ReadTiffDpi(TIFF* tif, double& xDpi, double& yDpi);
+
 // Decodes the current directory of an open TIFF. `what` names the data in error texts.
 // A page read through libtiff's RGBA image (the layouts the strip path does not know) is
 // decoded in bands of about kRgbaBandPixels pixels; it is refused when one strip or tile row

@@ -3,6 +3,7 @@
 #include "foundation/SvError.h"
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
+#include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 
 #include <tiffio.h>
@@ -305,9 +306,10 @@ bool IsBilevelCompression(std::uint16_t c) {
 }
 
 void SetResolution(TIFF* out, const Raster& page) {
-    if (page.xDpi <= 0) return;
-    TIFFSetField(out, TIFFTAG_XRESOLUTION, static_cast<float>(page.xDpi));
-    TIFFSetField(out, TIFFTAG_YRESOLUTION, static_cast<float>(page.yDpi > 0 ? page.yDpi : page.xDpi));
+    const PageDpi dpi = SanePageDpi(page.xDpi, page.yDpi);
+    if (dpi.x == 0) return;
+    TIFFSetField(out, TIFFTAG_XRESOLUTION, static_cast<float>(dpi.x));
+    TIFFSetField(out, TIFFTAG_YRESOLUTION, static_cast<float>(dpi.y));
     TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/vexilon/objects/RasterOps.h"
 
 #include "platform/vexilon/VxError.h"
+#include "platform/vexilon/codecs/Resolution.h"
 
 #include <algorithm>
 #include <array>
@@ -196,8 +197,8 @@ Raster Crop(const Raster& r, int left, int top, int width, int height) {
 Raster Resize(const Raster& r, int width, int height) {
     CheckPageSize(width, height, r.bitsPerPixel, "Resize");
     Raster out = Like(r, width, height, r.bitsPerPixel);
-    out.xDpi = r.xDpi * width / r.width;
-    out.yDpi = r.yDpi * height / r.height;
+    out.xDpi = ScaledDpi(r.xDpi, width, r.width);
+    out.yDpi = ScaledDpi(r.yDpi, height, r.height);
     const double fx = static_cast<double>(r.width) / width, fy = static_cast<double>(r.height) / height;
     const int n = r.bitsPerPixel / 8;
     for (int y = 0; y < height; ++y) {

@@ -4,6 +4,7 @@
 #include "platform/vexilon/codecs/PageAppend.h"
 #include "platform/vexilon/codecs/PageAppendEncoders.h"
 #include "platform/vexilon/codecs/ReplaceFile.h"
+#include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/codecs/PageLoader.h"
 
 #include <algorithm>
@@ -44,8 +45,8 @@ int RequireInt(const std::string& name, const std::string& value, int low, int h
 Raster ResampleRaster(const Raster& src, int width, int height) {
     const int channels = src.bitsPerPixel == 24 ? 3 : 1;
     Raster dst = Raster::Blank(width, height, channels * 8);
-    dst.xDpi = src.xDpi * width / src.width;
-    dst.yDpi = src.yDpi * height / src.height;
+    dst.xDpi = ScaledDpi(src.xDpi, width, src.width);
+    dst.yDpi = ScaledDpi(src.yDpi, height, src.height);
     const auto sample = [&](int x, int y, int c) -> unsigned {
         if (src.bitsPerPixel == 1) return src.Black1(x, y) ? 0u : 255u;
         return src.Row(y)[x * channels + c];

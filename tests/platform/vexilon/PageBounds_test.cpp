@@ -117,6 +117,14 @@ TEST(PageBounds, PagesBeyondThePixelLimitAreRefusedFirst) {
     PdfOptions low;
     low.dpi = 20;
     EXPECT_EQ(LoadPage(huge, 1, low).raster.width, 4000);
+    // A page wider than any count of pixels says so in short form.
+    const std::string endless = dir.File("endless.pdf");
+    WriteRawPdf(endless, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 708855996917846317082041334202018427914158080 "
+                          "842] /Contents 4 0 R >>",
+                          PdfStream("", "0 0 1 rg 0 0 500 500 re f")});
+    EXPECT_NE(ErrorOf([&] { LoadPage(endless, 1); }).find("at 300 dpi: 3e+45 x 3508 pixels"), std::string::npos)
+        << ErrorOf([&] { LoadPage(endless, 1); });
 
     // A TIFF page whose header says 13,000 x 13,000.
     const std::string tif = dir.File("big.tif");
