@@ -47,7 +47,7 @@ int RunProgram(int argc, char** argv, IWindowLayer* windows) {
     const bool withWindow = NeedsMainWindow(plan.mode);
     if (withWindow) {
         if (windows == nullptr) {
-            std::cerr << kWindowNotBuiltText << std::endl;
+            std::cerr << kWindowNotBuiltText << " " << kRunWithoutWindowText << std::endl;
             return kExitStartupFailure;
         }
         std::string why;

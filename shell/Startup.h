@@ -38,13 +38,12 @@ public:
     virtual void CloseMainWindow() = 0;
 };
 
-inline constexpr const char* kWindowNotBuiltText =
-    "Sortivo: this start needs a window that is not built yet. Run a session without a window: "
-    "sortivo -c <project> -p [-f <input>] [-e <error file>] (or -sx to monitor the input).";
+inline constexpr const char* kWindowNotBuiltText = "Sortivo: this start needs a window that is not built yet.";
 inline constexpr const char* kNoDisplayText =
     "Sortivo: the main window needs a display and none was found";
+// How a session runs without a window; each value written directly after its option.
 inline constexpr const char* kRunWithoutWindowText =
-    "Run a session without a window: sortivo -c <project> -p [-f <input>] [-e <error file>] (or -sx to "
+    "Run a session without a window: sortivo -c<project> -p [-f<input>] [-e<error file>] (or -sx to "
     "monitor the input).";
 inline constexpr const char* kFatalErrorText = "Fatal error.  Terminating application";
 inline constexpr const char* kInstallationErrorText = "Installation Error (";

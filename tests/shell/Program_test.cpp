@@ -28,6 +28,7 @@ using test::ReadText;
 using test::RunResult;
 using test::TempDir;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(Program, WindowStartsWithoutADisplaySaySoAndEndWithCode2) {
     const ProgramRun program;
@@ -37,7 +38,9 @@ TEST(Program, WindowStartsWithoutADisplaySaySoAndEndWithCode2) {
         const RunResult result = program.Run(args);
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_THAT(result.errorOutput, HasSubstr(kNoDisplayText));
-        EXPECT_THAT(result.errorOutput, HasSubstr("-p"));
+        // The way out it names is one the program accepts: each value attached to its option.
+        EXPECT_THAT(result.errorOutput, HasSubstr("sortivo -c<project> -p [-f<input>] [-e<error file>]"));
+        EXPECT_THAT(result.errorOutput, Not(HasSubstr("-c <")));
     }
     // The sessions manager is a window too.
     const RunResult manager = program.Run({"-sl"});
