@@ -19,8 +19,11 @@ void DeleteErrorLog(const clsCmdLine& cmdLine) {
 }
 
 void WriteErrorLog(const std::string& path, const std::string& text) {
+    // Every line ends with its line break, the last one too, so line-reading tools see it.
+    std::string lines = text;
+    if (!lines.empty() && lines.back() != '\n') lines += "\r\n";
     try {
-        StringToFile(path, text, false);
+        StringToFile(path, lines, false);
     } catch (...) {
         ShowMessage(CurrentErrorAsSvError().description());
     }

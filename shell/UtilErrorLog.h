@@ -28,7 +28,7 @@ std::string GetErrorLogPath(const clsCmdLine& cmdLine);
 // Deletes the -e file when a path is given and the file exists.
 void DeleteErrorLog(const clsCmdLine& cmdLine);
 
-// Writes the text as the whole error file; a failure is shown in a message box with the write
+// Writes the text as the whole error file, each line ended by CR LF (the last one too); a failure is shown in a message box with the write
 // error's description (the caller's exit code does not change).
 void WriteErrorLog(const std::string& path, const std::string& text);
 

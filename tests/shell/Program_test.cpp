@@ -59,7 +59,7 @@ TEST(Program, ConflictingRunOptionsEndWithCode1AndTheReason) {
         withFile.push_back("-e" + errorFile);
         const RunResult result = program.Run(withFile);
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(ReadText(errorFile), kConflictingOptionsText);
+        EXPECT_EQ(ReadText(errorFile), std::string(kConflictingOptionsText) + "\r\n");
         std::filesystem::remove(errorFile);
 
         // Without -e the reason goes to standard error.

@@ -44,11 +44,12 @@ protected:
     std::string errorFile = dir.File("out/errors.txt");
 };
 
-TEST_F(ErrorFile, ErrorsAreWrittenExactlyAndNothingIsShown) {
+TEST_F(ErrorFile, EveryErrorIsOneLineEndedByALineBreakAndNothingIsShown) {
     const clsCmdLine cmd = CmdLine({"-p", "-e" + errorFile});
     EXPECT_EQ(GetErrorLogPath(cmd), errorFile);
     ReportCommandLineErrors(cmd, "first\r\nsecond");
-    EXPECT_EQ(FileToString(errorFile), "first\r\nsecond");
+    // The last line ends like the others, so `wc -l` and a shell's `while read` see two lines.
+    EXPECT_EQ(FileToString(errorFile), "first\r\nsecond\r\n");
     EXPECT_TRUE(boxes.Requests().empty());
 }
 
@@ -110,7 +111,7 @@ TEST_F(ExitWithErrorsTest, EndsWithCodeZeroOrOneAfterReporting) {
     EXPECT_EQ(FileToString(closed), "yes");
 
     EXPECT_EXIT(ExitWithErrors(cmd, "a\r\nb", {}), ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(FileToString(errorFile), "a\r\nb");
+    EXPECT_EQ(FileToString(errorFile), "a\r\nb\r\n");
 
     // A window that fails to close changes nothing about the code.
     EXPECT_EXIT(ExitWithErrors(cmd, "a", [] { throw std::runtime_error("close failed"); }),
@@ -123,7 +124,7 @@ TEST_F(ExitWithErrorsTest, ConflictingOptionsWriteTheSingleConflictLine) {
     ASSERT_EQ(plan.mode, RunMode::Conflict);
     ASSERT_EQ(plan.errors.size(), 1u);
     EXPECT_EXIT(ExitWithErrors(cmd, plan.errors.front(), {}), ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(FileToString(errorFile), kConflictingOptionsText);
+    EXPECT_EQ(FileToString(errorFile), std::string(kConflictingOptionsText) + "\r\n");
 }
 
 TEST_F(ExitWithErrorsTest, WithoutAWindowTheBoxGoesToStandardError) {
