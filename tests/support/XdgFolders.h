@@ -1,5 +1,7 @@
 // The XDG folders of a test program: fresh configuration, data, cache and runtime folders
-// under one temporary folder, so no test reads or writes the user's own settings.
+// under one temporary folder, so no test reads or writes the user's own settings; and for each
+// test a data folder of its own, so what one test stores (sessions, the working configuration)
+// is never seen by another, whatever their order.
 #pragma once
 
 #include <string>
@@ -8,7 +10,7 @@ namespace sv::test {
 
 struct XdgFolders {
     std::string config;   // XDG_CONFIG_HOME; Qt's INI files of the user scope live here too
-    std::string data;     // XDG_DATA_HOME
+    std::string data;     // XDG_DATA_HOME: the running test's own, or the program's between tests
     std::string cache;    // XDG_CACHE_HOME
     std::string runtime;  // XDG_RUNTIME_DIR (mode 0700)
 };
@@ -17,5 +19,10 @@ struct XdgFolders {
 // call points Qt's INI user scope at `config` again, in case a test moved it. Call it before
 // the process reads its first setting (a fixture's SetUp or a test environment).
 const XdgFolders& UseTestXdgFolders();
+
+// From here on every test runs with a data folder of its own (XDG_DATA_HOME), made empty before
+// the test and removed after it; between tests the program's shared one is back. The main of
+// the test programs calls it once.
+void GiveEachTestItsOwnDataFolder();
 
 }  // namespace sv::test
