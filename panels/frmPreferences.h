@@ -8,12 +8,15 @@
 #pragma once
 
 #include "panels/ControlContainer.h"
+#include "sessioncore/EngineServices.h"
 
 #include <string>
 
 namespace sv {
 
-class frmPreferences : public ControlContainer {
+// It is also the session engine's preferences service: the readable form of binary barcode values
+// in the results document follows its list.
+class frmPreferences : public ControlContainer, public IPreferences {
 public:
     // Made with the design values; appName: the settings' application (the executable's base name
     // when empty).
@@ -30,6 +33,7 @@ public:
     bool PromptPreserveFolder() const { return Control("chkPromptPreserveFolder").CheckState() == kChecked; }
     // The code of the readable binary format: 0 None, 103 skip, 104 replace with "?", 100 ASCII and Hex.
     std::int32_t BinDataCode() const;
+    int BinDataListCode() override { return BinDataCode(); }
     const std::string& MonitorAge() const { return Control("txtMonitorAge_").Text(); }
 
 private:

@@ -70,6 +70,8 @@ Program::Program() : run(settings) {
     EngineServices& engine = run.gEngineServices();
     engine.reports = &resultFiles_;
     engine.mainWindow = &mainWindowFacts_;
+    // The user's preferences (the readable form of binary barcode values).
+    engine.preferences = &form.preferences;
 }
 
 void Program::Start(const RunPlan& plan, IWindowLayer* windows) {
