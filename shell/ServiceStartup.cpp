@@ -16,11 +16,7 @@ ProgramServices::ProgramServices(MainForm& form)
     : target(form.commands, form.project, [&form] { return form.InputSource(); }),
       form_(form),
       commands_(target, [this](const std::string& command, const std::string& idx) { status.Write(command, idx); },
-                static_cast<long>(::getpid())) {
-    target.window.windowVisible = [&form] {
-        return form.commands.hooks.windowVisible && form.commands.hooks.windowVisible();
-    };
-}
+                static_cast<long>(::getpid())) {}
 
 ProgramServices::~ProgramServices() {
     commands_.Stop();

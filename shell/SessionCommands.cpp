@@ -143,7 +143,8 @@ void SessionCommands::DoExecEnd() {
 }
 
 void SessionCommands::Timer1Tick() {
-    if (WindowVisible() && !StopEnabled()) {
+    const bool modal = hooks.modalDialogOpen && hooks.modalDialogOpen();
+    if (WindowVisible() && !StopEnabled() && !modal) {
         if (project_.DocSnapshot()) {
             const bool wasModified = project_.GetModified();
             project_.UpdateModified();

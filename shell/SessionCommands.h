@@ -62,14 +62,23 @@ struct SessionCommandHooks {
     std::function<void(bool enabled)> optionTreeChanged;
     // The window is visible (empty: never; a run without window).
     std::function<bool()> windowVisible;
+    // A modal dialog of the program is open: the idle timer leaves the panels alone under it
+    // (empty: never).
+    std::function<bool()> modalDialogOpen;
     // Show the Status panel (SetForm("oStatus")).
     std::function<void()> showStatusPanel;
     // The caption text changed.
     std::function<void(const std::string& caption)> captionChanged;
     // The goal changed: rebuild the option tree for GetProcessingMode() and press its goal button.
     std::function<void()> goalChanged;
-    // Remove the tray icon.
+    // Show the main window (brought back from minimised) or hide it; empty: no window.
+    std::function<void(bool show)> showWindow;
+    // Show the tray icon (the main window's icon), or remove it.
+    std::function<void()> showTrayIcon;
     std::function<void()> hideTrayIcon;
+    // Make one of the tray pictures ("MagTL", "MagTR", "MagBR", "MagBL") the tray icon, when one
+    // is shown.
+    std::function<void(const std::string& picture)> setTrayPicture;
     // Rewrite the service status file (WriteServiceStatus(command, idx)).
     std::function<void(const std::string& command, const std::string& idx)> writeServiceStatus;
     // Ask whether to save the modified project at closing (Yes: true). Empty: No.
@@ -148,7 +157,7 @@ public:
 
     // ---- Timers ----
     // The 200 ms idle timer: the modified mark and source list while the window is visible and
-    // idle, the status pipe, and a start queued in gState.
+    // idle and no modal dialog is open; always the status pipe and a start queued in gState.
     void Timer1Tick();
     // The service timer's part: a start queued in pendingRequest.
     void RunPendingRequest();

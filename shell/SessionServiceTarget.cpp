@@ -1,5 +1,6 @@
 #include "shell/SessionServiceTarget.h"
 
+#include "sessioncore/RunState.h"
 #include "shell/ProjectConfig.h"
 #include "shell/SessionCommands.h"
 
@@ -52,23 +53,30 @@ void SessionServiceTarget::Terminate() {
 }
 
 bool SessionServiceTarget::WindowVisible() {
-    return window.windowVisible && window.windowVisible();
+    const SessionCommandHooks& hooks = commands_.hooks;
+    return hooks.windowVisible && hooks.windowVisible();
 }
 
 void SessionServiceTarget::ShowWindow(bool show) {
-    if (window.showWindow) window.showWindow(show);
+    const SessionCommandHooks& hooks = commands_.hooks;
+    if (!hooks.showWindow) return;
+    hooks.showWindow(show);
+    // Shown during a run, the window shows the run.
+    if (show && Run().IsProcessing() && hooks.showStatusPanel) hooks.showStatusPanel();
 }
 
 void SessionServiceTarget::ShowTrayIcon(bool show) {
-    if (window.showTrayIcon) window.showTrayIcon(show);
+    const SessionCommandHooks& hooks = commands_.hooks;
+    const auto& hook = show ? hooks.showTrayIcon : hooks.hideTrayIcon;
+    if (hook) hook();
 }
 
 void SessionServiceTarget::SetTrayIcon(const std::string& pictureName) {
-    if (window.setTrayIcon) window.setTrayIcon(pictureName);
+    if (commands_.hooks.setTrayPicture) commands_.hooks.setTrayPicture(pictureName);
 }
 
 void SessionServiceTarget::KeepMinimumHeight() {
-    if (window.keepMinimumHeight) window.keepMinimumHeight();
+    // The window's layout keeps its minimum size itself.
 }
 
 bool SessionServiceTarget::LoadConfigFromFile(const std::string& path, bool bAsk) {

@@ -1,8 +1,8 @@
 // The requests from outside the program carried out on the main window's model: the session
 // commands (SessionCommands) for starts, pauses, stops, terminate and closing, the project work
-// (ProjectConfig) for Configure, the Input panel for the sources, and a few window hooks for what
-// only a window has (visibility, tray icon, minimum height). Without a window the hooks stay
-// empty: the window reads as hidden and showing it does nothing.
+// (ProjectConfig) for Configure, the Input panel for the sources, and the window's hooks of the
+// session commands for what only a window has (visibility, tray icon). Without a window those
+// hooks stay empty: the window reads as hidden and showing it does nothing.
 //
 // Closing through SV.DoExit: RequestClose(), then, once it allows the unload, Unload().
 //
@@ -19,21 +19,11 @@ namespace sv {
 class ProjectConfig;
 class SessionCommands;
 
-struct ServiceWindowHooks {
-    std::function<bool()> windowVisible;        // empty: hidden
-    std::function<void(bool show)> showWindow;  // with the Status panel while a run is active
-    std::function<void(bool show)> showTrayIcon;
-    std::function<void(const std::string& picture)> setTrayIcon;
-    std::function<void()> keepMinimumHeight;
-};
-
 class SessionServiceTarget final : public IServiceTarget {
 public:
     // inputSource: the Input panel's source list, asked at each use (nullptr before it exists).
     SessionServiceTarget(SessionCommands& commands, ProjectConfig& project,
                          std::function<IInputSourceText*()> inputSource);
-
-    ServiceWindowHooks window;
 
     RunState& Run() override;
     bool StartEnabled() override;

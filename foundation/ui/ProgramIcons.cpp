@@ -48,6 +48,20 @@ void Bars(QPainter& p, double x, double y, double h) {
     }
 }
 
+// A page with a barcode under a magnifying glass whose lens is centred at `lens`: the tray
+// pictures of a running session, the lens moving round the page.
+void PageUnderLens(QPainter& p, QPointF lens) {
+    Page(p, QRectF(5, 2, 20, 26));
+    Bars(p, 8, 7, 16);
+    const double radius = 6.5;
+    const QPointF handle(0.7071, 0.7071);
+    p.setPen(Pen(kInk, 3.2));
+    p.drawLine(lens + handle * radius, lens + handle * (radius + 6.5));
+    p.setPen(Pen(kInk, 2));
+    p.setBrush(QColor(0x9c, 0xd0, 0xf5, 0xa0));
+    p.drawEllipse(lens, radius, radius);
+}
+
 void Folder(QPainter& p, const QColor& fill) {
     QPainterPath path;
     path.moveTo(3, 9);
@@ -165,6 +179,10 @@ const std::map<std::string, Drawing>& Drawings() {
              Bars(p, 8, 13, 7);
          }},
         {"Reports", [](QPainter& p) { Chart(p); }},
+        {"MagTL", [](QPainter& p) { PageUnderLens(p, {11, 10}); }},
+        {"MagTR", [](QPainter& p) { PageUnderLens(p, {19, 10}); }},
+        {"MagBR", [](QPainter& p) { PageUnderLens(p, {19, 19}); }},
+        {"MagBL", [](QPainter& p) { PageUnderLens(p, {11, 19}); }},
         {"HelpY", [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(kAmber);

@@ -11,8 +11,9 @@
 namespace sv {
 
 // The toolbar pictures by key ("Open", "Save", "Monitor", "Start", "Pause", "Cancel", "Documents",
-// "Reports", "HelpY", "lt", "Previous", "Next") and the option tree's ("Input", "Profile", "Barcodes", "Output",
-// "Scripts", "Status"); a null icon for any other key.
+// "Reports", "HelpY", "lt", "Previous", "Next"), the four tray pictures of a running session ("MagTL",
+// "MagTR", "MagBR", "MagBL": a magnifying glass going round a page) and the option tree's ("Input",
+// "Profile", "Barcodes", "Output", "Scripts", "Status"); a null icon for any other key.
 QIcon ProgramIcon(const std::string& key);
 
 // Every key ProgramIcon draws.

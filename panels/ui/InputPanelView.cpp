@@ -99,10 +99,10 @@ InputPanelView::InputPanelView(oucInput& model, PanelViewServices services, QWid
 void InputPanelView::Refresh() { binder_->Refresh(); }
 
 void InputPanelView::SourceMenu() {
-    if (services_.showMacroMenu) {
-        services_.showMacroMenu({txtSource_, model_.Control("txtSource_").Tag(), kSourceMenu, {}});
-    }
-    if (services_.saveConfig) services_.saveConfig();
+    if (!services_.showMacroMenu) return;
+    // Saved once the chosen source is in the box, so the working configuration and the Monitor
+    // command see it at once.
+    services_.showMacroMenu({txtSource_, model_.Control("txtSource_").Tag(), kSourceMenu, {}, services_.saveConfig});
 }
 
 void InputPanelView::EditProcessedFolder() {

@@ -99,10 +99,9 @@ void OutputPanelView::Refresh() { binder_->Refresh(); }
 
 void OutputPanelView::RootMenu() {
     const ControlField& root = model_.Control("txtDefaultFolder_");
-    if (services_.showMacroMenu) {
-        services_.showMacroMenu({txtDefaultFolder_, root.Tag(), kRootMenu, GetTagValue(root, "default")});
-    }
-    if (services_.saveConfig) services_.saveConfig();
+    if (!services_.showMacroMenu) return;
+    // Saved once the chosen root is in the box.
+    services_.showMacroMenu({txtDefaultFolder_, root.Tag(), kRootMenu, GetTagValue(root, "default"), services_.saveConfig});
 }
 
 void OutputPanelView::EditExceptionsFolder() {

@@ -19,12 +19,15 @@ namespace sv {
 class ControlField;
 
 // The pop-up menu of a box: its commands and macros ("<$SF><$SD><$SEP><$CPY>"), the binding text
-// whose items the commands read (dialog titles, filters), and what "<$DD>" puts in ("" for none).
+// whose items the commands read (dialog titles, filters), what "<$DD>" puts in ("" for none), and
+// what runs once the chosen command has worked on the box (nothing when the menu closes without
+// a choice; the menu does not wait for the choice).
 struct MacroMenuRequest {
     QLineEdit* box = nullptr;
     std::string bindingText;
     std::string list;
     std::string defaultFolder;
+    std::function<void()> afterCommand;
 };
 
 struct PanelViewServices;
@@ -39,7 +42,7 @@ struct PanelViewServices {
     std::function<void(std::int32_t topic)> showHelp;
     // The script test run over the current sources: its proposal ("" when nothing is to change).
     std::function<std::string()> findScripts;
-    // The working configuration saved (after a pop-up menu changed a box).
+    // The working configuration saved (after a pop-up menu's command changed a box).
     std::function<void()> saveConfig;
     // The project document rebuilt from the panels (UpdateConfigDoc), so a check reads the values
     // now shown; empty: none.

@@ -51,6 +51,8 @@ namespace {
 
 constexpr int kIdleTimerMs = 200;
 constexpr const char* kTrayTitle = "Sortivo";
+// The window's icon, which the tray icon opens with: the first picture of the tray's animation.
+constexpr const char* kTrayRestPicture = "MagTL";
 
 // One toolbar button of the window, in the order they are added.
 struct ButtonRow {
@@ -95,6 +97,7 @@ MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener
       popUpCommands_(macros, QtPopUpServices()),
       help_(this) {
     setObjectName(QStringLiteral("frmSV"));
+    setWindowIcon(ProgramIcon(kTrayRestPicture));
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     popUpCommands_.Services().formsEnable = [this](bool enable) { FormsEnable(enable); };
     ConnectMacroCommands(popUpMenu_, popUpCommands_);
@@ -429,13 +432,23 @@ void MainWindow::ConnectModel() {
     };
     hooks.optionTreeChanged = [this](bool enabled) { treeDialog_->setEnabled(enabled); };
     hooks.windowVisible = [this] { return isVisible(); };
+    hooks.modalDialogOpen = [] { return QApplication::activeModalWidget() != nullptr; };
     hooks.showStatusPanel = [this] { SetForm(kStatusPanelKey); };
     hooks.captionChanged = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
     hooks.goalChanged = [this] {
         BuildOptionsTree();
         UpdateGoalButtons();
     };
+    hooks.showWindow = [this](bool show) {
+        if (show) {
+            RestoreWindows();
+        } else {
+            hide();
+        }
+    };
+    hooks.showTrayIcon = [this] { ShowTrayIcon(); };
     hooks.hideTrayIcon = [this] { HideTrayIcon(); };
+    hooks.setTrayPicture = [this](const std::string& picture) { SetTrayPicture(picture); };
     hooks.askSaveModified = [](const std::string& question) { return AskYesNo(question); };
     ProjectConfigHooks& project = form_.project.hooks;
     project.buildOptionsTree = [this](const XmlDoc&) {
@@ -469,11 +482,7 @@ void MainWindow::ApplyConfigureOnlyMode() {
 
 void MainWindow::FormsEnable(bool enable) { setEnabled(enable); }
 
-void MainWindow::IdleTick() {
-    // A modal dialog of the program is open: the panels are not read under it.
-    if (QApplication::activeModalWidget() != nullptr) return;
-    form_.commands.Timer1Tick();
-}
+void MainWindow::IdleTick() { form_.commands.Timer1Tick(); }
 
 // ---- File and Sessions menus ----
 
@@ -604,8 +613,9 @@ void MainWindow::ShowLastSessionFileList() {
 // ---- Tray and window ----
 
 void MainWindow::ShowTrayIcon() {
+    if (tray_ != nullptr && tray_->isVisible()) return;  // one icon at most
     if (tray_ == nullptr) {
-        tray_ = new QSystemTrayIcon(ProgramIcon("Documents"), this);
+        tray_ = new QSystemTrayIcon(this);
         tray_->setObjectName(QStringLiteral("clsSysTray1"));
         tray_->setToolTip(QString::fromUtf8(kTrayTitle));
         tray_->setContextMenu(mPopupSys_);
@@ -613,11 +623,20 @@ void MainWindow::ShowTrayIcon() {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) RestoreWindows();
         });
     }
+    // The icon opens with the window's own picture.
+    tray_->setIcon(windowIcon());
+    trayPicture_ = kTrayRestPicture;
     tray_->show();
 }
 
 void MainWindow::HideTrayIcon() {
     if (tray_ != nullptr) tray_->hide();
+}
+
+void MainWindow::SetTrayPicture(const std::string& picture) {
+    if (tray_ == nullptr || !tray_->isVisible()) return;  // no icon shown: nothing changes
+    tray_->setIcon(ProgramIcon(picture));
+    trayPicture_ = picture;
 }
 
 bool MainWindow::TrayIconShown() const { return tray_ != nullptr && tray_->isVisible() && trayAvailable(); }

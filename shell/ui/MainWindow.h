@@ -80,11 +80,17 @@ public:
     void PanelHelp();
 
     // ---- Tray and window ----
+    // The tray icon opens with the window's icon (at most one icon); SetTrayPicture shows one of
+    // the animation's pictures while an icon is shown, and TrayPicture names the one shown.
     void ShowTrayIcon();
     void HideTrayIcon();
     bool TrayIconShown() const;
+    void SetTrayPicture(const std::string& picture);
+    const std::string& TrayPicture() const { return trayPicture_; }
     // Whether the desktop shows tray icons; by default the platform's answer.
     std::function<bool()> trayAvailable;
+    // One tick of the idle timer (Timer1), which runs it every 200 ms.
+    void IdleTick();
     // Brings the window back from the tray or from minimised, in front.
     void RestoreWindows();
     // The goal combo's item selected and the option tree renewed ("Documents": 0, "Reports": 1).
@@ -136,7 +142,6 @@ private:
     void ShowLastSessionFileList();
     void ShowPreferences();
     void FormsEnable(bool enable);
-    void IdleTick();
     QTreeWidgetItem* TreeNode(const std::string& key) const;
 
     MainForm& form_;
@@ -169,6 +174,7 @@ private:
     QToolButton* cmdPanelHelp_ = nullptr;
     std::map<const void*, QWidget*> panelViews_;  // panel model -> its view
     QSystemTrayIcon* tray_ = nullptr;
+    std::string trayPicture_;  // the picture the tray icon shows
     QTimer* timer1_ = nullptr;
     oucStatus* status_ = nullptr;  // the Status panel fed while the window exists; null in -uc
     bool activated_ = false;

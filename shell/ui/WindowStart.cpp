@@ -94,7 +94,12 @@ void QtWindowLayer::ShowMainWindow(MainForm& form, const RunPlan& plan) {
         return;
     }
     window_ = std::make_unique<MainWindow>(form, form.run.gMacros(), opener_);
-    if (!plan.bStartHidden) window_->show();
+    // -sh: the window and its tray icon stay hidden until a "show" command (or SV) brings them.
+    if (plan.bStartHidden) {
+        window_->HideTrayIcon();
+    } else {
+        window_->show();
+    }
 }
 
 void QtWindowLayer::CloseMainWindow() {

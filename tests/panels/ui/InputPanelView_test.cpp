@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace sv {
 namespace {
 
@@ -43,7 +46,10 @@ protected:
         PanelViewServices services;
         services.showMacroMenu = [this](const MacroMenuRequest& request) { menus_.push_back(request); };
         services.editTemplate = [this](const TemplateEditRequest& request) { edits_.push_back(request); };
-        services.saveConfig = [this] { ++saves_; };
+        services.saveConfig = [this] {
+            ++saves_;
+            if (saveHook_) saveHook_();
+        };
         return services;
     }
     template <class W>
@@ -59,6 +65,7 @@ protected:
     std::vector<MacroMenuRequest> menus_;
     std::vector<TemplateEditRequest> edits_;
     int saves_ = 0;
+    std::function<void()> saveHook_;
 };
 
 TEST_F(InputPanelViewTest, SourcesShowInTheListWithTheirTitle) {
@@ -70,8 +77,15 @@ TEST_F(InputPanelViewTest, SourcesShowInTheListWithTheirTitle) {
     ASSERT_EQ(menus_.size(), 1U);
     EXPECT_EQ(menus_[0].list, "<$SF><$SD><$SM><$SEP><$CPY><$PST>");
     EXPECT_NE(menus_[0].bindingText.find("dirtitle[Please choose image folder]"), std::string::npos);
-    EXPECT_EQ(saves_, 1);
+    // The working configuration is saved once the chosen command has put its sources in.
+    EXPECT_EQ(saves_, 0);
     menus_[0].box->setText(R"("/scans/a" "/scans/b" "/scans/c")");
+    ASSERT_TRUE(menus_[0].afterCommand);
+    std::string savedSources;
+    saveHook_ = [&] { savedSources = model_.GetSourceText(); };
+    menus_[0].afterCommand();
+    EXPECT_EQ(saves_, 1);
+    EXPECT_EQ(savedSources, R"("/scans/a" "/scans/b" "/scans/c")") << "the save sees the chosen sources";
     EXPECT_EQ(model_.GetSourceText(), R"("/scans/a" "/scans/b" "/scans/c")");
     auto* list = Find<QComboBox>("cmbSources");
     ASSERT_EQ(list->count(), 3);

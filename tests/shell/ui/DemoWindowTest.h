@@ -1,5 +1,5 @@
-// The program as the window start makes it (no options: the main window with the working
-// configuration), started in this process on the offscreen platform beside a fresh demo job.
+// The program as the window start makes it, started in this process on the offscreen platform,
+// alone or beside a fresh demo job.
 #pragma once
 
 #include "foundation/ui/FileDialogRunner.h"
@@ -30,17 +30,19 @@ namespace sv::test {
 // other files with 0.
 std::map<std::string, int> FilesBelow(const std::filesystem::path& folder);
 
-#if defined(SV_DEMO_JOB)
-
-class DemoWindowTest : public ::testing::Test {
+// The program as the window start makes it, started in this process on the offscreen platform
+// with the plan given (by default no options: the main window with the working configuration).
+class ProgramWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(job_.path())}), 0);
+    static RunPlan InteractivePlan() {
         RunPlan plan;
         plan.mode = RunMode::Interactive;
         plan.load = PlanLoad::WorkingState;
         plan.bConfigLoaded = true;
         plan.bShowWindow = true;
+        return plan;
+    }
+    void StartProgram(const RunPlan& plan = InteractivePlan()) {
         program_.Start(plan, &windows_);
         ASSERT_NE(windows_.Window(), nullptr);
     }
@@ -79,9 +81,21 @@ protected:
         emit combo->activated(index);
     }
 
-    TempDir job_;
     Program program_;
     QtWindowLayer windows_;
+};
+
+#if defined(SV_DEMO_JOB)
+
+// The program's window beside a fresh demo job.
+class DemoWindowTest : public ProgramWindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(job_.path())}), 0);
+        StartProgram();
+    }
+
+    TempDir job_;
 };
 
 #endif
