@@ -55,6 +55,10 @@ void MainForm::Load() {
     }
 }
 
+void MainForm::Activate() {
+    controls.Control("chkDumpIntermediate").SetCheckState(kUnchecked);
+}
+
 IInputSourceText* MainForm::InputSource() const {
     return PanelOf<IInputSourceText>(kInputPanelKey);
 }

@@ -54,6 +54,9 @@ public:
     // The one-time set-up; a second call does nothing. An error shows its description, clears
     // Loaded() and ends the set-up (the caller then ends the program).
     void Load();
+    // The window's activation: the dump box is cleared, so a project document rebuilt from the
+    // window always holds 0 for Main\DumpIntermidiate.
+    void Activate();
     // gMainWindowLoaded: the load has begun and did not fail.
     bool Loaded() const { return loaded_; }
 

@@ -30,10 +30,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
@@ -123,6 +125,7 @@ MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener
     UpdateGoalButtons();
     form_.commands.UpdateCaption();
     ShowTrayIcon();
+    CenterMainWindow();
 
     timer1_ = new QTimer(this);
     timer1_->setInterval(kIdleTimerMs);
@@ -240,12 +243,11 @@ void MainWindow::BuildMenus() {
     add(mnuFile_, "mnuFileLoadConfig", "Open Project", [this] { OpenProject(); });
     add(mnuFile_, "mnuFileSaveConig", "Save Project", [this] { SaveProject(); });
     mnuFile_->addSeparator();
+    add(mnuFile_, "mnuFilePreferences", "Preferences...", [this] { ShowPreferences(); });
     add(mnuFile_, "mnuFileDefaultConfig0", "Default Configuration (current panel)",
         [this] { form_.project.DefaultConfiguration(false); });
     add(mnuFile_, "mnuFileDefaultConfig1", "Default Configuration (all)",
         [this] { form_.project.DefaultConfiguration(true); });
-    mnuFile_->addSeparator();
-    add(mnuFile_, "mnuFilePreferences", "Preferences...", [this] { ShowPreferences(); });
     mnuFile_->addSeparator();
     QAction* exit = add(mnuFile_, "mnuFileExit", "Exit", [this] { close(); });
     // The recent projects between the separator and Exit, with a separator of their own.
@@ -262,10 +264,11 @@ void MainWindow::BuildMenus() {
 
     mnuView_ = menuBar()->addMenu(QStringLiteral("&Sessions"));
     mnuView_->setObjectName(QStringLiteral("mnuView"));
+    add(mnuView_, "mnuSessionsMgr", "Sessions Manager", [this] { ShowSessionsManager(); });
+    mnuView_->addSeparator();
     add(mnuView_, "mnuViewLog0", "Last Session XML Results", [this] { ShowLastResults(0); });
     add(mnuView_, "mnuViewLog1", "Last Session Exceptions", [this] { ShowLastResults(1); });
     add(mnuView_, "mnuViewFileList", "Last Session File List", [this] { ShowLastSessionFileList(); });
-    add(mnuView_, "mnuSessionsMgr", "Sessions Manager", [this] { ShowSessionsManager(); });
     connect(mnuView_, &QMenu::aboutToShow, this, [this] { SessionsMenuOpening(); });
 
     mnuHelp_ = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -335,6 +338,20 @@ void MainWindow::BuildCentre() {
     row->addLayout(panelSide, 1);
     setCentralWidget(centre);
     resize(900, 640);
+}
+
+QPoint CenteredMainWindowPosition(const QRect& screen, const QSize& window) {
+    const int left = screen.x() + screen.width() / 2 - window.width() / 2;
+    const int top = screen.y() + screen.height() / 2 - window.height() / 3;
+    // A window larger than the screen keeps its title bar and left edge on it.
+    return {std::max(left, screen.x()), std::max(top, screen.y())};
+}
+
+void MainWindow::CenterMainWindow() {
+    if (isMinimized() || isMaximized()) return;
+    const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (shown == nullptr) return;
+    move(CenteredMainWindowPosition(shown->geometry(), frameGeometry().size()));
 }
 
 void MainWindow::BuildOptionsTree() {
@@ -650,6 +667,11 @@ void MainWindow::RestoreWindows() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    Activate();
+}
+
+void MainWindow::Activate() {
+    form_.Activate();
     form_.commands.UpdateCaption();
     UpdateGoalButtons();
     if (!activated_) {
@@ -661,6 +683,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Activate();
     // Minimised, the window goes to the tray, but only when the tray icon can bring it back.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && TrayIconShown()) {
         QTimer::singleShot(0, this, [this] { hide(); });

@@ -18,7 +18,10 @@
 #include "support/frmRequestSupport.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 
 #include <functional>
 #include <map>
@@ -43,6 +46,10 @@ class IDesktopOpener;
 class MainForm;
 class clsMacros;
 class oucStatus;
+
+// Where the main window opens on a screen: centred across, its top a third of its height above
+// the screen's middle; never left of or above the screen.
+QPoint CenteredMainWindowPosition(const QRect& screen, const QSize& window);
 
 class MainWindow : public QMainWindow {
 public:
@@ -125,6 +132,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Every activation (shown, or made the active window again).
+    void Activate();
     void LoadToolbars();
     void BuildMenus();
     void BuildCentre();
@@ -133,6 +142,7 @@ private:
     void ConnectReportCommands();
     void DisconnectStatusPanel();
     void ApplyConfigureOnlyMode();
+    void CenterMainWindow();
     void UpdateGoalButtons();
     void RefreshRecentProjects();
     void OpenProject();

@@ -2,6 +2,7 @@
 
 #include "engine/RunContext.h"
 #include "foundation/MruList.h"
+#include "foundation/ui/UtilMruFiles.h"
 #include "foundation/UtilRegSettings.h"
 #include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
@@ -9,11 +10,13 @@
 #include "foundation/ui/QtFileDialogs.h"
 #include "panels/frmPreferences.h"
 #include "panels/OptionPanelCatalogue.h"
+#include "panels/oucStatus.h"
 #include "panels/ui/StatusPanelView.h"
 #include "processing/MacroCatalogue.h"
 #include "processing/SourceList.h"
 #include "processing/clsMacros.h"
 #include "reports/DesktopOpener.h"
+#include "reports/ExceptionsDump.h"
 #include "reports/SessionReport.h"
 #include "reports/ui/ReportsPanelView.h"
 #include "reports/ui/frmSessionsMgr.h"
@@ -27,7 +30,9 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TempDir.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -39,6 +44,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -52,8 +58,10 @@ namespace {
 
 class NoSession : public ISessionRunner {
 public:
-    void BuildSources() override {}
-    void DoExec(bool) override {}
+    void BuildSources() override { ++sourceLists; }
+    void DoExec(bool) override { ++sessions; }
+    int sourceLists = 0;
+    int sessions = 0;
 };
 
 class FakeOpener : public IDesktopOpener {
@@ -148,6 +156,66 @@ TEST_F(MainWindowTest, ToolbarButtonsAtStart) {
     EXPECT_TRUE(window.ToolbarButton("Documents")->isChecked());
     EXPECT_FALSE(window.ToolbarButton("Reports")->isChecked());
     EXPECT_EQ(window.windowTitle().toStdString(), "Sortivo  ");
+}
+
+// A menu's entries in order: captions, "-" for a separator line, and the recent-project items
+// (shown or not) as one "<recent projects>".
+std::vector<std::string> MenuEntries(QMenu& menu) {
+    std::vector<std::string> entries;
+    for (QAction* entry : menu.actions()) {
+        const std::string name = entry->objectName().toStdString();
+        if (name.rfind(kMruItemName, 0) == 0) {
+            if (entries.empty() || entries.back() != "<recent projects>") entries.push_back("<recent projects>");
+        } else {
+            entries.push_back(entry->isSeparator() ? "-" : entry->text().toStdString());
+        }
+    }
+    return entries;
+}
+
+TEST_F(MainWindowTest, TheMenusHoldTheirEntriesInOrder) {
+    MainWindow& window = Window();
+    using Entries = std::vector<std::string>;
+    EXPECT_EQ(MenuEntries(window.FileMenu()),
+              (Entries{"Open Project", "Save Project", "-", "Preferences...", "Default Configuration (current panel)",
+                       "Default Configuration (all)", "-", "<recent projects>", "-", "Exit"}));
+    EXPECT_EQ(MenuEntries(window.SessionsMenu()),
+              (Entries{"Sessions Manager", "-", "Last Session XML Results", "Last Session Exceptions",
+                       "Last Session File List"}));
+    EXPECT_EQ(MenuEntries(window.HelpMenu()), (Entries{"Content", "Support Request", "About..."}));
+}
+
+TEST_F(MainWindowTest, TheWindowOpensCentredOnItsScreen) {
+    const struct {
+        QRect screen;
+        QSize window;
+        QPoint at;
+    } cases[] = {
+        {{0, 0, 1600, 1200}, {900, 640}, {350, 387}},   // across: half the rest; down: a third of its height above the middle
+        {{1920, 0, 1280, 1024}, {900, 600}, {2110, 312}},  // a second screen to the right
+        {{0, 0, 800, 600}, {900, 960}, {0, 0}},          // larger than the screen: its corner stays on it
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CenteredMainWindowPosition(c.screen, c.window), c.at) << c.screen.width() << "x" << c.screen.height();
+    }
+    MainWindow& window = Window();
+    const QRect screen = window.screen()->geometry();
+    EXPECT_EQ(window.pos(), CenteredMainWindowPosition(screen, window.frameGeometry().size()));
+    EXPECT_GT(window.y(), screen.y()) << "not at the screen's corner";
+}
+
+TEST_F(MainWindowTest, EveryActivationClearsTheDumpBox) {
+    form_.controls.Control("chkDumpIntermediate").SetCheckState(kChecked);
+    ASSERT_EQ(GetXmlValue(form_.project.SaveConfigToDoc()->document_element(), "Root/Main/DumpIntermidiate", "?"), "1");
+    MainWindow& window = Window();
+    window.show();
+    EXPECT_EQ(GetXmlValue(form_.project.SaveConfigToDoc()->document_element(), "Root/Main/DumpIntermidiate", "?"), "0");
+
+    // Set to 1 again while the window is up (a project loaded), it is cleared at the next activation.
+    form_.controls.Control("chkDumpIntermediate").SetCheckState(kChecked);
+    window.hide();
+    window.show();
+    EXPECT_EQ(form_.controls.Control("chkDumpIntermediate").CheckState(), kUnchecked);
 }
 
 TEST_F(MainWindowTest, ButtonsAndMenusFollowTheSession) {
