@@ -29,7 +29,12 @@ void AddPanelFactories(OptionForms& forms, PanelServices& services) {
     forms.AddFactory("oucScripts", [](ProjectContext&) { return std::make_unique<oucScripts>(); });
     forms.AddFactory("oucBarcodeRead", [&services](ProjectContext&) { return std::make_unique<oucBarcodeRead>(services); });
     forms.AddFactory("oucStatus", [&services](ProjectContext&) {
-        return std::make_unique<oucStatus>(services.run ? StatusPanelServices::Of(*services.run) : StatusPanelServices{});
+        StatusPanelServices status = services.run ? StatusPanelServices::Of(*services.run) : StatusPanelServices{};
+        // The window that opens the dump may come after the panel.
+        status.showExceptions = [&services](const XmlDoc& doc) {
+            if (services.showExceptions) services.showExceptions(doc);
+        };
+        return std::make_unique<oucStatus>(std::move(status));
     });
 }
 

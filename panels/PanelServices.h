@@ -32,6 +32,9 @@ struct PanelServices {
     std::function<std::int32_t()> newNameId;   // a new field's identity; empty: NewNameID
     RunState* run = nullptr;                   // the session the Status panel shows; nullptr: none
     const frmPreferences* preferences = nullptr;  // the user's preferences; nullptr: the design values
+    // The Status panel's "View All": the exceptions dump of a results document written and opened
+    // (the main window fills it); empty: nothing.
+    std::function<void(const XmlDoc&)> showExceptions;
     // The main window's rebuild of the project document from the panels, which the panels ask
     // for before they validate so that the checks read current values; empty: none.
     std::function<void()> rebuildProject;

@@ -77,6 +77,8 @@ void oucStatus::UpdateStatus(const XmlDoc& statusDoc) {
     for (const ShownAttribute& shown : kShownAttributes) {
         Control(shown.control).SetText(root.attribute(shown.attribute).as_string());
     }
+    // The current file is shown shortened wherever it comes from.
+    Control("lblCF").SetText(ShortenPathForDisplay(Control("lblCF").Text(), kCurrentPathLimit));
     const bool documents = !Control("txtPD").Text().empty();
     Control("txtPD").SetVisible(documents);
     Control("lblPD").SetVisible(documents);

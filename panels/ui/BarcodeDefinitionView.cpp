@@ -16,12 +16,13 @@ BarcodeDefinitionView::BarcodeDefinitionView(eucBarcodeValid& model, PanelViewSe
     : QWidget(parent), binder_(new FieldBinder(model, this)) {
     setObjectName(QStringLiteral("eucBarcodeValidView"));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Caption("Type:", this), 0, 0);
     QComboBox* type = binder_->Combo("cmbBarcodeType", this);
+    grid->addWidget(Caption("Type:", this, type), 0, 0);
     type->setMinimumWidth(260);
     grid->addWidget(type, 0, 1);
-    grid->addWidget(Caption("Orientation:", this), 0, 2);
-    grid->addWidget(binder_->Combo("cmbOrientation", this), 0, 3);
+    QComboBox* orientation = binder_->Combo("cmbOrientation", this);
+    grid->addWidget(Caption("Orientation:", this, orientation), 0, 2);
+    grid->addWidget(orientation, 0, 3);
     grid->setColumnStretch(4, 1);
     validation_ = new BarcodeValidationView(model.ValidationCtrl(), std::move(services), this);
     grid->addWidget(validation_, 1, 0, 1, 5);

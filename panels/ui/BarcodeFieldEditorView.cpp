@@ -40,36 +40,39 @@ BarcodeFieldEditorView::BarcodeFieldEditorView(eucBcName& model, QWidget* parent
     setObjectName(QStringLiteral("eucBcNameView"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(binder_->Follow("lblType", Caption("Value:", this)));
     QComboBox* type = binder_->Combo("cmbType", this);
+    layout->addWidget(binder_->Follow("lblType", Caption("Value:", this, type)));
     type->setToolTip(QStringLiteral("Field data extraction type"));
     layout->addWidget(type);
 
     // All rows sit at one place; the model shows the row of the selected type.
     QFrame* substring = binder_->Follow("frmSubstring", Row("frmSubstring", this));
-    substring->layout()->addWidget(Caption(" Starting at:", substring));
-    substring->layout()->addWidget(
-        Number(binder_->Text("txtStart_", substring), "Starting position of barcode value substring"));
+    QLineEdit* start = Number(binder_->Text("txtStart_", substring), "Starting position of barcode value substring");
+    substring->layout()->addWidget(Caption(" Starting at:", substring, start));
+    substring->layout()->addWidget(start);
     QPushButton* first = TextButton("cmdFirst", "from the first", substring);
     substring->layout()->addWidget(first);
-    substring->layout()->addWidget(Caption("Length:", substring));
-    substring->layout()->addWidget(
-        Number(binder_->Text("txtLength_", substring), "Length of barcode value substring (0 - to the end)"));
+    QLineEdit* length = Number(binder_->Text("txtLength_", substring), "Length of barcode value substring (0 - to the end)");
+    substring->layout()->addWidget(Caption("Length:", substring, length));
+    substring->layout()->addWidget(length);
     QPushButton* last = TextButton("cmdLast", "to the last", substring);
     substring->layout()->addWidget(last);
     layout->addWidget(substring);
 
     QFrame* delimited = binder_->Follow("frmDelimeterd", Row("frmDelimeterd", this));
-    delimited->layout()->addWidget(Caption("Delimiter:", delimited));
-    delimited->layout()->addWidget(Number(binder_->Text("txtDelimeter_", delimited), "Delimeter value"));
-    delimited->layout()->addWidget(Caption("Field number:", delimited));
-    delimited->layout()->addWidget(Number(binder_->Text("txtDelimSection_", delimited), "Delimited field number"));
+    QLineEdit* delimiter = Number(binder_->Text("txtDelimeter_", delimited), "Delimeter value");
+    delimited->layout()->addWidget(Caption("Delimiter:", delimited, delimiter));
+    delimited->layout()->addWidget(delimiter);
+    QLineEdit* section = Number(binder_->Text("txtDelimSection_", delimited), "Delimited field number");
+    delimited->layout()->addWidget(Caption("Field number:", delimited, section));
+    delimited->layout()->addWidget(section);
     layout->addWidget(delimited);
 
     QFrame* presence = binder_->Follow("frmPresence", Row("frmPresence", this));
-    presence->layout()->addWidget(Caption("Digits for index value:", presence));
-    presence->layout()->addWidget(Number(binder_->Text("txtUniqueNameLength_", presence),
-                                         "Number of characters in index (4 ->  0045, 3 -> 045)"));
+    QLineEdit* digits = Number(binder_->Text("txtUniqueNameLength_", presence),
+                               "Number of characters in index (4 ->  0045, 3 -> 045)");
+    presence->layout()->addWidget(Caption("Digits for index value:", presence, digits));
+    presence->layout()->addWidget(digits);
     layout->addWidget(presence);
     layout->addStretch(1);
 

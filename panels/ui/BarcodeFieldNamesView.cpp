@@ -42,6 +42,7 @@ BarcodeFieldNamesView::BarcodeFieldNamesView(eucBcNameCombo& model, QWidget* par
     keepPlace.setRetainSizeWhenHidden(true);
     names->setSizePolicy(keepPlace);
     grid->addWidget(names, 0, 1);
+    title->setBuddy(names);
     const struct {
         const char* control;
         const char* text;

@@ -97,8 +97,9 @@ BarcodeReadPanelView::BarcodeReadPanelView(oucBarcodeRead& model, PanelViewServi
     layout->addLayout(frames);
 
     auto* orientation = new QHBoxLayout;
-    orientation->addWidget(binder_->Follow("lblOrientation", Caption("Orientation:", this)));
-    orientation->addWidget(binder_->Combo("cmbOrientation", this));
+    QComboBox* orientationBox = binder_->Combo("cmbOrientation", this);
+    orientation->addWidget(binder_->Follow("lblOrientation", Caption("Orientation:", this, orientationBox)));
+    orientation->addWidget(orientationBox);
     orientation->addStretch(1);
     layout->addLayout(orientation);
 

@@ -46,26 +46,30 @@ BarcodeValidationView::BarcodeValidationView(eucBcValidation& model, PanelViewSe
     setObjectName(QStringLiteral("eucBcValidationView"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(binder_->Follow("Label5", Caption("Filter:", this)), 0, 0);
     QComboBox* filter = binder_->Combo("cmbBcLength", this);
+    grid->addWidget(binder_->Follow("Label5", Caption("Filter:", this, filter)), 0, 0);
     filter->setToolTip(QStringLiteral("Barcode validation type"));
     grid->addWidget(filter, 0, 1);
 
     // The length boxes, and in their place the pattern or the start box.
     auto* row = new QHBoxLayout;
-    row->addWidget(binder_->Follow("lblFrom", Caption("From:", this)));
     QLineEdit* minimum = binder_->Text("txtBcLngMin_", this);
+    row->addWidget(binder_->Follow("lblFrom", Caption("From:", this, minimum)));
     minimum->setToolTip(QStringLiteral("Minimum barcode value length.  Set to 0 to ignore."));
     minimum->setMaximumWidth(60);
     row->addWidget(minimum);
-    row->addWidget(binder_->Follow("lblTo", Caption("To:", this)));
     QLineEdit* maximum = binder_->Text("txtBcLngMax_", this);
+    row->addWidget(binder_->Follow("lblTo", Caption("To:", this, maximum)));
     maximum->setMaximumWidth(60);
     row->addWidget(maximum);
-    row->addWidget(binder_->Follow("lblPattern", Caption("Pattern:", this)));
     pattern_ = PatternBox(binder_->Text("txtBcMatch_", this));
+    QLabel* patternCaption = binder_->Follow("lblPattern", Caption("Pattern:", this, pattern_));
+    row->addWidget(patternCaption);
     row->addWidget(pattern_, 1);
-    row->addWidget(PatternBox(binder_->Text("txtBcStart_", this)), 1);
+    // The start box takes the pattern box's place and its caption.
+    QLineEdit* start = PatternBox(binder_->Text("txtBcStart_", this));
+    start->setAccessibleName(patternCaption->text());
+    row->addWidget(start, 1);
     QToolButton* list = binder_->Follow(
         "cmdList", PictureButton("cmdList", QStyle::SP_ArrowDown, "Edit barcode match pattern", this));
     row->addWidget(list);

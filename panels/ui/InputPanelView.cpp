@@ -34,6 +34,7 @@ InputPanelView::InputPanelView(oucInput& model, PanelViewServices services, QWid
     QComboBox* sources = binder_->Combo("cmbSources", this);
     sources->setStyleSheet(QStringLiteral("QComboBox { background: palette(button); }"));
     sourceRow->addWidget(sources, 1);
+    lblInputSrc_->setBuddy(sources);  // the list is named by its title
     QToolButton* cmdList = binder_->Follow(
         "cmdList", PictureButton("cmdList", QStyle::SP_DirOpenIcon, "Browse for input image file or folder with image files", this));
     sourceRow->addWidget(cmdList);
@@ -51,39 +52,45 @@ InputPanelView::InputPanelView(oucInput& model, PanelViewServices services, QWid
     types->addWidget(binder_->Check("chkJPEG", "JPEG", rules));
     types->addStretch(1);
     grid->addLayout(types, 0, 0, 1, 3);
-    grid->addWidget(Caption("Others:", rules), 1, 0);
-    grid->addWidget(binder_->Text("txtOtherExt_", rules), 1, 1);
+    QLineEdit* others = binder_->Text("txtOtherExt_", rules);
+    grid->addWidget(Caption("Others:", rules, others), 1, 0);
+    grid->addWidget(others, 1, 1);
     grid->addWidget(Hint("s??.pcx ; *.bmp", rules), 1, 2);
-    grid->addWidget(Caption("Exclude files:", rules), 2, 0);
-    grid->addWidget(binder_->Text("txtExclude_", rules), 2, 1);
+    QLineEdit* exclude = binder_->Text("txtExclude_", rules);
+    grid->addWidget(Caption("Exclude files:", rules, exclude), 2, 0);
+    grid->addWidget(exclude, 2, 1);
     grid->addWidget(Hint("_*.* ; $*.*", rules), 2, 2);
     grid->addWidget(binder_->Check("chkSubdirs", "Include Sub-folders", rules), 3, 0, 1, 2);
     auto* sort = new QHBoxLayout;
-    sort->addWidget(Caption("Sort by:", rules));
-    sort->addWidget(binder_->Combo("cmbInputSort", rules));
+    QComboBox* sortBy = binder_->Combo("cmbInputSort", rules);
+    sort->addWidget(Caption("Sort by:", rules, sortBy));
+    sort->addWidget(sortBy);
     sort->addStretch(1);
     grid->addLayout(sort, 4, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     layout->addWidget(rules);
 
     auto* exceptions = new QGridLayout;
-    exceptions->addWidget(Caption("On input exceptions:", this), 0, 0);
-    exceptions->addWidget(binder_->Combo("cmbNoImages", this), 0, 1);
+    QComboBox* noImages = binder_->Combo("cmbNoImages", this);
+    exceptions->addWidget(Caption("On input exceptions:", this, noImages), 0, 0);
+    exceptions->addWidget(noImages, 0, 1);
     exceptions->addWidget(
         Hint("File contains no pages with images, file contains damaged and/or unreadable pages", this), 1, 1);
     exceptions->setColumnStretch(1, 1);
     layout->addLayout(exceptions);
 
     // The monitor age is a copy of the preference: neither shown nor typed here.
-    binder_->Follow("lblMonitorAge", Caption("Monitor processing delay after scanning (min)", this));
-    binder_->Text("txtMonitorAge_", this, true);
+    QLineEdit* monitorAge = binder_->Text("txtMonitorAge_", this, true);
+    binder_->Follow("lblMonitorAge", Caption("Monitor processing delay after scanning (min)", this, monitorAge));
 
     QGroupBox* post = binder_->Follow("frmPostProc", PanelFrame("frmPostProc", "After processing", this));
     auto* postGrid = new QGridLayout(post);
-    postGrid->addWidget(Caption("Action:", post), 0, 0);
-    postGrid->addWidget(binder_->Combo("cmbInputProc", post), 0, 1, 1, 2);
-    postGrid->addWidget(Caption("Move input files to:", post), 1, 0);
-    postGrid->addWidget(binder_->Text("txtDirProc_", post, true), 1, 1);
+    QComboBox* action = binder_->Combo("cmbInputProc", post);
+    postGrid->addWidget(Caption("Action:", post, action), 0, 0);
+    postGrid->addWidget(action, 0, 1, 1, 2);
+    QLineEdit* processed = binder_->Text("txtDirProc_", post, true);
+    postGrid->addWidget(Caption("Move input files to:", post, processed), 1, 0);
+    postGrid->addWidget(processed, 1, 1);
     QPushButton* edit = binder_->Follow("cmdEditDirProc", TextButton("cmdEditDirProc", "Edit", post, "Edit processed folder"));
     postGrid->addWidget(edit, 1, 2);
     postGrid->setColumnStretch(1, 1);

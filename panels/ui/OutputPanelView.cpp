@@ -32,14 +32,15 @@ OutputPanelView::OutputPanelView(oucOutput& model, PanelViewServices services, Q
 
     QGroupBox* folders = binder_->Follow("frmFolders", PanelFrame("frmFolders", "Folders", this));
     auto* folderGrid = new QGridLayout(folders);
-    folderGrid->addWidget(Caption("Output root:", folders), 0, 0);
     txtDefaultFolder_ = binder_->Text("txtDefaultFolder_", folders);
+    folderGrid->addWidget(Caption("Output root:", folders, txtDefaultFolder_), 0, 0);
     folderGrid->addWidget(txtDefaultFolder_, 0, 1);
     QToolButton* rootMenu = binder_->Follow(
         "cmdDefaultFolder", PictureButton("cmdDefaultFolder", QStyle::SP_DirOpenIcon, "Choose the output root", folders));
     folderGrid->addWidget(rootMenu, 0, 2);
-    folderGrid->addWidget(Caption("Exceptions:", folders), 1, 0);
-    folderGrid->addWidget(binder_->Text("txtDirExc_", folders, true), 1, 1);
+    QLineEdit* exceptionsFolder = binder_->Text("txtDirExc_", folders, true);
+    folderGrid->addWidget(Caption("Exceptions:", folders, exceptionsFolder), 1, 0);
+    folderGrid->addWidget(exceptionsFolder, 1, 1);
     QPushButton* editExceptions = binder_->Follow("cmdEditDirExc", TextButton("cmdEditDirExc", "Edit", folders));
     folderGrid->addWidget(editExceptions, 1, 2);
     folderGrid->setColumnStretch(1, 1);
@@ -47,12 +48,15 @@ OutputPanelView::OutputPanelView(oucOutput& model, PanelViewServices services, Q
 
     QGroupBox* file = binder_->Follow("frmFile", PanelFrame("frmFile", "Document File", this));
     auto* fileGrid = new QGridLayout(file);
-    fileGrid->addWidget(Caption("File name:", file), 0, 0);
-    fileGrid->addWidget(binder_->Text("txtFileOut_", file, true), 0, 1);
+    QLineEdit* fileName = binder_->Text("txtFileOut_", file, true);
+    fileGrid->addWidget(Caption("File name:", file, fileName), 0, 0);
+    fileGrid->addWidget(fileName, 0, 1);
     QPushButton* editName = binder_->Follow("cmdEdit", TextButton("cmdEdit", "Edit", file));
     fileGrid->addWidget(editName, 0, 2);
-    fileGrid->addWidget(binder_->Follow("lblUniqueNameLength", Caption("File name index characters:", file)), 1, 0);
-    fileGrid->addWidget(binder_->Text("txtUniqueNameLength_", file), 1, 1);
+    QLineEdit* indexLength = binder_->Text("txtUniqueNameLength_", file);
+    fileGrid->addWidget(binder_->Follow("lblUniqueNameLength", Caption("File name index characters:", file, indexLength)),
+                        1, 0);
+    fileGrid->addWidget(indexLength, 1, 1);
     fileGrid->addWidget(binder_->Check("chkRemoveSep", "Delete Document ID (separator) pages", file), 2, 0, 1, 3);
     fileGrid->addWidget(binder_->Check("chkRemoveFolderId", "Delete Folder ID (separator) pages", file), 3, 0, 1, 3);
     fileGrid->addWidget(binder_->Check("chkDeleteBlankPages", "Delete Blank pages", file), 4, 0, 1, 3);
@@ -73,15 +77,20 @@ OutputPanelView::OutputPanelView(oucOutput& model, PanelViewServices services, Q
         connect(button, &QToolButton::clicked, this, [this, topic] { Help(topic); });
         return binder_->Follow(name, button);
     };
-    exceptionGrid->addWidget(Caption("On No Document ID:", exceptions), 0, 0);
-    exceptionGrid->addWidget(binder_->Combo("cmbNoDocId", exceptions), 0, 1, 1, 2);
+    QComboBox* noDocId = binder_->Combo("cmbNoDocId", exceptions);
+    exceptionGrid->addWidget(Caption("On No Document ID:", exceptions, noDocId), 0, 0);
+    exceptionGrid->addWidget(noDocId, 0, 1, 1, 2);
     exceptionGrid->addWidget(helpButton("cmdNoDocIdHelp", kNoDocIdHelp), 0, 3);
-    exceptionGrid->addWidget(Caption("On Duplicate Document ID:", exceptions), 1, 0);
-    exceptionGrid->addWidget(binder_->Combo("cmbIfDocExists", exceptions), 1, 1, 1, 2);
+    QComboBox* ifExists = binder_->Combo("cmbIfDocExists", exceptions);
+    exceptionGrid->addWidget(Caption("On Duplicate Document ID:", exceptions, ifExists), 1, 0);
+    exceptionGrid->addWidget(ifExists, 1, 1, 1, 2);
     exceptionGrid->addWidget(helpButton("cmdIfDocExistsHlp", kIfExistsHelp), 1, 3);
-    exceptionGrid->addWidget(Caption("On invalid filename character in barcode value:", exceptions), 2, 0);
-    exceptionGrid->addWidget(binder_->Combo("cmbInvalidChr", exceptions), 2, 1);
+    QComboBox* invalidChr = binder_->Combo("cmbInvalidChr", exceptions);
+    exceptionGrid->addWidget(Caption("On invalid filename character in barcode value:", exceptions, invalidChr), 2, 0);
+    exceptionGrid->addWidget(invalidChr, 2, 1);
     QLineEdit* replacement = binder_->Text("txtInvalidChrReplace_", exceptions);
+    // The box follows the combo's choice "Replace with:", which names it.
+    replacement->setAccessibleName(QStringLiteral("Replace with:"));
     replacement->setMaximumWidth(60);
     exceptionGrid->addWidget(replacement, 2, 2);
     exceptionGrid->addWidget(helpButton("cmdInvalidChrHelp", kInvalidChrHelp), 2, 3);

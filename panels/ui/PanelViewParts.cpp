@@ -1,5 +1,6 @@
 #include "panels/ui/PanelViewParts.h"
 
+#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -29,8 +30,13 @@ QLabel* PanelTitle(const char* name, const QString& text, QWidget* parent) {
     return label;
 }
 
-QLabel* Caption(const QString& text, QWidget* parent) {
-    return new QLabel(text, parent);
+QLabel* Caption(const QString& text, QWidget* parent, QWidget* buddy) {
+    auto* label = new QLabel(text, parent);
+    if (buddy == nullptr) return label;
+    label->setBuddy(buddy);
+    // A list is not named by its buddy label: it takes the caption's text itself.
+    if (qobject_cast<QAbstractItemView*>(buddy) != nullptr) buddy->setAccessibleName(text);
+    return label;
 }
 
 QLabel* Hint(const QString& text, QWidget* parent) {
@@ -45,6 +51,7 @@ QToolButton* PictureButton(const char* name, QStyle::StandardPixmap picture, con
     button->setObjectName(QString::fromUtf8(name));
     button->setIcon(parent->style()->standardIcon(picture));
     button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
     return button;
 }
 

@@ -18,11 +18,12 @@ namespace sv {
 QGroupBox* PanelFrame(const char* name, const QString& title, QWidget* parent);
 // A bold dark-blue label.
 QLabel* PanelTitle(const char* name, const QString& text, QWidget* parent);
-// A caption in front of a box.
-QLabel* Caption(const QString& text, QWidget* parent);
+// A caption in front of a box; with a buddy, the box takes the caption's text as its name (what a
+// screen reader says) and the caption's mnemonic.
+QLabel* Caption(const QString& text, QWidget* parent, QWidget* buddy = nullptr);
 // A grey hint beside a box.
 QLabel* Hint(const QString& text, QWidget* parent);
-// A small button showing one of the style's pictures, with a tool tip.
+// A small button showing one of the style's pictures, with a tool tip that is also its name.
 QToolButton* PictureButton(const char* name, QStyle::StandardPixmap picture, const QString& toolTip, QWidget* parent);
 QPushButton* TextButton(const char* name, const QString& text, QWidget* parent, const QString& toolTip = {});
 

@@ -28,13 +28,13 @@ PreferencesDialog::PreferencesDialog(frmPreferences& model, QWidget* parent)
     layout->addWidget(binder_->Check("chkPromptSaveConfig", "Prompt to save modified project on exit", this));
     layout->addWidget(binder_->Check("chkPromptPreserveFolder", "Prompt to preserve Folders on loading new project", this));
     auto* grid = new QGridLayout;
-    QLabel* binLabel = Caption("Readable binary barcode format in XML Result:", this);
     QComboBox* binData = binder_->Combo("cmbBinData", this);
+    QLabel* binLabel = Caption("Readable binary barcode format in XML Result:", this, binData);
     binData->setToolTip(QStringLiteral("Readable date in 'text' attribute of Barcode element"));
     grid->addWidget(binLabel, 0, 0);
     grid->addWidget(binData, 0, 1);
-    grid->addWidget(Caption("Monitor processing delay after scanning (min)", this), 1, 0);
     QLineEdit* age = binder_->Text("txtMonitorAge_", this);
+    grid->addWidget(Caption("Monitor processing delay after scanning (min)", this, age), 1, 0);
     age->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), age));
     age->setMaximumWidth(80);
     grid->addWidget(age, 1, 1, Qt::AlignLeft);

@@ -58,10 +58,10 @@ ScriptsPanelView::ScriptsPanelView(oucScripts& model, PanelViewServices services
         const auto& f = frames[index];
         QGroupBox* frame = binder_->Follow(f.frame, PanelFrame(f.frame, f.title, this));
         auto* grid = new QGridLayout(frame);
-        grid->addWidget(Caption("Available", frame), 0, 0);
-        grid->addWidget(Caption("Selected", frame), 0, 2);
         lists_[index][kAvailable] = NewList(f.available, frame);
         lists_[index][kSelected] = NewList(f.selected, frame);
+        grid->addWidget(Caption("Available", frame, lists_[index][kAvailable]), 0, 0);
+        grid->addWidget(Caption("Selected", frame, lists_[index][kSelected]), 0, 2);
         grid->addWidget(lists_[index][kAvailable], 1, 0, 4, 1);
         grid->addWidget(lists_[index][kSelected], 1, 2, 4, 1);
         QToolButton* add = binder_->Follow(f.add, PictureButton(f.add, QStyle::SP_ArrowRight, "Add", frame));

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/InterfaceHelpers.h"
 #include "panels/oucStatus.h"
+#include "panels/ui/PanelViewParts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -17,16 +18,12 @@ namespace {
 // Boxes of a whole line of text and of a count.
 constexpr int kCountWidth = 90;
 
-QLabel* Caption(const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 QLabel* ValueLabel(const char* name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromUtf8(name));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long text is cut at the panel's edge: the window never widens for it.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -47,15 +44,21 @@ StatusPanelView::StatusPanelView(oucStatus& model, QWidget* parent) : QWidget(pa
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(5, 1);
 
-    auto addLabel = [&](const char* caption, const char* name, int row, int column, int span) {
+    const auto caption = [this](const char* text) {
+        QLabel* label = Caption(QString::fromUtf8(text), this);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return label;
+    };
+    auto addLabel = [&](const char* text, const char* name, int row, int column, int span) {
         QLabel* value = ValueLabel(name, this);
         shown_[name] = value;
-        grid->addWidget(Caption(caption, this), row, column);
+        grid->addWidget(caption(text), row, column);
         grid->addWidget(value, row, column + 1, 1, span);
     };
-    auto addBox = [&](QLabel* caption, const char* name, int row, int column, int span) {
+    auto addBox = [&](QLabel* label, const char* name, int row, int column, int span) {
         QLineEdit* box = Box(name, this);
-        grid->addWidget(caption, row, column);
+        label->setBuddy(box);
+        grid->addWidget(label, row, column);
         grid->addWidget(box, row, column + 1, 1, span);
         return box;
     };
@@ -63,28 +66,30 @@ StatusPanelView::StatusPanelView(oucStatus& model, QWidget* parent) : QWidget(pa
     addLabel("Session ID:", "lblSessionID", 0, 0, 3);
     addLabel("Pass:", "lblPass", 0, 4, 1);
     addLabel("State:", "lblPhase", 1, 0, 5);
-    addBox(Caption("Files:", this), "txtTF", 2, 0, 1)->setMaximumWidth(kCountWidth);
-    addBox(Caption("Pages:", this), "txtTP", 2, 2, 1)->setMaximumWidth(kCountWidth);
-    addBox(Caption("Barcodes:", this), "txtPB", 2, 4, 1)->setMaximumWidth(kCountWidth);
-    lblPD_ = Caption("Documents:", this);
+    addBox(caption("Files:"), "txtTF", 2, 0, 1)->setMaximumWidth(kCountWidth);
+    addBox(caption("Pages:"), "txtTP", 2, 2, 1)->setMaximumWidth(kCountWidth);
+    addBox(caption("Barcodes:"), "txtPB", 2, 4, 1)->setMaximumWidth(kCountWidth);
+    lblPD_ = caption("Documents:");
     lblPD_->setObjectName(QStringLiteral("lblPD"));
     addBox(lblPD_, "txtPD", 3, 0, 1)->setMaximumWidth(kCountWidth);
-    lblPE_ = Caption("Exceptions:", this);
+    lblPE_ = caption("Exceptions:");
     lblPE_->setObjectName(QStringLiteral("lblPE"));
     addBox(lblPE_, "txtPE", 3, 2, 1)->setMaximumWidth(kCountWidth);
-    lblEX_ = Caption("Exception: ", this);
+    lblEX_ = caption("Exception: ");
     addBox(lblEX_, "txtEX", 4, 0, 4);
     cmdViewExceptions_ = new QPushButton(QStringLiteral("View All"), this);
     cmdViewExceptions_->setObjectName(QStringLiteral("cmdViewExceptions"));
     grid->addWidget(cmdViewExceptions_, 4, 5);
     addLabel("Current File:", "lblCF", 5, 0, 3);
-    addBox(Caption("Page:", this), "txtCP", 5, 4, 1)->setMaximumWidth(kCountWidth);
+    addBox(caption("Page:"), "txtCP", 5, 4, 1)->setMaximumWidth(kCountWidth);
     // "Images:" is never shown; its box keeps the measured page count for the model.
     QLineEdit* images = Box("txtPP", this);
+    images->setProperty("svKeepHidden", true);
     images->hide();
 
     txtOut_ = new QPlainTextEdit(this);
     txtOut_->setObjectName(QStringLiteral("txtOut"));
+    txtOut_->setAccessibleName(QStringLiteral("Status messages"));
     txtOut_->setReadOnly(true);
     txtOut_->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtOut_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -112,6 +112,15 @@ MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener
         return runModal ? runModal(dialog) : dialog.exec();
     });
     views_.services.rebuildProject = [this] { form_.project.SaveConfigLocal(); };
+    // The Status panel's "View All": the session's exceptions in the desktop's text viewer.
+    form_.panelServices.showExceptions = [this](const XmlDoc& doc) {
+        try {
+            ShowExceptions(doc, *opener_);
+        } catch (...) {
+            SetPendingError(CurrentErrorAsSvError());
+            ShowErrorMessage("View All");
+        }
+    };
     ConnectReportCommands();
     previousPopUpMenu_ = SetMacroPopUpMenu(&popUpMenu_);
     previousHelp_ = SetHelpDisplay(&help_);
@@ -136,6 +145,7 @@ MainWindow::MainWindow(MainForm& form, clsMacros& macros, IDesktopOpener& opener
 MainWindow::~MainWindow() {
     form_.project.nameEditor = nullptr;
     form_.panelServices.askName = nullptr;
+    form_.panelServices.showExceptions = nullptr;
     nameEditor_.reset();
     timer1_->stop();
     DisconnectStatusPanel();
@@ -196,6 +206,18 @@ void MainWindow::LoadToolbars() {
         connect(button, &QAction::triggered, this, [this, key = std::string(row.key)] { ToolbarClick(key); });
     }
     for (const char* key : {"pl", "Pause", "Cancel"}) buttons_.at(key)->setEnabled(false);
+    // A goal button pressed without a click (an assistive tool's Toggle action) changes the goal
+    // as a click does, and the pressed goal stays pressed.
+    for (const auto& [key, item] : {std::pair{"Documents", 0}, std::pair{"Reports", 1}}) {
+        connect(buttons_.at(key), &QAction::toggled, this, [this, item = item](bool checked) {
+            const int goal = form_.controls.Control("cmbMode").ListIndex();
+            if (checked && goal != item) {
+                SelectGoal(item);
+            } else if (!checked && goal == item) {
+                UpdateGoalButtons();
+            }
+        });
+    }
     form_.commands.toolbarsLoaded = true;
 }
 
@@ -328,6 +350,7 @@ void MainWindow::BuildCentre() {
     cmdPanelHelp_->setIcon(ProgramIcon("HelpY"));
     cmdPanelHelp_->setIconSize(QSize(24, 24));
     cmdPanelHelp_->setToolTip(QStringLiteral("Panel  Help"));
+    cmdPanelHelp_->setAccessibleName(cmdPanelHelp_->toolTip());
     connect(cmdPanelHelp_, &QToolButton::clicked, this, [this] { PanelHelp(); });
     captionRow->addWidget(cmdPanelHelp_);
     panelSide->addLayout(captionRow);

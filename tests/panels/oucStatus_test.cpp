@@ -72,6 +72,10 @@ TEST_F(StatusPanelTest, StatusDocumentsShowAsFieldsVisibilityAndColours) {
          R"(<Status><Path>/mnt/scans/customers/north/2024/may/batch-0017/received/originals/very-long-file-name-of-a-scan.tif</Path></Status>)",
          {{"lblCF", ".../.../.../.../.../.../.../.../.../originals/very-long-file-name-of-a-scan.tif"}, {"txtCP", ""}},
          false, kStatusColorBlack},
+        {"a long current file of a report's progress is shortened too",
+         R"(<Status Path="/mnt/scans/customers/north/2024/may/batch-0017/received/originals/very-long-file-name-of-a-scan.tif" Page="12"/>)",
+         {{"lblCF", ".../.../.../.../.../.../.../.../.../originals/very-long-file-name-of-a-scan.tif"}, {"txtCP", "12"}},
+         false, kStatusColorBlack},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -554,6 +554,92 @@ TEST_F(MainWindowTest, PanelHelpShowsThePanelsTopic) {
     window.Help().CloseAll();
 }
 
+TEST_F(MainWindowTest, UnderAModalDialogTheIdleTimerStillServesThePipeAndTheQueuedStart) {
+    MainWindow& window = Window();
+    window.show();
+    int polls = 0;
+    form_.commands.hooks.pollStatusPipe = [&] { ++polls; };
+    QDialog dialog(&window);
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+
+    run_.gState() = SVState::startProcessing;  // SV.Process queued a start
+    window.IdleTick();
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(session_.sessions, 1) << "the queued start ran";
+    EXPECT_EQ(session_.sourceLists, 1) << "only the start's own source list: the panels are left alone";
+
+    dialog.hide();
+    window.IdleTick();
+    EXPECT_EQ(polls, 2);
+    EXPECT_EQ(session_.sourceLists, 2) << "without the dialog the source list is refreshed again";
+}
+
+TEST_F(MainWindowTest, ViewAllOpensTheSessionsExceptions) {
+    MainWindow& window = Window();
+    window.show();
+    run_.SessionDoc() = OpenXml(
+        R"(<SortivoResults><session sessionId="S2"><Exception source="Sortivo">Stopped</Exception></session></SortivoResults>)",
+        true);
+    window.SetForm(kStatusPanelKey);
+    form_.PanelOf<oucStatus>(kStatusPanelKey)->UpdateStatus(OpenXml(R"(<Status SessionId="S2" ExceptionsCount="1"/>)", true));
+    auto* viewAll = window.CurrentPanelView()->findChild<QPushButton*>("cmdViewExceptions");
+    ASSERT_NE(viewAll, nullptr);
+    ASSERT_TRUE(viewAll->isEnabled());
+    QTest::mouseClick(viewAll, Qt::LeftButton);
+    ASSERT_EQ(opener_.opened, std::vector<std::string>{ExceptionsDumpPath()});
+    EXPECT_NE(FileToString(ExceptionsDumpPath()).find("EXCEPTION: Stopped"), std::string::npos);
+    EXPECT_TRUE(boxes_.Requests().empty());
+    window_.reset();
+    EXPECT_FALSE(form_.panelServices.showExceptions) << "nothing outlives the window";
+}
+
+TEST_F(MainWindowTest, ALongCurrentFileNeverWidensTheWindow) {
+    MainWindow& window = Window();
+    window.show();
+    window.SetForm(kStatusPanelKey);
+    QApplication::processEvents();
+    const int width = window.width();
+    std::string longPath = "/mnt/scans";
+    for (int i = 0; i < 8; ++i) longPath += "/received-from-the-north-east-branch-office-" + std::to_string(i);
+    longPath += "/" + std::string(150, 'x') + ".tif";
+    form_.PanelOf<oucStatus>(kStatusPanelKey)
+        ->UpdateStatus(OpenXml("<Status SessionId=\"S\" Path=\"" + longPath + "\" Page=\"1\"/>", true));
+    QApplication::processEvents();
+    auto* current = window.CurrentPanelView()->findChild<QLabel*>("lblCF");
+    ASSERT_NE(current, nullptr);
+    EXPECT_LT(current->text().size(), static_cast<int>(longPath.size())) << "shortened";
+    EXPECT_EQ(window.width(), width);
+}
+
+TEST_F(MainWindowTest, TheGoalButtonsToggleActionChangesTheGoalAsAClickDoes) {
+    MainWindow& window = Window();
+    window.show();
+    const auto toggle = [&](const char* key) {
+        QWidget* button = window.CommandToolbar().widgetForAction(window.ToolbarButton(key));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(accessible, nullptr);
+        ASSERT_NE(accessible->actionInterface(), nullptr);
+        ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    toggle("Reports");
+    EXPECT_EQ(settings_.GetInteger("Main\\Profile", 0), 104);
+    EXPECT_TRUE(window.ToolbarButton("Reports")->isChecked());
+    EXPECT_FALSE(window.ToolbarButton("Documents")->isChecked());
+    EXPECT_EQ(TreeTexts().size(), 6u) << "the tree of Barcode Reporting";
+
+    toggle("Reports");  // the pressed goal stays pressed
+    EXPECT_EQ(settings_.GetInteger("Main\\Profile", 0), 104);
+    EXPECT_TRUE(window.ToolbarButton("Reports")->isChecked());
+
+    toggle("Documents");
+    EXPECT_EQ(settings_.GetInteger("Main\\Profile", 0), 105);
+    EXPECT_TRUE(window.ToolbarButton("Documents")->isChecked());
+    EXPECT_FALSE(window.ToolbarButton("Reports")->isChecked());
+}
+
 // The shots run again on a real X server (`make screens`).
 using ScreensTest = MainWindowTest;
 

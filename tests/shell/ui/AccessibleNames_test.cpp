@@ -1,0 +1,98 @@
+// What a screen reader says of the main window's controls: every input is named by its own
+// caption (never by the frame around it), and every button that shows only a picture by its tool
+// tip; walked over the option panels of both goals, the window's own buttons and the
+// preferences window.
+#include "panels/OptionPanelCatalogue.h"
+#include "panels/ui/PreferencesDialog.h"
+
+#include "tests/shell/ui/DemoWindowTest.h"
+
+#include <QAccessible>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sv {
+namespace {
+
+std::string AccessibleName(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr ? accessible->text(QAccessible::Name).toStdString() : std::string();
+}
+
+// The title of the nearest frame around the widget; "" when none.
+std::string FrameTitle(QWidget* widget) {
+    for (QWidget* parent = widget->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+        if (auto* frame = qobject_cast<QGroupBox*>(parent)) return frame->title().toStdString();
+    }
+    return {};
+}
+
+// "<object name>: <what is wrong>" for each control of the view a screen reader cannot tell apart.
+std::vector<std::string> UnnamedControls(QWidget& view) {
+    std::vector<std::string> faults;
+    const auto fault = [&](QWidget* widget, const std::string& what) {
+        faults.push_back(widget->objectName().toStdString() + ": " + what);
+    };
+    for (QWidget* widget : view.findChildren<QWidget*>()) {
+        if (widget->property("svKeepHidden").toBool()) continue;  // never shown to anyone
+        const bool input = qobject_cast<QLineEdit*>(widget) != nullptr || qobject_cast<QComboBox*>(widget) != nullptr ||
+                           qobject_cast<QListWidget*>(widget) != nullptr ||
+                           qobject_cast<QPlainTextEdit*>(widget) != nullptr;
+        if (input) {
+            // A combo box's own line edit is named through the combo box.
+            if (qobject_cast<QComboBox*>(widget->parentWidget()) != nullptr) continue;
+            const std::string name = AccessibleName(widget);
+            if (name.empty()) {
+                fault(widget, "no name");
+            } else if (name == FrameTitle(widget)) {
+                fault(widget, "named after its frame \"" + name + "\"");
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            if (button->text().isEmpty() && AccessibleName(widget).empty()) fault(widget, "a picture without a name");
+        }
+    }
+    return faults;
+}
+
+class AccessibleNamesTest : public test::ProgramWindowTest {};
+
+TEST_F(AccessibleNamesTest, EveryInputIsNamedByItsCaptionAndEveryPictureButtonByItsToolTip) {
+    StartProgram();
+    for (const char* goal : {"Documents", "Reports"}) {
+        Window().ToolbarClick(goal);
+        for (const OptionPanelInfo& info : kOptionPanels) {
+            const std::string key(info.key);
+            // The Reports panel's view is the reports' own.
+            if (key == kReportsPanelKey) continue;
+            Window().SetForm(key);
+            if (program_.form.forms.Current() == nullptr || program_.form.forms.Current()->Key != key) continue;
+            SCOPED_TRACE(std::string(goal) + " " + key);
+            EXPECT_EQ(UnnamedControls(*Window().CurrentPanelView()), std::vector<std::string>{});
+        }
+    }
+    EXPECT_EQ(AccessibleName(Window().findChild<QToolButton*>("cmdPanelHelp")), "Panel  Help");
+
+    // The names a user hears where the frame's title was heard before.
+    Window().SetForm(kInputPanelKey);
+    QWidget* input = Window().CurrentPanelView();
+    EXPECT_EQ(AccessibleName(input->findChild<QLineEdit*>("txtOtherExt_")), "Others:");
+    EXPECT_EQ(AccessibleName(input->findChild<QLineEdit*>("txtExclude_")), "Exclude files:");
+    EXPECT_EQ(AccessibleName(input->findChild<QToolButton*>("cmdList")),
+              "Browse for input image file or folder with image files");
+
+    PreferencesDialog preferences(program_.form.preferences, &Window());
+    EXPECT_EQ(UnnamedControls(preferences), std::vector<std::string>{});
+    EXPECT_EQ(AccessibleName(preferences.findChild<QLineEdit*>("txtMonitorAge_")),
+              "Monitor processing delay after scanning (min)");
+}
+
+}  // namespace
+}  // namespace sv
