@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,6 +83,8 @@ bool KeepOldContent(const std::string& path, const std::string& backup) {
 
 UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes) {
     UndoOutcome outcome;
+    // A file several groups of the pass appended to is undone once per write, counted once.
+    std::set<std::string> restored;
     for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
         const JournalWrite& write = *it;
         // A write cut short leaves its temporary file beside the file (the writer is gone).
@@ -96,7 +99,7 @@ UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes) {
             bool changed = false;
             const std::string why = CutBack(write, changed);
             if (!why.empty()) outcome.failures.push_back("could not cut back " + write.path + ": " + why);
-            else if (changed) ++outcome.restored;
+            else if (changed) restored.insert(write.path);
             break;
         }
         case JournalWrite::Kind::Replaced:
@@ -110,10 +113,14 @@ UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes) {
                                            Because(errno));
                 break;
             }
-            ++outcome.restored;
+            restored.insert(write.path);
             break;
         }
     }
+    for (const JournalWrite& write : writes) {
+        if (write.kind == JournalWrite::Kind::Created) restored.erase(write.path);  // removed instead
+    }
+    outcome.restored = static_cast<int>(restored.size());
     return outcome;
 }
 

@@ -12,7 +12,7 @@
 namespace sv {
 
 struct UndoOutcome {
-    int restored = 0;  // files given their old content back
+    int restored = 0;  // files given their old content back (each counted once)
     int removed = 0;   // files the pass had created
     std::vector<std::string> failures;  // a sentence for each file that could not be undone
 };

@@ -1,6 +1,6 @@
 // A session killed at each step of its journal (a child process that ends at once, as kill -9
-// ends it), then run again: the outputs are those of one uninterrupted run, byte for byte, and
-// no input is lost, for TIFF and PDF documents appended to, with delete and with move
+// ends it), then run again: the outputs, and a report the sessions append to, are those of one
+// uninterrupted run, byte for byte, and no input is lost, for TIFF and PDF documents appended to, with delete and with move
 // post-processing. A running session's journal and claim are never touched by another start.
 #include "tests/engine/SessionFixture.h"
 
@@ -11,6 +11,7 @@
 #include "sessioncore/SessionJournal.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilMd5.h"
+#include "reports/SvReports.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,15 @@ protected:
     void SetUpJob(const std::string& ext, int postProc) {
         DocumentProject(kJobProfile, kJobBarcode);
         Set("Doc\\FileName", out + "|<BcValue1>|" + ext);
+        // An output pages report that each session appends its rows to, in the output folder.
+        SvReports reports;
+        reports.NewReport("$RDOC", "Pages");
+        const std::string overwrite = "<IfExists dscr=\"Overwrite\">101</IfExists>";
+        const std::size_t at = reports.reportsText.find(overwrite);
+        ASSERT_NE(at, std::string::npos) << reports.reportsText;
+        reports.reportsText.replace(at, overwrite.size(), "<IfExists>102</IfExists>");
+        Set("Reports\\Reports1", reports.reportsText);
+        Set("Reports\\Selected", reports.selectedText);
         Set("Output\\PostProc", std::to_string(kDelete));
         MakeInput("old.tif", {"C:DOC1", "", "C:DOC2"});
         RunSession();
@@ -118,7 +128,8 @@ TEST_F(InterruptedSessionTest, AJobKilledAtEachStepAndRunAgainWritesWhatOneRunWr
         EXPECT_EQ(ExceptionTexts(once), std::vector<std::string>{});
         const auto outputs = FilesBelow(out), moved = FilesBelow(processed), inputs = FilesBelow(in);
         ASSERT_EQ(FileNamesOf(outputs), (std::vector<std::string>{std::string("DOC1") + c.ext, std::string("DOC2") + c.ext,
-                                                             std::string("DOC3") + c.ext}));
+                                                             std::string("DOC3") + c.ext,
+                                                             "Reports/DocumentPagesReport.svd.csv"}));
         EXPECT_EQ(FileNamesOf(inputs), std::vector<std::string>{});
         EXPECT_EQ(FileNamesOf(moved).size(), c.postProc == kMove ? 2u : 0u);
         ASSERT_GE(steps.size(), 5u);
