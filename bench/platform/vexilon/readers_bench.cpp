@@ -3,10 +3,13 @@
 // each beside bare ZXing-cpp reading the same page for the same formats (its 1-bit pages
 // unpacked to 8-bit first, as it has no 1-bit input). Our layer should stay within 1.15x.
 // Colour photos of a page, with codes and without, beside bare ZXing-cpp reading the colour.
+// Reads per symbology: one symbol per small page at several turns and places, counted as
+// read (its value, once, where it stands, turned as it stands) beside bare ZXing-cpp.
 #include "platform/vexilon/barcodes/ReaderSettings.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/barcodes/TurnedView.h"
 
+#include "platform/vexilon/objects/RasterOps.h"
 #include "tests/support/BarcodePages.h"
 #include "tests/support/PhotoPages.h"
 
@@ -14,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
+#include <string>
 
 namespace sv::vx {
 namespace {
@@ -241,6 +246,133 @@ void BM_TurnedRowsTogether(benchmark::State& state) { TurnedRows(state, true); }
 void BM_TurnedRowsOneByOne(benchmark::State& state) { TurnedRows(state, false); }
 BENCHMARK(BM_TurnedRowsTogether)->Arg(45)->Arg(90)->ArgName("degrees")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TurnedRowsOneByOne)->Arg(45)->Arg(90)->ArgName("degrees")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sv::vx
+
+namespace sv::vx {
+namespace {
+
+// One symbology of the reads benchmark: the symbol, its module in pixels on a 300-dpi page,
+// and the reader that looks for it.
+struct SymbologyCase {
+    const char* name;
+    BarcodeFormat format;
+    const char* value;
+    double unit;
+    std::int32_t type;  // 1-D reader's Type; 0 for the matrix readers
+    BarcodeReaderKind kind;
+};
+
+constexpr SymbologyCase kSymbologies[] = {
+    {"Code128", BarcodeFormat::Code128, "SV-12345", 3, sym::kCode128, BarcodeReaderKind::OneD},
+    {"Code39", BarcodeFormat::Code39, "ABC-123", 3, sym::kCode39, BarcodeReaderKind::OneD},
+    {"I25", BarcodeFormat::ITF, "12345678", 3, sym::kI25, BarcodeReaderKind::OneD},
+    {"Codabar", BarcodeFormat::Codabar, "A40156B", 3, sym::kCodabar, BarcodeReaderKind::OneD},
+    {"Code93", BarcodeFormat::Code93, "CODE93 TEST", 3, sym::kCode93, BarcodeReaderKind::OneD},
+    {"Ean13", BarcodeFormat::EAN13, "5901234123457", 3, sym::kEan13, BarcodeReaderKind::OneD},
+    {"Ean8", BarcodeFormat::EAN8, "96385074", 3, sym::kEan8, BarcodeReaderKind::OneD},
+    {"UpcA", BarcodeFormat::UPCA, "036000291452", 3, sym::kUpcA, BarcodeReaderKind::OneD},
+    {"UpcE", BarcodeFormat::UPCE, "12345670", 4, sym::kUpcE, BarcodeReaderKind::OneD},
+    {"Pdf417", BarcodeFormat::PDF417, "PDF417 READS 0123456789", 3, 0, BarcodeReaderKind::Pdf417},
+    {"DataMatrix", BarcodeFormat::DataMatrix, "DATAMATRIX 0123456789", 5, 0, BarcodeReaderKind::DataMatrix},
+    {"QR", BarcodeFormat::QRCode, "https://example.invalid/qr/0123456789", 5, 0, BarcodeReaderKind::Qr},
+};
+
+// The turns a symbol is read at (clockwise degrees), each at a few places a fraction of a
+// pixel apart: where a symbol's edges fall on the pixel grid decides what a tilted one
+// looks like.
+constexpr double kTurns[] = {0, 3, -3, 90, 93, 180, 270, 30};
+constexpr int kPlaces = 4;
+constexpr int kSide = 900;  // pixels of the square page cut around the symbol
+
+struct ReadPage {
+    Raster raster;
+    BarcodeRect placed;
+    std::int32_t rotation;
+};
+
+std::vector<ReadPage> SymbologyPages(const SymbologyCase& c, int bpp) {
+    std::vector<ReadPage> pages;
+    for (double turn : kTurns)
+        for (int k = 0; k < kPlaces; ++k) {
+            PageCanvas canvas(300);
+            const double centre = kSide / 2.0 + 0.29 * k;
+            const BarcodeRect at = canvas.Place(ZxSymbol(c.format, c.value), centre, centre + 0.17 * k, c.unit, turn);
+            Raster page = Crop(canvas.Finish(8), 0, 0, kSide, kSide);
+            if (bpp == 1) page = ToBlackWhite(page, 128);
+            const int quarter = static_cast<int>(std::lround(turn / 90.0));
+            pages.push_back({std::move(page), at, ((quarter % 4) + 4) % 4});
+        }
+    return pages;
+}
+
+bool Inside(const BarcodeRect& found, const BarcodeRect& placed) {
+    const int cx = (found.left + found.right) / 2, cy = (found.top + found.bottom) / 2;
+    return cx >= placed.left && cx <= placed.right && cy >= placed.top && cy <= placed.bottom;
+}
+
+// Our readers: a page counts as read when its one result is the symbol where it stands,
+// turned as it stands; every other result counts as wrong.
+void BM_SymbologyReads(benchmark::State& state) {
+    const SymbologyCase& c = kSymbologies[state.range(0)];
+    const int bpp = static_cast<int>(state.range(1));
+    state.SetLabel(c.name);
+    const std::vector<ReadPage> pages = SymbologyPages(c, bpp);
+    ReaderSettings reader;
+    reader.kind = c.kind;
+    reader.type = c.type;
+    reader.directions = dir::kAnyAngle;
+    ReadingContext context;
+    int reads = 0, wrong = 0;
+    for (auto _ : state) {
+        reads = wrong = 0;
+        for (const ReadPage& p : pages) {
+            const std::vector<BarcodeHit> hits = ReadPageBarcodes(reader, p.raster, context);
+            for (const BarcodeHit& h : hits) {
+                const bool right = h.text == c.value && h.rotation == p.rotation && Inside(h.rect, p.placed);
+                (right && hits.size() == 1 ? reads : wrong)++;
+            }
+        }
+        benchmark::DoNotOptimize(reads);
+    }
+    state.counters["pages"] = static_cast<double>(pages.size());
+    state.counters["reads"] = reads;
+    state.counters["wrong"] = wrong;
+}
+
+// Bare ZXing-cpp on the same pages (1-bit pages unpacked): its one result with rotation.
+void BM_BareSymbologyReads(benchmark::State& state) {
+    const SymbologyCase& c = kSymbologies[state.range(0)];
+    const int bpp = static_cast<int>(state.range(1));
+    state.SetLabel(c.name);
+    std::vector<ReadPage> pages = SymbologyPages(c, bpp);
+    for (ReadPage& p : pages)
+        if (p.raster.bitsPerPixel == 1) p.raster = ToGrey(p.raster);
+    ZXing::DecodeHints hints;
+    hints.setFormats(c.format).setTryHarder(true).setTryRotate(true).setTryDownscale(false);
+    int reads = 0;
+    for (auto _ : state) {
+        reads = 0;
+        for (const ReadPage& p : pages) {
+            const ZXing::ImageView view(p.raster.data.data(), p.raster.width, p.raster.height,
+                                        ZXing::ImageFormat::Lum, static_cast<int>(p.raster.stride));
+            reads += ZXing::ReadBarcode(view, hints).text() == c.value;
+        }
+        benchmark::DoNotOptimize(reads);
+    }
+    state.counters["pages"] = static_cast<double>(pages.size());
+    state.counters["reads"] = reads;
+}
+
+void SymbologyArgs(benchmark::internal::Benchmark* b) {
+    for (int i = 0; i < static_cast<int>(std::size(kSymbologies)); ++i)
+        for (int bpp : {1, 8}) b->Args({i, bpp});
+    b->ArgNames({"symbology", "bpp"})->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+BENCHMARK(BM_SymbologyReads)->Apply(SymbologyArgs);
+BENCHMARK(BM_BareSymbologyReads)->Apply(SymbologyArgs);
 
 }  // namespace
 }  // namespace sv::vx
