@@ -134,12 +134,11 @@ std::vector<ViewBox> ViewWindows(const GreyView& v) {
 
 }  // namespace
 
-std::vector<ViewBox> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context) {
-    std::vector<ViewBox> windows = ViewWindows(page.view);
+std::vector<Pdf417Window> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context) {
+    std::vector<Pdf417Window> windows;
+    for (const ViewBox& w : ViewWindows(page.view)) windows.push_back({w, false});
     // Symbols turned a quarter: the same search on a turned copy.
-    const ViewToPage turned = ViewToPage::QuarterTurn(page.view.height);
-    for (const ViewBox& w : ViewWindows(context.QuarterTurned(page).view))
-        windows.push_back(Outline::Of(w).Mapped(turned).Bounds());
+    for (const ViewBox& w : ViewWindows(context.QuarterTurned(page).view)) windows.push_back({w, true});
     return windows;
 }
 

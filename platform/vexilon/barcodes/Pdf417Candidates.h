@@ -1,7 +1,7 @@
 // Where PDF417 symbols may lie on a page. The library build we use can lose a PDF417 symbol
 // below another matrix symbol when it reads the whole page, so the reader also looks for
-// the columns of start and stop patterns every symbol row repeats (read either way, upright
-// or turned a quarter) and reads a window around each group of them.
+// the columns of start and stop patterns every symbol row repeats (read either way, in the
+// page and in its quarter-turned copy) and reads a window around each group of them.
 #pragma once
 
 #include "platform/vexilon/barcodes/ReaderGeometry.h"
@@ -12,9 +12,16 @@
 
 namespace sv::vx {
 
-// Windows (page pixels, inclusive) around the start and stop columns of a black-and-white
-// page: across the symbol's rows, with its quiet zone and some paper around it.
-// The page's quarter-turned copy comes from the context.
-std::vector<ViewBox> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context);
+// A window around the start and stop columns of a symbol: across the symbol's rows, with
+// its quiet zone and some paper around it, in pixels (inclusive) of the view whose rows run
+// along the symbol's rows: the page, or its quarter-turned copy (ReadingContext::QuarterTurned)
+// for a symbol whose rows run up or down the page.
+struct Pdf417Window {
+    ViewBox box;
+    bool turned = false;
+};
+
+// The windows of a black-and-white page; the page's quarter-turned copy comes from the context.
+std::vector<Pdf417Window> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context);
 
 }  // namespace sv::vx

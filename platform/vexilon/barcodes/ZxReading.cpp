@@ -386,18 +386,21 @@ std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& o
 
 namespace {
 
-ZXing::DecodeHints MatrixHints(const GreyPage& page, ZXing::BarcodeFormats formats) {
+// tryRotate: DataMatrix symbols are searched in every direction; PDF417 is read along the
+// view's rows only (see ReadPdf417Views).
+ZXing::DecodeHints MatrixHints(const GreyPage& page, ZXing::BarcodeFormats formats, bool tryRotate) {
     ZXing::DecodeHints hints;
-    hints.setFormats(formats).setTryHarder(true).setTryRotate(true).setTryDownscale(false).setMaxNumberOfSymbols(255);
+    hints.setFormats(formats).setTryHarder(true).setTryRotate(tryRotate).setTryDownscale(false);
+    hints.setMaxNumberOfSymbols(255);
     if (page.bilevel) hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
     return hints;
 }
 
-// Reads a view whose top left corner is (x, y) on the page (matrix codes only: their
-// results never trip the library's duplicate check for linear codes) and adds what it
-// finds to out.
-void ReadMatrixView(const GreyView& view, const ZXing::DecodeHints& hints, int x, int y, std::vector<ZxFound>& out,
-                    int scale = 1) {
+// Reads a view whose points toPage carries to the page (matrix codes only: their results
+// never trip the library's duplicate check for linear codes) and adds what it finds to
+// out; `scale` view pixels make a page pixel.
+void ReadMatrixView(const GreyView& view, const ZXing::DecodeHints& hints, const ViewToPage& toPage,
+                    std::vector<ZxFound>& out, int scale = 1) {
     const ZXing::ImageView iv = ToImageView(view);
     for (const ZXing::Result& r : ZXing::ReadBarcodes(iv, hints)) {
         if (!r.isValid()) continue;
@@ -407,10 +410,24 @@ void ReadMatrixView(const GreyView& view, const ZXing::DecodeHints& hints, int x
             PlaceMatrixSymbol(sv, r.format() == ZXing::BarcodeFormat::PDF417 ? RepairPdf417Corners(sv, given) : given);
         if (!corners) continue;
         Outline o, onPage;
-        ZxFound f = Describe(r, CornersOf(r), iv, ViewToPage::Window(x, y, scale), *corners, o, onPage);
+        ZxFound f = Describe(r, CornersOf(r), iv, toPage, *corners, o, onPage);
         f.moduleSize /= scale;
         AddUnique(out, std::move(f));
     }
+}
+
+// The PDF417 symbols of a page. The library's own quarter turn of a page misplaces what it
+// finds there whenever its upright search ran both ways first (a row anywhere that looks
+// like a start pattern is enough): it turns the copy it had already turned upside down, so
+// each symbol comes back at the point reflection of its place, reading the other way. The
+// library therefore reads PDF417 only along the rows of a view (upright and upside down):
+// the page, and for symbols whose rows run up or down the page, its quarter-turned copy.
+void ReadPdf417Views(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context) {
+    const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417, false);
+    ReadMatrixView(page.view, hints, ViewToPage::Identity(), out);
+    context.CheckStop();
+    const GreyPage turned = context.QuarterTurned(page);
+    ReadMatrixView(turned.view, hints, ViewToPage::QuarterTurn(page.view.height), out);
 }
 
 }  // namespace
@@ -418,8 +435,12 @@ void ReadMatrixView(const GreyView& view, const ZXing::DecodeHints& hints, int x
 std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format, ReadingContext& context) {
     std::vector<ZxFound> out;
     context.CheckStop();
+    if (format == ZXing::BarcodeFormat::PDF417) {
+        ReadPdf417Views(page, out, context);
+        return out;
+    }
     if (page.context != &context || page.serial == 0) {
-        ReadMatrixView(page.view, MatrixHints(page, format), 0, 0, out);
+        ReadMatrixView(page.view, MatrixHints(page, format, true), ViewToPage::Identity(), out);
         return out;
     }
     MatrixMemo& memo = context.matrixMemo();
@@ -436,11 +457,10 @@ std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat for
         return out;
     }
     ZXing::BarcodeFormats formats = format;
-    for (ZXing::BarcodeFormat f :
-         {ZXing::BarcodeFormat::QRCode, ZXing::BarcodeFormat::DataMatrix, ZXing::BarcodeFormat::PDF417})
+    for (ZXing::BarcodeFormat f : {ZXing::BarcodeFormat::QRCode, ZXing::BarcodeFormat::DataMatrix})
         if (memo.askedBefore.testFlag(f) && !memo.read.testFlag(f)) formats |= f;
     std::vector<ZxFound> found;
-    ReadMatrixView(page.view, MatrixHints(page, formats), 0, 0, found);
+    ReadMatrixView(page.view, MatrixHints(page, formats, true), ViewToPage::Identity(), found);
     for (const ZxFound& f : found)
         if (f.format == format) out.push_back(f);
     if ((memo.read & formats).empty()) {
@@ -471,7 +491,7 @@ bool IsFoundSymbol(const DataMatrixCandidate& c, const ZxFound& f) {
 }  // namespace
 
 void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context) {
-    const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::DataMatrix);
+    const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::DataMatrix, true);
     GreyImage& window = context.scratch().window;
     for (const DataMatrixCandidate& c : DataMatrixCandidates(page.view, context.scratch().shapes)) {
         context.CheckStop();
@@ -485,25 +505,29 @@ void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out, Re
         // Modules standing alone on the alternating sides may lie outside the shape's rectangle.
         window.AssignQuad(Crop(page.view, b), xs, ys, 1.5 * c.module + 1);
         const std::size_t before = out.size();
-        ReadMatrixView(window.View(), hints, b.x0, b.y0, out);
+        ReadMatrixView(window.View(), hints, ViewToPage::Window(b.x0, b.y0), out);
         // Small modules of a slightly skewed symbol step by single pixels along its sides,
         // too ragged for the library's edge tracing: such a symbol is read again at twice
         // the size.
         if (out.size() == before && c.module < 3.5) {
             GreyImage& doubled = context.scratch().doubled;
             doubled.AssignDoubled(window.View());
-            ReadMatrixView(doubled.View(), hints, b.x0, b.y0, out, 2);
+            ReadMatrixView(doubled.View(), hints, ViewToPage::Window(b.x0, b.y0, 2), out, 2);
         }
     }
 }
 
 void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context) {
-    const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417);
+    const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417, false);
+    const GreyPage turned = context.QuarterTurned(page);
+    const TurnedView turn = TurnedView::QuarterTurned(page.view.width, page.view.height);
     // Every band is read, even one crossing a symbol found already: symbols side by side
     // share a band, and the whole-page read may have lost the other one.
-    for (const ViewBox& b : Pdf417CandidateWindows(page, context)) {
+    for (const Pdf417Window& w : Pdf417CandidateWindows(page, context)) {
         context.CheckStop();
-        ReadMatrixView(Crop(page.view, b), hints, b.x0, b.y0, out);
+        const ViewBox& b = w.box;
+        ReadMatrixView(Crop(w.turned ? turned.view : page.view, b), hints,
+                       w.turned ? turn.WindowToSource(b.x0, b.y0) : ViewToPage::Window(b.x0, b.y0), out);
     }
 }
 

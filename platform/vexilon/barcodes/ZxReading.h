@@ -3,7 +3,9 @@
 // the next read (reading several at once can abort the process in the library build we
 // use); matrix codes are read in one pass, DataMatrix also in a window around every dark
 // shape outlined like a symbol (this build finds one only where the image's middle row or
-// column crosses it), PDF417 also in the bands where its start and stop patterns repeat.
+// column crosses it); PDF417 along the rows of the page and of its quarter-turned copy (this
+// build's own quarter turn can report a symbol at the reflection of its place), also in the
+// bands where its start and stop patterns repeat.
 #pragma once
 
 #include "platform/vexilon/barcodes/ReaderGeometry.h"
@@ -43,23 +45,24 @@ struct ZxLinearOptions {
 
 // The linear symbols of the page (from ReadingContext::ForLibrary), symbol by symbol.
 std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options, ReadingContext& context);
-// The symbols of a matrix format on the whole page (from ReadingContext::Prepared). The
-// matrix readers of one page share a single library call for their formats once they have
-// met in the context before; the results are the same as read alone.
+// The symbols of a matrix format on the whole page (from ReadingContext::Prepared). The QR
+// and DataMatrix readers of one page share a single library call for their formats once
+// they have met in the context before; the results are the same as read alone. PDF417 is
+// read in the page and in its quarter-turned copy (from the context).
 std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat format, ReadingContext& context);
 // DataMatrix symbols read in windows around every shape of the page outlined like one
 // (this library build finds one only where the middle of the image read crosses it);
 // adds those not in out yet.
 void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context);
-// PDF417 symbols read in the bands of rows (or columns) where their start and stop patterns
-// are seen (a whole-page read in this library build can lose a symbol below another matrix
-// symbol); adds those not in out yet.
+// PDF417 symbols read in the bands of rows (of the page or of its quarter-turned copy) where
+// their start and stop patterns are seen (a whole-page read in this library build can lose
+// a symbol below another matrix symbol); adds those not in out yet.
 void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context);
 
-// The whole-page matrix reads of a context's latest page. Every matrix reader reads the
-// page for its own format, but one library call for several formats thresholds the page
-// once: the first read of a page also takes the formats asked for on the context's page
-// before, and keeps their symbols for the readers that follow.
+// The whole-page QR and DataMatrix reads of a context's latest page. Each reader reads the
+// page for its own format, but one library call for both formats thresholds the page
+// once: the first read of a page also takes the format asked for on the context's page
+// before, and keeps its symbols for the reader that follows.
 struct MatrixMemo {
     std::uint64_t serial = 0;
     ZXing::BarcodeFormats asked, askedBefore, read;

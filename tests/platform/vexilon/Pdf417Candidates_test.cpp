@@ -1,5 +1,6 @@
-// The bands where PDF417 start and stop patterns repeat: across the symbol's rows when it
-// lies upright or upside down, across its columns when it is turned a quarter; none on text.
+// The bands where PDF417 start and stop patterns repeat: across the symbol's rows, in the
+// page when it lies upright or upside down, in the page's quarter-turned copy when it is
+// turned a quarter; none on text.
 #include "platform/vexilon/barcodes/Pdf417Candidates.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "tests/platform/vexilon/ReaderTestUtil.h"
@@ -19,9 +20,12 @@ TEST(Pdf417Candidates, BandsCoverTheSymbolAcrossItsRows) {
             ReadingContext context;
             const auto windows = Pdf417CandidateWindows(context.Prepared(page), context);
             ASSERT_EQ(windows.size(), 1u);
-            const ViewBox& w = windows[0];
-            EXPECT_TRUE(w.x0 <= r.left && w.y0 <= r.top && w.x1 >= r.right && w.y1 >= r.bottom);
             const bool upright = degrees % 180 == 0;
+            EXPECT_EQ(windows[0].turned, !upright);
+            // The window on the page.
+            const ViewToPage toPage = upright ? ViewToPage::Identity() : ViewToPage::QuarterTurn(page.height);
+            const ViewBox w = Outline::Of(windows[0].box).Mapped(toPage).Bounds();
+            EXPECT_TRUE(w.x0 <= r.left && w.y0 <= r.top && w.x1 >= r.right && w.y1 >= r.bottom);
             // The band spans the page one way and stays near the symbol the other.
             if (upright) {
                 EXPECT_EQ(w.x1 - w.x0 + 1, page.width);

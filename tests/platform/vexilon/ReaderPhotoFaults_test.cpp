@@ -2,7 +2,8 @@
 // perspective (the library gave symbols whose far side it missed with two corners at one
 // point, read as the symbol's reflection elsewhere on the page at the wrong turn), and a
 // UPC-A whose left half is damaged (its right half read as a UPC-E in a 45-degree view).
-// The photos are made here: perspective, soft focus, noise, uneven light and JPEG.
+// The photos are made here: perspective, soft focus, noise, uneven light and JPEG. Also a
+// page whose quarter-turned PDF417 symbols the library placed at each other's reflection.
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
 #include "platform/vexilon/barcodes/ReaderGeometry.h"
@@ -206,6 +207,33 @@ TEST(ReaderPhotoFaults, QuarterTurnedPdf417InPerspectiveStandsWhereItIs) {
             ASSERT_NE(hit, hits.end()) << text;
             EXPECT_EQ(hit->rotation, rot::k90) << text;
             EXPECT_TRUE(CentreInside(hit->rect, placed[static_cast<std::size_t>(i)])) << text;
+        }
+    }
+}
+
+// A PDF417 label cut off by the top edge of the page shows only nine pixel rows of its last
+// row: enough for the library's search along the page's rows to take a start pattern there
+// and search the page upside down too, too few rows for a symbol. Its quarter-turned search
+// then turned the copy it had turned upside down, and gave each quarter-turned symbol at
+// the point reflection of its place, reading the other way: here the other symbol's place.
+// Each symbol stands once, where it is, reading as it is turned.
+TEST(ReaderPhotoFaults, QuarterTurnedPdf417BesideACutOffLabelStandsWhereItIs) {
+    for (int degrees : {90, 270}) {
+        for (int bpp : {1, 8}) {
+            SCOPED_TRACE(std::to_string(degrees) + " degrees, " + std::to_string(bpp) + " bpp");
+            PageCanvas page(100);
+            const double x = page.Width() * 0.3, y = page.Height() * 0.35;
+            const BarcodeRect first =
+                page.Place(ZxSymbol(ZXing::BarcodeFormat::PDF417, "FIRST SYMBOL"), x, y, 2, degrees);
+            const BarcodeRect second = page.Place(ZxSymbol(ZXing::BarcodeFormat::PDF417, "SECOND SYMBOL"),
+                                                  page.Width() - x, page.Height() - y, 2, degrees);
+            const SymbolShape label = ZxSymbol(ZXing::BarcodeFormat::PDF417, "CUT OFF AT THE TOP EDGE");
+            page.Place(label, page.Width() / 2.0, 9 - label.height, 2, 0, 0);
+            const auto hits = ReadPageBarcodes(Matrix(BarcodeReaderKind::Pdf417), page.Finish(bpp));
+            ASSERT_EQ(Texts(hits), (std::vector<std::string>{"FIRST SYMBOL", "SECOND SYMBOL"}));
+            EXPECT_TRUE(RectNear(hits[0].rect, first, 2));
+            EXPECT_TRUE(RectNear(hits[1].rect, second, 2));
+            for (const BarcodeHit& h : hits) EXPECT_EQ(h.rotation, RotationFor(degrees)) << h.text;
         }
     }
 }
