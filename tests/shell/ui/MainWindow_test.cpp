@@ -604,11 +604,13 @@ TEST_F(MainWindowTest, ALongCurrentFileNeverWidensTheWindow) {
     std::string longPath = "/mnt/scans";
     for (int i = 0; i < 8; ++i) longPath += "/received-from-the-north-east-branch-office-" + std::to_string(i);
     longPath += "/" + std::string(150, 'x') + ".tif";
+    run_.SessionDoc() = OpenXml("<SortivoResults/>", true);  // a session is running
     form_.PanelOf<oucStatus>(kStatusPanelKey)
         ->UpdateStatus(OpenXml("<Status SessionId=\"S\" Path=\"" + longPath + "\" Page=\"1\"/>", true));
     QApplication::processEvents();
     auto* current = window.CurrentPanelView()->findChild<QLabel*>("lblCF");
     ASSERT_NE(current, nullptr);
+    EXPECT_FALSE(current->text().isEmpty());
     EXPECT_LT(current->text().size(), static_cast<int>(longPath.size())) << "shortened";
     EXPECT_EQ(window.width(), width);
 }
@@ -654,6 +656,30 @@ TEST_F(ScreensTest, MainWindowInBothGoalsAndConfigureOnly) {
     MainWindow& configOnly = Window(true);
     configOnly.show();
     EXPECT_TRUE(test::SaveScreenshot(configOnly, "main-window-configure-only"));
+}
+
+TEST_F(ScreensTest, MainWindowCentredOnTheScreen) {
+    MainWindow& window = Window();
+    window.show();
+    QApplication::processEvents();
+    QScreen* screen = window.screen();
+    EXPECT_EQ(window.pos(), CenteredMainWindowPosition(screen->geometry(), window.frameGeometry().size()));
+    EXPECT_TRUE(test::SaveScreenshot(screen->grabWindow(0).toImage(), "main-window-centred"));
+}
+
+TEST_F(ScreensTest, StatusPanelWithALongCurrentFile) {
+    MainWindow& window = Window();
+    window.show();
+    window.SetForm(kStatusPanelKey);
+    std::string longPath = "/mnt/scans";
+    for (int i = 0; i < 8; ++i) longPath += "/received-from-the-north-east-branch-office-" + std::to_string(i);
+    longPath += "/invoice-batch-2026-12-15-scanner-07-operator-lisa-" + std::string(60, 'x') + ".tif";
+    run_.SessionDoc() = OpenXml("<SortivoResults/>", true);  // a session is running
+    form_.PanelOf<oucStatus>(kStatusPanelKey)
+        ->UpdateStatus(OpenXml("<Status SessionId=\"2026-12-15_21-40-00\" Pass=\"1\" Phase=\"READING BARCODES\" "
+                               "InputFileCount=\"1\" InputPageCount=\"12\" Path=\"" + longPath + "\" Page=\"7\"/>",
+                               true));
+    EXPECT_TRUE(test::SaveScreenshot(window, "status-panel-long-current-file"));
 }
 
 }  // namespace

@@ -4,17 +4,20 @@
 // source button, whose chosen folder the Monitor command sees at once.
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/ui/FileDialogRunner.h"
+#include "foundation/ui/ProgramIcons.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "sessioncore/RunState.h"
 #include "shell/ProjectConfig.h"
 #include "shell/ProjectFiles.h"
 
 #include "tests/shell/ui/DemoWindowTest.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TempDir.h"
 
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 
@@ -148,6 +151,22 @@ TEST_F(WindowServiceCommandsTest, AFolderChosenWithTheSourceButtonEnablesMonitor
     XmlDoc working;
     ASSERT_TRUE(LoadProjectFile(working, WorkingConfigPath()));
     EXPECT_NE(GetXmlValue(working->document_element(), "Root/Input/Source", "").find(scans), std::string::npos);
+}
+
+// The shot runs again on a real X server (`make screens`).
+using ScreensTrayPictures = WindowServiceCommandsTest;
+
+TEST_F(ScreensTrayPictures, TheFourPicturesOfARunningSession) {
+    QImage row(4 * 72 + 8, 80, QImage::Format_ARGB32);
+    row.fill(QColor(0xe8, 0xec, 0xf0));
+    QPainter painter(&row);
+    int x = 8;
+    for (const char* name : {"MagTL", "MagTR", "MagBR", "MagBL"}) {
+        painter.drawPixmap(x, 8, ProgramIcon(name).pixmap(64, 64));
+        x += 72;
+    }
+    painter.end();
+    EXPECT_TRUE(test::SaveScreenshot(row, "tray-pictures"));
 }
 
 }  // namespace
