@@ -68,9 +68,11 @@ public:
     std::vector<Token> Run() {
         while (true) {
             if (out_.size() >= nextCheck_) CheckBounds();
-            bool space = SkipBlanks();
+            bool continued = false;
+            bool space = SkipBlanks(continued);
             Token t;
             t.spaceBefore = space;
+            t.continued = continued;
             t.line = line_;
             t.column = static_cast<int>(pos_ - lineStart_);
             if (pos_ >= src_.size()) {
@@ -117,8 +119,9 @@ private:
         ThrowCompileError(number, line_, static_cast<int>(at - lineStart_), SourceLine(src_, line_));
     }
 
-    // "&H" and "&O" start a number only when the word after the letter is all digits of
-    // that base ("x &hi" concatenates x and hi); "&" and a digit is an octal number.
+    // "&H" and "&O" start a number when a decimal digit follows the letter ("&h01or&h02" is
+    // 1 Or 2) or the whole word after it is digits of that base ("&hFF"); else "&" joins
+    // ("x &hi" concatenates x and hi). "&" and a digit is an octal number.
     bool StartsRadixLiteral() const {
         if (pos_ + 1 >= src_.size()) return false;
         const char kind = src_[pos_ + 1];
@@ -127,6 +130,7 @@ private:
         if (!hex && kind != 'o' && kind != 'O') return false;
         std::size_t p = pos_ + 2;
         if (p >= src_.size() || !IsIdentChar(src_[p])) return false;
+        if (IsDigit(src_[p])) return true;
         for (; p < src_.size() && IsIdentChar(src_[p]); ++p)
             if (!(IsDigit(src_[p]) || (hex && std::isxdigit(static_cast<unsigned char>(src_[p]))))) return false;
         return true;
@@ -139,8 +143,9 @@ private:
         return p.kind == Tok::Name || p.isOp(")");
     }
 
-    // Skips blanks and line continuations; returns whether anything was skipped.
-    bool SkipBlanks() {
+    // Skips blanks and line continuations; returns whether anything was skipped, and sets
+    // `continued` when a continuation was.
+    bool SkipBlanks(bool& continued) {
         bool any = false;
         while (pos_ < src_.size()) {
             char c = src_[pos_];
@@ -152,6 +157,7 @@ private:
                 while (pos_ < src_.size() && IsBlank(src_[pos_])) ++pos_;
                 ConsumeNewline();
                 any = true;
+                continued = true;
             } else {
                 break;
             }

@@ -36,6 +36,7 @@ struct Token {
     Tok kind = Tok::End;
     Kw kw = Kw::None;
     bool spaceBefore = false;
+    bool continued = false;  // a line continuation comes before it
     int line = 1;    // 1-based
     int column = 0;  // 0-based
     std::string text;   // name as written, operator text, or string value

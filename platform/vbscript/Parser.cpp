@@ -29,8 +29,9 @@ std::unique_ptr<Program> Parser::Run() {
     // ReDim inside a procedure resizes a script-level array of that name, wherever in the
     // script its Dim stands; the local it declared goes unnamed and unused.
     for (auto [proc, slot] : redimLocals_) {
-        auto it = globalNames_.find(ToLower(proc->localNames[static_cast<std::size_t>(slot)]));
-        if (it != globalNames_.end() && !it->second) proc->localNames[static_cast<std::size_t>(slot)].clear();
+        std::string& name = proc->localNames[static_cast<std::size_t>(slot)];
+        auto it = globalNames_.find(ToLower(name));
+        if (it != globalNames_.end() && it->second == GlobalName::Variable) name.clear();
     }
     return std::move(program_);
 }
@@ -135,7 +136,7 @@ int Parser::DeclareLocal(const std::string& name, const Token& at, bool isConst)
 void Parser::DeclareGlobal(const std::string& name, const Token& at, bool isConst, Variant value) {
     std::string lower = ToLower(name);
     if (globalNames_.count(lower)) Fail(kNameRedefined, at);
-    globalNames_[lower] = isConst;
+    globalNames_[lower] = isConst ? GlobalName::Constant : GlobalName::Variable;
     program_->globals.push_back({name, isConst, std::move(value), at.line, at.column});
 }
 
@@ -217,8 +218,9 @@ void Parser::ParseProcedure(bool isPrivate, bool isDefault) {
     proc->owner = class_;
     proc->line = kwTok.line;
     if (!class_) {
-        if (globalNames_.count(proc->lower)) Fail(kNameRedefined, nameTok);
-        globalNames_[proc->lower] = true;
+        // A procedure defined again replaces the earlier one; any other name is taken.
+        auto [it, added] = globalNames_.try_emplace(proc->lower, GlobalName::Procedure);
+        if (!added && it->second != GlobalName::Procedure) Fail(kNameRedefined, nameTok);
     }
 
     Scope saved = std::move(scope_);
@@ -245,14 +247,12 @@ void Parser::ParseProcedure(bool isPrivate, bool isDefault) {
     }
     if ((kind == ProcKind::PropertyLet || kind == ProcKind::PropertySet) && proc->params.empty())
         Fail(1054, nameTok);  // Property set or let must have at least one argument
-    ExpectEndOfStatement();
+    // The body may begin on the line of the declaration ("Sub S() x = 1 End Sub").
     std::vector<Loop> savedLoops = std::move(loops_);
     loops_.clear();
-    const int savedWith = std::exchange(withDepth_, 0);
     proc->body = ParseBlock();
     if (isProperty) ExpectEnd(Kw::Property, 1050);  // Expected 'Property'
     else ExpectEnd(isFunction ? Kw::Function : Kw::Sub, isFunction ? kExpectedFunction : kExpectedSub);
-    withDepth_ = savedWith;
     loops_ = std::move(savedLoops);
     scope_ = std::move(saved);
     if (class_) class_->procs.push_back(std::move(proc));
@@ -269,7 +269,7 @@ void Parser::ParseClass() {
     cls->lower = ToLower(cls->name);
     cls->line = kwTok.line;
     if (globalNames_.count(cls->lower)) Fail(kNameRedefined, nameTok);
-    globalNames_[cls->lower] = true;
+    globalNames_[cls->lower] = GlobalName::Class;
     ExpectEndOfStatement();
     class_ = cls.get();
     while (true) {
@@ -694,9 +694,7 @@ StmtPtr Parser::ParseWith() {
     auto stmt = At<WithStmt>(start);
     stmt->object = ParseExpr();
     ExpectEndOfStatement();
-    ++withDepth_;
     stmt->body = ParseBlock();
-    --withDepth_;
     ExpectEnd(Kw::With, kExpectedWith);
     return stmt;
 }

@@ -119,14 +119,14 @@ private:
     std::size_t pos_ = 0;
     std::unique_ptr<Program> program_;
     Scope scope_;
-    std::unordered_map<std::string, bool> globalNames_;
+    enum class GlobalName : std::uint8_t { Variable, Constant, Procedure, Class };
+    std::unordered_map<std::string, GlobalName> globalNames_;
     // Locals that a procedure's ReDim declared; those named like a script-level variable are
     // that variable instead (see Run).
     std::vector<std::pair<ProcDef*, int>> redimLocals_;
     std::vector<Loop> loops_;
     ClassDef* class_ = nullptr;  // the class whose members are being parsed
     int singleLineIf_ = 0;
-    int withDepth_ = 0;
     int nesting_ = 0;
     std::size_t lastCallOpen_ = kNoCall;
 };

@@ -23,6 +23,16 @@ struct DepthGuard {
 // The levels of ParseLevel where Not stands and where the operands begin.
 constexpr int kNotLevel = 5, kUnaryLevel = 12;
 
+// What is called or indexed: parentheses around a name, member or call change nothing there
+// ("(f)(x)" calls f with x).
+ExprPtr WithoutParentheses(ExprPtr e) {
+    const Expr* inner = e.get();
+    while (inner->kind == ExprKind::Paren) inner = static_cast<const ParenExpr*>(inner)->inner.get();
+    if (inner->kind != ExprKind::Name && inner->kind != ExprKind::Member && inner->kind != ExprKind::Call) return e;
+    while (e->kind == ExprKind::Paren) e = std::move(static_cast<ParenExpr&>(*e).inner);
+    return e;
+}
+
 }  // namespace
 
 void Parser::SetDepth(Expr& e, int below, const Token& at) {
@@ -177,10 +187,12 @@ ExprPtr Parser::ParsePostfix(std::size_t stopAt) {
             for (const ExprPtr& a : call->args)
                 if (a) below = std::max(below, a->depth);
             SetDepth(*call, below, t);
-            call->target = std::move(e);
+            call->target = WithoutParentheses(std::move(e));
             e = std::move(call);
             lastOpen = openPos;
-        } else if (t.isOp(".") && !t.spaceBefore && e->kind != ExprKind::Literal) {
+        } else if (t.isOp(".") && (!t.spaceBefore || t.continued) && e->kind != ExprKind::Literal) {
+            // A blank before "." starts a With member ("Foo .x"), but a line continuation
+            // carries the chain on to the next line.
             Next();
             const Token& nameTok = Peek();
             if (nameTok.kind != Tok::Name) Fail(kExpectedIdent);
@@ -228,7 +240,7 @@ ExprPtr Parser::ParsePrimary() {
                 return p;
             }
             if (t.isOp(".")) {
-                if (withDepth_ == 0) Fail(kSyntax);
+                // Outside With this fails when it runs (error 505), as in VBScript.
                 Next();
                 const Token& nameTok = Peek();
                 if (nameTok.kind != Tok::Name) Fail(kExpectedIdent);

@@ -76,5 +76,27 @@ const LineCase kNotAsOperand[] = {
 };
 INSTANTIATE_TEST_SUITE_P(NotAsOperand, OneLine, ::testing::ValuesIn(kNotAsOperand), CaseName());
 
+// Forms the parser takes as VBScript does.
+const LineCase kParserForms[] = {
+    {"HexLiteralThenOperator", "r = &h01or&h02", "3"},
+    {"HexAndOctalThenWords", "r = (&h12mod&h5) & \" \" & (&o7Xor&o1)", "3 6"},
+    {"AmpersandStillJoinsWords", "Dim hi : hi = \"!\" : r = \"x\" &hi & &HA", "x!10"},
+    {"BodyOnTheDeclarationLine", "Dim r : Sub S() r = 1 End Sub : S", "1"},
+    {"FunctionBodyOnItsLine", "Function F(a) F = a * 2 End Function : r = F(4)", "8"},
+    {"MemberChainAfterContinuation", "Class C : Public n : Function Ret() : n = n + 1 : Set Ret = Me : End Function : End Class : "
+     "Dim o : Set o = New C : o.Ret() _\n.Ret() : r = o.n", "2"},
+    {"MemberChainAfterIndentedContinuation", "Set re = New RegExp : re.Pattern = \"b\" : r = re.Execute(\"abcb\") _\n    .Count", "1"},
+    {"SubDefinedTwiceTakesTheLast", "Dim r : Sub S : r = 1 : End Sub : Sub S : r = 2 : End Sub : S", "2"},
+    {"FunctionReplacedBySub", "Dim r : Function S : r = 1 : End Function : Sub S : r = 2 : End Sub : S", "2"},
+    {"VariableThenSubIsRedefined", "Dim S : Sub S : End Sub", "error 1041"},
+    {"UnqualifiedMemberFailsWhenRun", "r = 1 : .p = 2", "error 505"},
+    {"UnqualifiedMemberUnderResumeNext", "On Error Resume Next : r = .p : r = r & Err.Number", "505"},
+    {"ParenthesisedCallTarget", "Dim r, x : x = 4 : Sub S(a) : a = 1 : r = \"called\" : End Sub : Call (((S))) ((x)) : r = r & x",
+     "called4"},
+    {"ParenthesisedFunction", "Function F(a) : F = a + 1 : End Function : r = (F)(2) & ((F))(3)", "34"},
+    {"ParenthesisedArray", "Dim a : a = Array(5, 6) : r = (a)(1)", "6"},
+};
+INSTANTIATE_TEST_SUITE_P(ParserForms, OneLine, ::testing::ValuesIn(kParserForms), CaseName());
+
 }  // namespace
 }  // namespace sv::vbs::test
