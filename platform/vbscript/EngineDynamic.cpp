@@ -23,6 +23,7 @@ void Engine::ResolveInFrame(Program& program, const Frame& f) {
         if (auto it = locals.find(n->lower); it != locals.end()) {
             n->bind = Bind::Local;
             n->index = it->second;
+            if (it->second == 0 && f.proc->isFunction) n->selfProc = f.proc;  // the function calls itself
             continue;
         }
         if (f.proc && f.proc->owner) {

@@ -97,14 +97,21 @@ Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
             const Expr& call = *static_cast<const CallStmt&>(s).call;
             if (call.kind == ExprKind::Call) {
                 const auto& c = static_cast<const CallExpr&>(call);
-                // A plain variable used as a statement: VBScript refuses to "call" it.
+                // A variable used as a statement calls the default member of the object it
+                // holds (a GetRef, an object of a class); VBScript refuses to "call" any other
+                // value. Inside a function its own name calls it.
                 if (c.target->kind == ExprKind::Name && c.args.empty()) {
                     const auto& n = static_cast<const NameExpr&>(*c.target);
                     if (n.bind == Bind::Dynamic) BindDynamic(n, f);
-                    bool isVar = (n.bind == Bind::Local && !n.selfProc) || IsVariable(n) ||
-                                 (n.bind == Bind::Global && globals_[n.index].kind != GlobalKind::Procedure &&
-                                  globals_[n.index].kind != GlobalKind::Object);
-                    if (isVar) ThrowRuntimeError(err::kTypeMismatch, n.name);
+                    const bool isVar = !n.selfProc && (IsVariable(n) || (n.bind == Bind::Global &&
+                                                                         globals_[n.index].kind == GlobalKind::Constant));
+                    if (isVar) {
+                        const Variant* value = VarRef(n, f);
+                        DispatchPtr obj = value && value->IsObject() ? value->AsObject() : nullptr;
+                        if (!obj) ThrowRuntimeError(err::kTypeMismatch, n.name);
+                        InvokeWithRefs(*obj, "", InvokeKind::Method, c.args, f);
+                        return Flow::Normal;
+                    }
                 }
                 if (c.target->kind == ExprKind::Name) {
                     const auto& n = static_cast<const NameExpr&>(*c.target);

@@ -98,5 +98,20 @@ const LineCase kParserForms[] = {
 };
 INSTANTIATE_TEST_SUITE_P(ParserForms, OneLine, ::testing::ValuesIn(kParserForms), CaseName());
 
+// Calls written as statements and through Eval.
+const LineCase kCalls[] = {
+    {"FunctionCallsItselfAsAStatement", "Dim c : Function F() : c = c + 1 : If c < 3 Then F()\nF = c : End Function : r = F()", "3"},
+    {"FunctionCallsItselfThroughEval", "Dim c : Function F(n) : c = c + 1 : If n > 0 Then Eval(\"F(\" & n - 1 & \")\")\nF = c : "
+     "End Function : r = F(2)", "3"},
+    {"FunctionNameWithoutArgumentsIsItsResult", "Dim r : Function F() : F = 5 : F = F + 1 : r = Eval(\"F\") : End Function : F", "6"},
+    {"GetRefOfASubCalled", "Dim r : Sub S : r = r & \"s\" : End Sub : Set p = GetRef(\"S\") : Call p() : p : r = r & \".\"", "ss."},
+    {"DefaultFunctionAsAStatement", "Class C : Public n : Public Default Function Go() : n = n + 1 : Go = n : End Function : End Class : "
+     "Set o = New C : o : Call o() : r = o.n", "2"},
+    {"ValueAsAStatement", "x = 5 : x", "error 13"},
+    {"ConstantAsAStatement", "Const K = 1 : K", "error 13"},
+    {"ObjectWithoutDefaultAsAStatement", "Set o = New RegExp : o", "error 438"},
+};
+INSTANTIATE_TEST_SUITE_P(Calls, OneLine, ::testing::ValuesIn(kCalls), CaseName());
+
 }  // namespace
 }  // namespace sv::vbs::test
