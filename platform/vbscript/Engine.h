@@ -79,7 +79,8 @@ public:
     RndState& Rnd() { return rnd_; }
 
     // Native stack left unused by scripts: a call or expression that would go deeper fails
-    // with "Out of stack space" instead of overflowing the thread's stack.
+    // with "Out of stack space" (which On Error Resume Next catches) instead of overflowing
+    // the thread's stack.
     static constexpr std::size_t kStackReserve = 512 * 1024;
     // Stack a script may use when the thread's stack bounds cannot be read.
     static constexpr std::size_t kStackFallback = 1024 * 1024;

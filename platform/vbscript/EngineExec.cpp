@@ -54,7 +54,9 @@ void Engine::Interrupt() {
 }
 
 void Engine::Resume(const ScriptError& e, const Frame& f) {
-    if (!f.resumeNext || e.number == err::kOutOfStack || interrupted_) throw e;
+    // "Out of stack space" is caught like any error: the stack check leaves room below it
+    // for the handler and for the statements after, whose calls fail the same way.
+    if (!f.resumeNext || interrupted_) throw e;
     err_->number = e.number;
     err_->source = e.source;
     err_->description = e.description;

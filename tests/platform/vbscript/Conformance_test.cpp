@@ -113,5 +113,20 @@ const LineCase kCalls[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Calls, OneLine, ::testing::ValuesIn(kCalls), CaseName());
 
+// Recursion too deep for the stack is error 28, which On Error Resume Next catches like any
+// error; For Each needs an array or a collection.
+const LineCase kStackAndForEach[] = {
+    {"EndlessRecursionCaught", "Sub A : A : End Sub : On Error Resume Next : A : r = Err.Number & \" \" & Err.Description",
+     "28 Out of stack space"},
+    {"EndlessRecursionUncaught", "Sub A : A : End Sub : A", "error 28"},
+    {"CaughtInEveryFrame", "Dim n, d : Sub A : On Error Resume Next : n = n + 1 : A : d = d + 1 : End Sub : A : "
+     "r = Err.Number & \" \" & (n = d) & (n > 100)", "28 TrueTrue"},
+    {"RunGoesOnAfterwards", "Function F(x) : F = F(x + 1) : End Function : On Error Resume Next : y = F(1) : Err.Clear : r = Len(\"abc\")", "3"},
+    {"ForEachOverEmpty", "For Each x In Empty : r = 1 : Next", "error 451"},
+    {"ForEachOverEmptyUnderResumeNext", "On Error Resume Next : For Each x In Empty : r = 1 : Next : r = r & Err.Number", "451"},
+    {"ForEachOverANumber", "For Each x In 5 : Next", "error 451"},
+};
+INSTANTIATE_TEST_SUITE_P(StackAndForEach, OneLine, ::testing::ValuesIn(kStackAndForEach), CaseName());
+
 }  // namespace
 }  // namespace sv::vbs::test

@@ -72,7 +72,7 @@ const ErrorCase kRuntime[] = {
     {"ErrorInCalleeReportsCalleeLine", "Sub Main()\nInner\nEnd Sub\nSub Inner()\n  Dim a: a = Array(1)\n  a(5) = 0\nEnd Sub\n", 9, 6, 2,
      "Subscript out of range"},
     {"OutOfStackSpace", "Sub Main()\nRecurse 1\nEnd Sub\nSub Recurse(n)\nRecurse n + 1\nEnd Sub\n", 28, 5, 0, "Out of stack space"},
-    {"StackErrorIgnoresResumeNext", "Sub Main()\nOn Error Resume Next\nR\nEnd Sub\nSub R()\nOn Error Resume Next\nR\nEnd Sub\n", 28, 7, 0,
+    {"StackErrorInsideAHandlerlessCallee", "Sub Main()\nOn Error Resume Next\nR\nOn Error GoTo 0\nR\nEnd Sub\nSub R()\nR\nEnd Sub\n", 28, 8, 0,
      "Out of stack space"},
     {"ReDimAbsurdSize", "Sub Main()\nDim a: ReDim a(10)\nReDim Preserve a(2000000000)\nEnd Sub\n", 7, 3, 0, "Out of memory"},
     {"DimAbsurdSize", "Sub Main()\nDim a(100000, 100000, 100000)\nEnd Sub\n", 7, 2, 0, "Out of memory"},
@@ -119,6 +119,19 @@ TEST(Limits, DeepStructuresFailCleanly) {
         EXPECT_THROW(sc.AddCode(code), SvError);
         EXPECT_EQ(sc.Error().Number, 1001);
     }
+}
+
+// Recursion from inside many nested blocks, caught where it fails, with a deep expression
+// evaluated right there: error 28 each time, never an overflow of the native stack.
+TEST(Limits, RecursionCaughtDeepInsideBlocks) {
+    std::string code = "Dim calls\nSub R()\ncalls = calls + 1\n";
+    for (int i = 0; i < 100; ++i) code += "If True Then\n";
+    code += "On Error Resume Next\nR\nDim x: x = ";
+    for (int i = 0; i < 95; ++i) code += "Not ";
+    code += "1\n";
+    for (int i = 0; i < 100; ++i) code += "End If\n";
+    code += "End Sub\nFunction Main()\nR\nMain = Err.Number & (calls > 50)\nEnd Function\n";
+    EXPECT_EQ(RunMain(code), "28True");
 }
 
 TEST(Limits, ModerateRecursionWorks) {

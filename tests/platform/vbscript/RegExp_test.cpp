@@ -164,12 +164,14 @@ INSTANTIATE_TEST_SUITE_P(Patterns, RegExpErrors, ::testing::ValuesIn(kErrorCases
 
 // Backtracking without end is cut off instead of holding the page: like running out of
 // stack, it ends the run even under On Error Resume Next.
-TEST(RegExp, RunawayBacktrackingEndsTheRun) {
-    const ScriptControlError e = RunForError(
-        "Sub Main()\nOn Error Resume Next\nDim re: Set re = New RegExp\nre.Pattern = \"(a|aa)+(b|c|d)+$\"\n"
-        "re.Test String(30, \"a\")\nEnd Sub\n");
+TEST(RegExp, RunawayBacktrackingIsOutOfStackSpace) {
+    const std::string setUp = "Dim re: Set re = New RegExp\nre.Pattern = \"(a|aa)+(b|c|d)+$\"\n";
+    const ScriptControlError e = RunForError("Sub Main()\n" + setUp + "re.Test String(30, \"a\")\nEnd Sub\n");
     EXPECT_EQ(e.Number, 28);
-    EXPECT_EQ(e.Line, 5);
+    EXPECT_EQ(e.Line, 4);
+    // Like any error, On Error Resume Next catches it.
+    EXPECT_EQ(RunMain("Function Main()\nOn Error Resume Next\n" + setUp + "re.Test String(30, \"a\")\nMain = Err.Number\nEnd Function\n"),
+              "28");
 }
 
 TEST(RegExp, LongInputsNeitherCrashNorFail) {
