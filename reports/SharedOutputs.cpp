@@ -28,6 +28,11 @@ bool HoldsAnotherSession(const std::string& logPath, pugi::xml_node session) {
     return false;
 }
 
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 SharedOutputs::SharedOutputs(const std::string& sessionsFolder, const std::vector<std::string>& deleting) {
@@ -47,10 +52,14 @@ SharedOutputs::SharedOutputs(const std::string& sessionsFolder, const std::vecto
         }
     }
     if (files.empty()) return;
+    // Only a path of the same file name can be one of them: the others are not resolved.
+    std::set<std::string> names;
+    for (const std::string& file : files) names.insert(FileNameOf(file));
     for (const std::string& resultsPath : ListResultFiles(false, sessionsFolder)) {
         const XmlDoc doc = OpenXml(resultsPath, false, 0.0);
         if (!doc) continue;
         for (const std::string& recorded : GetSessionOutputFiles(doc, 0, false)) {
+            if (!names.contains(FileNameOf(ToSlashPath(recorded)))) continue;
             const std::string file = ResolvedFilePath(recorded);
             if (!files.contains(file)) continue;
             std::vector<std::string>& listers = listedBy_[file];
