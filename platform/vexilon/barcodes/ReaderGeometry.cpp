@@ -30,25 +30,52 @@ double RowAgreement(const StridedView& v, int y, int d, int s, int x0, int x1) {
     return n ? double(same) / n : 0;
 }
 
-// The horizontal shift of the bars per row, measured between the middle row and rows
-// a little above and below.
-double MeasureSlant(const StridedView& v, int y, int x0, int x1) {
-    double best = 0;
-    for (int d : {6, 12}) {
-        for (int dir : {-1, 1}) {
-            const int yy = y + dir * d;
-            if (yy < 0 || yy >= v.height) continue;
-            double bestScore = 0;
-            int bestShift = 0;
-            for (int s = -d; s <= d; ++s) {
-                const double a = RowAgreement(v, y, dir * d, s, x0, x1);
-                if (a > bestScore) bestScore = a, bestShift = s;
-            }
-            if (bestScore < 0.85) return best;  // left the symbol: keep the shorter measure
-            best = double(dir * bestShift) / d;
-        }
+// The shift s of row y + d (against row y) that best matches row y over [x0, x1], searched
+// from `from` to `to`; its agreement in `score`.
+int BestShift(const StridedView& v, int y, int d, int from, int to, int x0, int x1, double& score) {
+    score = 0;
+    int best = 0;
+    for (int s = from; s <= to; ++s) {
+        const double a = RowAgreement(v, y, d, s, x0, x1);
+        if (a > score) score = a, best = s;
     }
     return best;
+}
+
+// The horizontal shift of the bars per row, measured between row y and rows ever further
+// above and below it for as long as they still match it (they cross the same bars): a slant
+// of a few degrees moves the bars by less than a pixel over a dozen rows, by several over a
+// hundred. The first rows are searched over every shift up to 45 degrees, the further ones
+// around the shift the slant measured so far predicts.
+double MeasureSlant(const StridedView& v, int y, int x0, int x1) {
+    constexpr double kMatch = 0.85;
+    // Per way (up, down): the farthest row that still matched, and its shift.
+    int reach[2] = {0, 0}, shift[2] = {0, 0};
+    bool open[2] = {true, true};
+    double slant = 0;
+    for (int d = 6; d < v.height && (open[0] || open[1]); d *= 2) {
+        for (int k = 0; k < 2; ++k) {
+            const int step = k ? d : -d;
+            if (!open[k] || y + step < 0 || y + step >= v.height) {
+                open[k] = false;
+                continue;
+            }
+            const int predicted = static_cast<int>(std::lround(slant * step));
+            const int radius = d <= 12 ? d : 2;
+            double score = 0;
+            const int s = BestShift(v, y, step, predicted - radius, predicted + radius, x0, x1, score);
+            if (score < kMatch) {  // left the symbol: the nearer rows measure it
+                open[k] = false;
+                continue;
+            }
+            reach[k] = step;
+            shift[k] = s;
+        }
+        // The line through row y and the farthest rows matched each way.
+        const double moment = double(reach[0]) * reach[0] + double(reach[1]) * reach[1];
+        if (moment > 0) slant = (double(reach[0]) * shift[0] + double(reach[1]) * shift[1]) / moment;
+    }
+    return slant;
 }
 
 }  // namespace

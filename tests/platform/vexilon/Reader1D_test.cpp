@@ -3,6 +3,7 @@
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
 #include "platform/vexilon/barcodes/Code32.h"
+#include "platform/vexilon/objects/RasterOps.h"
 
 namespace sv::vx::test {
 namespace {
@@ -110,6 +111,34 @@ TEST(Reader1D, AnyAngleReadsCodesSkewedUpTo45Degrees) {
         ASSERT_EQ(Texts(hits), std::vector<std::string>{"SKEW"});
         EXPECT_TRUE(RectNear(hits[0].rect, placed, 12));
         EXPECT_NEAR(hits[0].moduleSize, 3, 1);  // the narrow bars, measured across the bars
+    }
+}
+
+// A symbol a few degrees off upright, first read on a row near one end of its bars (the
+// library reads the page's middle row first): its slant, measured over a dozen rows where
+// it moves the bars by less than a pixel, came out level or several times too steep, so
+// its outline left its end bars at its far rows, where they stood in its quiet zone as the
+// bars of a wider symbol would, and the UPC-E was dropped. A 640 x 640 page at 300 dpi.
+TEST(Reader1D, SlightlyTurnedUpcEReadNearAnEndOfItsBars) {
+    const SymbolShape upce = ZxSymbol(BarcodeFormat::UPCE, "12345670");
+    constexpr double kUnit = 4;
+    const double halfBars = upce.height * kUnit / 2;
+    for (double degrees : {3.0, -3.0}) {
+        // The page's middle row below the symbol's top (+) or above its bottom (-).
+        for (double rowsFromEnd : {6.0, 12.0, -6.0}) {
+            PageCanvas canvas(300);
+            const double cy = rowsFromEnd > 0 ? 320 - halfBars + rowsFromEnd : 320 + halfBars + rowsFromEnd;
+            const BarcodeRect placed = canvas.Place(upce, 320.3, cy, kUnit, degrees);
+            const Raster grey = Crop(canvas.Finish(8), 0, 0, 640, 640);
+            for (const Raster& page : {grey, ToBlackWhite(grey, 128)}) {
+                SCOPED_TRACE(std::to_string(degrees) + " degrees, middle row " + std::to_string(rowsFromEnd) +
+                             " rows from an end, " + std::to_string(page.bitsPerPixel) + " bit");
+                const auto hits = ReadPageBarcodes(OneD(sym::kUpcE, dir::kAnyAngle), page);
+                ASSERT_EQ(Texts(hits), std::vector<std::string>{"12345670"});
+                EXPECT_TRUE(RectNear(hits[0].rect, placed, 2));
+                EXPECT_EQ(hits[0].rotation, rot::k0);
+            }
+        }
     }
 }
 
