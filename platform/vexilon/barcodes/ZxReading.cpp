@@ -83,16 +83,17 @@ ZxFound Describe(const ZXing::Result& r, const Outline& corners, const ZXing::Im
     f.right = box.x1;
     f.bottom = box.y1;
 
-    // Reading direction: the result's orientation in the view, carried to the page; a
-    // matrix symbol's from the corners it was placed at (the library's orientation follows
-    // its own corners, which may be rebuilt or reflected).
+    // Reading direction, carried to the page: a matrix symbol's from the corners it was
+    // placed at (the library's orientation follows its own corners, which may be rebuilt or
+    // reflected); a linear symbol's across its measured bars, the way the library read them
+    // (its orientation is the direction of the view's rows, which in a 45-degree view lies
+    // halfway between two quarter turns of the page).
     const double a = r.orientation() * 3.14159265358979323846 / 180.0;
     double dx = std::cos(a), dy = std::sin(a);
-    if (!linear) {
-        const Outline& c = matrixCorners;
-        const double rx = c.x[1] - c.x[0] + c.x[2] - c.x[3], ry = c.y[1] - c.y[0] + c.y[2] - c.y[3];
-        if (std::hypot(rx, ry) > 0) dx = rx / std::hypot(rx, ry), dy = ry / std::hypot(rx, ry);
-    }
+    const Outline& c = linear ? o : matrixCorners;
+    const double way = linear && std::cos(a) < 0 ? -1 : 1;
+    const double rx = c.x[1] - c.x[0] + c.x[2] - c.x[3], ry = c.y[1] - c.y[0] + c.y[2] - c.y[3];
+    if (std::hypot(rx, ry) > 0) dx = way * rx / std::hypot(rx, ry), dy = way * ry / std::hypot(rx, ry);
     const double mx = (o.x[0] + o.x[2]) / 2.0, my = (o.y[0] + o.y[2]) / 2.0;
     const PagePoint from = toPage(mx, my), to = toPage(mx + 100 * dx, my + 100 * dy);
     f.rotationDegrees = QuarterTurnOf(to.x - from.x, to.y - from.y);

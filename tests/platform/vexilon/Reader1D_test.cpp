@@ -5,6 +5,8 @@
 #include "platform/vexilon/barcodes/Code32.h"
 #include "platform/vexilon/objects/RasterOps.h"
 
+#include <cmath>
+
 namespace sv::vx::test {
 namespace {
 
@@ -111,6 +113,20 @@ TEST(Reader1D, AnyAngleReadsCodesSkewedUpTo45Degrees) {
         ASSERT_EQ(Texts(hits), std::vector<std::string>{"SKEW"});
         EXPECT_TRUE(RectNear(hits[0].rect, placed, 12));
         EXPECT_NEAR(hits[0].moduleSize, 3, 1);  // the narrow bars, measured across the bars
+    }
+}
+
+// A symbol turned by an angle between the quarter turns is read in a view turned 45 degrees
+// one way or the other, whose rows run halfway between two quarter turns of the page: its
+// turn is the nearest to the way it reads on the page, not to the way the view's rows run.
+TEST(Reader1D, SkewedCodeTurnsToTheNearestQuarter) {
+    for (double degrees : {30.0, 60.0, 120.0, 150.0, 210.0, 240.0, 300.0, 330.0}) {
+        SCOPED_TRACE(degrees);
+        PageCanvas canvas(300);
+        canvas.Place(ZxSymbol(BarcodeFormat::Code128, "SV-12345"), 320.3, 320.2, 3, degrees);
+        const auto hits = ReadPageBarcodes(OneD(sym::kCode128, dir::kAnyAngle), Crop(canvas.Finish(1), 0, 0, 640, 640));
+        ASSERT_EQ(Texts(hits), std::vector<std::string>{"SV-12345"});
+        EXPECT_EQ(hits[0].rotation, RotationFor(static_cast<int>(std::lround(degrees / 90)) * 90));
     }
 }
 
