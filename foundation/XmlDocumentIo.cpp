@@ -5,6 +5,7 @@
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilXmlAPI.h"
+#include "foundation/XmlDeclaration.h"
 #include "foundation/XmlDomChecks.h"
 #include "foundation/XmlEncoding.h"
 
@@ -53,13 +54,13 @@ std::string Serialize(pugi::xml_node node) {
     const unsigned flags = pugi::format_raw | pugi::format_no_declaration;
     if (node.type() != pugi::node_document) {
         node.print(writer, "  ", flags, pugi::encoding_utf8);
-        return out;
-    }
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_declaration) {
-            WriteDeclaration(child, out);
-        } else {
-            child.print(writer, "  ", flags, pugi::encoding_utf8);
+    } else {
+        for (pugi::xml_node child : node.children()) {
+            if (child.type() == pugi::node_declaration) {
+                WriteDeclaration(child, out);
+            } else {
+                child.print(writer, "  ", flags, pugi::encoding_utf8);
+            }
         }
     }
     return out;
@@ -100,16 +101,45 @@ bool CheckTopLevel(const pugi::xml_document& doc, std::string_view text, ParseOu
     return true;
 }
 
+// Bytes that are not UTF-8 are kept only where the document is saved as UTF-8 again: under a
+// declaration of another encoding they would be written as other characters.
+std::string NonUtf8Problem(std::string_view text, std::size_t& offset) {
+    const std::string declared = xml::DeclaredEncodingName(text);
+    if (xml::MaxCodeForEncoding(declared) >= 0x10FFFF) return {};
+    offset = xml::FindNonUtf8Byte(text);
+    if (offset == std::string_view::npos) return {};
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(text[offset]);
+    std::string reason = std::string("Invalid character: byte 0x") + kHex[byte >> 4] + kHex[byte & 0xF] +
+                         " is not UTF-8 text";
+    if (!xml::IsLatin1EncodingName(declared) && !xml::IsAsciiEncodingName(declared)) {
+        reason += ", and the encoding '" + declared + "' is not read (only UTF-8 and ISO-8859-1 are)";
+    }
+    return reason + ".";
+}
+
+// What a parsed document must also be: one root, no text beside it, a declaration that is
+// written back as it stands.
+bool CheckParsed(const pugi::xml_document& doc, std::string_view text, ParseOutcome& outcome) {
+    if (!CheckTopLevel(doc, text, outcome)) return false;
+    const xml::DeclarationProblem problem = xml::CheckDeclaration(doc, text);
+    if (problem.reason.empty()) return true;
+    outcome = Failure(problem.reason, text, problem.offset);
+    return false;
+}
+
 ParseOutcome ParseUtf8(std::string_view text) {
     if (const std::size_t bad = xml::FindInvalidCharRef(text); bad != std::string_view::npos) {
         return Failure("Invalid character reference.", text, bad);
     }
+    std::size_t bad = 0;
+    if (std::string reason = NonUtf8Problem(text, bad); !reason.empty()) return Failure(std::move(reason), text, bad);
     auto doc = std::make_shared<pugi::xml_document>();
     const pugi::xml_parse_result result =
         doc->load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8);
     if (!result) return Failure(result.description(), text, static_cast<std::size_t>(result.offset));
     ParseOutcome outcome;
-    if (!CheckTopLevel(*doc, text, outcome)) return outcome;
+    if (!CheckParsed(*doc, text, outcome)) return outcome;
     outcome.doc = std::move(doc);
     return outcome;
 }
@@ -149,7 +179,7 @@ ParseOutcome LoadFile(const std::string& path) {
     auto doc = std::make_shared<pugi::xml_document>();
     const pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size(), kParseFlags);
     if (!result) return Failure(result.description(), "", 0);
-    if (CheckTopLevel(*doc, "", outcome)) outcome.doc = std::move(doc);
+    if (CheckParsed(*doc, "", outcome)) outcome.doc = std::move(doc);
     return outcome;
 }
 

@@ -139,6 +139,20 @@ XmlByteEncoding DetectFileEncoding(std::string_view bytes) {
     return XmlByteEncoding::Utf8;
 }
 
+std::size_t FindNonUtf8Byte(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        const std::size_t len = DecodeUtf8(bytes, i, cp);
+        if (len == 0) return i;
+        i += len;
+    }
+    return std::string_view::npos;
+}
+
 std::string Latin1ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
@@ -153,43 +167,145 @@ std::string Latin1ToUtf8(std::string_view bytes) {
     return out;
 }
 
-std::string EncodeXmlBytes(std::string_view utf8, char32_t maxCode) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        std::size_t run = i;  // markup and ASCII text are copied as they are
-        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
-        out.append(utf8.substr(i, run - i));
-        if (run == utf8.size()) break;
-        i = run;
-        char32_t cp;
-        const std::size_t len = DecodeUtf8(utf8, i, cp);
-        if (len == 0) {
-            const auto c = static_cast<unsigned char>(utf8[i]);
-            if (maxCode >= 0xFF) {
-                out += static_cast<char>(c);
-            } else {
-                AppendCharRef(out, c);
+namespace {
+
+// Where a piece of serialised XML stands: character data, an attribute value (both take
+// character references), or markup that takes none (names, comments, CDATA sections,
+// processing instructions, the document type declaration).
+enum class XmlContext { Text, Value, Markup };
+
+// The end of the piece of markup whose content starts at xml[at] and ends with `close`.
+std::size_t EndOf(std::string_view xml, std::size_t at, std::string_view close) {
+    const std::size_t found = xml.find(close, at);
+    return found == std::string_view::npos ? xml.size() : found + close.size();
+}
+
+// The end of "<!DOCTYPE ...>" at xml[at]: the first ">" outside quotes and the internal subset.
+std::size_t EndOfDoctype(std::string_view xml, std::size_t at) {
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = at; i < xml.size(); ++i) {
+        const char c = xml[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            ++depth;
+        } else if (c == ']') {
+            depth = std::max(depth - 1, 0);
+        } else if (c == '>' && depth == 0) {
+            return i + 1;
+        }
+    }
+    return xml.size();
+}
+
+// Hands the consecutive pieces of serialised XML to onPiece(piece, context).
+template <class OnPiece>
+void ForEachContext(std::string_view xml, OnPiece onPiece) {
+    std::size_t i = 0;
+    while (i < xml.size()) {
+        const std::size_t lt = xml.find('<', i);
+        if (lt == std::string_view::npos) {
+            onPiece(xml.substr(i), XmlContext::Text);
+            return;
+        }
+        if (lt > i) onPiece(xml.substr(i, lt - i), XmlContext::Text);
+        const std::string_view rest = xml.substr(lt);
+        std::size_t end;
+        if (rest.starts_with("<!--")) {
+            end = EndOf(xml, lt + 4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            end = EndOf(xml, lt + 9, "]]>");
+        } else if (rest.starts_with("<?")) {
+            end = EndOf(xml, lt + 2, "?>");
+        } else if (rest.starts_with("<!")) {
+            end = EndOfDoctype(xml, lt + 2);
+        } else {
+            // A tag: its names are markup, its attribute values (between quotes) take references.
+            std::size_t j = lt, from = lt;
+            while (j < xml.size() && xml[j] != '>') {
+                if (xml[j] != '"' && xml[j] != '\'') {
+                    ++j;
+                    continue;
+                }
+                onPiece(xml.substr(from, j + 1 - from), XmlContext::Markup);
+                const std::size_t close = std::min(xml.find(xml[j], j + 1), xml.size());
+                onPiece(xml.substr(j + 1, close - j - 1), XmlContext::Value);
+                from = close;  // the closing quote is markup again
+                j = close + 1;
             }
-            ++i;
+            end = std::min(j + 1, xml.size());
+            if (from < end) onPiece(xml.substr(from, end - from), XmlContext::Markup);
+            i = end;
             continue;
         }
-        if (cp > maxCode) {
-            AppendCharRef(out, cp);
-        } else if (maxCode >= 0x10FFFF) {
-            out.append(utf8.substr(i, len));
-        } else {
+        onPiece(xml.substr(lt, end - lt), XmlContext::Markup);
+        i = end;
+    }
+}
+
+// Appends the piece in bytes: characters up to maxCode as they are (one byte each when maxCode
+// is 0xFF), others as character references where the context takes them and as UTF-8 where it
+// does not (then `overflow` is set). A byte that is no part of a well-formed UTF-8 sequence is
+// kept as that byte when maxCode >= 0xFF.
+void AppendEncoded(std::string& out, std::string_view piece, char32_t maxCode, XmlContext context, bool& overflow) {
+    for (std::size_t i = 0; i < piece.size();) {
+        std::size_t run = i;  // ASCII is copied as it is
+        while (run < piece.size() && static_cast<unsigned char>(piece[run]) < 0x80) ++run;
+        out.append(piece.substr(i, run - i));
+        if (run == piece.size()) break;
+        i = run;
+        char32_t cp;
+        std::size_t len = DecodeUtf8(piece, i, cp);
+        const bool wellFormed = len != 0;
+        if (!wellFormed) {
+            cp = static_cast<unsigned char>(piece[i]);
+            len = 1;
+        }
+        if (!wellFormed && maxCode >= 0xFF) {
+            out += piece[i];
+        } else if (cp <= maxCode) {
             out += static_cast<char>(cp);
+        } else if (context != XmlContext::Markup) {
+            AppendCharRef(out, cp);
+        } else {
+            overflow = true;
+            out.append(piece.substr(i, len));
         }
         i += len;
     }
+}
+
+std::string EncodeXml(std::string_view utf8, char32_t maxCode, bool& overflow) {
+    overflow = false;
+    if (maxCode >= 0x10FFFF) return std::string(utf8);
+    std::string out;
+    out.reserve(utf8.size() + utf8.size() / 16);
+    ForEachContext(utf8, [&](std::string_view piece, XmlContext context) {
+        AppendEncoded(out, piece, maxCode, context, overflow);
+    });
     return out;
+}
+
+}  // namespace
+
+std::string EncodeXmlBytes(std::string_view utf8, char32_t maxCode) {
+    bool overflow = false;
+    return EncodeXml(utf8, maxCode, overflow);
 }
 
 std::string XmlFileBytes(std::string_view utf8Xml) {
     const char32_t maxCode = MaxCodeForEncoding(DeclaredEncodingName(utf8Xml));
-    std::string bytes = EncodeXmlBytes(utf8Xml, maxCode);
-    if (maxCode == 0xFF && DetectFileEncoding(bytes) != XmlByteEncoding::Latin1) bytes = EncodeXmlBytes(utf8Xml, 0x7F);
+    bool overflow = false;
+    std::string bytes = EncodeXml(utf8Xml, maxCode, overflow);
+    // Latin-1 bytes that would read as UTF-8, or a name or comment with a character Latin-1
+    // lacks: ASCII and references, with such names and comments in UTF-8, which the reader
+    // then takes the whole file for.
+    if (maxCode == 0xFF && (overflow || DetectFileEncoding(bytes) != XmlByteEncoding::Latin1)) {
+        bytes = EncodeXml(utf8Xml, 0x7F, overflow);
+    }
     return bytes;
 }
 

@@ -29,18 +29,25 @@ bool IsAsciiEncodingName(std::string_view name);
 // written as UTF-8 text under a Latin-1 declaration, and reading it as Latin-1 would garble it.
 XmlByteEncoding DetectFileEncoding(std::string_view bytes);
 
+// The offset of the first byte that is no part of a well-formed UTF-8 sequence; npos when there is
+// none.
+std::size_t FindNonUtf8Byte(std::string_view bytes);
+
 // ISO-8859-1 bytes as UTF-8 text.
 std::string Latin1ToUtf8(std::string_view bytes);
 
 // Serialised UTF-8 XML as bytes where characters up to maxCode stay as they are (one byte each
-// when maxCode is 0xFF) and every other character becomes a decimal character reference.
-// A byte that is no part of a well-formed UTF-8 sequence is kept as that byte when maxCode >= 0xFF.
+// when maxCode is 0xFF) and every other character of character data and attribute values becomes
+// a decimal character reference; in markup that takes no references (names, comments, CDATA
+// sections, processing instructions) it stays UTF-8. A byte that is no part of a well-formed UTF-8
+// sequence is kept as that byte when maxCode >= 0xFF.
 std::string EncodeXmlBytes(std::string_view utf8, char32_t maxCode);
 
 // The bytes of a file holding this serialised UTF-8 XML: the text in the encoding its declaration
 // names (see MaxCodeForEncoding). A Latin-1 result that would itself read as UTF-8 (see
-// DetectFileEncoding) has all its non-ASCII characters written as references instead, so the file
-// reads back as the same text.
+// DetectFileEncoding), or that cannot hold a character of a name or comment, has all its
+// non-ASCII characters written as references instead (those of names and comments as UTF-8, so
+// that the file reads as UTF-8): the file reads back as the same text.
 std::string XmlFileBytes(std::string_view utf8Xml);
 
 // The highest character code the named encoding is written with: 0xFF for ISO-8859-1, no limit
