@@ -237,9 +237,10 @@ enum class Ordering { Less = -1, Equal = 0, Greater = 1, Null = 2 };
 enum class CompareOp { Eq, Ne, Lt, Le, Gt, Ge };
 
 // VB's comparison of two Variants: Null with anything gives Null; numbers compare as numbers
-// (Empty as 0), strings as strings (Empty as ""), a number is less than a string unless
-// numericStrings is set (VBScript sets it when one side is a numeric literal), then the
-// string is read as a number (error 13 if it is not one). Booleans and Dates are numbers.
+// (Empty as 0; a Single and a Double at the Single's precision), strings as strings (Empty
+// as ""), a number is less than a string unless numericStrings is set (VBScript sets it when
+// one side is a numeric literal), then the string is read as a number (error 13 if it is not
+// one). Booleans and Dates are numbers.
 Ordering Compare(const Variant& a, const Variant& b, CompareMode mode = CompareMode::Binary,
                  bool numericStrings = false);
 // The comparison operators: Boolean, or Null when either side is Null.

@@ -132,8 +132,9 @@ bool CBool(const Variant& in) {
     const Variant v = ValueOf(in);
     if (const auto* b = std::get_if<bool>(&v.storage())) return *b;
     if (v.IsString()) {
-        if (EqualsWord(v.AsString(), "True")) return true;
-        if (EqualsWord(v.AsString(), "False")) return false;
+        // The Boolean texts, and those Write# stores ("#TRUE#").
+        if (EqualsWord(v.AsString(), "True") || EqualsWord(v.AsString(), "#True#")) return true;
+        if (EqualsWord(v.AsString(), "False") || EqualsWord(v.AsString(), "#False#")) return false;
     }
     return NumberOf(v) != 0.0;
 }

@@ -309,8 +309,16 @@ Ordering Compare(const Variant& a, const Variant& b, CompareMode mode, bool nume
         if (!xs) r = -r;
     } else {
         const Num p = ToNum(x), q = ToNum(y);
-        if (p.rank == Rank::Currency && q.rank == Rank::Currency) r = p.i < q.i ? -1 : p.i > q.i ? 1 : 0;
-        else r = p.d < q.d ? -1 : p.d > q.d ? 1 : 0;
+        if (p.rank == Rank::Currency && q.rank == Rank::Currency) {
+            r = p.i < q.i ? -1 : p.i > q.i ? 1 : 0;
+        } else if ((p.rank == Rank::Single && q.rank == Rank::Double) ||
+                   (p.rank == Rank::Double && q.rank == Rank::Single)) {
+            // A Single and a Double compare at the Single's precision.
+            const float a = static_cast<float>(p.d), b = static_cast<float>(q.d);
+            r = a < b ? -1 : a > b ? 1 : 0;
+        } else {
+            r = p.d < q.d ? -1 : p.d > q.d ? 1 : 0;
+        }
     }
     return static_cast<Ordering>(r);
 }

@@ -91,6 +91,7 @@ const std::unordered_map<std::string, Builtin>& Table() {
         AddStringBuiltins(all);
         AddDateBuiltins(all);
         AddFormatBuiltins(all);
+        AddLocaleBuiltins(all);
         AddConstants(all);
         std::unordered_map<std::string, Builtin> map;
         for (Builtin& b : all) map.emplace(ToLower(b.name), std::move(b));
@@ -141,9 +142,7 @@ void AddConstants(std::vector<Builtin>& out) {
         {"vbWednesday", 4}, {"vbThursday", 5}, {"vbFriday", 6}, {"vbSaturday", 7}, {"vbUseSystem", 0},
         {"vbFirstJan1", 1}, {"vbFirstFourDays", 2}, {"vbFirstFullWeek", 3}, {"vbGeneralDate", 0},
         {"vbLongDate", 1}, {"vbShortDate", 2}, {"vbLongTime", 3}, {"vbShortTime", 4},
-        {"vbObjectError", static_cast<std::int32_t>(0x80040000u)}, {"vbBlack", 0}, {"vbRed", 255},
-        {"vbGreen", 65280}, {"vbYellow", 65535}, {"vbBlue", 16711680}, {"vbMagenta", 16711935},
-        {"vbCyan", 16776960}, {"vbWhite", 16777215}, {"vbMsgBoxHelpButton", 16384},
+        {"vbObjectError", static_cast<std::int32_t>(0x80040000u)}, {"vbMsgBoxHelpButton", 16384},
         {"vbMsgBoxSetForeground", 65536}, {"vbMsgBoxRight", 524288}, {"vbMsgBoxRtlReading", 1048576},
     };
     for (const auto& [name, value] : ints) {
@@ -151,6 +150,12 @@ void AddConstants(std::vector<Builtin>& out) {
         if (std::string_view(name) == "vbObjectError" || value > 32767) k(name, Variant(value));
         else i(name, value);
     }
+    // Colours are RGB values, Long whatever their size.
+    const std::pair<const char*, std::int32_t> colours[] = {
+        {"vbBlack", 0},          {"vbRed", 255},          {"vbGreen", 65280},      {"vbYellow", 65535},
+        {"vbBlue", 16711680},    {"vbMagenta", 16711935}, {"vbCyan", 16776960},    {"vbWhite", 16777215},
+    };
+    for (const auto& [name, value] : colours) k(name, Variant(value));
 }
 
 }  // namespace sv::vbs

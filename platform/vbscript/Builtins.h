@@ -52,6 +52,7 @@ void AddConversionBuiltins(std::vector<Builtin>& out);
 void AddStringBuiltins(std::vector<Builtin>& out);
 void AddDateBuiltins(std::vector<Builtin>& out);
 void AddFormatBuiltins(std::vector<Builtin>& out);
+void AddLocaleBuiltins(std::vector<Builtin>& out);
 void AddConstants(std::vector<Builtin>& out);
 
 }  // namespace sv::vbs

@@ -85,23 +85,19 @@ float NextRnd(std::uint32_t& s) {
 void AddConversionBuiltins(std::vector<Builtin>& out) {
     using F = Variant (*)(Engine&, Args&);
     auto add = [&](const char* name, int lo, int hi, F fn) { out.push_back({name, lo, hi, fn, {}}); };
-    add("CBool", 1, 1, [](Engine&, Args& a) {
-        // The texts of Boolean literals as Write# stores them.
-        const Variant v = ValueOf(a[0]);
-        if (v.IsString()) {
-            const std::string t = ToLower(v.AsString());
-            if (t == "#true#") return Variant(true);
-            if (t == "#false#") return Variant(false);
-        }
-        return Variant(CBool(v));
-    });
+    add("CBool", 1, 1, [](Engine&, Args& a) { return Variant(CBool(a[0])); });
     add("CByte", 1, 1, [](Engine&, Args& a) {
         const Variant v = ValueOf(a[0]);
         if (v.Type() == VarType::Boolean) return Variant(static_cast<std::uint8_t>(v.AsBool() ? 255 : 0));
         return Variant(CByte(v));
     });
     add("CCur", 1, 1, [](Engine&, Args& a) { return Variant(CCur(a[0])); });
-    add("CDate", 1, 1, [](Engine&, Args& a) { return Variant::FromDate(CDate(a[0])); });
+    add("CDate", 1, 1, [](Engine&, Args& a) {
+        // Text that is no date but a number gives the date of that serial ("1" is 31 Dec 1899).
+        const Variant v = ValueOf(a[0]);
+        if (v.IsString() && !IsDate(v) && IsNumeric(v)) return Variant::FromDate(CDate(Variant(CDbl(v))));
+        return Variant::FromDate(CDate(v));
+    });
     add("CDbl", 1, 1, [](Engine&, Args& a) { return Variant(CDbl(a[0])); });
     add("CInt", 1, 1, [](Engine&, Args& a) { return Variant(CInt(a[0])); });
     add("CLng", 1, 1, [](Engine&, Args& a) { return Variant(CLng(a[0])); });
@@ -162,15 +158,14 @@ void AddConversionBuiltins(std::vector<Builtin>& out) {
         RndState& rnd = e.Rnd();
         if (Given(a, 0)) {
             float n = CSng(a[0]);
-            if (n == 0) return Variant(rnd.last);
+            if (n == 0) return Variant(static_cast<float>(rnd.seed) / 16777216.0f);
             if (n < 0) {
                 std::uint32_t bits;
                 std::memcpy(&bits, &n, sizeof bits);
                 rnd.seed = (bits + (bits >> 24)) & 0xFFFFFFu;
             }
         }
-        rnd.last = NextRnd(rnd.seed);
-        return Variant(rnd.last);
+        return Variant(NextRnd(rnd.seed));
     });
     add("Randomize", 0, 1, [](Engine& e, Args& a) {
         double seed = Given(a, 0) ? CDbl(a[0]) : static_cast<double>(std::time(nullptr));

@@ -2,7 +2,7 @@
 // of one script engine, compiles added code once (names resolved to slots) and runs
 // procedures by walking the compiled tree. The script control (ScriptControl.h) is the
 // host-facing interface on top of it.
-// Threads: an engine and everything it holds (Rnd's sequence included) belong to one
+// Threads: an engine and everything it holds (Rnd's sequence, the locale) belong to one
 // thread at a time; separate engines share nothing that changes and may run in parallel.
 #pragma once
 
@@ -33,10 +33,10 @@ using MsgBoxHandler = std::function<int(const std::string& prompt, int buttons, 
 // A run whose stop hook asks to stop ends with err::kUserInterrupt ("User interrupt
 // occurred"). On Error Resume Next does not catch it, so the run ends.
 
-// The state of Rnd and Randomize: VBScript's sequence belongs to its engine.
+// The state of Rnd and Randomize: VBScript's sequence belongs to its engine. Rnd(0)
+// repeats the last number, which is the seed's fraction of 2^24.
 struct RndState {
     std::uint32_t seed = 0x50000;
-    float last = 0;
 };
 
 class Engine {
@@ -77,6 +77,8 @@ public:
     void SetMsgBoxHandler(MsgBoxHandler handler) { msgBox_ = std::move(handler); }
     int ShowMsgBox(const std::string& prompt, int buttons, const std::string& title);
     RndState& Rnd() { return rnd_; }
+    // The locale a script set with SetLocale; 0 until it sets one (the process locale's).
+    std::int32_t& Lcid() { return lcid_; }
 
     // Native stack left unused by scripts: a call or expression that would go deeper fails
     // with "Out of stack space" (which On Error Resume Next catches) instead of overflowing
@@ -240,6 +242,7 @@ private:
     const StopHook* stop_ = &NeverStop();
     bool interrupted_ = false;  // the run is ending on a stop request
     RndState rnd_;
+    std::int32_t lcid_ = 0;
 };
 
 }  // namespace sv::vbs

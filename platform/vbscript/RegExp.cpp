@@ -163,6 +163,14 @@ std::vector<RegExpMatch> RegExpObject::Matches(const std::string& text, bool all
 
 namespace {
 
+// A text argument of the object's methods: as an automation object receives text, a Boolean
+// is "-1" or "0" (not the language's "True" and "False").
+std::string TextArgument(const Variant& v) {
+    const Variant x = ValueOf(v);
+    if (x.Type() == VarType::Boolean) return x.AsBool() ? "-1" : "0";
+    return CStr(x);
+}
+
 // The replacement text of one match: $$, $&, $`, $' and $1..$99 as ECMAScript reads them.
 void AppendReplacement(std::string& out, const std::string& with, const std::string& text, const RegExpMatch& m,
                        std::size_t begin, std::size_t end) {
@@ -229,13 +237,13 @@ const TypeInfo& RegExpObject::GetTypeInfo() const {
             .Field("Global", &RegExpObject::global)
             .Field("MultiLine", &RegExpObject::multiLine)
             .Method("Test", 1, [](RegExpObject& r, std::vector<Variant>& a) {
-                return !r.Matches(CStr(a[0]), false).empty();
+                return !r.Matches(TextArgument(a[0]), false).empty();
             }, vbtype::kBoolean)
             .Method("Execute", 1, [](RegExpObject& r, std::vector<Variant>& a) {
-                return Variant(std::make_shared<MatchCollection>(r.Matches(CStr(a[0]), r.global)));
+                return Variant(std::make_shared<MatchCollection>(r.Matches(TextArgument(a[0]), r.global)));
             }, vbtype::kObject)
             .Method("Replace", 2, [](RegExpObject& r, std::vector<Variant>& a) {
-                return r.Replace(CStr(a[0]), CStr(a[1]));
+                return r.Replace(TextArgument(a[0]), TextArgument(a[1]));
             }, vbtype::kString)
             .Build();
     return info;

@@ -128,5 +128,33 @@ const LineCase kStackAndForEach[] = {
 };
 INSTANTIATE_TEST_SUITE_P(StackAndForEach, OneLine, ::testing::ValuesIn(kStackAndForEach), CaseName());
 
+// Built-ins: the locale, CDate of a number's text, Rnd(0) from the seed, Long colours,
+// "#TRUE#" as a condition, a Boolean as RegExp's text, a Single against a Double.
+const LineCase kBuiltinCorners[] = {
+    {"GetLocale", "r = GetLocale() & \" \" & TypeName(GetLocale())", "1033 Long"},
+    {"SetLocaleGivesThePrevious", "a = SetLocale(1031) : b = GetLocale() : c = SetLocale(\"en-GB\") : r = a & \" \" & b & \" \" & c & \" \" & GetLocale()",
+     "1033 1031 1031 2057"},
+    {"SetLocaleZeroIsTheProcessLocale", "SetLocale \"fr-ca\" : x = SetLocale(0) : r = x & \" \" & GetLocale()", "3084 1033"},
+    {"SetLocaleLanguageAlone", "SetLocale \"de\" : r = GetLocale()", "1031"},
+    {"SetLocaleUnknown", "SetLocale 123456", "error 5"},
+    {"SetLocaleUnknownText", "SetLocale \"xx-yy\"", "error 5"},
+    {"CDateOfANumberText", "r = CDate(\"1\") & \" \" & TypeName(CDate(\"2\")) & \" \" & Year(CDate(\"40000\")) & \" \" & IsDate(\"1\")",
+     "12/31/1899 Date 2009 False"},
+    {"CDateOfATooLargeNumberText", "r = CDate(\"3000000\")", "error 6"},
+    {"CDateOfOtherText", "r = CDate(\"abc\")", "error 13"},
+    {"RndZeroBeforeAnyRnd", "r = Rnd(0)", "0.01953125"},
+    {"RndZeroRepeatsTheLast", "x = Rnd : r = (Rnd(0) = x) & (Rnd(0) = x) & (Rnd <> x)", "TrueTrueTrue"},
+    {"ColoursAreLong", "r = VarType(vbRed) & VarType(vbBlack) & VarType(vbWhite) & VarType(vbOKCancel) & VarType(vbMsgBoxSetForeground)", "33323"},
+    {"TrueTextAsCondition", "If \"#TRUE#\" Then r = \"yes\" Else r = \"no\"", "yes"},
+    {"FalseTextAsCondition", "If \" #false# \" Then r = \"yes\" Else r = \"no\"", "no"},
+    {"CBoolOfTrueText", "r = CBool(\"#True#\") & CBool(\"#FALSE#\")", "TrueFalse"},
+    {"BooleanAsRegExpText", "Set re = New RegExp : re.Pattern = \"b\" : r = re.Replace(\"abc\", True) & re.Replace(\"abc\", False) & re.Test(True)",
+     "a-1ca0cFalse"},
+    {"SingleAgainstDouble", "r = (CSng(0.001 * 0.001) = 0.000001) & (CSng(0.1) = 0.1) & (0.1 = CSng(0.1)) & (CSng(0.1) < 0.1000001)",
+     "TrueTrueTrueTrue"},
+    {"DoublesStayDoubles", "r = (0.1 + 0.2 = 0.3)", "False"},
+};
+INSTANTIATE_TEST_SUITE_P(BuiltinCorners, OneLine, ::testing::ValuesIn(kBuiltinCorners), CaseName());
+
 }  // namespace
 }  // namespace sv::vbs::test
