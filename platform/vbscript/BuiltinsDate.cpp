@@ -185,8 +185,12 @@ void AddDateBuiltins(std::vector<Builtin>& out) {
         return Variant::FromDate(d - std::floor(d));
     });
     add("DateAdd", 3, 3, [](Engine&, Args& a) {
-        // The count is rounded to a whole number (a Long) first.
-        return Variant::FromDate(DateAddImpl(Interval(a[0]), CLng(a[1]), CDate(a[2])));
+        // The arguments are read in their order; the count is rounded to a whole number (a
+        // Long), and a Null date gives Null.
+        const std::string interval = Interval(a[0]);
+        const std::int32_t count = CLng(a[1]);
+        if (ValueOf(a[2]).IsNull()) return Variant::Null();
+        return Variant::FromDate(DateAddImpl(interval, count, CDate(a[2])));
     });
     add("DateDiff", 3, 5, [](Engine&, Args& a) {
         const int firstDay = FirstDayArg(a, 3);
@@ -225,6 +229,8 @@ void AddDateBuiltins(std::vector<Builtin>& out) {
         return Variant(WeekdayName((w - 1 + first - 1) % 7 + 1, Given(a, 1) && CBool(a[1])));
     });
     add("FormatDateTime", 1, 2, [](Engine&, Args& a) {
+        // As the number formats, a Null value is no date (error 13).
+        if (ValueOf(a[0]).IsNull()) ThrowRuntimeError(err::kTypeMismatch);
         double d = CDate(a[0]);
         int fmt = Given(a, 1) ? CLng(a[1]) : 0;
         switch (fmt) {

@@ -61,7 +61,12 @@ Variant Engine::CallScoped(Scoped what, std::vector<Variant>& args, Frame& f) {
         ExecBlock(p.body, f);
         return Variant();
     } catch (ScriptError& e) {
-        // Reported at the statement that called Eval or Execute.
+        // Reported at the statement that called Eval or Execute; a text missing an
+        // expression is a syntax error there.
+        if (e.number == err::kExpectedExpression && e.source == kCompileSource) {
+            e.number = err::kSyntax;
+            e.description = ErrorDescription(err::kSyntax);
+        }
         e.line = 0;
         e.column = 0;
         e.text.clear();

@@ -60,6 +60,8 @@ void Engine::Resume(const ScriptError& e, const Frame& f) {
     err_->number = e.number;
     err_->source = e.source;
     err_->description = e.description;
+    err_->helpFile = e.helpFile;
+    err_->helpContext = e.helpContext;
 }
 
 bool Engine::IfCondition(const Expr& e, const Stmt& s, Frame& f) {
@@ -82,7 +84,8 @@ bool Engine::Condition(const Expr& e, Frame& f) {
 
 namespace {
 
-// The conversion functions, which give a value and cannot stand as a statement.
+// The conversion functions, which give a value and cannot stand as a statement: such a
+// statement fails with error 458 once the conversion itself has run (its own error first).
 bool IsConversion(const Builtin& b) {
     static constexpr std::string_view kNames[] = {"CBool", "CByte", "CCur", "CDate", "CDbl", "CInt", "CLng", "CSng", "CStr"};
     for (std::string_view name : kNames)
@@ -117,7 +120,10 @@ Engine::Flow Engine::Exec(const Stmt& s, Frame& f) {
                 }
                 if (c.target->kind == ExprKind::Name) {
                     const auto& n = static_cast<const NameExpr&>(*c.target);
-                    if (n.bind == Bind::Builtin && IsConversion(*n.builtin)) ThrowRuntimeError(458, n.name);
+                    if (n.bind == Bind::Builtin && IsConversion(*n.builtin)) {
+                        Eval(call, f);
+                        ThrowRuntimeError(458, n.name);
+                    }
                 }
             }
             Eval(call, f);

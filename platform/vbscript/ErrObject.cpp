@@ -8,16 +8,19 @@ using namespace automation;
 
 namespace {
 
-// Err.Raise number, [source], [description], [helpfile], [helpcontext]
+// Err.Raise number, [source], [description], [helpfile], [helpcontext]. The number is at
+// most 65535 (or negative, as vbObjectError + n is); what is left out keeps the value Err
+// holds from an error not yet cleared, else the standard one.
 Variant Raise(ErrObject& o, std::vector<Variant>& a) {
     auto given = [&](std::size_t i) { return a.size() > i && !a[i].IsMissing() && !a[i].IsEmpty(); };
-    std::int32_t number = CLng(a[0]);
-    if (number == 0) ThrowRuntimeError(err::kInvalidCall);
-    std::string source = given(1) ? CStr(a[1]) : std::string(kRuntimeSource);
-    std::string description = given(2) ? CStr(a[2]) : ErrorDescription(number);
-    o.helpFile = given(3) ? CStr(a[3]) : std::string();
-    o.helpContext = given(4) ? CLng(a[4]) : 0;
-    throw ScriptError(number, source, description);
+    const std::int32_t number = CLng(a[0]);
+    if (number == 0 || number > 0xFFFF) ThrowRuntimeError(err::kInvalidCall);
+    std::string source = given(1) ? CStr(a[1]) : !o.source.empty() ? o.source : std::string(kRuntimeSource);
+    std::string description = given(2) ? CStr(a[2]) : !o.description.empty() ? o.description : ErrorDescription(number);
+    ScriptError e(number, std::move(source), std::move(description));
+    e.helpFile = given(3) ? CStr(a[3]) : o.helpFile;
+    e.helpContext = given(4) ? CLng(a[4]) : o.helpContext;
+    throw e;
 }
 
 }  // namespace

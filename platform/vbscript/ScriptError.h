@@ -29,6 +29,9 @@ public:
     int line;
     int column;
     std::string text;
+    // What Err.Raise gave for help; any other error has none.
+    std::string helpFile;
+    std::int32_t helpContext = 0;
     // The name the error is about ("Variable is undefined: 'x'"): part of the message a person
     // reads, not of the description a script's Err gives.
     std::string name;

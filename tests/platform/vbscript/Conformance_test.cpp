@@ -156,5 +156,34 @@ const LineCase kBuiltinCorners[] = {
 };
 INSTANTIATE_TEST_SUITE_P(BuiltinCorners, OneLine, ::testing::ValuesIn(kBuiltinCorners), CaseName());
 
+// Error numbers, and which of two errors comes first.
+const LineCase kErrorOrder[] = {
+    {"ConversionStatementConvertsFirst", "On Error Resume Next : Call CInt(\"x\") : a = Err.Number : Err.Clear : Call CInt(\"1\") : "
+     "b = Err.Number : Err.Clear : CDbl \"y\" : r = a & \" \" & b & \" \" & Err.Number", "13 458 13"},
+    {"EachConversionAsAStatement", "On Error Resume Next : For Each f In Array(\"CBool\", \"CByte\", \"CCur\", \"CDate\", \"CDbl\", \"CInt\", \"CLng\", "
+     "\"CSng\", \"CStr\") : Err.Clear : Execute \"Call \" & f & \"(Null)\" : r = r & Err.Number & \" \" : Next", "94 94 94 94 94 94 94 94 94 "},
+    {"RaiseAboveAWordIsInvalid", "On Error Resume Next : Err.Raise 65536 : r = Err.Number & \" \" & Err.Description",
+     "5 Invalid procedure call or argument"},
+    {"RaiseHighestNumber", "On Error Resume Next : Err.Raise 65535, \"s\", \"d\" : r = Err.Number", "65535"},
+    {"RaiseKeepsWhatErrHolds", "On Error Resume Next : Err.Raise 1000, \"src\", \"desc\", \"help.chm\", 7 : Err.Raise 1001 : "
+     "r = Err.Number & \" \" & Err.Source & \" \" & Err.Description & \" \" & Err.HelpFile & \" \" & Err.HelpContext", "1001 src desc help.chm 7"},
+    {"RaiseAfterClearTakesTheStandard", "On Error Resume Next : Err.Raise 1000, \"src\", \"desc\", \"help.chm\", 7 : Err.Clear : Err.Raise 9 : "
+     "r = Err.Source & \"|\" & Err.Description & \"|\" & Err.HelpFile & \"|\" & Err.HelpContext", "VBScript runtime error|Subscript out of range||0"},
+    {"RuntimeErrorResetsTheHelpFile", "On Error Resume Next : Err.Raise 1000, \"src\", \"desc\", \"help.chm\", 7 : x = 1 / 0 : "
+     "r = Err.Number & \"|\" & Err.Description & \"|\" & Err.HelpFile & \"|\" & Err.HelpContext", "11|Division by zero||0"},
+    {"DateAddReadsItsArgumentsInOrder", "On Error Resume Next : x = DateAdd(Null, \"a\", \"b\") : a = Err.Number : Err.Clear : "
+     "x = DateAdd(\"d\", \"a\", \"b\") : r = a & \" \" & Err.Number", "94 13"},
+    {"DateAddOfNull", "r = IsNull(DateAdd(\"d\", 1, Null))", "True"},
+    {"DateAddBadInterval", "r = DateAdd(\"x\", 1, #1/1/2024#)", "error 5"},
+    {"FormatDateTimeOfNull", "r = FormatDateTime(Null)", "error 13"},
+    {"FormatDateTimeBadFormat", "r = FormatDateTime(#1/1/2024#, 5)", "error 5"},
+    {"EvalOfNothing", "r = Eval(\"\")", "error 1002"},
+    {"EvalOfEmpty", "On Error Resume Next : r = Eval(Empty) : r = Err.Number & \" \" & Err.Description", "1002 Syntax error"},
+    {"EvalMissingAnOperand", "r = Eval(\"1 +\")", "error 1002"},
+    {"ExecuteMissingAnExpression", "Execute \"x = \"", "error 1002"},
+    {"ExecuteOtherSyntaxErrorsKeepTheirNumber", "Execute \"x = (1\"", "error 1006"},
+};
+INSTANTIATE_TEST_SUITE_P(ErrorOrder, OneLine, ::testing::ValuesIn(kErrorOrder), CaseName());
+
 }  // namespace
 }  // namespace sv::vbs::test

@@ -47,7 +47,7 @@ const DynamicCase kCases[] = {
      "Sub Bump(n): n = n + 1: End Sub\nFunction Main()\nDim f, v: Set f = GetRef(\"Bump\"): v = 1\nf v\nCall f(v)\nMain = v\nEnd Function\n", "3"},
     {"GetRefUnknownName", "Function Main()\nOn Error Resume Next\nDim f: Set f = GetRef(\"Nope\")\nMain = Err.Number\nEnd Function\n", "5"},
     {"EvalSyntaxErrorIsCatchable",
-     "Function Main()\nOn Error Resume Next\nDim v: v = Eval(\"1 +\")\nMain = Err.Number & \" \" & IsEmpty(v)\nEnd Function\n", "1023 True"},
+     "Function Main()\nOn Error Resume Next\nDim v: v = Eval(\"1 +\")\nMain = Err.Number & \" \" & IsEmpty(v)\nEnd Function\n", "1002 True"},
     {"ExecuteRuntimeErrorIsCatchable",
      "Function Main()\nOn Error Resume Next\nExecute \"x = 1 / 0\"\nMain = Err.Number\nEnd Function\n", "11"},
     {"EvalInALoopDoesNotKeepCode",
