@@ -79,7 +79,8 @@ void AddEngineBuiltins(std::vector<Builtin>& out) {
                            if (n < 0) ThrowRuntimeError(err::kInvalidCall);
                            return n > 255 ? 255 : n;
                        };
-                       return Variant(part(a[0]) + part(a[1]) * 256 + part(a[2]) * 65536);
+                       const std::int32_t red = part(a[0]), green = part(a[1]), blue = part(a[2]);
+                       return Variant(red + green * 256 + blue * 65536);
                    }, {}});
 }
 

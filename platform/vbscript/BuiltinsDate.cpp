@@ -174,10 +174,12 @@ void AddDateBuiltins(std::vector<Builtin>& out) {
         return Variant(static_cast<std::int16_t>((Weekday(CDate(a[0])) - first + 7) % 7 + 1));
     });
     add("DateSerial", 3, 3, [](Engine&, Args& a) {
-        return Variant::FromDate(DateSerial(CInt(a[0]), CInt(a[1]), CInt(a[2])));
+        const std::int16_t year = CInt(a[0]), month = CInt(a[1]), day = CInt(a[2]);
+        return Variant::FromDate(DateSerial(year, month, day));
     });
     add("TimeSerial", 3, 3, [](Engine&, Args& a) {
-        return Variant::FromDate(TimeSerial(CInt(a[0]), CInt(a[1]), CInt(a[2])));
+        const std::int16_t hour = CInt(a[0]), minute = CInt(a[1]), second = CInt(a[2]);
+        return Variant::FromDate(TimeSerial(hour, minute, second));
     });
     add("DateValue", 1, 1, [](Engine&, Args& a) { return Variant::FromDate(std::floor(CDate(a[0]))); });
     add("TimeValue", 1, 1, [](Engine&, Args& a) {
@@ -196,7 +198,9 @@ void AddDateBuiltins(std::vector<Builtin>& out) {
         const int firstDay = FirstDayArg(a, 3);
         FirstWeekArg(a, 4);  // checked; a count of weeks does not depend on it
         if (ValueOf(a[1]).IsNull() || ValueOf(a[2]).IsNull()) return Variant::Null();
-        return Variant(DateDiffImpl(Interval(a[0]), CDate(a[1]), CDate(a[2]), firstDay));
+        const std::string interval = Interval(a[0]);
+        const double from = CDate(a[1]), to = CDate(a[2]);
+        return Variant(DateDiffImpl(interval, from, to, firstDay));
     });
     add("DatePart", 2, 4, [](Engine&, Args& a) {
         if (ValueOf(a[1]).IsNull()) return Variant::Null();
@@ -220,7 +224,8 @@ void AddDateBuiltins(std::vector<Builtin>& out) {
         return Variant(static_cast<std::int32_t>(r));
     });
     add("MonthName", 1, 2, [](Engine&, Args& a) {
-        return Variant(MonthName(CLng(a[0]), Given(a, 1) && CBool(a[1])));
+        const std::int32_t month = CLng(a[0]);
+        return Variant(MonthName(month, Given(a, 1) && CBool(a[1])));
     });
     add("WeekdayName", 1, 3, [](Engine&, Args& a) {
         const int w = CLng(a[0]);

@@ -229,7 +229,8 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         const bool text = TextMode(a, 5);
         if (start < 1 || count < -1) ThrowRuntimeError(err::kInvalidCall);
         std::string s = Substr(CStr(a[0]), static_cast<std::size_t>(start - 1), std::string::npos);
-        return Variant(ReplaceAll(s, CStr(a[1]), CStr(a[2]), count, text));
+        const std::string find = CStr(a[1]), with = CStr(a[2]);
+        return Variant(ReplaceAll(s, find, with, count, text));
     });
     add("Split", 1, 4, [](Engine&, Args& a) {
         RefuseNull(a, {0, 1, 2, 3});
@@ -272,7 +273,8 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
     add("StrComp", 2, 3, [](Engine&, Args& a) {
         const bool text = TextMode(a, 2);
         if (IsNullArg(a[0]) || IsNullArg(a[1])) return Variant::Null();
-        int c = Folded(CStr(a[0]), text).compare(Folded(CStr(a[1]), text));
+        const std::string x = Folded(CStr(a[0]), text), y = Folded(CStr(a[1]), text);
+        const int c = x.compare(y);
         return Variant(static_cast<std::int16_t>(c < 0 ? -1 : c > 0 ? 1 : 0));
     });
     add("StrReverse", 1, 1, [](Engine&, Args& a) {

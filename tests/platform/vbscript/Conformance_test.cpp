@@ -173,6 +173,9 @@ const LineCase kErrorOrder[] = {
      "r = Err.Number & \"|\" & Err.Description & \"|\" & Err.HelpFile & \"|\" & Err.HelpContext", "11|Division by zero||0"},
     {"DateAddReadsItsArgumentsInOrder", "On Error Resume Next : x = DateAdd(Null, \"a\", \"b\") : a = Err.Number : Err.Clear : "
      "x = DateAdd(\"d\", \"a\", \"b\") : r = a & \" \" & Err.Number", "94 13"},
+    {"ArgumentsReadFromTheLeft", "On Error Resume Next : x = DateSerial(Null, \"a\", 1) : r = Err.Number : Err.Clear : "
+     "x = TimeSerial(\"a\", Null, 1) : r = r & \" \" & Err.Number : Err.Clear : x = RGB(Null, \"x\", 0) : r = r & \" \" & Err.Number : "
+     "Err.Clear : x = MonthName(\"x\", Null) : r = r & \" \" & Err.Number", "94 13 94 13"},
     {"DateAddOfNull", "r = IsNull(DateAdd(\"d\", 1, Null))", "True"},
     {"DateAddBadInterval", "r = DateAdd(\"x\", 1, #1/1/2024#)", "error 5"},
     {"FormatDateTimeOfNull", "r = FormatDateTime(Null)", "error 13"},
