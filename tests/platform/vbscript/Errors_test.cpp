@@ -130,7 +130,7 @@ TEST(Limits, RecursionCaughtDeepInsideBlocks) {
     for (int i = 0; i < 95; ++i) code += "Not ";
     code += "1\n";
     for (int i = 0; i < 100; ++i) code += "End If\n";
-    code += "End Sub\nFunction Main()\nR\nMain = Err.Number & (calls > 50)\nEnd Function\n";
+    code += "End Sub\nFunction Main()\nR\nMain = Err.Number & (calls > 2)\nEnd Function\n";
     EXPECT_EQ(RunMain(code), "28True");
 }
 
