@@ -58,6 +58,18 @@ LoadedPage ReadJpegPage(const std::string& path) {
 
 }  // namespace
 
+// A TIFF whose chain of pages breaks after `found` pages is refused whole; the error says which
+// pages were found and which were not, and libtiff's reason without the path it repeats.
+[[noreturn]] void RaiseCutChain(const std::string& path, int found, std::string reason) {
+    for (std::size_t at; (at = reason.find(path + ": ")) != std::string::npos;) reason.erase(at, path.size() + 2);
+    const std::string n = std::to_string(found);
+    const std::string what = found == 0   ? "no page was found"
+                             : found == 1 ? "page 1 was found, the pages after it cannot be found"
+                                          : "pages 1 to " + n + " were found, the pages after page " + n +
+                                                " cannot be found";
+    RaiseVxError("Damaged or incomplete TIFF file: " + what + " (" + reason + "): " + path);
+}
+
 // A TIFF's pages: the handle, the page it stands on and the directory offsets of the pages
 // passed so far (0: not seen yet).
 struct TiffPages {
@@ -76,10 +88,7 @@ struct TiffPages {
         count = static_cast<int>(TIFFNumberOfDirectories(handle.get()));
         // A chain of pages that ends in a link libtiff cannot follow is a cut or damaged file,
         // not a shorter one: its missing pages must not pass unnoticed.
-        if (!handle.LastError().empty()) {
-            RaiseVxError("Damaged or incomplete TIFF file (the pages after page " + std::to_string(count) +
-                         " cannot be found: " + handle.LastError() + "): " + path);
-        }
+        if (!handle.LastError().empty()) RaiseCutChain(path, count, handle.LastError());
         offsets.assign(static_cast<std::size_t>(count), 0);
         // TIFFNumberOfDirectories leaves the handle on the first page.
         current = count > 0 ? 1 : 0;

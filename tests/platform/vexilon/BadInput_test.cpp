@@ -4,8 +4,10 @@
 // SvError or error answer, never a crash, and a failed append keeps its destination.
 
 #include "tests/support/Fixtures.h"
+#include "WriterSupport.h"
 
 #include "foundation/SvError.h"
+#include "platform/vexilon/codecs/PageLoader.h"
 #include "platform/vexilon/objects/ImageObject.h"
 #include "platform/vexilon/objects/VxCxImage.h"
 
@@ -219,13 +221,16 @@ TEST(BadInput, ATiffWhosePageChainIsCutIsRefusedWhole) {
     ASSERT_EQ(dirs.size(), 4u);
     ASSERT_TRUE(std::is_sorted(dirs.begin(), dirs.end()));
 
+    // The error says which pages were found and which were not, with libtiff's reason once.
     const struct {
         const char* name;
         std::uint64_t size;
-    } cuts[] = {{"inside the last directory", dirs[3] + 6},
-                {"before the last directory", dirs[3]},
-                {"just before the third directory", dirs[2] - 1},
-                {"inside the second directory", dirs[1] + 2}};
+        const char* found;
+    } cuts[] = {{"inside the last directory", dirs[3] + 6, "pages 1 to 3 were found, the pages after page 3 cannot be found ("},
+                {"before the last directory", dirs[3], "pages 1 to 3 were found, the pages after page 3 cannot be found ("},
+                {"just before the third directory", dirs[2] - 1,
+                 "pages 1 to 2 were found, the pages after page 2 cannot be found ("},
+                {"inside the second directory", dirs[1] + 2, "page 1 was found, the pages after it cannot be found ("}};
     ImageObject img;
     VxCxImage vx;
     EXPECT_NE(img.RunCommand("TiffInfoXml[" + intact + "]").find("<pages>4</pages>"), std::string::npos);
@@ -239,11 +244,49 @@ TEST(BadInput, ATiffWhosePageChainIsCutIsRefusedWhole) {
             img.OpenPage(path, 1);
             ADD_FAILURE() << "a page of the cut file opened";
         } catch (const SvError& e) {
-            EXPECT_NE(std::string(e.description()).find("Damaged or incomplete TIFF file"), std::string::npos)
-                << e.description();
-            EXPECT_NE(std::string(e.description()).find(path), std::string::npos) << e.description();
+            const std::string text = e.description();
+            EXPECT_EQ(text.rfind(std::string("Damaged or incomplete TIFF file: ") + cut.found, 0), 0u) << text;
+            EXPECT_TRUE(text.ends_with("): " + path)) << text;
+            EXPECT_EQ(text.find(path), text.size() - path.size()) << "the path once: " << text;
         }
         EXPECT_THROW(vx.PageCount(path), SvError);
+    }
+}
+
+// Three scanned pages as an image-to-PDF tool writes them (each page, its content and its JPEG
+// image in turn, the page tree and catalogue after them, the cross-reference table and trailer
+// last), cut at two thirds of its bytes: without a trailer no reader finds the document's root,
+// so no page opens and the file is reported damaged, not as a file without scanned pages.
+TEST(BadInput, AnImagePdfCutShortOpensNoPageAndSaysItIsDamaged) {
+    TempDir dir;
+    std::vector<std::string> objects;
+    for (int p = 0; p < 3; ++p) {
+        const std::vector<std::uint8_t> jpeg = MakeJpeg(MakePattern(300, 200, 24, 100, 60 + static_cast<unsigned>(p)));
+        objects.push_back("<< /Type /Page /Parent 10 0 R /MediaBox [0 0 216 144] /Contents " + std::to_string(3 * p + 2) +
+                          " 0 R /Resources << /XObject << /Im0 " + std::to_string(3 * p + 3) + " 0 R >> >> >>");
+        objects.push_back(PdfStream("", "q\n216 0 0 144 0 0 cm\n/Im0 Do\nQ"));
+        objects.push_back(PdfStream("/Type /XObject /Subtype /Image /Width 300 /Height 200 /ColorSpace /DeviceRGB "
+                                    "/BitsPerComponent 8 /Filter /DCTDecode",
+                                    std::string(jpeg.begin(), jpeg.end())));
+    }
+    objects.push_back("<< /Type /Pages /Kids [1 0 R 4 0 R 7 0 R] /Count 3 >>");
+    objects.push_back("<< /Type /Catalog /Pages 10 0 R >>");
+    const std::string whole = dir.File("whole.pdf"), cut = dir.File("cut.pdf");
+    WriteRawPdf(whole, objects, 11);
+    ASSERT_EQ(PageCount(whole), 3);
+    Bytes bytes = ReadBytes(whole);
+    bytes.resize(bytes.size() * 2 / 3);
+    WriteBytes(cut, bytes);
+
+    ImageObject img;
+    EXPECT_EQ(img.RunCommand("TiffInfoXml[" + cut + "]"), "");
+    for (int page = 1; page <= 3; ++page) {
+        try {
+            LoadPage(cut, page);
+            ADD_FAILURE() << "page " << page << " of the cut file opened";
+        } catch (const SvError& e) {
+            EXPECT_EQ(std::string(e.description()), "Cannot open PDF file (damaged or not a PDF): " + cut);
+        }
     }
 }
 

@@ -116,9 +116,9 @@ inline std::vector<StoredPdfImage> PdfImages(const std::string& path) {
 
 inline std::string AsString(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
-// A PDF written as text from its objects (object 1 the catalogue), for damaged structures no
-// library writes.
-inline void WriteRawPdf(const std::string& path, const std::vector<std::string>& objects) {
+// A PDF written as text from its objects (numbered from 1 in their order; object `root` the
+// catalogue), for damaged structures no library writes.
+inline void WriteRawPdf(const std::string& path, const std::vector<std::string>& objects, int root = 1) {
     std::string body = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
     for (const std::string& text : objects) {
@@ -132,7 +132,8 @@ inline void WriteRawPdf(const std::string& path, const std::vector<std::string>&
         std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
         body += line;
     }
-    body += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+    body += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root " + std::to_string(root) +
+            " 0 R >>\nstartxref\n" +
             std::to_string(xref) + "\n%%EOF\n";
     WriteBytes(path, std::vector<std::uint8_t>(body.begin(), body.end()));
 }
