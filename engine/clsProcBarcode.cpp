@@ -230,6 +230,8 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
     if (!sdk.image) RaiseError(kObjectNotSet, "clsProcBarcode", "The shared image object is not available");
     sdk.image->SetStopHook(RunStop());
     sdk.image->OpenPage(StripPageQuery(pagePath), page);
+    // Damage the decoder read past (corrupt JPEG data) goes into the session log.
+    SetAttribute(image, "warning", sdk.image->LoadWarning());
     if (testBlank && DetectBlankPage(sdk.image)) {
         SetAttribute(image, "isBlank", "true");
         return;

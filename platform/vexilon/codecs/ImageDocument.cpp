@@ -49,7 +49,7 @@ LoadedPage ReadJpegPage(const std::string& path) {
     const JpegHeader header = ReadJpegHeader(bytes->data(), bytes->size(), path);
     CheckPageSize(header.width, header.height, 32, path);
     LoadedPage lp;
-    lp.raster = DecodeJpeg(bytes->data(), bytes->size(), path);
+    lp.raster = DecodeJpeg(bytes->data(), bytes->size(), path, &lp.warning);
     lp.source.path = path;
     lp.source.format = "JPEG";
     lp.source.jpegBytes = std::move(bytes);
@@ -155,6 +155,7 @@ LoadedPage ImageDocument::ReadPage(int page, const PdfOptions& pdfOptions) {
         const std::string what = path + " page " + std::to_string(page);
         try {
             TiffHandle& h = TiffPage(page);
+            h.ForgetJpegWarning();
             lp.raster = DecodeTiffDirectory(h.get(), what, &h.LastError());
         } catch (const SvError&) {
             if (impl_->tiff->mapped) throw;
@@ -163,6 +164,7 @@ LoadedPage ImageDocument::ReadPage(int page, const PdfOptions& pdfOptions) {
             lp.raster = DecodeTiffDirectory(h.get(), what, &h.LastError());
         }
         TiffHandle& h = TiffPage(page);
+        lp.warning = h.JpegWarning();
         lp.source.path = path;
         lp.source.format = "TIFF";
         lp.source.pageNumber = page;

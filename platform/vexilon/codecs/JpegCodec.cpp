@@ -23,6 +23,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    char firstWarning[JMSG_LENGTH_MAX];
     bool truncated;
 };
 
@@ -32,10 +33,14 @@ void OnError(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
-// Warnings are quiet; only running out of data matters: libjpeg would fill the rest
-// of the page with grey and report success.
+// Nothing reaches the terminal. Running out of data fails the decoding (libjpeg would fill
+// the rest of the page with grey and report success); other warnings (corrupt data read past)
+// are counted by libjpeg, and the first is kept for the caller.
 void OnMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = true;
+    if (level >= 0) return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF) err->truncated = true;
+    if (cinfo->err->num_warnings++ == 0) (*cinfo->err->format_message)(cinfo, err->firstWarning);
 }
 
 void InstallErrors(ErrorManager& err) {
@@ -43,6 +48,7 @@ void InstallErrors(ErrorManager& err) {
     err.pub.error_exit = OnError;
     err.pub.emit_message = OnMessage;
     err.message[0] = '\0';
+    err.firstWarning[0] = '\0';
     err.truncated = false;
 }
 
@@ -51,10 +57,16 @@ void Densities(const jpeg_decompress_struct& c, double& xDpi, double& yDpi) {
     yDpi = DpiFromJfif(c.Y_density, c.density_unit);
 }
 
-// Returns false with `message` set on failure. `out` and `row` are owned by the
-// caller so that nothing needs destroying when libjpeg jumps out.
+// The warnings of a decoding: the first one and how many there were.
+struct Warnings {
+    char first[JMSG_LENGTH_MAX] = "";
+    long count = 0;
+};
+
+// Returns false with `message` set on failure. `out`, `row` and `warnings` are owned by
+// the caller so that nothing needs destroying when libjpeg jumps out.
 bool DecodeCore(const std::uint8_t* data, std::size_t size, bool headerOnly, JpegHeader& header, Raster& out,
-                std::vector<std::uint8_t>& row, char* message) {
+                std::vector<std::uint8_t>& row, char* message, Warnings& warnings) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     cinfo.err = &err.pub;
@@ -107,6 +119,8 @@ bool DecodeCore(const std::uint8_t* data, std::size_t size, bool headerOnly, Jpe
         }
     }
     jpeg_finish_decompress(&cinfo);
+    std::strcpy(warnings.first, err.firstWarning);
+    warnings.count = err.pub.num_warnings;
     jpeg_destroy_decompress(&cinfo);
     if (err.truncated) {
         std::strcpy(message, "data ends before the image");
@@ -169,18 +183,25 @@ JpegHeader ReadJpegHeader(const std::uint8_t* data, std::size_t size, const std:
     Raster unused;
     std::vector<std::uint8_t> row;
     char message[JMSG_LENGTH_MAX] = "";
-    if (size == 0 || !DecodeCore(data, size, true, header, unused, row, message))
+    Warnings warnings;
+    if (size == 0 || !DecodeCore(data, size, true, header, unused, row, message, warnings))
         RaiseVxError("Damaged JPEG data (" + std::string(size ? message : "empty") + "): " + what);
     return header;
 }
 
-Raster DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& what) {
+Raster DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& what, std::string* warning) {
     JpegHeader header;
     Raster out;
     std::vector<std::uint8_t> row;
     char message[JMSG_LENGTH_MAX] = "";
-    if (size == 0 || !DecodeCore(data, size, false, header, out, row, message))
+    Warnings warnings;
+    if (size == 0 || !DecodeCore(data, size, false, header, out, row, message, warnings))
         RaiseVxError("Damaged JPEG data (" + std::string(size ? message : "empty") + "): " + what);
+    if (warning != nullptr) {
+        warning->clear();
+        if (warnings.count > 0) *warning = warnings.first;
+        if (warnings.count > 1) *warning += " (" + std::to_string(warnings.count) + " warnings)";
+    }
     return out;
 }
 

@@ -22,8 +22,12 @@ struct JpegHeader {
 // Reads only the header. `what` names the data in error texts.
 JpegHeader ReadJpegHeader(const std::uint8_t* data, std::size_t size, const std::string& what);
 
-// Decodes to an 8-bit (grey) or 24-bit (colour, CMYK converted) raster.
-Raster DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& what);
+// Decodes to an 8-bit (grey) or 24-bit (colour, CMYK converted) raster. Data that ends
+// before the image raises; other damage that libjpeg reads past (corrupt data, extraneous
+// bytes) is put into *warning when given: libjpeg's first warning, with the number of
+// warnings when there were more; empty when there was none.
+Raster DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& what,
+                  std::string* warning = nullptr);
 
 // Encodes an 8-bit or 24-bit raster (a 1-bit raster is written as grey) with the
 // raster's resolution; quality 1..100.

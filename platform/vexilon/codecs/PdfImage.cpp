@@ -373,7 +373,7 @@ std::optional<FullPageImage> FindFullPageImage(QPDFPageObjectHelper page) {
     return out;
 }
 
-std::optional<Raster> DecodePdfImage(const FullPageImage& img) {
+std::optional<Raster> DecodePdfImage(const FullPageImage& img, std::string* warning) {
     QPDFObjectHandle image = img.image;
     QPDFObjectHandle dict = image.getDict();
     std::vector<std::string> filters;
@@ -400,7 +400,7 @@ std::optional<Raster> DecodePdfImage(const FullPageImage& img) {
         const std::string data = BufferText(image.getRawStreamData());
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
         if (ReadJpegHeader(bytes, data.size(), "PDF image").components != cs->components) return std::nullopt;
-        Raster r = DecodeJpeg(bytes, data.size(), "PDF image");
+        Raster r = DecodeJpeg(bytes, data.size(), "PDF image", warning);
         r.xDpi = img.xDpi;
         r.yDpi = img.yDpi;
         return r;

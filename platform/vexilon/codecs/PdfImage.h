@@ -9,6 +9,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <optional>
+#include <string>
 
 namespace sv::vx {
 
@@ -28,6 +29,7 @@ std::optional<FullPageImage> FindFullPageImage(QPDFPageObjectHelper page);
 
 // Decodes the image XObject; nothing when its filter, colour space or masks are
 // not handled here (the page is then rendered instead).
-std::optional<Raster> DecodePdfImage(const FullPageImage& image);
+// `warning` as DecodeJpeg gives it for DCT data (PDF images of other filters give none).
+std::optional<Raster> DecodePdfImage(const FullPageImage& image, std::string* warning = nullptr);
 
 }  // namespace sv::vx

@@ -221,7 +221,7 @@ LoadedPage PdfDocument::ReadPage(int page, const PdfOptions& options) {
         CheckPageSize(scanned->width, scanned->height, 24, path);
         std::optional<Raster> r;
         try {
-            r = DecodePdfImage(*scanned);
+            r = DecodePdfImage(*scanned, &lp.warning);
         } catch (const std::exception&) {
             // A damaged image stream: show what a viewer shows.
         }
@@ -230,6 +230,7 @@ LoadedPage PdfDocument::ReadPage(int page, const PdfOptions& options) {
             lp.source.pdfScannedImage = true;
         } else {
             // At the asked resolution: the damaged image's own may be anything.
+            lp.warning.clear();
             const double dpi = options.RenderDpi();
             lp.raster = Render(c, filePage, dpi, dpi);
         }

@@ -30,7 +30,17 @@ int CaptureError(TIFF*, void* userData, const char* module, const char* fmt, va_
     return 1;  // handled: libtiff prints nothing
 }
 
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// Warnings stay off the terminal; the first of libjpeg's (corrupt JPEG data in a page that
+// still decodes, which libtiff passes on under the module "JPEGLib") is kept when asked for.
+int CaptureJpegWarning(TIFF*, void* userData, const char* module, const char* fmt, va_list ap) {
+    auto* text = static_cast<std::string*>(userData);
+    if (text && text->empty() && module && std::strcmp(module, "JPEGLib") == 0) {
+        char buf[512];
+        std::vsnprintf(buf, sizeof buf, fmt, ap);
+        *text = buf;
+    }
+    return 1;
+}
 
 // Messages that libtiff raises outside any handle also stay off the terminal.
 void SilenceGlobalHandlers() {
@@ -335,11 +345,11 @@ Raster DecodeRgba(TIFF* tif, const TiffPageFacts& f, const RgbaBand& band, Raste
 
 void TiffOpenOptionsDeleter::operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 
-TiffOpenOptionsPtr QuietTiffOptions(std::string* lastError) {
+TiffOpenOptionsPtr QuietTiffOptions(std::string* lastError, std::string* jpegWarning) {
     SilenceGlobalHandlers();
     TiffOpenOptionsPtr opts(TIFFOpenOptionsAlloc());
     TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), CaptureError, lastError);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), IgnoreWarning, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), CaptureJpegWarning, jpegWarning);
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), static_cast<tmsize_t>(kMaxRasterBytes));
     return opts;
 }

@@ -28,8 +28,9 @@ using TiffOpenOptionsPtr = std::unique_ptr<TIFFOpenOptions, TiffOpenOptionsDelet
 
 // Options for TIFFOpenExt / TIFFClientOpenExt that keep every libtiff message off
 // the terminal: errors land in `*lastError` (which must outlive the handle),
-// warnings are dropped, and no single allocation may exceed the raster limit.
-TiffOpenOptionsPtr QuietTiffOptions(std::string* lastError);
+// warnings are dropped but the first of libjpeg's, which lands in `*jpegWarning` when
+// given and empty, and no single allocation may exceed the raster limit.
+TiffOpenOptionsPtr QuietTiffOptions(std::string* lastError, std::string* jpegWarning = nullptr);
 
 // Opens a TIFF with libtiff's messages captured instead of printed; the last
 // error text is kept in `*lastError` (which must outlive the handle). Returns

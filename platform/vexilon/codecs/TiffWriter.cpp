@@ -24,13 +24,14 @@ namespace fs = std::filesystem;
 struct TiffHandle::State {
     std::string name;
     std::string lastError;
+    std::string jpegWarning;
 };
 
 TiffHandle TiffHandle::Open(const std::string& path, const char* mode) {
     TiffHandle h;
     h.state_ = std::make_unique<State>();
     h.state_->name = path;
-    const TiffOpenOptionsPtr options = QuietTiffOptions(&h.state_->lastError);
+    const TiffOpenOptionsPtr options = QuietTiffOptions(&h.state_->lastError, &h.state_->jpegWarning);
     h.tif_ = TIFFOpenExt(path.c_str(), mode, options.get());
     if (!h.tif_) {
         const std::string why = h.state_->lastError.empty() ? "not a TIFF file" : h.state_->lastError;
@@ -52,7 +53,7 @@ TiffHandle TiffHandle::OpenWith(const std::string& name, const std::function<TIF
     TiffHandle h;
     h.state_ = std::make_unique<State>();
     h.state_->name = name;
-    const TiffOpenOptionsPtr options = QuietTiffOptions(&h.state_->lastError);
+    const TiffOpenOptionsPtr options = QuietTiffOptions(&h.state_->lastError, &h.state_->jpegWarning);
     h.tif_ = open(options.get());
     if (!h.tif_) {
         const std::string why = h.state_->lastError.empty() ? "not a TIFF file" : h.state_->lastError;
@@ -80,6 +81,8 @@ TiffHandle::~TiffHandle() {
 const std::string& TiffHandle::Name() const { return state_->name; }
 const std::string& TiffHandle::LastError() const { return state_->lastError; }
 void TiffHandle::ForgetError() { state_->lastError.clear(); }
+const std::string& TiffHandle::JpegWarning() const { return state_->jpegWarning; }
+void TiffHandle::ForgetJpegWarning() { state_->jpegWarning.clear(); }
 
 void TiffHandle::Check(bool ok, const std::string& what) const {
     if (ok) return;

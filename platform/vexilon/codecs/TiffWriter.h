@@ -43,6 +43,10 @@ public:
     const std::string& LastError() const;
     // Forgets the last error, so that a step can tell whether it raised one.
     void ForgetError();
+    // The first of libjpeg's warnings (corrupt JPEG data read past) since the handle was
+    // opened or ForgetJpegWarning was called; empty when there was none.
+    const std::string& JpegWarning() const;
+    void ForgetJpegWarning();
     // Throws SvError "<what>: <libtiff message>" when ok is false.
     void Check(bool ok, const std::string& what) const;
     // Flushes and closes; throws when the last writes failed.

@@ -15,6 +15,7 @@ ImageObject::ImageObject(const ImageObject& other)
     : automation::DispatchObject(other),
       raster_(other.raster_),
       source_(other.source_),
+      loadWarning_(other.loadWarning_),
       pdfOptions_(other.pdfOptions_),
       writeOptions_(other.writeOptions_),
       reading_(std::make_shared<ReadingContext>(other.reading_->Stop())) {}
@@ -29,6 +30,7 @@ void ImageObject::OpenPage(const std::string& file, int page) {
     LoadedPage lp = LoadPage(file, page, pdfOptions_, &last_);
     raster_ = std::move(lp.raster);
     source_ = std::move(lp.source);
+    loadWarning_ = std::move(lp.warning);
 }
 
 std::shared_ptr<ImageObject> ImageObject::Duplicate() const { return std::make_shared<ImageObject>(*this); }
@@ -80,6 +82,7 @@ Raster& ImageObject::MutableRaster() {
 void ImageObject::SetRaster(Raster raster) {
     raster_ = std::move(raster);
     source_.reset();
+    loadWarning_.clear();
 }
 
 }  // namespace sv::vx

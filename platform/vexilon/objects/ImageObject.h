@@ -68,6 +68,9 @@ public:
     Raster& MutableRaster();
     void SetRaster(Raster raster);
     const std::optional<PageSource>& Source() const { return source_; }
+    // Damage the decoder read past when the page was opened (LoadedPage::warning); empty
+    // when there was none or the page was not opened from a file.
+    const std::string& LoadWarning() const { return loadWarning_; }
 
     WriteOptions& writeOptions() { return writeOptions_; }
 
@@ -91,6 +94,7 @@ private:
 
     Raster raster_;
     std::optional<PageSource> source_;
+    std::string loadWarning_;
     sv::vx::PdfOptions pdfOptions_;
     WriteOptions writeOptions_;
     LastImageDocument last_;  // the file whose page or facts were read last, kept open
