@@ -8,14 +8,14 @@
 
 namespace sv::vbs {
 
-Engine::Engine() : link_(std::make_shared<EngineLink>(EngineLink{this})), err_(std::make_shared<ErrObject>()) {}
+Engine::Engine() : link_(std::make_shared<EngineLink>(this)), err_(std::make_shared<ErrObject>()) {}
 
 // Objects of the scripts' classes that outlive the engine's code run no Class_Terminate.
 Engine::~Engine() { link_->engine = nullptr; }
 
 void Engine::Reset() {
     link_->engine = nullptr;
-    link_ = std::make_shared<EngineLink>(EngineLink{this});
+    link_ = std::make_shared<EngineLink>(this);
     classes_.clear();
     globals_.clear();
     globalIndex_.clear();

@@ -11,6 +11,25 @@ ScriptObject::ScriptObject(std::shared_ptr<const ClassDef> cls, std::shared_ptr<
 
 ScriptObject::~ScriptObject() {
     if (class_->terminate && link_->engine) link_->engine->Terminate(*this);
+    link_->Release(std::move(fields));
+}
+
+void EngineLink::Release(std::vector<automation::Variant>&& values) noexcept {
+    for (automation::Variant& v : values) {
+        if (!v.IsObject() && !v.IsArray()) continue;
+        try {
+            dying_.push_back(std::move(v));
+        } catch (...) {
+            v = automation::Variant();  // no room to defer it: let it go here
+        }
+    }
+    if (releasing_) return;  // an outer call is draining the list
+    releasing_ = true;
+    while (!dying_.empty()) {
+        automation::Variant last = std::move(dying_.back());
+        dying_.pop_back();
+    }
+    releasing_ = false;
 }
 
 automation::Variant ScriptObject::Invoke(std::string_view name, automation::InvokeKind kind,

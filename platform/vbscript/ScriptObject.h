@@ -14,9 +14,17 @@ namespace sv::vbs {
 class Engine;
 
 // How an object reaches the engine that runs its class: cleared when that engine's code
-// is dropped.
+// is dropped. It also lets go of what dying objects held one value at a time, so a long
+// chain of objects (a linked list) does not nest a destructor per object.
 struct EngineLink {
+    explicit EngineLink(Engine* e) : engine(e) {}
     Engine* engine = nullptr;
+    // Destroys the values, and what their destruction hands back here, in a loop.
+    void Release(std::vector<automation::Variant>&& values) noexcept;
+
+private:
+    std::vector<automation::Variant> dying_;
+    bool releasing_ = false;
 };
 
 class ScriptObject final : public automation::DispatchObject {

@@ -128,6 +128,21 @@ const LineCase kStackAndForEach[] = {
 };
 INSTANTIATE_TEST_SUITE_P(StackAndForEach, OneLine, ::testing::ValuesIn(kStackAndForEach), CaseName());
 
+// Objects that hold each other in a long chain (a linked list) are let go one after another,
+// however long the chain, when the script drops it and when the engine goes.
+const LineCase kObjectChains[] = {
+    {"DroppedByTheScript", "Class Node : Public nxt : End Class : Set head = Nothing : For i = 1 To 300000 : Set n = New Node : "
+     "Set n.nxt = head : Set head = n : Next : Set n = Nothing : Set head = Nothing : r = i", "300001"},
+    {"HeldWhenTheEngineGoes", "Class Node : Public nxt : End Class : Set head = Nothing : For i = 1 To 300000 : Set n = New Node : "
+     "Set n.nxt = head : Set head = n : Next : r = TypeName(head.nxt.nxt)", "Node"},
+    {"ThroughArrays", "Class Node : Public items : End Class : Set head = Nothing : For i = 1 To 300000 : Set n = New Node : "
+     "n.items = Array(head) : Set head = n : Next : Set n = Nothing : Set head = Nothing : r = i", "300001"},
+    {"TerminatedInOrder", "Dim order : Class Node : Public nxt, id : Sub Class_Terminate : order = order & id : End Sub : End Class : "
+     "Sub Build : Dim a, b : Set a = New Node : a.id = 1 : Set b = New Node : b.id = 2 : Set a.nxt = b : Set b.nxt = New Node : "
+     "b.nxt.id = 3 : Set b = Nothing : End Sub : Build : r = order", "123"},
+};
+INSTANTIATE_TEST_SUITE_P(ObjectChains, OneLine, ::testing::ValuesIn(kObjectChains), CaseName());
+
 // Built-ins: the locale, CDate of a number's text, Rnd(0) from the seed, Long colours,
 // "#TRUE#" as a condition, a Boolean as RegExp's text, a Single against a Double.
 const LineCase kBuiltinCorners[] = {
