@@ -152,7 +152,7 @@ std::string InputFileUnread(pugi::xml_node file) {
         return std::string("Input file is kept: it could not be read: ") + exception.text().get();
     }
     if (!file.child("image") || PageCount(file) <= 0) {
-        return "Input file is kept: no page of it could be read: " + NoPagesReason(file.attribute("path").value());
+        return "Input file is kept: none of its pages was read: " + NoPagesReason(file.attribute("path").value());
     }
     for (pugi::xml_node image : file.children("image")) {
         if (!image.child("Results") && image.child("Exception")) {

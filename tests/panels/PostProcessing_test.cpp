@@ -195,7 +195,7 @@ TEST_F(PostProcessingTest, ADamagedFileIsNeverMovedOrDeletedAndIsReported) {
         std::string reason;
     };
     // The files hold text ("content of ..."), so the reason names that.
-    const std::string kNoPage = "Input file is kept: no page of it could be read: Not an image file of a format the "
+    const std::string kNoPage = "Input file is kept: none of its pages was read: Not an image file of a format the "
                                 "program reads (TIFF, PDF, JPEG, BMP, PNG, GIF)";
     const std::vector<Case> cases = {
         {"no-pages.pdf", [](pugi::xml_node) {}, kNoPage},
