@@ -122,7 +122,8 @@ inline void SetPageCounters(benchmark::State& state, int pages, double seconds, 
 }
 
 // A session over a fresh input tree: `files` copies of the bytes in its "in" folder and the
-// separation project over it, read by `workers` reading worker processes (0: in this process).
+// separation project over it, read by `workers` reading worker processes (0: in this process;
+// -1: the default count, as the program takes it).
 class TreeSession {
 public:
     TreeSession(const std::string& bytes, int files, int orientation, int workers) {
@@ -130,7 +131,7 @@ public:
         WriteScans(In(), bytes, files);
         PrepareSeparationProject(run_, tree_.path(), orientation);
         run_.gReadingWorkers() = workers;
-        if (workers > 0) run_.gReadingWorkerProgram() = SV_PROGRAM;
+        if (workers != 0) run_.gReadingWorkerProgram() = SV_PROGRAM;
     }
 
     RunContext& Run() { return run_; }
