@@ -45,7 +45,7 @@ void clsProcBarcode::RecordWorkerAnswer(pugi::xml_node image, const WorkerAnswer
     if (root.attribute("measured").as_bool()) RaiseImageMeasured(run_, image, root.attribute("ms").as_double());
 }
 
-void clsProcBarcode::ProcessFilesInWorkers(const std::vector<pugi::xml_node>& files, bool testBlank,
+bool clsProcBarcode::ProcessFilesInWorkers(const std::vector<pugi::xml_node>& files, bool testBlank,
                                            const StopHook& stop) {
     std::vector<pugi::xml_node> readFiles;
     for (const pugi::xml_node& file : files)
@@ -64,6 +64,15 @@ void clsProcBarcode::ProcessFilesInWorkers(const std::vector<pugi::xml_node>& fi
         }
     }
 
+    if (requests.empty()) return false;
+    // The workers for this pass: a kept pool serves it when its workers have the pass's set-up.
+    const std::string setup = ReadingWorkerSetup(run_, *this);
+    if (pool_ && (pool_->Setup() != setup || pool_->Program() != run_.gReadingWorkerProgram())) pool_.reset();
+    const int running = pool_ ? static_cast<int>(pool_->Pids().size()) : 0;
+    const int count = workersFollowPages ? WorkersForPass(requests.size(), workers, running, pagesPerWorker)
+                                         : std::min<int>(workers, static_cast<int>(requests.size()));
+    if (count == 0) return false;
+
     std::size_t nextFile = 0;
     bool open = false;
     // Begins and ends the files before the page's file, and begins its own.
@@ -79,31 +88,27 @@ void clsProcBarcode::ProcessFilesInWorkers(const std::vector<pugi::xml_node>& fi
             open = true;
         }
     };
-    if (!requests.empty()) {
-        const int count = std::min<int>(workers, static_cast<int>(requests.size()));
-        const std::string setup = ReadingWorkerSetup(run_, *this);
-        if (pool_ && (pool_->Setup() != setup || pool_->Program() != run_.gReadingWorkerProgram())) pool_.reset();
-        if (!pool_) {
-            pool_ = std::make_unique<ReadingWorkerPool>(run_.gReadingWorkerProgram(), count, setup, workerPageTimeLimitMs);
-        } else {
-            pool_->AddWorkers(count);
-            pool_->SetPageTimeLimit(workerPageTimeLimitMs);
-        }
-        pool_->Run(requests, stop, [&](std::size_t index, const WorkerAnswer& answer) {
-            reach(pages[index].file);
-            try {
-                RecordWorkerAnswer(pages[index].image, answer);
-            } catch (...) {
-                AddExceptionFromErr(run_, pages[index].image, exsrc::kBarcodeReading,
-                                    CurrentErrorAsSvError(exsrc::kBarcodeReading));
-            }
-        });
+    if (!pool_) {
+        pool_ = std::make_unique<ReadingWorkerPool>(run_.gReadingWorkerProgram(), count, setup, workerPageTimeLimitMs);
+    } else {
+        pool_->AddWorkers(count);
+        pool_->SetPageTimeLimit(workerPageTimeLimitMs);
     }
+    pool_->Run(requests, stop, [&](std::size_t index, const WorkerAnswer& answer) {
+        reach(pages[index].file);
+        try {
+            RecordWorkerAnswer(pages[index].image, answer);
+        } catch (...) {
+            AddExceptionFromErr(run_, pages[index].image, exsrc::kBarcodeReading,
+                                CurrentErrorAsSvError(exsrc::kBarcodeReading));
+        }
+    });
     if (stop.StopRequested()) {
         if (open) EndFile(readFiles[nextFile]);
-        return;
+        return true;
     }
     reach(readFiles.size());
+    return true;
 }
 
 }  // namespace sv

@@ -117,8 +117,11 @@ bool DoBarcodeReading(RunContext& run, const XmlDoc& doc, const StopHook& stop) 
     try {
         clsProcBarcode& proc = run.gProcBarcode();
         proc.Init();
-        const int workers = run.gReadingWorkers() >= 0 ? run.gReadingWorkers() : ReadingWorkerCount();
-        proc.workers = run.gReadingWorkers() < 0 && workers == 1 ? 0 : workers;
+        // The default count is a cap within which each pass's pages decide (one core reads here).
+        const bool byDefault = run.gReadingWorkers() < 0;
+        const int workers = byDefault ? ReadingWorkerCount() : run.gReadingWorkers();
+        proc.workers = byDefault && workers == 1 ? 0 : workers;
+        proc.workersFollowPages = byDefault;
         const int mode = ProcessingMode(run);
         // The reporting mode reads every barcode of a page (its report limit is 0).
         proc.maxBarcodesToRead = run.gScriptTestMode() ? 0 : run.IsDocumentMode() ? 1 : 0;

@@ -134,6 +134,11 @@ int ReadingWorkerCount() {
     return std::clamp(count, 1, 64);
 }
 
+int WorkersForPass(std::size_t pages, int cap, int running, std::size_t pagesPerWorker) {
+    const std::size_t repaid = std::min(pages / std::max<std::size_t>(pagesPerWorker, 1), static_cast<std::size_t>(std::max(cap, 0)));
+    return std::max(static_cast<int>(repaid), std::max(running, 0));
+}
+
 ReadingWorkerPool::ReadingWorkerPool(std::string program, int workers, std::string setup, int pageTimeLimitMs)
     : program_(std::move(program)), setup_(std::move(setup)), pageTimeLimitMs_(pageTimeLimitMs) {
     workers_.resize(static_cast<std::size_t>(std::max(workers, 1)));

@@ -35,6 +35,17 @@ int UsableCores();
 // else the usable cores; never more than 64.
 int ReadingWorkerCount();
 
+// The pages a worker must have to repay its start. Starting one (loading the program and its
+// libraries, the memory of its first page) costs about as much processor time as reading 20 to 30
+// pages in the program, so a pass with a worker for every 100 pages spends at most about a third
+// more on its pages, and the larger passes whose pages the workers share far less.
+inline constexpr std::size_t kPagesPerWorker = 100;
+// How many workers read a pass of `pages` pages when up to `cap` may: one for every
+// `pagesPerWorker` pages, none for fewer (the program reads them itself). `running` workers
+// already started for this pass (a monitoring run's, with the same set-up) read any pass, the
+// smallest too; more are started only as the pages call for them.
+int WorkersForPass(std::size_t pages, int cap, int running, std::size_t pagesPerWorker = kPagesPerWorker);
+
 // A page's answer: the worker's reply, or why there is none.
 struct WorkerAnswer {
     bool ok = false;

@@ -169,10 +169,9 @@ void clsProcBarcode::ProcessPages(const XmlDoc& document, const StopHook& stop) 
         if (GetAttribute(f.node(), "pass") == pass) files.push_back(f.node());
     // A script that carries something from page to page must see every page: read in process.
     const bool scriptsKeepState = std::any_of(cScripts.begin(), cScripts.end(), [](const auto& s) { return s->keepsPageState; });
-    if (workers > 0 && !run_.gReadingWorkerProgram().empty() && !run_.gScriptTestMode() && !scriptsKeepState) {
-        ProcessFilesInWorkers(files, testBlank, stop);
+    if (workers > 0 && !run_.gReadingWorkerProgram().empty() && !run_.gScriptTestMode() && !scriptsKeepState &&
+        ProcessFilesInWorkers(files, testBlank, stop))
         return;
-    }
     for (const pugi::xml_node& file : files) {
         if (stop.StopRequested()) break;
         ProcessFile(file, testIds, testBlank);

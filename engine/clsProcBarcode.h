@@ -9,6 +9,7 @@
 // its scripts are never used from two threads.
 #pragma once
 
+#include "engine/ReadingWorkerPool.h"
 #include "engine/clsBarcodeReader.h"
 #include "foundation/StopHook.h"
 #include "foundation/UtilXmlAPI.h"
@@ -28,9 +29,7 @@ class BarcodeResult;
 
 namespace sv {
 
-class ReadingWorkerPool;
 class RunState;
-struct WorkerAnswer;
 
 class clsProcBarcode : public automation::DispatchObject {
 public:
@@ -62,10 +61,15 @@ public:
     bool bAlsoSecondPage = false;         // ... and page 2 too
     bool bProcessImageWithResults = false;  // read pages that already have barcode results
     // Pages are read by up to this many worker processes (the run's reading-worker program) when
-    // there is one or more and the run is no script test; 0 reads them here. One page may take
-    // workerPageTimeLimitMs. The workers are started when a pass first needs them and kept for the
-    // passes after it (started afresh when the set-up they were given changes) until EndWorkers.
+    // there is one or more and the run is no script test; 0 reads them here. With
+    // workersFollowPages a pass starts only the workers its pages repay (WorkersForPass with
+    // pagesPerWorker: a pass of a few pages is read here), else this many (no more than its
+    // pages). One page may take workerPageTimeLimitMs. The workers are started when a pass first
+    // needs them and kept for the passes after it (started afresh when the set-up they were given
+    // changes) until EndWorkers.
     int workers = 0;
+    bool workersFollowPages = false;
+    std::size_t pagesPerWorker = kPagesPerWorker;
     int workerPageTimeLimitMs = 20000;
     // Called with each page read instead of raising the status event (a worker tells its parent).
     std::function<void(pugi::xml_node image, double ms)> onPageMeasured;
@@ -133,8 +137,9 @@ private:
     bool BeyondPageLimit(std::int32_t page) const;
     // True when ProcessPage leaves the page as it is without opening it.
     bool LeavesPageUnread(pugi::xml_node image, bool testBlank) const;
-    // The files' pages read by worker processes, recorded in page order as ProcessFile does.
-    void ProcessFilesInWorkers(const std::vector<pugi::xml_node>& files, bool testBlank, const StopHook& stop);
+    // The files' pages read by worker processes, recorded in page order as ProcessFile does; false,
+    // with nothing done, when the pass is to be read here.
+    bool ProcessFilesInWorkers(const std::vector<pugi::xml_node>& files, bool testBlank, const StopHook& stop);
     // Takes a worker's answer for the page: its elements and attributes, error lines and events.
     void RecordWorkerAnswer(pugi::xml_node image, const WorkerAnswer& answer);
     // Records a problem of the script list on the session element (nothing without doc).

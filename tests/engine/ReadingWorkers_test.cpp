@@ -12,7 +12,9 @@
 #include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 namespace sv::test {
@@ -198,6 +200,85 @@ TEST_F(ReadingWorkersTest, AMonitoringRunKeepsItsWorkersUntilTheSessionEnds) {
     EXPECT_EQ(run.gProcBarcode().Workers(), nullptr);
 }
 
+// Lines in a file (0 when there is none).
+std::size_t LinesIn(const std::string& path) {
+    const std::string text = std::filesystem::exists(path) ? ReadText(path) : std::string();
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// With the default count a pass starts only the workers its pages repay: one for every so many
+// pages, up to the cap; a pass of fewer pages is read in the program.
+TEST_F(ReadingWorkersTest, APassStartsOnlyTheWorkersItsPagesRepay) {
+    const WorkersVariable cap("2");
+    const struct {
+        std::vector<PageSpec> pages;
+        std::size_t started;
+    } cases[] = {
+        {{"C:ALPHA", ""}, 0},
+        {{"C:ALPHA", "", ""}, 1},
+        {{"C:ALPHA", "", "", "", "", ""}, 2},
+        {{"C:ALPHA", "", "", "", "", "", "", "", ""}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pages.size());
+        SetUp();
+        DocumentProject(101, 3);
+        MakeInput("a.tif", c.pages);
+        const std::string started = dir.File("started" + std::to_string(c.pages.size()));
+        run.gReadingWorkerProgram() = FakeWorker("echo >> '" + started + "'\nexec '" SV_PROGRAM "' \"$@\"");
+        run.gProcBarcode().pagesPerWorker = 3;
+        const XmlDoc doc = RunSession();
+        EXPECT_EQ(LinesIn(started), c.started);
+        std::vector<std::string> pages;
+        for (std::size_t i = 1; i <= c.pages.size(); ++i) pages.push_back("a.tif#" + std::to_string(i));
+        EXPECT_EQ(Documents(doc), (Pages{{"ALPHA.tif", pages}}));
+        EXPECT_EQ(ExceptionTexts(doc), std::vector<std::string>{});
+    }
+}
+
+// A monitoring run starts no workers for a pass of a few pages; workers a larger pass started read
+// the passes after it, the smallest too, until a pass needs workers of another set-up: then a pass
+// of a few pages ends them and is read in the program.
+TEST_F(ReadingWorkersTest, AMonitoringRunStartsNoWorkersForAFewPagesAndKeepsThoseItHas) {
+    const WorkersVariable cap("2");
+    DocumentProject(101, 3);
+    MakeInput("a.tif", {"C:ALPHA"});
+    const std::string started = dir.File("started");
+    run.gReadingWorkerProgram() = FakeWorker("echo >> '" + started + "'\nexec '" SV_PROGRAM "' \"$@\"");
+    run.gProcBarcode().pagesPerWorker = 2;
+    std::vector<std::vector<pid_t>> pids;
+    std::vector<std::size_t> starts;
+    const auto note = [&] {
+        pids.push_back(WorkerPids());
+        starts.push_back(LinesIn(started));
+    };
+    const XmlDoc doc = RunMonitoring({[&] {
+                                          note();
+                                          MakeInput("b.tif", {"C:BETA", "", "", ""});
+                                      },
+                                      [&] {
+                                          note();
+                                          MakeInput("c.tif", {"C:GAMMA"});
+                                      },
+                                      [&] {
+                                          note();
+                                          Set("Doc\\DeleteDocIdPage", "0");  // the same documents, another set-up
+                                          MakeInput("d.tif", {"C:DELTA"});
+                                      },
+                                      [&] { note(); }});
+    EXPECT_EQ(GetAttribute(doc->select_node("//session").node(), "pass"), "4");
+    EXPECT_EQ(Documents(doc), (Pages{{"ALPHA.tif", {"a.tif#1"}},
+                                     {"BETA.tif", {"b.tif#1", "b.tif#2", "b.tif#3", "b.tif#4"}},
+                                     {"GAMMA.tif", {"c.tif#1"}},
+                                     {"DELTA.tif", {"d.tif#1"}}}));
+    ASSERT_EQ(pids.size(), 4u);
+    EXPECT_EQ(pids[0], std::vector<pid_t>{});
+    EXPECT_EQ(pids[1].size(), 2u);
+    EXPECT_EQ(pids[2], pids[1]);
+    EXPECT_EQ(pids[3], std::vector<pid_t>{});
+    EXPECT_EQ(starts, (std::vector<std::size_t>{0, 2, 2, 2}));
+}
+
 // A worker that crashes on the first pass's page costs that page; the run goes on serving and its
 // next pass reads a new file.
 TEST_F(ReadingWorkersTest, AMonitoringRunGoesOnAfterAWorkerCrash) {
@@ -316,6 +397,24 @@ TEST_F(ReadingWorkersTest, AWorkerGetsItsSocketWhenItWasFd3Already) {
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(answers[0].ok) << answers[0].failure;
     EXPECT_EQ(answers[0].reply, "ok");
+}
+
+// One worker for every so many pages of a pass, within the cap, none for fewer; workers running
+// already read any pass and are never ended for it.
+TEST(ReadingWorkerCountTest, APassHasAWorkerForEverySoManyPages) {
+    constexpr std::size_t n = kPagesPerWorker;
+    const struct {
+        std::size_t pages;
+        int cap, running, expected;
+    } cases[] = {
+        {0, 6, 0, 0},     {1, 6, 0, 0},     {n - 1, 6, 0, 0}, {n, 6, 0, 1},         {2 * n - 1, 6, 0, 1},
+        {2 * n, 6, 0, 2}, {6 * n, 6, 0, 6}, {60 * n, 6, 0, 6}, {60 * n, 1, 0, 1},   {60 * n, 0, 0, 0},
+        {0, 6, 3, 3},     {1, 6, 3, 3},     {5 * n, 6, 3, 5}, {60 * n, 6, 3, 6},    {1, 2, 3, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkersForPass(c.pages, c.cap, c.running), c.expected)
+            << c.pages << " pages, cap " << c.cap << ", running " << c.running;
+    EXPECT_EQ(WorkersForPass(7, 6, 0, 3), 2);
 }
 
 TEST(ReadingWorkerCountTest, TheVariableCapsTheWorkers) {
