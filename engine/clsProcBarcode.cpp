@@ -238,20 +238,28 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
     if (BeyondPageLimit(page)) return;
 
     const std::shared_ptr<vx::ImageObject> opened = sdk.image;
-    const std::shared_ptr<vx::ImageObject> pristine = sdk.image->Duplicate();
     bcTimeAccum = 0;
     if (cScripts.empty() || run_.gScriptTestMode()) ProcessImageScripted(sdk.image, testIds, nullptr);
     // Copies: a script may change the lists through "Proc" while it runs.
     const std::vector<std::shared_ptr<clsScript>> scripts = cScripts;
-    for (const std::shared_ptr<clsScript>& entry : scripts) {
-        if (maxBarcodesToRead > 0 && static_cast<std::int64_t>(kept_.size()) >= maxBarcodesToRead) break;
-        if (stop_->StopRequested()) break;
-        std::shared_ptr<vx::ImageObject> copy = pristine->Duplicate();
+    // A script may change the page copy it is handed, and the opened page too (the shared image
+    // it knows as "Image"): each script gets a fresh copy of the page as it was opened, kept aside
+    // while they run. Reading changes no page, so a read without script reads that page itself.
+    const bool scripted = std::any_of(scripts.begin(), scripts.end(), [](const auto& s) { return !s->fileName.empty(); });
+    const auto prepared = [&](std::shared_ptr<vx::ImageObject> copy) {
         copy->ShareReading(*opened);  // one reading context for the pages of the session
         copy->PdfOptions(0, 2, 300);
         copy->SetStopHook(RunStop());
+        return copy;
+    };
+    const std::shared_ptr<vx::ImageObject> pristine = scripted ? prepared(opened->Duplicate()) : opened;
+    for (const std::shared_ptr<clsScript>& entry : scripts) {
+        if (maxBarcodesToRead > 0 && static_cast<std::int64_t>(kept_.size()) >= maxBarcodesToRead) break;
+        if (stop_->StopRequested()) break;
+        const bool withScript = !entry->fileName.empty();
+        std::shared_ptr<vx::ImageObject> copy = withScript ? prepared(pristine->Duplicate()) : pristine;
         sdk.image = copy;
-        ProcessImageScripted(copy, testIds, entry->fileName.empty() ? nullptr : entry);
+        ProcessImageScripted(copy, testIds, withScript ? entry : nullptr);
     }
 
     if (run_.gMeasureTimes()) SetAttribute(image, "TimeMS", FormatNumberPattern(bcTimeAccum, "#.##"));

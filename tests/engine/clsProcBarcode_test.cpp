@@ -259,6 +259,25 @@ TEST_F(ProcBarcodeTest, ScriptListsStopAtTheLimitAndMarkTheScript) {
     EXPECT_EQ(Attr(second[1], "script"), "Mark.vbs");
 }
 
+// Each script gets the page as it was opened, and a read without script after a script reads that
+// page too, whatever the script did to its copy and to the shared image it knows as "Image".
+TEST_F(ProcBarcodeTest, EveryEntryReadsThePageAsOpened) {
+    const std::string blank = WritePages("blank.tif", {Page({})});
+    Script("Swap.vbs", "Sub Enhance()\r\nProc.xImage.OpenPage \"" + blank + "\", 1\r\nImage.OpenPage \"" + blank +
+                           "\", 1\r\nEnd Sub\r\n");
+    ASSERT_TRUE(proc->AddScriptsList("Swap.vbs No_Script Swap.vbs No_Script", ScriptsFolder()));
+    const std::string file = WritePages("keep.tif", {Page({{"KEEP"}}), Page({{"ALSO"}})});
+    XmlDoc doc = ResultsFor({{file, 2}});
+    proc->Process(doc, run.gRunControl());
+    for (const pugi::xml_node image : Images(doc)) {
+        std::vector<std::string> counts;
+        for (const pugi::xml_node r : Results(image)) counts.push_back(Attr(r, "count"));
+        // The second read without script finds the same symbol at the same place again.
+        EXPECT_EQ(counts, (std::vector<std::string>{"0", "1", "0", "0"})) << Attr(image, "path");
+    }
+    EXPECT_EQ(BarcodeTexts(doc->document_element()), (std::vector<std::string>{"KEEP", "ALSO"}));
+}
+
 TEST_F(ProcBarcodeTest, AScriptThatImprovesThePageFindsTheFaintCode) {
     // Bars a few grey levels darker than the paper: the plain read misses the code.
     constexpr std::uint8_t kFaint = 235;
