@@ -16,6 +16,7 @@
 #include "sessioncore/SdkObjects.h"
 #include "platform/vexilon/objects/ReaderObject.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -27,6 +28,13 @@ namespace {
 
 // A worker's address space: a page that needs more ends its worker, not the session.
 constexpr rlim_t kWorkerMemoryLimit = rlim_t{4} << 30;
+// A worker's page buffers stay in its heap from page to page: below this size a block comes from
+// the heap (the largest size the allocator takes; an A4 colour page at 300 dpi fits), and freed
+// memory goes back to the system only once this much lies unused at the top. Memory handed back
+// after every page costs a fault per 4 KiB the next page touches, and an allocator that hands
+// back by its own measure does so in a process that holds little besides a page.
+constexpr int kWorkerMmapThreshold = 32 << 20;
+constexpr int kWorkerTrimThreshold = 128 << 20;
 
 class FixedPreferences final : public IPreferences {
 public:
@@ -181,9 +189,11 @@ std::string ReadingWorkerSetup(const RunState& run, const clsProcBarcode& proc) 
 }
 
 int RunReadingWorker() {
-#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory lies far beyond any such limit
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory lies far beyond any such limit, and its allocator is its own
     const rlimit memory{kWorkerMemoryLimit, kWorkerMemoryLimit};
     ::setrlimit(RLIMIT_AS, &memory);
+    ::mallopt(M_MMAP_THRESHOLD, kWorkerMmapThreshold);
+    ::mallopt(M_TRIM_THRESHOLD, kWorkerTrimThreshold);
 #endif
     Worker worker;
     return ServeReadingWorker(
