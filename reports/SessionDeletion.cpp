@@ -40,7 +40,7 @@ bool SessionDeletion::DeleteOutputFiles(const std::string& resultsPath) {
     const std::vector<std::string> folders = SessionOutputFolders(doc, projects_.LoadStoredProject(resultsPath));
     bool ok = true;
     for (const std::string& recorded : GetSessionOutputFiles(doc, 0, false)) {
-        if (!DeleteOne(recorded, folders, resultsPath)) ok = false;
+        if (!DeleteOne(recorded, folders)) ok = false;
     }
     if (!Tidy()) ok = false;
     return ok;
@@ -73,7 +73,7 @@ OutputFilesPlan SessionDeletion::PlanOutputFiles(const std::string& resultsPath)
     const std::vector<std::string> folders = SessionOutputFolders(doc, projects_.LoadStoredProject(resultsPath));
     for (const std::string& recorded : GetSessionOutputFiles(doc, 0, false)) {
         const Located found = Locate(recorded, folders);
-        if (found.boundary.empty() || !found.deletable || shared_.Keeps(found.path, resultsPath)) continue;
+        if (found.boundary.empty() || !found.deletable || shared_.Keeps(found.path)) continue;
         if (std::find(plan.files.begin(), plan.files.end(), found.path) != plan.files.end()) continue;
         plan.files.push_back(found.path);
         if (std::find(plan.folders.begin(), plan.folders.end(), found.folder) == plan.folders.end()) {
@@ -83,15 +83,14 @@ OutputFilesPlan SessionDeletion::PlanOutputFiles(const std::string& resultsPath)
     return plan;
 }
 
-bool SessionDeletion::DeleteOne(const std::string& recorded, const std::vector<std::string>& folders,
-                                const std::string& resultsPath) {
+bool SessionDeletion::DeleteOne(const std::string& recorded, const std::vector<std::string>& folders) {
     const Located found = Locate(recorded, folders);
     if (found.path.empty()) return true;
     if (found.boundary.empty()) {
         if (found.exists || IsExistingFile(recorded)) outside_.push_back(recorded);
         return true;
     }
-    if (shared_.Keeps(found.path, resultsPath)) return true;
+    if (shared_.Keeps(found.path)) return true;
     const std::string& folder = found.folder;
     if (std::none_of(candidates_.begin(), candidates_.end(), [&folder](const Candidate& c) { return c.folder == folder; })) {
         candidates_.push_back(Candidate{folder, found.boundary});

@@ -61,8 +61,7 @@ private:
     };
     static Located Locate(const std::string& recorded, const std::vector<std::string>& folders);
     static const SharedOutputs& NoSharedOutputs();
-    bool DeleteOne(const std::string& recorded, const std::vector<std::string>& folders,
-                   const std::string& resultsPath);
+    bool DeleteOne(const std::string& recorded, const std::vector<std::string>& folders);
     // Removes the empty candidate folders and their empty parents up to their boundary.
     bool Tidy();
     bool RemoveEmptyFolder(const std::string& folder);

@@ -39,11 +39,16 @@ std::string ResolvedPath(const std::string& path) {
     return resolved;
 }
 
-std::string ResolvedFilePath(const std::string& recorded) {
+std::string ResolvedFilePath(const std::string& recorded) { return FilePathResolver().Resolve(recorded); }
+
+std::string FilePathResolver::Resolve(const std::string& recorded) {
     const std::filesystem::path written(ToSlashPath(recorded));
     const std::string name = written.filename().string();
     if (name.empty() || name == "." || name == "..") return {};
-    const std::string folder = ResolvedPath(written.parent_path().string());
+    const std::string parent = written.parent_path().string();
+    auto found = folders_.find(parent);
+    if (found == folders_.end()) found = folders_.emplace(parent, ResolvedPath(parent)).first;
+    const std::string& folder = found->second;
     if (folder.empty()) return {};
     return (folder == "/" ? "/" : folder + "/") + name;
 }

@@ -7,6 +7,7 @@
 #include "foundation/UtilXmlAPI.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sv {
@@ -27,6 +28,16 @@ std::string ResolvedPath(const std::string& path);
 // A recorded file path with its folder resolved and its name kept as written (a link is the link
 // itself); "" for a relative path or one without a file name.
 std::string ResolvedFilePath(const std::string& recorded);
+
+// ResolvedFilePath for the many paths of one operation, each folder resolved once (the files of a
+// session lie in a few folders). Folders are taken as they were when first met. One thread.
+class FilePathResolver {
+public:
+    std::string Resolve(const std::string& recorded);
+
+private:
+    std::unordered_map<std::string, std::string> folders_;  // folder as written -> resolved
+};
 
 // True when the resolved path lies below the resolved folder, or is the folder itself when
 // orSame is set.

@@ -4,6 +4,7 @@
 #include "foundation/MessageBox.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilStrings.h"
+#include "listing/CHourGlass.h"
 #include "reports/ExceptionsDump.h"
 #include "reports/ResultFiles.h"
 #include "reports/SessionDeletion.h"
@@ -11,10 +12,31 @@
 #include "reports/SharedOutputs.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 
 namespace sv {
 
 namespace {
+
+// What deleting the sessions' output files would delete, each file and folder once (a file two
+// of them wrote into is deleted once).
+OutputFilesPlan PlanDeletion(const SessionDeletion& planner, const std::vector<std::string>& sessions) {
+    OutputFilesPlan all;
+    std::set<std::string> counted;
+    for (const std::string& path : sessions) {
+        const OutputFilesPlan plan = planner.PlanOutputFiles(path);
+        for (const std::string& file : plan.files) {
+            if (counted.insert(file).second) all.files.push_back(file);
+        }
+        for (const std::string& folder : plan.folders) {
+            if (std::find(all.folders.begin(), all.folders.end(), folder) == all.folders.end()) {
+                all.folders.push_back(folder);
+            }
+        }
+    }
+    return all;
+}
 
 constexpr const char* kAscendingMark = "> ";
 constexpr const char* kDescendingMark = "< ";
@@ -162,20 +184,16 @@ std::vector<std::string> SessionsManager::DeleteSessions() {
                "Click No to delete only session log.  Documents and reports are not deleted.\n"
                "Click Cancel to abort delete.";
     // What Yes deletes, counted before anything is deleted, with the list on request. A file that
-    // another stored session lists, or a log that holds other sessions, is not counted and stays.
+    // a stored session outside the selection lists, or a log that holds such a session, is not
+    // counted and stays.
     std::vector<std::string> selected;
     for (int row = first; row <= last; ++row) selected.push_back(RowPath(row));
+    std::optional<CHourGlass> busy(std::in_place);  // every stored session is read: gone before the question
     const SharedOutputs shared(sessionsFolder_, selected);
-    const SessionDeletion planner(projects_, shared);
-    std::vector<std::string> files;
-    std::vector<std::string> folders;
-    for (const std::string& path : selected) {
-        const OutputFilesPlan plan = planner.PlanOutputFiles(path);
-        files.insert(files.end(), plan.files.begin(), plan.files.end());
-        for (const std::string& folder : plan.folders) {
-            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-        }
-    }
+    const OutputFilesPlan plan = PlanDeletion(SessionDeletion(projects_, shared), selected);
+    busy.reset();
+    const std::vector<std::string>& files = plan.files;
+    const std::vector<std::string>& folders = plan.folders;
     ask.text += "\n\nYes deletes " + std::to_string(files.size()) + (files.size() == 1 ? " file" : " files") + " in " +
                 std::to_string(folders.size()) + (folders.size() == 1 ? " folder" : " folders") +
                 " (and the folders that are left empty).";

@@ -7,6 +7,7 @@
 #include "sessioncore/SessionResults.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sv {
 
@@ -14,16 +15,19 @@ namespace {
 
 constexpr const char* kSessionLogType = "SessionLog";
 
-// True when the log file holds the log of a session other than this one (another id, or the
-// same id of another computer).
-bool HoldsAnotherSession(const std::string& logPath, pugi::xml_node session) {
+// A session as a session log names it: its id and its computer.
+using SessionKey = std::pair<std::string, std::string>;
+
+SessionKey KeyOf(pugi::xml_node session) {
+    return {GetAttribute(session, "sessionId"), GetAttribute(session, "computer")};
+}
+
+// True when the log file holds the log of a session other than those of the operation.
+bool HoldsAnotherSession(const std::string& logPath, const std::set<SessionKey>& deletingSessions) {
     const XmlDoc log = OpenXml(logPath, false, 0.0);
     if (!log) return false;
-    const std::string id = GetAttribute(session, "sessionId");
-    const std::string computer = GetAttribute(session, "computer");
     for (const pugi::xpath_node& found : SelectNodes(log->document_element(), "//" + std::string(kSessionElement))) {
-        const pugi::xml_node other = found.node();
-        if (GetAttribute(other, "sessionId") != id || GetAttribute(other, "computer") != computer) return true;
+        if (!deletingSessions.contains(KeyOf(found.node()))) return true;
     }
     return false;
 }
@@ -35,20 +39,27 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-SharedOutputs::SharedOutputs(const std::string& sessionsFolder, const std::vector<std::string>& deleting) {
-    std::set<std::string> files;
+SharedOutputs::SharedOutputs(const std::string& sessionsFolder, const std::vector<std::string>& deleting)
+    : deleting_(deleting.begin(), deleting.end()) {
+    FilePathResolver resolver;
+    std::vector<XmlDoc> docs;
+    std::set<SessionKey> deletingSessions;
     for (const std::string& resultsPath : deleting) {
-        const XmlDoc doc = OpenXml(resultsPath, false, 0.0);
+        XmlDoc doc = OpenXml(resultsPath, false, 0.0);
         if (!doc) continue;
+        deletingSessions.insert(KeyOf(doc->document_element().child(kSessionElement)));
+        docs.push_back(std::move(doc));
+    }
+    std::set<std::string> files;
+    for (const XmlDoc& doc : docs) {
         for (const std::string& recorded : GetSessionOutputFiles(doc, 0, false)) {
-            if (std::string file = ResolvedFilePath(recorded); !file.empty()) files.insert(std::move(file));
+            if (std::string file = resolver.Resolve(recorded); !file.empty()) files.insert(std::move(file));
         }
-        const pugi::xml_node session = doc->document_element().child(kSessionElement);
         for (const pugi::xpath_node& found : SelectNodes(*doc, "//report")) {
             const pugi::xml_node report = found.node();
             if (GetAttribute(report, "type") != kSessionLogType) continue;
             const std::string log = report.attribute("path").value();
-            if (HoldsAnotherSession(log, session)) sharedLogs_.insert(ResolvedFilePath(log));
+            if (HoldsAnotherSession(log, deletingSessions)) sharedLogs_.insert(resolver.Resolve(log));
         }
     }
     if (files.empty()) return;
@@ -60,7 +71,7 @@ SharedOutputs::SharedOutputs(const std::string& sessionsFolder, const std::vecto
         if (!doc) continue;
         for (const std::string& recorded : GetSessionOutputFiles(doc, 0, false)) {
             if (!names.contains(FileNameOf(ToSlashPath(recorded)))) continue;
-            const std::string file = ResolvedFilePath(recorded);
+            const std::string file = resolver.Resolve(recorded);
             if (!files.contains(file)) continue;
             std::vector<std::string>& listers = listedBy_[file];
             if (listers.empty() || listers.back() != resultsPath) listers.push_back(resultsPath);
@@ -68,12 +79,12 @@ SharedOutputs::SharedOutputs(const std::string& sessionsFolder, const std::vecto
     }
 }
 
-bool SharedOutputs::Keeps(const std::string& resolvedPath, const std::string& resultsPath) const {
+bool SharedOutputs::Keeps(const std::string& resolvedPath) const {
     if (sharedLogs_.contains(resolvedPath)) return true;
     const auto listed = listedBy_.find(resolvedPath);
     if (listed == listedBy_.end()) return false;
-    return std::any_of(listed->second.begin(), listed->second.end(), [&resultsPath](const std::string& other) {
-        return other != resultsPath && IsExistingFile(other);
+    return std::any_of(listed->second.begin(), listed->second.end(), [this](const std::string& other) {
+        return !deleting_.contains(other) && IsExistingFile(other);
     });
 }
 

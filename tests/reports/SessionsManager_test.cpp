@@ -1,6 +1,7 @@
 #include "reports/SessionsManager.h"
 
 #include "StoredSessions.h"
+#include "listing/CHourGlass.h"
 #include "reports/ExceptionsDump.h"
 #include "reports/SessionLogReport.h"
 #include "reports/SessionSummaries.h"
@@ -30,6 +31,45 @@ protected:
         return StoreSessionWithOutputs(folder, tmp.path() + "/out", id, inputFiles, std::move(exceptions));
     }
     std::string Root(const std::string& id) const { return tmp.path() + "/out/" + id; }
+    // A stored session whose output root is <tmp>/out, listing the documents.
+    std::string StoreWithDocuments(const std::string& id, std::vector<std::string> documents) {
+        StoredSession s;
+        s.sessionId = id;
+        s.outputRoot = tmp.path() + "/out";
+        s.documents = std::move(documents);
+        return WriteStoredSession(folder, s);
+    }
+    // A stored session whose run appended its session log to the log file of the folder.
+    std::string StoreAppendingToLog(const std::string& logFolder, const std::string& id) {
+        StoredSession s;
+        s.sessionId = id;
+        s.outputRoot = tmp.path() + "/out";
+        const XmlDoc doc = OpenXml(StoredSessionXml(s), true, 0.0);
+        clsXmlSettings settings;
+        settings.doc = NewXmlDocument("Sortivo");
+        MacroContext context;
+        clsMacros table(context, settings);
+        BuildMacroTable(table);
+        RunState state(settings);
+        ReportRun reportRun{state, table};
+        SessionLogReport report;
+        report.logFolder = logFolder;
+        report.ifExists = kReportIfExistsAppend;
+        report.ProcessResults(doc, "Logs", reportRun);
+        const std::string path = folder + id + ".scanhost.svr.xml";
+        EXPECT_TRUE(SaveXml(doc, path, 0.0));
+        return path;
+    }
+    // The ids of the sessions the log file holds, each followed by ";".
+    static std::string SessionsInLog(const std::string& log) {
+        std::string ids;
+        const XmlDoc doc = OpenXml(log, false, 0.0);
+        if (!doc) return ids;
+        for (const pugi::xpath_node& found : SelectNodes(doc->document_element(), "//session")) {
+            ids += GetAttribute(found.node(), "sessionId") + ";";
+        }
+        return ids;
+    }
     std::vector<std::string> Column(int col) const {
         std::vector<std::string> cells;
         for (int r = 1; r < manager.Rows(); ++r) cells.push_back(manager.Cell(r, col));
@@ -255,15 +295,8 @@ TEST_F(SessionsManagerTest, FilesOutsideTheSessionsFoldersAreListedAndKept) {
 TEST_F(SessionsManagerTest, AFileAnotherStoredSessionListsStaysUntilItsLastSessionGoes) {
     const std::string shared = tmp.path() + "/out/Output/batch.pdf";
     const std::string own = tmp.path() + "/out/Output/own.pdf";
-    const auto store = [this](const std::string& id, std::vector<std::string> documents) {
-        StoredSession s;
-        s.sessionId = id;
-        s.outputRoot = tmp.path() + "/out";
-        s.documents = std::move(documents);
-        return WriteStoredSession(folder, s);
-    };
-    const std::string a = store("2026-12-12_07-00-00", {shared, own});
-    const std::string b = store("2026-12-13_08-00-00", {shared});
+    const std::string a = StoreWithDocuments("2026-12-12_07-00-00", {shared, own});
+    const std::string b = StoreWithDocuments("2026-12-13_08-00-00", {shared});
     Store("2026-12-14_10-00-00");
     MakeFiles({shared, own});
     manager.Init();  // c, b, a
@@ -282,43 +315,47 @@ TEST_F(SessionsManagerTest, AFileAnotherStoredSessionListsStaysUntilItsLastSessi
     EXPECT_FALSE(fs::exists(own));
 }
 
+// Sessions deleted together lay no claim on each other's files: a document both wrote into goes
+// with them, and the question counts it (it said nothing of it and then deleted it).
+TEST_F(SessionsManagerTest, AFileOnlyTheSelectedSessionsListGoesWithThemAndIsCounted) {
+    const std::string shared = tmp.path() + "/out/Output/batch.pdf";
+    const std::string kept = tmp.path() + "/out/Output/kept.pdf";
+    const std::string a = StoreWithDocuments("2026-12-12_07-00-00", {shared, kept});
+    const std::string b = StoreWithDocuments("2026-12-13_08-00-00", {shared});
+    StoreWithDocuments("2026-12-14_10-00-00", {kept});
+    MakeFiles({shared, kept});
+    manager.Init();  // c, b, a
+    ASSERT_EQ(manager.RowPath(2), b);
+    ASSERT_EQ(manager.RowPath(3), a);
+    manager.Select(2, 3);
+    boxes.AnswerWith(MsgAnswer::Yes);
+    // Reading the stored sessions before the question shows the busy pointer, gone by the time
+    // the question is asked.
+    std::vector<std::string> pointer;
+    const HourGlassHandler previous = SetHourGlassHandler([&](bool busy) {
+        pointer.push_back(std::string(busy ? "busy" : "normal") + " after " + std::to_string(boxes.Requests().size()));
+    });
+    manager.DeleteSessions();
+    SetHourGlassHandler(previous);
+    EXPECT_EQ(pointer, (std::vector<std::string>{"busy after 0", "normal after 0"}));
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_NE(boxes.Requests()[0].text.find("Yes deletes 1 file in 1 folder"), std::string::npos)
+        << boxes.Requests()[0].text;
+    EXPECT_EQ(boxes.Requests()[0].details, shared);
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_FALSE(fs::exists(shared));
+    EXPECT_TRUE(fs::exists(kept)) << "the newest session, not deleted, lists it";
+}
+
 // Two runs append their session logs to one log file: deleting either session with Yes keeps
 // the log, which holds the other session's log too.
 TEST_F(SessionsManagerTest, ALogAppendedToByTwoSessionsOutlivesEitherOfThem) {
     const std::string logFolder = tmp.path() + "/out/Logs/";
     const std::string log = logFolder + "$Session.svr.xml";
-    const auto run = [&](const std::string& id) {
-        StoredSession s;
-        s.sessionId = id;
-        s.outputRoot = tmp.path() + "/out";
-        const XmlDoc doc = OpenXml(StoredSessionXml(s), true, 0.0);
-        clsXmlSettings settings;
-        settings.doc = NewXmlDocument("Sortivo");
-        MacroContext context;
-        clsMacros table(context, settings);
-        BuildMacroTable(table);
-        RunState state(settings);
-        ReportRun reportRun{state, table};
-        SessionLogReport report;
-        report.logFolder = logFolder;
-        report.ifExists = kReportIfExistsAppend;
-        report.ProcessResults(doc, "Logs", reportRun);
-        const std::string path = folder + id + ".scanhost.svr.xml";
-        EXPECT_TRUE(SaveXml(doc, path, 0.0));
-        return path;
-    };
-    const auto sessionsInLog = [&log] {
-        std::string ids;
-        const XmlDoc doc = OpenXml(log, false, 0.0);
-        if (!doc) return ids;
-        for (const pugi::xpath_node& found : SelectNodes(doc->document_element(), "//session")) {
-            ids += GetAttribute(found.node(), "sessionId") + ";";
-        }
-        return ids;
-    };
-    const std::string earlier = run("2026-12-12_07-00-00");
-    const std::string later = run("2026-12-13_08-00-00");
-    ASSERT_EQ(sessionsInLog(), "2026-12-12_07-00-00;2026-12-13_08-00-00;");
+    const std::string earlier = StoreAppendingToLog(logFolder, "2026-12-12_07-00-00");
+    const std::string later = StoreAppendingToLog(logFolder, "2026-12-13_08-00-00");
+    ASSERT_EQ(SessionsInLog(log), "2026-12-12_07-00-00;2026-12-13_08-00-00;");
     Store("2026-12-14_10-00-00");
     manager.Init();  // other, later, earlier
     boxes.AnswerWith(MsgAnswer::Yes);
@@ -327,13 +364,33 @@ TEST_F(SessionsManagerTest, ALogAppendedToByTwoSessionsOutlivesEitherOfThem) {
     manager.Select(2, 2);
     manager.DeleteSessions();
     EXPECT_FALSE(fs::exists(later));
-    EXPECT_NE(sessionsInLog().find("2026-12-12_07-00-00;"), std::string::npos) << "the earlier session's log is kept";
+    EXPECT_NE(SessionsInLog(log).find("2026-12-12_07-00-00;"), std::string::npos) << "the earlier session's log is kept";
 
     ASSERT_EQ(manager.RowPath(2), earlier);
     manager.DeleteSessions();
     EXPECT_FALSE(fs::exists(earlier));
-    EXPECT_NE(sessionsInLog().find("2026-12-13_08-00-00;"), std::string::npos)
+    EXPECT_NE(SessionsInLog(log).find("2026-12-13_08-00-00;"), std::string::npos)
         << "the log holds the later session too";
+}
+
+// Deleted together with Yes, the sessions whose logs a log file holds take it with them, and the
+// question counts it.
+TEST_F(SessionsManagerTest, ALogOfOnlyTheSelectedSessionsGoesWithThem) {
+    const std::string logFolder = tmp.path() + "/out/Logs/";
+    const std::string log = logFolder + "$Session.svr.xml";
+    const std::string earlier = StoreAppendingToLog(logFolder, "2026-12-12_07-00-00");
+    const std::string later = StoreAppendingToLog(logFolder, "2026-12-13_08-00-00");
+    Store("2026-12-14_10-00-00");
+    manager.Init();  // other, later, earlier
+    ASSERT_EQ(manager.RowPath(2), later);
+    manager.Select(2, 3);
+    boxes.AnswerWith(MsgAnswer::Yes);
+    manager.DeleteSessions();
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].details, log);
+    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_FALSE(fs::exists(later));
+    EXPECT_FALSE(fs::exists(log));
 }
 
 TEST_F(SessionsManagerTest, CommandsOnTheSelectedSession) {
