@@ -20,6 +20,7 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace sv {
@@ -87,6 +88,29 @@ std::string OverrunText(int limitMs) {
 // Ends the worker's process group (the worker alone should it have no group of its own).
 void KillGroup(pid_t pid) {
     if (::kill(-pid, SIGKILL) != 0) ::kill(pid, SIGKILL);
+}
+
+// The environment a worker starts with: the program's, where glibc's allocator also backs the
+// worker's heap with transparent huge pages as far as the system gives them on request. A
+// worker's first page touches some 17 MB of fresh memory (an A4 page at 8 bits and the copy it
+// reads again), and a fault for every 4 KiB of it costs a worker as much processor time as its
+// loading does; huge pages fault once for every 2 MiB. A setting of the user's own is kept.
+std::vector<std::string> WorkerEnvironment() {
+    constexpr std::string_view kTunables = "GLIBC_TUNABLES=";
+    constexpr std::string_view kHugePages = "glibc.malloc.hugetlb=";
+    std::vector<std::string> environment;
+    bool tunables = false;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string text = *entry;
+        if (text.starts_with(kTunables)) {
+            tunables = true;
+            if (text.find(kHugePages) == std::string::npos)
+                text += (text.size() > kTunables.size() ? ":" : "") + std::string(kHugePages) + "1";
+        }
+        environment.push_back(std::move(text));
+    }
+    if (!tunables) environment.push_back(std::string(kTunables) + std::string(kHugePages) + "1");
+    return environment;
 }
 
 std::string HowItEnded(int status) {
@@ -182,6 +206,10 @@ void ReadingWorkerPool::Start(Worker& worker) {
     const pid_t parent = ::getpid();
     const std::string argument = std::string(kReadingWorkerArgument);
     char* const argv[] = {const_cast<char*>(program_.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    const std::vector<std::string> environment = WorkerEnvironment();
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Only what the worker needs: its socket as fd 3, standard error; nothing else. A group
@@ -197,7 +225,7 @@ void ReadingWorkerPool::Start(Worker& worker) {
             ::dup2(devNull, 1);
         }
         ::syscall(SYS_close_range, kReadingWorkerFd + 1, ~0U, 0);
-        ::execv(program_.c_str(), argv);
+        ::execve(program_.c_str(), argv, envp.data());
         ::_exit(127);
     }
     ::close(fds[1]);

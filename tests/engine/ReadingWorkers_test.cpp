@@ -417,6 +417,39 @@ TEST(ReadingWorkerCountTest, APassHasAWorkerForEverySoManyPages) {
     EXPECT_EQ(WorkersForPass(7, 6, 0, 3), 2);
 }
 
+// A worker starts with the program's environment, in which glibc's allocator backs the worker's
+// heap with huge pages where the system gives them, unless the user's own settings say otherwise.
+TEST_F(ReadingWorkersTest, AWorkerGetsTheProgramsEnvironmentWithHugePagesForItsHeap) {
+    const struct {
+        const char* given;  // GLIBC_TUNABLES; null: not set
+        const char* seen;
+    } cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.check=3", "glibc.malloc.check=3:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+    };
+    const char* before = std::getenv("GLIBC_TUNABLES");
+    const std::string saved = before != nullptr ? before : "";
+    const std::string seen = dir.File("seen");
+    const std::string worker =
+        FakeWorker("printf '%s|%s' \"$GLIBC_TUNABLES\" \"$SV_TEST_MARK\" > '" + seen + "'\nprintf '\\002\\000\\000\\000ok' >&3");
+    ::setenv("SV_TEST_MARK", "kept", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given != nullptr ? c.given : "(none)");
+        if (c.given != nullptr) ::setenv("GLIBC_TUNABLES", c.given, 1);
+        else ::unsetenv("GLIBC_TUNABLES");
+        {
+            ReadingWorkerPool pool(worker, 1, "setup", 10000);
+            pool.Run({"page"}, NeverStop(), [](std::size_t, const WorkerAnswer& answer) { EXPECT_TRUE(answer.ok); });
+        }
+        EXPECT_EQ(ReadText(seen), std::string(c.seen) + "|kept");
+    }
+    ::unsetenv("SV_TEST_MARK");
+    if (before != nullptr) ::setenv("GLIBC_TUNABLES", saved.c_str(), 1);
+    else ::unsetenv("GLIBC_TUNABLES");
+}
+
 TEST(ReadingWorkerCountTest, TheVariableCapsTheWorkers) {
     const struct {
         const char* value;
