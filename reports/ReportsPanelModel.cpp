@@ -92,8 +92,14 @@ std::string ReportsPanelModel::DefaultName(const std::string& typeCode) const {
     return entry ? entry->PopUp : std::string();
 }
 
-void ReportsPanelModel::SetChecked(const std::string& name, bool checked) {
-    if (CanEdit()) reports.SetChecked(name, checked);
+bool ReportsPanelModel::SetChecked(const std::string& name, bool checked) {
+    if (!CanEdit()) return false;
+    if (const std::string problem = SvReports::SelectionNameProblem(name); checked && !problem.empty()) {
+        ShowMessage("Report '" + name + "' can not be checked.\n" + problem + ".\nRename it to run it.");
+        return false;
+    }
+    reports.SetChecked(name, checked);
+    return true;
 }
 
 std::string ReportsPanelModel::FrameCaption() const {

@@ -59,7 +59,10 @@ public:
     const clsMacros& Macros() const { return macros_; }
     // Rename, Duplicate and Remove need a current item (and readable definitions).
     bool ItemCommandsEnabled(bool hasCurrentItem) const { return CanEdit() && hasCurrentItem; }
-    void SetChecked(const std::string& name, bool checked);
+    // Checks or clears the report; false when it stays as it was: the definitions cannot be
+    // edited, or a report whose name the selection cannot hold (from an older project) is to be
+    // checked, which says why and how to mend it.
+    bool SetChecked(const std::string& name, bool checked);
 
     // ---- The definition being edited ----
     const std::string& CurrentReport() const { return current_; }

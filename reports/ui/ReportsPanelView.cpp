@@ -139,7 +139,13 @@ void ReportsPanelView::CurrentChanged() {
 
 void ReportsPanelView::ItemChanged(QListWidgetItem* item) {
     if (rebuilding_ || item == nullptr) return;
-    panel_.Model().SetChecked(item->text().toStdString(), item->checkState() == Qt::Checked);
+    const bool checked = item->checkState() == Qt::Checked;
+    if (!panel_.Model().SetChecked(item->text().toStdString(), checked)) {
+        // Refused: the box goes back to the report's state.
+        const QSignalBlocker block(lstA_);
+        item->setCheckState(checked ? Qt::Unchecked : Qt::Checked);
+        return;
+    }
     panel_.Commit();
 }
 

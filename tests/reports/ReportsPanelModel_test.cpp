@@ -103,6 +103,18 @@ TEST_F(ReportsPanelModelTest, NamesTheSelectionCannotHoldAreRefusedWithTheReason
     model.SetChecked("Plain", true);
     EXPECT_EQ(model.reports.selectedText, "\"Say hi\" \"Plain\"");
     EXPECT_EQ(model.reports.SelectedNames(), (Names{"Say hi", "Plain"}));
+
+    // Ticked, it says why it cannot run and stays unticked, instead of looking checked and never
+    // running.
+    boxes.Clear();
+    EXPECT_FALSE(model.SetChecked("Old \"quoted\"", true));
+    EXPECT_FALSE(Checked("Old \"quoted\""));
+    EXPECT_EQ(boxes.Texts(), (Names{"Report 'Old \"quoted\"' can not be checked.\nName can not contain a double quote "
+                                    "(\"): the reports to run are listed by name between double quotes.\nRename it "
+                                    "to run it."}));
+    EXPECT_TRUE(model.SetChecked("Old \"quoted\"", false));
+    EXPECT_TRUE(model.SetChecked("Plain", false));
+    EXPECT_EQ(boxes.Texts().size(), 1u);
 }
 
 TEST_F(ReportsPanelModelTest, RenameKeepsTheCheckAndAsksBeforeTakingAnotherName) {

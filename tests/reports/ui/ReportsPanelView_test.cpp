@@ -212,6 +212,19 @@ TEST_F(ReportsPanelViewTest, RenameDuplicateAndRemoveThroughTheButtons) {
     EXPECT_EQ(Selected().find("\"Alpha\""), std::string::npos);
 }
 
+// A report of an older project whose name the selection text cannot hold: ticked, it says why
+// and its box goes back, so no report looks checked that never runs.
+TEST_F(ReportsPanelViewTest, AReportTheSelectionCannotHoldStaysUnticked) {
+    View("<SvReports><Report name='Say \"hi\"' type='$RSES'/><Report name='Plain' type='$RSES'/></SvReports>",
+         "\"Plain\"");
+    ASSERT_EQ(ListNames(), (Names{"Say \"hi\"", "Plain"}));
+    view->lstA().item(0)->setCheckState(Qt::Checked);
+    EXPECT_FALSE(Checked("Say \"hi\""));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("Rename it to run it."), std::string::npos) << boxes.Texts()[0];
+    EXPECT_EQ(Selected(), "\"Plain\"");
+}
+
 TEST_F(ReportsPanelViewTest, BarcodeReportingOffersThreeTypesAndHidesThePagesReports) {
     SvReports reports;
     reports.NewReport("$RDOC", "Pages");
