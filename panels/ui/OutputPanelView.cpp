@@ -72,28 +72,35 @@ OutputPanelView::OutputPanelView(oucOutput& model, PanelViewServices services, Q
 
     QGroupBox* exceptions = binder_->Follow("frmDocExceptions", PanelFrame("frmDocExceptions", "Exceptions processing", this));
     auto* exceptionGrid = new QGridLayout(exceptions);
-    const auto helpButton = [&](const char* name, std::int32_t topic) {
+    // The three buttons share their tool tip: each is named after the caption of its row too.
+    const auto helpButton = [&](const char* name, std::int32_t topic, const QLabel* caption) {
         QToolButton* button = PictureButton(name, QStyle::SP_MessageBoxQuestion, "Exception Help", exceptions);
+        QString row = caption->text();
+        if (row.endsWith(u':')) row.chop(1);
+        button->setAccessibleName(button->toolTip() + QStringLiteral(": ") + row);
         connect(button, &QToolButton::clicked, this, [this, topic] { Help(topic); });
         return binder_->Follow(name, button);
     };
     QComboBox* noDocId = binder_->Combo("cmbNoDocId", exceptions);
-    exceptionGrid->addWidget(Caption("On No Document ID:", exceptions, noDocId), 0, 0);
+    QLabel* noDocIdCaption = Caption("On No Document ID:", exceptions, noDocId);
+    exceptionGrid->addWidget(noDocIdCaption, 0, 0);
     exceptionGrid->addWidget(noDocId, 0, 1, 1, 2);
-    exceptionGrid->addWidget(helpButton("cmdNoDocIdHelp", kNoDocIdHelp), 0, 3);
+    exceptionGrid->addWidget(helpButton("cmdNoDocIdHelp", kNoDocIdHelp, noDocIdCaption), 0, 3);
     QComboBox* ifExists = binder_->Combo("cmbIfDocExists", exceptions);
-    exceptionGrid->addWidget(Caption("On Duplicate Document ID:", exceptions, ifExists), 1, 0);
+    QLabel* ifExistsCaption = Caption("On Duplicate Document ID:", exceptions, ifExists);
+    exceptionGrid->addWidget(ifExistsCaption, 1, 0);
     exceptionGrid->addWidget(ifExists, 1, 1, 1, 2);
-    exceptionGrid->addWidget(helpButton("cmdIfDocExistsHlp", kIfExistsHelp), 1, 3);
+    exceptionGrid->addWidget(helpButton("cmdIfDocExistsHlp", kIfExistsHelp, ifExistsCaption), 1, 3);
     QComboBox* invalidChr = binder_->Combo("cmbInvalidChr", exceptions);
-    exceptionGrid->addWidget(Caption("On invalid filename character in barcode value:", exceptions, invalidChr), 2, 0);
+    QLabel* invalidChrCaption = Caption("On invalid filename character in barcode value:", exceptions, invalidChr);
+    exceptionGrid->addWidget(invalidChrCaption, 2, 0);
     exceptionGrid->addWidget(invalidChr, 2, 1);
     QLineEdit* replacement = binder_->Text("txtInvalidChrReplace_", exceptions);
     // The box follows the combo's choice "Replace with:", which names it.
     replacement->setAccessibleName(QStringLiteral("Replace with:"));
     replacement->setMaximumWidth(60);
     exceptionGrid->addWidget(replacement, 2, 2);
-    exceptionGrid->addWidget(helpButton("cmdInvalidChrHelp", kInvalidChrHelp), 2, 3);
+    exceptionGrid->addWidget(helpButton("cmdInvalidChrHelp", kInvalidChrHelp, invalidChrCaption), 2, 3);
     exceptionGrid->setColumnStretch(1, 1);
     layout->addWidget(exceptions);
     layout->addStretch(1);

@@ -30,7 +30,7 @@ class Rows {
 public:
     explicit Rows(QWidget* view) : grid_(new QGridLayout(view)), view_(view) { grid_->setColumnStretch(1, 1); }
     void Add(const char* caption, QWidget* box, std::initializer_list<QWidget*> buttons = {}) {
-        if (caption != nullptr) grid_->addWidget(Caption(QString::fromUtf8(caption), view_), row_, 0);
+        if (caption != nullptr) grid_->addWidget(Caption(QString::fromUtf8(caption), view_, box), row_, 0);
         grid_->addWidget(box, row_, 1);
         int col = 2;
         for (QWidget* button : buttons) grid_->addWidget(button, row_, col++);
@@ -93,6 +93,8 @@ public:
 
         QComboBox* binary = Combo("cmbBcpBinData", report.binaryFormat, SessionReport::BinaryFormatItems());
         QLineEdit* replace = Text("txtBcpReplace_", report.invalidChrReplace, false);
+        // The box follows the choice "Replace with:", which names it.
+        replace->setAccessibleName(QStringLiteral("Replace with:"));
         replace->setMaximumWidth(60);
         EnableWith(replace, report.replaceEnabled);
         rows.Add("Write binary values as:", binary, {replace});

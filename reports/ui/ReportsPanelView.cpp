@@ -42,7 +42,7 @@ ReportsPanelView::ReportsPanelView(ReportsSettingsPanel& panel, PanelViewService
     lstA_->setObjectName(QStringLiteral("lstA"));
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Caption("Available reports.  Check to activate.", this));
+    layout->addWidget(Caption("Available reports.  Check to activate.", this, lstA_));
     auto* error = new QHBoxLayout;
     error->addWidget(lblError_, 1);
     error->addWidget(cmdStartEmpty_);

@@ -54,10 +54,10 @@ frmFieldsSelector::frmFieldsSelector(QWidget* parent)
     QToolButton* help = PictureButton("cmdHelp", QStyle::SP_MessageBoxQuestion, "Dialog Box Help", this);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(Caption("Group:", this), 0, 0);
+    grid->addWidget(Caption("Group:", this, cmbGroup_), 0, 0);
     grid->addWidget(cmbGroup_, 1, 0);
-    grid->addWidget(Caption("Available", this), 2, 0);
-    grid->addWidget(Caption("Selected", this), 2, 2);
+    grid->addWidget(Caption("Available", this, lstA_), 2, 0);
+    grid->addWidget(Caption("Selected", this, lstS_), 2, 2);
     grid->addWidget(lstA_, 3, 0);
     auto* middle = new QVBoxLayout;
     middle->addStretch(1);

@@ -4,6 +4,7 @@
 // preferences window.
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/ui/PreferencesDialog.h"
+#include "reports/ui/ReportsPanelView.h"
 
 #include "tests/shell/ui/DemoWindowTest.h"
 
@@ -12,10 +13,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,12 @@ namespace {
 std::string AccessibleName(QWidget* widget) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     return accessible != nullptr ? accessible->text(QAccessible::Name).toStdString() : std::string();
+}
+
+// Whether a caption labels the widget (the relation a screen reader reads beside the name).
+bool Labelled(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr && !accessible->relations(QAccessible::Label).isEmpty();
 }
 
 // The title of the nearest frame around the widget; "" when none.
@@ -38,6 +47,7 @@ std::string FrameTitle(QWidget* widget) {
 // "<object name>: <what is wrong>" for each control of the view a screen reader cannot tell apart.
 std::vector<std::string> UnnamedControls(QWidget& view) {
     std::vector<std::string> faults;
+    std::set<std::string> pictureNames;
     const auto fault = [&](QWidget* widget, const std::string& what) {
         faults.push_back(widget->objectName().toStdString() + ": " + what);
     };
@@ -54,9 +64,20 @@ std::vector<std::string> UnnamedControls(QWidget& view) {
                 fault(widget, "no name");
             } else if (name == FrameTitle(widget)) {
                 fault(widget, "named after its frame \"" + name + "\"");
+            } else if (qobject_cast<QComboBox*>(widget) != nullptr && widget->accessibleName().isEmpty() &&
+                       !Labelled(widget)) {
+                // On Linux a combo box's name is its value: its caption comes as its label.
+                fault(widget, "no label");
             }
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            if (button->text().isEmpty() && AccessibleName(widget).empty()) fault(widget, "a picture without a name");
+            if (!button->text().isEmpty()) continue;
+            const std::string name = AccessibleName(widget);
+            if (name.empty()) {
+                fault(widget, "a picture without a name");
+            } else if (widget->isVisibleTo(&view) && !pictureNames.insert(FrameTitle(widget) + "|" + name).second) {
+                // Told apart by the frame around them at most.
+                fault(widget, "named \"" + name + "\" like another picture button");
+            }
         }
     }
     return faults;
@@ -70,8 +91,6 @@ TEST_F(AccessibleNamesTest, EveryInputIsNamedByItsCaptionAndEveryPictureButtonBy
         Window().ToolbarClick(goal);
         for (const OptionPanelInfo& info : kOptionPanels) {
             const std::string key(info.key);
-            // The Reports panel's view is the reports' own.
-            if (key == kReportsPanelKey) continue;
             Window().SetForm(key);
             if (program_.form.forms.Current() == nullptr || program_.form.forms.Current()->Key != key) continue;
             SCOPED_TRACE(std::string(goal) + " " + key);
@@ -79,6 +98,25 @@ TEST_F(AccessibleNamesTest, EveryInputIsNamedByItsCaptionAndEveryPictureButtonBy
         }
     }
     EXPECT_EQ(AccessibleName(Window().findChild<QToolButton*>("cmdPanelHelp")), "Panel  Help");
+
+    // The Reports panel with the editor of each report type it adds, and its field selector.
+    Window().ToolbarClick("Documents");
+    Window().SetForm(kReportsPanelKey);
+    auto* reports = dynamic_cast<ReportsPanelView*>(Window().CurrentPanelView());
+    ASSERT_NE(reports, nullptr);
+    program_.form.panelServices.askName = [](const std::string&, const std::string& proposal) { return proposal; };
+    std::size_t type = 0;
+    std::size_t types = 0;
+    reports->EditorServices().chooseFromMenu = [&](QWidget&, const std::vector<MenuChoice>& items) {
+        types = items.size();
+        return type < items.size() ? items[type].second : std::string();
+    };
+    for (type = 0; type == 0 || type < types; ++type) {
+        reports->cmdNew().click();
+        SCOPED_TRACE(reports->lstA().currentItem() != nullptr ? reports->lstA().currentItem()->text().toStdString() : "");
+        EXPECT_EQ(UnnamedControls(*reports), std::vector<std::string>{});
+    }
+    EXPECT_EQ(type, 5u) << "every report type was shown";
 
     // The names a user hears where the frame's title was heard before.
     Window().SetForm(kInputPanelKey);
