@@ -5,6 +5,7 @@
 #include "engine/SessionIdClaim.h"
 
 #include "sessioncore/DataFolders.h"
+#include "sessioncore/SessionJournal.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
 #include "foundation/ReplacingFile.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace sv {
 
@@ -83,6 +85,15 @@ void WriteWhole(const std::string& path, const std::string& bytes) {
                    "The session log cannot be written: " + path + " (" + std::strerror(error) + ")");
 }
 
+// The files the session log is written to: its stored session, and the -r results file.
+std::vector<std::string> LogFiles(RunContext& run, const std::string& stored) {
+    std::vector<std::string> files{stored};
+    if (const auto& hook = run.gSessionHooks().resultFileOption) {
+        if (std::string resultsFile = hook(); !resultsFile.empty()) files.push_back(std::move(resultsFile));
+    }
+    return files;
+}
+
 }  // namespace
 
 std::string SessionLogText(const XmlDoc& doc) { return FixDeclaration(WithLineBreaks(XmlText(doc))); }
@@ -97,16 +108,18 @@ void clsSession::DoLogging(const XmlDoc& doc, std::int32_t phase) {
         bytes.push_back('\0');
         SetBinBase64Value(session.append_child("project"), bytes);
     }
-    const std::string file = SessionLogFile(doc);
-    CreateFolderPath(GetParentFolderName(file), false);
     const std::string bytes = xml::XmlFileBytes(SessionLogText(doc));
-    WriteWhole(file, bytes);
-    std::string resultsFile;
-    if (const auto& hook = run_.gSessionHooks().resultFileOption) resultsFile = hook();
-    if (!resultsFile.empty()) {
-        CreateFolderPath(GetParentFolderName(resultsFile), false);
-        WriteWhole(resultsFile, bytes);
+    for (const std::string& file : LogFiles(run_, SessionLogFile(doc))) {
+        CreateFolderPath(GetParentFolderName(file), false);
+        WriteWhole(file, bytes);
     }
+}
+
+void clsSession::StoreResults(const XmlDoc& doc, std::int32_t phase) {
+    if (SessionJournal* journal = run_.Journal(); journal && doc) {
+        for (const std::string& file : LogFiles(run_, SessionLogFile(doc))) journal->BeforeWrite(file);
+    }
+    DoLogging(doc, phase);
 }
 
 std::string clsSession::SessionLogFile(const XmlDoc& doc) const {

@@ -205,7 +205,7 @@ bool clsSession::ValidateSession() {
 
 void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
     const auto wants = [phase](std::int32_t bit) { return phase == EExecPhase::eepAll || (phase & bit) != 0; };
-    if (SessionJournal* journal = run_.Journal()) journal->SetStoreResults([this, &doc, phase] { DoLogging(doc, phase); });
+    if (SessionJournal* journal = run_.Journal()) journal->SetStoreResults([this, &doc, phase] { StoreResults(doc, phase); });
     try {
         ImageListOptions options;
         options.stop = &run_.gRunControl();

@@ -126,6 +126,9 @@ public:
     // file among the stored sessions, and to the -r results file when one is named. Each file
     // is replaced whole (a temporary file renamed over it); a failed write raises.
     void DoLogging(const XmlDoc& doc, std::int32_t phase);
+    // DoLogging as the store of a pass the journal commits: each file it replaces is recorded
+    // first, so a pass undone gives them their old content back.
+    void StoreResults(const XmlDoc& doc, std::int32_t phase);
     // The stored sessions folder + sessionId + "." + computer (when not empty) + ".svr.xml".
     std::string SessionLogFile(const XmlDoc& doc) const;
     // Saves the document unchanged as "$Session.svr.xml" in the folder (created first). A

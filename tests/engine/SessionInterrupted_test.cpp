@@ -98,6 +98,18 @@ protected:
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
+    // Runs the job once, uninterrupted, and gives the number of the first journal step after its
+    // results were stored (the last one at which the pass is still undone).
+    int FirstStepAfterTheResultsAreStored() {
+        std::vector<std::string> steps;
+        run.gJournalStepHook() = [&](std::string_view step) { steps.emplace_back(step); };
+        RunSession();
+        run.gJournalStepHook() = nullptr;
+        const auto stored = std::find(steps.begin(), steps.end(), "stored");
+        EXPECT_NE(stored, steps.end());
+        return static_cast<int>(stored - steps.begin()) + 1;
+    }
+
     std::string snapshot;
     int snapshots = 0;
 };
@@ -158,13 +170,8 @@ TEST_F(InterruptedSessionTest, AJobKilledAtEachStepAndRunAgainWritesWhatOneRunWr
 TEST_F(InterruptedSessionTest, ARepairBeforeTheCommitGivesTheOutputsTheirOldBytesAndKeepsTheInputs) {
     SetUpJob(".tif", kDelete);
     const auto before = FilesBelow(root);
-    std::vector<std::string> steps;
-    run.gJournalStepHook() = [&](std::string_view step) { steps.emplace_back(step); };
-    RunSession();
-    run.gJournalStepHook() = nullptr;
-    const auto stored = std::find(steps.begin(), steps.end(), "stored");
-    ASSERT_NE(stored, steps.end());
-    for (int k = 1; k <= static_cast<int>(stored - steps.begin()) + 1; ++k) {
+    const int lastUndone = FirstStepAfterTheResultsAreStored();
+    for (int k = 1; k <= lastUndone; ++k) {
         SCOPED_TRACE("killed at step " + std::to_string(k));
         Restore();
         ASSERT_TRUE(RunKilledAt(k));
@@ -174,6 +181,19 @@ TEST_F(InterruptedSessionTest, ARepairBeforeTheCommitGivesTheOutputsTheirOldByte
         EXPECT_EQ(RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder()),
                   std::vector<std::string>{}) << "repaired once";
     }
+}
+
+// The stored results of a pass belong to it: a pass undone after they were stored leaves no
+// stored session that lists the documents it no longer has.
+TEST_F(InterruptedSessionTest, AnUndonePassTakesItsStoredResultsWithIt) {
+    SetUpJob(".pdf", kMove);
+    const int lastUndone = FirstStepAfterTheResultsAreStored();
+    Restore();
+    const auto sessionsBefore = FilesBelow(GetSessionsFolder());
+    ASSERT_TRUE(RunKilledAt(lastUndone));
+    ASSERT_NE(FilesBelow(GetSessionsFolder()), sessionsBefore);
+    ASSERT_EQ(RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder()).size(), 1u);
+    EXPECT_EQ(FilesBelow(GetSessionsFolder()), sessionsBefore);
 }
 
 // Claims and journals of running programs stay; those whose programs died go.
