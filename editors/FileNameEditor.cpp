@@ -64,7 +64,12 @@ void FileNameEditor::SampleFileMenu() {
     if (!DefaultSampleFile(settings_).empty()) {
         menu->AddMacroMenuItem("$IF", "", "");
     }
-    menu->ShowMacroMenu(true);
+    // Once the chosen command has put the sample in: the editor set up again for it, and the
+    // working configuration saved with it.
+    menu->ShowMacroMenu(true, [this] {
+        if (window_ != nullptr) window_->Activate();
+        if (saveConfig) saveConfig();
+    });
 }
 
 }  // namespace sv

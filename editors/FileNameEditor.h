@@ -50,6 +50,8 @@ public:
 
     // Runs the modal windows (the editor, the grid); empty: exec().
     std::function<int(QDialog&)> runModal;
+    // Saves the working configuration (after the sample file menu's command); may be empty.
+    std::function<void()> saveConfig;
 
 private:
     int RunModal(QDialog& dialog);

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <utility>
+
 namespace sv {
 
 namespace {
@@ -37,7 +39,10 @@ MacroPopUpMenu::MacroPopUpMenu(QWidget* owner, clsMacros& macros) : macros_(macr
     QAction* first = AddSpare();
     first->setText(QStringLiteral("Item"));
     QObject::connect(menu_, &QMenu::triggered, menu_, [this](QAction* item) {
+        // Taken first: the command may show the menu again, with a step of its own.
+        const std::function<void()> after = std::exchange(afterCommand_, nullptr);
         if (onCommand) onCommand(Command(*item), target_.data());
+        if (after) after();
     });
 }
 
@@ -82,8 +87,9 @@ void MacroPopUpMenu::AddMacroMenuItem(const std::string& name, const std::string
     AddSpare();
 }
 
-void MacroPopUpMenu::ShowMacroMenu(bool removeSpare) {
+void MacroPopUpMenu::ShowMacroMenu(bool removeSpare, std::function<void()> afterCommand) {
     const FlagScope busy(gPopUpBusy());
+    afterCommand_ = std::move(afterCommand);
     if (removeSpare && items_.size() > 1) {
         QAction* spare = items_.back();
         items_.pop_back();
@@ -93,7 +99,8 @@ void MacroPopUpMenu::ShowMacroMenu(bool removeSpare) {
     menu_->popup(QCursor::pos());
 }
 
-void MacroPopUpMenu::ShowMacroListMenu(QLineEdit& textBox, const std::string& listText) {
+void MacroPopUpMenu::ShowMacroListMenu(QLineEdit& textBox, const std::string& listText,
+                                       std::function<void()> afterCommand) {
     InitMacroMenu(textBox);
     for (const std::shared_ptr<clsMacro>& entry : GetMacroList(macros_, listText)) {
         const bool command = !entry->Name.empty() && entry->Name.front() == '$';
@@ -102,7 +109,7 @@ void MacroPopUpMenu::ShowMacroListMenu(QLineEdit& textBox, const std::string& li
         if (!command) caption = entry->PopUp + " " + (entry->bReplaceAll ? "*" : "");
         AddMacroMenuItem(entry->Name, caption, "");
     }
-    ShowMacroMenu(true);
+    ShowMacroMenu(true, std::move(afterCommand));
 }
 
 std::string MacroPopUpMenu::Command(const QAction& item) {

@@ -44,12 +44,14 @@ public:
     // empty) and command, then adds a new spare item. An unknown name shows "Invalid macro: "
     // and the name in a message box and adds nothing.
     void AddMacroMenuItem(const std::string& name, const std::string& caption, const std::string& parameter);
-    // Removes the spare last item when asked, then shows the menu at the mouse.
-    void ShowMacroMenu(bool removeSpare);
+    // Removes the spare last item when asked, then shows the menu at the mouse. The menu does not
+    // wait for a choice: afterCommand runs once the chosen item's command has run (nothing runs
+    // when the menu closes without a choice; showing the menu again drops it).
+    void ShowMacroMenu(bool removeSpare, std::function<void()> afterCommand = {});
     // The menu of a list text's macros and commands ("<$CL><$DD><OutputRoot>...") for the box:
     // a command shows its own pop-up text, a macro its pop-up text, a blank and "*" when it
     // replaces the whole text; unknown tokens and commands that are not offered give no item.
-    void ShowMacroListMenu(QLineEdit& textBox, const std::string& listText);
+    void ShowMacroListMenu(QLineEdit& textBox, const std::string& listText, std::function<void()> afterCommand = {});
 
     // The box the menu works on (gPopUpTextBox); null when none.
     QLineEdit* PopUpTextBox() const { return target_; }
@@ -70,6 +72,7 @@ private:
     QPointer<QMenu> menu_;  // the owner window may delete it first; this object deletes it last
     std::vector<QAction*> items_;
     QPointer<QLineEdit> target_;
+    std::function<void()> afterCommand_;
 };
 
 // The menu ShowMacroListMenu-style callers use (null: none); returns the previous one.

@@ -159,6 +159,7 @@ MainWindow::~MainWindow() {
 void MainWindow::ConnectNameEditor() {
     nameEditor_ = std::make_unique<FileNameEditor>(form_.run, form_.run.Settings(), this, popUpCommands_,
                                                    [this] { form_.project.SaveConfigLocal(); });
+    nameEditor_->saveConfig = [this] { form_.project.SaveConfig(false); };
     FileNameEditorModel& model = nameEditor_->Model();
     model.loadingConfig = [this] { return form_.context.loadingConfig; };
     nameEditor_->Window().closeRefused = [this] { return form_.commands.automationMode; };

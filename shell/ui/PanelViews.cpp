@@ -79,24 +79,11 @@ PanelViewRegistry DefaultPanelViews() {
 PanelViewServices WindowPanelViewServices(MacroPopUpMenu& menu, MacroPopUpCommands& commands,
                                           std::function<void()> saveConfig) {
     PanelViewServices services;
-    // The after-command step of the menu shown last: the menu's own command runs first (it was
-    // connected first), then this step, once; a menu closed without a choice leaves it to be
-    // dropped when the menu is next shown.
-    auto pending = std::make_shared<QMetaObject::Connection>();
-    services.showMacroMenu = [&menu, &commands, pending](const MacroMenuRequest& request) {
+    services.showMacroMenu = [&menu, &commands](const MacroMenuRequest& request) {
         if (request.box == nullptr) return;
-        QObject::disconnect(*pending);
         SetPopUpBinding(*request.box, request.bindingText);
         if (!request.defaultFolder.empty()) commands.defaultFolderTemplate = request.defaultFolder;
-        if (request.afterCommand) {
-            *pending = QObject::connect(&menu.Menu(), &QMenu::triggered, &menu.Menu(),
-                                        [pending, after = request.afterCommand](QAction*) {
-                                            const std::function<void()> run = after;
-                                            QObject::disconnect(*pending);
-                                            run();
-                                        });
-        }
-        menu.ShowMacroListMenu(*request.box, request.list);
+        menu.ShowMacroListMenu(*request.box, request.list, request.afterCommand);
     };
     services.showHelp = [](std::int32_t topic) { ShowHelpTopic(topic); };
     services.saveConfig = std::move(saveConfig);

@@ -1,7 +1,10 @@
 // The main window driven as a controlling service drives it: "hide" and "show" hide and show the
 // window and its tray icon and the status file says so, -sh keeps both hidden until "show", and
 // the tray icon steps through its four pictures while a run is active. Also the Input panel's
-// source button, whose chosen folder the Monitor command sees at once.
+// source button, whose chosen folder the Monitor command sees at once, and the name editor's sample
+// file button, whose chosen sample is saved at once.
+#include "editors/FileNameEditor.h"
+#include "editors/FileNameEditorModel.h"
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/ui/FileDialogRunner.h"
 #include "foundation/ui/ProgramIcons.h"
@@ -18,6 +21,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 
@@ -151,6 +155,40 @@ TEST_F(WindowServiceCommandsTest, AFolderChosenWithTheSourceButtonEnablesMonitor
     XmlDoc working;
     ASSERT_TRUE(LoadProjectFile(working, WorkingConfigPath()));
     EXPECT_NE(GetXmlValue(working->document_element(), "Root/Input/Source", "").find(scans), std::string::npos);
+}
+
+// The name-template editor's sample file button works like the source button: the sample its
+// menu's command puts in is saved with the working configuration.
+TEST_F(WindowServiceCommandsTest, TheSampleFileChosenFromTheEditorsMenuIsSavedAtOnce) {
+    Start(false);
+    const std::string scan = dir_.Write("scans/batch.tif", "not read here");
+    Window().SetForm(kInputPanelKey);
+    program_.form.forms.Current()->uc->Control("txtSource_").SetText(scan);
+    program_.form.project.SaveConfigLocal();
+
+    FileNameEditor& editor = Window().NameEditor();
+    std::string shown;
+    editor.runModal = [&](QDialog& dialog) {
+        dialog.show();
+        editor.Window().cmdBrowseInputFile().click();
+        QAction* inputSource = nullptr;
+        for (QAction* item : Window().PopUpMenu().Menu().actions()) {
+            if (item->text() == "Input Panel Source") inputSource = item;
+        }
+        EXPECT_NE(inputSource, nullptr);
+        if (inputSource != nullptr) inputSource->trigger();
+        Window().PopUpMenu().Menu().hide();
+        shown = editor.Model().SampleControls().Control(kSampleFileBox).Text();
+        return QDialog::Rejected;
+    };
+    auto* edit = Shown<QPushButton>(kOutputPanelKey, "cmdEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    ASSERT_EQ(shown, scan);
+
+    XmlDoc working;
+    ASSERT_TRUE(LoadProjectFile(working, WorkingConfigPath()));
+    EXPECT_EQ(GetXmlValue(working->document_element(), "Root/Sample/File", ""), scan);
 }
 
 // The shot runs again on a real X server (`make screens`).
