@@ -212,9 +212,15 @@ void CopyPageTags(TIFF* in, TIFF* out) {
     // CCITT options only exist once the compression is set.
     CopyScalar<std::uint32_t>(in, out, TIFFTAG_GROUP3OPTIONS);
     CopyScalar<std::uint32_t>(in, out, TIFFTAG_GROUP4OPTIONS);
-    for (ttag_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION, TIFFTAG_XPOSITION, TIFFTAG_YPOSITION}) {
-        CopyScalar<float>(in, out, tag);
+    // A resolution no page can have is left out, as the reader leaves it out: a copied page
+    // states no size another program would take for real.
+    std::uint16_t unit = RESUNIT_INCH;
+    TIFFGetField(in, TIFFTAG_RESOLUTIONUNIT, &unit);
+    for (ttag_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION}) {
+        float value = 0;
+        if (TIFFGetField(in, tag, &value) && DpiFromTiff(value, unit) != 0) TIFFSetField(out, tag, value);
     }
+    for (ttag_t tag : {TIFFTAG_XPOSITION, TIFFTAG_YPOSITION}) CopyScalar<float>(in, out, tag);
     for (ttag_t tag : {TIFFTAG_PAGENUMBER, TIFFTAG_HALFTONEHINTS, TIFFTAG_DOTRANGE}) CopyPair<std::uint16_t>(in, out, tag);
     for (ttag_t tag : {TIFFTAG_WHITEPOINT, TIFFTAG_PRIMARYCHROMATICITIES, TIFFTAG_REFERENCEBLACKWHITE}) {
         CopyFloats(in, out, tag);

@@ -119,6 +119,11 @@ TEST(PageResolution, EveryWriterGivesPagesOfPagesWithInsaneResolutionsASaneSize)
         {"G4 TIFF, 1e300 dpi", tiffWith(bilevel, 1e300, COMPRESSION_CCITTFAX4), bilevel, 0},
         {"JPEG, 152,400 dpi", [&](const std::string& path) { WriteBytes(path, jpeg); }, jpegPixels, 0},
     };
+    const auto pagesOfAFile = [](const std::string& out, const std::string& in) {
+        DocumentWriter doc(out, DocumentWriter::Start::New, {});
+        doc.AppendPages(in, 1, 1);
+        doc.Commit();
+    };
     const std::vector<Route> routes = {
         {"SaveAs PDF", ".pdf",
          [](const std::string& out, const std::string& in) {
@@ -132,15 +137,23 @@ TEST(PageResolution, EveryWriterGivesPagesOfPagesWithInsaneResolutionsASaneSize)
              const LoadedPage p = LoadPage(in, 1);
              AppendPageToFile(out, p.raster, &p.source, {});
          }},
-        {"document writer, pages of a file", ".pdf",
-         [](const std::string& out, const std::string& in) {
-             DocumentWriter doc(out, DocumentWriter::Start::New, {});
-             doc.AppendPages(in, 1, 1);
-             doc.Commit();
-         }},
+        {"document writer, pages of a file", ".pdf", pagesOfAFile},
         {"PdfAppendImagePages", ".pdf",
          [](const std::string& out, const std::string& in) {
              PdfAppendImagePages(out + "?src=" + in + "?page=1?pages=1", {});
+         }},
+        {"document writer, pages of a file, TIFF", ".tif", pagesOfAFile},
+        {"document writer appending to a TIFF", ".tif",
+         [](const std::string& out, const std::string& in) {
+             WriteTiff(out, {MakePattern(240, 160, 1, 300, 5)}, Opt(COMPRESSION_CCITTFAX4));
+             DocumentWriter doc(out, DocumentWriter::Start::Append, {});
+             doc.AppendPages(in, 1, 1);
+             doc.Commit();
+         }},
+        {"AppendPage TIFF", ".tif",
+         [](const std::string& out, const std::string& in) {
+             const LoadedPage p = LoadPage(in, 1);
+             AppendPageToFile(out, p.raster, &p.source, {});
          }},
         {"SaveAs TIFF", ".tif",
          [](const std::string& out, const std::string& in) { SavePageAs(out, LoadPage(in, 1).raster, nullptr, {}); }},
@@ -161,9 +174,18 @@ TEST(PageResolution, EveryWriterGivesPagesOfPagesWithInsaneResolutionsASaneSize)
             SCOPED_TRACE(route.name);
             const std::string out = dir.File("out" + std::to_string(n) + "-" + route.name + route.extension);
             route.write(out, in);
-            const Raster back = LoadPage(out, 1).raster;  // what we write opens again
+            const int page = route.name.find("appending") != std::string::npos ? 2 : 1;
+            const Raster back = LoadPage(out, page).raster;  // what we write opens again
             EXPECT_EQ(back.width, read.width);
             EXPECT_TRUE(back.xDpi == 0 || (back.xDpi >= 1 && back.xDpi <= 100000)) << back.xDpi;
+            if (route.extension == ".tif") {
+                // The file states no resolution another program would take for a page size.
+                TIFF* written = OpenTiffOrThrow(out);
+                ASSERT_TRUE(TIFFSetDirectory(written, static_cast<tdir_t>(page - 1)));
+                float xres = 0;
+                if (TIFFGetField(written, TIFFTAG_XRESOLUTION, &xres)) EXPECT_EQ(SaneDpi(xres), xres);
+                TIFFClose(written);
+            }
             if (route.extension == ".pdf") {
                 // No resolution: the page is as wide in points as in pixels.
                 EXPECT_NEAR(MediaBoxWidth(out), read.width, 0.01);
