@@ -40,7 +40,7 @@ public:
 
 inline constexpr const char* kWindowNotBuiltText = "Sortivo: this start needs a window that is not built yet.";
 inline constexpr const char* kNoDisplayText =
-    "Sortivo: the main window needs a display and none was found";
+    "Sortivo: this start opens a window, which needs a display, and none was found";
 // How a session runs without a window; each value written directly after its option.
 inline constexpr const char* kRunWithoutWindowText =
     "Run a session without a window: sortivo -c<project> -p [-f<input>] [-e<error file>] (or -sx to "

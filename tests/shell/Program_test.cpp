@@ -46,6 +46,7 @@ TEST(Program, WindowStartsWithoutADisplaySaySoAndEndWithCode2) {
     const RunResult manager = program.Run({"-sl"});
     EXPECT_EQ(manager.exitCode, 2);
     EXPECT_THAT(manager.errorOutput, HasSubstr(kNoDisplayText));
+    EXPECT_THAT(manager.errorOutput, Not(HasSubstr("main window"))) << "it opens the sessions manager";
 }
 
 TEST(Program, ConflictingRunOptionsEndWithCode1AndTheReason) {
