@@ -1,6 +1,7 @@
 #include "platform/vexilon/codecs/DocumentWriter.h"
 
 #include "platform/vexilon/VxError.h"
+#include "platform/vexilon/codecs/FolderWriteLock.h"
 #include "platform/vexilon/codecs/ImageDocument.h"
 #include "platform/vexilon/codecs/ImageFormat.h"
 #include "platform/vexilon/codecs/JpegCodec.h"
@@ -72,6 +73,9 @@ void VerifyTiffPages(const std::string& path, const std::string& dest, int first
 }  // namespace
 
 struct DocumentWriter::Impl {
+    // Held from before dest is first looked at until the write is committed or dropped; the
+    // last member to go.
+    std::optional<FolderWriteLock> lock;
     std::string dest;
     std::string format;
     WriteOptions options;
@@ -181,6 +185,7 @@ struct DocumentWriter::Impl {
 
 DocumentWriter::DocumentWriter(const std::string& dest, Start start, const WriteOptions& options, std::string format)
     : impl_(std::make_unique<Impl>()) {
+    impl_->lock.emplace(dest);
     impl_->dest = dest;
     impl_->format = FormatOf(dest, start, std::move(format));
     impl_->options = options;
@@ -255,6 +260,7 @@ void DocumentWriter::Commit() {
         throw;
     }
     impl_->state = Impl::State::Committed;
+    impl_->lock.reset();
 }
 
 void DocumentWriter::Abandon() {
@@ -265,6 +271,7 @@ void DocumentWriter::Abandon() {
     impl_->newTiff.reset();
     impl_->file.reset();
     impl_->pdf.reset();
+    impl_->lock.reset();
 }
 
 }  // namespace sv::vx

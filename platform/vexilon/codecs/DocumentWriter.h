@@ -23,6 +23,10 @@
 //   within its file; a PDF page is a page dictionary. Its data is not decoded (that costs what
 //   reading the page costs): damaged data is copied byte for byte as the input holds it, and
 //   reading the input's page is what reports it. A page failing these checks is refused.
+// - Writers into one folder take turns, also those of other programs (FolderWriteLock.h): a
+//   writer waits in its constructor while another one writes into the folder, and holds the
+//   folder until Commit or Abandon, so appends of two programs to one document never write over
+//   each other's pages.
 // - Pages are appended at the end in the order given; the cost of a document is linear in
 //   its pages, however many appends build it.
 // - Errors are SvErrors. Once an append raises (a missing source, a bad page number, an
@@ -30,8 +34,8 @@
 //   stays as it was, so a document is either written whole or not at all.
 //
 // Threads: a writer, and the ImageDocument sources passed to it, are used by one thread at a
-// time; different writers may run on different threads (they share nothing), also into
-// different documents from the same source file.
+// time; different writers may run on different threads, also into different documents from the
+// same source file (writers into one folder take turns; a thread holds one writer at a time).
 #pragma once
 
 #include "foundation/StopHook.h"
