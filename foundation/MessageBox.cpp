@@ -1,5 +1,7 @@
 #include "foundation/MessageBox.h"
 
+#include "foundation/UtilStrings.h"
+
 #include <iostream>
 
 namespace sv {
@@ -13,7 +15,9 @@ MessageBoxHandler& handlerSlot() {
 
 MsgAnswer ShowMessageBox(const MessageBoxRequest& request) {
     if (handlerSlot()) return handlerSlot()(request);
-    std::cerr << request.title << ": " << request.text << std::endl;
+    // Standard error takes this system's line ends: stored texts (the command-line errors) break
+    // their lines with CR LF.
+    std::cerr << request.title << ": " << WithLfLineEnds(request.text) << std::endl;
     return request.defaultAnswer;
 }
 

@@ -57,6 +57,10 @@ std::string VbNumberText(double value, int significant = 15);
 
 std::string RemoveAll(const std::string& text, const std::string& find);
 
+// The text with each CR LF line break written as LF alone (stored texts break lines with CR LF;
+// standard error and mail bodies take LF).
+std::string WithLfLineEnds(std::string_view text);
+
 // The arguments of a command-line text as they are written (quotes kept): one blank separates two
 // arguments (two blanks leave an empty one between them); blanks between double quotes do not
 // separate; a text with an odd number of double quotes gives no argument at all.

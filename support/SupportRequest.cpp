@@ -3,6 +3,7 @@
 #include "foundation/ReplacingFile.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
+#include "foundation/UtilStrings.h"
 #include "reports/ResultFiles.h"
 #include "support/ZipFiles.h"
 
@@ -48,15 +49,6 @@ void AppendNew(std::vector<std::string>& list, const std::vector<std::string>& p
     for (const std::string& path : paths) {
         if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
     }
-}
-
-std::string WithLf(std::string text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i];
-    }
-    return out;
 }
 
 }  // namespace
@@ -269,7 +261,7 @@ SupportRequest::SubmitResult SupportRequest::Submit(const SupportContact& contac
         break;
     }
     std::string message = "Support request could not be sent automatically.  ";
-    if (!errorText.empty()) message += "\n\nError Information:\n" + WithLf(errorText);
+    if (!errorText.empty()) message += "\n\nError Information:\n" + WithLfLineEnds(errorText);
     message += "\n\nPlease attach this file to an e-mail message addressed to:\n  " + SupportAddressText() + "\n\n";
     return {outcome, message};
 }
