@@ -99,9 +99,9 @@ void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& opti
     vx::DocumentWriter writer(dest, start, options.write, destFormat);
     if (options.journal) {
         if (const auto growth = writer.Growth())
-            options.journal->BeforeGrow(dest, growth->oldLength, growth->linkOffset, growth->linkSize);
+            options.journal->BeforeGrow(dest, growth->oldLength, growth->linkOffset, growth->linkSize, true);
         else
-            options.journal->BeforeWrite(dest);
+            options.journal->BeforeWrite(dest, true);
     }
     for (const PageRun& run : ConsecutiveRuns(pages)) {
         ctx.gNodeImage = run.pages.front();
@@ -109,6 +109,7 @@ void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& opti
         AppendPageRun(writer, run.source, run.first, run.last, run.pages, options);
     }
     writer.Commit();
+    if (options.journal) options.journal->AfterWrite(dest);
 }
 
 pugi::xml_node SessionOf(pugi::xml_node page) {

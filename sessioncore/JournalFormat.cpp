@@ -9,6 +9,7 @@ namespace sv {
 namespace {
 
 constexpr std::size_t kSumDigits = 8;
+constexpr const char* kAfterFollows = "+written";
 
 // Blanks, control characters, "%" and DEL become "%XX", so a field never holds a separator.
 std::string Encode(std::string_view field) {
@@ -99,7 +100,11 @@ bool SplitLine(std::string_view line, std::vector<std::string>& fields) {
 }
 
 // Applies one record; false when it is not one this reader knows in a whole form.
-bool Apply(const std::vector<std::string>& f, JournalContents& contents, std::size_t& inputsSeen) {
+bool Apply(std::vector<std::string> f, JournalContents& contents, std::size_t& inputsSeen) {
+    // A write whose writer records how it left the file ends in this field.
+    const bool afterFollows = f.size() > 1 && f.back() == kAfterFollows;
+    if (afterFollows) f.pop_back();
+    const std::size_t writesBefore = contents.writes.size();
     const std::string& kind = f[0];
     if (kind == "created" && f.size() == 2) {
         contents.writes.push_back({JournalWrite::Kind::Created, f[1]});
@@ -112,6 +117,12 @@ bool Apply(const std::vector<std::string>& f, JournalContents& contents, std::si
         JournalWrite write{JournalWrite::Kind::Replaced, f[1]};
         write.backup = f[2];
         contents.writes.push_back(std::move(write));
+    } else if (kind == "written" && f.size() == 3) {
+        for (auto it = contents.writes.rbegin(); it != contents.writes.rend(); ++it) {
+            if (it->path != f[1]) continue;
+            it->after = f[2];
+            break;
+        }
     } else if (kind == "input" && (f.size() == 3 || f.size() == 4)) {
         JournalInput input;
         input.action = f[1] == "move" ? JournalInput::Action::Move : JournalInput::Action::Delete;
@@ -131,6 +142,10 @@ bool Apply(const std::vector<std::string>& f, JournalContents& contents, std::si
     } else {
         return false;
     }
+    if (afterFollows) {
+        if (contents.writes.size() != writesBefore + 1) return false;
+        contents.writes.back().afterFollows = true;
+    }
     return true;
 }
 
@@ -146,14 +161,17 @@ std::string JournalLine(const std::vector<std::string>& fields) {
 }
 
 std::string JournalWriteLine(const JournalWrite& write) {
+    std::vector<std::string> fields;
     switch (write.kind) {
-    case JournalWrite::Kind::Created: return JournalLine({"created", write.path});
+    case JournalWrite::Kind::Created: fields = {"created", write.path}; break;
     case JournalWrite::Kind::Grown:
-        return JournalLine({"grown", write.path, std::to_string(write.oldLength), std::to_string(write.linkOffset),
-                            Hex(write.linkBytes)});
-    case JournalWrite::Kind::Replaced: return JournalLine({"replaced", write.path, write.backup});
+        fields = {"grown", write.path, std::to_string(write.oldLength), std::to_string(write.linkOffset),
+                  Hex(write.linkBytes)};
+        break;
+    case JournalWrite::Kind::Replaced: fields = {"replaced", write.path, write.backup}; break;
     }
-    return {};
+    if (write.afterFollows) fields.emplace_back(kAfterFollows);
+    return JournalLine(fields);
 }
 
 std::string JournalCommitLines(const std::string& sessionId, const std::vector<JournalInput>& inputs) {
@@ -165,6 +183,10 @@ std::string JournalCommitLines(const std::string& sessionId, const std::vector<J
             lines += JournalLine({"input", "delete", input.path});
     }
     return lines + JournalLine({"commit", std::to_string(inputs.size()), sessionId});
+}
+
+std::string JournalWrittenLine(const std::string& path, const std::string& identity) {
+    return JournalLine({"written", path, identity});
 }
 
 std::string JournalMovingLine(const std::string& input, const std::string& target) {

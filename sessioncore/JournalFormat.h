@@ -27,6 +27,11 @@ struct JournalWrite {
     std::uint64_t linkOffset = 0;
     std::string linkBytes;
     std::string backup;
+    // The file as the write left it (FileIdentity, JournalUndo.h); "" when the pass ended before
+    // that was recorded. afterFollows: the writer records it (it keeps other programs from the
+    // file until then), so a write without it ended before it was complete.
+    std::string after;
+    bool afterFollows = false;
 };
 
 // An input file the committed pass still has to move or delete.
@@ -54,6 +59,8 @@ std::string JournalLine(const std::vector<std::string>& fields);
 std::string JournalWriteLine(const JournalWrite& write);
 // The inputs and the commit, in one piece (written at once, so a commit never stands alone).
 std::string JournalCommitLines(const std::string& sessionId, const std::vector<JournalInput>& inputs);
+// The file as a write of the pass left it (the last write of that path before the line).
+std::string JournalWrittenLine(const std::string& path, const std::string& identity);
 std::string JournalMovingLine(const std::string& input, const std::string& target);
 std::string JournalDoneLine(const std::string& input);
 

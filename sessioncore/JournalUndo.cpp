@@ -59,7 +59,54 @@ std::string CutBack(const JournalWrite& write, bool& changed) {
     return why;
 }
 
+// The pass's write of a file that its writer kept from other programs until it recorded how it
+// left it ended before that: the file is as before the pass unless another program wrote it
+// since (the write's own last step, a rename or the link of the new pages, is a moment).
+bool ChangedAfterAnUnfinishedWrite(const JournalWrite& last) {
+    switch (last.kind) {
+    case JournalWrite::Kind::Created: return Exists(last.path);
+    case JournalWrite::Kind::Grown: {
+        const int fd = ::open(last.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        std::string now(last.linkBytes.size(), '\0');
+        const bool read = ::pread(fd, now.data(), now.size(), static_cast<off_t>(last.linkOffset)) ==
+                          static_cast<ssize_t>(now.size());
+        ::close(fd);
+        return read && now != last.linkBytes;
+    }
+    case JournalWrite::Kind::Replaced: return Exists(last.backup) && Exists(last.path) && !SameFile(last.backup, last.path);
+    }
+    return false;
+}
+
+// The file was written again after the pass's last write of it (by another program: the pass
+// is over), and is not yet back as it was before the pass.
+bool WrittenSince(const JournalWrite& last) {
+    if (last.after.empty()) return last.afterFollows && ChangedAfterAnUnfinishedWrite(last);
+    struct stat st {};
+    switch (last.kind) {
+    case JournalWrite::Kind::Created:
+        if (!Exists(last.path)) return false;
+        break;
+    case JournalWrite::Kind::Grown:
+        if (::stat(last.path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) == last.oldLength)
+            return false;
+        break;
+    case JournalWrite::Kind::Replaced:
+        if (!Exists(last.backup)) return false;
+        break;
+    }
+    return FileIdentity(last.path) != last.after;
+}
+
 }  // namespace
+
+std::string FileIdentity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
 
 std::string BackupName(const std::string& path, const std::string& journalName, std::size_t number) {
     const std::filesystem::path file(path);
@@ -85,8 +132,21 @@ UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes) {
     UndoOutcome outcome;
     // A file several groups of the pass appended to is undone once per write, counted once.
     std::set<std::string> restored;
+    // Each path as its last write finds it: a file written since by another program stays.
+    std::set<std::string> seen, writtenSince;
+    for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
+        if (seen.insert(it->path).second && WrittenSince(*it)) writtenSince.insert(it->path);
+    }
+    for (const std::string& path : writtenSince) {
+        outcome.failures.push_back(path + " was written again after the pass wrote it, so it is left as it is: "
+                                          "pages of the pass may now be in it twice");
+    }
     for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
         const JournalWrite& write = *it;
+        if (writtenSince.count(write.path) != 0) {
+            if (write.kind == JournalWrite::Kind::Replaced) ::unlink(write.backup.c_str());
+            continue;
+        }
         // A write cut short leaves its temporary file beside the file (the writer is gone).
         for (const std::string& temp : LeftReplacingTemps(write.path)) ::unlink(temp.c_str());
         switch (write.kind) {

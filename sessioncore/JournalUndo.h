@@ -1,7 +1,8 @@
 // Undoing the writes of a pass that did not reach its commit, and letting go of what the undo
 // kept once the pass did: a created file is removed, a file grown in place is cut back to its
 // old bytes, a replaced file gets its old content back from its backup. Nothing is done to a
-// file the undo cannot make exactly as it was; that is said instead.
+// file the undo cannot make exactly as it was, nor to one that another program wrote after the
+// pass did (its pages would go with the undo): that is said instead.
 #pragma once
 
 #include "sessioncore/JournalFormat.h"
@@ -17,7 +18,12 @@ struct UndoOutcome {
     std::vector<std::string> failures;  // a sentence for each file that could not be undone
 };
 
-// Undoes the writes, the last first.
+// What tells a file as one write left it from the same path written again since: its device,
+// inode, length and modification time; "" when there is no such file.
+std::string FileIdentity(const std::string& path);
+
+// Undoes the writes, the last first. The writes of a path whose last write recorded how it left
+// the file (JournalWrite::after) are undone only while the file is still so, or already undone.
 UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes);
 
 // Removes the backups of replaced files (the pass is committed, its files stay).

@@ -130,9 +130,10 @@ void SessionJournal::Append(const std::string& lines, std::string_view step) {
     if (hook_) hook_(step);
 }
 
-void SessionJournal::BeforeWrite(const std::string& path) {
+void SessionJournal::BeforeWrite(const std::string& path, bool afterFollows) {
     JournalWrite write;
     write.path = path;
+    write.afterFollows = afterFollows;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         write.kind = JournalWrite::Kind::Replaced;
@@ -145,8 +146,9 @@ void SessionJournal::BeforeWrite(const std::string& path) {
 }
 
 void SessionJournal::BeforeGrow(const std::string& path, std::uint64_t oldLength, std::uint64_t linkOffset,
-                                std::size_t linkSize) {
+                                std::size_t linkSize, bool afterFollows) {
     JournalWrite write;
+    write.afterFollows = afterFollows;
     write.kind = JournalWrite::Kind::Grown;
     write.path = path;
     write.oldLength = oldLength;
@@ -160,6 +162,17 @@ void SessionJournal::BeforeGrow(const std::string& path, std::uint64_t oldLength
     if (!read) Fail("Cannot read " + path, errnum != 0 ? errnum : EIO);
     Append(JournalWriteLine(write), "grown");
     writes_.push_back(std::move(write));
+}
+
+void SessionJournal::AfterWrite(const std::string& path) {
+    const std::string identity = FileIdentity(path);
+    if (identity.empty()) return;
+    Append(JournalWrittenLine(path, identity), "written");
+    for (auto it = writes_.rbegin(); it != writes_.rend(); ++it) {
+        if (it->path != path) continue;
+        it->after = identity;
+        break;
+    }
 }
 
 void SessionJournal::Commit(const std::string& sessionId, const std::vector<JournalInput>& inputs,

@@ -2,6 +2,7 @@
 // session holds (an exclusive lock the kernel lets go of when the process ends, however it
 // ends) from its start to its end, and into which each pass writes, synced, before each step:
 //   - before an output, exception or report file is created, grown or replaced: how to undo it;
+//     after a document is written, how the write left it;
 //   - the commit, once every document and report of the pass is written and the results are
 //     stored, with the input files still to post-process;
 //   - each input as its move starts and as it is moved or deleted.
@@ -26,7 +27,7 @@
 namespace sv {
 
 // Called after each record is on the disk, with the record's kind ("created", "grown",
-// "replaced", "commit", "moving", "done") and before the commit once the results are stored
+// "replaced", "written", "commit", "moving", "done") and before the commit once the results are stored
 // ("stored"). Tests end the process here to stand for a kill.
 using JournalStepHook = std::function<void(std::string_view step)>;
 
@@ -61,10 +62,18 @@ public:
     // Before the file is written whole or created: "created", or, for an existing file, its old
     // content is kept under a second name first ("replaced"). Raises when that fails (the file
     // is then not to be written).
-    void BeforeWrite(const std::string& path);
+    // With afterFollows the writer calls AfterWrite once the write is done (see there).
+    void BeforeWrite(const std::string& path, bool afterFollows = false);
     // Before pages are written after the old end of the existing file and linked in by the
     // bytes at linkOffset ("grown").
-    void BeforeGrow(const std::string& path, std::uint64_t oldLength, std::uint64_t linkOffset, std::size_t linkSize);
+    void BeforeGrow(const std::string& path, std::uint64_t oldLength, std::uint64_t linkOffset, std::size_t linkSize,
+                    bool afterFollows = false);
+
+    // After the write that BeforeWrite or BeforeGrow announced with afterFollows, while the
+    // writer still keeps other programs from the file: how the write left it ("written"). An
+    // undo leaves such a file alone once another program has written it since (also when the
+    // pass ended during the write).
+    void AfterWrite(const std::string& path);
 
     // The pass has written something / has been committed.
     bool HasWrites() const { return !writes_.empty(); }

@@ -95,6 +95,20 @@ protected:
         return path;
     }
 
+    // The document (TIFF or PDF by its extension) with that many pages; none for 0.
+    std::string MakeDocument(const std::string& name, int pages, unsigned seed) {
+        if (pages == 0) return dir.File(name);
+        return fs::path(name).extension() == ".pdf" ? MakePdf(name, pages, seed) : MakeTiff(name, pages, seed);
+    }
+    // Tells the journal of the writer's write, as the documents phase does.
+    static void Announce(SessionJournal& journal, const vx::DocumentWriter& writer, const std::string& dest,
+                         bool afterFollows) {
+        if (const auto growth = writer.Growth())
+            journal.BeforeGrow(dest, growth->oldLength, growth->linkOffset, growth->linkSize, afterFollows);
+        else
+            journal.BeforeWrite(dest, afterFollows);
+    }
+
     TempDir dir;
     std::string journals = dir.Folder("Journal");
 };
@@ -121,22 +135,17 @@ TEST_F(JournalUndoTest, EachKindOfWriteIsUndoneToTheExactOldBytes) {
     unsigned seed = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string dest = dir.File(c.file);
-        if (c.oldPages > 0) {
-            dest = fs::path(c.file).extension() == ".pdf" ? MakePdf(c.file, c.oldPages, seed) : MakeTiff(c.file, c.oldPages, seed);
-        }
+        const std::string dest = MakeDocument(c.file, c.oldPages, seed);
         seed += 10;
         const std::string before = ReadText(dest);
         auto journal = SessionJournal::Create(journals, std::string("undo-") + c.file);
         ASSERT_TRUE(journal);
         {
             vx::DocumentWriter writer(dest, c.start, {});
-            if (const auto growth = writer.Growth())
-                journal->BeforeGrow(dest, growth->oldLength, growth->linkOffset, growth->linkSize);
-            else
-                journal->BeforeWrite(dest);
+            Announce(*journal, writer, dest, false);
             writer.AppendPages(source, 1, 2);
             writer.Commit();
+            journal->AfterWrite(dest);
         }
         EXPECT_EQ(vx::ImageDocument(dest).PageCount(), (c.start == vx::DocumentWriter::Start::Append ? c.oldPages : 0) + 2);
 
@@ -157,6 +166,47 @@ TEST_F(JournalUndoTest, EachKindOfWriteIsUndoneToTheExactOldBytes) {
         // Undone twice (a repair killed in its turn and run again): nothing more changes.
         EXPECT_EQ(UndoWrites(found.writes).restored, 0);
         if (c.oldPages > 0) EXPECT_EQ(ReadText(dest), before);
+    }
+}
+
+// A document that another program appended to after the pass wrote it keeps everything: the
+// undo would take the other program's pages with it. The same when the pass ended during its
+// write and the other program wrote the document afterwards. That is said; no backup is left.
+TEST_F(JournalUndoTest, AFileAnotherProgramWroteAfterThePassIsLeftAsItIs) {
+    const struct {
+        const char* file;
+        int oldPages;
+        bool passFinishedItsWrite;
+    } cases[] = {{"grown.tif", 2, true},  {"rewritten.pdf", 2, true},  {"new.tif", 0, true},  {"new.pdf", 0, true},
+                 {"grown2.tif", 2, false}, {"rewritten2.pdf", 2, false}, {"new2.tif", 0, false}, {"new2.pdf", 0, false}};
+    const std::string source = MakeTiff("source.tif", 2, 50);
+    unsigned seed = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string dest = MakeDocument(c.file, c.oldPages, seed);
+        seed += 10;
+        auto journal = SessionJournal::Create(journals, std::string("since-") + c.file);
+        ASSERT_TRUE(journal);
+        const auto append = [&](SessionJournal* recorder) {
+            vx::DocumentWriter writer(dest, vx::DocumentWriter::Start::Append, {});
+            if (recorder) Announce(*recorder, writer, dest, true);
+            writer.AppendPages(source, 1, 2);
+            if (recorder && !c.passFinishedItsWrite) return;  // the pass ends here: the writer leaves dest as it was
+            writer.Commit();
+            if (recorder) recorder->AfterWrite(dest);
+        };
+        append(journal.get());
+        append(nullptr);  // the other program, once the pass is over
+        const std::string both = ReadText(dest);
+
+        const UndoOutcome outcome = UndoWrites(ParseJournal(JournalText(*journal)).writes);
+        EXPECT_EQ(ReadText(dest), both);
+        EXPECT_EQ(vx::ImageDocument(dest).PageCount(), c.oldPages + (c.passFinishedItsWrite ? 4 : 2));
+        ASSERT_EQ(outcome.failures.size(), 1u);
+        EXPECT_NE(outcome.failures[0].find(dest + " was written again"), std::string::npos) << outcome.failures[0];
+        EXPECT_EQ(outcome.restored + outcome.removed, 0);
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_NE(entry.path().extension(), ".old") << "a backup is left: " << entry.path();
     }
 }
 

@@ -260,7 +260,6 @@ void DocumentWriter::Commit() {
         throw;
     }
     impl_->state = Impl::State::Committed;
-    impl_->lock.reset();
 }
 
 void DocumentWriter::Abandon() {

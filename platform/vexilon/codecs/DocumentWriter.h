@@ -25,8 +25,8 @@
 //   reading the input's page is what reports it. A page failing these checks is refused.
 // - Writers into one folder take turns, also those of other programs (FolderWriteLock.h): a
 //   writer waits in its constructor while another one writes into the folder, and holds the
-//   folder until Commit or Abandon, so appends of two programs to one document never write over
-//   each other's pages.
+//   folder until Abandon or its end (after Commit, so that the caller can still note what the
+//   write left), so appends of two programs to one document never write over each other's pages.
 // - Pages are appended at the end in the order given; the cost of a document is linear in
 //   its pages, however many appends build it.
 // - Errors are SvErrors. Once an append raises (a missing source, a bad page number, an

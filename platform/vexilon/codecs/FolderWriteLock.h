@@ -1,7 +1,7 @@
 // Writers of documents take turns per folder, in this program and in others: a writer holds an
 // exclusive lock on the folder of its document (flock on the folder itself, which the kernel lets
 // go of when the process ends, however it ends) from reading what the document holds until its
-// write is committed or dropped. Two programs appending to one document then never write over
+// write is done with. Two programs appending to one document then never write over
 // each other's pages. A folder that takes no lock at all (a file system without flock) is written
 // unlocked.
 //
