@@ -159,10 +159,20 @@ public:
     }
 
     std::string Status(const char* name) const { return StatusAttribute(status, name); }
-    // Sends a command with its index and waits for its answer.
+    // Sends a command that changes nothing ("status") with its index and waits for its answer.
+    // A pass that ends right after the answer rewrites the file without the index, so the
+    // command goes again each second until its answer is seen, as a controlling program asks.
     bool Answered(const std::string& command, const std::string& idx) const {
-        return program->Send("<SvServiceCommand command='" + command + "' idx='" + idx + "'/>") &&
-               WaitFor([&] { return Status("idx") == idx; });
+        const std::string message = "<SvServiceCommand command='" + command + "' idx='" + idx + "'/>";
+        QDeadlineTimer again(0);
+        return WaitFor([&] {
+            if (Status("idx") == idx) return true;
+            if (again.hasExpired()) {
+                program->Send(message);
+                again.setRemainingTime(1000);
+            }
+            return false;
+        });
     }
 
     TempDir job;
@@ -178,12 +188,17 @@ TEST(ServiceProgram, AMonitoringRunIsPausedResumedStoppedAndTerminatedByCommands
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(run.program->Mailslot()); }));
     EXPECT_EQ(run.Status("idx"), "");
 
-    ASSERT_TRUE(run.Answered("pause", "1"));
+    // A command that lands during a pass is answered at once, and the pass's end rewrites the
+    // file after it without the index: the effects are what the file is sure to show.
+    ASSERT_TRUE(run.program->Send("<SvServiceCommand command='pause' idx='1'/>"));
+    ASSERT_TRUE(WaitFor([&] { return run.Status("status") == "paused"; })) << test::ReadText(run.status);
+    // Paused, no pass rewrites the file: a command's answer stays there.
+    ASSERT_TRUE(run.Answered("status", "2")) << test::ReadText(run.status);
     EXPECT_EQ(run.Status("status"), "paused");
-    ASSERT_TRUE(run.Answered("monitor", "2"));
-    EXPECT_EQ(run.Status("status"), "running");
+    ASSERT_TRUE(run.program->Send("<SvServiceCommand command='monitor' idx='3'/>"));
+    EXPECT_TRUE(WaitFor([&] { return run.Status("status") == "running"; })) << test::ReadText(run.status);
 
-    ASSERT_TRUE(run.Answered("stop", "3"));
+    ASSERT_TRUE(run.program->Send("<SvServiceCommand command='stop' idx='4'/>"));
     EXPECT_TRUE(WaitFor([&] { return run.Status("status") == "idle"; }));  // the session's end
     EXPECT_TRUE(WaitFor([&] { return run.Status("idx").empty(); }));
 
