@@ -143,12 +143,12 @@ UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes) {
     }
     for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
         const JournalWrite& write = *it;
+        // A write cut short leaves its temporary file beside the file (the writer is gone).
+        for (const std::string& temp : LeftReplacingTemps(write.path)) ::unlink(temp.c_str());
         if (writtenSince.count(write.path) != 0) {
             if (write.kind == JournalWrite::Kind::Replaced) ::unlink(write.backup.c_str());
             continue;
         }
-        // A write cut short leaves its temporary file beside the file (the writer is gone).
-        for (const std::string& temp : LeftReplacingTemps(write.path)) ::unlink(temp.c_str());
         switch (write.kind) {
         case JournalWrite::Kind::Created:
             if (!Exists(write.path)) break;

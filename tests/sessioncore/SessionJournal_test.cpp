@@ -198,6 +198,9 @@ TEST_F(JournalUndoTest, AFileAnotherProgramWroteAfterThePassIsLeftAsItIs) {
         append(journal.get());
         append(nullptr);  // the other program, once the pass is over
         const std::string both = ReadText(dest);
+        // What a kill during the pass's write leaves beside the file: its temporary file.
+        const std::string temp = dir.File(std::string(".") + c.file + ".Kq7x2B");
+        if (!c.passFinishedItsWrite) WriteText(temp, "cut short");
 
         const UndoOutcome outcome = UndoWrites(ParseJournal(JournalText(*journal)).writes);
         EXPECT_EQ(ReadText(dest), both);
@@ -205,6 +208,7 @@ TEST_F(JournalUndoTest, AFileAnotherProgramWroteAfterThePassIsLeftAsItIs) {
         ASSERT_EQ(outcome.failures.size(), 1u);
         EXPECT_NE(outcome.failures[0].find(dest + " was written again"), std::string::npos) << outcome.failures[0];
         EXPECT_EQ(outcome.restored + outcome.removed, 0);
+        EXPECT_FALSE(fs::exists(temp));
         for (const auto& entry : fs::directory_iterator(dir.path()))
             EXPECT_NE(entry.path().extension(), ".old") << "a backup is left: " << entry.path();
     }
