@@ -108,6 +108,7 @@ eucMacroTextBox::eucMacroTextBox(clsMacros& macros, QWidget* parent)
     cmdList_->setArrowType(Qt::DownArrow);
     cmdList_->setToolTip(QStringLiteral("Insert a macro or run a command"));
     cmdList_->setFocusPolicy(Qt::NoFocus);
+    lblName_->setBuddy(txtCode_);  // the part's name names its template box
 
     auto* codeRow = new QHBoxLayout;
     codeRow->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +149,11 @@ void eucMacroTextBox::Init2() {
 std::string eucMacroTextBox::sName() const { return lblName_->text().toStdString(); }
 
 void eucMacroTextBox::SetName(const std::string& caption) {
-    lblName_->setText(QString::fromStdString(caption));
+    const QString name = QString::fromStdString(caption);
+    lblName_->setText(name);
+    // The readable form and the list button of each part, told apart by the part's name.
+    txtRead_->setAccessibleName(name + QStringLiteral(" as read"));
+    cmdList_->setAccessibleName(cmdList_->toolTip() + QStringLiteral(": ") + name);
     rules_ = RulesForCaption(caption);
     SetPopUpRules(*txtCode_, rules_);
 }

@@ -91,6 +91,7 @@ QWidget* frmFileNameEditor::BuildParts() {
     txtError_->setReadOnly(true);
     txtError_->setFocusPolicy(Qt::NoFocus);
     txtError_->setFont(BoldFont(*txtError_));
+    label->setBuddy(txtError_);
     row->addWidget(cmdDefault_);
     row->addWidget(label);
     row->addWidget(txtError_, 1);
@@ -126,6 +127,7 @@ QGroupBox* frmFileNameEditor::BuildSampleFrame() {
         label->setFont(plain);
         samples_[i] = AddSampleBox(kSampleBoxes[i]);
         samples_[i]->setFont(plain);
+        label->setBuddy(samples_[i]);
         grid->addWidget(label, static_cast<int>(i), 0);
     }
     grid->addWidget(samples_[0], 0, 1, 1, 3);
@@ -179,6 +181,7 @@ QGroupBox* frmFileNameEditor::BuildSampleFrame() {
     txtOut_->setFont(plain);
     txtOut_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtOut_->setMinimumHeight(fontMetrics().lineSpacing() * 5);
+    resultLabel->setBuddy(txtOut_);
     grid->addWidget(txtOut_, 6, 1, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(6, 1);
@@ -201,6 +204,7 @@ QWidget* frmFileNameEditor::BuildButtons() {
     cmdHelp_->setObjectName(QStringLiteral("cmdHelp"));
     cmdHelp_->setIcon(ProgramIcon("HelpY"));
     cmdHelp_->setToolTip(QStringLiteral("Dialog Box Help"));
+    cmdHelp_->setAccessibleName(cmdHelp_->toolTip());
     connect(cmdUpdate_, &QPushButton::clicked, this, &frmFileNameEditor::accept);
     connect(cmdCancel_, &QPushButton::clicked, this, &frmFileNameEditor::reject);
     connect(cmdHelp_, &QToolButton::clicked, this, [] { ShowHelpTopic(kHelpFileNameEditor); });

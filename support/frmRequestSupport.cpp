@@ -75,9 +75,11 @@ void frmRequestSupport::BuildLayout() {
                                 QStringLiteral("Support Request is a ZIP file containing configuration, session results "
                                                "and system diagnostics information.  To submit request:"),
                                 this, false));
-    layout->addWidget(StepLabel("Label1_1", QStringLiteral("1.  Describe the details of the problem below"), this));
+    QLabel* describe = StepLabel("Label1_1", QStringLiteral("1.  Describe the details of the problem below"), this);
+    layout->addWidget(describe);
     auto* messageRow = new QHBoxLayout;
     txtRequestMssage_ = new QPlainTextEdit(this);
+    describe->setBuddy(txtRequestMssage_);
     txtRequestMssage_->setObjectName(QStringLiteral("txtRequestMssage_"));
     txtRequestMssage_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtRequestMssage_->setTabChangesFocus(true);
@@ -94,14 +96,23 @@ void frmRequestSupport::BuildLayout() {
     txtCompany_ = Field("txtCompany_", this);
     txtEmail_ = Field("txtEmail_", this);
     txtPhone_ = Field("txtPhone_", this);
-    contact->addWidget(StepLabel("Label3", QStringLiteral("Your name:"), this, false), 0, 0);
-    contact->addWidget(txtName_, 0, 1);
-    contact->addWidget(StepLabel("Label4", QStringLiteral("Company:"), this, false), 0, 2);
-    contact->addWidget(txtCompany_, 0, 3);
-    contact->addWidget(StepLabel("Label5", QStringLiteral("E-Mail:"), this, false), 1, 0);
-    contact->addWidget(txtEmail_, 1, 1);
-    contact->addWidget(StepLabel("Label6", QStringLiteral("Phone:"), this, false), 1, 2);
-    contact->addWidget(txtPhone_, 1, 3);
+    // Each caption names its box (what a screen reader says of it).
+    const struct {
+        const char* name;
+        const char* caption;
+        QLineEdit* box;
+        int row;
+        int column;
+    } fields[] = {{"Label3", "Your name:", txtName_, 0, 0},
+                  {"Label4", "Company:", txtCompany_, 0, 2},
+                  {"Label5", "E-Mail:", txtEmail_, 1, 0},
+                  {"Label6", "Phone:", txtPhone_, 1, 2}};
+    for (const auto& field : fields) {
+        QLabel* label = StepLabel(field.name, QString::fromUtf8(field.caption), this, false);
+        label->setBuddy(field.box);
+        contact->addWidget(label, field.row, field.column);
+        contact->addWidget(field.box, field.row, field.column + 1);
+    }
     layout->addLayout(contact);
 
     auto* steps = new QGridLayout;
@@ -132,6 +143,7 @@ void frmRequestSupport::BuildLayout() {
     lstFiles_->setObjectName(QStringLiteral("lstFiles"));
     lstFiles_->setSelectionMode(QAbstractItemView::NoSelection);
     lstFiles_->setMaximumHeight(90);
+    lstFiles_->setAccessibleName(note->text());  // a list is not named by a buddy label
     layout->addWidget(lstFiles_);
 
     layout->addWidget(StepLabel("Label1_4", QStringLiteral("6.  If Request ZIP is not submitted automatically send e-mail:"),
@@ -142,8 +154,10 @@ void frmRequestSupport::BuildLayout() {
     cmdCopyEmail_ = Button("cmdCopyEmail", "E-Mail address to Clipboard", this);
     manual->addWidget(lblTo_, 0, 0, 1, 2);
     manual->addWidget(cmdCopyEmail_, 0, 2);
-    manual->addWidget(StepLabel("Label2", QStringLiteral("ATTACH file:"), this, false), 1, 0, Qt::AlignTop);
     txtZipFile_ = Field("txtZipFile", this);
+    QLabel* attach = StepLabel("Label2", QStringLiteral("ATTACH file:"), this, false);
+    attach->setBuddy(txtZipFile_);
+    manual->addWidget(attach, 1, 0, Qt::AlignTop);
     txtZipFile_->setReadOnly(true);
     txtZipFile_->setFrame(false);
     manual->addWidget(txtZipFile_, 1, 1);
@@ -158,6 +172,7 @@ void frmRequestSupport::BuildLayout() {
     help->setObjectName(QStringLiteral("cmdHelp"));
     help->setIcon(ProgramIcon("HelpY"));
     help->setToolTip(QStringLiteral("Dialog Box Help"));
+    help->setAccessibleName(help->toolTip());
     connect(help, &QToolButton::clicked, this, [] { ShowHelpTopic(kHelpSupportRequest); });
     lblStatus_ = StepLabel("lblStatus", {}, this, false);
     QPushButton* done = Button("cmdDone", "Close", this);
@@ -169,6 +184,7 @@ void frmRequestSupport::BuildLayout() {
 
     txtDummy_ = Field("txtDummy", this);
     txtDummy_->hide();
+    txtDummy_->setProperty("svKeepHidden", true);  // the menu commands' hidden target, never shown
 
     const bool automatic = model_.Route() != SupportSendRoute::Manual;
     lblSubmit_->setVisible(automatic);

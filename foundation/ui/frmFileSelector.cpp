@@ -47,6 +47,7 @@ frmFileSelector::frmFileSelector(QWidget* parent) : QDialog(parent) {
     lstS_ = new QListWidget(this);
     lstS_->setObjectName(QStringLiteral("lstS"));
     lstS_->setToolTip(QStringLiteral("Selected Files"));
+    lstS_->setAccessibleName(selected->text());  // a list is not named by a buddy label
     lstS_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstS_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lstS_->setMinimumSize(460, 240);

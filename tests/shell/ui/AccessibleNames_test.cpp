@@ -1,7 +1,11 @@
-// What a screen reader says of the main window's controls: every input is named by its own
-// caption (never by the frame around it), and every button that shows only a picture by its tool
-// tip; walked over the option panels of both goals, the window's own buttons and the
-// preferences window.
+// What a screen reader says of the program's controls: every input is named by its own caption
+// (never by the frame around it; a combo box, whose name is its value, has its caption as its
+// label), and every button that shows only a picture by its tool tip, told apart from the other
+// picture buttons of its frame; walked over the option panels of both goals, the Reports panel
+// with each report type's editor, the window's own buttons, the windows the menus and the Edit
+// buttons open, the file list and the preferences window.
+#include "editors/FileNameEditor.h"
+#include "foundation/ui/frmFileSelector.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/ui/PreferencesDialog.h"
 #include "reports/ui/ReportsPanelView.h"
@@ -18,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +58,8 @@ std::vector<std::string> UnnamedControls(QWidget& view) {
     };
     for (QWidget* widget : view.findChildren<QWidget*>()) {
         if (widget->property("svKeepHidden").toBool()) continue;  // never shown to anyone
+        // Qt's own parts of a menu bar or table, which it names itself where it lets them take focus.
+        if (widget->objectName().startsWith(QStringLiteral("qt_")) || widget->inherits("QTableCornerButton")) continue;
         const bool input = qobject_cast<QLineEdit*>(widget) != nullptr || qobject_cast<QComboBox*>(widget) != nullptr ||
                            qobject_cast<QListWidget*>(widget) != nullptr ||
                            qobject_cast<QPlainTextEdit*>(widget) != nullptr;
@@ -125,6 +132,25 @@ TEST_F(AccessibleNamesTest, EveryInputIsNamedByItsCaptionAndEveryPictureButtonBy
     EXPECT_EQ(AccessibleName(input->findChild<QLineEdit*>("txtExclude_")), "Exclude files:");
     EXPECT_EQ(AccessibleName(input->findChild<QToolButton*>("cmdList")),
               "Browse for input image file or folder with image files");
+
+    // The windows the menus and the Edit buttons open.
+    std::map<std::string, std::vector<std::string>> windows;
+    const auto look = [&](QDialog& dialog) {
+        dialog.show();
+        windows[dialog.objectName().toStdString()] = UnnamedControls(dialog);
+        dialog.hide();
+        return 0;
+    };
+    Window().runModal = look;
+    for (const char* entry : {"mnuSessionsMgr", "mnuSupportRequest", "mnuHelpAbout"}) Window().MenuEntry(entry)->trigger();
+    Window().NameEditor().runModal = look;
+    Shown<QPushButton>(kOutputPanelKey, "cmdEdit")->click();
+    frmFileSelector fileList(&Window());
+    look(fileList);
+    for (const auto& [name, faults] : windows) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(faults, std::vector<std::string>{});
+    }
 
     PreferencesDialog preferences(program_.form.preferences, &Window());
     EXPECT_EQ(UnnamedControls(preferences), std::vector<std::string>{});
