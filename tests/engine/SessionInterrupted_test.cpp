@@ -146,7 +146,11 @@ TEST_F(InterruptedSessionTest, AJobKilledAtEachStepAndRunAgainWritesWhatOneRunWr
         EXPECT_EQ(FileNamesOf(moved).size(), c.postProc == kMove ? 2u : 0u);
         ASSERT_GE(steps.size(), 5u);
 
-        for (std::size_t k = 1; k <= steps.size(); ++k) {
+        // What a pass writes before its commit does not depend on what post-processing does
+        // with its inputs: the jobs that move their inputs are killed from the commit on.
+        const std::size_t commitStep =
+            static_cast<std::size_t>(std::find(steps.begin(), steps.end(), "commit") - steps.begin()) + 1;
+        for (std::size_t k = c.postProc == kMove ? commitStep : 1; k <= steps.size(); ++k) {
             SCOPED_TRACE("killed at step " + std::to_string(k) + ": " + steps[k - 1]);
             Restore();
             ASSERT_TRUE(RunKilledAt(static_cast<int>(k)));
