@@ -55,6 +55,7 @@ VxvThumb::VxvThumb(QWidget* parent)
       toolbar_(new QToolBar(this)),
       statusBox_(new QLineEdit(this)) {
     list_->setObjectName(QStringLiteral("Thumbnailer1"));
+    list_->setAccessibleName(QStringLiteral("Thumbnails"));
     list_->setViewMode(QListView::IconMode);
     list_->setIconSize(QSize(kThumbWidth, kThumbHeight));
     list_->setGridSize(QSize(kThumbWidth + kThumbSpace, kThumbHeight + fontMetrics().height() + kThumbSpace));
@@ -82,6 +83,7 @@ VxvThumb::VxvThumb(QWidget* parent)
 
     statusBox_->setObjectName(QStringLiteral("txtStatus"));
     statusBox_->setReadOnly(true);
+    statusBox_->setAccessibleName(QStringLiteral("Status"));
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
@@ -140,6 +142,7 @@ void VxvThumb::LoadToolbars() {
     pageBox_ = new QLineEdit(slot);
     pageBox_->setObjectName(QStringLiteral("txtToolbar2PageNo"));
     pageBox_->setAlignment(Qt::AlignCenter);
+    pageBox_->setAccessibleName(QStringLiteral("Page"));
     auto* slotLayout = new QHBoxLayout(slot);
     slotLayout->setContentsMargins(2, 0, 2, 0);
     slotLayout->addWidget(pageBox_);

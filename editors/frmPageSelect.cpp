@@ -42,6 +42,7 @@ frmPageSelect::frmPageSelect(QWidget* parent)
     txtTitle_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     txtTitle_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtTitle_->setFocusPolicy(Qt::NoFocus);
+    txtTitle_->setAccessibleName(windowTitle());
     QPalette titleColours = txtTitle_->palette();
     titleColours.setColor(QPalette::Base, palette().color(QPalette::Button));
     titleColours.setColor(QPalette::Text, QColor(0x00, 0x00, 0xc0));
@@ -51,6 +52,7 @@ frmPageSelect::frmPageSelect(QWidget* parent)
 
     auto* loadLabel = new QLabel(QStringLiteral("Load Page :"), this);
     loadLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    loadLabel->setBuddy(txtPage_);
     txtPage_->setObjectName(QStringLiteral("txtPage"));
     txtPage_->setFixedWidth(TwipsToPixels(735, this));
     txtPages_->setObjectName(QStringLiteral("txtPages"));
@@ -82,7 +84,9 @@ frmPageSelect::frmPageSelect(QWidget* parent)
     auto* pageRow = new QHBoxLayout;
     pageRow->addWidget(loadLabel);
     pageRow->addWidget(txtPage_);
-    pageRow->addWidget(new QLabel(QStringLiteral("of"), this));
+    auto* ofLabel = new QLabel(QStringLiteral("of"), this);
+    ofLabel->setBuddy(txtPages_);
+    pageRow->addWidget(ofLabel);
     pageRow->addWidget(txtPages_);
     pageRow->addStretch(1);
     pageRow->addWidget(cmdShowThumbnails_);

@@ -106,6 +106,10 @@ QAction* AddToolbarButton(QToolBar& toolbar, std::int32_t style, const std::stri
     } else {
         action = toolbar.addAction(images ? images(image) : QIcon(), QString::fromStdString(caption));
         action->setToolTip(QString::fromStdString(tooltip));
+        // A button that shows only its picture is named by its tool tip.
+        if (caption.empty()) {
+            if (QWidget* button = toolbar.widgetForAction(action)) button->setAccessibleName(action->toolTip());
+        }
         if (style == tbrCheck || style == tbrButtonGroup) action->setCheckable(true);
         if (style == tbrButtonGroup) ButtonGroupOf(toolbar).addAction(action);
     }

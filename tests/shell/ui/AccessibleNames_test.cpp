@@ -3,8 +3,11 @@
 // label), and every button that shows only a picture by its tool tip, told apart from the other
 // picture buttons of its frame; walked over the option panels of both goals, the Reports panel
 // with each report type's editor, the window's own buttons, the windows the menus and the Edit
-// buttons open, the file list and the preferences window.
+// buttons open, the file list, the macro grid, the name prompt, the page picker and the
+// preferences window.
 #include "editors/FileNameEditor.h"
+#include "editors/frmEnterName.h"
+#include "editors/frmPageSelect.h"
 #include "foundation/ui/frmFileSelector.h"
 #include "panels/OptionPanelCatalogue.h"
 #include "panels/ui/PreferencesDialog.h"
@@ -147,6 +150,11 @@ TEST_F(AccessibleNamesTest, EveryInputIsNamedByItsCaptionAndEveryPictureButtonBy
     Shown<QPushButton>(kOutputPanelKey, "cmdEdit")->click();
     frmFileSelector fileList(&Window());
     look(fileList);
+    look(Window().NameEditor().Grid());
+    frmEnterName prompt(&Window());
+    look(prompt);
+    frmPageSelect pages(&Window());
+    look(pages);
     for (const auto& [name, faults] : windows) {
         SCOPED_TRACE(name);
         EXPECT_EQ(faults, std::vector<std::string>{});
