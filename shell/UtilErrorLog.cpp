@@ -25,7 +25,9 @@ void WriteErrorLog(const std::string& path, const std::string& text) {
     try {
         StringToFile(path, lines, false);
     } catch (...) {
-        ShowMessage(CurrentErrorAsSvError().description());
+        // The lines go with the reason: shown nowhere else, they would be lost.
+        ShowMessage("The error file " + path + " could not be written: " + CurrentErrorAsSvError().description() +
+                    "\r\n" + text);
     }
 }
 

@@ -83,16 +83,19 @@ TEST_F(ErrorFile, WithoutErrorFileTheErrorsAreShownInABox) {
     EXPECT_EQ(boxes.Requests().size(), 2u);
 }
 
-TEST_F(ErrorFile, FileThatCannotBeWrittenIsReportedInABox) {
+TEST_F(ErrorFile, AFileThatCannotBeWrittenIsReportedInABoxWithTheErrorLines) {
     const std::string folder = dir.File("a-folder");
     dir.Write("a-folder/x", "");
     const std::string underFile = dir.Write("plain", "") + "/errors.txt";
     for (const std::string& path : {folder, underFile}) {
         test::MessageBoxCapture local;
-        ReportCommandLineErrors(CmdLine({"-e" + path}), "a");
+        ReportCommandLineErrors(CmdLine({"-e" + path}), "first\r\nsecond");
         ASSERT_EQ(local.Requests().size(), 1u) << path;
         EXPECT_EQ(local.Requests()[0].title, kAppTitle);
-        EXPECT_FALSE(local.Requests()[0].text.empty());
+        // Which file, why, and the error lines themselves, which would be lost otherwise.
+        const std::string& text = local.Requests()[0].text;
+        EXPECT_EQ(text.rfind("The error file " + path + " could not be written: ", 0), 0u) << text;
+        EXPECT_NE(text.find("\r\nfirst\r\nsecond"), std::string::npos) << text;
     }
     EXPECT_TRUE(IsExistingFolder(folder));
 }
