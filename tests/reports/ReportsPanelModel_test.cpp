@@ -95,6 +95,10 @@ TEST_F(ReportsPanelModelTest, NamesTheSelectionCannotHoldAreRefusedWithTheReason
     typed = {"Copy \"1\"", std::nullopt};
     EXPECT_EQ(model.Duplicate("Plain"), "");
     EXPECT_EQ(model.reports.SelectedNames(), (Names{"Plain", "Say hi"}));
+    typed = {"-Plain", "\"Plain\"", std::nullopt};
+    EXPECT_EQ(model.Rename("Plain"), "");
+    EXPECT_EQ(boxes.Texts().size(), 5u) << "each refused with its reason";
+    EXPECT_EQ(ListNames(), (Names{"Plain", "Say hi"}));
 
     // A definition that has such a name already (an older project) is left out of the selection
     // text, so every other checked report still runs.
