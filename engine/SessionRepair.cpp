@@ -1,12 +1,18 @@
 #include "engine/SessionRepair.h"
 
 #include "engine/SessionIdClaim.h"
+#include "engine/clsSession.h"
+#include "foundation/ReplacingFile.h"
 #include "foundation/SvError.h"
+#include "foundation/XmlEncoding.h"
+#include "sessioncore/SessionResults.h"
 #include "panels/PostProcessing.h"
 #include "sessioncore/SessionJournal.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace sv {
 
@@ -26,22 +32,58 @@ void RollBack(SessionJournal& journal, std::vector<std::string>& said) {
     for (const std::string& failure : outcome.failures) said.push_back("Session " + journal.Name() + ": " + failure);
 }
 
-void RollForward(SessionJournal& journal, std::vector<std::string>& said) {
+// The session's stored results were written at the commit, before any input was moved or
+// deleted: what post-processing did (before the end and in the repair) is recorded in them as
+// the pass records it. `moves` holds the target of each input moved.
+void RecordPostProcessingInStoredResults(const std::string& stored, const JournalContents& found,
+                                         const std::set<std::string>& finished,
+                                         const std::map<std::string, std::string>& moves,
+                                         std::vector<std::string>& failures) {
+    const XmlDoc doc = OpenXml(stored, false, 0);
+    const pugi::xml_node session = GetSessionNode(doc);
+    if (!session) return;
+    const std::string pass = session.attribute("pass").value();
+    std::map<std::string, pugi::xml_node> files;
+    for (const pugi::xpath_node& node : session.select_nodes(".//file")) {
+        if (pass == node.node().attribute("pass").value()) files.emplace(node.node().attribute("path").value(), node.node());
+    }
+    bool changed = false;
+    for (const JournalInput& input : found.inputs) {
+        const auto file = files.find(input.path);
+        if (file == files.end() || finished.count(input.path) == 0) continue;
+        const auto target = moves.find(input.path);
+        if (input.action == JournalInput::Action::Move && target == moves.end()) continue;  // not known where
+        RecordPostProcessing(file->second, input, input.action == JournalInput::Action::Move ? target->second : "");
+        changed = true;
+    }
+    if (changed && ReplaceFileContent(stored, xml::XmlFileBytes(SessionLogText(doc))) != 0)
+        failures.push_back("The stored session " + stored + " could not be written: what its post-processing did "
+                           "is not recorded in it");
+}
+
+void RollForward(SessionJournal& journal, const std::string& storedFile, std::vector<std::string>& said) {
     const JournalContents found = journal.Found();
     int moved = 0, deleted = 0;
     std::vector<std::string> failures;
+    std::set<std::string> finished = found.done;
+    std::map<std::string, std::string> moves = found.moving;
     for (const JournalInput& input : found.inputs) {
         if (found.done.count(input.path) != 0) continue;
         const auto started = found.moving.find(input.path);
         try {
+            std::string target;
             const FinishedInput result = FinishInputPostProcessing(
-                input, found.sessionId, started == found.moving.end() ? std::string() : started->second, journal);
+                input, found.sessionId, started == found.moving.end() ? std::string() : started->second, journal,
+                &target);
             if (result == FinishedInput::Moved) ++moved;
             if (result == FinishedInput::Deleted) ++deleted;
+            if (!target.empty()) moves[input.path] = target;
+            finished.insert(input.path);
         } catch (const std::exception&) {
             failures.push_back("Session " + journal.Name() + ": " + CurrentErrorAsSvError().description());
         }
     }
+    RecordPostProcessingInStoredResults(storedFile, found, finished, moves, failures);
     journal.EndPass();
     said.push_back("Session " + journal.Name() +
                    " ended while its input files were post-processed: its documents are complete and its "
@@ -64,7 +106,7 @@ std::vector<std::string> RepairInterruptedSessions(const std::string& journalFol
         if (!passing && path.extension() != ".svj") continue;
         std::unique_ptr<SessionJournal> journal = SessionJournal::TakeStale(path.string());
         if (!journal || passing) continue;  // held by a running program; or gone with the passing one
-        if (journal->Committed()) RollForward(*journal, said);
+        if (journal->Committed()) RollForward(*journal, sessionsFolder + journal->Name() + ".svr.xml", said);
         else if (journal->HasWrites()) RollBack(*journal, said);
         ReleaseUnusedClaim(sessionsFolder + journal->Name() + ".svr.xml");
     }

@@ -228,8 +228,15 @@ bool SameContent(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+void RecordPostProcessing(pugi::xml_node file, const JournalInput& input, const std::string& target) {
+    if (!file || AlreadyDone(file)) return;
+    if (input.action == JournalInput::Action::Delete) AppendProc(file, "Delete");
+    else AppendProc(file, "Move", target);
+}
+
 FinishedInput FinishInputPostProcessing(const JournalInput& input, const std::string& sessionId,
-                                        const std::string& startedTarget, SessionJournal& journal) {
+                                        const std::string& startedTarget, SessionJournal& journal,
+                                        std::string* movedTo) {
     std::error_code error;
     if (!fs::exists(input.path, error)) {
         journal.Done(input.path);
@@ -247,6 +254,7 @@ FinishedInput FinishInputPostProcessing(const JournalInput& input, const std::st
             if (!fs::remove(input.path, error) || error)
                 Fail("Input file could not be removed from the input folder: " + input.path + ": " + error.message());
             journal.Done(input.path);
+            if (movedTo) *movedTo = target;
             return FinishedInput::Moved;
         }
         if (StartOfCopy(input.path, target)) fs::remove(target, error);
@@ -259,6 +267,7 @@ FinishedInput FinishInputPostProcessing(const JournalInput& input, const std::st
     journal.BeforeMove(input.path, target);
     MoveFile(input.path, target);
     journal.Done(input.path);
+    if (movedTo) *movedTo = target;
     return FinishedInput::Moved;
 }
 

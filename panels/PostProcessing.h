@@ -35,13 +35,20 @@ void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros&
 // What finishing an input's post-processing after a restart did.
 enum class FinishedInput { Nothing, Moved, Deleted };
 
+// Records under the file element of results stored before post-processing what it did with the
+// input: a Proc element "Move" (with the target) or "Delete", as the pass itself records it.
+// Nothing when the file already has one.
+void RecordPostProcessing(pugi::xml_node file, const JournalInput& input, const std::string& target);
+
 // Finishes the post-processing of an input of a committed pass whose session ended part-way:
 // a file still there is deleted, or moved into its folder (to the target its move had started
 // to, startedTarget, when that is "" or still free or holds only the start of a copy; else to
 // a free name, the session id in it when taken), the journal told as in a pass. A file no longer
-// there was moved or deleted already. Raises when a move fails (the input then stays).
+// there was moved or deleted already. Raises when a move fails (the input then stays). *movedTo
+// (when given) becomes the target of a move made here.
 FinishedInput FinishInputPostProcessing(const JournalInput& input, const std::string& sessionId,
-                                        const std::string& startedTarget, SessionJournal& journal);
+                                        const std::string& startedTarget, SessionJournal& journal,
+                                        std::string* movedTo = nullptr);
 
 // Why the input file is damaged and is never moved or deleted ("" when it is not): the listing or
 // the reading recorded an exception on the file element, its page count is unknown or zero, no

@@ -100,14 +100,21 @@ protected:
 
     // Runs the job once, uninterrupted, and gives the number of the first journal step after its
     // results were stored (the last one at which the pass is still undone).
-    int FirstStepAfterTheResultsAreStored() {
+    int FirstStepAfterTheResultsAreStored() { return StepNumber(StepsOfOneRun(), "stored"); }
+
+    // The journal steps of the job run once, uninterrupted.
+    std::vector<std::string> StepsOfOneRun() {
         std::vector<std::string> steps;
         run.gJournalStepHook() = [&](std::string_view step) { steps.emplace_back(step); };
         RunSession();
         run.gJournalStepHook() = nullptr;
-        const auto stored = std::find(steps.begin(), steps.end(), "stored");
-        EXPECT_NE(stored, steps.end());
-        return static_cast<int>(stored - steps.begin()) + 1;
+        return steps;
+    }
+    // The 1-based number of the first step of that kind.
+    static int StepNumber(const std::vector<std::string>& steps, const std::string& kind) {
+        const auto found = std::find(steps.begin(), steps.end(), kind);
+        EXPECT_NE(found, steps.end()) << kind;
+        return static_cast<int>(found - steps.begin()) + 1;
     }
 
     std::string snapshot;
@@ -198,6 +205,40 @@ TEST_F(InterruptedSessionTest, AnUndonePassTakesItsStoredResultsWithIt) {
     ASSERT_NE(FilesBelow(GetSessionsFolder()), sessionsBefore);
     ASSERT_EQ(RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder()).size(), 1u);
     EXPECT_EQ(FilesBelow(GetSessionsFolder()), sessionsBefore);
+}
+
+// A pass killed while it moved its inputs: once the repair has moved the rest, its stored
+// session says where each input went, as the session of an uninterrupted pass says it.
+TEST_F(InterruptedSessionTest, TheStoredSessionOfAPassFinishedByTheRepairSaysWhereItsInputsWent) {
+    SetUpJob(".tif", kMove);
+    const std::vector<std::string> steps = StepsOfOneRun();
+    Restore();
+    const auto sessionsBefore = FilesBelow(GetSessionsFolder());
+    // Killed after the first input's move and before the second one's.
+    ASSERT_TRUE(RunKilledAt(StepNumber(steps, "done")));
+    std::string stored;
+    for (const auto& [name, digest] : FilesBelow(GetSessionsFolder())) {
+        if (sessionsBefore.count(name) == 0) stored = GetSessionsFolder() + name;
+    }
+    ASSERT_FALSE(stored.empty());
+    ASSERT_EQ(RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder()).size(), 1u);
+
+    const XmlDoc doc = OpenXml(stored, true, 0);
+    const pugi::xml_node session = doc->select_node("//session").node();
+    std::vector<std::string> inputs, targets;
+    for (const pugi::xpath_node& file : session.select_nodes(".//file")) {
+        if (std::string(file.node().attribute("pass").value()) != session.attribute("pass").value()) continue;
+        inputs.emplace_back(file.node().attribute("path").value());
+        const pugi::xml_node proc = file.node().child("Proc");
+        EXPECT_EQ(std::string(proc.attribute("type").value()), "Move") << inputs.back();
+        targets.emplace_back(proc.attribute("path").value());
+    }
+    ASSERT_EQ(inputs.size(), 2u);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        EXPECT_FALSE(fs::exists(inputs[i]));
+        EXPECT_TRUE(fs::exists(targets[i])) << targets[i];
+        EXPECT_EQ(fs::path(targets[i]).parent_path(), fs::path(processed)) << targets[i];
+    }
 }
 
 // Claims and journals of running programs stay; those whose programs died go.
