@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <cstring>
 #include <fcntl.h>
@@ -128,53 +129,71 @@ bool KeepOldContent(const std::string& path, const std::string& backup) {
     }
 }
 
-UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes) {
+namespace {
+
+// Undoes one write of a file no one wrote since.
+void UndoWrite(const JournalWrite& write, UndoOutcome& outcome, std::set<std::string>& restored) {
+    switch (write.kind) {
+    case JournalWrite::Kind::Created:
+        if (!Exists(write.path)) break;
+        if (::unlink(write.path.c_str()) == 0) ++outcome.removed;
+        else outcome.failures.push_back("could not remove " + write.path + ": " + Because(errno));
+        break;
+    case JournalWrite::Kind::Grown: {
+        bool changed = false;
+        const std::string why = CutBack(write, changed);
+        if (!why.empty()) outcome.failures.push_back("could not cut back " + write.path + ": " + why);
+        else if (changed) restored.insert(write.path);
+        break;
+    }
+    case JournalWrite::Kind::Replaced:
+        if (!Exists(write.backup)) break;
+        if (SameFile(write.backup, write.path)) {  // the file was not replaced yet
+            ::unlink(write.backup.c_str());
+            break;
+        }
+        if (::rename(write.backup.c_str(), write.path.c_str()) != 0) {
+            outcome.failures.push_back("could not restore " + write.path + " from " + write.backup + ": " +
+                                       Because(errno));
+            break;
+        }
+        restored.insert(write.path);
+        break;
+    }
+}
+
+}  // namespace
+
+UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes, std::chrono::milliseconds folderWait) {
     UndoOutcome outcome;
     // A file several groups of the pass appended to is undone once per write, counted once.
     std::set<std::string> restored;
-    // Each path as its last write finds it: a file written since by another program stays.
-    std::set<std::string> seen, writtenSince;
-    for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
-        if (seen.insert(it->path).second && WrittenSince(*it)) writtenSince.insert(it->path);
-    }
-    for (const std::string& path : writtenSince) {
-        outcome.failures.push_back(path + " was written again after the pass wrote it, so it is left as it is: "
-                                          "pages of the pass may now be in it twice");
-    }
-    for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
-        const JournalWrite& write = *it;
-        // A write cut short leaves its temporary file beside the file (the writer is gone).
-        for (const std::string& temp : LeftReplacingTemps(write.path)) ::unlink(temp.c_str());
-        if (writtenSince.count(write.path) != 0) {
-            if (write.kind == JournalWrite::Kind::Replaced) ::unlink(write.backup.c_str());
+    // File by file, from the one written last: each as its last write finds it.
+    std::set<std::string> seen;
+    for (auto last = writes.rbegin(); last != writes.rend(); ++last) {
+        const std::string& path = last->path;
+        if (!seen.insert(path).second) continue;
+        // Writers of documents, in other programs too, keep out of the folder meanwhile: no
+        // file is cut back, and no temporary file taken away, under a writer's feet.
+        std::optional<vx::FolderWriteLock> lock;
+        try {
+            lock.emplace(path, folderWait);
+        } catch (const std::exception&) {
+            outcome.failures.push_back("could not undo the writes of " + path + ": " +
+                                       CurrentErrorAsSvError().description());
             continue;
         }
-        switch (write.kind) {
-        case JournalWrite::Kind::Created:
-            if (!Exists(write.path)) break;
-            if (::unlink(write.path.c_str()) == 0) ++outcome.removed;
-            else outcome.failures.push_back("could not remove " + write.path + ": " + Because(errno));
-            break;
-        case JournalWrite::Kind::Grown: {
-            bool changed = false;
-            const std::string why = CutBack(write, changed);
-            if (!why.empty()) outcome.failures.push_back("could not cut back " + write.path + ": " + why);
-            else if (changed) restored.insert(write.path);
-            break;
+        // A write cut short leaves its temporary file beside the file (the writer is gone).
+        for (const std::string& temp : LeftReplacingTemps(path)) ::unlink(temp.c_str());
+        const bool writtenSince = WrittenSince(*last);
+        if (writtenSince) {
+            outcome.failures.push_back(path + " was written again after the pass wrote it, so it is left as it is: "
+                                              "pages of the pass may now be in it twice");
         }
-        case JournalWrite::Kind::Replaced:
-            if (!Exists(write.backup)) break;
-            if (SameFile(write.backup, write.path)) {  // the file was not replaced yet
-                ::unlink(write.backup.c_str());
-                break;
-            }
-            if (::rename(write.backup.c_str(), write.path.c_str()) != 0) {
-                outcome.failures.push_back("could not restore " + write.path + " from " + write.backup + ": " +
-                                           Because(errno));
-                break;
-            }
-            restored.insert(write.path);
-            break;
+        for (auto it = last; it != writes.rend(); ++it) {
+            if (it->path != path) continue;
+            if (!writtenSince) UndoWrite(*it, outcome, restored);
+            else if (it->kind == JournalWrite::Kind::Replaced) ::unlink(it->backup.c_str());
         }
     }
     for (const JournalWrite& write : writes) {

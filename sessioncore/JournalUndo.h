@@ -5,6 +5,7 @@
 // pass did (its pages would go with the undo): that is said instead.
 #pragma once
 
+#include "platform/vexilon/codecs/FolderWriteLock.h"
 #include "sessioncore/JournalFormat.h"
 
 #include <string>
@@ -22,9 +23,13 @@ struct UndoOutcome {
 // inode, length and modification time; "" when there is no such file.
 std::string FileIdentity(const std::string& path);
 
-// Undoes the writes, the last first. The writes of a path whose last write recorded how it left
-// the file (JournalWrite::after) are undone only while the file is still so, or already undone.
-UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes);
+// Undoes the writes, file by file, the last first. The writes of a path whose last write recorded
+// how it left the file (JournalWrite::after) are undone only while the file is still so, or
+// already undone. Each file is undone holding its folder's write lock (FolderWriteLock.h),
+// waiting up to folderWait for a writer of another program; a file whose folder stays taken is
+// left and said.
+UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes,
+                       std::chrono::milliseconds folderWait = vx::FolderWriteLock::kDefaultWait);
 
 // Removes the backups of replaced files (the pass is committed, its files stay).
 void DropBackups(const std::vector<JournalWrite>& writes);

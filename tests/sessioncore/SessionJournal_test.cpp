@@ -214,6 +214,32 @@ TEST_F(JournalUndoTest, AFileAnotherProgramWroteAfterThePassIsLeftAsItIs) {
     }
 }
 
+// The undo waits for a writer of another program in the folder: a document is never cut back
+// while that writer appends to it. A folder that stays taken leaves its file as it is, said.
+TEST_F(JournalUndoTest, AnUndoKeepsOutOfAFolderAnotherWriterHolds) {
+    const std::string dest = MakeTiff("held.tif", 2, 3);
+    const std::string before = ReadText(dest);
+    auto journal = SessionJournal::Create(journals, "held");
+    ASSERT_TRUE(journal);
+    {
+        vx::DocumentWriter writer(dest, vx::DocumentWriter::Start::Append, {});
+        Announce(*journal, writer, dest, false);
+        writer.AppendPages(MakeTiff("more.tif", 1, 9), 1, 1);
+        writer.Commit();
+    }
+    const std::vector<JournalWrite> writes = ParseJournal(JournalText(*journal)).writes;
+    const std::string grown = ReadText(dest);
+    {
+        vx::FolderWriteLock otherWriter(dest);
+        const UndoOutcome held = UndoWrites(writes, std::chrono::milliseconds(0));
+        ASSERT_EQ(held.failures.size(), 1u);
+        EXPECT_NE(held.failures[0].find("could not undo the writes of " + dest), std::string::npos) << held.failures[0];
+        EXPECT_EQ(ReadText(dest), grown);
+    }
+    EXPECT_EQ(UndoWrites(writes, std::chrono::milliseconds(0)).restored, 1);
+    EXPECT_EQ(ReadText(dest), before);
+}
+
 TEST_F(JournalUndoTest, AKeptBackupGoesWithTheCommittedPassAndTheJournalIsEmptied) {
     const std::string dest = MakePdf("kept.pdf", 1, 7);
     auto journal = SessionJournal::Create(journals, "kept");
