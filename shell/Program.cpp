@@ -97,6 +97,9 @@ void Program::Start(const RunPlan& plan, IWindowLayer* windows) {
         if (windows != nullptr) {
             LoadForWindow(form, plan);
             windows->ShowMainWindow(form, plan);
+            // The first status file was written while the window loaded, before it was shown: a
+            // controlling program must not read "hidden" while it is on the screen.
+            if (!plan.bStartHidden && plan.mode != RunMode::SessionsManager) services.status.Write("status", "");
             // -ux, -up, -um: the session starts once the window is up; -up ends with its errors.
             if (plan.bAutoRun) {
                 QTimer::singleShot(0, QCoreApplication::instance(), [this] {

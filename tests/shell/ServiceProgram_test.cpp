@@ -39,11 +39,14 @@ bool WaitFor(const std::function<bool()>& condition) {
 // preferences given are stored before it starts.
 class ServingProgram {
 public:
+    // offscreen: the program's windows are drawn off the screen (a window start runs without a display).
     explicit ServingProgram(const std::vector<std::string>& args,
-                            const std::map<std::string, std::string>& preferences = {}) {
+                            const std::map<std::string, std::string>& preferences = {}, bool offscreen = false) {
         for (const auto& [name, value] : preferences) home_.SavePreference(SV_PROGRAM, name, value);
         runtime_ = home_.File("runtime");
-        process_.setProcessEnvironment(home_.Environment({"DBUS_SESSION_BUS_ADDRESS"}));
+        QProcessEnvironment environment = home_.Environment({"DBUS_SESSION_BUS_ADDRESS"});
+        if (offscreen) environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process_.setProcessEnvironment(environment);
         QStringList list;
         for (const std::string& arg : args) list << QString::fromStdString(arg);
         process_.start(SV_PROGRAM, list);
@@ -120,6 +123,25 @@ TEST(ServiceProgram, AControllingProgramGetsAnswersAndEndsTheProgram) {
     ASSERT_TRUE(program.Send("$$$terminate"));
     EXPECT_EQ(program.Finish(), 0) << program.ErrorOutput();
     EXPECT_FALSE(std::filesystem::exists(program.Mailslot()));  // closed at the unload
+}
+
+// A window start's status file says the window is shown once it is, and "hide" and "show" say
+// what they did.
+TEST(ServiceProgram, AWindowStartsStatusFileSaysWhetherTheWindowIsShown) {
+    TempDir answers;
+    const std::string file = answers.File("status.xml");
+    ServingProgram program({"-ui", "-sr" + file}, {}, true);
+    ASSERT_TRUE(WaitFor([&] { return StatusAttribute(file, "visible") == "1"; }))
+        << test::ReadText(file) << program.ErrorOutput();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(program.Mailslot()); }));
+    ASSERT_TRUE(program.Send("<SvServiceCommand command='hide' idx='1'/>"));
+    EXPECT_TRUE(WaitFor([&] { return StatusAttribute(file, "idx") == "1"; }));
+    EXPECT_EQ(StatusAttribute(file, "visible"), "0");
+    ASSERT_TRUE(program.Send("<SvServiceCommand command='show' idx='2'/>"));
+    EXPECT_TRUE(WaitFor([&] { return StatusAttribute(file, "idx") == "2"; }));
+    EXPECT_EQ(StatusAttribute(file, "visible"), "1");
+    ASSERT_TRUE(program.Send("$$$terminate"));
+    EXPECT_EQ(program.Finish(), 0) << program.ErrorOutput();
 }
 
 TEST(ServiceProgram, WithoutAProjectTheStatusFileLandsInTheDataFolder) {
