@@ -167,7 +167,11 @@ void SessionJournal::BeforeGrow(const std::string& path, std::uint64_t oldLength
 void SessionJournal::AfterWrite(const std::string& path) {
     const std::string identity = FileIdentity(path);
     if (identity.empty()) return;
-    Append(JournalWrittenLine(path, identity), "written");
+    // Not synced: the process's end keeps what it wrote; a power cut that loses the line only
+    // makes the undo leave the file as it is (and say so) instead of undoing it.
+    if (!WriteAll(fd_, JournalWrittenLine(path, identity)))
+        Fail("Cannot write the journal " + path_, errno != 0 ? errno : EIO);
+    if (hook_) hook_("written");
     for (auto it = writes_.rbegin(); it != writes_.rend(); ++it) {
         if (it->path != path) continue;
         it->after = identity;
