@@ -9,6 +9,7 @@
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilRadix64.h"
 #include "foundation/UtilStrings.h"
+#include "platform/vexilon/codecs/FolderWriteLock.h"
 #include "processing/BarcodeNameText.h"
 #include "processing/OutputFolders.h"
 #include "processing/ResultsNodes.h"
@@ -223,6 +224,9 @@ void RegisterSessionReport(RunState& runState, const XmlDoc& doc, const cReports
                     append = true;
                 }
             }
+            // Writers of other programs keep out of the folder while the report is read and
+            // written (an append of theirs in between would be lost) and the journal notes it.
+            const vx::FolderWriteLock folder(target);
             if (!append && IsExistingFile(target)) {
                 if (ifExists == kReportIfExistsException) {
                     if (pass == "1") AddException(runState, session, type, "Report already exists: " + target);
@@ -231,7 +235,8 @@ void RegisterSessionReport(RunState& runState, const XmlDoc& doc, const cReports
                 if (ifExists == kReportIfExistsAppend) append = true;
                 if (ifExists == kReportIfExistsUnique) target = UniqueFileName(target);
             }
-            if (SessionJournal* journal = runState.Journal()) journal->BeforeWrite(target);
+            SessionJournal* journal = runState.Journal();
+            if (journal) journal->BeforeWrite(target, true);
             if (output.IsText()) {
                 const std::string content =
                     append ? ReadFileToAppendTo(target) + kCrLf + output.text : output.header + output.text;
@@ -255,6 +260,7 @@ void RegisterSessionReport(RunState& runState, const XmlDoc& doc, const cReports
                     RaiseError(err::kGeneral, type, "Report file could not be written: " + target);
                 }
             }
+            if (journal) journal->AfterWrite(target);
             GetReportNode(doc, name, type, target, ref);
         } catch (const std::exception&) {
             // The report's path once: the file errors name it already, a folder error names its folder.

@@ -207,6 +207,28 @@ TEST_F(InterruptedSessionTest, AnUndonePassTakesItsStoredResultsWithIt) {
     EXPECT_EQ(FilesBelow(GetSessionsFolder()), sessionsBefore);
 }
 
+// A report another program appended its rows to after the interrupted pass wrote it keeps
+// them: the undo leaves it (and says so) while it undoes the pass's documents.
+TEST_F(InterruptedSessionTest, AnUndoLeavesAReportAnotherProgramAppendedToSince) {
+    SetUpJob(".tif", kDelete);
+    const std::string report = out + "/Reports/DocumentPagesReport.svd.csv";
+    const auto before = FilesBelow(out);
+    const int lastUndone = FirstStepAfterTheResultsAreStored();
+    Restore();
+    ASSERT_TRUE(RunKilledAt(lastUndone));
+    const std::string appended = ReadText(report) + "\r\n\"another program's row\"";
+    WriteText(report, appended);
+
+    const std::vector<std::string> said = RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[1].find(report + " was written again"), std::string::npos) << said[1];
+    EXPECT_EQ(ReadText(report), appended);
+    auto documents = FilesBelow(out), documentsBefore = before;
+    documents.erase("Reports/DocumentPagesReport.svd.csv");
+    documentsBefore.erase("Reports/DocumentPagesReport.svd.csv");
+    EXPECT_EQ(documents, documentsBefore);
+}
+
 // A pass killed while it moved its inputs: once the repair has moved the rest, its stored
 // session says where each input went, as the session of an uninterrupted pass says it.
 TEST_F(InterruptedSessionTest, TheStoredSessionOfAPassFinishedByTheRepairSaysWhereItsInputsWent) {
