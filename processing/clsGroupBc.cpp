@@ -108,8 +108,11 @@ void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& opti
         group.fileFormat = GetImageFileFormat(run.source, true);
         AppendPageRun(writer, run.source, run.first, run.last, run.pages, options);
     }
-    writer.Commit();
-    if (options.journal) options.journal->AfterWrite(dest);
+    if (!options.journal) {
+        writer.Commit();
+        return;
+    }
+    writer.Commit([&](const std::string& finalFile) { options.journal->AfterWrite(dest, finalFile); });
 }
 
 pugi::xml_node SessionOf(pugi::xml_node page) {

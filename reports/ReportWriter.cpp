@@ -236,7 +236,7 @@ void RegisterSessionReport(RunState& runState, const XmlDoc& doc, const cReports
                 if (ifExists == kReportIfExistsUnique) target = UniqueFileName(target);
             }
             SessionJournal* journal = runState.Journal();
-            if (journal) journal->BeforeWrite(target, true);
+            if (journal) journal->BeforeWrite(target);
             if (output.IsText()) {
                 const std::string content =
                     append ? ReadFileToAppendTo(target) + kCrLf + output.text : output.header + output.text;

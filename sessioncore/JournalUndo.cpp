@@ -94,7 +94,8 @@ bool WrittenSince(const JournalWrite& last) {
             return false;
         break;
     case JournalWrite::Kind::Replaced:
-        if (!Exists(last.backup)) return false;
+        // Not replaced at all: the write ended before its rename, and no one replaced it since.
+        if (!Exists(last.backup) || SameFile(last.backup, last.path)) return false;
         break;
     }
     return FileIdentity(last.path) != last.after;
@@ -105,8 +106,7 @@ bool WrittenSince(const JournalWrite& last) {
 std::string FileIdentity(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size);
 }
 
 std::string BackupName(const std::string& path, const std::string& journalName, std::size_t number) {

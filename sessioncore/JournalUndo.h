@@ -20,7 +20,8 @@ struct UndoOutcome {
 };
 
 // What tells a file as one write left it from the same path written again since: its device,
-// inode, length and modification time; "" when there is no such file.
+// inode and length (a rename keeps them; the writers grow a file or replace it, never rewrite
+// it in place at its length); "" when there is no such file.
 std::string FileIdentity(const std::string& path);
 
 // Undoes the writes, file by file, the last first. The writes of a path whose last write recorded

@@ -164,8 +164,8 @@ void SessionJournal::BeforeGrow(const std::string& path, std::uint64_t oldLength
     writes_.push_back(std::move(write));
 }
 
-void SessionJournal::AfterWrite(const std::string& path) {
-    const std::string identity = FileIdentity(path);
+void SessionJournal::AfterWrite(const std::string& path, const std::string& finalFile) {
+    const std::string identity = FileIdentity(finalFile.empty() ? path : finalFile);
     if (identity.empty()) return;
     // Not synced: the process's end keeps what it wrote; a power cut that loses the line only
     // makes the undo leave the file as it is (and say so) instead of undoing it.

@@ -69,11 +69,12 @@ public:
     void BeforeGrow(const std::string& path, std::uint64_t oldLength, std::uint64_t linkOffset, std::size_t linkSize,
                     bool afterFollows = false);
 
-    // After the write that BeforeWrite or BeforeGrow announced with afterFollows, while the
-    // writer still keeps other programs from the file: how the write left it ("written"). An
-    // undo leaves such a file alone once another program has written it since (also when the
-    // pass ended during the write).
-    void AfterWrite(const std::string& path);
+    // How the write that BeforeWrite or BeforeGrow announced leaves the file ("written"), while
+    // the writer still keeps other programs from it: the identity of `finalFile`, the file that
+    // is `path` once the write is done ("" for path itself), recorded right before the write's
+    // last step. An undo leaves the file alone once another program has written it since; with
+    // afterFollows, also when the pass ended before this record.
+    void AfterWrite(const std::string& path, const std::string& finalFile = {});
 
     // The pass has written something / has been committed.
     bool HasWrites() const { return !writes_.empty(); }

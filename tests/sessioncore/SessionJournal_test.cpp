@@ -100,6 +100,15 @@ protected:
         if (pages == 0) return dir.File(name);
         return fs::path(name).extension() == ".pdf" ? MakePdf(name, pages, seed) : MakeTiff(name, pages, seed);
     }
+    // Files beside the document (temporary files, backups) besides the sources and documents.
+    int OtherFiles(const std::string& document) const {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("." + document)) ++n;
+        }
+        return n;
+    }
     // Tells the journal of the writer's write, as the documents phase does.
     static void Announce(SessionJournal& journal, const vx::DocumentWriter& writer, const std::string& dest,
                          bool afterFollows) {
@@ -171,46 +180,71 @@ TEST_F(JournalUndoTest, EachKindOfWriteIsUndoneToTheExactOldBytes) {
 
 // A document that another program appended to after the pass wrote it keeps everything: the
 // undo would take the other program's pages with it. The same when the pass ended during its
-// write and the other program wrote the document afterwards. That is said; no backup is left.
+// write, or at its last step (the rename or the link), and the other program wrote the document
+// afterwards. That is said; no backup is left. Without the other program the pass is undone
+// whenever it ended.
 TEST_F(JournalUndoTest, AFileAnotherProgramWroteAfterThePassIsLeftAsItIs) {
+    enum class Pass { Finished, EndedInItsWrite, EndedAtTheLastStep };
     const struct {
         const char* file;
         int oldPages;
-        bool passFinishedItsWrite;
-    } cases[] = {{"grown.tif", 2, true},  {"rewritten.pdf", 2, true},  {"new.tif", 0, true},  {"new.pdf", 0, true},
-                 {"grown2.tif", 2, false}, {"rewritten2.pdf", 2, false}, {"new2.tif", 0, false}, {"new2.pdf", 0, false}};
+        Pass pass;
+        bool other;  // another program appends once the pass is over
+    } cases[] = {
+        {"grown.tif", 2, Pass::Finished, true},           {"rewritten.pdf", 2, Pass::Finished, true},
+        {"new.tif", 0, Pass::Finished, true},             {"new.pdf", 0, Pass::Finished, true},
+        {"grown2.tif", 2, Pass::EndedInItsWrite, true},    {"rewritten2.pdf", 2, Pass::EndedInItsWrite, true},
+        {"new2.tif", 0, Pass::EndedInItsWrite, true},      {"new2.pdf", 0, Pass::EndedInItsWrite, true},
+        {"grown3.tif", 2, Pass::EndedAtTheLastStep, true}, {"rewritten3.pdf", 2, Pass::EndedAtTheLastStep, true},
+        {"new3.pdf", 0, Pass::EndedAtTheLastStep, true},   {"grown4.tif", 2, Pass::EndedAtTheLastStep, false},
+        {"rewritten4.pdf", 2, Pass::EndedAtTheLastStep, false}, {"new4.tif", 0, Pass::EndedAtTheLastStep, false},
+        {"grown5.tif", 2, Pass::Finished, false},
+    };
     const std::string source = MakeTiff("source.tif", 2, 50);
     unsigned seed = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string dest = MakeDocument(c.file, c.oldPages, seed);
         seed += 10;
+        const std::string before = c.oldPages > 0 ? ReadText(dest) : std::string();
         auto journal = SessionJournal::Create(journals, std::string("since-") + c.file);
         ASSERT_TRUE(journal);
-        const auto append = [&](SessionJournal* recorder) {
+        // The pass, in a process that ends where a kill would end it.
+        const pid_t pass = ::fork();
+        if (pass == 0) {
             vx::DocumentWriter writer(dest, vx::DocumentWriter::Start::Append, {});
-            if (recorder) Announce(*recorder, writer, dest, true);
+            Announce(*journal, writer, dest, true);
             writer.AppendPages(source, 1, 2);
-            if (recorder && !c.passFinishedItsWrite) return;  // the pass ends here: the writer leaves dest as it was
-            writer.Commit();
-            if (recorder) recorder->AfterWrite(dest);
-        };
-        append(journal.get());
-        append(nullptr);  // the other program, once the pass is over
-        const std::string both = ReadText(dest);
-        // What a kill during the pass's write leaves beside the file: its temporary file.
-        const std::string temp = dir.File(std::string(".") + c.file + ".Kq7x2B");
-        if (!c.passFinishedItsWrite) WriteText(temp, "cut short");
-
+            if (c.pass == Pass::EndedInItsWrite) ::_exit(0);
+            writer.Commit([&](const std::string& finalFile) {
+                journal->AfterWrite(dest, finalFile);
+                if (c.pass == Pass::EndedAtTheLastStep) ::_exit(0);
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pass, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const bool passWrote = c.pass == Pass::Finished;
+        if (c.other) {
+            vx::DocumentWriter other(dest, vx::DocumentWriter::Start::Append, {});
+            other.AppendPages(source, 1, 2);
+            other.Commit();
+        }
+        const std::string now = ReadText(dest);
         const UndoOutcome outcome = UndoWrites(ParseJournal(JournalText(*journal)).writes);
-        EXPECT_EQ(ReadText(dest), both);
-        EXPECT_EQ(vx::ImageDocument(dest).PageCount(), c.oldPages + (c.passFinishedItsWrite ? 4 : 2));
-        ASSERT_EQ(outcome.failures.size(), 1u);
-        EXPECT_NE(outcome.failures[0].find(dest + " was written again"), std::string::npos) << outcome.failures[0];
-        EXPECT_EQ(outcome.restored + outcome.removed, 0);
-        EXPECT_FALSE(fs::exists(temp));
-        for (const auto& entry : fs::directory_iterator(dir.path()))
-            EXPECT_NE(entry.path().extension(), ".old") << "a backup is left: " << entry.path();
+        EXPECT_EQ(OtherFiles(c.file), 0) << "a temporary file or backup is left beside the file";
+        if (c.other) {
+            EXPECT_EQ(ReadText(dest), now);
+            EXPECT_EQ(vx::ImageDocument(dest).PageCount(), c.oldPages + (passWrote ? 4 : 2));
+            ASSERT_EQ(outcome.failures.size(), 1u);
+            EXPECT_NE(outcome.failures[0].find(dest + " was written again"), std::string::npos) << outcome.failures[0];
+            EXPECT_EQ(outcome.restored + outcome.removed, 0);
+        } else {
+            EXPECT_EQ(outcome.failures, std::vector<std::string>{});
+            if (c.oldPages > 0) EXPECT_EQ(ReadText(dest), before);
+            else EXPECT_FALSE(fs::exists(dest));
+        }
     }
 }
 

@@ -241,18 +241,19 @@ void DocumentWriter::AppendPage(const Raster& page, const PageSource* source) {
     });
 }
 
-void DocumentWriter::Commit() {
+void DocumentWriter::Commit(const BeforeLastStep& beforeLastStep) {
     impl_->RequireOpen();
     try {
         if (impl_->pdf) {
-            impl_->pdf->Commit();
+            impl_->pdf->Commit(beforeLastStep);
         } else if (impl_->grown) {
-            impl_->grown->Commit(impl_->addedPages);
+            impl_->grown->Commit(impl_->addedPages, beforeLastStep);
         } else {
             if (impl_->addedPages == 0) RaiseVxError("No pages to write into " + impl_->dest);
             impl_->tiff->Close();
             VerifyTiffPages(impl_->file->TempPath(), impl_->dest, impl_->existingPages + 1,
                             impl_->existingPages + impl_->addedPages);
+            if (beforeLastStep) beforeLastStep(impl_->file->TempPath());
             CommitReplacingFile(*impl_->file);
         }
     } catch (...) {

@@ -99,8 +99,8 @@ public:
     void AppendPage(const Raster& page, const PageSource* source);
 
     // Writes the document over dest (see above). Raises when an append failed before or the
-    // write fails; dest is then as it was.
-    void Commit();
+    // write fails; dest is then as it was. beforeLastStep: see PageAppendOptions.h.
+    void Commit(const BeforeLastStep& beforeLastStep = {});
     // Drops the document; dest stays as it was. Later appends and Commit raise.
     void Abandon();
 

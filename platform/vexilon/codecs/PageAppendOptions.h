@@ -4,9 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace sv::vx {
+
+// Called by a writer's commit once the new content is complete and of its final length, right
+// before the one step that makes it the destination's content (the rename over it, or the link
+// of pages appended in place), with the file that is the destination after that step (the
+// temporary file, or the destination itself).
+using BeforeLastStep = std::function<void(const std::string& finalFile)>;
 
 struct WriteOptions {
     // libtiff COMPRESSION_* codes for new TIFF pages (pages copied from a TIFF

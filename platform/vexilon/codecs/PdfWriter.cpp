@@ -545,7 +545,7 @@ void PdfOutput::AddRasterPage(const Raster& page, const PageSource* source) {
     AddImagePage(RasterPageImage(page));
 }
 
-void PdfOutput::Commit() {
+void PdfOutput::Commit(const BeforeLastStep& beforeLastStep) {
     QPDF& pdf = impl_->pdf;
     const WriteOptions& o = impl_->options;
     const std::pair<const char*, const std::string*> info[] = {{"/Creator", &o.pdfCreator},
@@ -579,6 +579,7 @@ void PdfOutput::Commit() {
     if (!impl_->storedReader->Error().empty()) {
         RaiseVxError("Cannot write PDF file " + impl_->dest + ": " + impl_->storedReader->Error());
     }
+    if (beforeLastStep) beforeLastStep(file.TempPath());
     CommitReplacingFile(file);
 }
 

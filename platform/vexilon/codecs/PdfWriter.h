@@ -78,7 +78,7 @@ public:
     void AddTiffPages(ImageDocument& source, int first, int count, const StopHook& stop = NeverStop());
 
     int PageCount() const;
-    void Commit();
+    void Commit(const BeforeLastStep& beforeLastStep = {});
 
 private:
     void AddImagePageUnguarded(const PdfPageImage& image);

@@ -265,7 +265,7 @@ void TiffAppendFile::VerifyAppended(int added) {
     }
 }
 
-void TiffAppendFile::Commit(int added) {
+void TiffAppendFile::Commit(int added, const BeforeLastStep& beforeLastStep) {
     Out();
     try {
         out_->Close();
@@ -274,6 +274,7 @@ void TiffAppendFile::Commit(int added) {
             VerifyAppended(added);
             // The new pages are on the disk before anything points at them.
             if (::fdatasync(io_->fd) != 0) RaiseFileError("Cannot write", path_, errno);
+            if (beforeLastStep) beforeLastStep(path_);
             const std::vector<std::uint8_t>& link = *io_->NewPagesLink();
             std::vector<std::uint8_t> original(link.size());
             if (ReadAllAt(io_->fd, original.data(), original.size(), io_->linkPos) !=

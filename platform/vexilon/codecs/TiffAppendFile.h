@@ -7,6 +7,7 @@
 // pages are as they were.
 #pragma once
 
+#include "platform/vexilon/codecs/PageAppendOptions.h"
 #include "platform/vexilon/codecs/TiffWriter.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
     // Finishes the pages written through Out, checks that they are `added` pages the component
     // can open, and links them in (see above). Raises on any failure; the
     // file is then as it was.
-    void Commit(int added);
+    void Commit(int added, const BeforeLastStep& beforeLastStep = {});
     // Cuts the file back to its old length. Later calls raise.
     void Abandon();
 
