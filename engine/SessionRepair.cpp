@@ -22,12 +22,22 @@ std::string Plural(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+}  // namespace
+
+std::string LeftAsTheyAre(const UndoOutcome& outcome) {
+    if (outcome.left == 0) return {};
+    return ", " + Plural(outcome.left, "file", "files") + " left as " + (outcome.left == 1 ? "it is" : "they are") +
+           " because another program wrote " + (outcome.left == 1 ? "it" : "them") + " since";
+}
+
+namespace {
+
 void RollBack(SessionJournal& journal, std::vector<std::string>& said) {
     const UndoOutcome outcome = journal.RollBack();
     said.push_back("Session " + journal.Name() +
                    " ended before its documents were complete: what its last pass wrote is undone (" +
                    Plural(outcome.restored, "file restored", "files restored") + ", " +
-                   Plural(outcome.removed, "file removed", "files removed") +
+                   Plural(outcome.removed, "file removed", "files removed") + LeftAsTheyAre(outcome) +
                    "); its input files are processed again");
     for (const std::string& failure : outcome.failures) said.push_back("Session " + journal.Name() + ": " + failure);
 }

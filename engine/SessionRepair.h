@@ -7,6 +7,8 @@
 // running programs, this one's included, are never touched.
 #pragma once
 
+#include "sessioncore/JournalUndo.h"
+
 #include <string>
 #include <vector>
 
@@ -14,5 +16,9 @@ namespace sv {
 
 // Repairs as above; a sentence for each session repaired and for each file that could not be.
 std::vector<std::string> RepairInterruptedSessions(const std::string& journalFolder, const std::string& sessionsFolder);
+
+// ", N files left as they are because another program wrote them since" for an undo that left
+// files, "" otherwise: the end of the sentences that sum an undo up.
+std::string LeftAsTheyAre(const UndoOutcome& outcome);
 
 }  // namespace sv

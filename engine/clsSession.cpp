@@ -273,7 +273,7 @@ void clsSession::EndJournalPass(const XmlDoc& doc, std::int32_t phase, bool comp
     RecordOnSession(run_, doc, exsrc::kSessionJournal,
                     "The pass ended with an error before its documents were complete: what it wrote is undone (" +
                         std::to_string(outcome.restored) + " files restored, " + std::to_string(outcome.removed) +
-                        " removed); its input files are left to be processed again");
+                        " removed" + LeftAsTheyAre(outcome) + "); its input files are left to be processed again");
     for (const std::string& failure : outcome.failures) RecordOnSession(run_, doc, exsrc::kSessionJournal, failure);
     try {
         DoLogging(doc, phase);

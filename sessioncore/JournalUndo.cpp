@@ -187,6 +187,7 @@ UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes, std::chrono::mil
         for (const std::string& temp : LeftReplacingTemps(path)) ::unlink(temp.c_str());
         const bool writtenSince = WrittenSince(*last);
         if (writtenSince) {
+            ++outcome.left;
             outcome.failures.push_back(path + " was written again after the pass wrote it, so it is left as it is: "
                                               "pages of the pass may now be in it twice");
         }

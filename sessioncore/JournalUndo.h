@@ -16,6 +16,7 @@ namespace sv {
 struct UndoOutcome {
     int restored = 0;  // files given their old content back (each counted once)
     int removed = 0;   // files the pass had created
+    int left = 0;      // files another program wrote since, left as they are
     std::vector<std::string> failures;  // a sentence for each file that could not be undone
 };
 

@@ -221,6 +221,8 @@ TEST_F(InterruptedSessionTest, AnUndoLeavesAReportAnotherProgramAppendedToSince)
 
     const std::vector<std::string> said = RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
     ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[0].find("1 file left as it is because another program wrote it since"), std::string::npos)
+        << said[0];
     EXPECT_NE(said[1].find(report + " was written again"), std::string::npos) << said[1];
     EXPECT_EQ(ReadText(report), appended);
     auto documents = FilesBelow(out), documentsBefore = before;

@@ -240,6 +240,7 @@ TEST_F(JournalUndoTest, AFileAnotherProgramWroteAfterThePassIsLeftAsItIs) {
             ASSERT_EQ(outcome.failures.size(), 1u);
             EXPECT_NE(outcome.failures[0].find(dest + " was written again"), std::string::npos) << outcome.failures[0];
             EXPECT_EQ(outcome.restored + outcome.removed, 0);
+            EXPECT_EQ(outcome.left, 1);
         } else {
             EXPECT_EQ(outcome.failures, std::vector<std::string>{});
             if (c.oldPages > 0) EXPECT_EQ(ReadText(dest), before);
