@@ -12,6 +12,7 @@
 #include "processing/OutputFolders.h"
 #include "processing/PageCopy.h"
 #include "processing/clsMacros.h"
+#include "platform/vexilon/codecs/FolderWriteLock.h"
 
 namespace sv {
 
@@ -88,12 +89,15 @@ void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& opti
     const std::string destFormat = GetImageFileFormat(dest, false);
     if (!IsDocumentFormat(destFormat)) {
         if (pages.size() > 1 && !destFormat.empty()) RaiseSinglePageFormat(destFormat);
+        // Writers take turns in the folder, as those of documents do.
+        const vx::FolderWriteLock folder(dest);
         if (options.journal) options.journal->BeforeWrite(dest);
         for (const PageRun& run : ConsecutiveRuns(pages)) {
             ctx.gNodeImage = run.pages.front();
             std::string format = destFormat;
             CopyImagePages(dest, format, run.source, run.first, run.last, group.fileFormat, run.pages, options);
         }
+        if (options.journal) options.journal->AfterWrite(dest);
         return;
     }
     vx::DocumentWriter writer(dest, start, options.write, destFormat);
@@ -141,8 +145,11 @@ bool clsGroupBc::SaveGroup(RunState& runState, clsMacros& table, const PageCopyO
                            groupFileName);
         }
         if (bFileCopy && ExtensionLower(source) == ExtensionLower(groupFileName) && WholeInputFile(nodesGroup)) {
+            PrepareOutputPath(groupFileName);
+            const vx::FolderWriteLock folder(groupFileName);  // writers take turns in the folder
             if (options.journal) options.journal->BeforeWrite(groupFileName);
             CopyFileOver(groupFileName, source);
+            if (options.journal) options.journal->AfterWrite(groupFileName);
             int position = 0;
             for (const pugi::xml_node page : nodesGroup) SetDocPage(page, ++position);
         } else {

@@ -231,6 +231,29 @@ TEST_F(InterruptedSessionTest, AnUndoLeavesAReportAnotherProgramAppendedToSince)
     EXPECT_EQ(documents, documentsBefore);
 }
 
+// A Rename job copies whole inputs into their documents: a copy that another program replaced
+// after the interrupted pass made it stays as that program left it.
+TEST_F(InterruptedSessionTest, AnUndoLeavesARenamedCopyAnotherProgramReplacedSince) {
+    DocumentProject(100, kJobBarcode);  // Rename
+    Set("Doc\\FileName", out + "|<BcValue1>|.tif");
+    MakeInput("a.tif", {"C:REN1", ""});
+    snapshot = dir.Folder("snapshot-rename");
+    fs::copy(root, snapshot, fs::copy_options::recursive);
+    const int lastUndone = FirstStepAfterTheResultsAreStored();
+    const std::string copy = out + "/REN1.tif";
+    ASSERT_TRUE(fs::exists(copy));
+    Restore();
+    ASSERT_TRUE(RunKilledAt(lastUndone));
+    const std::string theirs = MakeInput("theirs.tif", {"C:THEIRS"});
+    fs::rename(theirs, copy);  // another program's document of that name
+    const std::string replaced = ReadText(copy);
+
+    const std::vector<std::string> said = RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[1].find(copy + " was written again"), std::string::npos) << said[1];
+    EXPECT_EQ(ReadText(copy), replaced);
+}
+
 // A pass killed while it moved its inputs: once the repair has moved the rest, its stored
 // session says where each input went, as the session of an uninterrupted pass says it.
 TEST_F(InterruptedSessionTest, TheStoredSessionOfAPassFinishedByTheRepairSaysWhereItsInputsWent) {
