@@ -60,6 +60,19 @@ std::string CutBack(const JournalWrite& write, bool& changed) {
     return why;
 }
 
+// Whether the bytes the grow linked its pages in by are the old ones; none when the file has no
+// such bytes to read.
+std::optional<bool> LinkBytesInPlace(const JournalWrite& grow) {
+    const int fd = ::open(grow.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string now(grow.linkBytes.size(), '\0');
+    const bool read = ::pread(fd, now.data(), now.size(), static_cast<off_t>(grow.linkOffset)) ==
+                      static_cast<ssize_t>(now.size());
+    ::close(fd);
+    if (!read) return std::nullopt;
+    return now == grow.linkBytes;
+}
+
 // The pass's write of a file that its writer kept from other programs until it recorded how it
 // left it ended before that: the file is as before the pass unless another program wrote it
 // since (the write's own last step, a rename or the link of the new pages, is a moment).
@@ -67,13 +80,8 @@ bool ChangedAfterAnUnfinishedWrite(const JournalWrite& last) {
     switch (last.kind) {
     case JournalWrite::Kind::Created: return Exists(last.path);
     case JournalWrite::Kind::Grown: {
-        const int fd = ::open(last.path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        std::string now(last.linkBytes.size(), '\0');
-        const bool read = ::pread(fd, now.data(), now.size(), static_cast<off_t>(last.linkOffset)) ==
-                          static_cast<ssize_t>(now.size());
-        ::close(fd);
-        return read && now != last.linkBytes;
+        const std::optional<bool> inPlace = LinkBytesInPlace(last);
+        return inPlace && !*inPlace;
     }
     case JournalWrite::Kind::Replaced: return Exists(last.backup) && Exists(last.path) && !SameFile(last.backup, last.path);
     }
@@ -84,14 +92,11 @@ bool ChangedAfterAnUnfinishedWrite(const JournalWrite& last) {
 // is over), and is not yet back as it was before the pass.
 bool WrittenSince(const JournalWrite& last) {
     if (last.after.empty()) return last.afterFollows && ChangedAfterAnUnfinishedWrite(last);
-    struct stat st {};
     switch (last.kind) {
     case JournalWrite::Kind::Created:
         if (!Exists(last.path)) return false;
         break;
     case JournalWrite::Kind::Grown:
-        if (::stat(last.path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) == last.oldLength)
-            return false;
         break;
     case JournalWrite::Kind::Replaced:
         // Not replaced at all: the write ended before its rename, and no one replaced it since.
@@ -99,6 +104,23 @@ bool WrittenSince(const JournalWrite& last) {
         break;
     }
     return FileIdentity(last.path) != last.after;
+}
+
+// How many of the pass's writes of a file (in the order made) an earlier undo of the pass, a
+// repair that ended in its turn, left to undo: the file the pass created is gone (none), or it
+// is as long as before one of the pass's grows with that grow's old link bytes in place (those
+// before it). All of them when the file shows no such undo.
+std::size_t WritesLeftToUndo(const std::vector<const JournalWrite*>& ofPath) {
+    struct stat st {};
+    if (::stat(ofPath.front()->path.c_str(), &st) != 0)
+        return ofPath.front()->kind == JournalWrite::Kind::Created ? 0 : ofPath.size();
+    for (std::size_t k = 0; k < ofPath.size(); ++k) {
+        const JournalWrite& write = *ofPath[k];
+        if (write.kind == JournalWrite::Kind::Grown && static_cast<std::uint64_t>(st.st_size) == write.oldLength &&
+            LinkBytesInPlace(write).value_or(false))
+            return k;
+    }
+    return ofPath.size();
 }
 
 }  // namespace
@@ -185,16 +207,21 @@ UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes, std::chrono::mil
         }
         // A write cut short leaves its temporary file beside the file (the writer is gone).
         for (const std::string& temp : LeftReplacingTemps(path)) ::unlink(temp.c_str());
-        const bool writtenSince = WrittenSince(*last);
+        std::vector<const JournalWrite*> ofPath;
+        for (const JournalWrite& write : writes) {
+            if (write.path == path) ofPath.push_back(&write);
+        }
+        const std::size_t left = WritesLeftToUndo(ofPath);
+        const bool writtenSince = left == ofPath.size() && WrittenSince(*last);
         if (writtenSince) {
             ++outcome.left;
             outcome.failures.push_back(path + " was written again after the pass wrote it, so it is left as it is: "
                                               "pages of the pass may now be in it twice");
         }
-        for (auto it = last; it != writes.rend(); ++it) {
-            if (it->path != path) continue;
-            if (!writtenSince) UndoWrite(*it, outcome, restored);
-            else if (it->kind == JournalWrite::Kind::Replaced) ::unlink(it->backup.c_str());
+        for (std::size_t k = left; k-- > 0;) {
+            const JournalWrite& write = *ofPath[k];
+            if (!writtenSince) UndoWrite(write, outcome, restored);
+            else if (write.kind == JournalWrite::Kind::Replaced) ::unlink(write.backup.c_str());
         }
     }
     for (const JournalWrite& write : writes) {

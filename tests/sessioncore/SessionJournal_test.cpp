@@ -249,6 +249,41 @@ TEST_F(JournalUndoTest, AFileAnotherProgramWroteAfterThePassIsLeftAsItIs) {
     }
 }
 
+// A repair that ended in its turn after undoing some of the writes of a file the pass grew or
+// created and grew several times: run again, it finishes the undo to the exact old bytes and
+// says nothing of other programs or of files shorter than before.
+TEST_F(JournalUndoTest, AnUndoEndedPartWayIsFinishedByTheNext) {
+    const std::string source = MakeTiff("source.tif", 1, 50);
+    for (const int oldPages : {2, 0}) {
+        SCOPED_TRACE(oldPages == 0 ? "a document the pass created" : "a document the pass grew");
+        const std::string dest = MakeDocument(oldPages == 0 ? "made.tif" : "grown.tif", oldPages, 7);
+        const bool existed = oldPages > 0;
+        const std::string before = existed ? ReadText(dest) : std::string();
+        auto journal = SessionJournal::Create(journals, std::string("again-") + std::to_string(oldPages));
+        ASSERT_TRUE(journal);
+        for (int group = 0; group < 3; ++group) {
+            vx::DocumentWriter writer(dest, vx::DocumentWriter::Start::Append, {});
+            Announce(*journal, writer, dest, true);
+            writer.AppendPages(source, 1, 1);
+            writer.Commit([&](const std::string& finalFile) { journal->AfterWrite(dest, finalFile); });
+        }
+        const std::vector<JournalWrite> writes = ParseJournal(JournalText(*journal)).writes;
+        ASSERT_EQ(writes.size(), 3u);
+        const std::string written = ReadText(dest);
+        for (std::size_t undoneFirst = 1; undoneFirst <= writes.size(); ++undoneFirst) {
+            SCOPED_TRACE(std::to_string(undoneFirst) + " writes undone by the first repair");
+            WriteText(dest, written);
+            // The first repair undid the last writes of the file, the last first, then ended.
+            UndoWrites(std::vector<JournalWrite>(writes.end() - static_cast<long>(undoneFirst), writes.end()));
+            const UndoOutcome again = UndoWrites(writes);
+            EXPECT_EQ(again.failures, std::vector<std::string>{});
+            EXPECT_EQ(again.left, 0);
+            if (existed) EXPECT_EQ(ReadText(dest), before);
+            else EXPECT_FALSE(fs::exists(dest));
+        }
+    }
+}
+
 // The undo waits for a writer of another program in the folder: a document is never cut back
 // while that writer appends to it. A folder that stays taken leaves its file as it is, said.
 TEST_F(JournalUndoTest, AnUndoKeepsOutOfAFolderAnotherWriterHolds) {
