@@ -256,23 +256,25 @@ TEST_F(JournalUndoTest, AnUndoEndedPartWayIsFinishedByTheNext) {
     const std::string source = MakeTiff("source.tif", 1, 50);
     for (const int oldPages : {2, 0}) {
         SCOPED_TRACE(oldPages == 0 ? "a document the pass created" : "a document the pass grew");
-        const std::string dest = MakeDocument(oldPages == 0 ? "made.tif" : "grown.tif", oldPages, 7);
-        const bool existed = oldPages > 0;
-        const std::string before = existed ? ReadText(dest) : std::string();
-        auto journal = SessionJournal::Create(journals, std::string("again-") + std::to_string(oldPages));
-        ASSERT_TRUE(journal);
-        for (int group = 0; group < 3; ++group) {
-            vx::DocumentWriter writer(dest, vx::DocumentWriter::Start::Append, {});
-            Announce(*journal, writer, dest, true);
-            writer.AppendPages(source, 1, 1);
-            writer.Commit([&](const std::string& finalFile) { journal->AfterWrite(dest, finalFile); });
-        }
-        const std::vector<JournalWrite> writes = ParseJournal(JournalText(*journal)).writes;
-        ASSERT_EQ(writes.size(), 3u);
-        const std::string written = ReadText(dest);
-        for (std::size_t undoneFirst = 1; undoneFirst <= writes.size(); ++undoneFirst) {
+        // Each case writes its file anew: a file the pass created and an undo removed cannot be
+        // given back with the identity the journal recorded of it.
+        for (std::size_t undoneFirst = 1; undoneFirst <= 3; ++undoneFirst) {
             SCOPED_TRACE(std::to_string(undoneFirst) + " writes undone by the first repair");
-            WriteText(dest, written);
+            const std::string name = std::to_string(undoneFirst) + (oldPages == 0 ? "-made.tif" : "-grown.tif");
+            const std::string dest = MakeDocument(name, oldPages, 7);
+            const bool existed = oldPages > 0;
+            const std::string before = existed ? ReadText(dest) : std::string();
+            auto journal = SessionJournal::Create(journals, "again-" + std::to_string(oldPages) + "-" +
+                                                                std::to_string(undoneFirst));
+            ASSERT_TRUE(journal);
+            for (int group = 0; group < 3; ++group) {
+                vx::DocumentWriter writer(dest, vx::DocumentWriter::Start::Append, {});
+                Announce(*journal, writer, dest, true);
+                writer.AppendPages(source, 1, 1);
+                writer.Commit([&](const std::string& finalFile) { journal->AfterWrite(dest, finalFile); });
+            }
+            const std::vector<JournalWrite> writes = ParseJournal(JournalText(*journal)).writes;
+            ASSERT_EQ(writes.size(), 3u);
             // The first repair undid the last writes of the file, the last first, then ended.
             UndoWrites(std::vector<JournalWrite>(writes.end() - static_cast<long>(undoneFirst), writes.end()));
             const UndoOutcome again = UndoWrites(writes);
