@@ -1,5 +1,6 @@
 #include "foundation/UtilRegSettings.h"
 
+#include "foundation/UserSettingsFile.h"
 #include "foundation/UtilRadix64.h"
 #include "foundation/UtilStrings.h"
 
@@ -140,8 +141,7 @@ RegKey::RegKey(RegRoot /*root*/, const std::string& subKey, RegAccess access) {
     for (std::size_t i = 1; i < parts.size(); ++i) {
         if (!IsStorableName(parts[i])) return;
     }
-    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, ToQ(parts[1]),
-                                                ToQ(parts[2]));
+    std::unique_ptr<QSettings> settings = OpenUserSettings(parts[1], parts[2]);
     if (access == RegAccess::Read && !QFileInfo::exists(settings->fileName())) return;
     QString group;
     for (std::size_t i = 3; i < parts.size(); ++i) {

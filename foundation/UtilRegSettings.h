@@ -1,6 +1,7 @@
 // The user's settings store: named values in a section of an application's settings
 // (preferences, remembered dialog entries, the recent-projects list). It is kept in the
-// user's INI files, $XDG_CONFIG_HOME/Koreth/<application>.ini, one [section] per section.
+// user's INI files, one [section] per section: $XDG_CONFIG_HOME/Koreth/<application>.ini, the
+// application name in lower case (UserSettingsFile.h).
 #pragma once
 
 #include <cstdint>
@@ -51,8 +52,9 @@ std::string DecodeSettingText(const std::string& stored);
 
 // ---- Raw helpers ----
 // Keys are written "SOFTWARE\Koreth\<application>\<section>": the organisation and the
-// application choose the file, the section the group inside it. Both roots are the user's
-// own settings (the machine-wide store is not writable for a normal user).
+// application choose the file, whatever their letter case, the section the group inside it.
+// Both roots are the user's own settings (the machine-wide store is not writable for a normal
+// user).
 
 enum class RegRoot { LocalMachine, CurrentUser };
 enum class RegAccess { Read, Write };

@@ -1,5 +1,6 @@
 #include "foundation/InstallSettings.h"
 
+#include "foundation/UserSettingsFile.h"
 #include "foundation/UtilRegSettings.h"
 
 #include "tests/support/TempDir.h"
@@ -16,7 +17,8 @@ namespace {
 class InstallSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile::remove(QString::fromStdString(test::UseTestXdgFolders().config + "/Koreth/" + gRegAppName() + ".ini"));
+        test::UseTestXdgFolders();
+        QFile::remove(QString::fromStdString(UserSettingsFile(kRegOrganisation, gRegAppName())));
     }
     test::TempDir program_;
 };

@@ -9,6 +9,8 @@
 
 #include "foundation/ScrambleKeys.h"
 #include "foundation/SvError.h"
+#include "foundation/UserSettingsFile.h"
+#include "foundation/UtilRegSettings.h"
 
 #include "tests/support/XdgFolders.h"
 
@@ -130,17 +132,15 @@ class ScrambleKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::UseTestXdgFolders();
-        Settings().remove("Configuration");
+        Remove("Configuration");
     }
-    void TearDown() override { Settings().remove("Configuration"); }
+    void TearDown() override { Remove("Configuration"); }
 
-    static QSettings Settings() {
-        return QSettings(QSettings::IniFormat, QSettings::UserScope, "Koreth", "Sortivo");
-    }
+    static void Remove(const char* group) { OpenUserSettings(kRegOrganisation, kRegProductName)->remove(group); }
     static void Store(const char* name, const QString& value) {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, "Koreth", "Sortivo");
-        s.setValue(QString("Configuration/") + name, value);
-        s.sync();
+        const auto settings = OpenUserSettings(kRegOrganisation, kRegProductName);
+        settings->setValue(QString("Configuration/") + name, value);
+        settings->sync();
     }
 
 };

@@ -1,17 +1,20 @@
 #include "foundation/UtilRegSettings.h"
 
 #include "foundation/ScrambleKeys.h"
+#include "foundation/UserSettingsFile.h"
 
 #include "tests/support/XdgFolders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,14 +31,20 @@ protected:
     void SetUp() override { test::UseTestXdgFolders(); }
 
     static std::string IniPath(const std::string& app) {
-        return ConfigHome() + "/Koreth/" + app + ".ini";
+        return UserSettingsFile(kRegOrganisation, app);
     }
+    // A file of the settings folder by its own name, whatever the application names it serves.
+    static std::string FolderFile(const std::string& name) {
+        return ConfigHome() + "/Koreth/" + name;
+    }
+    static bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
 
     // Writes an INI file as another program or the user would.
-    static void WriteIni(const std::string& app, const std::string& content) {
+    static void WriteFile(const std::string& path, const std::string& content) {
         QDir().mkpath(QString::fromStdString(ConfigHome() + "/Koreth"));
-        std::ofstream(IniPath(app), std::ios::binary | std::ios::trunc) << content;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
     }
+    static void WriteIni(const std::string& app, const std::string& content) { WriteFile(IniPath(app), content); }
 };
 
 TEST_F(RegSettingsTest, ValuesRoundTripThroughTheUsersIniFile) {
@@ -57,6 +66,57 @@ TEST_F(RegSettingsTest, ValuesRoundTripThroughTheUsersIniFile) {
     EXPECT_TRUE(file.childGroups().contains("Configuration"));
     SaveRegSetting("RoundTrip", "Recent Files", "MRU 1", "/p/a.svp");
     EXPECT_EQ(GetRegSetting("RoundTrip", "Recent Files", "MRU 1", ""), "/p/a.svp");
+}
+
+// Application names are case-insensitive keys: the product name and the executable's name in
+// another letter case are one application with one file. Files that other spellings left (older
+// versions kept the recent projects in "Sortivo.ini" beside the preferences in "sortivo.ini") are
+// read once into it and set aside.
+TEST_F(RegSettingsTest, EverySpellingOfAnApplicationNameSharesOneFile) {
+    WriteFile(FolderFile("spelled.ini"), "[Configuration]\ntxtMonitorAge_=7\nshared=main\n");
+    WriteFile(FolderFile("Spelled.ini"),
+              "[Recent%20Files]\nMRU 1=/p/a.svp\n[Support]\nSupportEmailAddress=me@home.test\n"
+              "[Configuration]\nshared=old\nadded=1\n");
+    WriteFile(FolderFile("SPELLED.ini"), "[Configuration]\nshouted=2\n");
+
+    for (const char* app : {"Spelled", "spelled", "SPELLED", "sPeLLeD"}) {
+        SCOPED_TRACE(app);
+        EXPECT_EQ(IniPath(app), FolderFile("spelled.ini"));
+        EXPECT_EQ(GetRegSetting(app, "Configuration", "txtMonitorAge_", ""), "7");
+        EXPECT_EQ(GetRegSetting(app, "Recent Files", "MRU 1", ""), "/p/a.svp");
+        EXPECT_EQ(GetRegSetting(app, "Support", "SupportEmailAddress", ""), "me@home.test");
+        EXPECT_EQ(GetRegSetting(app, "Configuration", "added", ""), "1");
+        EXPECT_EQ(GetRegSetting(app, "Configuration", "shouted", ""), "2");
+        // The file's own value wins over one of another spelling.
+        EXPECT_EQ(GetRegSetting(app, "Configuration", "shared", ""), "main");
+    }
+    // Read once: set aside, not lost.
+    EXPECT_FALSE(Exists(FolderFile("Spelled.ini")));
+    EXPECT_FALSE(Exists(FolderFile("SPELLED.ini")));
+    EXPECT_TRUE(Exists(FolderFile("Spelled.ini.merged")));
+    EXPECT_TRUE(Exists(FolderFile("SPELLED.ini.merged")));
+
+    SaveRegSetting("Spelled", "Recent Files", "MRU 1", "/p/b.svp");
+    EXPECT_EQ(GetRegSetting("spelled", "Recent Files", "MRU 1", ""), "/p/b.svp");
+    EXPECT_FALSE(Exists(FolderFile("Spelled.ini")));
+}
+
+TEST_F(RegSettingsTest, AnotherSpellingAloneBecomesTheFileAndIsKeptWhenItCannotBe) {
+    // A name taken by an earlier set-aside file gets a number.
+    WriteFile(FolderFile("Lone.ini"), "[Support]\nWebSiteAddress=https://maker.test/\n");
+    WriteFile(FolderFile("Lone.ini.merged"), "earlier");
+    EXPECT_EQ(GetRegSetting("Lone", "Support", "WebSiteAddress", ""), "https://maker.test/");
+    EXPECT_TRUE(Exists(IniPath("Lone")));
+    EXPECT_TRUE(Exists(FolderFile("Lone.ini.merged.2")));
+    std::ifstream earlier(FolderFile("Lone.ini.merged"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "earlier");
+
+    // The file cannot be written (a folder stands in its place): the other spelling stays.
+    QDir().mkpath(QString::fromStdString(IniPath("Stuck")));
+    WriteFile(FolderFile("Stuck.ini"), "[Support]\nWebSiteAddress=https://maker.test/\n");
+    EXPECT_EQ(GetRegSetting("Stuck", "Support", "WebSiteAddress", "dflt"), "dflt");
+    EXPECT_TRUE(Exists(FolderFile("Stuck.ini")));
+    EXPECT_FALSE(Exists(FolderFile("Stuck.ini.merged")));
 }
 
 TEST_F(RegSettingsTest, ValuesWrittenByOthersAreExpandedAndTyped) {

@@ -2,6 +2,7 @@
 // and no display, so it never touches the user's own.
 #pragma once
 
+#include "foundation/UtilStrings.h"
 #include "tests/support/TempDir.h"
 
 #include <QProcessEnvironment>
@@ -27,8 +28,9 @@ public:
     // Stores one of the program's preferences (the Preferences window's values, kept in the
     // user's settings under the executable's name) before the program starts.
     void SavePreference(const std::string& program, const std::string& name, const std::string& value) const {
+        // The settings file is named after the application in lower case.
         const std::string file =
-            home_.File("config/Koreth/" + std::filesystem::path(program).filename().string() + ".ini");
+            home_.File("config/Koreth/" + ToLowerText(std::filesystem::path(program).filename().string()) + ".ini");
         QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
         settings.setValue(QString::fromStdString("Configuration/" + name), QString::fromStdString(value));
         settings.sync();

@@ -1,0 +1,90 @@
+#include "foundation/UserSettingsFile.h"
+
+#include "foundation/UtilRegSettings.h"
+#include "foundation/UtilStrings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <system_error>
+
+namespace sv {
+
+namespace {
+
+QString ToQ(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString OrganisationFolder(const std::string& organisation) {
+    return ToQ(EqualsNoCase(organisation, kRegOrganisation) ? std::string(kRegOrganisation) : organisation);
+}
+
+std::unique_ptr<QSettings> MakeSettings(const std::string& organisation, const std::string& appName) {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, OrganisationFolder(organisation),
+                                       ToQ(ToLowerText(appName)));
+}
+
+// A name beside the file that no file has yet: "<file>.merged", then ".merged.2", ...
+QString SetAsideName(const QString& file) {
+    QString name = file + QStringLiteral(".merged");
+    for (int n = 2; QFileInfo::exists(name); ++n) name = file + QStringLiteral(".merged.") + QString::number(n);
+    return name;
+}
+
+// Adds the values of the other spellings of the file's name that the file lacks, and sets those
+// files aside once their values are written.
+void MergeOtherSpellings(const QString& fileName) {
+    const QFileInfo file(fileName);
+    const QDir folder = file.dir();
+    if (!folder.exists()) return;
+    const std::string wanted = file.fileName().toStdString();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (name == file.fileName() || !EqualsNoCase(name.toStdString(), wanted)) continue;
+        const QString other = folder.filePath(name);
+        std::error_code ec;
+        // On a file system that ignores letter case the other spelling is the file itself.
+        if (std::filesystem::equivalent(other.toStdString(), fileName.toStdString(), ec)) continue;
+
+        QSettings target(fileName, QSettings::IniFormat);
+        {
+            const QSettings old(other, QSettings::IniFormat);
+            if (old.status() != QSettings::NoError) continue;
+            for (const QString& key : old.allKeys()) {
+                if (!target.contains(key)) target.setValue(key, old.value(key));
+            }
+        }
+        target.sync();
+        // Kept until its values are safely in the file.
+        if (target.status() != QSettings::NoError) continue;
+        QFile::rename(other, SetAsideName(other));
+    }
+}
+
+void MergeOnce(const QString& fileName) {
+    static std::mutex mutex;
+    static std::set<QString> merged;
+    const std::lock_guard lock(mutex);
+    if (!merged.insert(fileName).second) return;
+    MergeOtherSpellings(fileName);
+}
+
+}  // namespace
+
+std::unique_ptr<QSettings> OpenUserSettings(const std::string& organisation, const std::string& appName) {
+    MergeOnce(ToQ(UserSettingsFile(organisation, appName)));
+    return MakeSettings(organisation, appName);
+}
+
+std::string UserSettingsFile(const std::string& organisation, const std::string& appName) {
+    return MakeSettings(organisation, appName)->fileName().toStdString();
+}
+
+}  // namespace sv

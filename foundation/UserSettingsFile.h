@@ -1,0 +1,29 @@
+// The user's settings file of an application: $XDG_CONFIG_HOME/<organisation>/<application>.ini
+// with the application name in lower case, so that names differing only in letter case (the
+// product name "Sortivo" and the executable's name "sortivo") share one file, as the
+// case-insensitive keys they stand for do.
+//
+// A file of another spelling of that name in the same folder (as older versions wrote
+// "Sortivo.ini" beside "sortivo.ini") is read once: the first time a process opens the settings,
+// its values that the file lacks are added to the file, and it is renamed to "<its name>.merged"
+// (".merged.2", ... when that name is taken). It stays where it is when the merged values could
+// not be written, and is tried again by the next process.
+//
+// Threads: any; the merge runs once per file and process.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class QSettings;
+
+namespace sv {
+
+// The settings of the application (organisation "Koreth" in any letter case is "Koreth"), with
+// the other spellings merged first. The file need not exist.
+std::unique_ptr<QSettings> OpenUserSettings(const std::string& organisation, const std::string& appName);
+
+// The path of that file.
+std::string UserSettingsFile(const std::string& organisation, const std::string& appName);
+
+}  // namespace sv
