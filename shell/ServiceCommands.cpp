@@ -107,7 +107,7 @@ bool ServiceCommands::Execute(const std::string& command, const std::string& idx
     } else if (command == "monitor") {
         answer = false;
         Try([&] {
-            if (!buttons.MonitorEnabled()) return;
+            if (!target_.MonitorEnabled()) return;
             if (target_.Run().IsMonitorPaused()) {
                 target_.MonitorAction();
                 answer = true;

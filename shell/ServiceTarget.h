@@ -30,6 +30,9 @@ public:
     virtual void SetPendingRequest(const std::string& request) = 0;
     virtual std::string PendingRequest() = 0;
     virtual void RunPendingRequest() = 0;
+    // The Monitor command (cmdMonitor) is enabled, its rule checked now: while no run is active,
+    // whether an input source, as the panels hold it now, is an existing folder.
+    virtual bool MonitorEnabled() = 0;
     // The Monitor action (cmdMonitor_Click); the service commands use it to resume a paused
     // monitoring session.
     virtual void MonitorAction() = 0;

@@ -181,6 +181,16 @@ void SessionCommands::Timer1Tick() {
     }
 }
 
+void SessionCommands::RefreshMonitorCommand() {
+    if (controls_.RunActive() || run_.gSessionActive()) return;
+    try {
+        project_.SaveConfigLocal();
+        session_.BuildSources();
+    } catch (...) {
+        SetCommandEnabled(SessionCommand::Monitor, false);
+    }
+}
+
 void SessionCommands::RunPendingRequest() {
     const std::string request = pendingRequest;
     pendingRequest.clear();

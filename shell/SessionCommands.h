@@ -184,6 +184,13 @@ public:
     // ends now, also with an automation client attached.
     void Terminate();
 
+    // The Monitor command as the sources stand now, for a request from outside: while no run is
+    // active the project document is rebuilt from the panels and the source list with it, as a
+    // start does, so the command is enabled when a source is an existing folder, also in a run
+    // without a window, where the idle timer refreshes nothing. A source list that cannot be
+    // built (an unknown macro) leaves it disabled.
+    void RefreshMonitorCommand();
+
     // Sets a command's state and shows it on its toolbar button.
     void SetCommandEnabled(SessionCommand command, bool enabled);
     // The idle controls (nothing before the toolbars are loaded).

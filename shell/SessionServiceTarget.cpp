@@ -16,6 +16,11 @@ bool SessionServiceTarget::StartEnabled() {
     return commands_.StartEnabled();
 }
 
+bool SessionServiceTarget::MonitorEnabled() {
+    commands_.RefreshMonitorCommand();
+    return commands_.MonitorEnabled();
+}
+
 void SessionServiceTarget::SetPendingRequest(const std::string& request) {
     commands_.pendingRequest = request;
 }

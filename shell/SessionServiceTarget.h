@@ -27,6 +27,7 @@ public:
 
     RunState& Run() override;
     bool StartEnabled() override;
+    bool MonitorEnabled() override;
     void SetPendingRequest(const std::string& request) override;
     std::string PendingRequest() override;
     void RunPendingRequest() override;

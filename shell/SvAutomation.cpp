@@ -48,7 +48,7 @@ bool SV::Monitor() {
         target_.Run().gLastError() = kSessionInProgressStart;
         return false;
     }
-    if (!target_.Run().gRunControl().MonitorEnabled()) {
+    if (!target_.MonitorEnabled()) {
         target_.Run().gLastError() = kNoInputFolder;
         return false;
     }

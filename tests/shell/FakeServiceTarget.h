@@ -40,6 +40,7 @@ public:
 
     RunState& Run() override { return run; }
     bool StartEnabled() override { return startEnabled; }
+    bool MonitorEnabled() override { return run.gRunControl().MonitorEnabled(); }
     void SetPendingRequest(const std::string& request) override { pendingRequest = request; }
     std::string PendingRequest() override { return pendingRequest; }
     void RunPendingRequest() override {
