@@ -1,5 +1,7 @@
 #include "shell/SvDBusAdaptor.h"
 
+#include "sessioncore/RunState.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
@@ -85,6 +87,10 @@ void SvAutomationServer::Unregister() {
     registered_ = false;
     holdsWellKnownName_ = false;
     processService_.clear();
+}
+
+std::string& SvAutomationServer::LastErrorText() {
+    return target_.Run().gLastError();
 }
 
 SV& SvAutomationServer::Caller() {
@@ -300,11 +306,18 @@ void SvPropertiesAdaptor::Set(const QString& interfaceName, const QString& prope
 QVariantMap SvPropertiesAdaptor::GetAll(const QString& interfaceName) {
     QVariantMap all;
     if (!KnownInterface(interfaceName)) return all;
+    // A look at every property (as property browsers and introspection tools take) is no request:
+    // the source getter, which clears LastError, must not hide the reason of the last refused
+    // request, neither from this answer nor from a later LastError.
+    std::string& lastError = server_->LastErrorText();
+    const std::string kept = lastError;
     const QMetaObject* meta = properties_->metaObject();
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
         all.insert(QString::fromLatin1(property.name()), property.read(properties_));
     }
+    lastError = kept;
+    all.insert(QStringLiteral("LastError"), Q(kept));
     return all;
 }
 

@@ -71,6 +71,8 @@ public:
     // timeoutMs have passed; true when none is left.
     bool ReleaseClients(int timeoutMs);
 
+    // gLastError of the program.
+    std::string& LastErrorText();
     // The SV of the calling client (attaching it on its first call).
     SV& Caller();
     // Answers the D-Bus call being served with an error (nothing outside a call).
@@ -134,6 +136,7 @@ private:
 // value to the property's type before the setter sees it, so a Set of "source" with a number
 // would pass. Get, Set and GetAll read and write SvDBusAdaptor's properties for the calling
 // client; a Set whose value is not of the property's D-Bus type is refused with InvalidArgs.
+// GetAll leaves LastError as it was (reading source alone clears it).
 class SvPropertiesAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.DBus.Properties")

@@ -59,6 +59,9 @@ public:
         return Gdbus(Base() + QStringList{"--method", "org.freedesktop.DBus.Properties.Get",
                                           kAutomationInterface, name});
     }
+    QString GetAll() const {
+        return Gdbus(Base() + QStringList{"--method", "org.freedesktop.DBus.Properties.GetAll", kAutomationInterface});
+    }
     QString Set(const QString& name, const QString& value) const {
         return Gdbus(Base() + QStringList{"--method", "org.freedesktop.DBus.Properties.Set",
                                           kAutomationInterface, name, value});

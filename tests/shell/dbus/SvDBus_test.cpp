@@ -229,6 +229,20 @@ TEST_F(SvDBusTest, AClientThatHoldsOnDoesNotKeepTheProgramForEver) {
     EXPECT_TRUE(server->ReleaseClients(60000));
 }
 
+// Property browsers read every property at once: that look does not clear the reason of a
+// refused change, as reading source alone does.
+TEST_F(SvDBusTest, ReadingEveryPropertyKeepsTheReasonOfARefusedChange) {
+    test::EnterSession(target.run, "single");
+    const QString refused = "<'Session in progress. Can not set source.'>";
+    EXPECT_EQ(kClient.Set("source", "<'/elsewhere'>"), "()");
+    const QString all = kClient.GetAll();
+    EXPECT_TRUE(all.contains("'LastError': " + refused)) << all.toStdString();
+    EXPECT_TRUE(all.contains("'source': <''>")) << all.toStdString();
+    EXPECT_EQ(kClient.Get("LastError"), "(" + refused + ",)");
+    EXPECT_EQ(kClient.Get("source"), "(<''>,)");
+    EXPECT_EQ(kClient.Get("LastError"), "(<''>,)");
+}
+
 TEST_F(SvDBusTest, TheProgramsClosingRuleClearsTheMarkOnlyWhenAsked) {
     EXPECT_TRUE(ReleaseAutomationClients(target.automationMode, nullptr, 100));  // no mark: nothing to ask
     target.automationMode = true;
