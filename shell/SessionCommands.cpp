@@ -3,6 +3,7 @@
 #include "engine/clsSession.h"
 #include "sessioncore/StatusEvents.h"
 #include "foundation/DoEvents.h"
+#include "foundation/FlagScope.h"
 #include "foundation/MruList.h"
 #include "foundation/SvError.h"
 #include "foundation/clsXmlSettings.h"
@@ -45,8 +46,9 @@ void SessionCommands::SetIdleControlsEnabled(bool enabled) {
 }
 
 void SessionCommands::RunSession(bool continuous) {
-    // A start while a run is active starts nothing and leaves the running session's state alone.
-    if (controls_.RunActive() || run_.gSessionActive()) return;
+    // A start while a run is active starts nothing and leaves the running session's state alone;
+    // nor does one while the program closes.
+    if (controls_.RunActive() || run_.gSessionActive() || closing_) return;
     run_.gScriptTestMode() = false;
     RaiseStateUpdate(run_, SVState::running);
     try {
@@ -240,10 +242,18 @@ bool SessionCommands::RequestClose() {
 }
 
 bool SessionCommands::Unload() {
-    if (automationMode && hooks.releaseAutomationClients) hooks.releaseAutomationClients();
+    if (closing_) return false;  // the close that waits for the clients unloads
+    AskClientsToLetGo();
     if (automationMode) return false;
     UnloadNow();
     return true;
+}
+
+void SessionCommands::AskClientsToLetGo() {
+    if (!hooks.releaseAutomationClients) return;
+    // The clients' calls are served while they are waited for; none of them starts a session.
+    const FlagScope closing(closing_);
+    hooks.releaseAutomationClients();
 }
 
 void SessionCommands::UnloadNow() {
@@ -262,8 +272,10 @@ void SessionCommands::Terminate() {
         run_.gExitAfterSession() = true;
         return;
     }
-    if (!RequestClose()) return;
-    // The controlling program ends the process even while an automation client is attached.
+    if (closing_ || !RequestClose()) return;
+    // The controlling program ends the process even while an automation client is attached;
+    // the clients hear of it first.
+    AskClientsToLetGo();
     UnloadNow();
 }
 

@@ -89,8 +89,9 @@ struct SessionCommandHooks {
     std::function<void()> programEnds;
     // Poll the status pipe (PollStatusPipe); empty: the engine's own.
     std::function<void()> pollStatusPipe;
-    // Closing while an automation client is attached: ask the clients to let go, wait for them
-    // (with a time-out) and clear automationMode. Empty: the unload is refused while attached.
+    // Every unload, and the "terminate" command: tell the attached automation clients that the
+    // program closes, wait for them to let go (with a time-out) and clear automationMode. Empty:
+    // the unload is refused while a client is attached.
     std::function<void()> releaseAutomationClients;
     // The main window unloads: the service mailslots close, the automation server lets go of
     // its names.
@@ -181,7 +182,7 @@ public:
     // RequestClose() then Unload(); true when the program ends.
     bool Close();
     // The "terminate" service command: during a session the program ends after it; otherwise it
-    // ends now, also with an automation client attached.
+    // ends now (the attached automation clients told first), also with a client attached.
     void Terminate();
 
     // The Monitor command as the sources stand now, for a request from outside: while no run is
@@ -203,6 +204,7 @@ private:
     void EndFailedSession(const std::string& description);
     void UnloadAllForms();
     void UnloadNow();
+    void AskClientsToLetGo();
     bool WindowVisible() const { return hooks.windowVisible && hooks.windowVisible(); }
 
     ProjectConfig& project_;
@@ -213,6 +215,7 @@ private:
     bool start_ = true;
     bool idle_ = true;
     bool queuedStartPosted_ = false;  // a queued start waits in the event loop
+    bool closing_ = false;            // the attached clients are waited for before the unload
     std::string caption_;
 };
 

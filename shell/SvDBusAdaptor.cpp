@@ -84,9 +84,14 @@ void SvAutomationServer::Unregister() {
     delete watcher_;
     watcher_ = nullptr;
     clients_.clear();
+    exitRequester_.clear();
     registered_ = false;
     holdsWellKnownName_ = false;
     processService_.clear();
+}
+
+QString SvAutomationServer::CallingClient() const {
+    return calledFromDBus() ? message().service() : QString();
 }
 
 std::string& SvAutomationServer::LastErrorText() {
@@ -94,7 +99,7 @@ std::string& SvAutomationServer::LastErrorText() {
 }
 
 SV& SvAutomationServer::Caller() {
-    const QString client = calledFromDBus() ? message().service() : QString();
+    const QString client = CallingClient();
     std::unique_ptr<SV>& object = objects_[client];
     if (!object) object = std::make_unique<SV>(target_);
     if (!client.isEmpty() && !clients_.contains(client) && watcher_ != nullptr) {
@@ -116,7 +121,13 @@ void SvAutomationServer::ClientLeft(const QString& service) {
     if (!clients_.remove(service)) return;
     if (watcher_ != nullptr) watcher_->removeWatchedService(service);
     objects_.erase(service);
-    if (clients_.isEmpty()) emit ClientsLeft();
+    if (!OthersAttached()) emit ClientsLeft();
+}
+
+bool SvAutomationServer::OthersAttached() const {
+    for (const QString& client : clients_)
+        if (client != exitRequester_) return true;
+    return false;
 }
 
 void SvAutomationServer::ForgetDepartedClients() {
@@ -131,7 +142,10 @@ void SvAutomationServer::ForgetDepartedClients() {
 bool SvAutomationServer::ReleaseClients(int timeoutMs) {
     ForgetDepartedClients();
     if (clients_.isEmpty()) return true;
+    // Sent before the names are given back: the unload's calls to the bus follow it on the
+    // same connection, so it leaves even when nobody is waited for.
     emit adaptor_->CloseRequested();
+    if (!OthersAttached()) return true;
 
     QEventLoop wait;
     QTimer timeout;
@@ -139,8 +153,8 @@ bool SvAutomationServer::ReleaseClients(int timeoutMs) {
     connect(&timeout, &QTimer::timeout, &wait, &QEventLoop::quit);
     connect(this, &SvAutomationServer::ClientsLeft, &wait, &QEventLoop::quit);
     timeout.start(timeoutMs);
-    if (!clients_.isEmpty()) wait.exec();
-    return clients_.isEmpty();
+    wait.exec();
+    return !OthersAttached();
 }
 
 // ---- The adaptor ----
@@ -220,6 +234,7 @@ void SvDBusAdaptor::Pause() {
 
 void SvDBusAdaptor::DoExit() {
     server_->Caller();
+    server_->SetExitRequester(server_->CallingClient());
     // Closing ends the program: it runs after this call has been answered.
     QTimer::singleShot(0, server_, [server = server_] {
         try {
@@ -322,7 +337,6 @@ QVariantMap SvPropertiesAdaptor::GetAll(const QString& interfaceName) {
 }
 
 bool ReleaseAutomationClients(bool& automationMode, SvAutomationServer* server, int timeoutMs) {
-    if (!automationMode) return true;
     const bool allLeft = server == nullptr || server->ReleaseClients(timeoutMs);
     // Closing goes on either way: the clients had their chance to let go.
     automationMode = false;

@@ -8,9 +8,11 @@
 // attached clients to let go.
 //
 // A client attaches with its first call: it gets its own SV (which sets gAutomationMode) and is
-// watched until its connection leaves the bus. Closing the main window while gAutomationMode is
-// set calls ReleaseAutomationClients, which sends CloseRequested and waits, letting events run,
-// until every attached client has left the bus or the time-out has passed; then closing goes on.
+// watched until its connection leaves the bus. Every close of the program (the main window,
+// DoExit, the "terminate" command, a termination signal, the end of a command-line run) calls
+// ReleaseAutomationClients before the unload: while a client is attached it sends CloseRequested
+// and waits, letting events run, until every attached client but the one whose DoExit closes the
+// program has left the bus or the time-out has passed; then closing goes on.
 //
 // The program's services (ServiceStartup.h) own the program's server: registered once the main
 // window (or its headless stand-in) exists, ReleaseAutomationClients before the unload,
@@ -67,12 +69,17 @@ public:
     // The unique bus names of the attached clients still on the bus.
     QSet<QString> AttachedClients() const { return clients_; }
 
-    // Sends CloseRequested and lets events run until every attached client has left the bus or
-    // timeoutMs have passed; true when none is left.
+    // When a client is attached: sends CloseRequested and lets events run until every attached
+    // client but the exit requester has left the bus or timeoutMs have passed; true when none of
+    // them is left.
     bool ReleaseClients(int timeoutMs);
+    // The client whose DoExit closes the program: closing does not wait for it to leave.
+    void SetExitRequester(const QString& client) { exitRequester_ = client; }
 
     // gLastError of the program.
     std::string& LastErrorText();
+    // The unique bus name of the client whose call is being served ("" outside a D-Bus call).
+    QString CallingClient() const;
     // The SV of the calling client (attaching it on its first call).
     SV& Caller();
     // Answers the D-Bus call being served with an error (nothing outside a call).
@@ -80,11 +87,13 @@ public:
     void FailCall(QDBusError::ErrorType type, const QString& reason);
 
 Q_SIGNALS:
+    // No attached client but the exit requester is left.
     void ClientsLeft();
 
 private:
     void ClientLeft(const QString& service);
     void ForgetDepartedClients();
+    bool OthersAttached() const;
 
     IServiceTarget& target_;
     QDBusConnection connection_{QString()};
@@ -95,6 +104,7 @@ private:
     SvDBusAdaptor* adaptor_ = nullptr;
     SvPropertiesAdaptor* properties_ = nullptr;
     QSet<QString> clients_;
+    QString exitRequester_;
     std::map<QString, std::unique_ptr<SV>> objects_;  // by client ("" for calls not from D-Bus)
 };
 
@@ -159,10 +169,9 @@ private:
     SvDBusAdaptor* properties_;
 };
 
-// The closing rule for attached clients, called by closing before the unload: when
-// automationMode (gAutomationMode) is set, asks the clients attached to the server (null: none)
-// to let go and waits for them up to timeoutMs, then clears automationMode so the unload goes on.
-// True when no client is left.
+// The closing rule for attached clients, called by every close before the unload: asks the
+// clients attached to the server (null: none) to let go and waits for them up to timeoutMs, then
+// clears automationMode (gAutomationMode) so the unload goes on. True when no client is left.
 bool ReleaseAutomationClients(bool& automationMode, SvAutomationServer* server,
                               int timeoutMs = kAutomationReleaseMilliseconds);
 

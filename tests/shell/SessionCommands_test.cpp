@@ -339,6 +339,28 @@ TEST_F(SessionCommandsTest, AttachedClientsAreAskedToLetGoBeforeTheProgramEnds) 
     EXPECT_TRUE(commands.Close());
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(programEnds, 2);
+
+    // "terminate" (and a termination signal through it) tells them too, attached or not.
+    commands.automationMode = false;
+    commands.Terminate();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(programEnds, 3);
+}
+
+// The clients' calls are served while closing waits for them: a start they ask for, or a second
+// close, does nothing; the close that waits ends the program once.
+TEST_F(SessionCommandsTest, WhileClosingWaitsForTheClientsNothingStartsOrClosesAgain) {
+    commands.hooks.releaseAutomationClients = [&] {
+        commands.Start();
+        commands.Monitor();
+        EXPECT_FALSE(commands.Close());
+        commands.Terminate();
+        commands.automationMode = false;
+    };
+    commands.automationMode = true;
+    EXPECT_TRUE(commands.Close());
+    EXPECT_TRUE(session.runs.empty());
+    EXPECT_EQ(programEnds, 1);
 }
 
 TEST_F(SessionCommandsTest, ClosingWritesTheWorkingConfigurationOnlyWhereTheRulesAllow) {

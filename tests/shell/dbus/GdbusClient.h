@@ -7,11 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 
+#include <functional>
+#include <memory>
 #include <ostream>
+#include <utility>
 
 // Failures show texts as text.
 QT_BEGIN_NAMESPACE
@@ -73,6 +80,56 @@ private:
     }
 
     QString destination_;
+};
+
+// A client of our own on a second connection of this process. Its connection closes once the
+// last handle of it is gone, so Leave() drops them all.
+class OwnClient {
+public:
+    // destination: the server's bus name.
+    explicit OwnClient(const QString& name, QString destination = QString::fromLatin1(kAutomationService))
+        : name_(name), destination_(std::move(destination)) {
+        connection_ = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, name));
+    }
+    ~OwnClient() { Leave(); }
+
+    QDBusConnection& Connection() { return *connection_; }
+    QString UniqueName() const { return connection_ ? connection_->baseService() : QString(); }
+
+    // Calls a member and waits for its answer.
+    QDBusPendingCall Call(const QString& member, const QList<QVariant>& args = {}) {
+        // Plain messages: a QDBusInterface would first ask this very thread for the interface
+        // and wait.
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(destination_, kAutomationPath, kAutomationInterface, member);
+        message.setArguments(args);
+        QDBusPendingCall call = connection_->asyncCall(message);
+        EXPECT_TRUE(SpinUntil([&] { return call.isFinished(); }));
+        return call;
+    }
+
+    // Runs the action, from the event loop, each time the server sends CloseRequested.
+    bool OnCloseRequested(std::function<void()> action) {
+        onClose_ = std::make_unique<QTimer>();
+        onClose_->setSingleShot(true);
+        onClose_->setInterval(0);
+        QObject::connect(onClose_.get(), &QTimer::timeout, std::move(action));
+        return connection_->connect(destination_, kAutomationPath, kAutomationInterface, "CloseRequested",
+                                    onClose_.get(), SLOT(start()));
+    }
+
+    void Leave() {
+        if (!connection_) return;
+        connection_.reset();
+        QDBusConnection::disconnectFromBus(name_);
+    }
+
+private:
+    QString name_;
+    QString destination_;
+    std::unique_ptr<QDBusConnection> connection_;
+    std::unique_ptr<QTimer> onClose_;
 };
 
 }  // namespace sv::test

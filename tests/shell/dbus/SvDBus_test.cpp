@@ -19,6 +19,7 @@
 namespace sv {
 namespace {
 
+using test::OwnClient;
 using test::SpinUntil;
 
 const test::SvClient kClient;
@@ -158,52 +159,11 @@ TEST_F(SvDBusTest, DoExitIsAnsweredThenClosesWithoutTheAutomationMark) {
     EXPECT_FALSE(target.automationMode);
 }
 
-// A client of our own on a second connection of this process. Its connection closes once the
-// last handle of it is gone, so Leave() drops them all.
-class OwnClient {
-public:
-    explicit OwnClient(const QString& name) : name_(name) {
-        connection_ = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, name));
-    }
-    ~OwnClient() { Leave(); }
-
-    QDBusConnection& Connection() { return *connection_; }
-    QString UniqueName() const { return connection_ ? connection_->baseService() : QString(); }
-
-    // Calls a member and waits for its answer.
-    QDBusPendingCall Call(const QString& member, const QList<QVariant>& args = {}) {
-        // Plain messages: a QDBusInterface would first ask this very thread for the interface
-        // and wait.
-        QDBusMessage message =
-            QDBusMessage::createMethodCall(kAutomationService, kAutomationPath, kAutomationInterface, member);
-        message.setArguments(args);
-        QDBusPendingCall call = connection_->asyncCall(message);
-        EXPECT_TRUE(SpinUntil([&] { return call.isFinished(); }));
-        return call;
-    }
-
-    void Leave() {
-        if (!connection_) return;
-        connection_.reset();
-        QDBusConnection::disconnectFromBus(name_);
-    }
-
-private:
-    QString name_;
-    std::unique_ptr<QDBusConnection> connection_;
-};
-
 TEST_F(SvDBusTest, ClosingAsksAttachedClientsToLetGoAndGoesOnWhenTheyHaveLeft) {
     OwnClient client(QStringLiteral("letting-go-client"));
     ASSERT_TRUE(client.Connection().isConnected());
     // The client lets go when it is asked to.
-    QTimer leave;
-    leave.setSingleShot(true);
-    leave.setInterval(0);
-    QObject::connect(&leave, &QTimer::timeout, [&] { client.Leave(); });
-    ASSERT_TRUE(client.Connection().connect(kAutomationService, kAutomationPath, kAutomationInterface,
-                                            "CloseRequested", &leave, SLOT(start())));
+    ASSERT_TRUE(client.OnCloseRequested([&] { client.Leave(); }));
 
     QDBusPendingCall call = client.Call("Process", {QVariant::fromValue<short>(0)});
     ASSERT_FALSE(call.isError()) << call.error().message().toStdString();
@@ -243,11 +203,30 @@ TEST_F(SvDBusTest, ReadingEveryPropertyKeepsTheReasonOfARefusedChange) {
     EXPECT_EQ(kClient.Get("LastError"), "(<''>,)");
 }
 
-TEST_F(SvDBusTest, TheProgramsClosingRuleClearsTheMarkOnlyWhenAsked) {
-    EXPECT_TRUE(ReleaseAutomationClients(target.automationMode, nullptr, 100));  // no mark: nothing to ask
+TEST_F(SvDBusTest, TheProgramsClosingRuleClearsTheMark) {
     target.automationMode = true;
     EXPECT_TRUE(ReleaseAutomationClients(target.automationMode, nullptr, 100));  // no server: nobody is attached
     EXPECT_FALSE(target.automationMode);
+}
+
+// DoExit clears the mark before closing; the other attached clients still hear that the program
+// closes, and closing waits for them, but not for the client that asked for it.
+TEST_F(SvDBusTest, AfterDoExitClosingTellsEveryClientAndWaitsOnlyForTheOthers) {
+    OwnClient exiting(QStringLiteral("exiting-client"));
+    OwnClient other(QStringLiteral("other-client"));
+    int heardByExiting = 0;
+    ASSERT_TRUE(exiting.OnCloseRequested([&] { ++heardByExiting; }));
+    ASSERT_TRUE(other.OnCloseRequested([&] { other.Leave(); }));
+
+    EXPECT_FALSE(QDBusPendingReply<bool>(other.Call("Monitor")).value());  // attached
+    EXPECT_FALSE(exiting.Call("DoExit").isError());
+    ASSERT_TRUE(SpinUntil([&] { return !target.calls.empty(); }));
+    EXPECT_EQ(target.calls, std::vector<std::string>{"close"});
+    EXPECT_FALSE(target.automationMode);
+
+    EXPECT_TRUE(ReleaseAutomationClients(target.automationMode, server.get(), 60000));
+    EXPECT_EQ(server->AttachedClients(), QSet<QString>{exiting.UniqueName()});  // not waited for
+    EXPECT_TRUE(SpinUntil([&] { return heardByExiting == 1; }));
 }
 
 }  // namespace

@@ -90,6 +90,40 @@ TEST_F(SvProgramTest, AClientSetsAProjectQueuesASessionAndEndsTheProgram) {
     EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(service).value());
 }
 
+// A start without a run option serves a client that configures a project whose input is a
+// folder and monitors it; a source change during the session is refused with its reason, also
+// for a client that reads every property at once; closing tells a client that stays on the bus.
+TEST_F(SvProgramTest, AHiddenStartMonitorsAConfiguredFolderAndTellsItsClientsWhenItCloses) {
+    Start({QString::fromStdString("-sr" + job.File("status.xml"))});
+    const test::SvClient sv(service);
+    test::OwnClient staying(QStringLiteral("staying-client"), service);
+    bool asked = false;
+    ASSERT_TRUE(staying.OnCloseRequested([&] {
+        asked = true;
+        staying.Leave();
+    }));
+    ASSERT_FALSE(staying.Call("Info", {QStringLiteral("x")}).isError());  // attached
+
+    EXPECT_EQ(sv.Call("Configure", {QString::fromStdString(job.File("demo.svp"))}), "(true,)");
+    EXPECT_EQ(sv.Call("Monitor"), "(true,)");
+    EXPECT_EQ(sv.Get("LastError"), "(<''>,)");
+    ASSERT_TRUE(SpinUntil([&] { return sv.Get("state") == "(<33>,)"; }));
+
+    EXPECT_EQ(sv.Set("source", "<'/elsewhere'>"), "()");
+    const QString refused = "<'Session in progress. Can not set source.'>";
+    EXPECT_TRUE(sv.GetAll().contains("'LastError': " + refused)) << sv.GetAll().toStdString();
+    EXPECT_EQ(sv.Get("LastError"), "(" + refused + ",)");
+    EXPECT_EQ(sv.Get("source"), "(<'\"" + QString::fromStdString(job.File("scans")) + "\" '>,)");
+
+    EXPECT_EQ(sv.Call("Cancel"), "()");
+    ASSERT_TRUE(SpinUntil([&] { return sv.Get("state") == "(<0>,)"; }));
+    EXPECT_EQ(sv.Call("DoExit"), "()");
+    ASSERT_TRUE(SpinUntil([&] { return program.state() == QProcess::NotRunning; }));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+}
+
 }  // namespace
 }  // namespace sv
 
