@@ -104,7 +104,7 @@ void Program::Start(const RunPlan& plan, IWindowLayer* windows) {
             if (plan.bAutoRun) {
                 QTimer::singleShot(0, QCoreApplication::instance(), [this] {
                     try {
-                        runner.RunCommandLineSession();
+                        if (!form.commands.Unloaded()) runner.RunCommandLineSession();
                     } catch (...) {
                         // The session reports its own failures.
                     }

@@ -42,6 +42,12 @@ void ProgramServices::Start() {
         auto made = std::make_unique<SvAutomationServer>(target);
         if (made->Register(QDBusConnection::sessionBus(), static_cast<long>(::getpid()))) server_ = made.release();
     }
+    signals_.Install();
+}
+
+void ProgramServices::CloseOnSignal() {
+    if (form_.run.gRunControl().StopEnabled()) target.DoCancel();
+    target.Terminate();
 }
 
 void ProgramServices::Unload() {

@@ -10,6 +10,7 @@
 #include "shell/ServiceCommands.h"
 #include "shell/SessionServiceTarget.h"
 #include "shell/StatusFile.h"
+#include "shell/TerminationSignals.h"
 
 namespace sv {
 
@@ -26,9 +27,14 @@ public:
 
     // Sets the status file up from the command line (SetupServiceStatus), connects the session
     // commands' hooks (writeServiceStatus, releaseAutomationClients, unloading), starts the service
-    // commands and registers the automation server (without a session bus the program runs on
-    // without it).
+    // commands, registers the automation server (without a session bus the program runs on
+    // without it) and takes SIGTERM and SIGINT as close requests (CloseOnSignal).
     void Start();
+
+    // A termination signal's close request, by the "terminate" command's path: a running session
+    // is stopped (it ends after its current step) and the program ends once it has ended; without
+    // a session the program closes now.
+    void CloseOnSignal();
 
     // What the service commands and the automation server drive.
     SessionServiceTarget target;
@@ -44,6 +50,7 @@ private:
     MainForm& form_;
     ServiceCommands commands_;
     SvAutomationServer* server_ = nullptr;
+    TerminationSignals signals_{[this](int) { CloseOnSignal(); }};
 };
 
 }  // namespace sv

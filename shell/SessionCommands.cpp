@@ -257,6 +257,7 @@ void SessionCommands::AskClientsToLetGo() {
 }
 
 void SessionCommands::UnloadNow() {
+    unloaded_ = true;
     if (hooks.unloading) hooks.unloading();
     UnloadAllForms();
     if (hooks.programEnds) hooks.programEnds();

@@ -181,6 +181,9 @@ public:
     bool Unload();
     // RequestClose() then Unload(); true when the program ends.
     bool Close();
+    // The main window has unloaded: the program ends as soon as its event loop runs again, so a
+    // command-line session not yet begun must not begin.
+    bool Unloaded() const { return unloaded_; }
     // The "terminate" service command: during a session the program ends after it; otherwise it
     // ends now (the attached automation clients told first), also with a client attached.
     void Terminate();
@@ -216,6 +219,7 @@ private:
     bool idle_ = true;
     bool queuedStartPosted_ = false;  // a queued start waits in the event loop
     bool closing_ = false;            // the attached clients are waited for before the unload
+    bool unloaded_ = false;
     std::string caption_;
 };
 

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -36,6 +37,11 @@ bool NeedsMainWindow(RunMode mode) {
 
 int RunProgram(int argc, char** argv, IWindowLayer* windows) {
     if (argc == 2 && std::string(argv[1]) == kReadingWorkerArgument) {
+        // The program that started the worker decides when it ends (closing its socket, or its
+        // own end): a termination signal sent to every process of a service (as `systemctl stop`
+        // does) must not end a page under way before the program's stop reaches it.
+        std::signal(SIGTERM, SIG_IGN);
+        std::signal(SIGINT, SIG_IGN);
         const QCoreApplication app(argc, argv);
         return RunReadingWorker();
     }
@@ -103,6 +109,11 @@ void StartByCommandLine(MainForm& form, EngineSessionRunner& runner, const RunPl
             AddSourcesFromCommandLine(form, plan);
             // The -c project and the -f sources reach the session through the rebuilt document.
             form.project.SaveConfigLocal();
+            // Closed while the project loaded (a termination signal): the run ends without a session.
+            if (form.commands.Unloaded()) {
+                if (plan.mode == RunMode::ProcessRun) ExitWithErrors(form);
+                return;
+            }
             runner.RunCommandLineSession();
             return;
         default:

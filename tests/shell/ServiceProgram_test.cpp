@@ -13,11 +13,17 @@
 #include <QProcess>
 #include <QThread>
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace sv {
 namespace {
@@ -78,6 +84,9 @@ public:
             return -1;
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
+    // After Finish(): the program was ended by a signal.
+    bool EndedBySignal() const { return process_.exitStatus() == QProcess::CrashExit; }
+    void Signal(int signal) const { ::kill(static_cast<pid_t>(Pid()), signal); }
     std::string ErrorOutput() { return process_.readAllStandardError().toStdString(); }
 
 private:
@@ -238,6 +247,114 @@ TEST(ServiceProgram, TerminateDuringASessionEndsTheProgramOnlyAfterTheSession) {
     EXPECT_EQ(run.Status("status"), "running");
 
     ASSERT_TRUE(run.program->Send("$$$stop"));
+    EXPECT_EQ(run.program->Finish(), 0) << run.program->ErrorOutput();
+    EXPECT_EQ(run.Status("status"), "idle");  // the session's final status file came first
+}
+
+// The processes a program started (its reading workers).
+std::vector<pid_t> ChildrenOf(long parent) {
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("PPid:", 0) != 0) continue;
+            if (std::stol(line.substr(5)) == parent) children.push_back(static_cast<pid_t>(std::stol(name)));
+            break;
+        }
+    }
+    return children;
+}
+
+// The process ignores SIGTERM (its SigIgn mask).
+bool IgnoresSigterm(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigIgn:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1) != 0;
+    }
+    return false;
+}
+
+// A -p run of the demo project over enough pages to be read by worker processes, answering in its
+// status file and its error file.
+class LargeProcessRun {
+public:
+    LargeProcessRun() {
+        EXPECT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(job.path())}), 0);
+        const std::string input = job.Folder("in");
+        for (int copy = 1; copy <= 8; ++copy) {  // 14 pages each
+            for (const char* name : {"invoices.tif", "orders.pdf"})
+                std::filesystem::copy_file(job.File(std::string("scans/") + name),
+                                           input + "/" + std::to_string(copy) + name);
+        }
+        status = job.File("status.xml");
+        errors = job.File("errors.txt");
+        program = std::make_unique<ServingProgram>(std::vector<std::string>{
+            "-c" + job.File("demo.svp"), "-p", "-f" + input, "-e" + errors, "-sr" + status});
+    }
+
+    // The reading workers run and have set their signals up: the pass reads its pages.
+    bool Reading() const {
+        return WaitFor([&] {
+            const std::vector<pid_t> workers = ChildrenOf(program->Pid());
+            if (workers.empty()) return false;
+            for (const pid_t worker : workers)
+                if (!IgnoresSigterm(worker)) return false;
+            return true;
+        });
+    }
+
+    TempDir job;
+    std::string status;
+    std::string errors;
+    std::unique_ptr<ServingProgram> program;
+};
+
+// SIGTERM is a close request: sent as `systemctl stop` does, to the program and every process
+// it started, it stops the session after its current step, and the program ends as a run stopped
+// by the "stop" command does.
+TEST(ServiceProgram, ASigtermStopsAProcessRunWhichEndsAsAStoppedRun) {
+    LargeProcessRun run;
+    ASSERT_TRUE(run.Reading()) << run.program->ErrorOutput();
+    const std::vector<pid_t> workers = ChildrenOf(run.program->Pid());
+    run.program->Signal(SIGTERM);
+    for (const pid_t worker : workers) ::kill(worker, SIGTERM);
+
+    // A page under way when the stop came is reported as stopped (exit code 1); none may be
+    // reported as ended with its worker.
+    const int code = run.program->Finish();
+    const std::string errors = test::ReadText(run.errors);
+    EXPECT_EQ(code, errors.empty() ? 0 : 1) << run.program->ErrorOutput();
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        EXPECT_TRUE(line.ends_with(" stopped")) << line;
+    }
+    EXPECT_EQ(StatusAttribute(run.status, "status"), "idle");
+    const std::string status = test::ReadText(run.status);
+    EXPECT_NE(status.find("State=\"stopped\""), std::string::npos) << status;
+    EXPECT_NE(status.find("PROCESSING ABORTED"), std::string::npos) << status;
+    // The session ended and its journal with it: nothing is left for a repair.
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_empty(run.program->Home().File("data/Koreth/Sortivo/Journal"), error));
+    EXPECT_FALSE(error) << error.message();
+}
+
+TEST(ServiceProgram, ASecondSignalEndsTheProgramAtOnce) {
+    LargeProcessRun run;
+    ASSERT_TRUE(run.Reading()) << run.program->ErrorOutput();
+    run.program->Signal(SIGTERM);
+    run.program->Signal(SIGINT);  // a Ctrl-C after it
+    run.program->Finish();
+    EXPECT_TRUE(run.program->EndedBySignal());
+}
+
+TEST(ServiceProgram, ASigtermEndsAMonitoringRunAfterItsSession) {
+    MonitoringRun run;
+    ASSERT_TRUE(WaitFor([&] { return run.Status("status") == "running"; })) << run.program->ErrorOutput();
+    run.program->Signal(SIGTERM);
     EXPECT_EQ(run.program->Finish(), 0) << run.program->ErrorOutput();
     EXPECT_EQ(run.Status("status"), "idle");  // the session's final status file came first
 }

@@ -361,6 +361,7 @@ TEST_F(SessionCommandsTest, WhileClosingWaitsForTheClientsNothingStartsOrClosesA
     EXPECT_TRUE(commands.Close());
     EXPECT_TRUE(session.runs.empty());
     EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(commands.Unloaded());
 }
 
 TEST_F(SessionCommandsTest, ClosingWritesTheWorkingConfigurationOnlyWhereTheRulesAllow) {

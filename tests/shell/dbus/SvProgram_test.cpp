@@ -11,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -118,6 +119,24 @@ TEST_F(SvProgramTest, AHiddenStartMonitorsAConfiguredFolderAndTellsItsClientsWhe
     EXPECT_EQ(sv.Call("Cancel"), "()");
     ASSERT_TRUE(SpinUntil([&] { return sv.Get("state") == "(<0>,)"; }));
     EXPECT_EQ(sv.Call("DoExit"), "()");
+    ASSERT_TRUE(SpinUntil([&] { return program.state() == QProcess::NotRunning; }));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+}
+
+// SIGTERM is a close request like the others: the attached clients hear of it first.
+TEST_F(SvProgramTest, ASigtermTellsTheAttachedClientsAndEndsTheProgram) {
+    Start({QStringLiteral("-sh")});
+    test::OwnClient staying(QStringLiteral("staying-client"), service);
+    bool asked = false;
+    ASSERT_TRUE(staying.OnCloseRequested([&] {
+        asked = true;
+        staying.Leave();
+    }));
+    ASSERT_FALSE(staying.Call("Info", {QStringLiteral("x")}).isError());
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(SpinUntil([&] { return program.state() == QProcess::NotRunning; }));
     EXPECT_TRUE(asked);
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
