@@ -389,15 +389,17 @@ Variant Engine::Comparison(CompareOp op, const Variant& l, const Variant& r, con
     if (xs == ys || !IsNumberLike(xs ? y : x)) return CompareValues(op, x, y);
     // A string and a number; each side is a variable, a literal or a computed value. Two
     // variables, and two computed values, compare by their subtypes: the number is the
-    // smaller. A text variable, and text against a number literal, is read as a number;
+    // smaller. Text against a number literal is read as a number, and so is a text variable
+    // against a computed number when the text is one (else the number is the smaller);
     // otherwise the number is compared as text.
     const Expr* stringSide = xs ? le : &re;
     const Expr* numberSide = xs ? &re : le;
     const bool stringVar = stringSide && IsVariable(*stringSide);
     const bool numberVar = numberSide && IsVariable(*numberSide);
     if (stringVar && numberVar) return CompareValues(op, x, y);
-    if (stringVar || (!numberVar && numberSide && IsNumericLiteral(*numberSide)))
-        return CompareValues(op, x, y, CompareMode::Binary, true);
+    const bool numberLiteral = !numberVar && numberSide && IsNumericLiteral(*numberSide);
+    if (stringVar && !numberLiteral) return CompareValues(op, x, y, CompareMode::Binary, IsNumeric(xs ? x : y));
+    if (stringVar || numberLiteral) return CompareValues(op, x, y, CompareMode::Binary, true);
     const bool stringLiteral = stringSide && stringSide->kind == ExprKind::Literal;
     if (!numberVar && !stringLiteral) return CompareValues(op, x, y);
     return xs ? CompareValues(op, x, Variant(CStr(y))) : CompareValues(op, Variant(CStr(x)), y);

@@ -61,6 +61,10 @@ const LineCase kMixedComparison[] = {
     {"TextLiteralAgainstNumberLiteral", "r = (\"10\" = 10) & (\"9\" < 10)", "TrueTrue"},
     {"TextLiteralThatIsNoNumber", "r = (\"abc\" = 5)", "error 13"},
     {"TextVariableAgainstComputedNumber", "s = \"12\" : r = (s = Len(\"abcdefghijkl\"))", "True"},
+    {"ComputedNumberBelowTextVariable", "s = Space(3) : r = (Len(\"ab\") < s) & (s > Len(\"ab\")) & (Len(\"ab\") = s)",
+     "TrueTrueFalse"},
+    {"LengthAgainstSplitFields", "f = Split(\"4|ABCD|x\", \"|\") : r = (Len(f(1)) = f(0)) & (Len(f(1)) < f(2)) & (f(2) = Len(f(1)))",
+     "TrueTrueFalse"},
 };
 INSTANTIATE_TEST_SUITE_P(MixedComparison, OneLine, ::testing::ValuesIn(kMixedComparison), CaseName());
 
