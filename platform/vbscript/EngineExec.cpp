@@ -326,12 +326,11 @@ void Engine::ExecReDim(const ReDimStmt& s, Frame& f) {
     }
 }
 
-// Under On Error Resume Next an error in the subject enters the first Case, and one in a
-// Case's values enters that Case: the statement after the failing line runs, as in VBScript.
+// Under On Error Resume Next an error in the tested value runs no Case (nor Case Else) and the
+// statement after End Select follows; one in a Case's values enters that Case, as in VBScript.
 Engine::Flow Engine::ExecSelect(const SelectStmt& s, Frame& f) {
     Variant subject;
-    if (!ResumedHeader(s, f, [&] { subject = Eval(*s.subject, f); }))
-        return ExecBlock(s.cases.empty() ? s.elseBlock : s.cases.front().body, f);
+    if (!ResumedHeader(s, f, [&] { subject = Eval(*s.subject, f); })) return Flow::Normal;
     // The subject is a value held for the Cases; a variable stays one.
     const Expr* subjectExpr = IsVariable(*s.subject) ? s.subject.get() : nullptr;
     for (const SelectStmt::Case& c : s.cases) {
@@ -373,7 +372,8 @@ Variant LoopNumber(const Variant& raw) {
 }  // namespace
 
 // Under On Error Resume Next a loop whose start fails goes on with its body's first
-// statement, as VBScript does: the body runs once, and its Next then fails too.
+// statement, as VBScript does: the body runs once, and its Next then fails with atNext
+// (0: ends the loop quietly).
 Engine::Flow Engine::EnterFailedLoop(const Stmt& s, const Block& body, Frame& f, std::int32_t atNext) {
     if (!f.resumeNext) throw;
     Resume(Locate(std::current_exception(), s), f);
@@ -452,10 +452,16 @@ std::vector<Variant> ForEachItems(const Variant& coll) {
 
 }  // namespace
 
-// Under On Error Resume Next a For Each whose collection fails goes on after the loop.
+// Under On Error Resume Next a For Each whose collection fails runs its body once, its
+// variable untouched, as VBScript goes on with the statement after the failing line; its
+// Next then ends the loop.
 Engine::Flow Engine::ExecForEach(const ForEachStmt& s, Frame& f) {
     std::vector<Variant> items;
-    if (!ResumedHeader(s, f, [&] { items = ForEachItems(Eval(*s.collection, f)); })) return Flow::Normal;
+    try {
+        items = ForEachItems(Eval(*s.collection, f));
+    } catch (...) {
+        return EnterFailedLoop(s, s.body, f, 0);
+    }
     for (Variant& item : items) {
         CheckStop();
         *VarRefForWrite(*s.var, f) = std::move(item);

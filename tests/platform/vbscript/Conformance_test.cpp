@@ -127,7 +127,6 @@ const LineCase kStackAndForEach[] = {
      "r = Err.Number & \" \" & (n = d) & (n > 100)", "28 TrueTrue"},
     {"RunGoesOnAfterwards", "Function F(x) : F = F(x + 1) : End Function : On Error Resume Next : y = F(1) : Err.Clear : r = Len(\"abc\")", "3"},
     {"ForEachOverEmpty", "For Each x In Empty : r = 1 : Next", "error 451"},
-    {"ForEachOverEmptyUnderResumeNext", "On Error Resume Next : For Each x In Empty : r = 1 : Next : r = r & Err.Number", "451"},
     {"ForEachOverANumber", "For Each x In 5 : Next", "error 451"},
 };
 INSTANTIATE_TEST_SUITE_P(StackAndForEach, OneLine, ::testing::ValuesIn(kStackAndForEach), CaseName());
@@ -206,6 +205,22 @@ const LineCase kErrorOrder[] = {
     {"ExecuteOtherSyntaxErrorsKeepTheirNumber", "Execute \"x = (1\"", "error 1006"},
 };
 INSTANTIATE_TEST_SUITE_P(ErrorOrder, OneLine, ::testing::ValuesIn(kErrorOrder), CaseName());
+
+// Under On Error Resume Next a For Each whose collection fails runs its body once, as a For
+// whose bounds fail does; a Select whose tested value fails runs none of its Cases.
+const LineCase kResumedHeaders[] = {
+    {"ForEachOverEmptyRunsTheBodyOnce", "On Error Resume Next : For Each x In Empty : n = n + 1 : e = Err.Number : Next : "
+     "r = n & \" \" & e & \" \" & Err.Number", "1 451 451"},
+    {"ForEachOverANumberRunsTheBodyOnce", "On Error Resume Next : For Each x In 5 : n = n + 1 : Next : r = n & \" \" & IsEmpty(x)",
+     "1 True"},
+    {"ForEachBodyLeftByExitFor", "On Error Resume Next : For Each x In Empty : r = \"in\" : Exit For : r = \"on\" : Next : r = r & \" out\"",
+     "in out"},
+    {"SelectOnAFailedValueRunsNoCase", "On Error Resume Next : r = \"none\" : Select Case CInt(\"x\") : Case Empty : r = \"empty\" : "
+     "Case 0 : r = \"zero\" : Case Else : r = \"else\" : End Select : r = r & \" \" & Err.Number", "none 13"},
+    {"SelectGoesOnAfterEndSelect", "On Error Resume Next : Select Case 1 / 0 : Case 1 : r = \"one\" : End Select : r = r & \"after\"",
+     "after"},
+};
+INSTANTIATE_TEST_SUITE_P(ResumedHeaders, OneLine, ::testing::ValuesIn(kResumedHeaders), CaseName());
 
 }  // namespace
 }  // namespace sv::vbs::test

@@ -205,7 +205,7 @@ const Case kResults[] = {
     {"ForEachVariableEmptyAtEnd", "Dim v: For Each v In Array(1, 2): Next: Main = IsEmpty(v)", "True"},
     {"ForEachVariableKeptByExitFor", "Dim v: For Each v In Array(1, 2)\nIf v = 1 Then Exit For\nNext\nMain = v", "1"},
     {"ForEachOverEmptyUnderResumeNext", "On Error Resume Next\nDim v, n\nFor Each v In Empty\nn = n + 1\nNext\nMain = \"[\" & n & \"] \" & Err.Number",
-     "[] 451"},
+     "[1] 451"},
 };
 INSTANTIATE_TEST_SUITE_P(Results, Conformance, ::testing::ValuesIn(kResults), CaseName());
 

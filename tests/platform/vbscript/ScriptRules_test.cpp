@@ -71,7 +71,7 @@ const Case kEdges[] = {
 INSTANTIATE_TEST_SUITE_P(Edges, ScriptRules, ::testing::ValuesIn(kEdges), CaseName());
 
 // Under On Error Resume Next an error in a block's header resumes with the statement after
-// it: the block's first statement, or after the loop for For Each.
+// it, the block's first; a Select whose tested value fails runs none of its Cases.
 const Case kHeaders[] = {
     {"If", "On Error Resume Next\nDim s\nIf 1 / 0 Then\ns = \"then\"\nElse\ns = \"else\"\nEnd If\nMain = s & Err.Number", "then11"},
     {"ElseIf", "On Error Resume Next\nDim s\nIf False Then\ns = 1\nElseIf Nope(1) Then\ns = \"elseif\"\nEnd If\nMain = s & Err.Number",
@@ -80,17 +80,17 @@ const Case kHeaders[] = {
      "3 11"},
     {"DoUntilEntersTheBody", "On Error Resume Next\nDim n\nDo Until Nope(1)\nn = n + 1: Exit Do\nLoop\nMain = n & \" \" & Err.Number", "1 13"},
     {"LoopWhileLeaves", "On Error Resume Next\nDim n\nDo\nn = n + 1\nLoop While 1 / 0\nMain = n & \" \" & Err.Number", "1 11"},
-    {"SelectCaseEntersTheFirstCase",
+    {"SelectCaseRunsNoCase",
      "On Error Resume Next\nDim s\nSelect Case 1 / 0\nCase 5: s = \"first\"\nCase Else: s = \"else\"\nEnd Select\nMain = s & Err.Number",
-     "first11"},
+     "11"},
     {"CaseEntersItsBody",
      "On Error Resume Next\nDim s\nSelect Case 2\nCase 1: s = \"one\"\nCase 1 / 0: s = \"bad\"\nCase 2: s = \"two\"\nEnd Select\nMain = s & Err.Number",
      "bad11"},
     {"WithRunsTheBody", "On Error Resume Next\nDim s\nWith Nope(1)\ns = \"body\"\n.X = 1\nEnd With\nMain = s & Err.Number", "body424"},
-    {"ForEachGoesOnAfterTheLoop",
-     "On Error Resume Next\nDim x, n\nFor Each x In 5\nn = n + 1\nNext\nMain = \"after\" & n & Err.Number", "after451"},
+    {"ForEachRunsTheBodyOnce",
+     "On Error Resume Next\nDim x, n\nFor Each x In 5\nn = n + 1\nNext\nMain = \"after\" & n & Err.Number", "after1451"},
     {"ForEachHeaderErrorKeepsItsNumber",
-     "On Error Resume Next\nDim x, n\nFor Each x In Nope(1)\nn = n + 1\nNext\nMain = \"after\" & n & Err.Number", "after13"},
+     "On Error Resume Next\nDim x, n\nFor Each x In Nope(1)\nn = n + 1\nNext\nMain = \"after\" & n & Err.Number", "after113"},
 };
 INSTANTIATE_TEST_SUITE_P(ResumeInHeaders, ScriptRules, ::testing::ValuesIn(kHeaders), CaseName());
 
