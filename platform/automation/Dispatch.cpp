@@ -1,6 +1,8 @@
 // Calling members of automation objects by name.
 #include "platform/automation/Dispatch.h"
 
+#include "platform/automation/VbDate.h"
+
 namespace sv::automation {
 
 Variant DispatchObject::Invoke(std::string_view name, InvokeKind kind, std::vector<Variant>& args) {
@@ -15,6 +17,9 @@ Variant DispatchObject::Invoke(std::string_view name, InvokeKind kind, std::vect
     if (n > m->paramCount || n < m->paramCount - m->optionalCount) {
         RaiseVbError(err::kWrongArgCount);
     }
+    // A member works in the process locale's conventions, also when a script that set its
+    // own locale calls it.
+    const RegionalScope processLocale(nullptr);
     return m->handler(*this, args);
 }
 

@@ -76,9 +76,21 @@ bool IsCLocale(const char* name) {
            std::strncmp(name, "C.", 2) == 0;
 }
 
+thread_local const RegionalConventions* const* tConventions = nullptr;
+
+// The conventions this thread works in instead of the process locale's, or null.
+const RegionalConventions* ThreadConventions() { return tConventions ? *tConventions : nullptr; }
+
 }  // namespace
 
+RegionalScope::RegionalScope(const RegionalConventions* const* source) noexcept : saved_(tConventions) {
+    tConventions = source;
+}
+
+RegionalScope::~RegionalScope() { tConventions = saved_; }
+
 RegionalSettings CurrentRegionalSettings() {
+    if (const RegionalConventions* c = ThreadConventions()) return c->numbers;
     RegionalSettings rs;
     if (!IsCLocale(std::setlocale(LC_NUMERIC, nullptr))) {
         const std::lconv* lc = std::localeconv();
@@ -125,6 +137,7 @@ RegionalSettings CurrentRegionalSettings() {
 }
 
 CurrencySettings CurrentCurrencySettings() {
+    if (const RegionalConventions* c = ThreadConventions()) return c->currency;
     CurrencySettings cs;
     if (IsCLocale(std::setlocale(LC_MONETARY, nullptr))) return cs;
     const std::lconv* lc = std::localeconv();
@@ -216,6 +229,8 @@ std::string MonthName(int month, bool abbreviate) {
     static constexpr nl_item kAbMon[] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
                                          ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
     if (month < 1 || month > 12) RaiseVbError(err::kInvalidCall);
+    if (const RegionalConventions* c = ThreadConventions(); c && c->names)
+        return (abbreviate ? c->names->monthsShort : c->names->months)[static_cast<std::size_t>(month - 1)];
     if (IsCLocale(std::setlocale(LC_TIME, nullptr))) {
         const std::string name = kEnglish[month - 1];
         return abbreviate ? name.substr(0, 3) : name;
@@ -228,6 +243,8 @@ std::string WeekdayName(int weekday, bool abbreviate) {
     static constexpr nl_item kDay[] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7};
     static constexpr nl_item kAbDay[] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7};
     if (weekday < 1 || weekday > 7) RaiseVbError(err::kInvalidCall);
+    if (const RegionalConventions* c = ThreadConventions(); c && c->names)
+        return (abbreviate ? c->names->weekdaysShort : c->names->weekdays)[static_cast<std::size_t>(weekday - 1)];
     if (IsCLocale(std::setlocale(LC_TIME, nullptr))) {
         const std::string name = kEnglish[weekday - 1];
         return abbreviate ? name.substr(0, 3) : name;
@@ -235,7 +252,45 @@ std::string WeekdayName(int weekday, bool abbreviate) {
     return nl_langinfo(abbreviate ? kAbDay[weekday - 1] : kDay[weekday - 1]);
 }
 
+namespace {
+
+// A date written by a pattern of the long date's letters.
+std::string FormatDatePattern(double serial, std::string_view pattern) {
+    const DateParts p = SplitDate(serial);
+    std::string out;
+    char buf[16];
+    for (std::size_t i = 0; i < pattern.size();) {
+        const char c = pattern[i];
+        if (c == '\'') {
+            const std::size_t close = pattern.find('\'', i + 1);
+            const std::size_t end = close == std::string_view::npos ? pattern.size() : close;
+            out.append(pattern.substr(i + 1, end - i - 1));
+            i = end + 1;
+            continue;
+        }
+        std::size_t n = 1;
+        while (i + n < pattern.size() && pattern[i + n] == c) ++n;
+        i += n;
+        if (c == 'd' && n >= 3) out += WeekdayName(Weekday(serial), n == 3);
+        else if (c == 'M' && n >= 3) out += MonthName(p.month, n == 3);
+        else if (c == 'd' || c == 'M') {
+            std::snprintf(buf, sizeof buf, n == 2 ? "%02d" : "%d", c == 'd' ? p.day : p.month);
+            out += buf;
+        } else if (c == 'y') {
+            std::snprintf(buf, sizeof buf, n <= 2 ? "%02d" : "%04d", n <= 2 ? p.year % 100 : p.year);
+            out += buf;
+        } else {
+            out.append(n, c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string FormatLongDate(double serial) {
+    if (const RegionalConventions* c = ThreadConventions(); c && c->longDate[0] != '\0')
+        return FormatDatePattern(serial, c->longDate);
     const RegionalSettings rs = CurrentRegionalSettings();
     const DateParts p = SplitDate(serial);
     const std::string day = std::to_string(p.day), month = MonthName(p.month, false);
@@ -303,12 +358,25 @@ bool IsEnglishName(const std::string& w, std::string_view full) {
     return w.size() >= 3 && w.size() <= full.size() && full.substr(0, w.size()) == w;
 }
 
+// A regional name as the date text's words are written: lower case, without an
+// abbreviation's point ("janv." is "janv").
+bool SameName(const std::string& w, const char* name) {
+    std::string lower = ToLowerAscii(name);
+    if (!lower.empty() && lower.back() == '.') lower.pop_back();
+    return w == lower;
+}
+
 // 1..12 for an English or regional month name or abbreviation, 0 otherwise.
 int MonthFromName(const std::string& w) {
     static constexpr const char* kEnglish[] = {"january", "february", "march",     "april",   "may",      "june",
                                                "july",    "august",   "september", "october", "november", "december"};
     for (int m = 0; m < 12; ++m)
         if (IsEnglishName(w, kEnglish[m])) return m + 1;
+    if (const RegionalConventions* c = ThreadConventions(); c && c->names) {
+        for (int m = 0; m < 12; ++m)
+            if (SameName(w, c->names->months[m]) || SameName(w, c->names->monthsShort[m])) return m + 1;
+        return 0;
+    }
     static constexpr nl_item kMon[] = {MON_1, MON_2, MON_3, MON_4, MON_5, MON_6, MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
     static constexpr nl_item kAbMon[] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
                                          ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
@@ -321,6 +389,9 @@ bool IsWeekdayName(const std::string& w) {
     static constexpr const char* kDays[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
     for (const char* d : kDays)
         if (IsEnglishName(w, d)) return true;
+    if (const RegionalConventions* c = ThreadConventions(); c && c->names)
+        for (int d = 0; d < 7; ++d)
+            if (SameName(w, c->names->weekdays[d]) || SameName(w, c->names->weekdaysShort[d])) return true;
     return false;
 }
 

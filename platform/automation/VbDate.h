@@ -1,8 +1,10 @@
 // VB dates and regional settings: date serials (days since 1899-12-30, time as the
 // fraction), their parts, the general date text and reading date text as VB's CDate does.
-// Regional settings follow the process locale; the C locale reads as US English.
+// Regional settings follow the process locale (the C locale reads as US English), or on one
+// thread the conventions a RegionalScope names there.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +36,36 @@ struct CurrencySettings {
     bool negativeInParens = false; // "($1.00)" rather than "-$1.00"
 };
 CurrencySettings CurrentCurrencySettings();
+
+// The names of the months and weekdays of one language.
+struct CalendarNames {
+    std::array<const char*, 12> months, monthsShort;
+    std::array<const char*, 7> weekdays, weekdaysShort;  // Sunday first
+};
+
+// A complete set of regional conventions, which a thread can work in instead of the process
+// locale's (a script engine's own locale).
+struct RegionalConventions {
+    RegionalSettings numbers;
+    CurrencySettings currency;
+    const CalendarNames* names = nullptr;
+    // The long date: d, dd, ddd, dddd, M, MM, MMM, MMMM, yy, yyyy, 'literal text'.
+    const char* longDate = "";
+};
+
+// While a scope lives, the number and date functions of this thread follow the conventions
+// *source points to at each call (the process locale's while it points to none); a null
+// source gives the process locale's. Scopes nest: the innermost holds.
+class RegionalScope {
+public:
+    explicit RegionalScope(const RegionalConventions* const* source) noexcept;
+    ~RegionalScope();
+    RegionalScope(const RegionalScope&) = delete;
+    RegionalScope& operator=(const RegionalScope&) = delete;
+
+private:
+    const RegionalConventions* const* saved_;
+};
 
 struct DateParts {
     int year = 1899, month = 12, day = 30;

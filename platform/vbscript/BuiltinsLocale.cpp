@@ -1,10 +1,12 @@
 // GetLocale and SetLocale: the locale identifier (LCID) a script works in. It starts as the
-// process locale's and belongs to the engine; conversions and formats keep following the
-// process locale's regional settings whatever a script sets.
+// process locale's and belongs to the engine; a locale the script sets brings its own
+// conventions for numbers, dates and the Format functions.
 #include "platform/vbscript/Builtins.h"
 
+#include "platform/automation/VbNumber.h"
 #include "platform/vbscript/Engine.h"
 #include "platform/vbscript/Lexer.h"
+#include "platform/vbscript/ScriptLocales.h"
 
 #include <clocale>
 #include <cstring>
@@ -17,6 +19,7 @@ using namespace automation;
 namespace {
 
 constexpr std::int32_t kUsEnglish = 1033;
+constexpr std::int32_t kLocaleNotSupported = 447;  // "Object doesn't support current locale setting"
 
 // The locales a script may name, by their short string and identifier; a language alone
 // stands for its first locale here.
@@ -51,13 +54,6 @@ std::int32_t LcidOfTag(std::string_view tag) {
     return 0;
 }
 
-bool IsKnownLcid(std::int32_t lcid) {
-    if (lcid == 1034) return true;  // Spanish of Spain in the traditional sort
-    for (const LocaleId& l : kLocales)
-        if (l.lcid == lcid) return true;
-    return false;
-}
-
 // The process locale's identifier: "de_AT.UTF-8" is de-at; the C locale reads as US English.
 std::int32_t ProcessLcid() {
     const char* name = std::setlocale(LC_NUMERIC, nullptr);
@@ -78,20 +74,24 @@ std::int32_t CurrentLcid(Engine& e) { return e.Lcid() != 0 ? e.Lcid() : ProcessL
 
 void AddLocaleBuiltins(std::vector<Builtin>& out) {
     out.push_back({"GetLocale", 0, 0, [](Engine& e, Args&) { return Variant(CurrentLcid(e)); }, {}});
-    // SetLocale(lcid): an identifier, a short string ("en-us"), or 0 for the process locale;
-    // gives the locale in force before. Error 5 for a locale it does not know.
-    out.push_back({"SetLocale", 1, 1, [](Engine& e, Args& a) {
+    // SetLocale([lcid]): an identifier (a number or its text), a short string ("en-us"), or 0
+    // or nothing for the process locale; gives the locale in force before. Error 447 for a
+    // locale without conventions here, 5 for a text that names no locale.
+    out.push_back({"SetLocale", 0, 1, [](Engine& e, Args& a) {
                        const std::int32_t previous = CurrentLcid(e);
-                       const Variant v = ValueOf(a[0]);
                        std::int32_t lcid = 0;
-                       if (v.IsString()) {
-                           lcid = LcidOfTag(ToLower(v.AsString()));
-                           if (lcid == 0) ThrowRuntimeError(err::kInvalidCall);
-                       } else {
-                           lcid = CLng(v);
-                           if (lcid != 0 && !IsKnownLcid(lcid)) ThrowRuntimeError(err::kInvalidCall);
+                       if (Given(a, 0)) {
+                           const Variant v = ValueOf(a[0]);
+                           if (v.IsString() && !ParseVbNumber(v.AsString())) {
+                               lcid = LcidOfTag(ToLower(v.AsString()));
+                               if (lcid == 0) ThrowRuntimeError(err::kInvalidCall);
+                           } else {
+                               lcid = CLng(v);
+                           }
                        }
-                       e.Lcid() = lcid;
+                       const RegionalConventions* conventions = lcid != 0 ? ScriptLocaleConventions(lcid) : nullptr;
+                       if (lcid != 0 && !conventions) ThrowRuntimeError(kLocaleNotSupported);
+                       e.SetLocale(lcid, conventions);
                        return Variant(previous);
                    }, {}});
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/StopHook.h"
 #include "platform/automation/Dispatch.h"
+#include "platform/automation/VbDate.h"
 #include "platform/vbscript/Ast.h"
 #include "platform/vbscript/Builtins.h"
 #include "platform/vbscript/ErrObject.h"
@@ -78,7 +79,13 @@ public:
     int ShowMsgBox(const std::string& prompt, int buttons, const std::string& title);
     RndState& Rnd() { return rnd_; }
     // The locale a script set with SetLocale; 0 until it sets one (the process locale's).
-    std::int32_t& Lcid() { return lcid_; }
+    std::int32_t Lcid() const { return lcid_; }
+    // Sets the script's locale and the conventions its conversions, formats and date reading
+    // follow from then on while the engine runs (0 and null: the process locale's again).
+    void SetLocale(std::int32_t lcid, const automation::RegionalConventions* conventions) {
+        lcid_ = lcid;
+        conventions_ = conventions;
+    }
 
     // Native stack left unused by scripts: a call or expression that would go deeper fails
     // with "Out of stack space" (which On Error Resume Next catches) instead of overflowing
@@ -105,14 +112,15 @@ private:
         std::vector<Variant*> slots;
         std::vector<Variant> with;
     };
-    // Sets the stack floor while the outermost script call runs, and the stop hook while
-    // any call runs (a host object may call back into the engine).
+    // Sets the stack floor while the outermost script call runs, and the stop hook and the
+    // script's locale while any call runs (a host object may call back into the engine).
     struct RunGuard {
         Engine& engine;
         bool outer;
         const StopHook* savedStop;
+        automation::RegionalScope locale;
         RunGuard(Engine& e, const StopHook& stop)
-            : engine(e), outer(e.stackFloor_ == nullptr), savedStop(e.stop_) {
+            : engine(e), outer(e.stackFloor_ == nullptr), savedStop(e.stop_), locale(&e.conventions_) {
             if (outer) {
                 engine.stackFloor_ = engine.StackFloor();
                 engine.interrupted_ = false;
@@ -243,6 +251,7 @@ private:
     bool interrupted_ = false;  // the run is ending on a stop request
     RndState rnd_;
     std::int32_t lcid_ = 0;
+    const automation::RegionalConventions* conventions_ = nullptr;
 };
 
 }  // namespace sv::vbs

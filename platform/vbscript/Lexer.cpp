@@ -307,6 +307,8 @@ private:
         while (end < src_.size() && src_[end] != '#' && src_[end] != '\r' && src_[end] != '\n') ++end;
         if (end >= src_.size() || src_[end] != '#') Fail(1032, start);
         std::string text(src_.substr(pos_, end - pos_));
+        // A literal reads the same in code that Execute or Eval compiles after a SetLocale.
+        const automation::RegionalScope processLocale(nullptr);
         auto serial = automation::ParseDate(text);
         if (!serial) Fail(1032, start);
         pos_ = end + 1;

@@ -154,7 +154,7 @@ const LineCase kBuiltinCorners[] = {
      "1033 1031 1031 2057"},
     {"SetLocaleZeroIsTheProcessLocale", "SetLocale \"fr-ca\" : x = SetLocale(0) : r = x & \" \" & GetLocale()", "3084 1033"},
     {"SetLocaleLanguageAlone", "SetLocale \"de\" : r = GetLocale()", "1031"},
-    {"SetLocaleUnknown", "SetLocale 123456", "error 5"},
+    {"SetLocaleUnknown", "SetLocale 123456", "error 447"},
     {"SetLocaleUnknownText", "SetLocale \"xx-yy\"", "error 5"},
     {"CDateOfANumberText", "r = CDate(\"1\") & \" \" & TypeName(CDate(\"2\")) & \" \" & Year(CDate(\"40000\")) & \" \" & IsDate(\"1\")",
      "12/31/1899 Date 2009 False"},
@@ -221,6 +221,33 @@ const LineCase kResumedHeaders[] = {
      "after"},
 };
 INSTANTIATE_TEST_SUITE_P(ResumedHeaders, OneLine, ::testing::ValuesIn(kResumedHeaders), CaseName());
+
+// SetLocale sets the script's own regional conventions: numbers, dates and the Format functions
+// follow it, whatever the process locale is.
+const LineCase kScriptLocale[] = {
+    {"GermanWritesNumbers", "SetLocale 1031 : r = CStr(1.5) & \" \" & FormatNumber(1234567.89) & \" \" & (\"x\" & 0.25) & \" \" & "
+     "FormatPercent(0.125, 1)", "1,5 1.234.567,89 x0,25 12,5%"},
+    {"GermanReadsNumbers", "SetLocale 1031 : r = CDbl(\"2,5\") * 2 & \" \" & IsNumeric(\"1,5\") & \" \" & CDbl(\"1.234,5\") & \" \" & "
+     "(\"2,5\" + 1) & \" \" & (\"2,5\" < 3)", "5 True 1234,5 3,5 True"},
+    {"GermanDates", "SetLocale 1031 : d = DateSerial(2026, 4, 3) : r = CStr(d) & \" | \" & FormatDateTime(d, vbLongDate) & \" | \" & "
+     "Month(CDate(\"3.4.2026\")) & \" \" & IsDate(\"31.12.2026\") & \" \" & FormatDateTime(d + TimeSerial(15, 4, 5), vbLongTime) & "
+     "\" \" & MonthName(3) & \" \" & WeekdayName(1, True)", "03.04.2026 | Freitag, 3. April 2026 | 4 True 15:04:05 März So"},
+    {"GermanCurrency", "SetLocale 1031 : r = FormatCurrency(-1234.5)", "-1.234,50 \xE2\x82\xAC"},
+    {"GermanMonthNameRead", "SetLocale 1031 : r = Month(CDate(\"3. März 2026\")) & Month(CDate(\"3 March 2026\"))", "33"},
+    {"FrenchDateOrder", "SetLocale 1036 : d = DateValue(\"3/4/2026\") : r = Day(d) & \" \" & Month(d) & \" \" & CStr(d) & \" \" & "
+     "MonthName(4)", "3 4 03/04/2026 avril"},
+    {"BritishDates", "SetLocale 2057 : r = CStr(DateSerial(2026, 4, 3) + TimeSerial(15, 4, 5)) & \" \" & CStr(1.5)",
+     "03/04/2026 15:04:05 1.5"},
+    {"BackToUsEnglish", "SetLocale 1031 : SetLocale 1033 : r = CStr(1.5) & \" \" & CStr(DateSerial(2026, 4, 3)) & \" \" & "
+     "Month(DateValue(\"3/4/2026\")) & \" \" & FormatNumber(1234.5)", "1.5 4/3/2026 3 1,234.50"},
+    {"NumericText", "SetLocale \"1031\" : r = GetLocale() & \" \" & CStr(0.5)", "1031 0,5"},
+    {"NoArgumentIsTheDefault", "SetLocale 1031 : x = SetLocale() : r = x & \" \" & GetLocale() & \" \" & CStr(1.5)", "1031 1033 1.5"},
+    {"UnknownKeepsTheLocale", "On Error Resume Next : SetLocale 1031 : SetLocale 99999 : r = Err.Number & \" \" & GetLocale() & "
+     "\" \" & CStr(1.5)", "447 1031 1,5"},
+    {"UnsupportedHere", "SetLocale \"ja-jp\"", "error 447"},
+    {"DateLiteralsKeepTheirOrder", "SetLocale 1036 : Execute \"d = #3/4/2026#\" : r = Month(d) & Month(#3/4/2026#)", "33"},
+};
+INSTANTIATE_TEST_SUITE_P(ScriptLocale, OneLine, ::testing::ValuesIn(kScriptLocale), CaseName());
 
 }  // namespace
 }  // namespace sv::vbs::test

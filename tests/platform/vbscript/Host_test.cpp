@@ -95,6 +95,25 @@ TEST_F(HostTest, ScriptLevelVariablesKeepValuesBetweenRuns) {
     EXPECT_EQ(automation::CLng(sc.Run("Enhance")), 25);
 }
 
+// A locale the script sets governs the script's own conversions and formats, and no other's:
+// the host's members convert as the process locale does, during the run and after it, and
+// another engine keeps its own.
+TEST_F(HostTest, ScriptLocaleStaysWithTheScript) {
+    sc.AddCode(
+        "SetLocale 1031\n"
+        "Function Main()\n"
+        "  Proc.Name = 1.5\n"
+        "  Main = Proc.Name & \" \" & 2.5 & \" \" & FormatNumber(1234.5, 1)\n"
+        "End Function\n");
+    EXPECT_EQ(automation::CStr(sc.Run("Main")), "1.5 2,5 1.234,5");
+    EXPECT_EQ(page->name, "1.5");
+    EXPECT_EQ(automation::CStr(Variant(0.5)), "0.5");
+    ScriptControl other;
+    other.AddCode("Function Main()\nMain = CStr(0.5) & \" \" & GetLocale()\nEnd Function\n");
+    EXPECT_EQ(automation::CStr(other.Run("Main")), "0.5 1033");
+    EXPECT_EQ(automation::CStr(sc.Run("Main")), "1.5 2,5 1.234,5");
+}
+
 TEST_F(HostTest, ProceduresListedWithTheirExactNames) {
     sc.AddCode("Sub enhance()\nEnd Sub\nFunction Twice(ByVal x)\n  Twice = x * 2\nEnd Function\n");
     std::vector<ScriptModule> modules = sc.Modules();
