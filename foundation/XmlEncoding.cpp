@@ -68,6 +68,14 @@ bool IsUtf8WithMultibyte(std::string_view b) {
     return multi;
 }
 
+void AppendCharRef(std::string& out, std::uint32_t code) {
+    out += "&#";
+    out += std::to_string(code);
+    out += ';';
+}
+
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -85,14 +93,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-void AppendCharRef(std::string& out, std::uint32_t code) {
-    out += "&#";
-    out += std::to_string(code);
-    out += ';';
-}
-
-}  // namespace
 
 std::string DeclaredEncodingName(std::string_view bytes) {
     if (StartsWithUtf8Bom(bytes)) bytes.remove_prefix(3);

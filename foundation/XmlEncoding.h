@@ -36,6 +36,9 @@ std::size_t FindNonUtf8Byte(std::string_view bytes);
 // ISO-8859-1 bytes as UTF-8 text.
 std::string Latin1ToUtf8(std::string_view bytes);
 
+// Appends the UTF-8 form of a character code (a surrogate gets the three-byte form of that code).
+void AppendUtf8(std::string& out, char32_t cp);
+
 // Serialised UTF-8 XML as bytes where characters up to maxCode stay as they are (one byte each
 // when maxCode is 0xFF) and every other character of character data and attribute values becomes
 // a decimal character reference; in markup that takes no references (names, comments, CDATA

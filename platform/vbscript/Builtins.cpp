@@ -90,6 +90,7 @@ const std::unordered_map<std::string, Builtin>& Table() {
         AddEngineBuiltins(all);
         AddConversionBuiltins(all);
         AddStringBuiltins(all);
+        AddByteBuiltins(all);
         AddDateBuiltins(all);
         AddFormatBuiltins(all);
         AddLocaleBuiltins(all);

@@ -41,6 +41,14 @@ std::vector<automation::ArrayBound> CheckedBounds(std::vector<std::int32_t> uppe
 // Whether the call gives its optional argument i (not left out, not Missing).
 inline bool Given(const Args& a, std::size_t i) { return a.size() > i && !a[i].IsMissing(); }
 
+// Whether an argument stands for Null (an object's default value included).
+inline bool IsNullArg(const Variant& v) { return automation::ValueOf(v).IsNull(); }
+// The compare argument i: vbBinaryCompare (0, or left out) or vbTextCompare (1, true);
+// error 5 for another value.
+bool TextMode(const Args& a, std::size_t i);
+// A length or count argument; error 5 when it is negative.
+std::int32_t LengthArg(const Variant& v);
+
 // The built-in of that lower-case name, or null.
 const Builtin* FindBuiltin(std::string_view lowerName);
 
@@ -50,6 +58,7 @@ float TimerAt(std::chrono::system_clock::time_point now);
 // Registration of the groups of built-ins, each in its own file.
 void AddConversionBuiltins(std::vector<Builtin>& out);
 void AddStringBuiltins(std::vector<Builtin>& out);
+void AddByteBuiltins(std::vector<Builtin>& out);
 void AddDateBuiltins(std::vector<Builtin>& out);
 void AddFormatBuiltins(std::vector<Builtin>& out);
 void AddLocaleBuiltins(std::vector<Builtin>& out);

@@ -1,6 +1,7 @@
 // String built-ins. Text is UTF-8; positions and lengths count characters (code points),
 // as a script expects, with a byte-wise fast path for ASCII text.
 #include "foundation/UtilStrings.h"
+#include "foundation/XmlEncoding.h"
 #include "platform/vbscript/Builtins.h"
 
 #include "platform/vbscript/Engine.h"
@@ -14,8 +15,6 @@ namespace sv::vbs {
 using namespace automation;
 
 namespace {
-
-bool IsNullArg(const Variant& v) { return ValueOf(v).IsNull(); }
 
 // Arguments that must not be Null (positions, counts, delimiters): error 94 when one is.
 void RefuseNull(const Args& a, std::initializer_list<std::size_t> positions) {
@@ -58,16 +57,7 @@ std::string Substr(const std::string& s, std::size_t startChar, std::size_t coun
 
 std::string Utf8(std::uint32_t cp) {
     std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    xml::AppendUtf8(out, cp);
     return out;
 }
 
@@ -79,14 +69,6 @@ std::uint32_t FirstCodePoint(const std::string& s) {
     if ((c & 0xE0) == 0xC0) return ((c & 0x1F) << 6) | (b(1) & 0x3F);
     if ((c & 0xF0) == 0xE0) return ((c & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
     return ((c & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-}
-
-// The compare argument: vbBinaryCompare (0) or vbTextCompare (1); error 5 for another value.
-bool TextMode(const Args& a, std::size_t i) {
-    if (!Given(a, i)) return false;
-    const std::int32_t mode = CLng(a[i]);
-    if (mode != 0 && mode != 1) ThrowRuntimeError(err::kInvalidCall);
-    return mode == 1;
 }
 
 std::string Folded(const std::string& s, bool text) { return text ? ToLower(s) : s; }
@@ -119,12 +101,6 @@ std::string ReplaceAll(const std::string& s, const std::string& find, const std:
     return out;
 }
 
-std::int32_t LengthArg(const Variant& v) {
-    std::int32_t n = CLng(v);
-    if (n < 0) ThrowRuntimeError(err::kInvalidCall);
-    return n;
-}
-
 std::string Trimmed(const std::string& s, bool left, bool right) {
     std::size_t b = 0, e = s.size();
     if (left) while (b < e && s[b] == ' ') ++b;
@@ -133,6 +109,19 @@ std::string Trimmed(const std::string& s, bool left, bool right) {
 }
 
 }  // namespace
+
+bool TextMode(const Args& a, std::size_t i) {
+    if (!Given(a, i)) return false;
+    const std::int32_t mode = CLng(a[i]);
+    if (mode != 0 && mode != 1) ThrowRuntimeError(err::kInvalidCall);
+    return mode == 1;
+}
+
+std::int32_t LengthArg(const Variant& v) {
+    std::int32_t n = CLng(v);
+    if (n < 0) ThrowRuntimeError(err::kInvalidCall);
+    return n;
+}
 
 void AddStringBuiltins(std::vector<Builtin>& out) {
     using F = Variant (*)(Engine&, Args&);
@@ -313,11 +302,6 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
     };
     add("Asc", 1, 1, asc);
     add("AscW", 1, 1, asc);
-    add("AscB", 1, 1, [](Engine&, Args& a) {
-        std::string s = CStr(a[0]);
-        if (s.empty()) ThrowRuntimeError(err::kInvalidCall);
-        return Variant(static_cast<std::int16_t>(static_cast<unsigned char>(s[0])));
-    });
     add("Chr", 1, 1, [](Engine&, Args& a) {
         std::int32_t n = CLng(a[0]);
         if (n < 0 || n > 255) ThrowRuntimeError(err::kInvalidCall);

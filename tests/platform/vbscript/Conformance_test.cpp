@@ -249,5 +249,26 @@ const LineCase kScriptLocale[] = {
 };
 INSTANTIATE_TEST_SUITE_P(ScriptLocale, OneLine, ::testing::ValuesIn(kScriptLocale), CaseName());
 
+// The byte functions see a text as its UTF-16 bytes (two a character, low byte first); Escape
+// and Unescape code it as %xx and %uxxxx.
+const LineCase kByteStrings[] = {
+    {"LenB", "r = LenB(\"abc\") & \" \" & LenB(\"\") & \" \" & LenB(\"\xC3\xA9\xE2\x82\xAC\") & \" \" & IsNull(LenB(Null))",
+     "6 0 4 True"},
+    {"LeftRightMidB", "r = LeftB(\"abcd\", 4) & \"|\" & RightB(\"abcd\", 2) & \"|\" & MidB(\"abcd\", 3, 2) & \"|\" & MidB(\"abcd\", 5) & "
+     "\"|\" & LeftB(\"ab\", 10) & \"|\" & MidB(\"ab\", 9)", "ab|d|b|cd|ab|"},
+    {"ByteAcrossTwoCharacters", "r = AscW(MidB(\"abc\", 2, 2))", "25088"},
+    {"InStrB", "r = InStrB(\"abcd\", \"c\") & \" \" & InStrB(3, \"abab\", \"a\") & \" \" & InStrB(\"abc\", \"x\") & \" \" & "
+     "InStrB(\"abc\", \"\") & \" \" & IsNull(InStrB(Null, \"a\"))", "5 5 0 1 True"},
+    {"ChrBAndAscB", "r = AscB(ChrB(200)) & \" \" & TypeName(AscB(\"A\")) & \" \" & AscB(\"\xE2\x82\xAC\") & \" \" & "
+     "AscB(MidB(\"\xE2\x82\xAC\", 2, 1)) & \" \" & AscB(ChrB(65))", "200 Byte 172 32 65"},
+    {"ChrBOutOfRange", "r = ChrB(256)", "error 5"},
+    {"AscBOfNothing", "r = AscB(\"\")", "error 5"},
+    {"NegativeLength", "r = LeftB(\"abc\", -1)", "error 5"},
+    {"Escape", "r = Escape(\"a b+c/d@*_-.\xC3\xA9\xE2\x82\xAC%\")", "a%20b+c/d@*_-.%E9%u20AC%25"},
+    {"Unescape", "r = Unescape(\"%41%u20AC%e9%zz%u12%\")", "A\xE2\x82\xAC\xC3\xA9%zz%u12%"},
+    {"EscapeRoundTrip", "s = \"Page 1/2: \xC3\xBC\xE2\x82\xAC!\" : r = (Unescape(Escape(s)) = s)", "True"},
+};
+INSTANTIATE_TEST_SUITE_P(ByteStrings, OneLine, ::testing::ValuesIn(kByteStrings), CaseName());
+
 }  // namespace
 }  // namespace sv::vbs::test
