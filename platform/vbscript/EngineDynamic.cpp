@@ -39,7 +39,11 @@ void Engine::ResolveInFrame(Program& program, const Frame& f) {
 }
 
 Variant Engine::CallScoped(Scoped what, std::vector<Variant>& args, Frame& f) {
-    const std::string text = CStr(args[0]);
+    const Variant code = args[0].IsObject() ? ValueOf(args[0]) : args[0];
+    // Eval gives a value that is no text as it is; Execute runs only text.
+    if (!code.IsString() && what == Scoped::Eval) return code;
+    if (!code.IsString() && what == Scoped::Execute) ThrowRuntimeError(err::kTypeMismatch);
+    const std::string text = CStr(code);
     if (what == Scoped::GetRef) {
         const ProcDef* p = FindProcedure(text);
         if (!p) ThrowRuntimeError(err::kInvalidCall);

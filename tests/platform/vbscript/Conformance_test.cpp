@@ -199,7 +199,6 @@ const LineCase kErrorOrder[] = {
     {"FormatDateTimeOfNull", "r = FormatDateTime(Null)", "error 13"},
     {"FormatDateTimeBadFormat", "r = FormatDateTime(#1/1/2024#, 5)", "error 5"},
     {"EvalOfNothing", "r = Eval(\"\")", "error 1002"},
-    {"EvalOfEmpty", "On Error Resume Next : r = Eval(Empty) : r = Err.Number & \" \" & Err.Description", "1002 Syntax error"},
     {"EvalMissingAnOperand", "r = Eval(\"1 +\")", "error 1002"},
     {"ExecuteMissingAnExpression", "Execute \"x = \"", "error 1002"},
     {"ExecuteOtherSyntaxErrorsKeepTheirNumber", "Execute \"x = (1\"", "error 1006"},
@@ -269,6 +268,13 @@ const LineCase kByteStrings[] = {
     {"EscapeRoundTrip", "s = \"Page 1/2: \xC3\xBC\xE2\x82\xAC!\" : r = (Unescape(Escape(s)) = s)", "True"},
 };
 INSTANTIATE_TEST_SUITE_P(ByteStrings, OneLine, ::testing::ValuesIn(kByteStrings), CaseName());
+
+// Eval gives a value that is no text as it is; Execute needs text.
+const LineCase kValuesAsCode[] = {
+    {"EvalOfNullAndEmpty", "r = IsNull(Eval(Null)) & IsEmpty(Eval(Empty))", "TrueTrue"},
+    {"ExecuteOfANumber", "Execute 42", "error 13"},
+};
+INSTANTIATE_TEST_SUITE_P(ValuesAsCode, OneLine, ::testing::ValuesIn(kValuesAsCode), CaseName());
 
 }  // namespace
 }  // namespace sv::vbs::test
