@@ -276,5 +276,17 @@ const LineCase kValuesAsCode[] = {
 };
 INSTANTIATE_TEST_SUITE_P(ValuesAsCode, OneLine, ::testing::ValuesIn(kValuesAsCode), CaseName());
 
+// Calling a variable that holds no array (nor an object) is a type mismatch.
+const LineCase kCalledValues[] = {
+    {"CallingANumber", "n = 5 : r = n()", "error 13"},
+    {"CallingEmpty", "Dim e : r = e()", "error 13"},
+    {"CallingAConstant", "Const K = 5 : r = K()", "error 13"},
+    {"CallingAFieldInItsClass", "Class C : Public v : Function G : G = v() : End Function : End Class : Set o = New C : o.v = 3 : "
+     "r = o.G()", "error 13"},
+    {"CallingAValueUnderResumeNext", "On Error Resume Next : n = 5 : r = n() : r = r & Err.Number", "13"},
+    {"ArraysAndFunctionsStillCalled", "Function F() : F = 3 : End Function : a = Array(7) : r = F() & a(0)", "37"},
+};
+INSTANTIATE_TEST_SUITE_P(CalledValues, OneLine, ::testing::ValuesIn(kCalledValues), CaseName());
+
 }  // namespace
 }  // namespace sv::vbs::test
