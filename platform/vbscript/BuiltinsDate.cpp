@@ -221,7 +221,7 @@ void AddDateBuiltins(std::vector<Builtin>& out) {
         else if (iv == "n") r = p.minute;
         else if (iv == "s") r = p.second;
         else ThrowRuntimeError(err::kInvalidCall);
-        return Variant(static_cast<std::int32_t>(r));
+        return Variant(static_cast<std::int16_t>(r));
     });
     add("MonthName", 1, 2, [](Engine&, Args& a) {
         const std::int32_t month = CLng(a[0]);

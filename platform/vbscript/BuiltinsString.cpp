@@ -255,6 +255,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         if (a[0].AsArray().Dimensions() == 0) return Variant(s);
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (i) s += delim;
+            if (IsNullArg(items[i])) ThrowRuntimeError(err::kTypeMismatch);  // an element is text or no element
             s += CStr(items[i]);
         }
         return Variant(s);
@@ -280,6 +281,7 @@ void AddStringBuiltins(std::vector<Builtin>& out) {
         return Variant(r);
     });
     add("Filter", 2, 4, [](Engine&, Args& a) {
+        RefuseNull(a, {0});
         if (!a[0].IsArray() || a[0].AsArray().Dimensions() != 1) ThrowRuntimeError(err::kTypeMismatch);
         std::string find = CStr(a[1]);
         bool include = !Given(a, 2) || CBool(a[2]);

@@ -12,11 +12,10 @@ using namespace automation;
 
 Variant Engine::NewObject(const NewExpr& n) {
     const std::string lower = ToLower(n.className);
+    // The language's RegExp comes first: a script's class of that name does not hide it.
+    if (lower == "regexp") return Variant(std::make_shared<RegExpObject>());
     auto it = classes_.find(lower);
-    if (it == classes_.end()) {
-        if (lower == "regexp") return Variant(std::make_shared<RegExpObject>());
-        ThrowRuntimeError(err::kClassNotDefined, n.className);
-    }
+    if (it == classes_.end()) ThrowRuntimeError(err::kClassNotDefined, n.className);
     const ClassDef& cls = *it->second;
     auto object = std::make_shared<ScriptObject>(it->second, link_);
     for (std::size_t i = 0; i < cls.fields.size(); ++i) {

@@ -288,5 +288,14 @@ const LineCase kCalledValues[] = {
 };
 INSTANTIATE_TEST_SUITE_P(CalledValues, OneLine, ::testing::ValuesIn(kCalledValues), CaseName());
 
+// Result types and error numbers of built-ins; New RegExp whatever classes the script has.
+const LineCase kBuiltinResults[] = {
+    {"DatePartIsAnInteger", "r = TypeName(DatePart(\"yyyy\", #4/3/2026#)) & TypeName(DatePart(\"ww\", #4/3/2026#))", "IntegerInteger"},
+    {"JoinOfANullElement", "r = Join(Array(1, Null))", "error 13"},
+    {"FilterOfNull", "r = Filter(Null, \"a\")", "error 94"},
+    {"ScriptClassRegExpDoesNotHideTheBuiltIn", "Class RegExp : Public p : End Class : Set o = New RegExp : r = TypeName(o)", "IRegExp2"},
+};
+INSTANTIATE_TEST_SUITE_P(BuiltinResults, OneLine, ::testing::ValuesIn(kBuiltinResults), CaseName());
+
 }  // namespace
 }  // namespace sv::vbs::test
