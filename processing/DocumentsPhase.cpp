@@ -20,9 +20,11 @@
 #include "processing/TemplateValidation.h"
 #include "processing/clsGroupBc.h"
 #include "processing/clsMacros.h"
+#include "platform/vexilon/codecs/FolderWriteLock.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sv {
@@ -391,6 +393,15 @@ void DocumentsPhase::WriteDocuments() {
         if (!group.exception.empty() || group.groupFileName.empty()) continue;
         try {
             bool plainCopy = profile_ == kModeRename && !group.disableSimpleCopy && !deleteDocId_;
+            // What the folder holds is looked at, and the document written, in one turn of the
+            // folder: another program choosing a free name, or finding no document of that name,
+            // at the same time would take the same file.
+            std::optional<vx::FolderWriteLock> turn;
+            const std::string folder = GetParentFolderName(group.groupFileName);
+            if (!group.nodesGroup.empty() && !folder.empty() && folder.find("<fidx") == std::string::npos) {
+                CreateFolderPath(folder, false);
+                turn.emplace(group.groupFileName);
+            }
             if (group.groupFileName.find("<fidx") != std::string::npos) {
                 for (std::int32_t index = 1; index <= 99999; ++index) {
                     ctx_.gFileIndex = index;
@@ -423,7 +434,8 @@ void DocumentsPhase::WriteDocuments() {
                 }
             }
             if (group.nodesGroup.empty()) continue;
-            if (group.SaveGroup(runState_, table_, copy_, plainCopy)) RaiseNewDocument(runState_, false, group.groupFileName);
+            if (group.SaveGroup(runState_, table_, copy_, plainCopy, std::move(turn)))
+                RaiseNewDocument(runState_, false, group.groupFileName);
         } catch (const std::exception&) {
             const std::string text = CurrentErrorAsSvError(kSource).description();
             AddException(runState_, group.nodeGroupImage, kSource, text);

@@ -82,15 +82,17 @@ namespace {
 
 // Writes the pages into dest (appended when it exists) in runs of consecutive pages; the file is
 // replaced once complete. A single-page format takes one page through CopyImagePages, and a
-// group of more pages is refused before anything is written.
+// group of more pages is refused before anything is written. `turn` is the folder's write lock
+// when the caller chose dest under it, else the writer takes it.
 void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& options, const std::string& dest,
-                const std::vector<pugi::xml_node>& pages, vx::DocumentWriter::Start start) {
+                const std::vector<pugi::xml_node>& pages, vx::DocumentWriter::Start start,
+                std::optional<vx::FolderWriteLock> turn) {
     PrepareOutputPath(dest);
     const std::string destFormat = GetImageFileFormat(dest, false);
     if (!IsDocumentFormat(destFormat)) {
         if (pages.size() > 1 && !destFormat.empty()) RaiseSinglePageFormat(destFormat);
         // Writers take turns in the folder, as those of documents do.
-        const vx::FolderWriteLock folder(dest);
+        if (!turn) turn.emplace(dest);
         if (options.journal) options.journal->BeforeWrite(dest);
         for (const PageRun& run : ConsecutiveRuns(pages)) {
             ctx.gNodeImage = run.pages.front();
@@ -100,13 +102,17 @@ void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& opti
         if (options.journal) options.journal->AfterWrite(dest);
         return;
     }
-    vx::DocumentWriter writer(dest, start, options.write, destFormat);
+    vx::DocumentWriter::Turn writerTurn{std::move(turn), {}};
     if (options.journal) {
-        if (const auto growth = writer.Growth())
-            options.journal->BeforeGrow(dest, growth->oldLength, growth->linkOffset, growth->linkSize, true);
-        else
-            options.journal->BeforeWrite(dest, true);
+        // Noted before the writer makes anything beside dest, so a repair knows what to remove.
+        writerTurn.beforeFirstWrite = [&](const std::optional<vx::DocumentWriter::InPlaceGrowth>& growth) {
+            if (growth)
+                options.journal->BeforeGrow(dest, growth->oldLength, growth->linkOffset, growth->linkSize, true);
+            else
+                options.journal->BeforeWrite(dest, true);
+        };
     }
+    vx::DocumentWriter writer(dest, start, options.write, destFormat, std::move(writerTurn));
     for (const PageRun& run : ConsecutiveRuns(pages)) {
         ctx.gNodeImage = run.pages.front();
         group.fileFormat = GetImageFileFormat(run.source, true);
@@ -129,7 +135,8 @@ pugi::xml_node SessionOf(pugi::xml_node page) {
 
 }  // namespace
 
-bool clsGroupBc::SaveGroup(RunState& runState, clsMacros& table, const PageCopyOptions& options, bool bFileCopy) {
+bool clsGroupBc::SaveGroup(RunState& runState, clsMacros& table, const PageCopyOptions& options, bool bFileCopy,
+                           std::optional<vx::FolderWriteLock> turn) {
     if (nodesGroup.empty()) return false;
     MacroCursor& ctx = table.Context().Walk();
     ctx.gNodeImage = nodesGroup.front();
@@ -146,7 +153,7 @@ bool clsGroupBc::SaveGroup(RunState& runState, clsMacros& table, const PageCopyO
         }
         if (bFileCopy && ExtensionLower(source) == ExtensionLower(groupFileName) && WholeInputFile(nodesGroup)) {
             PrepareOutputPath(groupFileName);
-            const vx::FolderWriteLock folder(groupFileName);  // writers take turns in the folder
+            if (!turn) turn.emplace(groupFileName);  // writers take turns in the folder
             if (options.journal) options.journal->BeforeWrite(groupFileName);
             CopyFileOver(groupFileName, source);
             if (options.journal) options.journal->AfterWrite(groupFileName);
@@ -154,7 +161,7 @@ bool clsGroupBc::SaveGroup(RunState& runState, clsMacros& table, const PageCopyO
             for (const pugi::xml_node page : nodesGroup) SetDocPage(page, ++position);
         } else {
             WritePages(*this, ctx, options, groupFileName, nodesGroup,
-                       bOverwrite ? vx::DocumentWriter::Start::New : vx::DocumentWriter::Start::Append);
+                       bOverwrite ? vx::DocumentWriter::Start::New : vx::DocumentWriter::Start::Append, std::move(turn));
         }
         RecordDocument();
         return true;
@@ -215,8 +222,12 @@ bool clsGroupBc::SaveExceptionGroup(clsMacros& table, const PageCopyOptions& opt
         std::string name = folder + PathBasePart(ToSlashPath(run.source)) + ".P" + std::to_string(run.first) + "-" +
                            std::to_string(run.last) + ext;
         name = NormalizePath(name);
+        // The free name is chosen and written under one turn of the folder: another program
+        // choosing at the same time would take the same name.
+        PrepareOutputPath(name);
+        vx::FolderWriteLock turn(name);
         if (IsExistingFile(name) || IsExistingFolder(name)) name = UniqueFileName(name);
-        WritePages(*this, ctx, options, name, run.pages, vx::DocumentWriter::Start::New);
+        WritePages(*this, ctx, options, name, run.pages, vx::DocumentWriter::Start::New, std::move(turn));
         files.push_back(name);
     }
     if (!IsExistingFile(files.back())) return false;

@@ -8,7 +8,9 @@
 #pragma once
 
 #include "foundation/UtilXmlAPI.h"
+#include "platform/vexilon/codecs/FolderWriteLock.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,10 @@ public:
     // input file is copied whole when bFileCopy allows it, the extensions match and the group
     // is exactly every page of one input file in order; else runs of consecutive pages of one
     // input file are copied, appended to the existing file when there is one.
-    bool SaveGroup(RunState& runState, clsMacros& table, const PageCopyOptions& options, bool bFileCopy);
+    // `turn`: the lock of the document's folder when the caller chose its name under it (the
+    // write then happens in the same turn); else the writer takes it.
+    bool SaveGroup(RunState& runState, clsMacros& table, const PageCopyOptions& options, bool bFileCopy,
+                   std::optional<vx::FolderWriteLock> turn = std::nullopt);
 
     // Writes the pages as exception documents into excDir, one per input file the group's pages
     // come from, named base name + ".P" + first page + "-" + last page + the expanded extension

@@ -114,13 +114,16 @@ struct DocumentWriter::Impl {
         }
     }
 
-    void OpenTiff(DocumentWriter::Start start) {
+    void OpenTiff(DocumentWriter::Start start, const DocumentWriter::Turn& turn) {
         std::error_code ec;
         if (start == DocumentWriter::Start::Append && fs::exists(dest, ec)) {
             grown = std::make_unique<TiffAppendFile>(dest);
             existingPages = grown->Pages();
             tiff = &grown->Out();
+            if (turn.beforeFirstWrite)
+                turn.beforeFirstWrite(InPlaceGrowth{grown->OldLength(), grown->LinkOffset(), grown->LinkSize()});
         } else {
+            if (turn.beforeFirstWrite) turn.beforeFirstWrite(std::nullopt);
             file.emplace(dest);
             RequireTempFile(*file);
             tiff = &newTiff.emplace(TiffHandle::Open(file->TempPath(), "w"));
@@ -183,16 +186,19 @@ struct DocumentWriter::Impl {
     }
 };
 
-DocumentWriter::DocumentWriter(const std::string& dest, Start start, const WriteOptions& options, std::string format)
+DocumentWriter::DocumentWriter(const std::string& dest, Start start, const WriteOptions& options, std::string format,
+                               Turn turn)
     : impl_(std::make_unique<Impl>()) {
-    impl_->lock.emplace(dest);
+    if (turn.held) impl_->lock = std::move(turn.held);
+    else impl_->lock.emplace(dest);
     impl_->dest = dest;
     impl_->format = FormatOf(dest, start, std::move(format));
     impl_->options = options;
     if (impl_->format == "TIFF") {
-        impl_->OpenTiff(start);
+        impl_->OpenTiff(start, turn);
     } else {
         impl_->pdf = std::make_unique<PdfOutput>(dest, start == Start::Append, options);
+        if (turn.beforeFirstWrite) turn.beforeFirstWrite(std::nullopt);  // built in memory until Commit
     }
 }
 

@@ -39,12 +39,14 @@
 #pragma once
 
 #include "foundation/StopHook.h"
+#include "platform/vexilon/codecs/FolderWriteLock.h"
 #include "platform/vexilon/codecs/PageAppendOptions.h"
 #include "platform/vexilon/codecs/PageSource.h"
 #include "platform/vexilon/codecs/PdfOptions.h"
 #include "platform/vexilon/Raster.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,11 +62,30 @@ public:
         Append,  // dest's pages first (a new document when dest is missing)
     };
 
+    // An existing TIFF that the appends grow in place: its old length and where Commit links the
+    // new pages in (see TiffAppendFile.h); what undoes the append, also after Commit. None when
+    // dest is written whole (a new file, a PDF, Start::New), replaced by a rename on Commit.
+    struct InPlaceGrowth {
+        std::uint64_t oldLength = 0;
+        std::uint64_t linkOffset = 0;
+        std::size_t linkSize = 0;
+    };
+    // What a caller brings to the write: the lock of dest's folder when it holds it already (it
+    // chose dest's name under it, so no other writer can take that name in between), and what
+    // to do once dest has been looked at and before anything is written beside it or into it
+    // (a journal notes the write there, so that nothing it leaves is unknown to it): given the
+    // growth in place (see Growth), none when dest is written whole.
+    struct Turn {
+        std::optional<FolderWriteLock> held;
+        std::function<void(const std::optional<InPlaceGrowth>& growth)> beforeFirstWrite;
+    };
+
     // Opens the document. `format` is "TIFF" or "PDF"; left empty it is the existing dest's
     // content when appending to it, else dest's extension (.tif, .tiff, .pdf). Raises for
     // another format, an existing dest that cannot be read, or (TIFF) a folder that cannot
     // take the temporary file.
-    DocumentWriter(const std::string& dest, Start start, const WriteOptions& options, std::string format = "");
+    DocumentWriter(const std::string& dest, Start start, const WriteOptions& options, std::string format = "",
+                   Turn turn = {});
     ~DocumentWriter();  // abandons unless committed
     DocumentWriter(const DocumentWriter&) = delete;
     DocumentWriter& operator=(const DocumentWriter&) = delete;
@@ -74,14 +95,6 @@ public:
     // Pages the document has so far (dest's own when appending, plus those appended).
     int PageCount() const;
 
-    // An existing TIFF that the appends grow in place: its old length and where Commit links the
-    // new pages in (see TiffAppendFile.h); what undoes the append, also after Commit. None when
-    // dest is written whole (a new file, a PDF, Start::New), replaced by a rename on Commit.
-    struct InPlaceGrowth {
-        std::uint64_t oldLength = 0;
-        std::uint64_t linkOffset = 0;
-        std::size_t linkSize = 0;
-    };
     std::optional<InPlaceGrowth> Growth() const;
 
     // Appends `count` pages of the file `source` from 1-based `first`. The writer keeps the

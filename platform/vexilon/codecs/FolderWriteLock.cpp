@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace sv::vx {
 
@@ -44,6 +45,16 @@ FolderWriteLock::FolderWriteLock(const std::string& file, std::chrono::milliseco
 }
 
 FolderWriteLock::~FolderWriteLock() { Release(); }
+
+FolderWriteLock::FolderWriteLock(FolderWriteLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderWriteLock& FolderWriteLock::operator=(FolderWriteLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
 
 void FolderWriteLock::Release() {
     if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor

@@ -25,6 +25,9 @@ public:
     ~FolderWriteLock();
     FolderWriteLock(const FolderWriteLock&) = delete;
     FolderWriteLock& operator=(const FolderWriteLock&) = delete;
+    // A lock handed on (to the writer that writes what its holder chose under it).
+    FolderWriteLock(FolderWriteLock&& other) noexcept;
+    FolderWriteLock& operator=(FolderWriteLock&& other) noexcept;
 
     // Lets go of the lock before the object goes.
     void Release();
