@@ -14,6 +14,7 @@
 #include "processing/PageCopy.h"
 #include "sessioncore/SessionJournal.h"
 #include "processing/clsMacros.h"
+#include "platform/vexilon/codecs/FolderWriteLock.h"
 
 #include <cmath>
 #include <cstring>
@@ -107,6 +108,18 @@ private:
     std::set<std::string> taken_;
 };
 
+// Writes an input's copy or report while writers of other programs keep out of its folder, as
+// document writers do, with the write and how it left the file recorded in the journal.
+template <class Write>
+void WriteInTurn(RunState& run, const std::string& path, Write write) {
+    CreateFolderPath(GetParentFolderName(path), false);  // a folder made after the lock is taken would be unlocked
+    const vx::FolderWriteLock lock(path);
+    SessionJournal* journal = run.Journal();
+    if (journal) journal->BeforeWrite(path);
+    write();
+    if (journal) journal->AfterWrite(path);
+}
+
 std::string InputReport(pugi::xml_node file) {
     std::string text;
     ForEachElement(file, kException, [&](pugi::xml_node exception) {
@@ -141,8 +154,7 @@ void ProcessInputExceptions(RunState& run, const XmlDoc& doc, clsMacros& macros)
         const std::string target = targets.For(folder, input);
         if (mode == BadInputFile::ReportAndCopy && !targets.copies.count(target)) {
             if (IsExistingFile(input)) {
-                if (SessionJournal* journal = run.Journal()) journal->BeforeWrite(target);
-                CopyFileOver(target, input);
+                WriteInTurn(run, target, [&] { CopyFileOver(target, input); });
                 targets.copies.insert(target);
                 pugi::xml_node copy = session.append_child("docExcept");
                 SetAttribute(copy, "source", input);
@@ -156,8 +168,7 @@ void ProcessInputExceptions(RunState& run, const XmlDoc& doc, clsMacros& macros)
         if (targets.reports.count(reportPath)) continue;
         const std::string text = InputReport(file);
         if (text.empty()) continue;
-        if (SessionJournal* journal = run.Journal()) journal->BeforeWrite(reportPath);
-        StringToFile(reportPath, text, false);
+        WriteInTurn(run, reportPath, [&] { StringToFile(reportPath, text, false); });
         targets.reports.insert(reportPath);
         pugi::xml_node report = session.append_child("report");
         SetAttribute(report, "type", "InputException");

@@ -95,7 +95,7 @@ std::string ReportsPanelModel::DefaultName(const std::string& typeCode) const {
 bool ReportsPanelModel::SetChecked(const std::string& name, bool checked) {
     if (!CanEdit()) return false;
     if (const std::string problem = SvReports::SelectionNameProblem(name); checked && !problem.empty()) {
-        ShowMessage("Report '" + name + "' can not be checked.\n" + problem + ".\nRename it to run it.");
+        ShowMessage(SvReports::SelectionRefusal(name, "\n"));
         return false;
     }
     reports.SetChecked(name, checked);

@@ -9,6 +9,7 @@
 #include "processing/OutputFolders.h"
 #include "processing/ResultsNodes.h"
 #include "processing/clsMacros.h"
+#include "platform/vexilon/codecs/FolderWriteLock.h"
 
 namespace sv {
 
@@ -25,12 +26,19 @@ std::string CheckedLogFolder(std::string folder) {
     return folder + "/";
 }
 
-// The existing log file with this session's earlier state replaced by its current one.
-XmlDoc MergedLog(const XmlDoc& doc, const std::string& path) {
+// The existing log file with this session's current state at its end. A session is its id and
+// its computer; a later pass replaces the state its earlier pass merged. A first pass replaces
+// nothing: a session of that id and computer in the file is another program's (two users of one
+// computer whose sessions started in the same second).
+XmlDoc MergedLog(const XmlDoc& doc, const std::string& path, const std::string& pass) {
     XmlDoc file = OpenXml(path, true, 0.0);
-    const std::string sessionId = GetAttribute(GetSessionNode(doc), "sessionId", "");
+    const pugi::xml_node session = GetSessionNode(doc);
+    const std::string sessionId = GetAttribute(session, "sessionId", "");
+    const std::string computer = GetAttribute(session, "computer", "");
     for (const pugi::xpath_node& found : SelectNodes(file->document_element(), "//session")) {
-        if (sessionId == found.node().attribute("sessionId").value()) {
+        if (pass == "1") break;
+        if (sessionId == found.node().attribute("sessionId").value() &&
+            computer == found.node().attribute("computer").value()) {
             found.node().parent().remove_child(found.node());
             break;
         }
@@ -87,6 +95,11 @@ void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const
         }
     }
     const std::string ref = folder + kSessionLogFileName;
+    // Writers of other programs keep out of the folder from the look at what the folder holds to
+    // the end of the write: a merge of theirs in between would be lost, and two programs would
+    // choose one unique name.
+    CreateFolderPath(folder, false);
+    const vx::FolderWriteLock lock(ref);
     std::string target = ref;
     XmlDoc content = doc;
     bool merged = false;
@@ -96,7 +109,7 @@ void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const
                 if (pass == "1") AddException(run.state, session, kSource, "Log file already exists: " + ref);
                 return;
             case kReportIfExistsAppend:
-                content = MergedLog(doc, ref);
+                content = MergedLog(doc, ref, pass);
                 merged = true;
                 break;
             case kReportIfExistsUnique:
@@ -106,10 +119,13 @@ void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const
                 break;
         }
     }
-    if (SessionJournal* journal = run.state.Journal()) journal->BeforeWrite(target);
+    SessionJournal* journal = run.state.Journal();
+    if (journal) journal->BeforeWrite(target);
     if (!SaveXml(content, target, run.write.xmlRetrySeconds)) {
         RaiseError(err::kGeneral, kSource, "Session log could not be written: " + target);
     }
+    // An undo leaves a log that another program merged its session into since.
+    if (journal) journal->AfterWrite(target);
     // A log merged into holds other sessions too: it is not this session's output (one written
     // new in an earlier pass stays registered).
     if (!merged) GetReportNode(doc, reportName, kSource, target, ref);

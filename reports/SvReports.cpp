@@ -209,6 +209,20 @@ std::string SvReports::SelectionNameProblem(const std::string& name) {
     return {};
 }
 
+std::string SvReports::SelectionRefusal(const std::string& name, const std::string& lineBreak) {
+    return "Report '" + name + "' can not be checked." + lineBreak + SelectionNameProblem(name) + "." + lineBreak +
+           "Rename it to run it.";
+}
+
+std::vector<std::string> SvReports::UnreadableSelectedNames() const {
+    std::vector<std::string> names;
+    for (const std::string& name : DefinitionNames()) {
+        if (SelectionNameProblem(name).empty() || selectedText.find("\"" + name + "\"") == std::string::npos) continue;
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
 void SvReports::SetChecked(const std::string& name, bool checked) {
     std::vector<std::string> names = SelectedNames();
     std::erase(names, name);
@@ -248,6 +262,11 @@ void SvReports::ProcessResults(const XmlDoc& doc, ReportRun& run) const {
     } catch (const SvError& e) {
         AddExceptionFromErr(run.state, GetSessionNode(doc), kReportsErrorSource, e);
         return;
+    }
+    // A selected report that never runs is said once, in the first pass, as the panel says it.
+    if (GetAttribute(GetSessionNode(doc), "pass", "") == "1") {
+        for (const std::string& name : UnreadableSelectedNames())
+            AddException(run.state, GetSessionNode(doc), kReportsErrorSource, SelectionRefusal(name, " "));
     }
     for (const std::string& name : SelectedNames()) {
         const pugi::xml_node definition = FindDefinition(definitions, name);

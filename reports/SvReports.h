@@ -72,6 +72,12 @@ public:
     // Why a report of that name could not be selected, "" when it can: the selection text writes
     // each name between double quotes and reads back no name that begins with "-".
     static std::string SelectionNameProblem(const std::string& name);
+    // What the Reports panel and a run say of such a report: "Report 'x' can not be checked.",
+    // the problem, "Rename it to run it.", the sentences parted by lineBreak.
+    static std::string SelectionRefusal(const std::string& name, const std::string& lineBreak);
+    // The definitions the selection text names between double quotes while it cannot read them
+    // back (an older project's): they never run.
+    std::vector<std::string> UnreadableSelectedNames() const;
     void SetChecked(const std::string& name, bool checked);
 
     // The runner of a definition loaded with its settings (after Update); nullptr when the name

@@ -28,6 +28,14 @@ protected:
         }
         return ids;
     }
+    // The sessionId and computer of every session of a saved log, in order.
+    static std::string SessionKeys(const std::string& path) {
+        std::string keys;
+        const XmlDoc log = OpenXml(path, true, 0.0);
+        for (const pugi::xpath_node& s : SelectNodes(log->document_element(), "//session"))
+            keys += GetAttribute(s.node(), "sessionId", "") + "@" + GetAttribute(s.node(), "computer", "") + ";";
+        return keys;
+    }
 };
 
 TEST_F(SessionLogTest, DefaultsWriteTheResultsIntoTheOutputRoot) {
@@ -47,16 +55,27 @@ TEST_F(SessionLogTest, DefaultsWriteTheResultsIntoTheOutputRoot) {
 }
 
 TEST_F(SessionLogTest, IfExistsModesByPass) {
-    const std::string other = "<SortivoResults><session sessionId='A'/><session sessionId='2026-12-14_10-00-00' old='1'/></SortivoResults>";
-    {  // Append: the session's earlier state replaced by its current one, at the end. The log
+    const std::string other =
+        "<SortivoResults><session sessionId='A'/><session sessionId='2026-12-14_10-00-00' computer='station2'/>"
+        "<session sessionId='2026-12-14_10-00-00' computer='scanhost' old='1'/></SortivoResults>";
+    {  // Append: a later pass replaces the session's earlier state (its id and computer) by its
+       // current one, at the end; the session of that id from another computer stays. The log
        // holds other sessions: it is not registered as this session's output.
         tmp.Write("out/$Session.svr.xml", other);
         SessionLogReport report;
         report.ifExists = kReportIfExistsAppend;
+        NextPass("2");
         Run(report);
-        EXPECT_EQ(SessionIds(LogPath()), "A;2026-12-14_10-00-00;");
+        NextPass("1");
+        EXPECT_EQ(SessionKeys(LogPath()), "A@;2026-12-14_10-00-00@station2;2026-12-14_10-00-00@scanhost;");
         EXPECT_FALSE(SelectSingleNode(OpenXml(LogPath(), true, 0.0)->document_element(), "//session[@old]").node());
         EXPECT_EQ(ReportElements(), "");
+        // A first pass replaces nothing: a session of its id and computer in the log is another
+        // program's (two users of one computer whose sessions started in the same second).
+        tmp.Write("out/$Session.svr.xml", other);
+        Run(report);
+        EXPECT_EQ(SessionKeys(LogPath()), "A@;2026-12-14_10-00-00@station2;2026-12-14_10-00-00@scanhost;"
+                                          "2026-12-14_10-00-00@scanhost;");
     }
     std::filesystem::remove(LogPath());
     {  // Append with no log yet: a plain copy, registered; the next pass merges into it and the

@@ -182,6 +182,46 @@ TEST_F(ReportsTest, SelectedReportsRunAndAreChecked) {
     EXPECT_EQ(CaughtError([&] { reports.DefinitionNames(); }).number(), 4002);
 }
 
+// A selected report of an older project whose name the selection cannot hold never runs: the
+// first pass says so, in the words of the Reports panel, and the others run.
+TEST_F(ReportsTest, ASelectedReportTheSelectionCannotHoldIsSaidInTheFirstPass) {
+    struct Case {
+        const char* name;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"-Night", "Name can not begin with \"-\": the list of reports to run would skip it"},
+        {"Say \"hi\"", "Name can not contain a double quote (\"): the reports to run are listed by name between "
+                       "double quotes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveNodes(GetSessionNode(results), "Exception");
+        RemoveNodes(GetSessionNode(results), "report");
+        SvReports reports;
+        ASSERT_TRUE(reports.NewReport("$RLOG", "Logs"));
+        ASSERT_TRUE(reports.NewReport("$RLOG", c.name));
+        reports.selectedText = "\"Logs\" \"" + std::string(c.name) + "\"";  // as an older project stored it
+        EXPECT_EQ(reports.UnreadableSelectedNames(), Names{c.name});
+        ReportRun run{state, table};
+        reports.ProcessResults(results, run);
+        const std::string said = "Reports: Report '" + std::string(c.name) + "' can not be checked. " + c.problem +
+                                 ". Rename it to run it.";
+        EXPECT_EQ(SessionExceptions(), said);
+        EXPECT_EQ(SvReports::SelectionRefusal(c.name, "\n"),
+                  "Report '" + std::string(c.name) + "' can not be checked.\n" + c.problem + ".\nRename it to run it.");
+        NextPass("2");
+        reports.ProcessResults(results, run);
+        EXPECT_EQ(SessionExceptions(), said) << "said once";
+        NextPass("1");
+    }
+    // A name the selection holds is not said.
+    SvReports plain;
+    ASSERT_TRUE(plain.NewReport("$RLOG", "-Night"));
+    plain.selectedText = "";
+    EXPECT_EQ(plain.UnreadableSelectedNames(), Names{});
+}
+
 TEST_F(ReportsTest, DefinitionsComeFromTheProjectDocument) {
     settings.doc = OpenXml(
         "<Sortivo><Project><Reports><Reports1>&lt;?xml version='1.0' encoding='ISO-8859-1'?&gt;"
