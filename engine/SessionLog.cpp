@@ -13,7 +13,9 @@
 #include "foundation/UtilFileSystem.h"
 #include "foundation/XmlEncoding.h"
 #include "foundation/clsXmlSettings.h"
+#include "panels/PostProcessing.h"
 #include "panels/ProjectDocument.h"
+#include "platform/vexilon/codecs/FolderWriteLock.h"
 
 #include <array>
 #include <cstring>
@@ -79,10 +81,17 @@ std::string FixDeclaration(std::string text) {
     return text;
 }
 
-void WriteWhole(const std::string& path, const std::string& bytes) {
+// Writes the file whole while writers of other programs keep out of its folder (a -r results
+// file may stand in a folder that other programs write into). With a journal, the write is
+// recorded first, and how it left the file after.
+void WriteWhole(const std::string& path, const std::string& bytes, SessionJournal* journal) {
+    CreateFolderPath(GetParentFolderName(path), false);
+    const vx::FolderWriteLock lock(path);
+    if (journal) journal->BeforeWrite(path);
     if (const int error = ReplaceFileContent(path, bytes); error != 0)
         RaiseError(err::kGeneral, kLogSource,
                    "The session log cannot be written: " + path + " (" + std::strerror(error) + ")");
+    if (journal) journal->AfterWrite(path);
 }
 
 // The files the session log is written to: its stored session, and the -r results file.
@@ -98,9 +107,15 @@ std::vector<std::string> LogFiles(RunContext& run, const std::string& stored) {
 
 std::string SessionLogText(const XmlDoc& doc) { return FixDeclaration(WithLineBreaks(XmlText(doc))); }
 
-void clsSession::DoLogging(const XmlDoc& doc, std::int32_t phase) {
-    if (!doc) return;
-    if (!(phase == EExecPhase::eepAll || (phase & EExecPhase::eepLogging) != 0 || run_.gScriptTestMode())) return;
+void clsSession::DoLogging(const XmlDoc& doc, std::int32_t phase) { WriteLog(doc, phase, nullptr); }
+
+void clsSession::StoreResults(const XmlDoc& doc, std::int32_t phase) { WriteLog(doc, phase, run_.Journal()); }
+
+bool clsSession::Logs(std::int32_t phase) const {
+    return phase == EExecPhase::eepAll || (phase & EExecPhase::eepLogging) != 0 || run_.gScriptTestMode();
+}
+
+std::string clsSession::LogBytes(const XmlDoc& doc) {
     for (const pugi::xpath_node& old : doc->select_nodes("//project")) old.node().parent().remove_child(old.node());
     pugi::xml_node session = GetSessionNode(doc);
     if (const XmlDoc& project = run_.Settings().doc) {
@@ -108,18 +123,35 @@ void clsSession::DoLogging(const XmlDoc& doc, std::int32_t phase) {
         bytes.push_back('\0');
         SetBinBase64Value(session.append_child("project"), bytes);
     }
-    const std::string bytes = xml::XmlFileBytes(SessionLogText(doc));
-    for (const std::string& file : LogFiles(run_, SessionLogFile(doc))) {
-        CreateFolderPath(GetParentFolderName(file), false);
-        WriteWhole(file, bytes);
-    }
+    return xml::XmlFileBytes(SessionLogText(doc));
 }
 
-void clsSession::StoreResults(const XmlDoc& doc, std::int32_t phase) {
-    if (SessionJournal* journal = run_.Journal(); journal && doc) {
-        for (const std::string& file : LogFiles(run_, SessionLogFile(doc))) journal->BeforeWrite(file);
+void clsSession::WriteLog(const XmlDoc& doc, std::int32_t phase, SessionJournal* journal) {
+    if (!doc || !Logs(phase)) return;
+    const std::string bytes = LogBytes(doc);
+    for (const std::string& file : LogFiles(run_, SessionLogFile(doc))) WriteWhole(file, bytes, journal);
+}
+
+void clsSession::NoteDocumentsWritten(const XmlDoc& doc, std::int32_t phase) {
+    SessionJournal* journal = run_.Journal();
+    if (!journal || !doc || !journal->HasWrites()) return;
+    const auto wants = [phase](std::int32_t bit) { return phase == EExecPhase::eepAll || (phase & bit) != 0; };
+    const std::vector<JournalInput> planned =
+        wants(EExecPhase::eepPostProc) ? PlannedPostProcessing(run_, doc, run_.gMacros()) : std::vector<JournalInput>{};
+    std::string bytes;
+    std::vector<std::string> files;
+    if (Logs(phase)) {
+        // The results as the store would write them now; the reports still see the document as
+        // it was (a project element only when an earlier pass's log left one).
+        const bool hadProject = !doc->select_nodes("//project").empty();
+        bytes = LogBytes(doc);
+        if (!hadProject) {
+            for (const pugi::xpath_node& added : doc->select_nodes("//project"))
+                added.node().parent().remove_child(added.node());
+        }
+        files = LogFiles(run_, SessionLogFile(doc));
     }
-    DoLogging(doc, phase);
+    journal->DocumentsWritten(run_.gSessionId(), planned, bytes, files);
 }
 
 std::string clsSession::SessionLogFile(const XmlDoc& doc) const {

@@ -8,6 +8,9 @@
 #include "sessioncore/SessionResults.h"
 #include "panels/PostProcessing.h"
 #include "sessioncore/SessionJournal.h"
+#include "foundation/UtilFileSystem.h"
+#include "foundation/UtilStrings.h"
+#include "platform/vexilon/codecs/FolderWriteLock.h"
 
 #include <filesystem>
 #include <map>
@@ -33,11 +36,18 @@ std::string LeftAsTheyAre(const UndoOutcome& outcome) {
 namespace {
 
 void RollBack(SessionJournal& journal, std::vector<std::string>& said) {
+    const bool documentsWritten = journal.Found().documentsWritten;
     const UndoOutcome outcome = journal.RollBack();
-    said.push_back("Session " + journal.Name() +
-                   " ended before its documents were complete: what its last pass wrote is undone (" +
-                   Plural(outcome.restored, "file restored", "files restored") + ", " +
-                   Plural(outcome.removed, "file removed", "files removed") + LeftAsTheyAre(outcome) +
+    const std::string when = documentsWritten ? " ended after its documents were written, before its commit: "
+                                              : " ended before its documents were complete: ";
+    // An undo that left every file it found (another program wrote them since) undid nothing.
+    const bool nothingUndone = outcome.restored == 0 && outcome.removed == 0 && outcome.left > 0;
+    said.push_back("Session " + journal.Name() + when +
+                   (nothingUndone ? "nothing its last pass wrote is undone (" + LeftAsTheyAre(outcome).substr(2)
+                                  : "what its last pass wrote is undone (" +
+                                        Plural(outcome.restored, "file restored", "files restored") + ", " +
+                                        Plural(outcome.removed, "file removed", "files removed") +
+                                        LeftAsTheyAre(outcome)) +
                    "); its input files are processed again");
     for (const std::string& failure : outcome.failures) said.push_back("Session " + journal.Name() + ": " + failure);
 }
@@ -71,8 +81,10 @@ void RecordPostProcessingInStoredResults(const std::string& stored, const Journa
                            "is not recorded in it");
 }
 
-void RollForward(SessionJournal& journal, const std::string& storedFile, std::vector<std::string>& said) {
-    const JournalContents found = journal.Found();
+// Finishes the post-processing of a committed pass (`found`); `what` begins the sentence that
+// sums it up.
+void RollForward(SessionJournal& journal, const JournalContents& found, const std::string& storedFile,
+                 const std::string& what, std::vector<std::string>& said) {
     int moved = 0, deleted = 0;
     std::vector<std::string> failures;
     std::set<std::string> finished = found.done;
@@ -94,12 +106,56 @@ void RollForward(SessionJournal& journal, const std::string& storedFile, std::ve
         }
     }
     RecordPostProcessingInStoredResults(storedFile, found, finished, moves, failures);
+    // What writes the end cut short left beside the pass's files (a report being written).
+    for (const std::string& failure : RemoveTempsOfCutWrites(journal.Writes()))
+        failures.push_back("Session " + journal.Name() + ": " + failure);
     journal.EndPass();
-    said.push_back("Session " + journal.Name() +
-                   " ended while its input files were post-processed: its documents are complete and its "
-                   "post-processing is finished (" +
-                   Plural(moved, "input file moved", "input files moved") + ", " +
-                   Plural(deleted, "input file deleted", "input files deleted") + ")");
+    said.push_back("Session " + journal.Name() + what + " (" + Plural(moved, "input file moved", "input files moved") +
+                   ", " + Plural(deleted, "input file deleted", "input files deleted") + ")");
+    said.insert(said.end(), failures.begin(), failures.end());
+}
+
+// Stores the results the pass kept beside its journal once its documents were written into the
+// files they go to; false (said) when they cannot be.
+bool StoreKeptResults(SessionJournal& journal, std::vector<std::string>& failures) {
+    if (journal.Found().resultFiles.empty()) return true;  // the pass stores none
+    const std::string results = FileToString(journal.KeptResultsPath());
+    bool stored = !results.empty();
+    if (!stored && !journal.Found().resultFiles.empty())
+        failures.push_back("Session " + journal.Name() + ": the results kept beside its journal cannot be read");
+    for (const std::string& file : journal.Found().resultFiles) {
+        if (!stored) break;
+        try {
+            CreateFolderPath(GetParentFolderName(file), false);
+            const vx::FolderWriteLock lock(file);
+            stored = ReplaceFileContent(file, results) == 0;
+        } catch (const std::exception&) {
+            stored = false;
+        }
+        if (!stored) failures.push_back("Session " + journal.Name() + ": its results could not be stored in " + file);
+    }
+    return stored;
+}
+
+// A pass that wrote every document and ended before its commit, into whose files another program
+// has written since: undoing it would leave its pages in those files, and the rerun would add
+// them again. It is finished instead: its results stored, its commit written, its inputs
+// post-processed.
+void FinishPass(SessionJournal& journal, const std::string& storedFile, std::size_t writtenSince,
+                std::vector<std::string>& said) {
+    JournalContents found = journal.Found();
+    std::vector<std::string> failures;
+    const bool stored = StoreKeptResults(journal, failures);
+    found.committed = true;
+    found.sessionId = found.documentsSessionId;
+    found.inputs = found.planned;
+    journal.Commit(found.sessionId, found.inputs, true);
+    const std::string what =
+        " ended after its documents were written, before its commit, and another program has written into " +
+        Plural(static_cast<int>(writtenSince), "of its files", "of its files") +
+        " since: its last pass is finished instead of undone, its documents kept, " +
+        (stored ? "its results stored" : "its results not stored") + " and its post-processing done";
+    RollForward(journal, found, storedFile, what, said);
     said.insert(said.end(), failures.begin(), failures.end());
 }
 
@@ -116,8 +172,18 @@ std::vector<std::string> RepairInterruptedSessions(const std::string& journalFol
         if (!passing && path.extension() != ".svj") continue;
         std::unique_ptr<SessionJournal> journal = SessionJournal::TakeStale(path.string());
         if (!journal || passing) continue;  // held by a running program; or gone with the passing one
-        if (journal->Committed()) RollForward(*journal, sessionsFolder + journal->Name() + ".svr.xml", said);
-        else if (journal->HasWrites()) RollBack(*journal, said);
+        const std::string stored = sessionsFolder + journal->Name() + ".svr.xml";
+        if (journal->Committed()) {
+            RollForward(*journal, journal->Found(), stored,
+                        " ended while its input files were post-processed: its documents are complete and its "
+                        "post-processing is finished",
+                        said);
+        } else if (journal->HasWrites()) {
+            const std::size_t writtenSince =
+                journal->Found().documentsWritten ? FilesWrittenSince(journal->Writes()).size() : 0;
+            if (writtenSince > 0) FinishPass(*journal, stored, writtenSince, said);
+            else RollBack(*journal, said);
+        }
         ReleaseUnusedClaim(sessionsFolder + journal->Name() + ".svr.xml");
     }
     RemoveStaleClaims(sessionsFolder, journalFolder);

@@ -230,7 +230,10 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
     bool written = run_.gFatalError().empty();
     if (written) {
         try {
-            if (wants(EExecPhase::eepProcDocs)) DoProcessDocs(doc);
+            if (wants(EExecPhase::eepProcDocs)) {
+                DoProcessDocs(doc);
+                NoteDocumentsWritten(doc, phase);
+            }
             if (wants(EExecPhase::eepProcReports)) DoProcessReports(doc);
             if (wants(EExecPhase::eepPostProc)) DoPostProcessing();
         } catch (...) {

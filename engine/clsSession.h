@@ -24,6 +24,7 @@ namespace sv {
 class IListOwner;
 class RunContext;
 class RunState;
+class SessionJournal;
 class oucProfile;
 
 // EExecPhase: the steps a call of DoExecPhase runs. 0 runs every step; any other value runs the
@@ -129,6 +130,13 @@ public:
     // DoLogging as the store of a pass the journal commits: each file it replaces is recorded
     // first, so a pass undone gives them their old content back.
     void StoreResults(const XmlDoc& doc, std::int32_t phase);
+    void WriteLog(const XmlDoc& doc, std::int32_t phase, SessionJournal* journal);
+    // The phase writes the session log; the log's bytes (the project element put in first).
+    bool Logs(std::int32_t phase) const;
+    std::string LogBytes(const XmlDoc& doc);
+    // Once the documents phase has written every document: the journal keeps the results and
+    // the inputs to post-process (SessionJournal::DocumentsWritten).
+    void NoteDocumentsWritten(const XmlDoc& doc, std::int32_t phase);
     // The stored sessions folder + sessionId + "." + computer (when not empty) + ".svr.xml".
     std::string SessionLogFile(const XmlDoc& doc) const;
     // Saves the document unchanged as "$Session.svr.xml" in the folder (created first). A

@@ -164,4 +164,28 @@ int ReplaceFileContent(const std::string& path, std::string_view bytes) {
     return file.Error();
 }
 
+int ReplaceFileWithCopy(const std::string& path, const std::string& source, std::string* why, int permissions) {
+    const auto failed = [&](int errnum, const std::string& sentence) {
+        if (why) *why = sentence;
+        return errnum;
+    };
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return failed(errno, "Cannot read " + source + ": " + std::strerror(errno));
+    ReplacingFile out(path, permissions);
+    std::string buffer(1 << 20, '\0');
+    int readError = 0;
+    while (out.Ok()) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) readError = errno;
+        if (n <= 0) break;
+        out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    ::close(in);
+    // The temporary file goes with `out`.
+    if (readError != 0) return failed(readError, "Cannot read " + source + ": " + std::strerror(readError));
+    if (!out.Commit()) return failed(out.Error(), out.ErrorText());
+    return 0;
+}
+
 }  // namespace sv

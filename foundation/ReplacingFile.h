@@ -66,4 +66,10 @@ void SyncFolder(const std::string& folder);
 // else the errno of the failure (the file then unchanged).
 int ReplaceFileContent(const std::string& path, std::string_view bytes);
 
+// Replaces `path` by a copy of the file `source` through a ReplacingFile: `path` holds the whole
+// copy, on the disk, or is as it was. 0 on success, else the errno of the failure, and *why (when
+// given) the sentence that names the file and the cause. permissions: as ReplacingFile takes them.
+int ReplaceFileWithCopy(const std::string& path, const std::string& source, std::string* why = nullptr,
+                        int permissions = -1);
+
 }  // namespace sv

@@ -271,12 +271,17 @@ FinishedInput FinishInputPostProcessing(const JournalInput& input, const std::st
     return FinishedInput::Moved;
 }
 
-void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table) {
+namespace {
+
+// The inputs of the pass to move or delete; with `record`, each input kept gets its exception.
+std::vector<PlannedInput> PlanPostProcessing(RunState& runState, const XmlDoc& results, clsMacros& table,
+                                             bool record) {
+    std::vector<PlannedInput> planned;
     const pugi::xml_node session = GetSessionNode(results);
-    if (!session) return;
+    if (!session) return planned;
     const ProjectSettings settings = table.Project();
     const PostProcAction action = settings.postProcessing.action;
-    if (action != PostProcAction::Move && action != PostProcAction::Delete) return;
+    if (action != PostProcAction::Move && action != PostProcAction::Delete) return planned;
     const std::int32_t mode = settings.profile.ProcessingMode();
     const bool documentMode = mode >= kModeRename && mode <= kModeAssemble;
     const std::string pass = session.attribute("pass").value();
@@ -284,7 +289,6 @@ void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros&
     MacroWalk walk(table.Context(), results);
     MacroCursor& context = walk.Cursor();
 
-    std::vector<PlannedInput> planned;
     for (const pugi::xpath_node& found : session.select_nodes(".//file")) {
         const pugi::xml_node file = found.node();
         if (pass != file.attribute("pass").value()) continue;
@@ -309,9 +313,22 @@ void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros&
             }
             planned.push_back(std::move(next));
         } catch (const std::exception&) {
-            AddExceptionFromErr(runState, file, kPostProcessingSource, CurrentErrorAsSvError());
+            if (record) AddExceptionFromErr(runState, file, kPostProcessingSource, CurrentErrorAsSvError());
         }
     }
+    return planned;
+}
+
+}  // namespace
+
+std::vector<JournalInput> PlannedPostProcessing(RunState& runState, const XmlDoc& results, clsMacros& table) {
+    std::vector<JournalInput> inputs;
+    for (const PlannedInput& p : PlanPostProcessing(runState, results, table, false)) inputs.push_back(p.input);
+    return inputs;
+}
+
+void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table) {
+    const std::vector<PlannedInput> planned = PlanPostProcessing(runState, results, table, true);
     if (planned.empty()) return;
 
     // No input is touched before the pass is committed with the list of them.

@@ -91,16 +91,9 @@ void PrepareOutputPath(const std::string& path) {
 
 bool CopyFileOver(const std::string& target, const std::string& source) {
     PrepareOutputPath(target);
-    std::ifstream in(source, std::ios::binary);
-    if (!IsExistingFile(source) || !in) RaiseError(err::kGeneral, "CopyFile", "File to copy does not exists: " + source);
-    ReplacingFile out(target);
-    std::string buffer(1 << 20, '\0');
-    while (out.Ok() && in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
-    }
-    if (in.bad()) RaiseFileError("CopyFile", EIO, source);
-    if (!out.Ok() || !out.Commit()) RaiseError(err::kGeneral, "CopyFile", out.ErrorText());
+    if (!IsExistingFile(source)) RaiseError(err::kGeneral, "CopyFile", "File to copy does not exists: " + source);
+    std::string why;
+    if (ReplaceFileWithCopy(target, source, &why) != 0) RaiseError(err::kGeneral, "CopyFile", why);
     return IsExistingFile(target);
 }
 

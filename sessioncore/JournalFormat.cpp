@@ -99,8 +99,28 @@ bool SplitLine(std::string_view line, std::vector<std::string>& fields) {
     return !fields.empty();
 }
 
+// The fields of an input after its kind: "move", path, folder or "delete", path.
+std::vector<std::string> InputFields(const char* kind, const JournalInput& input) {
+    if (input.action == JournalInput::Action::Move) return {kind, "move", input.path, input.folder};
+    return {kind, "delete", input.path};
+}
+
+bool ReadInput(const std::vector<std::string>& f, JournalInput& input) {
+    if (f.size() != 3 && f.size() != 4) return false;
+    input.action = f[1] == "move" ? JournalInput::Action::Move : JournalInput::Action::Delete;
+    input.path = f[2];
+    if (f.size() == 4) input.folder = f[3];
+    return true;
+}
+
+// Records that only a whole "documents" record makes count.
+struct Pending {
+    std::vector<JournalInput> planned;
+    std::vector<std::string> resultFiles;
+};
+
 // Applies one record; false when it is not one this reader knows in a whole form.
-bool Apply(std::vector<std::string> f, JournalContents& contents, std::size_t& inputsSeen) {
+bool Apply(std::vector<std::string> f, JournalContents& contents, std::size_t& inputsSeen, Pending& pending) {
     // A write whose writer records how it left the file ends in this field.
     const bool afterFollows = f.size() > 1 && f.back() == kAfterFollows;
     if (afterFollows) f.pop_back();
@@ -125,11 +145,25 @@ bool Apply(std::vector<std::string> f, JournalContents& contents, std::size_t& i
         }
     } else if (kind == "input" && (f.size() == 3 || f.size() == 4)) {
         JournalInput input;
-        input.action = f[1] == "move" ? JournalInput::Action::Move : JournalInput::Action::Delete;
-        input.path = f[2];
-        if (f.size() == 4) input.folder = f[3];
+        ReadInput(f, input);
         contents.inputs.push_back(std::move(input));
         ++inputsSeen;
+    } else if (kind == "planned" && (f.size() == 3 || f.size() == 4)) {
+        JournalInput input;
+        ReadInput(f, input);
+        pending.planned.push_back(std::move(input));
+    } else if (kind == "results" && f.size() == 2) {
+        pending.resultFiles.push_back(f[1]);
+    } else if (kind == "documents" && f.size() == 4) {
+        std::uint64_t planned = 0, files = 0;
+        if (!ToNumber(f[2], planned) || planned != pending.planned.size() || !ToNumber(f[3], files) ||
+            files != pending.resultFiles.size())
+            return false;
+        contents.documentsWritten = true;
+        contents.documentsSessionId = f[1];
+        contents.planned = std::move(pending.planned);
+        contents.resultFiles = std::move(pending.resultFiles);
+        pending = Pending{};
     } else if (kind == "commit" && f.size() == 3) {
         std::uint64_t count = 0;
         if (!ToNumber(f[1], count) || count != inputsSeen) return false;
@@ -176,13 +210,17 @@ std::string JournalWriteLine(const JournalWrite& write) {
 
 std::string JournalCommitLines(const std::string& sessionId, const std::vector<JournalInput>& inputs) {
     std::string lines;
-    for (const JournalInput& input : inputs) {
-        if (input.action == JournalInput::Action::Move)
-            lines += JournalLine({"input", "move", input.path, input.folder});
-        else
-            lines += JournalLine({"input", "delete", input.path});
-    }
+    for (const JournalInput& input : inputs) lines += JournalLine(InputFields("input", input));
     return lines + JournalLine({"commit", std::to_string(inputs.size()), sessionId});
+}
+
+std::string JournalDocumentsLines(const std::string& sessionId, const std::vector<JournalInput>& planned,
+                                  const std::vector<std::string>& resultFiles) {
+    std::string lines;
+    for (const JournalInput& input : planned) lines += JournalLine(InputFields("planned", input));
+    for (const std::string& file : resultFiles) lines += JournalLine({"results", file});
+    return lines + JournalLine({"documents", sessionId, std::to_string(planned.size()),
+                                std::to_string(resultFiles.size())});
 }
 
 std::string JournalWrittenLine(const std::string& path, const std::string& identity) {
@@ -198,12 +236,13 @@ std::string JournalDoneLine(const std::string& input) { return JournalLine({"don
 JournalContents ParseJournal(std::string_view text) {
     JournalContents contents;
     std::size_t inputsSeen = 0;
+    Pending pending;
     std::vector<std::string> fields;
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) break;  // cut short
-        if (!SplitLine(text.substr(start, end - start), fields) || !Apply(fields, contents, inputsSeen)) break;
+        if (!SplitLine(text.substr(start, end - start), fields) || !Apply(fields, contents, inputsSeen, pending)) break;
         start = end + 1;
         contents.wholeLength = start;
     }

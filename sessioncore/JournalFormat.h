@@ -51,6 +51,13 @@ struct JournalContents {
     std::map<std::string, std::string> moving;  // input -> the target its move was started to
     std::set<std::string> done;                 // inputs moved or deleted
     std::size_t wholeLength = 0;                // the bytes of the whole lines read
+    // Every document of the pass was written (the documents phase ended); what the pass then
+    // had to post-process, and the files its results go to (their content kept beside the
+    // journal), so that a repair can finish the pass instead of undoing it.
+    bool documentsWritten = false;
+    std::string documentsSessionId;
+    std::vector<JournalInput> planned;
+    std::vector<std::string> resultFiles;
 };
 
 // The line of a record (fields joined by blanks, each encoded, the checksum first, "\n" last).
@@ -61,6 +68,10 @@ std::string JournalWriteLine(const JournalWrite& write);
 std::string JournalCommitLines(const std::string& sessionId, const std::vector<JournalInput>& inputs);
 // The file as a write of the pass left it (the last write of that path before the line).
 std::string JournalWrittenLine(const std::string& path, const std::string& identity);
+// The end of the documents phase: the inputs to post-process, the files of the results, then
+// the record itself, in one piece.
+std::string JournalDocumentsLines(const std::string& sessionId, const std::vector<JournalInput>& planned,
+                                  const std::vector<std::string>& resultFiles);
 std::string JournalMovingLine(const std::string& input, const std::string& target);
 std::string JournalDoneLine(const std::string& input);
 

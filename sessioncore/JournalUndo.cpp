@@ -123,7 +123,64 @@ std::size_t WritesLeftToUndo(const std::vector<const JournalWrite*>& ofPath) {
     return ofPath.size();
 }
 
+// The pass's writes of the path, in the order made.
+std::vector<const JournalWrite*> WritesOf(const std::vector<JournalWrite>& writes, const std::string& path) {
+    std::vector<const JournalWrite*> ofPath;
+    for (const JournalWrite& write : writes) {
+        if (write.path == path) ofPath.push_back(&write);
+    }
+    return ofPath;
+}
+
+// Another program wrote the file after the pass, and no earlier undo of the pass touched it.
+bool WrittenSinceThePass(const std::vector<const JournalWrite*>& ofPath) {
+    return WritesLeftToUndo(ofPath) == ofPath.size() && WrittenSince(*ofPath.back());
+}
+
+// The paths written, each once, from the one written last.
+std::vector<std::string> PathsLastFirst(const std::vector<JournalWrite>& writes) {
+    std::vector<std::string> paths;
+    std::set<std::string> seen;
+    for (auto last = writes.rbegin(); last != writes.rend(); ++last) {
+        if (seen.insert(last->path).second) paths.push_back(last->path);
+    }
+    return paths;
+}
+
+// Removes what writes cut short left beside the file: their temporary files, and those of a
+// copy of its old content.
+void RemoveTempsOfCutWrites(const std::vector<const JournalWrite*>& ofPath) {
+    for (const std::string& temp : LeftReplacingTemps(ofPath.front()->path)) ::unlink(temp.c_str());
+    for (const JournalWrite* write : ofPath) {
+        if (write->kind != JournalWrite::Kind::Replaced) continue;
+        for (const std::string& temp : LeftReplacingTemps(write->backup)) ::unlink(temp.c_str());
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> FilesWrittenSince(const std::vector<JournalWrite>& writes) {
+    std::vector<std::string> since;
+    for (const std::string& path : PathsLastFirst(writes)) {
+        if (WrittenSinceThePass(WritesOf(writes, path))) since.push_back(path);
+    }
+    return since;
+}
+
+std::vector<std::string> RemoveTempsOfCutWrites(const std::vector<JournalWrite>& writes,
+                                                std::chrono::milliseconds folderWait) {
+    std::vector<std::string> failures;
+    for (const std::string& path : PathsLastFirst(writes)) {
+        try {
+            const vx::FolderWriteLock lock(path, folderWait);
+            RemoveTempsOfCutWrites(WritesOf(writes, path));
+        } catch (const std::exception&) {
+            failures.push_back("could not remove what an unfinished write left beside " + path + ": " +
+                               CurrentErrorAsSvError().description());
+        }
+    }
+    return failures;
+}
 
 std::string FileIdentity(const std::string& path) {
     struct stat st {};
@@ -142,13 +199,15 @@ bool KeepOldContent(const std::string& path, const std::string& backup) {
     ::unlink(backup.c_str());  // a name of this journal's own, never another file's
     if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno == ENOENT || errno == EACCES || errno == ENOSPC || errno == EROFS) return false;
-    try {
-        return CopyFile(backup, path);  // a file system without second names
-    } catch (const std::exception&) {
-        ::unlink(backup.c_str());
-        errno = EIO;
-        return false;
-    }
+    // A file system without second names: a copy, on the disk under its name (with its folder)
+    // before the pass may replace the file, and never there in part (an undo would put it over
+    // the whole file).
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    const int error = ReplaceFileWithCopy(backup, path, nullptr, static_cast<int>(st.st_mode & 07777));
+    if (error == 0) return true;
+    errno = error;
+    return false;
 }
 
 namespace {
@@ -191,10 +250,7 @@ UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes, std::chrono::mil
     // A file several groups of the pass appended to is undone once per write, counted once.
     std::set<std::string> restored;
     // File by file, from the one written last: each as its last write finds it.
-    std::set<std::string> seen;
-    for (auto last = writes.rbegin(); last != writes.rend(); ++last) {
-        const std::string& path = last->path;
-        if (!seen.insert(path).second) continue;
+    for (const std::string& path : PathsLastFirst(writes)) {
         // Writers of documents, in other programs too, keep out of the folder meanwhile: no
         // file is cut back, and no temporary file taken away, under a writer's feet.
         std::optional<vx::FolderWriteLock> lock;
@@ -205,14 +261,12 @@ UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes, std::chrono::mil
                                        CurrentErrorAsSvError().description());
             continue;
         }
-        // A write cut short leaves its temporary file beside the file (the writer is gone).
-        for (const std::string& temp : LeftReplacingTemps(path)) ::unlink(temp.c_str());
-        std::vector<const JournalWrite*> ofPath;
-        for (const JournalWrite& write : writes) {
-            if (write.path == path) ofPath.push_back(&write);
-        }
+        // A write cut short leaves its temporary file beside the file (the writer is gone), a
+        // copy of the old content cut short its own.
+        const std::vector<const JournalWrite*> ofPath = WritesOf(writes, path);
+        RemoveTempsOfCutWrites(ofPath);
         const std::size_t left = WritesLeftToUndo(ofPath);
-        const bool writtenSince = left == ofPath.size() && WrittenSince(*last);
+        const bool writtenSince = left == ofPath.size() && WrittenSince(*ofPath.back());
         if (writtenSince) {
             ++outcome.left;
             outcome.failures.push_back(path + " was written again after the pass wrote it, so it is left as it is: "

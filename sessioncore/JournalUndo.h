@@ -33,6 +33,15 @@ std::string FileIdentity(const std::string& path);
 UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes,
                        std::chrono::milliseconds folderWait = vx::FolderWriteLock::kDefaultWait);
 
+// The files another program wrote after the pass did (an undo would leave them as they are).
+std::vector<std::string> FilesWrittenSince(const std::vector<JournalWrite>& writes);
+
+// Removes, file by file under its folder's write lock, what writes the pass cut short left beside
+// its files (the pass is finished instead of undone); a sentence for each file whose folder stays
+// taken.
+std::vector<std::string> RemoveTempsOfCutWrites(const std::vector<JournalWrite>& writes,
+                                                std::chrono::milliseconds folderWait = vx::FolderWriteLock::kDefaultWait);
+
 // Removes the backups of replaced files (the pass is committed, its files stay).
 void DropBackups(const std::vector<JournalWrite>& writes);
 

@@ -121,6 +121,7 @@ SessionJournal::SessionJournal(int fd, std::string path, std::string name)
     : fd_(fd), path_(std::move(path)), name_(std::move(name)) {}
 
 SessionJournal::~SessionJournal() {
+    ::unlink(KeptResultsPath().c_str());
     ::unlink(path_.c_str());
     ::close(fd_);
 }
@@ -128,6 +129,17 @@ SessionJournal::~SessionJournal() {
 void SessionJournal::Append(const std::string& lines, std::string_view step) {
     if (!WriteAll(fd_, lines) || ::fdatasync(fd_) != 0) Fail("Cannot write the journal " + path_, errno != 0 ? errno : EIO);
     if (hook_) hook_(step);
+}
+
+void SessionJournal::Record(JournalWrite write, std::string_view step) {
+    const std::string line = JournalWriteLine(write);
+    writes_.push_back(std::move(write));  // the last of Writes() while the step hook runs
+    try {
+        Append(line, step);
+    } catch (...) {
+        writes_.pop_back();
+        throw;
+    }
 }
 
 void SessionJournal::BeforeWrite(const std::string& path, bool afterFollows) {
@@ -139,8 +151,7 @@ void SessionJournal::BeforeWrite(const std::string& path, bool afterFollows) {
         write.kind = JournalWrite::Kind::Replaced;
         write.backup = BackupName(path, name_, writes_.size() + 1);
     }
-    Append(JournalWriteLine(write), write.kind == JournalWrite::Kind::Created ? "created" : "replaced");
-    writes_.push_back(write);
+    Record(write, write.kind == JournalWrite::Kind::Created ? "created" : "replaced");
     if (write.kind == JournalWrite::Kind::Replaced && !KeepOldContent(path, write.backup))
         Fail("Cannot keep the old content of " + path + " while it is written", errno != 0 ? errno : EIO);
 }
@@ -160,8 +171,7 @@ void SessionJournal::BeforeGrow(const std::string& path, std::uint64_t oldLength
     const int errnum = errno;
     if (fd >= 0) ::close(fd);
     if (!read) Fail("Cannot read " + path, errnum != 0 ? errnum : EIO);
-    Append(JournalWriteLine(write), "grown");
-    writes_.push_back(std::move(write));
+    Record(std::move(write), "grown");
 }
 
 void SessionJournal::AfterWrite(const std::string& path, const std::string& finalFile) {
@@ -187,6 +197,16 @@ void SessionJournal::Commit(const std::string& sessionId, const std::vector<Jour
     committed_ = true;
 }
 
+void SessionJournal::DocumentsWritten(const std::string& sessionId, const std::vector<JournalInput>& planned,
+                                      std::string_view results, const std::vector<std::string>& resultFiles) {
+    // The results reach the disk before the record that names them (ReplacingFile syncs them).
+    if (!resultFiles.empty()) {
+        if (const int error = ReplaceFileContent(KeptResultsPath(), results); error != 0)
+            Fail("Cannot keep the results beside the journal " + path_, error);
+    }
+    Append(JournalDocumentsLines(sessionId, planned, resultFiles), "documents");
+}
+
 void SessionJournal::BeforeMove(const std::string& input, const std::string& target) {
     Append(JournalMovingLine(input, target), "moving");
 }
@@ -198,6 +218,7 @@ void SessionJournal::Done(const std::string& input) {
 }
 
 void SessionJournal::Empty() {
+    ::unlink(KeptResultsPath().c_str());
     writes_.clear();
     committed_ = false;
     found_ = JournalContents{};

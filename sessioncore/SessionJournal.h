@@ -3,6 +3,8 @@
 // ends) from its start to its end, and into which each pass writes, synced, before each step:
 //   - before an output, exception or report file is created, grown or replaced: how to undo it;
 //     after a document is written, how the write left it;
+//   - once every document is written, the results as they then are and the inputs to
+//     post-process (a repair finishes such a pass where undoing it would leave pages twice);
 //   - the commit, once every document and report of the pass is written and the results are
 //     stored, with the input files still to post-process;
 //   - each input as its move starts and as it is moved or deleted.
@@ -28,7 +30,8 @@ namespace sv {
 
 // Called after each record is on the disk, with the record's kind ("created", "grown",
 // "replaced", "written", "commit", "moving", "done") and before the commit once the results are stored
-// ("stored"). Tests end the process here to stand for a kill.
+// ("stored"), and "documents" once every document is written. Tests end the process here to stand
+// for a kill.
 using JournalStepHook = std::function<void(std::string_view step)>;
 
 class SessionJournal {
@@ -76,8 +79,19 @@ public:
     // afterFollows, also when the pass ended before this record.
     void AfterWrite(const std::string& path, const std::string& finalFile = {});
 
+    // The documents phase has written every document of the pass: the results as they are then
+    // (`results`, the bytes of the stored session) are kept beside the journal, and recorded
+    // with the files they go to and the inputs the pass is to post-process, so that a repair
+    // can finish the pass where undoing it would leave pages twice ("documents"). Raises when
+    // that fails.
+    void DocumentsWritten(const std::string& sessionId, const std::vector<JournalInput>& planned,
+                          std::string_view results, const std::vector<std::string>& resultFiles);
+    // Where DocumentsWritten keeps the results: the journal's path + ".results".
+    std::string KeptResultsPath() const { return path_ + ".results"; }
+
     // The pass has written something / has been committed.
     bool HasWrites() const { return !writes_.empty(); }
+    const std::vector<JournalWrite>& Writes() const { return writes_; }
     bool Committed() const { return committed_; }
 
     // The commit: stores the results (unless resultsStored), then records the commit with the
@@ -96,6 +110,7 @@ public:
 private:
     SessionJournal(int fd, std::string path, std::string name);
     void Append(const std::string& lines, std::string_view step);
+    void Record(JournalWrite write, std::string_view step);
     void Empty();
 
     int fd_ = -1;

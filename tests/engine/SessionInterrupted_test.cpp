@@ -208,27 +208,31 @@ TEST_F(InterruptedSessionTest, AnUndonePassTakesItsStoredResultsWithIt) {
 }
 
 // A report another program appended its rows to after the interrupted pass wrote it keeps
-// them: the undo leaves it (and says so) while it undoes the pass's documents.
-TEST_F(InterruptedSessionTest, AnUndoLeavesAReportAnotherProgramAppendedToSince) {
+// them; the pass, whose documents were all written, is finished instead of undone, so its pages
+// are in its documents once and its inputs are post-processed.
+TEST_F(InterruptedSessionTest, APassWhoseReportAnotherProgramAppendedToSinceIsFinished) {
     SetUpJob(".tif", kDelete);
     const std::string report = out + "/Reports/DocumentPagesReport.svd.csv";
-    const auto before = FilesBelow(out);
-    const int lastUndone = FirstStepAfterTheResultsAreStored();
+    const int lastBeforeTheCommit = FirstStepAfterTheResultsAreStored();
+    const auto once = FilesBelow(out);
     Restore();
-    ASSERT_TRUE(RunKilledAt(lastUndone));
+    ASSERT_TRUE(RunKilledAt(lastBeforeTheCommit));
     const std::string appended = ReadText(report) + "\r\n\"another program's row\"";
     WriteText(report, appended);
 
     const std::vector<std::string> said = RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
-    ASSERT_EQ(said.size(), 2u);
-    EXPECT_NE(said[0].find("1 file left as it is because another program wrote it since"), std::string::npos)
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("another program has written into 1 of its files since: its last pass is finished "
+                           "instead of undone, its documents kept, its results stored and its post-processing "
+                           "done (0 input files moved, 2 input files deleted)"),
+              std::string::npos)
         << said[0];
-    EXPECT_NE(said[1].find(report + " was written again"), std::string::npos) << said[1];
     EXPECT_EQ(ReadText(report), appended);
-    auto documents = FilesBelow(out), documentsBefore = before;
+    auto documents = FilesBelow(out), documentsOnce = once;
     documents.erase("Reports/DocumentPagesReport.svd.csv");
-    documentsBefore.erase("Reports/DocumentPagesReport.svd.csv");
-    EXPECT_EQ(documents, documentsBefore);
+    documentsOnce.erase("Reports/DocumentPagesReport.svd.csv");
+    EXPECT_EQ(documents, documentsOnce);
+    EXPECT_EQ(FileNamesOf(FilesBelow(in)), std::vector<std::string>{});
 }
 
 // A Rename job copies whole inputs into their documents: a copy that another program replaced
@@ -239,11 +243,12 @@ TEST_F(InterruptedSessionTest, AnUndoLeavesARenamedCopyAnotherProgramReplacedSin
     MakeInput("a.tif", {"C:REN1", ""});
     snapshot = dir.Folder("snapshot-rename");
     fs::copy(root, snapshot, fs::copy_options::recursive);
-    const int lastUndone = FirstStepAfterTheResultsAreStored();
+    // Killed before its documents phase ended (a pass ended after it is finished instead).
+    const int lastOfTheDocuments = StepNumber(StepsOfOneRun(), "documents") - 1;
     const std::string copy = out + "/REN1.tif";
     ASSERT_TRUE(fs::exists(copy));
     Restore();
-    ASSERT_TRUE(RunKilledAt(lastUndone));
+    ASSERT_TRUE(RunKilledAt(lastOfTheDocuments));
     const std::string theirs = MakeInput("theirs.tif", {"C:THEIRS"});
     fs::rename(theirs, copy);  // another program's document of that name
     const std::string replaced = ReadText(copy);

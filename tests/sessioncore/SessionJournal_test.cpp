@@ -5,6 +5,7 @@
 #include "sessioncore/JournalUndo.h"
 #include "sessioncore/SessionJournal.h"
 
+#include "foundation/ReplacingFile.h"
 #include "platform/vexilon/codecs/DocumentWriter.h"
 #include "platform/vexilon/codecs/ImageDocument.h"
 #include "tests/support/Fixtures.h"
@@ -75,6 +76,29 @@ TEST(JournalFormat, ReadsTheRecordsUpToTheFirstLineThatIsNotWhole) {
     EXPECT_EQ(read.sessionId, "2026-01-02_03-04-05");
     EXPECT_EQ(read.inputs[0].folder, "/done");
     EXPECT_EQ(read.moving.at("/in/a.tif"), "/done/a.tif");
+}
+
+// The end of the documents phase counts only whole, with the inputs and result files before it.
+TEST(JournalFormat, TheDocumentsRecordCountsOnlyWholeWithWhatItNames) {
+    const std::string write = JournalWriteLine({JournalWrite::Kind::Created, "/out/a.tif"});
+    const std::string documents = JournalDocumentsLines(
+        "2026-01-02_03-04-05", {{JournalInput::Action::Move, "/in/a.tif", "/done"}}, {"/data/s.svr.xml", "/r.xml"});
+    JournalContents read = ParseJournal(write + documents);
+    EXPECT_TRUE(read.documentsWritten);
+    EXPECT_FALSE(read.committed);
+    EXPECT_EQ(read.documentsSessionId, "2026-01-02_03-04-05");
+    ASSERT_EQ(read.planned.size(), 1u);
+    EXPECT_EQ(read.planned[0].folder, "/done");
+    EXPECT_EQ(read.resultFiles, (std::vector<std::string>{"/data/s.svr.xml", "/r.xml"}));
+    EXPECT_TRUE(read.inputs.empty()) << "planned inputs are not the commit's";
+    read = ParseJournal(write + documents.substr(0, documents.size() - 2));
+    EXPECT_FALSE(read.documentsWritten);
+    EXPECT_TRUE(read.planned.empty());
+    EXPECT_TRUE(read.resultFiles.empty());
+    // A commit after it reads as before.
+    read = ParseJournal(write + documents + JournalCommitLines("id", {{JournalInput::Action::Delete, "/in/a.tif", ""}}));
+    EXPECT_TRUE(read.committed);
+    EXPECT_EQ(read.inputs.size(), 1u);
 }
 
 class JournalUndoTest : public ::testing::Test {
@@ -368,6 +392,52 @@ TEST_F(JournalUndoTest, AJournalARunningProcessHoldsIsNeverTakenAndOneWhoseProce
     stale.reset();
     EXPECT_FALSE(fs::exists(path));
     for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+}
+
+// A copy of a file's old content cut short (a file system without second names, the program
+// killed while it copied) never stands under the backup's name: the undo leaves the file as it
+// is and takes the copy's temporary file away.
+TEST_F(JournalUndoTest, ACopyOfTheOldContentCutShortIsNeverPutBack) {
+    const std::string doc = MakeTiff("doc.tif", 2, 5);
+    const std::string before = ReadText(doc);
+    JournalWrite write{JournalWrite::Kind::Replaced, doc};
+    write.backup = BackupName(doc, "j", 1);
+    // What a copy cut short leaves: a temporary file of the backup, with part of the bytes.
+    const std::string temp = fs::path(write.backup).parent_path().string() + "/." +
+                             fs::path(write.backup).filename().string() + ".Ab12Cd";
+    WriteText(temp, before.substr(0, before.size() / 2));
+    const UndoOutcome outcome = UndoWrites({write});
+    EXPECT_EQ(outcome.restored, 0);
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_EQ(ReadText(doc), before);
+    EXPECT_FALSE(fs::exists(temp));
+
+    // A copy made whole is the file's exact old content, with its permissions.
+    fs::permissions(doc, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const std::string copy = dir.File("copy.old");
+    ASSERT_EQ(ReplaceFileWithCopy(copy, doc, nullptr, 0640), 0);
+    EXPECT_EQ(ReadText(copy), before);
+    EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all, fs::status(doc).permissions() & fs::perms::all);
+}
+
+// A journal that records the end of the documents phase keeps the results beside it until the
+// pass ends; a repair reads them back.
+TEST_F(JournalUndoTest, TheResultsKeptAtTheEndOfTheDocumentsPhaseStayUntilThePassEnds) {
+    std::string kept;
+    {
+        std::unique_ptr<SessionJournal> journal = SessionJournal::Create(journals, "s");
+        ASSERT_TRUE(journal);
+        journal->BeforeWrite(dir.File("a.tif"));
+        journal->DocumentsWritten("s", {{JournalInput::Action::Delete, "/in/a.tif", ""}}, "<results/>",
+                                  {dir.File("s.svr.xml")});
+        kept = journal->KeptResultsPath();
+        EXPECT_EQ(ReadText(kept), "<results/>");
+        const JournalContents read = ParseJournal(ReadText(journal->Path()));
+        EXPECT_TRUE(read.documentsWritten);
+        EXPECT_EQ(read.resultFiles, std::vector<std::string>{dir.File("s.svr.xml")});
+        journal->EndPass();
+        EXPECT_FALSE(fs::exists(kept));
+    }
 }
 
 }  // namespace
