@@ -1,7 +1,8 @@
 // The documents phase on A4 G4 scans: 10 input files of 100 pages each, a barcode on every 10th
 // page, split into 100 documents of 10 pages. Reported: time per page, the same split made by
 // tiffcp (one call per document) for comparison, and the process's peak memory after runs of
-// 250 and 1,000 pages (it should not grow with the pages: no page is decoded when formats match).
+// 250 and 1,000 pages (it should not grow with the pages: no page is decoded when formats match);
+// the 1,000 pages again with each document's write recorded in a session journal, as a session does.
 #include "sessioncore/RunState.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilXmlAPI.h"
@@ -10,6 +11,7 @@
 #include "processing/PageCopy.h"
 #include "processing/MacroCatalogue.h"
 #include "processing/clsMacros.h"
+#include "sessioncore/SessionJournal.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,7 +84,8 @@ std::string ResultsXml(int fileCount) {
     return xml + "</folder></session></SortivoResults>";
 }
 
-void RunPhase(benchmark::State& state, int fileCount) {
+// journaled: the documents phase of a session, each document's write recorded in its journal.
+void RunPhase(benchmark::State& state, int fileCount, bool journaled = false) {
     const Inputs& inputs = SharedInputs();
     const std::string out = inputs.dir.path() + "/out";
     clsXmlSettings settings;
@@ -93,13 +97,18 @@ void RunPhase(benchmark::State& state, int fileCount) {
     BuildMacroTable(table);
     RunState run(settings);
     const std::string xml = ResultsXml(fileCount);
+    std::unique_ptr<SessionJournal> journal;
+    if (journaled) journal = SessionJournal::Create(inputs.dir.path() + "/journal", "bench");
+    PageCopyOptions options;
+    options.journal = journal.get();
     ResetPeakRss();
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(out);
         const XmlDoc results = OpenXml(xml);
         state.ResumeTiming();
-        CreateDocuments(run, results, table, {});
+        CreateDocuments(run, results, table, options);
+        if (journal) journal->EndPass();
     }
     state.SetItemsProcessed(state.iterations() * fileCount * kPagesPerFile);
     state.counters["peak_rss_MB"] = PeakRssMb();
@@ -107,8 +116,10 @@ void RunPhase(benchmark::State& state, int fileCount) {
 
 void BM_DocumentsPhase250Pages(benchmark::State& state) { RunPhase(state, 3); }
 void BM_DocumentsPhase1000Pages(benchmark::State& state) { RunPhase(state, 10); }
+void BM_DocumentsPhase1000PagesJournaled(benchmark::State& state) { RunPhase(state, 10, true); }
 BENCHMARK(BM_DocumentsPhase250Pages)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_DocumentsPhase1000Pages)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_DocumentsPhase1000PagesJournaled)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // The same 100 documents made by tiffcp, one call per document.
 void BM_TiffcpSameSplit(benchmark::State& state) {
