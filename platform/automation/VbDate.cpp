@@ -76,18 +76,14 @@ bool IsCLocale(const char* name) {
            std::strncmp(name, "C.", 2) == 0;
 }
 
-thread_local const RegionalConventions* const* tConventions = nullptr;
-
 // The conventions this thread works in instead of the process locale's, or null.
-const RegionalConventions* ThreadConventions() { return tConventions ? *tConventions : nullptr; }
+const RegionalConventions* ThreadConventions() {
+    return detail::tRegionalSource ? *detail::tRegionalSource : nullptr;
+}
 
 }  // namespace
 
-RegionalScope::RegionalScope(const RegionalConventions* const* source) noexcept : saved_(tConventions) {
-    tConventions = source;
-}
-
-RegionalScope::~RegionalScope() { tConventions = saved_; }
+constinit thread_local const RegionalConventions* const* detail::tRegionalSource = nullptr;
 
 RegionalSettings CurrentRegionalSettings() {
     if (const RegionalConventions* c = ThreadConventions()) return c->numbers;

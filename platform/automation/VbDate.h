@@ -53,13 +53,21 @@ struct RegionalConventions {
     const char* longDate = "";
 };
 
+namespace detail {
+// Where this thread's conventions are named (see RegionalScope); null: the process locale's.
+extern constinit thread_local const RegionalConventions* const* tRegionalSource;
+}  // namespace detail
+
 // While a scope lives, the number and date functions of this thread follow the conventions
 // *source points to at each call (the process locale's while it points to none); a null
-// source gives the process locale's. Scopes nest: the innermost holds.
+// source gives the process locale's. Scopes nest: the innermost holds. Cheap enough for
+// every call of a script and of a host object's member.
 class RegionalScope {
 public:
-    explicit RegionalScope(const RegionalConventions* const* source) noexcept;
-    ~RegionalScope();
+    explicit RegionalScope(const RegionalConventions* const* source) noexcept : saved_(detail::tRegionalSource) {
+        detail::tRegionalSource = source;
+    }
+    ~RegionalScope() { detail::tRegionalSource = saved_; }
     RegionalScope(const RegionalScope&) = delete;
     RegionalScope& operator=(const RegionalScope&) = delete;
 

@@ -225,7 +225,9 @@ private:
     // Classes (EngineClass.cpp). Names bound to Bind::Member are members of the class of
     // the running procedure, reached through the frame's object.
     const ClassMember& MemberOf(const NameExpr& n) const;
-    Variant MemberValue(const NameExpr& n, const std::vector<ExprPtr>& args, Frame& f);
+    // The value of a member named inside its class; `called` when written with parentheses,
+    // which index a field's value as a variable's.
+    Variant MemberValue(const NameExpr& n, const std::vector<ExprPtr>& args, Frame& f, bool called = false);
     void AssignMember(const NameExpr& n, Variant value, bool isSet, Frame& f);
     Variant* MemberField(const NameExpr& n, Frame& f);
     Variant MeValue(const Frame& f) const;

@@ -93,11 +93,11 @@ Variant* Engine::MemberField(const NameExpr& n, Frame& f) {
     return &f.self->fields[static_cast<std::size_t>(m.field)];
 }
 
-Variant Engine::MemberValue(const NameExpr& n, const std::vector<ExprPtr>& argExprs, Frame& f) {
+Variant Engine::MemberValue(const NameExpr& n, const std::vector<ExprPtr>& argExprs, Frame& f, bool called) {
     const ClassMember& m = MemberOf(n);
     if (m.field >= 0) {
         Variant value = *MemberField(n, f);
-        if (argExprs.empty()) return value;
+        if (argExprs.empty() && !called) return value;
         std::vector<Variant> args = EvalArgs(argExprs, f);
         return IndexValue(value, args, n.name);
     }

@@ -165,13 +165,7 @@ Variant Engine::EvalCall(const CallExpr& c, Frame& f) {
                 DispatchPtr obj = memberObjects_[n.index].second;
                 return InvokeWithRefs(*obj, n.name, InvokeKind::Method, c.args, f);
             }
-            case Bind::Member:
-                // A field called with empty parentheses is indexed as a variable would be.
-                if (c.args.empty() && MemberOf(n).field >= 0) {
-                    std::vector<Variant> none;
-                    return IndexValue(MemberValue(n, kNoArgs, f), none, n.name);
-                }
-                return MemberValue(n, c.args, f);
+            case Bind::Member: return MemberValue(n, c.args, f, true);
             case Bind::Me:
             case Bind::Dynamic: break;
         }
