@@ -11,9 +11,10 @@
 #include "tests/panels/ui/ViewTestSupport.h"
 #include "tests/support/Screenshots.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -154,8 +155,15 @@ TEST_F(BarcodeReadPanelViewTest, EachFilterShowsItsBoxes) {
         EXPECT_EQ(Find<QToolButton>("cmdList")->isVisible(), c.pattern);
         EXPECT_EQ(Find<QLineEdit>("txtBcStart_")->isVisible(), c.start);
     }
-    EXPECT_TRUE(QFontInfo(Find<QLineEdit>("txtBcMatch_")->font()).fixedPitch());
-    EXPECT_TRUE(QFontInfo(Find<QLineEdit>("txtBcStart_")->font()).fixedPitch());
+    // The pattern boxes ask for the system's fixed font; which face the machine gives for it (and
+    // whether its fonts mark that face fixed-pitch) is the machine's.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (const char* box : {"txtBcMatch_", "txtBcStart_"}) {
+        const QFont font = Find<QLineEdit>(box)->font();
+        EXPECT_EQ(font.families(), fixed.families()) << box;
+        EXPECT_EQ(font.styleHint(), fixed.styleHint()) << box;
+        EXPECT_NE(font.families(), QApplication::font().families()) << box << ": not the window's font";
+    }
 }
 
 TEST_F(BarcodeReadPanelViewTest, LengthBoxesHoldANumberFrom0To999) {
