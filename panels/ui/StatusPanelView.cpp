@@ -3,6 +3,7 @@
 #include "foundation/ui/InterfaceHelpers.h"
 #include "panels/oucStatus.h"
 #include "panels/ui/PanelViewParts.h"
+#include "panels/ui/FittedTextWidgets.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -18,13 +19,11 @@ namespace {
 // Boxes of a whole line of text and of a count.
 constexpr int kCountWidth = 90;
 
-QLabel* ValueLabel(const char* name, QWidget* parent) {
-    auto* label = new QLabel(parent);
+void ValueLabel(QLabel* label, const char* name) {
     label->setObjectName(QString::fromUtf8(name));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long text is cut at the panel's edge: the window never widens for it.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
 }
 
 void SetTextColour(QWidget& widget, std::int32_t colour) {
@@ -49,8 +48,8 @@ StatusPanelView::StatusPanelView(oucStatus& model, QWidget* parent) : QWidget(pa
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return label;
     };
-    auto addLabel = [&](const char* text, const char* name, int row, int column, int span) {
-        QLabel* value = ValueLabel(name, this);
+    auto addLabel = [&](const char* text, const char* name, int row, int column, int span, QLabel* value) {
+        ValueLabel(value, name);
         shown_[name] = value;
         grid->addWidget(caption(text), row, column);
         grid->addWidget(value, row, column + 1, 1, span);
@@ -63,9 +62,9 @@ StatusPanelView::StatusPanelView(oucStatus& model, QWidget* parent) : QWidget(pa
         return box;
     };
 
-    addLabel("Session ID:", "lblSessionID", 0, 0, 3);
-    addLabel("Pass:", "lblPass", 0, 4, 1);
-    addLabel("State:", "lblPhase", 1, 0, 5);
+    addLabel("Session ID:", "lblSessionID", 0, 0, 3, new QLabel(this));
+    addLabel("Pass:", "lblPass", 0, 4, 1, new QLabel(this));
+    addLabel("State:", "lblPhase", 1, 0, 5, new QLabel(this));
     addBox(caption("Files:"), "txtTF", 2, 0, 1)->setMaximumWidth(kCountWidth);
     addBox(caption("Pages:"), "txtTP", 2, 2, 1)->setMaximumWidth(kCountWidth);
     addBox(caption("Barcodes:"), "txtPB", 2, 4, 1)->setMaximumWidth(kCountWidth);
@@ -80,7 +79,8 @@ StatusPanelView::StatusPanelView(oucStatus& model, QWidget* parent) : QWidget(pa
     cmdViewExceptions_ = new QPushButton(QStringLiteral("View All"), this);
     cmdViewExceptions_->setObjectName(QStringLiteral("cmdViewExceptions"));
     grid->addWidget(cmdViewExceptions_, 4, 5);
-    addLabel("Current File:", "lblCF", 5, 0, 3);
+    // The current file keeps its file name readable in whatever width the panel has.
+    addLabel("Current File:", "lblCF", 5, 0, 3, new PathLabel(this));
     addBox(caption("Page:"), "txtCP", 5, 4, 1)->setMaximumWidth(kCountWidth);
     // "Images:" is never shown; its box keeps the measured page count for the model.
     QLineEdit* images = Box("txtPP", this);
@@ -119,7 +119,9 @@ void StatusPanelView::Refresh() {
     for (const auto& [name, widget] : shown_) {
         const ControlField& field = model_.Control(name);
         const QString text = QString::fromStdString(field.Text());
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
+        if (auto* path = dynamic_cast<PathLabel*>(widget)) {
+            path->SetPath(text);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             label->setText(text);
         } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
             if (box->text() != text) {

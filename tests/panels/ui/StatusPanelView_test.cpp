@@ -7,6 +7,7 @@
 #include "tests/support/Screenshots.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -78,6 +79,42 @@ TEST_F(StatusPanelViewTest, ShowsTheModelsFieldsAsTheyChange) {
     ASSERT_TRUE(Find<QPushButton>("cmdViewExceptions")->isEnabled());
     QTest::mouseClick(Find<QPushButton>("cmdViewExceptions"), Qt::LeftButton);
     EXPECT_EQ(viewAll_, 1);
+}
+
+// The model shortens the path to 80 characters; the label shows that text in its own width, the
+// middle of the folders giving way and the file name read to its end.
+TEST_F(StatusPanelViewTest, TheCurrentFileShowsItsFileNameWholeInTheLabelsWidth) {
+    const std::string path =
+        "/srv/scans/received/north-east-branch/2026/december/week-51/batch-17/Output/ORD-2002.pdf";
+    Show(("<Status SessionId=\"S\" Path=\"" + path + "\" Page=\"1\"/>").c_str());
+    const QString shortened = QString::fromStdString(model_.Control("lblCF").Text());
+    ASSERT_LT(shortened.size(), static_cast<int>(path.size()));
+    ASSERT_TRUE(shortened.endsWith("/ORD-2002.pdf"));
+    auto* label = Find<QLabel>("lblCF");
+    const QFontMetrics metrics(label->font());
+    const QString ellipsis(QChar(0x2026));
+    bool whole = false;
+    bool cut = false;
+    for (const int width : {3000, 720, 560, 420}) {
+        view_.resize(width, 480);
+        QApplication::processEvents();
+        const QString shown = label->text();
+        SCOPED_TRACE(std::to_string(width) + ": " + shown.toStdString());
+        EXPECT_LE(metrics.horizontalAdvance(shown), label->contentsRect().width()) << "nothing cut at the edge";
+        EXPECT_TRUE(shown.endsWith("/ORD-2002.pdf"));
+        if (metrics.horizontalAdvance(shortened) <= label->contentsRect().width()) {
+            whole = true;
+            EXPECT_EQ(shown, shortened);
+            EXPECT_EQ(label->toolTip(), "");
+        } else {
+            cut = true;
+            const QString start = shown.section(ellipsis, 0, 0);
+            EXPECT_TRUE(start.startsWith("/") && shortened.startsWith(start)) << "the folders begin as they did";
+            EXPECT_EQ(label->toolTip(), shortened) << "the whole text at hand";
+        }
+        EXPECT_EQ(view_.width(), width) << "the label never widened the panel";
+    }
+    EXPECT_TRUE(whole && cut) << "both a wide and a narrow label were seen";
 }
 
 TEST(StatusPanelViewLifetimeTest, TheModelOutlivesItsView) {
