@@ -37,6 +37,8 @@ BarcodeFieldNamesView::BarcodeFieldNamesView(eucBcNameCombo& model, QWidget* par
     grid->addWidget(title, 0, 0);
     QComboBox* names = binder_->Combo("cmbName", this);
     names->setMinimumWidth(160);
+    // The names are the user's own: a long one never widens the box, and so the window.
+    names->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // The buttons keep their place while there is no field to list.
     QSizePolicy keepPlace = names->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);

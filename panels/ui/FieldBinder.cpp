@@ -78,13 +78,15 @@ QCheckBox* FieldBinder::Check(const char* control, const QString& caption, QWidg
 }
 
 QComboBox* FieldBinder::Combo(const char* control, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
+    return BindCombo(control, new QComboBox(parent));
+}
+
+void FieldBinder::Bind(const char* control, QComboBox* combo) {
     ControlField& field = Field(control, -1);
     connect(combo, &QComboBox::activated, this, [this, &field](int index) {
         UserChange([&] { field.SetListIndex(index); });
     });
     Add(control, -1, combo, Role::Combo);
-    return combo;
 }
 
 QRadioButton* FieldBinder::Option(const char* control, std::int32_t index, const QString& caption, QWidget* parent) {

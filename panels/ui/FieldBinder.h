@@ -38,6 +38,12 @@ public:
     // for index 1), children of parent.
     QCheckBox* Check(const char* control, const QString& caption, QWidget* parent);
     QComboBox* Combo(const char* control, QWidget* parent);
+    // A combo box made elsewhere (of a class of its own), bound as Combo binds one; returns it.
+    template <class C>
+    C* BindCombo(const char* control, C* combo) {
+        Bind(control, static_cast<QComboBox*>(combo));
+        return combo;
+    }
     QRadioButton* Option(const char* control, std::int32_t index, const QString& caption, QWidget* parent);
     // readOnly: a locked box the user cannot type in (its text is set by a menu or an editor).
     QLineEdit* Text(const char* control, QWidget* parent, bool readOnly = false);
@@ -67,6 +73,7 @@ private:
     };
     ControlField& Field(const char* control, std::int32_t index) const;
     void Add(const char* control, std::int32_t index, QWidget* widget, Role role);
+    void Bind(const char* control, QComboBox* combo);
     void Show(const Bound& bound);
     // Runs a user's change unless the binder is showing the model (its own echo).
     template <class F>

@@ -3,6 +3,7 @@
 #include "panels/oucInput.h"
 #include "panels/ui/FieldBinder.h"
 #include "panels/ui/PanelViewParts.h"
+#include "panels/ui/FittedTextWidgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -31,7 +32,8 @@ InputPanelView::InputPanelView(oucInput& model, PanelViewServices services, QWid
     lblInputSrc_ = binder_->Follow("lblInputSrc", PanelTitle("lblInputSrc", {}, this));
     layout->addWidget(lblInputSrc_);
     auto* sourceRow = new QHBoxLayout;
-    QComboBox* sources = binder_->Combo("cmbSources", this);
+    // A long source shows shortened in the list box; the window keeps its width.
+    QComboBox* sources = binder_->BindCombo("cmbSources", new PathComboBox(this));
     sources->setStyleSheet(QStringLiteral("QComboBox { background: palette(button); }"));
     sourceRow->addWidget(sources, 1);
     lblInputSrc_->setBuddy(sources);  // the list is named by its title

@@ -15,7 +15,10 @@ constexpr const char* kDarkBlue = "#000080";
 }  // namespace
 
 QGroupBox* PanelFrame(const char* name, const QString& title, QWidget* parent) {
-    auto* frame = new QGroupBox(title, parent);
+    return StylePanelFrame(new QGroupBox(title, parent), name);
+}
+
+QGroupBox* StylePanelFrame(QGroupBox* frame, const char* name) {
     frame->setObjectName(QString::fromUtf8(name));
     // Only the title is bold: the controls inside keep the window's font.
     frame->setStyleSheet(QStringLiteral("QGroupBox#%1 { font-weight: bold; } QGroupBox#%1::title { color: %2; }")

@@ -16,6 +16,8 @@ namespace sv {
 
 // A frame with a bold dark-blue title.
 QGroupBox* PanelFrame(const char* name, const QString& title, QWidget* parent);
+// The look of PanelFrame given to a frame made elsewhere; returns it.
+QGroupBox* StylePanelFrame(QGroupBox* frame, const char* name);
 // A bold dark-blue label.
 QLabel* PanelTitle(const char* name, const QString& text, QWidget* parent);
 // A caption in front of a box; with a buddy, the box takes the caption's text as its name (what a

@@ -1,5 +1,6 @@
 #include "reports/ui/ReportsPanelView.h"
 
+#include "panels/ui/FittedTextWidgets.h"
 #include "panels/ui/PanelViewParts.h"
 #include "reports/ui/frmFieldsSelector.h"
 #include "shell/ReportsSettingsPanel.h"
@@ -25,7 +26,7 @@ ReportsPanelView::ReportsPanelView(ReportsSettingsPanel& panel, PanelViewService
       cmdDelete_(TextButton("cmdDeleteReport", "Remove", this)),
       cmdRename_(TextButton("cmdRename_0", "Rename", this)),
       cmdDuplicate_(TextButton("cmdRename_1", "Duplicate", this)),
-      frmRUC_(PanelFrame("frmRUC", "", this)),
+      frmRUC_(new FittedTitleFrame(this)),
       cmdRucHelp_(PictureButton("cmdRucHelp", QStyle::SP_MessageBoxQuestion, "Exception Help", frmRUC_)),
       selector_(new frmFieldsSelector(this)) {
     setObjectName(QStringLiteral("oucReportsView"));
@@ -36,6 +37,7 @@ ReportsPanelView::ReportsPanelView(ReportsSettingsPanel& panel, PanelViewService
     services_.reportName = [this] { return panel_.Model().CurrentReport(); };
     selector_->showHelp = services_.panel.showHelp;
 
+    StylePanelFrame(frmRUC_, "frmRUC");
     lblError_->setObjectName(QStringLiteral("lblError"));
     lblError_->setStyleSheet(QStringLiteral("color: #C00000;"));
     lblError_->setWordWrap(true);
@@ -114,7 +116,7 @@ void ReportsPanelView::Rebuild() {
 
 void ReportsPanelView::ShowEditor() {
     ReportRunner* shown = panel_.Model().Shown();
-    frmRUC_->setTitle(QString::fromStdString(panel_.Model().FrameCaption()));
+    frmRUC_->SetFullTitle(QString::fromStdString(panel_.Model().FrameCaption()));
     cmdRucHelp_->setEnabled(shown != nullptr);
     if (editorSerial_ == panel_.Model().ShownSerial()) {
         if (editor_ != nullptr) editor_->Refresh();

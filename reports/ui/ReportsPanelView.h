@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-class QGroupBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -20,6 +19,7 @@ class QToolButton;
 
 namespace sv {
 
+class FittedTitleFrame;
 class ReportsSettingsPanel;
 class frmFieldsSelector;
 
@@ -40,7 +40,7 @@ public:
     QPushButton& cmdDeleteReport() const { return *cmdDelete_; }
     QPushButton& cmdRename(int index) const { return index == 0 ? *cmdRename_ : *cmdDuplicate_; }
     QPushButton& cmdStartEmpty() const { return *cmdStartEmpty_; }
-    QGroupBox& frmRUC() const { return *frmRUC_; }
+    FittedTitleFrame& frmRUC() const { return *frmRUC_; }
     QToolButton& cmdRucHelp() const { return *cmdRucHelp_; }
     QLabel& lblError() const { return *lblError_; }
     // The editor of the definition shown; null when none is.
@@ -68,7 +68,7 @@ private:
     QPushButton* cmdDelete_;
     QPushButton* cmdRename_;
     QPushButton* cmdDuplicate_;
-    QGroupBox* frmRUC_;
+    FittedTitleFrame* frmRUC_;  // titled by the report's name, of any length
     QToolButton* cmdRucHelp_;
     ReportEditorView* editor_ = nullptr;
     std::uint64_t editorSerial_ = ~std::uint64_t{0};  // the model's shown runner the editor shows

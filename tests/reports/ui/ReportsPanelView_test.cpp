@@ -7,6 +7,7 @@
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/clsXmlSettings.h"
 #include "panels/PanelServices.h"
+#include "panels/ui/FittedTextWidgets.h"
 #include "processing/MacroCatalogue.h"
 #include "processing/MacroContext.h"
 #include "processing/clsMacros.h"
@@ -156,7 +157,7 @@ TEST_F(ReportsPanelViewTest, AnEmptyListHidesTheFrameAndAddProposesFreeNames) {
     EXPECT_EQ(ListNames(), (Names{"Session Logs", "Session Logs_0"}));
     EXPECT_TRUE(Checked("Session Logs_0"));
     EXPECT_FALSE(v.frmRUC().isHidden());
-    EXPECT_EQ(v.frmRUC().title().toStdString(), "Session Logs_0  [Type:  Session Logs]");
+    EXPECT_EQ(v.frmRUC().FullTitle().toStdString(), "Session Logs_0  [Type:  Session Logs]");
     ASSERT_NE(v.Editor(), nullptr);
     EXPECT_EQ(v.Editor()->objectName().toStdString(), "rucLOG");
     EXPECT_EQ(Selected(), "\"Session Logs\" \"Session Logs_0\"");
