@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolBar>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace sv {
@@ -74,15 +74,17 @@ bool HelpDisplay::ShowPage(const std::string& path) {
 
 void HelpDisplay::Ensure() {
     if (window_) return;
-    window_ = new QWidget(owner_, Qt::Window);
-    window_->setObjectName(QStringLiteral("frmHelp"));
-    window_->setWindowTitle(QStringLiteral("Sortivo Help"));
-    window_->resize(720, 560);
-    auto* layout = new QVBoxLayout(window_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new QToolBar(window_);
-    browser_ = new QTextBrowser(window_);
+    // A main window of its own: assistive tools list it as a window, named by its title.
+    auto* window = new QMainWindow(owner_, Qt::Window);
+    window_ = window;
+    window->setObjectName(QStringLiteral("frmHelp"));
+    window->setWindowTitle(QStringLiteral("Sortivo Help"));
+    window->resize(720, 560);
+    window->setContextMenuPolicy(Qt::PreventContextMenu);  // no menu that hides the toolbar
+    QToolBar* bar = window->addToolBar(QStringLiteral("Help pages"));
+    bar->setObjectName(QStringLiteral("tlbHelp"));
+    bar->setMovable(false);
+    browser_ = new QTextBrowser(window);
     browser_->setObjectName(QStringLiteral("brwHelp"));
     browser_->setOpenLinks(false);
     browser_->setOpenExternalLinks(false);
@@ -95,13 +97,12 @@ void HelpDisplay::Ensure() {
     QAction* back = bar->addAction(QStringLiteral("Back"));
     back->setObjectName(QStringLiteral("cmdBack"));
     back->setEnabled(false);
-    QObject::connect(contents, &QAction::triggered, window_, [this] { ShowContents(); });
+    QObject::connect(contents, &QAction::triggered, window, [this] { ShowContents(); });
     QObject::connect(back, &QAction::triggered, browser_, &QTextBrowser::backward);
     QObject::connect(browser_, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
-    QObject::connect(browser_, &QTextBrowser::sourceChanged, window_, [this] { UpdateTitle(); });
-    QObject::connect(browser_, &QTextBrowser::anchorClicked, window_, [this](const QUrl& url) { FollowLink(url); });
-    layout->addWidget(bar);
-    layout->addWidget(browser_);
+    QObject::connect(browser_, &QTextBrowser::sourceChanged, window, [this] { UpdateTitle(); });
+    QObject::connect(browser_, &QTextBrowser::anchorClicked, window, [this](const QUrl& url) { FollowLink(url); });
+    window->setCentralWidget(browser_);
 }
 
 void HelpDisplay::FollowLink(const QUrl& url) {

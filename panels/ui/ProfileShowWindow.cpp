@@ -12,23 +12,25 @@
 namespace sv {
 
 ProfileShowWindow::ProfileShowWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+    : QMainWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmProfileShow"));
     setWindowTitle(QStringLiteral("Curent Document Mode"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(128, 255, 255));
     setPalette(palette);
-    imgProfile_ = new QLabel(this);
+    auto* body = new QWidget(this);
+    imgProfile_ = new QLabel(body);
     imgProfile_->setObjectName(QStringLiteral("imgProfile"));
-    lblDescription_ = new QLabel(this);
+    lblDescription_ = new QLabel(body);
     lblDescription_->setObjectName(QStringLiteral("lblDescription"));
     lblDescription_->setWordWrap(true);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(body);
     layout->addWidget(imgProfile_);
     layout->addWidget(lblDescription_);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setCentralWidget(body);
+    QMainWindow::layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void ProfileShowWindow::Update(const std::string& key) {

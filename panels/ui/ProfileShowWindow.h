@@ -1,10 +1,11 @@
 // The document-mode picture window: a tool window above all others that shows the picture of a
 // mode key with the key as its title and a line of words under it; a key without a picture
 // shows none. The Profile panel's "Show" button opens it at the top left of the screen and keeps
-// it in step with the profile. The thread of the windows only.
+// it in step with the profile. Assistive tools list it as a window named by its title. The thread
+// of the windows only.
 #pragma once
 
-#include <QWidget>
+#include <QMainWindow>
 
 #include <string>
 
@@ -12,7 +13,7 @@ class QLabel;
 
 namespace sv {
 
-class ProfileShowWindow : public QWidget {
+class ProfileShowWindow : public QMainWindow {
 public:
     explicit ProfileShowWindow(QWidget* parent = nullptr);
 

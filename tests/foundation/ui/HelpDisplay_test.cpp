@@ -4,6 +4,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TempDir.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -70,6 +71,26 @@ TEST_F(HelpDisplayTest, OnlyWebLinksLeaveTheWindow) {
     EXPECT_EQ(external, (std::vector<QUrl>{QUrl("https://example.org/x"), QUrl("http://example.org/y")}));
     emit browser->anchorClicked(QUrl("index.html"));
     EXPECT_EQ(Shown(), "index.html");
+}
+
+// A screen reader finds the help among the windows, by the title it shows.
+TEST_F(HelpDisplayTest, AssistiveToolsSeeAWindowNamedByItsTitle) {
+    dir_.Write("16-titled.html", "<html><head><title>Main window</title></head><body>text</body></html>");
+    QWidget owner;
+    HelpDisplay owned(&owner);
+    for (HelpDisplay* display : {&display_, &owned}) {
+        SCOPED_TRACE(display == &owned ? "with an owner" : "without an owner");
+        ASSERT_TRUE(display->ShowTopic(15));
+        QWidget* window = display->Window();
+        EXPECT_TRUE(window->isWindow());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::Window);
+        EXPECT_EQ(accessible->text(QAccessible::Name), "Sortivo Help");
+        ASSERT_TRUE(display->ShowTopic(16));
+        EXPECT_EQ(window->windowTitle(), "Sortivo Help - Main window");
+        EXPECT_EQ(accessible->text(QAccessible::Name), window->windowTitle());
+    }
 }
 
 TEST_F(HelpDisplayTest, ShowHelpTopicNeedsAnInstalledDisplay) {

@@ -11,6 +11,7 @@
 #include "tests/panels/ui/ViewTestSupport.h"
 #include "tests/support/Screenshots.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -95,9 +96,14 @@ TEST_F(ProfilePanelViewTest, ThePictureFollowsTheProfile) {
     EXPECT_TRUE(picture->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(picture->windowFlags().testFlag(Qt::Tool));
     EXPECT_EQ(picture->windowTitle(), "PF_RenFilOneVal");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picture);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Window) << "a screen reader finds it among the windows";
+    EXPECT_EQ(accessible->text(QAccessible::Name), "PF_RenFilOneVal");
     Click(Option("optProfile", 1));
     Click(test::FindIn<QCheckBox>(view_, "chkSeparate"));
     EXPECT_EQ(picture->windowTitle(), "PF_ColFilOneVal");
+    EXPECT_EQ(accessible->text(QAccessible::Name), "PF_ColFilOneVal");
     Click(Option("optBarcodes", 1));
     Click(Option("optSecond", 1));
     EXPECT_EQ(picture->windowTitle(), "PF_ColFilAltVal") << "a role change shows at once";
