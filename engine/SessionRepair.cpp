@@ -28,8 +28,13 @@ std::string Plural(int count, const char* one, const char* many) {
 }  // namespace
 
 std::string LeftAsTheyAre(const UndoOutcome& outcome) {
-    if (outcome.left == 0) return {};
-    return ", " + Plural(outcome.left, "file", "files") + " left as " + (outcome.left == 1 ? "it is" : "they are") +
+    std::string text;
+    if (outcome.takenOut > 0) {
+        text += ", " + Plural(outcome.takenOut, "file", "files") + " that another program wrote since with the pass's "
+                "pages taken out";
+    }
+    if (outcome.left == 0) return text;
+    return text + ", " + Plural(outcome.left, "file", "files") + " left as " + (outcome.left == 1 ? "it is" : "they are") +
            " because another program wrote " + (outcome.left == 1 ? "it" : "them") + " since";
 }
 
@@ -41,7 +46,8 @@ void RollBack(SessionJournal& journal, std::vector<std::string>& said) {
     const std::string when = documentsWritten ? " ended after its documents were written, before its commit: "
                                               : " ended before its documents were complete: ";
     // An undo that left every file it found (another program wrote them since) undid nothing.
-    const bool nothingUndone = outcome.restored == 0 && outcome.removed == 0 && outcome.left > 0;
+    const bool nothingUndone =
+        outcome.restored == 0 && outcome.removed == 0 && outcome.takenOut == 0 && outcome.left > 0;
     said.push_back("Session " + journal.Name() + when +
                    (nothingUndone ? "nothing its last pass wrote is undone (" + LeftAsTheyAre(outcome).substr(2)
                                   : "what its last pass wrote is undone (" +

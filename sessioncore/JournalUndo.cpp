@@ -3,6 +3,7 @@
 #include "foundation/ReplacingFile.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
+#include "platform/vexilon/codecs/TiffAppendFile.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -121,6 +122,44 @@ std::size_t WritesLeftToUndo(const std::vector<const JournalWrite*>& ofPath) {
             return k;
     }
     return ofPath.size();
+}
+
+// The device and inode of an identity (FileIdentity), and its length.
+bool SplitIdentity(const std::string& identity, std::string& file, std::uint64_t& length) {
+    const std::size_t colon = identity.rfind(':');
+    if (colon == std::string::npos) return false;
+    file = identity.substr(0, colon);
+    try {
+        length = std::stoull(identity.substr(colon + 1));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// Takes the pass's pages out of a TIFF file another program appended to after the pass: the file
+// the pass left (the same device and inode), grown since, whose pages the pass created or grew
+// in place. The pass's pages are those whose directories lie between where its first write began
+// and the length its last write left. The pages taken out; none when the file is not such a file
+// or holds none of them.
+std::optional<int> TakeOutThePassPages(const std::vector<const JournalWrite*>& ofPath) {
+    const JournalWrite& first = *ofPath.front();
+    std::string left, now;
+    std::uint64_t leftLength = 0, nowLength = 0;
+    if (!SplitIdentity(ofPath.back()->after, left, leftLength) ||
+        !SplitIdentity(FileIdentity(first.path), now, nowLength) || left != now || nowLength <= leftLength)
+        return std::nullopt;
+    for (const JournalWrite* write : ofPath) {
+        if (write->kind == JournalWrite::Kind::Replaced) return std::nullopt;
+    }
+    const bool created = first.kind == JournalWrite::Kind::Created;
+    try {
+        const int pages = vx::UnlinkPagesWithin(first.path, created ? 0 : first.oldLength, leftLength);
+        if (pages == 0) return std::nullopt;
+        return pages;
+    } catch (const std::exception&) {
+        return std::nullopt;  // not a TIFF file, or not one the pass's pages can be taken out of
+    }
 }
 
 // The pass's writes of the path, in the order made.
@@ -268,9 +307,16 @@ UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes, std::chrono::mil
         const std::size_t left = WritesLeftToUndo(ofPath);
         const bool writtenSince = left == ofPath.size() && WrittenSince(*ofPath.back());
         if (writtenSince) {
-            ++outcome.left;
-            outcome.failures.push_back(path + " was written again after the pass wrote it, so it is left as it is: "
-                                              "pages of the pass may now be in it twice");
+            if (const std::optional<int> pages = TakeOutThePassPages(ofPath)) {
+                ++outcome.takenOut;
+                outcome.failures.push_back(path + " was written again after the pass wrote it: the pass's " +
+                                           std::to_string(*pages) + (*pages == 1 ? " page is" : " pages are") +
+                                           " taken out of it, the other program's stay");
+            } else {
+                ++outcome.left;
+                outcome.failures.push_back(path + " was written again after the pass wrote it, so it is left as it "
+                                                  "is: pages of the pass may now be in it twice");
+            }
         }
         for (std::size_t k = left; k-- > 0;) {
             const JournalWrite& write = *ofPath[k];

@@ -2,7 +2,9 @@
 // kept once the pass did: a created file is removed, a file grown in place is cut back to its
 // old bytes, a replaced file gets its old content back from its backup. Nothing is done to a
 // file the undo cannot make exactly as it was, nor to one that another program wrote after the
-// pass did (its pages would go with the undo): that is said instead.
+// pass did (its pages would go with the undo): that is said instead. From a TIFF file the pass
+// created or grew in place, and another program appended to since, the pass's pages are taken
+// out of the chain of pages, the other program's staying.
 #pragma once
 
 #include "platform/vexilon/codecs/FolderWriteLock.h"
@@ -17,6 +19,7 @@ struct UndoOutcome {
     int restored = 0;  // files given their old content back (each counted once)
     int removed = 0;   // files the pass had created
     int left = 0;      // files another program wrote since, left as they are
+    int takenOut = 0;  // TIFF files another program appended to since, the pass's pages taken out of them
     std::vector<std::string> failures;  // a sentence for each file that could not be undone
 };
 

@@ -178,6 +178,25 @@ TEST_F(SessionsSharingOutputsTest, APassKilledAfterItsDocumentsWhileAnotherProgr
     }
 }
 
+// A program killed in its documents phase, after a document it grew was written, while another
+// program appended to that document: the repair takes the pass's pages out of it (the other
+// program's stay), and the rerun writes them once.
+TEST_F(SessionsSharingOutputsTest, APassKilledInItsDocumentsHasItsPagesTakenOutOfADocumentAnotherProgramGrew) {
+    SetUpJob();
+    // Killed at the record of the next document, DOC1's pages written and linked in.
+    ASSERT_EQ(ExitCodeOf(StartKilled("grown", 2)), 0);
+    ASSERT_EQ(ExitCodeOf(StartOther()), 0);
+    const XmlDoc rerun = RunSession();
+    EXPECT_TRUE(EachPageOnce());
+    const std::vector<std::string> said = ExceptionTexts(rerun);
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_NE(said[0].find("1 file that another program wrote since with the pass's pages taken out"), std::string::npos)
+        << said[0];
+    EXPECT_NE(said[1].find("DOC1.tif was written again after the pass wrote it: the pass's 2 pages are taken out"),
+              std::string::npos)
+        << said[1];
+}
+
 // The two programs started together, this one killed at a step of its own between the end of
 // its documents and its commit; then run again.
 TEST_F(SessionsSharingOutputsTest, TwoProgramsAtOnceOneKilledBeforeItsCommitGiveEachPageOnce) {

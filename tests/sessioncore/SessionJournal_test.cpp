@@ -202,8 +202,9 @@ TEST_F(JournalUndoTest, EachKindOfWriteIsUndoneToTheExactOldBytes) {
     }
 }
 
-// A document that another program appended to after the pass wrote it keeps everything: the
-// undo would take the other program's pages with it. The same when the pass ended during its
+// A document that another program appended to after the pass wrote it keeps the other program's
+// pages: a TIFF file the pass finished loses the pass's pages from its chain, any other such
+// file is left as it is (the undo would take the other program's pages with it). The same when the pass ended during its
 // write, or at its last step (the rename or the link), and the other program wrote the document
 // afterwards. That is said; no backup is left. Without the other program the pass is undone
 // whenever it ended.
@@ -259,12 +260,16 @@ TEST_F(JournalUndoTest, AFileAnotherProgramWroteAfterThePassIsLeftAsItIs) {
         const UndoOutcome outcome = UndoWrites(ParseJournal(JournalText(*journal)).writes);
         EXPECT_EQ(OtherFiles(c.file), 0) << "a temporary file or backup is left beside the file";
         if (c.other) {
-            EXPECT_EQ(ReadText(dest), now);
-            EXPECT_EQ(vx::ImageDocument(dest).PageCount(), c.oldPages + (passWrote ? 4 : 2));
+            // Out of a TIFF file the pass finished, its pages are taken; the other program's stay.
+            const bool takenOut = passWrote && fs::path(c.file).extension() == ".tif";
+            if (!takenOut) EXPECT_EQ(ReadText(dest), now);
+            EXPECT_EQ(vx::ImageDocument(dest).PageCount(), c.oldPages + (passWrote && !takenOut ? 4 : 2));
             ASSERT_EQ(outcome.failures.size(), 1u);
             EXPECT_NE(outcome.failures[0].find(dest + " was written again"), std::string::npos) << outcome.failures[0];
+            EXPECT_EQ(outcome.failures[0].find("taken out") != std::string::npos, takenOut) << outcome.failures[0];
             EXPECT_EQ(outcome.restored + outcome.removed, 0);
-            EXPECT_EQ(outcome.left, 1);
+            EXPECT_EQ(outcome.left, takenOut ? 0 : 1);
+            EXPECT_EQ(outcome.takenOut, takenOut ? 1 : 0);
         } else {
             EXPECT_EQ(outcome.failures, std::vector<std::string>{});
             if (c.oldPages > 0) EXPECT_EQ(ReadText(dest), before);
@@ -437,6 +442,36 @@ TEST_F(JournalUndoTest, TheResultsKeptAtTheEndOfTheDocumentsPhaseStayUntilThePas
         EXPECT_EQ(read.resultFiles, std::vector<std::string>{dir.File("s.svr.xml")});
         journal->EndPass();
         EXPECT_FALSE(fs::exists(kept));
+    }
+}
+
+// Two programs' appends to one TIFF document, neither committed: each undo takes its own pages out
+// of the chain, whichever comes first, and the document opens with the pages it had before.
+TEST_F(JournalUndoTest, UndosOfTwoProgramsAppendsToOneTiffEachTakeOutTheirOwnPages) {
+    const std::string source = MakeTiff("source.tif", 2, 50);
+    for (const bool firstUndoneFirst : {true, false}) {
+        SCOPED_TRACE(firstUndoneFirst ? "the first append undone first" : "the second append undone first");
+        const std::string dest = MakeTiff(firstUndoneFirst ? "a.tif" : "b.tif", 2, 7);
+        std::vector<std::vector<JournalWrite>> passes;
+        for (int program = 0; program < 2; ++program) {
+            auto journal = SessionJournal::Create(journals, std::string(firstUndoneFirst ? "a" : "b") +
+                                                                std::to_string(program));
+            vx::DocumentWriter writer(dest, vx::DocumentWriter::Start::Append, {});
+            Announce(*journal, writer, dest, true);
+            writer.AppendPages(source, 1, 2);
+            writer.Commit([&](const std::string& finalFile) { journal->AfterWrite(dest, finalFile); });
+            passes.push_back(ParseJournal(JournalText(*journal)).writes);
+        }
+        ASSERT_EQ(vx::ImageDocument(dest).PageCount(), 6);
+        // The first append, undone first, is taken out of the chain (the second followed it); the
+        // second then finds the file no longer as it left it and is taken out too. The other way
+        // round each is cut back as usual.
+        const UndoOutcome one = UndoWrites(passes[firstUndoneFirst ? 0 : 1]);
+        EXPECT_EQ(firstUndoneFirst ? one.takenOut : one.restored, 1);
+        EXPECT_EQ(vx::ImageDocument(dest).PageCount(), 4);
+        const UndoOutcome two = UndoWrites(passes[firstUndoneFirst ? 1 : 0]);
+        EXPECT_EQ(firstUndoneFirst ? two.takenOut : two.restored, 1);
+        EXPECT_EQ(vx::ImageDocument(dest).PageCount(), 2);
     }
 }
 

@@ -44,6 +44,13 @@ bool WriteAllAt(int fd, const std::uint8_t* bytes, std::size_t size, std::uint64
     return true;
 }
 
+// The number of `count` bytes in the file's byte order.
+std::uint64_t TiffNumber(const std::uint8_t* bytes, int count, bool bigEndian) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < count; ++i) v = v << 8 | bytes[bigEndian ? i : count - 1 - i];
+    return v;
+}
+
 // Reads up to `size` bytes at `offset`; the count read, or -1 (errno set).
 ssize_t ReadAllAt(int fd, std::uint8_t* bytes, std::size_t size, std::uint64_t offset) {
     std::size_t got = 0;
@@ -93,11 +100,7 @@ struct TiffAppendFile::Io {
     std::uint64_t HeaderLinkPos() const { return bigTiff ? 8 : 4; }
     int OffsetBytes() const { return bigTiff ? 8 : 4; }
 
-    std::uint64_t Number(const std::uint8_t* bytes, int count) const {
-        std::uint64_t v = 0;
-        for (int i = 0; i < count; ++i) v = v << 8 | bytes[bigEndian ? i : count - 1 - i];
-        return v;
-    }
+    std::uint64_t Number(const std::uint8_t* bytes, int count) const { return TiffNumber(bytes, count, bigEndian); }
 
     static Cursor& Of(thandle_t h) { return *static_cast<Cursor*>(h); }
 
@@ -186,56 +189,148 @@ TiffAppendFile::TiffAppendFile(const std::string& path) : path_(path) {
     }
 }
 
-// Follows the chain of pages from the header, as libtiff would, reading only each page's
-// directory size and link.
+namespace {
+
+// The chain of pages of a TIFF file, read as libtiff would, only each page's directory size and
+// link: the header's byte order and offset size, and from a page's directory its link.
+class PageChain {
+public:
+    PageChain(int fd, std::uint64_t size, const std::string& path) : fd_(fd), size_(size), path_(path) {
+        if (size < 8) RaiseVxError("Not a TIFF file: " + path_);
+        std::uint8_t block[16];
+        Read(block, 0, static_cast<std::size_t>(std::min<std::uint64_t>(size, 16)));
+        if (!((block[0] == 'I' && block[1] == 'I') || (block[0] == 'M' && block[1] == 'M')))
+            RaiseVxError("Not a TIFF file: " + path_);
+        bigEndian_ = block[0] == 'M';
+        const std::uint64_t version = Number(block + 2, 2);
+        bigTiff_ = version == 43;
+        if (version != 42 && !(bigTiff_ && size >= 16 && Number(block + 4, 2) == 8))
+            RaiseVxError("Not a TIFF file: " + path_);
+    }
+
+    bool BigEndian() const { return bigEndian_; }
+    bool BigTiff() const { return bigTiff_; }
+    std::uint64_t HeaderLinkPos() const { return bigTiff_ ? 8 : 4; }
+    int OffsetBytes() const { return bigTiff_ ? 8 : 4; }
+
+    std::uint64_t Number(const std::uint8_t* bytes, int count) const { return TiffNumber(bytes, count, bigEndian_); }
+    // The offset the link at `pos` names.
+    std::uint64_t LinkAt(std::uint64_t pos) const {
+        std::uint8_t bytes[8];
+        Read(bytes, pos, static_cast<std::size_t>(OffsetBytes()));
+        return Number(bytes, OffsetBytes());
+    }
+    // Where the link of the page whose directory is at `ifd` stands; raises, naming the pages
+    // found so far, when the directory does not lie whole within the file.
+    std::uint64_t LinkPosOf(std::uint64_t ifd, int pagesBefore) const {
+        const std::uint64_t header = bigTiff_ ? 16 : 8;
+        const std::uint64_t countBytes = bigTiff_ ? 8 : 2, entryBytes = bigTiff_ ? 20 : 12;
+        bool whole = ifd >= header && ifd + countBytes <= size_;
+        std::uint64_t entries = 0;
+        if (whole) {
+            std::uint8_t bytes[8];
+            Read(bytes, ifd, static_cast<std::size_t>(countBytes));
+            entries = Number(bytes, static_cast<int>(countBytes));
+            whole = entries <= (size_ - ifd - countBytes) / entryBytes &&
+                    ifd + countBytes + entries * entryBytes + OffsetBytes() <= size_;
+        }
+        if (!whole) {
+            RaiseVxError("Damaged or incomplete TIFF file (the pages after page " + std::to_string(pagesBefore) +
+                         " cannot be found): " + path_);
+        }
+        return ifd + countBytes + entries * entryBytes;
+    }
+
+private:
+    void Read(std::uint8_t* bytes, std::uint64_t offset, std::size_t count) const {
+        if (ReadAllAt(fd_, bytes, count, offset) != static_cast<ssize_t>(count)) RaiseVxError("Cannot read " + path_);
+    }
+
+    int fd_;
+    std::uint64_t size_;
+    const std::string& path_;
+    bool bigEndian_ = false;
+    bool bigTiff_ = false;
+};
+
+}  // namespace
+
+// Follows the chain of pages from the header to the link of the last page.
 void TiffAppendFile::CountPages() {
     Io& io = *io_;
-    const std::uint64_t size = io.oldSize;
-    std::uint8_t block[512];
-    const auto readAt = [&](std::uint64_t offset, std::size_t count) {
-        if (ReadAllAt(io.fd, block, count, offset) != static_cast<ssize_t>(count))
-            RaiseVxError("Cannot read " + path_);
-    };
-    if (size < 8) RaiseVxError("Not a TIFF file: " + path_);
-    readAt(0, static_cast<std::size_t>(std::min<std::uint64_t>(size, 16)));
-    if (!((block[0] == 'I' && block[1] == 'I') || (block[0] == 'M' && block[1] == 'M')))
-        RaiseVxError("Not a TIFF file: " + path_);
-    io.bigEndian = block[0] == 'M';
-    const std::uint64_t version = io.Number(block + 2, 2);
-    io.bigTiff = version == 43;
-    if (version != 42 && !(io.bigTiff && size >= 16 && io.Number(block + 4, 2) == 8))
-        RaiseVxError("Not a TIFF file: " + path_);
-    const int offsetBytes = io.OffsetBytes();
-    const std::uint64_t header = io.bigTiff ? 16 : 8;
-    const std::uint64_t countBytes = io.bigTiff ? 8 : 2, entryBytes = io.bigTiff ? 20 : 12;
-    io.linkPos = io.HeaderLinkPos();
-    std::uint64_t next = io.Number(block + io.linkPos, offsetBytes);
+    const PageChain chain(io.fd, io.oldSize, path_);
+    io.bigEndian = chain.BigEndian();
+    io.bigTiff = chain.BigTiff();
+    io.linkPos = chain.HeaderLinkPos();
+    std::uint64_t next = chain.LinkAt(io.linkPos);
     std::unordered_set<std::uint64_t> seen;
     pages_ = 0;
     while (next != 0) {
-        bool whole = next >= header && next + countBytes <= size && seen.insert(next).second;
-        std::uint64_t entries = 0;
-        if (whole) {
-            const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, size - next));
-            readAt(next, chunk);
-            entries = io.Number(block, static_cast<int>(countBytes));
-            whole = entries <= (size - next - countBytes) / entryBytes &&
-                    next + countBytes + entries * entryBytes + offsetBytes <= size;
-        }
-        if (!whole) {
+        if (!seen.insert(next).second) {
             RaiseVxError("Damaged or incomplete TIFF file (the pages after page " + std::to_string(pages_) +
                          " cannot be found): " + path_);
         }
-        io.linkPos = next + countBytes + entries * entryBytes;
-        const std::uint64_t within = io.linkPos - next;
-        if (within + offsetBytes > sizeof block) {
-            readAt(io.linkPos, static_cast<std::size_t>(offsetBytes));
-            next = io.Number(block, offsetBytes);
-        } else {
-            next = io.Number(block + within, offsetBytes);
-        }
+        io.linkPos = chain.LinkPosOf(next, pages_);
+        next = chain.LinkAt(io.linkPos);
         ++pages_;
     }
+}
+
+int UnlinkPagesWithin(const std::string& path, std::uint64_t from, std::uint64_t to) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) RaiseFileError("Cannot open", path, errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) RaiseFileError("Cannot read", path, errno);
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    const PageChain chain(fd, size, path);
+    const int width = chain.OffsetBytes();
+    // The chain as it runs, each link that names a page of the range made to name the first page
+    // after the pages of the range that follow it.
+    struct Relink {
+        std::uint64_t pos, target;
+    };
+    std::vector<Relink> relinks;
+    std::unordered_set<std::uint64_t> seen;
+    int kept = 0, taken = 0;
+    std::uint64_t linkPos = chain.HeaderLinkPos();
+    std::uint64_t next = chain.LinkAt(linkPos);
+    while (next != 0) {
+        if (next >= from && next < to) {
+            std::uint64_t after = next;
+            while (after != 0 && after >= from && after < to) {
+                if (!seen.insert(after).second) RaiseVxError("Damaged or incomplete TIFF file (its pages loop): " + path);
+                after = chain.LinkAt(chain.LinkPosOf(after, kept + taken));
+                ++taken;
+            }
+            relinks.push_back({linkPos, after});
+            next = after;
+            continue;
+        }
+        if (!seen.insert(next).second) RaiseVxError("Damaged or incomplete TIFF file (its pages loop): " + path);
+        linkPos = chain.LinkPosOf(next, kept + taken);
+        next = chain.LinkAt(linkPos);
+        ++kept;
+    }
+    if (taken == 0) return 0;
+    int error = 0;
+    for (const Relink& relink : relinks) {
+        std::uint8_t bytes[8];
+        for (int i = 0; i < width; ++i)
+            bytes[i] = static_cast<std::uint8_t>(relink.target >> (8 * (chain.BigEndian() ? width - 1 - i : i)));
+        if (!WriteAllAt(fd, bytes, static_cast<std::size_t>(width), relink.pos, error))
+            RaiseFileError("Cannot write", path, error);
+    }
+    // Two bytes more at the end, named by nothing: the file no longer has the length another
+    // writer's record of it notes, so an undo of that writer's append never cuts it back over
+    // the links laid here.
+    const std::uint8_t pad[2] = {0, 0};
+    if (!WriteAllAt(fd, pad, sizeof pad, size, error)) RaiseFileError("Cannot write", path, error);
+    if (::fsync(fd) != 0) RaiseFileError("Cannot write", path, errno);
+    return taken;
 }
 
 TiffAppendFile::~TiffAppendFile() { Abandon(); }
