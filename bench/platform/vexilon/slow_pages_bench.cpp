@@ -1,6 +1,8 @@
 // Pages that once cost seconds: a 400 x 32768 strip, 2-bit PackBits pages that go through
 // libtiff's RGBA image (10000 x 10000 in strips of 64 rows, 6000 x 6000, and 10000 x 10000 in
-// one strip), a GIF whose logical screen is 65535 x 300. Each is opened, then read for Code
+// one strip), a GIF whose logical screen is 65535 x 300, an empty PDF page of 65000 x 108
+// points (270,833 x 450 pixels at 300 dpi), a 400 x 300 PackBits TIFF page of 1,000 samples a
+// pixel (30 KB). Each is opened, then read for Code
 // 128 at any angle, as a job's page is (beside them an A4 300-dpi GIF page); a page over the bounds is refused (counter "refused" 1,
 // the reason as the label) and costs what it took to find out. Peak memory is the process's:
 // run one benchmark per process (--benchmark_filter) to read it for that page.
@@ -70,6 +72,8 @@ struct Files {
     std::string packBits2Strip = dir.File("packbits2strip.tif");
     std::string wideGif = dir.File("wide.gif");
     std::string a4Gif = dir.File("a4.gif");
+    std::string widePdf = dir.File("wide.pdf");
+    std::string manySamples = dir.File("samples1000.tif");
     Files() {
         WriteGreyTiff(tall8, 400, 32768, 8, COMPRESSION_NONE, 64);
         WriteGreyTiff(tall1, 400, 32768, 1, COMPRESSION_NONE, 64);
@@ -78,6 +82,8 @@ struct Files {
         WriteGreyTiff(packBits2Strip, 10000, 10000, 2, COMPRESSION_PACKBITS, 10000);
         WriteWideGif(wideGif, 65535, 300);
         test::WriteBytes(a4Gif, test::MakeGif(test::MakeIndexPattern(2480, 3508)));
+        test::WriteEmptyPdfPage(widePdf, "0 0 65000 108");
+        test::WriteManySampleTiff(manySamples, 1000);
     }
 };
 
@@ -128,6 +134,8 @@ void BM_PackBits2Bit6000(benchmark::State& state) { OpenAndRead(state, Fixture()
 void BM_PackBits2Bit10000OneStrip(benchmark::State& state) { OpenAndRead(state, Fixture().packBits2Strip); }
 void BM_WideGifScreen65535x300(benchmark::State& state) { OpenAndRead(state, Fixture().wideGif); }
 void BM_GifA4(benchmark::State& state) { OpenAndRead(state, Fixture().a4Gif); }
+void BM_PdfPage65000x108Points(benchmark::State& state) { OpenAndRead(state, Fixture().widePdf); }
+void BM_Tiff1000SamplesAPixel(benchmark::State& state) { OpenAndRead(state, Fixture().manySamples); }
 
 BENCHMARK(BM_Tall8Bit400x32768)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Tall1Bit400x32768)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -136,6 +144,8 @@ BENCHMARK(BM_PackBits2Bit6000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PackBits2Bit10000OneStrip)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WideGifScreen65535x300)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_GifA4)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PdfPage65000x108Points)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Tiff1000SamplesAPixel)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace sv::vx

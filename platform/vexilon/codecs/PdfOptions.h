@@ -8,7 +8,8 @@ namespace sv::vx {
 inline constexpr int kPdfNoLimit = -98765;
 
 struct PdfOptions {
-    // 0: keep the depth (an image at its own depth, a rendered page as 24-bit colour);
+    // 0: keep the depth (an image at its own depth, a rendered page as 24-bit colour, or grey or
+    // black and white when it is too large to render in colour within the bounds of one page);
     // 1: reduce to the fewest bits that keep every pixel (grey -> 8-bit, black and white -> 1-bit).
     int minimizeBpp = 0;
     // 0: render every page; 1: only pages that are one full-page scanned image count as

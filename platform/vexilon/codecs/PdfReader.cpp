@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -134,6 +135,36 @@ std::string PixelCount(double pixels) {
     return text;
 }
 
+// A depth poppler renders a page at, with the bytes its bitmap and the image it hands over take
+// together for each pixel (measured).
+struct RenderMode {
+    poppler::image::format_enum format;
+    int bitsPerPixel;
+    double rendererBytesPerPixel;
+};
+constexpr RenderMode kRenderModes[] = {
+    {poppler::image::format_rgb24, 24, 7},
+    {poppler::image::format_gray8, 8, 3},
+    {poppler::image::format_mono, 1, 0.25},
+};
+
+// Most bytes the renderer's own images may take: filling them takes it about a second.
+constexpr double kMaxRenderBytes = 150.0 * (1 << 20);
+
+// A page is rendered in colour when the renderer's images stay within kMaxRenderBytes and, with the
+// raster, within kMaxDecodeBytes; else in grey, else in black and white, which every page within
+// the pixel limit fits: a very large page is rendered at its resolution, where its barcodes read,
+// in the time and memory of one page.
+const RenderMode& ChooseRenderMode(double width, double height) {
+    const double pixels = width * height;
+    for (const RenderMode& mode : kRenderModes) {
+        const double renderer = pixels * mode.rendererBytesPerPixel;
+        const double raster = pixels * mode.bitsPerPixel / 8;
+        if (renderer <= kMaxRenderBytes && renderer + raster <= static_cast<double>(kMaxDecodeBytes)) return mode;
+    }
+    return kRenderModes[std::size(kRenderModes) - 1];
+}
+
 Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi) {
     std::unique_ptr<poppler::page> p(c.doc->create_page(filePage - 1));
     if (!p) RaiseVxError("Damaged PDF page " + std::to_string(filePage) + ": " + c.path);
@@ -145,16 +176,40 @@ Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi) {
                      " pixels, more than " + std::to_string(kMaxPagePixels) + ": " + c.path);
     }
     CheckPageSize(std::llround(width), std::llround(height), 32, c.path);
+    const RenderMode& mode = ChooseRenderMode(width, height);
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    renderer.set_image_format(poppler::image::format_rgb24);
-    const poppler::image img = renderer.render_page(p.get(), xDpi, yDpi);
-    if (!img.is_valid() || img.width() <= 0 || img.height() <= 0)
+    renderer.set_image_format(mode.format);
+    const bool bilevel = mode.bitsPerPixel == 1;
+    poppler::image img;
+    int across = 0;
+    if (bilevel) {
+        // poppler hands black and white rows over as if they were not padded, while its bitmap pads
+        // them to four bytes: rows of a multiple of 32 pixels have no padding. The page is rendered
+        // as a slice that wide, and the pixels past its edge are left out below.
+        const bool turned = p->orientation() == poppler::page::landscape || p->orientation() == poppler::page::seascape;
+        across = static_cast<int>(std::lround((turned ? box.height() : box.width()) * xDpi / 72));
+        const int down = static_cast<int>(std::lround((turned ? box.width() : box.height()) * yDpi / 72));
+        const int sliceWidth = (across + 31) / 32 * 32;
+        img = renderer.render_page(p.get(), xDpi, yDpi, 0, 0, sliceWidth, down);
+        if (img.is_valid() && (img.bytes_per_row() * 8 != sliceWidth || img.width() != sliceWidth)) img = {};
+    } else {
+        img = renderer.render_page(p.get(), xDpi, yDpi);
+        across = img.width();
+    }
+    if (!img.is_valid() || across <= 0 || img.height() <= 0)
         RaiseVxError("Cannot render PDF page " + std::to_string(filePage) + ": " + c.path);
-    Raster r = Raster::Blank(img.width(), img.height(), 24, xDpi, yDpi);
-    for (int y = 0; y < r.height; ++y)
-        std::memcpy(r.Row(y), img.const_data() + static_cast<std::size_t>(y) * img.bytes_per_row(), r.stride);
+    // poppler's black and white rows hold 1 for white, the inverse of ours.
+    Raster r = Raster::Blank(across, img.height(), mode.bitsPerPixel, xDpi, yDpi);
+    const int tailBits = bilevel ? r.width % 8 : 0;
+    for (int y = 0; y < r.height; ++y) {
+        std::uint8_t* row = r.Row(y);
+        std::memcpy(row, img.const_data() + static_cast<std::size_t>(y) * img.bytes_per_row(), r.stride);
+        if (!bilevel) continue;
+        for (std::size_t i = 0; i < r.stride; ++i) row[i] = static_cast<std::uint8_t>(~row[i]);
+        if (tailBits != 0) row[r.stride - 1] &= static_cast<std::uint8_t>(0xFF << (8 - tailBits));
+    }
     return r;
 }
 
@@ -191,6 +246,9 @@ PdfDocument::PdfDocument(const std::string& path) : open_(std::make_unique<PdfOp
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
     if (!doc) RaiseVxError("Cannot open PDF file (damaged or not a PDF): " + path);
     if (doc->is_locked()) RaiseVxError("Cannot open PDF file (encrypted, a password is needed): " + path);
+    // A file cut short may still show its catalogue (a writer that puts what the first page needs
+    // first puts it there) while none of its pages can be reached.
+    if (doc->pages() <= 0) RaiseVxError("Cannot open PDF file (damaged or incomplete: no page can be found): " + path);
     open_->path = path;
     open_->size = size;
     open_->time = time;
@@ -262,7 +320,7 @@ PdfPageFacts PdfDocument::PageFacts(int page, const PdfOptions& options) {
         f.bitsPerPixel = scanned->bitsPerPixel;
     }
     if (!f.scannedImage && options.minimizeBpp != 1) {
-        // A rendered page: 24-bit at the rendering resolution.
+        // A rendered page: at the rendering resolution, in colour unless it is very large.
         std::unique_ptr<poppler::page> p(c.doc->create_page(filePage - 1));
         if (!p) RaiseVxError("Damaged PDF page " + std::to_string(filePage) + ": " + c.path);
         const poppler::rectf box = p->page_rect();
@@ -271,7 +329,7 @@ PdfPageFacts PdfDocument::PageFacts(int page, const PdfOptions& options) {
         f.width = static_cast<int>(std::lround((turned ? box.height() : box.width()) * dpi / 72));
         f.height = static_cast<int>(std::lround((turned ? box.width() : box.height()) * dpi / 72));
         f.xDpi = f.yDpi = dpi;
-        f.bitsPerPixel = 24;
+        f.bitsPerPixel = ChooseRenderMode(f.width, f.height).bitsPerPixel;
     } else if (f.bitsPerPixel == 0 || options.minimizeBpp == 1) {
         // Indexed images and minimised pages only show their depth once decoded.
         const LoadedPage lp = ReadPage(page, options);

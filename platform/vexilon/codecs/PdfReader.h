@@ -32,7 +32,8 @@ struct PdfPageFacts {
 
 class PdfDocument {
 public:
-    // Opens the file; raises for a missing, damaged or encrypted one.
+    // Opens the file; raises for a missing, damaged or encrypted one, and for one in which no
+    // page can be found.
     explicit PdfDocument(const std::string& path);
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;

@@ -257,24 +257,29 @@ Raster DecodeStrips(TIFF* tif, const TiffPageFacts& f, const Layout& l, Raster o
 }
 
 // Rows of libtiff's RGBA image decoded at once: whole strips (or rows of tiles), as many as
-// make about kRgbaBandPixels, at least one.
+// hold about kRgbaBandSamples samples, at least one. libtiff decodes a strip or tile in one go,
+// with all its samples: a page of a thousand samples a pixel holds a thousand times the samples
+// of a grey one in as many pixels.
 struct RgbaBand {
     std::uint32_t rows = 1;
+    long long samples = 0;  // of the band's pixels, all samples counted
 };
 
-RgbaBand RgbaBandOf(TIFF* tif, std::uint32_t width, std::uint32_t height) {
+RgbaBand RgbaBandOf(TIFF* tif, const TiffPageFacts& f) {
     std::uint32_t unit = 0;
     if (TIFFIsTiled(tif)) {
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
     } else {
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
     }
-    unit = std::clamp<std::uint32_t>(unit, 1, std::max<std::uint32_t>(height, 1));
-    const std::uint64_t unitPixels = std::uint64_t{unit} * std::max<std::uint32_t>(width, 1);
-    const auto units = std::max<std::uint64_t>(1, kRgbaBandPixels / unitPixels);
+    unit = std::clamp<std::uint32_t>(unit, 1, std::max<std::uint32_t>(f.height, 1));
+    const std::uint64_t rowSamples = std::uint64_t{std::max<std::uint32_t>(f.width, 1)} *
+                                     std::max<std::uint16_t>(f.samplesPerPixel, 1);
+    const auto units = std::max<std::uint64_t>(1, kRgbaBandSamples / (std::uint64_t{unit} * rowSamples));
     RgbaBand band;
-    band.rows = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{unit} * units, height));
+    band.rows = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{unit} * units, f.height));
     band.rows = std::max<std::uint32_t>(band.rows, 1);
+    band.samples = static_cast<long long>(band.rows * rowSamples);
     return band;
 }
 
@@ -311,29 +316,42 @@ struct RgbaImage {
     }
 };
 
+// Begins libtiff's RGBA image of the current directory, or raises what libtiff says it cannot
+// do: the one test, for decoding and for the check before a page is stored as it is, of whether
+// a layout the strip path does not know can be decoded.
+void BeginRgba(TIFF* tif, RgbaImage& rgba, const std::string& what) {
+    char emsg[1024] = "";
+    rgba.begun = TIFFRGBAImageBegin(&rgba.image, tif, 0, emsg) != 0;
+    if (!rgba.begun) RaiseVxError("Unsupported TIFF page (" + std::string(emsg) + "): " + what);
+}
+
 // Decodes through libtiff's RGBA image band by band (whole strips or rows of tiles), asking the
 // deadline between bands, so that no page holds a 4-byte-a-pixel copy of itself or decodes on
 // for longer than the deadline allows.
 Raster DecodeRgba(TIFF* tif, const TiffPageFacts& f, const RgbaBand& band, Raster out, const std::string& what,
                   const std::string* lastError, const DeadlineStopHook& deadline) {
     RgbaImage rgba;
-    char emsg[1024] = "";
-    rgba.begun = TIFFRGBAImageBegin(&rgba.image, tif, 0, emsg) != 0;
-    if (!rgba.begun) RaiseVxError("Unsupported TIFF page (" + std::string(emsg) + "): " + what);
+    BeginRgba(tif, rgba, what);
     rgba.image.req_orientation = ORIENTATION_TOPLEFT;
     const bool bottomUp = StoredBottomUp(tif);
     std::vector<std::uint32_t> buf(static_cast<std::size_t>(f.width) * band.rows);
-    for (std::uint32_t row = 0; row < f.height; row += band.rows) {
+    const auto checkDeadline = [&] {
         if (deadline.StopRequested()) {
             RaiseVxError("Page takes too long to decode: " + std::to_string(f.width) + " x " +
                          std::to_string(f.height) + " pixels, not done in " +
                          std::to_string(kMaxDecodeTime.count()) + " ms: " + what);
         }
+    };
+    for (std::uint32_t row = 0; row < f.height; row += band.rows) {
+        checkDeadline();
         const std::uint32_t rows = std::min(band.rows, f.height - row);
         rgba.image.row_offset = static_cast<int>(row);
         rgba.image.col_offset = 0;
         if (!TIFFRGBAImageGet(&rgba.image, buf.data(), f.width, rows))
             RaiseVxError(Describe("Damaged TIFF page: " + what, lastError));
+        // A band's decoding cannot be stopped part way: once it is done, its rows are turned
+        // into the raster only within the deadline.
+        checkDeadline();
         const std::uint32_t top = bottomUp ? f.height - row - rows : row;
         for (std::uint32_t r = 0; r < rows; ++r)
             PutRgbaRow(buf.data() + static_cast<std::size_t>(r) * f.width, out, static_cast<int>(top + r));
@@ -408,8 +426,8 @@ Layout RequireLayout(TIFF* tif, const TiffPageFacts& f, const std::string& what,
             RaiseVxError(Describe("Damaged TIFF page: " + what, lastError));
         return l;
     }
-    char emsg[1024] = "";
-    if (!TIFFRGBAImageOK(tif, emsg)) RaiseVxError("Unsupported TIFF page (" + std::string(emsg) + "): " + what);
+    RgbaImage rgba;
+    BeginRgba(tif, rgba, what);
     return l;
 }
 
@@ -430,15 +448,19 @@ Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string
     const Layout l = RequireLayout(tif, f, what, lastError);
     const auto rasterBytes = [&] { return (static_cast<long long>(f.width) * f.bitsPerPixel + 7) / 8 * f.height; };
     if (l.kind == RowKind::None) {
-        // The raster, and one band of libtiff's RGBA image (4 bytes a pixel) beside it.
-        const RgbaBand band = RgbaBandOf(tif, f.width, f.height);
-        CheckDecodeBytes(f.width, f.height, rasterBytes() + 4LL * band.rows * f.width, what);
         // A band is decoded without a pause: one too large could not be stopped in time.
-        if (static_cast<long long>(band.rows) * f.width > kMaxRgbaBandPixels) {
+        const RgbaBand band = RgbaBandOf(tif, f);
+        if (band.samples > kMaxRgbaBandSamples) {
             RaiseVxError("Page too large to decode: " + std::to_string(f.width) + " x " + std::to_string(f.height) +
-                         " pixels in strips or tiles of " + std::to_string(band.rows) + " rows, more than " +
-                         std::to_string(kMaxRgbaBandPixels) + " pixels each: " + what);
+                         " pixels in strips or tiles of " + std::to_string(band.rows) + " rows, " +
+                         std::to_string(band.samples) + " samples each (" + std::to_string(f.samplesPerPixel) +
+                         " a pixel), more than " + std::to_string(kMaxRgbaBandSamples) + ": " + what);
         }
+        // The raster, one band of libtiff's RGBA image (4 bytes a pixel) and its samples as libtiff
+        // decodes them beside it.
+        const long long sampleBytes = std::max(1, (f.bitsPerSample + 7) / 8);
+        CheckDecodeBytes(f.width, f.height,
+                         rasterBytes() + 4LL * band.rows * f.width + band.samples * sampleBytes, what);
         Raster out = Raster::Blank(static_cast<int>(f.width), static_cast<int>(f.height), f.bitsPerPixel, f.xDpi, f.yDpi);
         return DecodeRgba(tif, f, band, std::move(out), what, lastError, deadline);
     }

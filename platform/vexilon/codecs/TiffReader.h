@@ -64,15 +64,16 @@ void ReadTiffDpi(TIFF* tif, double& xDpi, double& yDpi);
 
 // Decodes the current directory of an open TIFF. `what` names the data in error texts.
 // A page read through libtiff's RGBA image (the layouts the strip path does not know) is
-// decoded in bands of about kRgbaBandPixels pixels; it is refused when one strip or tile row
-// is more than kMaxRgbaBandPixels, and raises once `deadline` has passed between bands (by
-// default kMaxDecodeTime from the call).
+// decoded in bands of about kRgbaBandSamples samples (all the samples of each pixel counted);
+// it is refused when one strip or tile row holds more than kMaxRgbaBandSamples, and raises once
+// `deadline` has passed, asked before each band and again once the band is decoded (by default
+// kMaxDecodeTime from the call).
 Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError);
 Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError,
                            const DeadlineStopHook& deadline);
 
-inline constexpr long long kRgbaBandPixels = 4LL << 20;
-inline constexpr long long kMaxRgbaBandPixels = 32LL << 20;
+inline constexpr long long kRgbaBandSamples = 4LL << 20;
+inline constexpr long long kMaxRgbaBandSamples = 32LL << 20;
 
 // Raises what DecodeTiffDirectory would raise for the layout of the current directory (size,
 // depth, photometric, planar configuration) without decoding it: what a writer checks before

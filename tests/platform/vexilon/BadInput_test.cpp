@@ -12,6 +12,7 @@
 #include "platform/vexilon/objects/VxCxImage.h"
 
 #include <gtest/gtest.h>
+#include <qpdf/QPDFWriter.hh>
 #include <pugixml.hpp>
 #include <tiffio.h>
 
@@ -286,6 +287,60 @@ TEST(BadInput, AnImagePdfCutShortOpensNoPageAndSaysItIsDamaged) {
             ADD_FAILURE() << "page " << page << " of the cut file opened";
         } catch (const SvError& e) {
             EXPECT_EQ(std::string(e.description()), "Cannot open PDF file (damaged or not a PDF): " + cut);
+        }
+    }
+}
+
+// Three G4 pages with the catalogue and the page tree before the pages, as image-to-PDF tools
+// write them through a writer that puts what the first page needs first, cross-reference table
+// and trailer included (linearized; also with its objects in object streams), cut anywhere from a
+// tenth to four fifths of its bytes: a reader then finds the catalogue but no page, and the file
+// is damaged, not one without scanned pages.
+TEST(BadInput, AnImagePdfWithItsCatalogueFirstCutShortSaysItIsDamaged) {
+    TempDir dir;
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R 6 0 R 9 0 R] /Count 3 >>"};
+    for (int p = 0; p < 3; ++p) {
+        const Raster page = MakePattern(400, 300, 1, 200, 70 + static_cast<unsigned>(p));
+        const std::vector<std::uint8_t> g4 = EncodeG4(page);
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 108] /Resources << /XObject << /Im0 " +
+                          std::to_string(3 * p + 4) + " 0 R >> >> /Contents " + std::to_string(3 * p + 5) + " 0 R >>");
+        objects.push_back(PdfStream("/Type /XObject /Subtype /Image /Width 400 /Height 300 /ColorSpace /DeviceGray "
+                                    "/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 400 "
+                                    "/Rows 300 /BlackIs1 false >>",
+                                    std::string(g4.begin(), g4.end())));
+        objects.push_back(PdfStream("", "q\n144 0 0 108 0 0 cm\n/Im0 Do\nQ"));
+    }
+    const std::string plain = dir.File("plain.pdf");
+    WriteRawPdf(plain, objects);
+    for (const bool objectStreams : {false, true}) {
+        const std::string whole = dir.File("whole.pdf");
+        {
+            QPDF pdf;
+            pdf.processFile(plain.c_str());
+            QPDFWriter writer(pdf, whole.c_str());
+            writer.setLinearization(true);
+            if (objectStreams) writer.setObjectStreamMode(qpdf_o_generate);
+            writer.write();
+        }
+        PdfOptions scannedOnly;
+        scannedOnly.readMode = 1;
+        ASSERT_EQ(PageCount(whole, scannedOnly), 3);
+        const Bytes bytes = ReadBytes(whole);
+        for (int tenths = 1; tenths <= 8; ++tenths) {
+            SCOPED_TRACE(std::to_string(tenths * 10) + "%" + (objectStreams ? " with object streams" : ""));
+            const std::string cut = dir.File("cut.pdf");
+            WriteBytes(cut, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * tenths / 10)));
+            for (const int mode : {1, 2}) {
+                PdfOptions options;
+                options.readMode = mode;
+                try {
+                    const int pages = PageCount(cut, options);
+                    ADD_FAILURE() << pages << " pages counted in read mode " << mode;
+                } catch (const SvError& e) {
+                    EXPECT_NE(std::string(e.description()).find("(damaged"), std::string::npos) << e.description();
+                }
+            }
         }
     }
 }

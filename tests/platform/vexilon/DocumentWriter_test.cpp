@@ -245,34 +245,51 @@ TEST(DocumentWriter, FormatComesFromTheContentWhenAppendingElseFromTheName) {
     EXPECT_FALSE(fs::exists(dir.File("empty.tif")));
 }
 
-// A 1-bit LZW page stored as one ink of a separated image: libtiff copies it, the component
-// cannot decode it.
-void WriteUndecodableTiff(const std::string& path, const Raster& firstPage) {
+// Second pages libtiff copies as they are stored but the component cannot decode: a 1-bit LZW
+// page stored as one ink of a separated image; an RGB JPEG page whose BitsPerSample says 1,1,1
+// (its layout passes libtiff's first check of RGBA images, then decoding refuses it).
+enum class Undecodable { SeparatedInk, JpegSayingOneBit };
+
+void WriteUndecodableTiff(const std::string& path, const Raster& firstPage, Undecodable kind) {
     WriteTiff(path, {firstPage}, Opt(4));
     TIFF* t = TIFFOpen(path.c_str(), "a");
     ASSERT_NE(t, nullptr);
-    SetOneStripPage(t, 64, 16, 1, PHOTOMETRIC_SEPARATED, COMPRESSION_LZW);
-    std::vector<std::uint8_t> strip(8 * 16, 0x5A);
-    ASSERT_GT(TIFFWriteEncodedStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size())), 0);
+    if (kind == Undecodable::SeparatedInk) {
+        SetOneStripPage(t, 64, 16, 1, PHOTOMETRIC_SEPARATED, COMPRESSION_LZW);
+        std::vector<std::uint8_t> strip(8 * 16, 0x5A);
+        ASSERT_GT(TIFFWriteEncodedStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size())), 0);
+    } else {
+        SetOneStripPage(t, 64, 16, 1, PHOTOMETRIC_RGB, COMPRESSION_JPEG);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        std::vector<std::uint8_t> jpeg = MakeJpeg(MakePattern(64, 16, 24));
+        ASSERT_GT(TIFFWriteRawStrip(t, 0, jpeg.data(), static_cast<tmsize_t>(jpeg.size())), 0);
+    }
     TIFFClose(t);
 }
 
 TEST(DocumentWriter, PagesTheComponentCannotOpenAreRefusedNotWritten) {
-    TempDir dir;
-    const auto pages = Pages(2);
-    const std::string src = dir.File("src.tif");
-    WriteUndecodableTiff(src, pages[0]);
-    EXPECT_THROW(LoadPage(src, 2), SvError);
+    for (const Undecodable kind : {Undecodable::SeparatedInk, Undecodable::JpegSayingOneBit}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TempDir dir;
+        const auto pages = Pages(2);
+        const std::string src = dir.File("src.tif");
+        WriteUndecodableTiff(src, pages[0], kind);
+        EXPECT_THROW(LoadPage(src, 2), SvError);
 
-    const std::string dest = dir.File("dest.tif");
-    WriteTiff(dest, {pages[1]}, Opt(4));
-    const auto before = ReadBytes(dest);
-    EXPECT_NE(RunAppendPagesCommand(dest + "?src=" + src + "?page=1?pages=2", {}), "");
-    EXPECT_THROW(PdfAppendImagePages(dir.File("dest.pdf") + "?src=" + src + "?page=2?pages=1", {}), SvError);
-    EXPECT_EQ(ReadBytes(dest), before);
-    EXPECT_FALSE(fs::exists(dir.File("dest.pdf")));
-    EXPECT_EQ(RunAppendPagesCommand(dest + "?src=" + src + "?page=1?pages=1", {}), "");
-    ExpectPages(dest, {pages[1], pages[0]});
+        const std::string dest = dir.File("dest.tif");
+        WriteTiff(dest, {pages[1]}, Opt(4));
+        const auto before = ReadBytes(dest);
+        EXPECT_NE(RunAppendPagesCommand(dest + "?src=" + src + "?page=1?pages=2", {}), "");
+        EXPECT_THROW(PdfAppendImagePages(dir.File("dest.pdf") + "?src=" + src + "?page=2?pages=1", {}), SvError);
+        EXPECT_EQ(ReadBytes(dest), before);
+        EXPECT_FALSE(fs::exists(dir.File("dest.pdf")));
+        {  // Into a new document as well (the writer holds the folder until it goes).
+            DocumentWriter fresh(dir.File("new.tif"), DocumentWriter::Start::New, WriteOptions{}, "TIFF");
+            EXPECT_THROW(fresh.AppendPages(src, 2, 1), SvError);
+        }
+        EXPECT_EQ(RunAppendPagesCommand(dest + "?src=" + src + "?page=1?pages=1", {}), "");
+        ExpectPages(dest, {pages[1], pages[0]});
+    }
 }
 
 // A PDF whose second page object is a stream instead of a dictionary.

@@ -8,6 +8,7 @@
 
 #include "foundation/SvError.h"
 #include "platform/vexilon/codecs/PageLoader.h"
+#include "platform/vexilon/codecs/PdfReader.h"
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 
@@ -139,6 +140,46 @@ TEST(PageBounds, PagesBeyondThePixelLimitAreRefusedFirst) {
     EXPECT_NE(ErrorOf([&] { LoadPage(tif, 1); }).find("Page too large: 13000 x 13000 pixels"), std::string::npos);
 }
 
+// A page is rendered in colour only while the renderer's images and the page take the memory and
+// time of one page; a larger one is rendered in grey, and a very large one in black and white, at
+// the asked resolution, where its barcodes read. Its facts say so before it is rendered.
+TEST(PageBounds, VeryLargePdfPagesAreRenderedInFewerBits) {
+    TempDir dir;
+    struct Case {
+        const char* mediaBox;
+        int width, height, bitsPerPixel;
+    };
+    const Case cases[] = {
+        {"0 0 612 792", 2550, 3300, 24},        // a letter page
+        {"0 0 10000 200", 41667, 833, 8},       // 35 million pixels
+        {"0 0 65000 108", 270833, 450, 1},      // 122 million pixels, some 500 bytes of file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mediaBox);
+        const std::string path = dir.File("page.pdf");
+        WriteRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           std::string("<< /Type /Page /Parent 2 0 R /MediaBox [") + c.mediaBox +
+                               "] /Contents 4 0 R >>",
+                           PdfStream("", "0 g 36 36 72 36 re f")});
+        EXPECT_EQ(ReadPdfPageFacts(path, 1, PdfOptions{}).bitsPerPixel, c.bitsPerPixel);
+        const Raster page = LoadPage(path, 1).raster;
+        ASSERT_EQ(page.bitsPerPixel, c.bitsPerPixel);
+        EXPECT_EQ(page.width, c.width);
+        EXPECT_EQ(page.height, c.height);
+        // The black box (one inch from the left and bottom edges, an inch by half an inch) and white beside it.
+        const int y = page.height - 1 - 225, inside = 300, outside = 750;
+        const auto black = [&](int x) {
+            if (page.bitsPerPixel == 1) return page.Black1(x, y);
+            return page.Row(y)[x * page.bitsPerPixel / 8] < 64;
+        };
+        EXPECT_TRUE(black(inside));
+        EXPECT_FALSE(black(outside));
+        if (page.bitsPerPixel == 1 && page.width % 8 != 0) {
+            EXPECT_EQ(page.Row(y)[page.stride - 1] & ((1 << (8 - page.width % 8)) - 1), 0);  // no ink past the edge
+        }
+    }
+}
+
 // A 2-bit grey page, PackBits, strips of 64 rows, which only libtiff's RGBA image decodes:
 // each band of 64 rows has the grey (band % 4) * 85.
 void WriteTwoBitPage(const std::string& path, std::uint32_t width, std::uint32_t height, std::uint32_t rowsPerStrip,
@@ -191,12 +232,30 @@ TEST(PageBounds, RgbaPagesAreDecodedInBandsUnderADeadline) {
         EXPECT_EQ(wrong, 0) << "orientation " << orientation;
     }
 
-    // Strips too large to decode in bands are refused before decoding.
+    // Strips too large to decode in bands are refused before decoding; all the samples of a pixel
+    // count: 400 x 300 pixels of 1,000 samples in one strip hold 120 million.
     WriteTwoBitPage(path, 8192, 8192, 8192);
     const std::string whole = ErrorOf([&] { LoadPage(path, 1); });
     EXPECT_NE(whole.find("Page too large to decode: 8192 x 8192 pixels in strips or tiles of 8192 rows"),
               std::string::npos)
         << whole;
+    const std::string samples = dir.File("samples.tif");
+    WriteManySampleTiff(samples, 1000);
+    const std::string many = ErrorOf([&] { LoadPage(samples, 1); });
+    EXPECT_NE(many.find("Page too large to decode: 400 x 300 pixels in strips or tiles of 300 rows, 120000000 "
+                        "samples each (1000 a pixel), more than 33554432"),
+              std::string::npos)
+        << many;
+    // A band's decoding is not stopped part way, but its rows go into the page only within the
+    // deadline: a page of one band whose decoding outlasts it is refused.
+    WriteTwoBitPage(path, 256, 256, 256);
+    auto later = std::chrono::steady_clock::time_point{};
+    const DeadlineStopHook slowBand(kMaxDecodeTime, NeverStop(),
+                                    [&] { return later += std::chrono::milliseconds(600); });
+    TiffPtr one = OpenTiffQuiet(path, "r", &lastError);
+    ASSERT_TRUE(one);
+    const std::string late = ErrorOf([&] { DecodeTiffDirectory(one.get(), path, &lastError, slowBand); });
+    EXPECT_NE(late.find("Page takes too long to decode: 256 x 256 pixels"), std::string::npos) << late;
 }
 
 }  // namespace

@@ -143,4 +143,29 @@ inline std::string PdfStream(const std::string& dict, const std::string& data) {
     return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
+// One empty page of the given MediaBox ("0 0 65000 108": 902 inches by 1.5, some 500 bytes).
+inline void WriteEmptyPdfPage(const std::string& path, const std::string& mediaBox) {
+    WriteRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] /Contents 4 0 R >>",
+                       PdfStream("", "")});
+}
+
+// A PackBits page of 8-bit grey samples (MinIsBlack), `samplesPerPixel` of them a pixel, in one
+// strip of `runBytes` bytes of runs of 128 zero bytes: 400 x 300 pixels of 1,000 samples are 120
+// million samples in a file of some 30 KB, whose runs end long before the strip does.
+inline void WriteManySampleTiff(const std::string& path, std::uint16_t samplesPerPixel, std::uint32_t width = 400,
+                                std::uint32_t height = 300, std::size_t runBytes = 30000) {
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) throw std::runtime_error("cannot write " + path);
+    SetOneStripPage(t, width, height, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel);
+    std::vector<std::uint8_t> runs(runBytes & ~std::size_t{1});
+    for (std::size_t i = 0; i < runs.size(); i += 2) runs[i] = 0x81;  // 128 times the next byte
+    if (TIFFWriteRawStrip(t, 0, runs.data(), static_cast<tmsize_t>(runs.size())) < 0) {
+        TIFFClose(t);
+        throw std::runtime_error("cannot write " + path);
+    }
+    TIFFClose(t);
+}
+
 }  // namespace sv::vx::test
