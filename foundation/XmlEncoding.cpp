@@ -381,33 +381,74 @@ std::optional<std::int64_t> CharRefCode(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-std::size_t FindInvalidCharRef(std::string_view xml) {
+namespace {
+
+constexpr const char* kInvalidCharRef = "Invalid character reference.";
+
+// The reference at text[at] ("&#...") names no character: code 0, a surrogate, or beyond U+10FFFF.
+bool NamesNoCharacter(std::string_view text, std::size_t at) {
+    if (text.substr(at, 2) != "&#") return false;
+    const std::optional<std::int64_t> code = CharRefCode(text, at);
+    return code && (*code <= 0 || (*code >= 0xD800 && *code <= 0xDFFF));
+}
+
+bool StartsTagName(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+}
+
+// Scans the start tag that begins at xml[at] ("<" and a name) to its end, checking its attribute
+// values; `at` ends past the tag (at a "<" that cuts it short, which the parser refuses).
+MarkupProblem ScanStartTag(std::string_view xml, std::size_t& at) {
+    char quote = 0;
+    for (std::size_t i = at + 1; i < xml.size(); ++i) {
+        const char c = xml[i];
+        if (quote == 0) {
+            if (c == '"' || c == '\'') quote = c;
+            if (c == '>' || c == '<') {
+                at = c == '>' ? i + 1 : i;
+                return {};
+            }
+        } else if (c == quote) {
+            quote = 0;
+        } else if (c == '<') {
+            return {i, "The character '<' cannot be used in an attribute value."};
+        } else if (c == '&' && NamesNoCharacter(xml, i)) {
+            return {i, kInvalidCharRef};
+        }
+    }
+    at = xml.size();
+    return {};
+}
+
+}  // namespace
+
+MarkupProblem FindMarkupProblem(std::string_view xml) {
     constexpr std::pair<std::string_view, std::string_view> kSkipped[] = {
         {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
     std::size_t i = 0;
     while (i < xml.size()) {
         const std::size_t next = xml.find_first_of("<&", i);
-        if (next == std::string_view::npos) return std::string_view::npos;
+        if (next == std::string_view::npos) return {};
         i = next;
-        if (xml[i] == '<') {
-            std::size_t end = i + 1;
-            for (const auto& [open, close] : kSkipped) {
-                if (xml.substr(i, open.size()) != open) continue;
-                const std::size_t found = xml.find(close, i + open.size());
-                end = found == std::string_view::npos ? xml.size() : found + close.size();
-                break;
-            }
-            i = end;
+        if (xml[i] == '&') {
+            if (NamesNoCharacter(xml, i)) return {i, kInvalidCharRef};
+            ++i;
             continue;
         }
-        if (xml.substr(i, 2) == "&#") {
-            if (const std::optional<std::int64_t> code = CharRefCode(xml, i)) {
-                if (*code <= 0 || (*code >= 0xD800 && *code <= 0xDFFF)) return i;
-            }
+        if (i + 1 < xml.size() && StartsTagName(static_cast<unsigned char>(xml[i + 1]))) {
+            if (MarkupProblem problem = ScanStartTag(xml, i); problem.offset != std::string_view::npos) return problem;
+            continue;
         }
-        ++i;
+        std::size_t end = i + 1;
+        for (const auto& [open, close] : kSkipped) {
+            if (xml.substr(i, open.size()) != open) continue;
+            const std::size_t found = xml.find(close, i + open.size());
+            end = found == std::string_view::npos ? xml.size() : found + close.size();
+            break;
+        }
+        i = end;
     }
-    return std::string_view::npos;
+    return {};
 }
 
 }  // namespace sv::xml

@@ -57,11 +57,16 @@ std::string XmlFileBytes(std::string_view utf8Xml);
 // for UTF-8 (also when the name is empty), 0x7F for every other name (ASCII fits them all).
 char32_t MaxCodeForEncoding(std::string_view name);
 
-// The offset of the first character reference in the markup of an XML text ("&#...;" outside
-// comments, CDATA sections and processing instructions) that names no character: code 0, a
-// surrogate (U+D800-U+DFFF), or a code above U+10FFFF; npos when there is none. Such a reference
-// would be stored as bytes that no longer read back.
-std::size_t FindInvalidCharRef(std::string_view xml);
+// A place in an XML text that the parser takes but that would not be read back as it stands:
+// a character reference in the markup ("&#...;" outside comments, CDATA sections and processing
+// instructions) that names no character (code 0, a surrogate U+D800-U+DFFF, or a code above
+// U+10FFFF), which would be stored as bytes that no longer read back; or a raw "<" in an attribute
+// value, which XML does not allow. Offset npos (and no reason) when there is none.
+struct MarkupProblem {
+    std::size_t offset = std::string_view::npos;
+    const char* reason = nullptr;
+};
+MarkupProblem FindMarkupProblem(std::string_view xml);
 
 // A position in a UTF-8 text: 1-based line and character column of a byte offset, and the text of
 // that line (without its line break; a very long line is cut to a window around the position).

@@ -174,6 +174,26 @@ TEST(UtilXmlAPI, CharacterReferencesThatNameNoCharacterAreRefusedOnLoad) {
     EXPECT_TRUE(OpenXml(dir.File("kept.xml"), false));
 }
 
+// A raw "<" in an attribute value is not XML; one that opens what looks like a comment, CDATA
+// section or instruction hid the rest of the document from the check of character references.
+TEST(UtilXmlAPI, AttributeValuesHoldingARawLessThanSignAreRefused) {
+    for (const char* text : {"<Root a=\"<!--&#x110000;\"/>", "<Root a=\"<!--\"><b>&#99999999999;</b></Root>",
+                             "<Root a='<?x &#0;'/>", "<Root a=\"<![CDATA[\"/>", "<Root><b c='1' d=\"x<y\"/></Root>"}) {
+        SCOPED_TRACE(text);
+        const SvError e = CaughtError([&] { OpenXml(text, true); });
+        EXPECT_EQ(e.number(), 4002);
+        EXPECT_NE(e.description().find("Reason: The character '<' cannot be used in an attribute value.\r\n"),
+                  std::string::npos)
+            << e.description();
+    }
+    // Quotes of the other kind, ">" and escaped "<" are values like any other.
+    const XmlDoc doc = OpenXml("<Root a='\"&lt;!--' b=\"'>\"><c d='&#60;?'/></Root>", false);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(std::string(doc->document_element().attribute("a").value()), "\"<!--");
+    EXPECT_EQ(std::string(doc->document_element().attribute("b").value()), "'>");
+    EXPECT_EQ(std::string(doc->document_element().child("c").attribute("d").value()), "<?");
+}
+
 TEST(UtilXmlAPI, ParseErrorOfFileNamesTheFile) {
     TempDir dir;
     const std::string path = dir.File("bad.xml");
