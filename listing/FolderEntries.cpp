@@ -104,11 +104,25 @@ bool FolderIdentity(const std::string& folder, dev_t& device, ino_t& inode) {
     return true;
 }
 
-bool MatchesMask(const std::string& name, const std::string& mask) {
-    if (mask.find('/') != std::string::npos || mask.find('\\') != std::string::npos) return false;
-    if (mask == "*.*") return true;
-    return GlobNoCase(ToLowerText(name), 0, ToLowerText(mask), 0);
+FileMask::FileMask(const std::string& mask)
+    : matchesNothing_(mask.find_first_of("/\\") != std::string::npos), matchesAll_(mask == "*.*") {
+    if (matchesNothing_ || matchesAll_) return;
+    lowerMask_ = ToLowerText(mask);
+    lowerExtension_ = ToLowerText(ExtensionOf(mask));
+    wildExtension_ = lowerExtension_.find_first_of("*?") != std::string::npos;
 }
+
+bool FileMask::Matches(const std::string& name) const {
+    if (matchesNothing_ || matchesAll_) return matchesAll_;
+    return GlobNoCase(ToLowerText(name), 0, lowerMask_, 0);
+}
+
+bool FileMask::Includes(const std::string& name) const {
+    if (!Matches(name)) return false;
+    return matchesAll_ || wildExtension_ || ToLowerText(ExtensionOf(name)) == lowerExtension_;
+}
+
+bool MatchesMask(const std::string& name, const std::string& mask) { return FileMask(mask).Matches(name); }
 
 std::string ExtensionOf(const std::string& name) {
     const auto slash = name.find_last_of('/');

@@ -47,8 +47,26 @@ std::vector<FolderEntry> ListFolderEntries(const std::string& folder);
 // The identity of a folder; false when it cannot be read.
 bool FolderIdentity(const std::string& folder, dev_t& device, ino_t& inode);
 
-// "*" any run of characters, "?" one character, other characters compared without regard to case;
-// "*.*" matches every name. A mask holding a path separator matches nothing.
+// A file-name mask made ready once for matching many names: "*" any run of characters, "?" one
+// character, other characters compared without regard to case; "*.*" matches every name. A mask
+// holding a path separator matches nothing.
+class FileMask {
+public:
+    explicit FileMask(const std::string& mask);
+    bool Matches(const std::string& name) const;
+    // Matches, and as an include mask takes the name: unless the mask's extension holds a
+    // wildcard, the name's extension is the mask's ("a*" takes no name with an extension).
+    bool Includes(const std::string& name) const;
+
+private:
+    std::string lowerMask_;
+    std::string lowerExtension_;
+    bool matchesNothing_ = false;
+    bool matchesAll_ = false;
+    bool wildExtension_ = false;
+};
+
+// FileMask(mask).Matches(name), for a single name.
 bool MatchesMask(const std::string& name, const std::string& mask);
 
 // The text after the last "." of the name's last part; "" when there is none.

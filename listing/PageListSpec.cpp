@@ -57,6 +57,8 @@ void PageListSpec::Init() {
     bHashInfo = bTimeInfo = bCheck = false;
     cIncludes.clear();
     cExcludes.clear();
+    includeMasks_.clear();
+    excludeMasks_.clear();
     cPrefixSkip.clear();
     cSuffixSkip.clear();
     cPagesFrom.clear();
@@ -123,8 +125,14 @@ bool PageListSpec::ParseSpecLine(const std::string& line, PathNode* oParent) {
     if (!(v = GetSpecValue(line, "MaxDirs=")).empty()) ReadLimit(v, nMaxDirs);
     if (!(v = GetSpecValue(line, "MaxFiles=")).empty()) ReadLimit(v, nMaxFiles);
     if (!(v = GetSpecValue(line, "MaxPages=")).empty()) ReadLimit(v, nMaxPages);
-    for (const std::string& item : SplitSpecList(GetSpecValue(line, "Incl="))) cIncludes.push_back(item);
-    for (const std::string& item : SplitSpecList(GetSpecValue(line, "Excl="))) cExcludes.push_back(item);
+    for (const std::string& item : SplitSpecList(GetSpecValue(line, "Incl="))) {
+        cIncludes.push_back(item);
+        includeMasks_.emplace_back(item);
+    }
+    for (const std::string& item : SplitSpecList(GetSpecValue(line, "Excl="))) {
+        cExcludes.push_back(item);
+        excludeMasks_.emplace_back(item);
+    }
     if (!(v = GetSpecValue(line, "Path=")).empty() && Listing()) {
         for (const std::string& item : SplitSpecList(v)) ListPathItem(item, oParent);
     }

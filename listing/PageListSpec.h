@@ -114,6 +114,8 @@ private:
     bool SkippedName(const std::string& name) const;
     void ListIclItems(const std::string& filePath, PathNode* fileNode);
 
+    // cIncludes and cExcludes made ready for matching, once as their lines are read.
+    std::vector<FileMask> includeMasks_, excludeMasks_;
     std::optional<CHighPerfTimer> oFileTimer;
     CPerfTimer fileTimer_, pageTimer_, iclTimer_, totalTimer_;
     // Folders of the current walk, by device and inode, so a linked folder never leads back up.

@@ -54,18 +54,15 @@ bool PageListSpec::SkippedName(const std::string& name) const {
 }
 
 std::vector<std::string> PageListSpec::GatherCandidates(const std::vector<std::string>& names) const {
-    if (cIncludes.empty()) return names;
+    if (includeMasks_.empty()) return names;
 
     std::vector<std::string> candidates;
     // Names on this system differ by letter case: a file matched by two masks is the same name.
     std::unordered_set<std::string> seen;
     const std::size_t cap = nMaxFiles > 0 ? 5 * static_cast<std::size_t>(nMaxFiles) : 0;
-    for (const std::string& mask : cIncludes) {
-        const std::string maskExt = ExtensionOf(mask);
-        const bool wildExt = maskExt.find_first_of("*?") != std::string::npos;
+    for (const FileMask& mask : includeMasks_) {
         for (const std::string& name : names) {
-            if (!MatchesMask(name, mask) || seen.count(name)) continue;
-            if (!wildExt && ToLowerText(ExtensionOf(name)) != ToLowerText(maskExt)) continue;
+            if (seen.count(name) || !mask.Includes(name)) continue;
             seen.insert(name);
             candidates.push_back(name);
             if (cap > 0 && candidates.size() > cap) return candidates;
@@ -102,11 +99,11 @@ void PageListSpec::ListFolderFiles(const std::string& folderPath, PathNode* fold
     names.reserve(files.size());
     for (const NormalFile& file : files) names.push_back(file.name);
     std::vector<std::string> candidates = GatherCandidates(names);
-    if (!cExcludes.empty()) {
+    if (!excludeMasks_.empty()) {
         std::set<std::string> excluded;
-        for (const std::string& mask : cExcludes) {
+        for (const FileMask& mask : excludeMasks_) {
             for (const std::string& name : names) {
-                if (MatchesMask(name, mask)) excluded.insert(name);
+                if (mask.Matches(name)) excluded.insert(name);
             }
         }
         std::erase_if(candidates, [&](const std::string& name) { return excluded.count(name) != 0; });

@@ -4,7 +4,8 @@
 // BM_ListTree is the whole listing, with the time spent in page-count questions as a counter.
 // BM_ListTreeVsTiffinfo times the whole listing and `find` + `tiffinfo` reading every file's
 // directories in turn, three rounds, and reports the medians and their ratio ("x_tool"; 0 when
-// tiffinfo is not installed).
+// tiffinfo is not installed). BM_LongIncludeMask lists 26 files in one folder under an include
+// mask of 3 MB (its argument: 0 ASCII letters, 1 letters with accents), with the answers known.
 #include "listing/IImageInfo.h"
 #include "listing/VxItems.h"
 #include "listing/FolderEntries.h"
@@ -139,5 +140,27 @@ void BM_DocumentBuilding(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(lister.BuildList(source, 1, 0, ""));
 }
 BENCHMARK(BM_DocumentBuilding)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A mask of about 3 MB that matches none of the tree's names: "*", then pairs of a letter and "?".
+std::string LongMask(bool accents) {
+    std::string mask = "*";
+    const std::string pair = accents ? "\xC3\x84?" : "A?";  // "Ä?" or "A?"
+    while (mask.size() < (3u << 20)) mask += pair;
+    return mask + ".tif";
+}
+
+void BM_LongIncludeMask(benchmark::State& state) {
+    static vt::TempDir dir;
+    static const std::string made = vt::WriteTiffTree(dir.File("few"), 1, 26);
+    const std::string source = dir.File("few");
+    auto known = std::make_shared<KnownAnswers>();
+    sv::VxItems lister(known);
+    lister.ConfigureFromXml("<VxItemsListConfig name=\"std\"><SubDirLevels>0</SubDirLevels><IncludeFiles>" +
+                            LongMask(state.range(0) != 0) + ";*.tif</IncludeFiles></VxItemsListConfig>");
+    lister.BuildList(source, 1, 0, "");  // learn the answers
+    for (auto _ : state) benchmark::DoNotOptimize(lister.BuildList(source, 1, 0, ""));
+    state.counters["files"] = 26;
+}
+BENCHMARK(BM_LongIncludeMask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
