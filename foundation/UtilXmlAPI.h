@@ -39,6 +39,11 @@ XmlDoc NewXmlDocument(const std::string& root, const std::string& encoding = kXm
 // source line, both with source "OpenXml".
 XmlDoc OpenXml(const std::string& source, bool raise = false, double retrySeconds = 5.0);
 
+// Loads a file once, as OpenXml does. On failure nullptr, and `problem` says why in one line for
+// an error line: the parser's reason and the line and character where it stopped ("Start-end tags
+// mismatch at line 2, char 9"), or why the file could not be read.
+XmlDoc LoadXmlFile(const std::string& path, std::string& problem);
+
 // Writes the document to the path in the encoding its declaration names (ISO-8859-1 for the
 // program's documents; UTF-8 without a declaration), creating the folder first (a failure there
 // is raised). The old file is replaced only by a complete new one: the bytes go to a temporary

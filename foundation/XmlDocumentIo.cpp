@@ -71,6 +71,7 @@ struct ParseOutcome {
     XmlDoc doc;
     std::string reason;  // ends with CR LF, as the parser's reasons traditionally do
     xml::TextPosition position;
+    bool read = true;  // false when the file could not be read: the position says nothing
 };
 
 ParseOutcome Failure(std::string reason, std::string_view text, std::size_t offset) {
@@ -129,8 +130,8 @@ bool CheckParsed(const pugi::xml_document& doc, std::string_view text, ParseOutc
 }
 
 ParseOutcome ParseUtf8(std::string_view text) {
-    if (const std::size_t bad = xml::FindInvalidCharRef(text); bad != std::string_view::npos) {
-        return Failure("Invalid character reference.", text, bad);
+    if (const xml::MarkupProblem problem = xml::FindMarkupProblem(text); problem.reason != nullptr) {
+        return Failure(problem.reason, text, problem.offset);
     }
     std::size_t bad = 0;
     if (std::string reason = NonUtf8Problem(text, bad); !reason.empty()) return Failure(std::move(reason), text, bad);
@@ -164,7 +165,11 @@ bool ReadAllBytes(const std::string& path, std::string& bytes, std::string& erro
 ParseOutcome LoadFile(const std::string& path) {
     std::string bytes;
     std::string error;
-    if (!ReadAllBytes(path, bytes, error)) return Failure(error, "", 0);
+    if (!ReadAllBytes(path, bytes, error)) {
+        ParseOutcome outcome = Failure(error, "", 0);
+        outcome.read = false;
+        return outcome;
+    }
     switch (xml::DetectFileEncoding(bytes)) {
         case xml::XmlByteEncoding::Latin1: return ParseUtf8(xml::Latin1ToUtf8(bytes));
         case xml::XmlByteEncoding::Utf8: {
@@ -189,6 +194,17 @@ std::string ParseErrorText(const ParseOutcome& outcome, const std::string* fileP
                        "): '" + outcome.position.lineText + "'\r\n";
     if (filePath != nullptr) text += "File: " + *filePath;
     return text;
+}
+
+// The reason in one line: without its line break and full stop, with where the parser stopped.
+std::string OneLineReason(const ParseOutcome& outcome) {
+    std::string reason = outcome.reason;
+    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == '.')) {
+        reason.pop_back();
+    }
+    if (!outcome.read) return reason;
+    return reason + " at line " + std::to_string(outcome.position.line) + ", char " +
+           std::to_string(outcome.position.column);
 }
 
 }  // namespace
@@ -226,6 +242,12 @@ XmlDoc OpenXml(const std::string& source, bool raise, double retrySeconds) {
     if (outcome.doc) return outcome.doc;
     if (raise) RaiseError(err::kXmlParse, "OpenXml", ParseErrorText(outcome, isFile ? &source : nullptr));
     return nullptr;
+}
+
+XmlDoc LoadXmlFile(const std::string& path, std::string& problem) {
+    const ParseOutcome outcome = LoadFile(path);
+    problem = outcome.doc ? std::string() : OneLineReason(outcome);
+    return outcome.doc;
 }
 
 bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds) {

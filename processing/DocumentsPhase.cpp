@@ -76,6 +76,7 @@ private:
     // ---- Writing ----
     void WriteDocuments();
     void WriteExceptions();
+    void RecordDocumentFailure(const clsGroupBc& group, const std::string& exceptionFailure);
 
     RunState& runState_;
     XmlDoc results_;
@@ -423,10 +424,9 @@ void DocumentsPhase::WriteDocuments() {
                         break;
                     case IfDocExists::UniqueName: group.groupFileName = UniqueFileName(group.groupFileName); break;
                     case IfDocExists::NoDocIdException: {
-                        const std::string text = "Document file already exists: " + group.groupFileName;
-                        AddException(runState_, group.nodeGroupImage, kSource, text);
+                        group.exception = "Document file already exists: " + group.groupFileName;
+                        group.failedPage = group.nodeGroupImage;
                         group.groupFileName.clear();
-                        group.exception = text;
                         continue;
                     }
                     case IfDocExists::Overwrite: group.bOverwrite = true; break;
@@ -434,12 +434,11 @@ void DocumentsPhase::WriteDocuments() {
                 }
             }
             if (group.nodesGroup.empty()) continue;
-            if (group.SaveGroup(runState_, table_, copy_, plainCopy, std::move(turn)))
+            if (group.SaveGroup(table_, copy_, plainCopy, std::move(turn)))
                 RaiseNewDocument(runState_, false, group.groupFileName);
         } catch (const std::exception&) {
-            const std::string text = CurrentErrorAsSvError(kSource).description();
-            AddException(runState_, group.nodeGroupImage, kSource, text);
-            group.exception = text;
+            group.exception = CurrentErrorAsSvError(kSource).description();
+            group.failedPage = group.nodeGroupImage;
         }
     }
 }
@@ -447,7 +446,12 @@ void DocumentsPhase::WriteDocuments() {
 void DocumentsPhase::WriteExceptions() {
     for (const auto& owned : groups_) {
         clsGroupBc& group = *owned;
-        if (group.exception.empty() || group.nodesGroup.empty()) continue;
+        if (group.exception.empty()) continue;
+        if (group.nodesGroup.empty()) {
+            if (group.failedPage) RecordDocumentFailure(group, "");
+            continue;
+        }
+        std::string failure;
         try {
             std::string folder;
             if (noDocId_ == NoDocIdPages::LastDocumentFolder) {
@@ -459,13 +463,25 @@ void DocumentsPhase::WriteExceptions() {
             }
             if (group.SaveExceptionGroup(table_, copy_, folder, parts_.ext)) RaiseNewDocument(runState_, true, group.groupFileName);
         } catch (const std::exception&) {
-            // A document that failed for the same reason has said so on this page already.
-            const std::string text = CurrentErrorAsSvError(kSource).description();
-            if (!HoldsException(group.nodeGroupImage, text)) {
-                AddException(runState_, group.nodeGroupImage, kSource, text);
-            }
+            failure = CurrentErrorAsSvError(kSource).description();
+        }
+        if (group.failedPage) {
+            RecordDocumentFailure(group, failure);
+        } else if (!failure.empty() && !HoldsException(group.nodeGroupImage, failure)) {
+            // A page that failed for the same reason has said so already.
+            AddException(runState_, group.nodeGroupImage, kSource, failure);
         }
     }
+}
+
+// A document that could not be written is one problem of its pages, one error line: why, and
+// where its pages are not either when their exception document failed too.
+void DocumentsPhase::RecordDocumentFailure(const clsGroupBc& group, const std::string& exceptionFailure) {
+    std::string text = group.exception;
+    if (!exceptionFailure.empty() && exceptionFailure != text) {
+        text += "; its pages could not be kept in an exception document either: " + exceptionFailure;
+    }
+    AddException(runState_, group.failedPage, kSource, text);
 }
 
 void DocumentsPhase::Run() {

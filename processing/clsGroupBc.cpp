@@ -135,7 +135,7 @@ pugi::xml_node SessionOf(pugi::xml_node page) {
 
 }  // namespace
 
-bool clsGroupBc::SaveGroup(RunState& runState, clsMacros& table, const PageCopyOptions& options, bool bFileCopy,
+bool clsGroupBc::SaveGroup(clsMacros& table, const PageCopyOptions& options, bool bFileCopy,
                            std::optional<vx::FolderWriteLock> turn) {
     if (nodesGroup.empty()) return false;
     MacroCursor& ctx = table.Context().Walk();
@@ -166,9 +166,8 @@ bool clsGroupBc::SaveGroup(RunState& runState, clsMacros& table, const PageCopyO
         RecordDocument();
         return true;
     } catch (const std::exception&) {
-        const SvError error = CurrentErrorAsSvError("CreatingDocuments");
-        AddException(runState, ctx.gNodeImage, exsrc::kCreatingDocuments, error.description());
-        exception = error.description();
+        exception = CurrentErrorAsSvError("CreatingDocuments").description();
+        failedPage = ctx.gNodeImage;
         return false;
     }
 }

@@ -29,6 +29,9 @@ public:
     std::string bcValue2;
     std::string groupFileName;  // the document's path; after SaveExceptionGroup the last exception document
     std::string exception;      // why the pages go to exception documents; "" for a document
+    // The page of a document that could not be written: its exception is recorded once its
+    // exception documents are written or have failed too, so that the page has one error line.
+    pugi::xml_node failedPage;
     std::string fileFormat;     // format of the source of the last run copied
     bool disableSimpleCopy = false;
     bool bOverwrite = false;    // an existing file is replaced instead of appended to
@@ -37,7 +40,7 @@ public:
     void InitGroup(pugi::xml_node nodeGroup, const std::string& sPath, pugi::xml_node nodeBc1, pugi::xml_node nodeBc2);
 
     // Writes and records the document; false when the group has no pages or the save failed
-    // (then an exception is recorded on the page being copied and `exception` is set; a path whose
+    // (then `exception` is set and `failedPage` is the page being copied; a path whose
     // name is only the extension fails as "Empty document name", with "(the barcode value is
     // empty)" when the group's barcode values are). The
     // input file is copied whole when bFileCopy allows it, the extensions match and the group
@@ -45,7 +48,7 @@ public:
     // input file are copied, appended to the existing file when there is one.
     // `turn`: the lock of the document's folder when the caller chose its name under it (the
     // write then happens in the same turn); else the writer takes it.
-    bool SaveGroup(RunState& runState, clsMacros& table, const PageCopyOptions& options, bool bFileCopy,
+    bool SaveGroup(clsMacros& table, const PageCopyOptions& options, bool bFileCopy,
                    std::optional<vx::FolderWriteLock> turn = std::nullopt);
 
     // Writes the pages as exception documents into excDir, one per input file the group's pages

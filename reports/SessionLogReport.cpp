@@ -31,7 +31,9 @@ std::string CheckedLogFolder(std::string folder) {
 // nothing: a session of that id and computer in the file is another program's (two users of one
 // computer whose sessions started in the same second).
 XmlDoc MergedLog(const XmlDoc& doc, const std::string& path, const std::string& pass) {
-    XmlDoc file = OpenXml(path, true, 0.0);
+    std::string problem;
+    XmlDoc file = LoadXmlFile(path, problem);
+    if (!file) RaiseError(err::kGeneral, kSource, "Session log could not be appended to: " + path + " (" + problem + ")");
     const pugi::xml_node session = GetSessionNode(doc);
     const std::string sessionId = GetAttribute(session, "sessionId", "");
     const std::string computer = GetAttribute(session, "computer", "");

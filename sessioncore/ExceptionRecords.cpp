@@ -5,14 +5,40 @@
 #include "foundation/PageReference.h"
 #include "foundation/XmlDomChecks.h"
 
+#include <cctype>
+
 namespace sv {
+
+namespace {
+
+// The text without the mentions of the file (and of its page) that the line already begins with:
+// "<file>[ page <n>]" with the ": " before or after it.
+std::string WithoutFile(const std::string& text, const std::string& file, const std::string& page) {
+    std::string out = text;
+    const std::string ofPage = " page " + page;
+    for (std::size_t at = out.find(file); at != std::string::npos; at = out.find(file, at)) {
+        std::size_t from = at, to = at + file.size();
+        if (!page.empty() && out.compare(to, ofPage.size(), ofPage) == 0 &&
+            (to + ofPage.size() == out.size() || !std::isdigit(static_cast<unsigned char>(out[to + ofPage.size()])))) {
+            to += ofPage.size();
+        }
+        if (from >= 2 && out.compare(from - 2, 2, ": ") == 0) from -= 2;
+        else if (out.compare(to, 2, ": ") == 0) to += 2;
+        out.erase(from, to - from);
+        at = from;
+    }
+    const std::size_t first = out.find_first_not_of(" :");
+    return first == std::string::npos ? text : out.substr(first);
+}
+
+}  // namespace
 
 std::string ExceptionLine(pugi::xml_node node, const std::string& text) {
     const std::string path = node.attribute("path").value();
     if (path.empty()) return text + " in " + node.name();
-    std::string line = StripPageQuery(path);
-    if (const std::string page = GetPageNumberText(path); !page.empty()) line += " page " + page;
-    return line + ": " + text;
+    const std::string file = StripPageQuery(path);
+    const std::string page = GetPageNumberText(path);
+    return file + (page.empty() ? "" : " page " + page) + ": " + WithoutFile(text, file, page);
 }
 
 pugi::xml_node AddException(RunState& runState, pugi::xml_node node, const std::string& source, const std::string& text,

@@ -28,7 +28,9 @@ inline constexpr const char* kSortivo = "Sortivo";
 }  // namespace exsrc
 
 // The error line of an exception of the node: "<file>: <text>" for a node with a `path`,
-// "<file> page <n>: <text>" when the path names a page, else "<text> in <element>".
+// "<file> page <n>: <text>" when the path names a page, else "<text> in <element>". The file is
+// named once: where the text names it too (the image component's errors end in ": <file>"), that
+// mention is left out.
 std::string ExceptionLine(pugi::xml_node node, const std::string& text);
 
 // Records an exception under the node: a new `Exception` element with the text (kept exactly,

@@ -29,7 +29,18 @@ RunState::~RunState() = default;
 
 void RunState::AddCommandLineError(const std::string& line) {
     if (!cmdErrors_.empty()) cmdErrors_ += "\r\n";
-    cmdErrors_ += line;
+    // One problem, one line: a text of several lines (an XML parse error, a script error) has
+    // its lines joined.
+    bool gap = false;
+    for (const char c : line) {
+        if (c == '\r' || c == '\n') {
+            gap = true;
+            continue;
+        }
+        if (gap && !cmdErrors_.empty() && cmdErrors_.back() != ' ' && cmdErrors_.back() != '\n') cmdErrors_ += ' ';
+        gap = false;
+        cmdErrors_ += c;
+    }
 }
 
 ipc::clsNamedPipeMsgServer& RunState::gStatusPipe() {

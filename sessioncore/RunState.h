@@ -140,7 +140,8 @@ public:
     std::vector<std::string>& gSourcePaths() { return sourcePaths_; }
     const std::vector<std::string>& gSourcePaths() const { return sourcePaths_; }
 
-    // Appends the line to gCmdErrors, after a CR LF when gCmdErrors is not empty.
+    // Appends the line to gCmdErrors, after a CR LF when gCmdErrors is not empty; the line breaks
+    // of a text of several lines become blanks.
     void AddCommandLineError(const std::string& line);
 
     // ---- Documents, controls and services ----

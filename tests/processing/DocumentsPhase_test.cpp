@@ -184,22 +184,36 @@ TEST_F(DocumentsTest, AFolderAtTheDocumentNameSendsThePagesToExceptions) {
     }
 }
 
-// A document and its exception document that fail for one reason (a file standing where both
-// folders would begin) give the page one line, not one for each.
-TEST_F(DocumentsTest, APageWhoseDocumentAndExceptionDocumentFailAlikeGetsOneLine) {
-    Profile(kSeparate);
-    const std::string blocked = dir.Write("blocked", "a file");
-    Set("Doc\\FileName", blocked + "/out|<BcValue1>|.tif");
-    Set("Output\\ExceptionFolder", blocked + "/exc");
-    MakeInput({{"a.tif", {"A", ""}}});
-    Run();
-    EXPECT_EQ(Documents(), Docs{});
-    EXPECT_EQ(Documents("docExcept"), Docs{});
-    const std::vector<std::string> lines = Exceptions(Page("a.tif", 1));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(blocked), std::string::npos) << lines[0];
-    EXPECT_EQ(run.gCmdErrors().find('\n'), std::string::npos) << run.gCmdErrors();
-    EXPECT_TRUE(Exceptions(Page("a.tif", 2)).empty());
+// A document and then its exception document that fail (a full disk; here a file standing where
+// their folders would begin) are one problem of the page: one line, saying both when the reasons
+// differ, once when they are alike.
+TEST_F(DocumentsTest, APageWhoseDocumentAndExceptionDocumentFailGetsOneLine) {
+    const std::string blocked = dir.Write("blocked", "a file"), other = dir.Write("other", "a file");
+    const std::string inTheWay = ": a file of that name is in the way";
+    struct Case {
+        std::string excFolder;
+        std::string line;
+    };
+    const Case cases[] = {
+        {blocked + "/exc", "Cannot create folder " + blocked + "/" + inTheWay},
+        {other + "/exc", "Cannot create folder " + blocked + "/" + inTheWay + "; its pages could not be kept in an "
+                         "exception document either: Cannot create folder " + other + "/" + inTheWay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.excFolder);
+        std::filesystem::remove_all(in);
+        run.gCmdErrors().clear();
+        Profile(kSeparate);
+        Set("Doc\\FileName", blocked + "/out|<BcValue1>|.tif");
+        Set("Output\\ExceptionFolder", c.excFolder);
+        MakeInput({{"a.tif", {"A", ""}}});
+        Run();
+        EXPECT_EQ(Documents(), Docs{});
+        EXPECT_EQ(Documents("docExcept"), Docs{});
+        EXPECT_EQ(Exceptions(Page("a.tif", 1)), std::vector<std::string>{c.line});
+        EXPECT_EQ(run.gCmdErrors().find('\n'), std::string::npos) << run.gCmdErrors();
+        EXPECT_TRUE(Exceptions(Page("a.tif", 2)).empty());
+    }
 }
 
 TEST_F(DocumentsTest, UniqueIndexNumbersDocumentsOfOneValue) {

@@ -125,6 +125,9 @@ TEST_F(SessionLogTest, FailuresAreExceptionsAndLeaveFilesAsTheyWere) {
     EXPECT_EQ(ReadText(LogPath()), "not xml");
     EXPECT_NE(SessionExceptions().find("SessionLog: "), std::string::npos);
     EXPECT_EQ(ReportElements(), "");
+    // One line of the error file: what could not be done, the file once and why.
+    EXPECT_EQ(state.gCmdErrors(), "Session log could not be appended to: " + LogPath() +
+                                      " (No document element found at line 1, char 8) in session");
 
     // A folder that is empty or the file-system root is refused.
     for (const char* folder : {"", "/", "<InpFolder>"}) {

@@ -61,6 +61,34 @@ TEST_F(ExceptionRecordsTest, EmptyTextRecordsNothing) {
     EXPECT_FALSE(run.gStatusDoc());
 }
 
+// One line per problem, and the file named once: where the text names the file (and page) the
+// line begins with, that mention is left out of the line; the exception keeps the whole text.
+TEST_F(ExceptionRecordsTest, TheLineNamesTheFileOnceOnOneLine) {
+    struct Case {
+        const char* xpath;
+        std::string text;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"//image", "Damaged TIFF page: /in/a.tif page 2 (TIFFReadEncodedStrip: /in/a.tif: Read error at row 7)",
+         "/in/a.tif page 2: Damaged TIFF page (TIFFReadEncodedStrip: Read error at row 7)"},
+        {"//image", "Page 2 does not exist (the file has 1 page): /in/a.tif", "/in/a.tif page 2: Page 2 does not exist (the file has 1 page)"},
+        {"//image", "Cannot write /out/a.tif page 2: Disk full", "/in/a.tif page 2: Cannot write /out/a.tif page 2: Disk full"},
+        {"//image", "/in/a.tif page 21 is gone", "/in/a.tif page 2: page 21 is gone"},
+        {"//file", "Cannot open PDF file (damaged or not a PDF): /in/a.pdf", "/in/a.pdf: Cannot open PDF file (damaged or not a PDF)"},
+        {"//file", "/in/a.pdf", "/in/a.pdf: /in/a.pdf"},
+        {"/SortivoResults/session", "Error loading XML: \r\nReason: Start-end tags mismatch\r\nXML-Source (line/char 2/9): '<b></c>'\r\nFile: /x.xml",
+         "Error loading XML: Reason: Start-end tags mismatch XML-Source (line/char 2/9): '<b></c>' File: /x.xml in session"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        run.gCmdErrors().clear();
+        pugi::xml_node ex = AddException(run, SelectSingleNode(doc->root(), c.xpath).node(), exsrc::kBarcodeReading, c.text);
+        EXPECT_EQ(GetNodeText(ex), c.text);
+        EXPECT_EQ(run.gCmdErrors(), c.line);
+    }
+}
+
 TEST_F(ExceptionRecordsTest, AttributesComeOnlyWhenGivenAndTextIsKeptExactly) {
     pugi::xml_node fatal = AddException(run, session, "", "X", "fatal");
     EXPECT_EQ(GetNodeText(fatal), "X");  // a real text, not the empty-element mark
