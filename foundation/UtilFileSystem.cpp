@@ -24,9 +24,12 @@ std::string WithoutTrailingSlash(std::string path) {
     return path;
 }
 
+// A name that stands on disk is taken as it is ("\\" is a character of Linux file names); only in a
+// path that names nothing is "\\" read as "/", as settings and templates written for Windows mean it.
 bool StatPath(const std::string& path, struct stat& st) {
     if (path.empty()) return false;
-    return ::stat(ToSlashPath(path).c_str(), &st) == 0;
+    if (::stat(path.c_str(), &st) == 0) return true;
+    return path.find('\\') != std::string::npos && ::stat(ToSlashPath(path).c_str(), &st) == 0;
 }
 
 // The program's error number and text of a file error, by errno value.

@@ -96,6 +96,17 @@ TEST_F(FileSystemTest, ExistenceTestsTellFilesFromFolders) {
     EXPECT_FALSE(IsExistingFolder(""));
 }
 
+// "\\" is a character of a name found on disk; in a path that names nothing it stands for "/".
+TEST_F(FileSystemTest, ABackslashIsPartOfANameThatExists) {
+    Write(dir + "/scan\\1.tif", "x");
+    EXPECT_TRUE(IsExistingFile(dir + "/scan\\1.tif"));
+    EXPECT_FALSE(IsExistingFolder(dir + "/scan"));
+    fs::create_directories(dir + "/sub");
+    Write(dir + "/sub/2.tif", "x");
+    EXPECT_TRUE(IsExistingFile(dir + "\\sub\\2.tif"));
+    EXPECT_TRUE(IsExistingFolder(dir + "\\sub"));
+}
+
 TEST_F(FileSystemTest, NearestExistingFolder) {
     fs::create_directories(dir + "/a/b");
     EXPECT_EQ(NearestExistingFolder(dir + "/a/b"), dir + "/a/b");

@@ -69,6 +69,15 @@ TEST_F(PageCopyTest, FormatsAndRefusals) {
     const std::string fake = dir.path() + "/really-a-tiff.pdf";
     sv::vx::test::WriteBytes(fake, sv::vx::test::ReadBytes(tiff));
     EXPECT_EQ(sv::GetImageFileFormat(fake, true), "TIFF");
+    // A name found on disk may hold a backslash; its pages are copied like any other file's.
+    const std::string backslash = dir.path() + "/scan\\2024.tif";
+    sv::vx::test::WriteBytes(backslash, sv::vx::test::ReadBytes(tiff));
+    EXPECT_EQ(sv::GetImageFileFormat(backslash, true), "TIFF");
+    {
+        std::string destFormat, srcFormat;
+        sv::CopyImagePages(dir.path() + "/from-backslash.tif", destFormat, backslash, 2, 3, srcFormat, {});
+        EXPECT_EQ(sv::vx::PageCount(dir.path() + "/from-backslash.tif"), 2);
+    }
 
     struct Case {
         std::string dest;
