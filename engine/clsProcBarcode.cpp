@@ -121,6 +121,7 @@ void clsProcBarcode::Init() {
     maxBarcodesToRead = 0;
     cReaders.clear();
     cScripts.clear();
+    unread_.clear();
 }
 
 std::string clsProcBarcode::Process(const XmlDoc& document) { return Process(document, run_.gRunControl()); }
@@ -220,6 +221,7 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
     run_.Cursor().imageNode = image;
     currentImage_ = image;
     kept_.clear();
+    unread_.clear();
     const std::string pagePath = GetAttribute(image, "path");
     const std::int32_t page = GetPageNumber(pagePath);
     if (!testBlank && BeyondPageLimit(page)) return;
@@ -261,6 +263,8 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
         sdk.image = copy;
         ProcessImageScripted(copy, testIds, withScript ? entry : nullptr);
     }
+    if (!stop_->StopRequested() && !image.find_child_by_attribute("Results", "type", "Barcode"))
+        RecordUnreadEntries(image, testIds);
 
     if (run_.gMeasureTimes()) SetAttribute(image, "TimeMS", FormatNumberPattern(bcTimeAccum, "#.##"));
     const pugi::xpath_node_set barcodes = SelectNodes(image, "descendant::Barcode");
@@ -286,6 +290,8 @@ std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::Imag
             if (oScript->TimedOut())
                 AddException(run_, run_.Cursor().imageNode, exsrc::kBarcodeReading,
                              oScript->shortName() + ": " + oScript->LastErrorText());
+            else
+                unread_.push_back(oScript);
             return 0;
         }
         if (width > 0) xdScaleX = static_cast<double>(oImage->Width()) / width;
@@ -311,6 +317,20 @@ std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::Imag
         total += j;
     }
     return total;
+}
+
+// The page was read, but no entry's readers ran on it: each entry that failed is written as a read
+// that found nothing (an empty result for each reader, as such a read leaves), so that the page
+// counts as read with no barcode wherever the pages read are taken up.
+void clsProcBarcode::RecordUnreadEntries(pugi::xml_node image, const std::vector<std::string>& testIds) {
+    for (const std::shared_ptr<clsScript>& entry : unread_) {
+        for (std::size_t i = 0; i < cReaders.size(); ++i) {
+            run_.Cursor().testId = i < testIds.size() ? testIds[i] : std::string();
+            const pugi::xml_node results = AddResultsNode(run_, image, "Barcode");
+            SetAttribute(results, "script", entry->shortName());
+            SetAttribute(results, "count", "0");
+        }
+    }
 }
 
 std::vector<clsBarcode> clsProcBarcode::ReadBarcodes(const std::shared_ptr<clsBarcodeReader>& record,

@@ -127,6 +127,9 @@ private:
     std::vector<clsBarcode> ReadBarcodes(const std::shared_ptr<clsBarcodeReader>& record, pugi::xml_node image,
                                          double scriptMs);
     std::shared_ptr<clsScript> LoadScript(const std::string& file);
+    // The page holds no result of any entry (each entry's script failed): writes the failed
+    // entries as reads that found nothing.
+    void RecordUnreadEntries(pugi::xml_node image, const std::vector<std::string>& testIds);
     void ProcessFile(pugi::xml_node file, const std::vector<std::string>& testIds, bool testBlank);
     // The start of a file's reading (a file without pages is recorded when the project says so)
     // and its end (the file's barcode count).
@@ -149,9 +152,10 @@ private:
     std::unique_ptr<ForwardStop> stop_;
     std::unique_ptr<ReadingWorkerPool> pool_;
     std::vector<clsBarcode> kept_;          // barcodes kept for the current page
+    std::vector<std::shared_ptr<clsScript>> unread_;  // entries whose script failed on it
     std::shared_ptr<clsScript> current_;    // the script that prepared the current copy
-    std::shared_ptr<vx::ImageObject> opener_;
-    pugi::xml_node currentImage_;  // the page being read, while Process runs  // the shared image pages are opened into
+    std::shared_ptr<vx::ImageObject> opener_;  // the shared image pages are opened into
+    pugi::xml_node currentImage_;  // the page being read, while Process runs
 };
 
 // Whether two readings of one value lie at the same place: their rectangles, each shrunk by 5

@@ -6,7 +6,9 @@
 #include "engine/ReadingPhase.h"
 #include "engine/clsProcBarcode.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <algorithm>
 
 namespace sv::test {
 namespace {
@@ -56,6 +58,76 @@ TEST_F(SessionTest, AUserScriptWithRegExpAClassAndSelectCaseShapesTheDocuments) 
     using Pages = std::map<std::string, std::vector<std::string>>;
     EXPECT_EQ(Documents(doc), (Pages{{"INV-0001.tif", {"a.tif#1", "a.tif#2", "a.tif#3", "a.tif#4"}},
                                     {"ORD-0003.tif", {"a.tif#5", "a.tif#6"}}}));
+    EXPECT_TRUE(ExceptionTexts(doc).empty());
+}
+
+// A script whose "Enhance" fails reads nothing with its entry, but the page was read all the same:
+// it is a page without barcodes, which the documents phase places as it places any such page,
+// whether the pages are read here or in worker processes. The scripts fail wherever the page
+// carries no barcode; c.tif has none, so every entry fails on all its pages.
+const char* const kFailWithoutBarcode = "Sub Enhance()\n  Set Reader1D.Image = Proc.xImage\n  Reader1D.AutoDetect1D = True\n"
+                                        "  If Reader1D.FirstBarcode() Is Nothing Then ";
+
+TEST_F(SessionTest, APageOnWhichEveryScriptFailsIsAPageWithoutBarcodes) {
+    const struct {
+        const char* name;
+        std::string failure;
+    } scripts[] = {
+        {"Raise.vbs", "Err.Raise 5"},
+        {"Divide.vbs", "x = 1 / 0"},
+        {"Called.vbs", "Err.Raise 1234, \"Route\", \"no page for this route\""},
+    };
+    using Pages = std::map<std::string, std::vector<std::string>>;
+    for (const auto& script : scripts) {
+        for (const int workers : {0, 2}) {
+            SCOPED_TRACE(std::string(script.name) + ", workers " + std::to_string(workers));
+            SetUp();
+            DocumentProject(101, 3);
+            dir.Write(std::string("Scripts/Raw/") + script.name, kFailWithoutBarcode + script.failure + "\nEnd Sub\n");
+            LibraryScripts panel(script.name, dir.File("Scripts"));
+            run.gReadingPanels().scripts = &panel;
+            MakeInput("a.tif", {"C:ALPHA", "", "C:BETA", ""});
+            MakeInput("b.tif", {"", "C:GAMMA", ""});
+            MakeInput("c.tif", {"", ""});
+            run.gReadingWorkers() = workers;
+            if (workers > 0) run.gReadingWorkerProgram() = SV_PROGRAM;
+            const XmlDoc doc = RunSession();
+            run.gReadingPanels().scripts = nullptr;
+
+            EXPECT_TRUE(run.gFatalError().empty()) << run.gFatalError();
+            EXPECT_EQ(Documents(doc), (Pages{{"ALPHA.tif", {"a.tif#1", "a.tif#2"}},
+                                             {"BETA.tif", {"a.tif#3", "a.tif#4"}},
+                                             {"GAMMA.tif", {"b.tif#2", "b.tif#3"}}}));
+            std::vector<std::string> excepted;
+            for (const auto& [name, pages] : Documents(doc, "docExcept"))
+                excepted.insert(excepted.end(), pages.begin(), pages.end());
+            std::sort(excepted.begin(), excepted.end());
+            EXPECT_EQ(excepted, (std::vector<std::string>{"b.tif#1", "c.tif#1", "c.tif#2"}));
+            EXPECT_THAT(ExceptionTexts(doc), ::testing::Each(std::string("No barcode on expected DocumentID page")));
+            // Each page without barcode shows the failed entry as a read that found nothing.
+            for (const pugi::xpath_node& image : doc->select_nodes("//image[@bcCount='0']")) {
+                const pugi::xml_node results = image.node().find_child_by_attribute("Results", "type", "Barcode");
+                EXPECT_EQ(std::string(results.attribute("script").value()), script.name);
+                EXPECT_EQ(std::string(results.attribute("count").value()), "0");
+            }
+        }
+    }
+}
+
+// Barcode Reporting reports such a file and post-processes it as it does any file read to its end.
+TEST_F(SessionTest, ReportingTakesUpAFileWhosePagesTheScriptFailedOn) {
+    ReportingProject();
+    dir.Write("Scripts/Raw/Raise.vbs", kFailWithoutBarcode + std::string("Err.Raise 5\nEnd Sub\n"));
+    LibraryScripts panel("Raise.vbs", dir.File("Scripts"));
+    run.gReadingPanels().scripts = &panel;
+    MakeInput("a.tif", {"C:V-128", ""});
+    const XmlDoc doc = RunSession();
+    run.gReadingPanels().scripts = nullptr;
+
+    const pugi::xpath_node report = doc->select_node("//session/report[@type='SessionReport']");
+    ASSERT_TRUE(report);
+    EXPECT_NE(test::ReadText(report.node().attribute("path").value()).find("V-128"), std::string::npos);
+    EXPECT_EQ(FilesIn(processed), std::vector<std::string>{"a.tif"});
     EXPECT_TRUE(ExceptionTexts(doc).empty());
 }
 

@@ -333,8 +333,55 @@ TEST_F(ProcBarcodeTest, ScriptsThatCannotRunReadNothing) {
     const std::string file = WritePages("n.tif", {Page({{"UNREAD"}})});
     XmlDoc doc = ResultsFor({{file, 1}});
     proc->Process(doc, run.gRunControl());
-    EXPECT_TRUE(Results(Images(doc)[0]).empty());
+    // The page was read all the same: each entry stands as a read that found nothing.
+    const pugi::xml_node image = Images(doc)[0];
+    std::vector<std::string> reads;
+    for (const pugi::xml_node r : Results(image)) reads.push_back(Attr(r, "script") + ":" + Attr(r, "count"));
+    EXPECT_EQ(reads, (std::vector<std::string>{"Lower.vbs:0", "Fatal.vbs:0"}));
+    EXPECT_TRUE(BarcodeTexts(image).empty());
+    EXPECT_EQ(Attr(image, "bcCount"), "0");
     EXPECT_EQ(run.gFatalError().rfind("Script error 500", 0), 0u) << run.gFatalError();
+}
+
+// A failed entry leaves a result only on a page that no other entry read, and none on a page whose
+// reading was stopped (a page not read to its end is not a page without barcodes).
+TEST_F(ProcBarcodeTest, AFailedEntryIsWrittenOnlyWhenNoEntryReadThePage) {
+    Script("Raise.vbs", "Sub Enhance()\r\nErr.Raise 5\r\nEnd Sub\r\n");
+    const std::string file = WritePages("r.tif", {Page({{"FOUND"}}), Page({})});
+    // A read without script after the script, or before it in a script test run.
+    for (const bool testRun : {false, true}) {
+        SCOPED_TRACE(testRun);
+        proc->Init();
+        proc->cReaders.push_back(Code128Reader());
+        ASSERT_TRUE(proc->AddScriptsList(testRun ? "Raise.vbs" : "Raise.vbs No_Script", ScriptsFolder()));
+        run.gScriptTestMode() = testRun;
+        XmlDoc doc = ResultsFor({{file, 2}});
+        proc->Process(doc, run.gRunControl());
+        run.gScriptTestMode() = false;
+        for (const pugi::xml_node image : Images(doc)) {
+            const auto results = Results(image);
+            ASSERT_EQ(results.size(), 1u) << Attr(image, "path");
+            EXPECT_EQ(Attr(results[0], "script"), "") << Attr(image, "path");
+        }
+        EXPECT_EQ(BarcodeTexts(doc->document_element()), std::vector<std::string>{"FOUND"});
+    }
+
+    // Stop is pressed while the only entry's script fails.
+    class StopOnFailure final : public StopHook {
+    public:
+        explicit StopOnFailure(const clsScript& script) : script_(script) {}
+        bool StopRequested() const override { return !script_.LastErrorText().empty(); }
+
+    private:
+        const clsScript& script_;
+    };
+    proc->Init();
+    proc->cReaders.push_back(Code128Reader());
+    ASSERT_TRUE(proc->AddScriptsList("Raise.vbs", ScriptsFolder()));
+    const StopOnFailure stop(*proc->cScripts[0]);
+    XmlDoc stopped = ResultsFor({{WritePages("s.tif", {Page({})}), 1}});
+    proc->Process(stopped, stop);
+    EXPECT_TRUE(stopped->select_nodes("//Results").empty());
 }
 
 TEST_F(ProcBarcodeTest, ScriptListProblemsAreRecorded) {

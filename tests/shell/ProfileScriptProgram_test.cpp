@@ -11,11 +11,12 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <QProcess>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace sv {
@@ -87,8 +88,9 @@ void Set(pugi::xml_node root, const std::string& path, const std::string& value)
     EnsureElementPath(root, path, false).text().set(value.c_str());
 }
 
-// A separation job over `inputs` into `output`, every page read through the script Route.vbs.
-void WriteProject(const std::string& path, const std::string& inputs, const std::string& output) {
+// A separation job over `inputs` into `output`, every page read through the given script.
+void WriteProject(const std::string& path, const std::string& inputs, const std::string& output,
+                  const std::string& script = "Route.vbs") {
     XmlDoc project = NewXmlDocument("Sortivo", "ISO-8859-1");
     pugi::xml_node root = project->document_element().append_child("Root");
     Set(root, "Main/Profile", "105");  // document processing
@@ -98,7 +100,7 @@ void WriteProject(const std::string& path, const std::string& inputs, const std:
     Set(root, "Input/Tiff", "1");
     Set(root, "Input/Source", "\"" + inputs + "\" ");
     Set(root, "Output/Root", output + "/");
-    Set(root, "Scripts/Read", "Route.vbs");
+    Set(root, "Scripts/Read", script);
     SaveXml(project, path);
 }
 
@@ -142,6 +144,52 @@ TEST(ProfileScriptProgram, APerPageScriptRoutesItsPagesAsTheLanguageAnswers) {
     EXPECT_EQ(vx::PageCount(dir.File("out/Output/DOC-0001-4.tif")), 4);
     EXPECT_EQ(vx::PageCount(dir.File("out/Output/DOC-0003-4.tif")), 2);
     EXPECT_FALSE(std::filesystem::exists(dir.File("out/Output/DOC-X-X.tif")));
+}
+
+// A script whose "Enhance" fails with an error that does not end the session reads nothing: the
+// run places every page as a page without barcode, in an output or an exception document.
+TEST(ProfileScriptProgram, PagesWhoseScriptFailsEndInDocumentsAll) {
+    using Files = std::map<std::string, int>;  // TIFF files below the output root and their pages
+    const struct {
+        const char* name;
+        const char* text;
+        Files documents;
+    } cases[] = {
+        {"Raise.vbs", "Sub Enhance()\r\n  Err.Raise 5\r\nEnd Sub\r\n", {{"Exceptions/batch.P1-5.tif", 5}}},
+        {"Divide.vbs",
+         "Sub Enhance()\r\n  Set Reader1D.Image = Proc.xImage\r\n  Reader1D.AutoDetect1D = True\r\n"
+         "  If Reader1D.FirstBarcode() Is Nothing Then x = 1 / 0\r\nEnd Sub\r\n",
+         {{"Exceptions/batch.P1-1.tif", 1}, {"Output/DOC-1.tif", 2}, {"Output/DOC-2.tif", 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const test::ProgramHome home;
+        const std::string program = dir.Folder("program") + "/sortivo";
+        std::filesystem::copy_file(SV_PROGRAM, program);
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        dir.Write(std::string("program/Scripts/Raw/") + c.name, c.text);
+
+        WriteBatch(dir.Folder("in") + "/batch.tif", {"", "DOC-1", "", "DOC-2", ""});
+        WriteProject(dir.File("fail.svp"), dir.File("in"), dir.File("out"), c.name);
+        const std::string errorFile = dir.File("errors.txt");
+        QProcess process;
+        process.setProcessEnvironment(home.Environment());
+        process.start(QString::fromStdString(program), {"-c" + QString::fromStdString(dir.File("fail.svp")), "-p",
+                                                        "-e" + QString::fromStdString(errorFile)});
+        ASSERT_TRUE(process.waitForFinished(120000));
+
+        // The pages without separator before the first one read are the run's exceptions.
+        EXPECT_EQ(process.exitCode(), 1) << process.readAllStandardError().toStdString();
+        EXPECT_THAT(ReadText(errorFile), ::testing::HasSubstr("page 1: No barcode on expected DocumentID page"));
+        Files written;
+        std::error_code none;  // no output root: nothing was written
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.File("out"), none))
+            if (entry.path().extension() == ".tif")
+                written[std::filesystem::relative(entry.path(), dir.File("out")).string()] =
+                    vx::PageCount(entry.path().string());
+        EXPECT_EQ(written, c.documents);
+    }
 }
 
 }  // namespace
