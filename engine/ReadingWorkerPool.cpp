@@ -210,8 +210,22 @@ void ReadingWorkerPool::Start(Worker& worker) {
     std::vector<char*> envp;
     for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
+    // A service's stop signals the whole process group, and the program ends its workers itself:
+    // a worker ignores SIGTERM and SIGINT from its first instruction on. They stay blocked until
+    // the child ignores them (the exec keeps that, and a signal pending meanwhile is dropped).
+    sigset_t termination, mask;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGTERM);
+    sigaddset(&termination, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &termination, &mask);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGTERM, &ignore, nullptr);
+        ::sigaction(SIGINT, &ignore, nullptr);
+        ::sigprocmask(SIG_SETMASK, &mask, nullptr);
         // Only what the worker needs: its socket as fd 3, standard error; nothing else. A group
         // of its own, so ending it also ends anything it started.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -228,6 +242,7 @@ void ReadingWorkerPool::Start(Worker& worker) {
         ::execve(program_.c_str(), argv, envp.data());
         ::_exit(127);
     }
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     ::close(fds[1]);
     if (pid > 0) ::setpgid(pid, pid);  // as the child does, whichever comes first
     if (pid < 0) {

@@ -3,7 +3,8 @@
 // answers in page order; a worker that ends, fails or overruns the page time limit is replaced
 // and its page answered by a failure text ("page reading ended: ..."). Once the caller's stop hook
 // asks, each busy worker is told to stop its page, which it then answers with what it read so far.
-// Messages are length-prefixed texts. Threads: the pool belongs to the thread that made it.
+// Messages are length-prefixed texts. A worker ignores SIGTERM and SIGINT from its start (the
+// program ends it). Threads: the pool belongs to the thread that made it.
 #pragma once
 
 #include "foundation/StopHook.h"

@@ -399,6 +399,45 @@ TEST_F(ReadingWorkersTest, AWorkerGetsItsSocketWhenItWasFd3Already) {
     EXPECT_EQ(answers[0].reply, "ok");
 }
 
+// The signals a process blocks and ignores, as /proc/<pid>/status gives them for "SigBlk:" and
+// "SigIgn:" (a mask with bit n-1 for signal n).
+bool SignalIn(const std::string& status, const std::string& field, int signal) {
+    const std::size_t at = status.find(field + ":\t");
+    if (at == std::string::npos) return false;
+    return (std::stoull(status.substr(at + field.size() + 2), nullptr, 16) >> (signal - 1) & 1) != 0;
+}
+
+// A service's stop signals every process of its group. A worker ignores SIGTERM and SIGINT from
+// the moment it exists (the program's stop ends it), also while it still loads: signals sent
+// right after its start cost no page, and it runs with both ignored, not blocked.
+TEST_F(ReadingWorkersTest, AWorkerIgnoresTerminationSignalsFromItsStart) {
+    const std::string seen = dir.File("seen");
+    const std::string worker =
+        FakeWorker("cat /proc/$$/status > '" + seen + "'\nprintf '\\002\\000\\000\\000ok' >&3");
+    std::vector<WorkerAnswer> answers;
+    {
+        ReadingWorkerPool pool(worker, 1, "setup", 10000);
+        for (const pid_t pid : pool.Pids()) {
+            ::kill(pid, SIGTERM);
+            ::kill(pid, SIGINT);
+        }
+        pool.Run({"page"}, NeverStop(), [&](std::size_t, const WorkerAnswer& answer) { answers.push_back(answer); });
+    }
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].ok) << answers[0].failure;
+    const std::string status = ReadText(seen);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        EXPECT_TRUE(SignalIn(status, "SigIgn", signal)) << status;
+        EXPECT_FALSE(SignalIn(status, "SigBlk", signal)) << status;
+    }
+    // The program's own mask is as it was.
+    sigset_t mask;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &mask), 0);
+    EXPECT_FALSE(::sigismember(&mask, SIGTERM));
+    EXPECT_FALSE(::sigismember(&mask, SIGINT));
+}
+
 // One worker for every so many pages of a pass, within the cap, none for fewer; workers running
 // already read any pass and are never ended for it.
 TEST(ReadingWorkerCountTest, APassHasAWorkerForEverySoManyPages) {
