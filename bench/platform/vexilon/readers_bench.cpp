@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
 
 namespace sv::vx {
@@ -198,17 +199,43 @@ void BM_BareZxingColour(benchmark::State& state) {
 BENCHMARK(BM_ReadersColour)->Arg(1)->Arg(0)->ArgName("codes")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareZxingColour)->Arg(1)->Arg(0)->ArgName("codes")->Unit(benchmark::kMillisecond);
 
-// "Any angle" adds views turned 45 degrees both ways: its cost on the Code 128 page.
-void BM_Code128AnyAngle(benchmark::State& state) {
-    const auto& pages = Pages(kCode128Only, static_cast<int>(state.range(0)));
+// "Any angle" adds views turned 45 degrees both ways and a search for bars at any other
+// angle: its cost on the Code 128 page, and on the same page with its symbol turned by an
+// angle between those views (it should cost at most three times the upright page).
+void Code128AnyAngle(benchmark::State& state, const std::array<Raster, 2>& pages) {
     ReaderSettings r;
     r.type = sym::kCode128;
     r.directions = dir::kAnyAngle;
     ReadingContext context;
-    std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(ReadPageBarcodes(r, pages[i++ % 2], context).size());
+    std::size_t i = 0, found = 0;
+    for (auto _ : state) {
+        found = ReadPageBarcodes(r, pages[i++ % 2], context).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["barcodes"] = static_cast<double>(found);
+}
+void BM_Code128AnyAngle(benchmark::State& state) {
+    Code128AnyAngle(state, Pages(kCode128Only, static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_Code128AnyAngle)->Arg(1)->Arg(8)->ArgName("bpp")->Unit(benchmark::kMillisecond);
+
+void BM_Code128Tilted(benchmark::State& state) {
+    const int bpp = static_cast<int>(state.range(0)), degrees = static_cast<int>(state.range(1));
+    static std::map<std::pair<int, int>, std::array<Raster, 2>> cache;
+    auto& slot = cache[{bpp, degrees}];
+    if (slot[0].Empty()) {
+        PageCanvas page(300);
+        page.AddTextClutter(9, 900, 2300);
+        page.Place(ZxSymbol(BarcodeFormat::Code128, "INV-2024-000123"), 1400, 400, 3, degrees);
+        slot[0] = page.Finish(bpp);
+        slot[1] = slot[0];
+    }
+    Code128AnyAngle(state, slot);
+}
+BENCHMARK(BM_Code128Tilted)
+    ->ArgsProduct({{1, 8}, {20, 30, 70}})
+    ->ArgNames({"bpp", "degrees"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sv::vx
