@@ -156,10 +156,10 @@ SymbolShape RoyalMailSymbol(const std::string& textWithCheck, double dpi) {
 }
 
 PageCanvas::PageCanvas(int dpi)
-    : dpi_(dpi),
-      width_(static_cast<int>(std::lround(8.27 * dpi))),
-      height_(static_cast<int>(std::lround(11.69 * dpi))),
-      grey_(static_cast<std::size_t>(width_) * height_, 255) {}
+    : PageCanvas(dpi, static_cast<int>(std::lround(8.27 * dpi)), static_cast<int>(std::lround(11.69 * dpi))) {}
+
+PageCanvas::PageCanvas(int dpi, int width, int height)
+    : dpi_(dpi), width_(width), height_(height), grey_(static_cast<std::size_t>(width_) * height_, 255) {}
 
 BarcodeRect PageCanvas::Place(const SymbolShape& s, double cx, double cy, double unit, double degrees,
                               double quiet) {

@@ -34,10 +34,11 @@ SymbolShape Airline25Symbol(const std::string& digits);         // wide elements
 SymbolShape PostnetSymbol(const std::string& digitsWithCheck, bool planet, double dpi);  // pixels
 SymbolShape RoyalMailSymbol(const std::string& textWithCheck, double dpi);              // pixels
 
-// An A4 page being drawn: 8-bit grey until Finish.
+// A page being drawn, A4 unless given its size in pixels: 8-bit grey until Finish.
 class PageCanvas {
 public:
     PageCanvas(int dpi);
+    PageCanvas(int dpi, int width, int height);
     int Width() const { return width_; }
     int Height() const { return height_; }
     int Dpi() const { return dpi_; }

@@ -7,6 +7,7 @@
 #include "platform/vexilon/barcodes/ReaderPage.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/barcodes/SymbologyOwn.h"
+#include "platform/vexilon/barcodes/ZxAngles.h"
 #include "platform/vexilon/barcodes/ZxReading.h"
 
 #include <algorithm>
@@ -138,10 +139,14 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const Raster& raster
         // Photos and colour scans: our threshold and the library's binarizer each read
         // symbols the other misses. A colour page is read on our thresholded page first
         // (cheaper: it is thresholded once for every reader of the page) and, when that
-        // gave nothing, on its luminance (made only then) with the library's binarizer.
-        std::vector<ZxFound> found =
+        // gave nothing or a value its grey levels contradict, on its luminance (made only
+        // then) with the library's binarizer; the symbols of both stand.
+        if (colour) zx.greyLevels = [&] { return context.ForLibrary(raster); };
+        ZxLinearReads reads =
             ReadZxLinear(colour || raster.bitsPerPixel == 1 ? thresholded() : context.ForLibrary(raster), zx, context);
-        if (found.empty() && colour) found = ReadZxLinear(context.ForLibrary(raster), zx, context);
+        std::vector<ZxFound> found = std::move(reads.found);
+        if (colour && (found.empty() || reads.contradicted > 0))
+            for (ZxFound& f : ReadZxLinear(context.ForLibrary(raster), zx, context).found) AddUnique(found, std::move(f));
         for (const ZxFound& f : found) {
             std::string text = f.text;
             const std::int32_t type = TypeOf(f, types, text);
@@ -184,7 +189,11 @@ std::vector<BarcodeHit> ReadMatrix(const ReaderSettings& s, const Raster& raster
     const GreyPage page = context.Prepared(raster);
     std::vector<ZxFound> found = ReadZxMatrix(page, format, context);
     if (format == BarcodeFormat::DataMatrix) ReadZxDataMatrixWindows(page, found, context);
-    if (format == BarcodeFormat::PDF417) ReadZxPdf417Windows(page, found, context);
+    if (format == BarcodeFormat::PDF417) {
+        ReadZxPdf417Windows(page, found, context);
+        if (s.directions == 0 || (s.directions & dir::kAnyAngle) == dir::kAnyAngle)
+            ReadPdf417AtAngles(page, found, context);
+    }
     for (const ZxFound& f : found) {
         std::string text = f.text;
         const std::int32_t type = TypeOf(f, 0, text);

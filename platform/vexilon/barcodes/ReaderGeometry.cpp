@@ -97,6 +97,22 @@ StridedView WithLocalDarkLevel(StridedView v, const ViewBox& box) {
     return v;
 }
 
+StridedView WithLocalDarkLevel(StridedView v, const Outline& o) {
+    const double x0 = (o.x[0] + o.x[3]) / 2, y0 = (o.y[0] + o.y[3]) / 2;
+    const double x1 = (o.x[1] + o.x[2]) / 2, y1 = (o.y[1] + o.y[2]) / 2;
+    const int steps = static_cast<int>(std::ceil(std::hypot(x1 - x0, y1 - y0)));
+    int lo = 255, hi = 0;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = steps ? double(i) / steps : 0;
+        const int x = static_cast<int>(std::floor(x0 + t * (x1 - x0))), y = static_cast<int>(std::floor(y0 + t * (y1 - y0)));
+        if (x < 0 || y < 0 || x >= v.width || y >= v.height) continue;
+        lo = std::min<int>(lo, v.At(x, y));
+        hi = std::max<int>(hi, v.At(x, y));
+    }
+    if (hi > lo) v.darkBelow = (lo + hi + 1) / 2;
+    return v;
+}
+
 ViewBox Outline::Bounds() const {
     return {static_cast<int>(std::floor(*std::min_element(x.begin(), x.end()))),
             static_cast<int>(std::floor(*std::min_element(y.begin(), y.end()))),
@@ -159,7 +175,8 @@ Outline MeasureBars(const StridedView& v, const ViewBox& rows) {
     return o;
 }
 
-bool BarsBeyondEnds(const StridedView& v, const Outline& o, double reach) {
+bool BarsBeyondEnds(const StridedView& v, const Outline& o, double reach, std::array<double, 2> around,
+                    double spread) {
     // Across the bars: from the first corner to the second (and from the fourth to the third).
     const double ax = o.x[1] - o.x[0], ay = o.y[1] - o.y[0];
     const double len = std::hypot(ax, ay);
@@ -170,7 +187,8 @@ bool BarsBeyondEnds(const StridedView& v, const Outline& o, double reach) {
     for (int side = 0; side < 2; ++side) {
         int withBars = 0;
         for (int i = 0; i < kLines; ++i) {
-            const double t = (i + 1.0) / (kLines + 1);  // along the bars, inside the symbol
+            // Along the bars, inside the symbol.
+            const double t = std::clamp(around[side] + spread * (2.0 * i / (kLines - 1) - 1), 0.05, 0.95);
             // The line's end on this side, and the way out of the symbol.
             const double ex = side ? o.x[1] + t * (o.x[2] - o.x[1]) : o.x[0] + t * (o.x[3] - o.x[0]);
             const double ey = side ? o.y[1] + t * (o.y[2] - o.y[1]) : o.y[0] + t * (o.y[3] - o.y[0]);

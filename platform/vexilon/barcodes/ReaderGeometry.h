@@ -39,6 +39,11 @@ StridedView WithLocalDarkLevel(StridedView v, const ViewBox& box);
 
 // A symbol's outline in view coordinates: corners in order top left, top right, bottom
 // right, bottom left as the view shows them.
+struct Outline;
+// The same, between the darkest and lightest pixel on the line across a 1-D symbol's bars
+// through the middle of its outline (as MeasureBars gives it), at any turn.
+StridedView WithLocalDarkLevel(StridedView v, const Outline& o);
+
 struct Outline {
     std::array<double, 4> x{}, y{};
     // The pixels the outline covers (a pixel whose square it enters), inclusive.
@@ -57,8 +62,11 @@ Outline MeasureBars(const StridedView& v, const ViewBox& rows);
 // Whether bars stand in line with a 1-D symbol (outline as MeasureBars gives it) within
 // `reach` pixels beyond either end: most lines across its bars, carried on past that end,
 // cross two bars or more there. A symbol has a quiet zone there; a piece read out of a
-// wider symbol's bars has the rest of them.
-bool BarsBeyondEnds(const StridedView& v, const Outline& o, double reach);
+// wider symbol's bars has the rest of them. The lines leave each end around `around` (0 at
+// the outline's top, 1 at its bottom; first the end of its first and fourth corners, then
+// the other), spread over `spread` of its height each way.
+bool BarsBeyondEnds(const StridedView& v, const Outline& o, double reach, std::array<double, 2> around = {0.5, 0.5},
+                    double spread = 1.0 / 3);
 
 // The narrowest element of a symbol, in pixels (0 when unknown): measured along lines
 // through the outline's middle parallel to its sides, so a skewed symbol is measured along

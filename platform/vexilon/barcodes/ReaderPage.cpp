@@ -235,6 +235,28 @@ void GreyImage::AssignDoubled(const GreyView& v) {
     }
 }
 
+void GreyImage::AssignMapped(const GreyView& v, const ViewToPage& toSource, int w, int h) {
+    pixels.resize(ReaderImagePixels(w, h, "a turned window of the page"));
+    width = w;
+    height = h;
+    auto at = [&](int x, int y) -> int {
+        return x < 0 || y < 0 || x >= v.width || y >= v.height ? 255 : v.At(x, y);
+    };
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* out = Row(y);
+        for (int x = 0; x < w; ++x) {
+            // The pixel's centre on v, against the centres of v's pixels.
+            const PagePoint p = toSource(x + 0.5, y + 0.5);
+            const double fx = p.x - 0.5, fy = p.y - 0.5;
+            const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+            const double ax = fx - ix, ay = fy - iy;
+            const double top = at(ix, iy) * (1 - ax) + at(ix + 1, iy) * ax;
+            const double bottom = at(ix, iy + 1) * (1 - ax) + at(ix + 1, iy + 1) * ax;
+            out[x] = static_cast<std::uint8_t>(top * (1 - ay) + bottom * ay + 0.5);
+        }
+    }
+}
+
 void GreyImage::Blank(int left, int top, int right, int bottom) {
     left = std::max(left, 0);
     top = std::max(top, 0);

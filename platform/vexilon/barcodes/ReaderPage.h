@@ -37,6 +37,10 @@ struct GreyImage {
     void AssignQuarterTurn(const GreyView& v);
     // Makes this image v at twice its size, each pixel repeated two by two.
     void AssignDoubled(const GreyView& v);
+    // Makes this image width x height pixels of v, each taken where toSource puts its centre,
+    // between the four pixels of v around that point (white off v): any turn and scale of v
+    // with the widths of fine bars kept.
+    void AssignMapped(const GreyView& v, const ViewToPage& toSource, int width, int height);
     // Paints the rectangle (clipped) white.
     void Blank(int left, int top, int right, int bottom);
     // Paints the convex quadrilateral (corners in order), grown by margin pixels, white.

@@ -13,6 +13,7 @@
 
 #include "foundation/StopHook.h"
 #include "platform/vexilon/Raster.h"
+#include "platform/vexilon/barcodes/BarRegions.h"
 #include "platform/vexilon/barcodes/DarkComponents.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
 #include "platform/vexilon/barcodes/TurnedView.h"
@@ -73,6 +74,10 @@ public:
         std::vector<LineBand> lineBands;  // rows sampled from a turned view of that page
         GreyImage checkRows;       // the rows of a turned view next to a first sight of a symbol
         GreyImage strip;           // a turned view's window around a symbol
+        GreyImage line;            // a line across a symbol's bars that checks it
+        BarRegionScratch regions;  // the regions of the page whose bars run one way
+        GreyImage angled;          // a window of the page turned to such a region
+        GreyImage measured;        // a window turned to a symbol found, to measure its turn
         GreyImage window;          // a candidate's window
         GreyImage doubled;         // a window at twice its size
         RotatedImage turned[2];    // the page turned 45 degrees each way (our own decoders)

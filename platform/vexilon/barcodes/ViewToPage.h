@@ -16,6 +16,12 @@ struct ViewToPage {
     double yx = 0, yy = 1, y0 = 0;
 
     PagePoint operator()(double x, double y) const { return {xx * x + xy * y + x0, yx * x + yy * y + y0}; }
+    // The map back: from the page to the view (the map must not flatten the view).
+    ViewToPage Inverse() const {
+        const double det = xx * yy - xy * yx;
+        const double ixx = yy / det, ixy = -xy / det, iyx = -yx / det, iyy = xx / det;
+        return {ixx, ixy, -(ixx * x0 + ixy * y0), iyx, iyy, -(iyx * x0 + iyy * y0)};
+    }
 
     // The view is the page.
     static ViewToPage Identity() { return {}; }

@@ -1,5 +1,9 @@
 #include "platform/vexilon/barcodes/ZxReading.h"
 
+#include "platform/vexilon/barcodes/ZxResults.h"
+#include "platform/vexilon/barcodes/LinearChecks.h"
+#include "platform/vexilon/barcodes/ZxAngles.h"
+
 #include "platform/vexilon/barcodes/ReaderGeometry.h"
 #include "platform/vexilon/barcodes/Pdf417Candidates.h"
 #include "platform/vexilon/barcodes/DataMatrixCandidates.h"
@@ -19,113 +23,15 @@ namespace {
 
 // Most symbols a single reader takes from one view: a guard against endless re-reads.
 constexpr int kMaxSymbolsPerView = 64;
-// Pixels blanked around a symbol found, so that no sliver of it is read again.
-constexpr double kBlankMargin = 3;
-// Modules beside a UPC-E that must hold no bars (its quiet zones are 9 and 7 modules wide).
-constexpr double kUpcEQuietModules = 6;
 
-ZXing::ImageView ToImageView(const GreyView& v) {
-    return {v.data, v.width, v.height, ZXing::ImageFormat::Lum, v.stride, 1};
-}
-
-// The library's corners of the symbol in the view.
-Outline CornersOf(const ZXing::Result& r) {
-    Outline o;
-    for (int i = 0; i < 4; ++i) o.x[i] = r.position()[i].x, o.y[i] = r.position()[i].y;
-    return o;
-}
-
-// The box of the corners, clamped to the view.
-ViewBox BoxOf(const Outline& corners, const ZXing::ImageView& view) {
-    const auto [x0, x1] = std::minmax_element(corners.x.begin(), corners.x.end());
-    const auto [y0, y1] = std::minmax_element(corners.y.begin(), corners.y.end());
-    auto clampTo = [](double v, int size) { return std::clamp(static_cast<int>(v), 0, size - 1); };
-    return {clampTo(*x0, view.width()), clampTo(*y0, view.height()), clampTo(*x1, view.width()),
-            clampTo(*y1, view.height())};
-}
-
-bool IsLinear(ZXing::BarcodeFormat f) { return ZXing::BarcodeFormats(ZXing::BarcodeFormat::LinearCodes).testFlag(f); }
-
-// The view as a symbol is measured in: a linear symbol on a grey view against the contrast
-// of its own bars (the library thresholds grey views itself; a fixed level misses bars in
-// dim light), anything else as it is.
-StridedView MeasuringView(const ZXing::Result& r, const Outline& corners, const ZXing::ImageView& view) {
-    const StridedView v = StridedView::Of(view);
-    return IsLinear(r.format()) ? WithLocalDarkLevel(v, BoxOf(corners, view)) : v;
-}
-
-// A found symbol described on the page. A linear symbol's outline is the whole of its bars,
-// measured around the rows the library read (`corners`, in the view); a matrix symbol's is
-// the box of its corners (the library's, or those PlaceMatrixSymbol gave instead).
-// pageOutline receives the outline on the page.
-ZxFound Describe(const ZXing::Result& r, const Outline& corners, const ZXing::ImageView& view,
-                 const ViewToPage& toPage, const Outline& matrixCorners, Outline& viewOutline,
-                 Outline& pageOutline) {
-    ZxFound f;
-    f.format = r.format();
-    f.content = r.contentType();
-    f.text = r.text();
-    const auto& b = r.bytes();
-    f.bytes.assign(b.begin(), b.end());
-    f.symbologyId = r.symbologyIdentifier();
-    const bool linear = IsLinear(r.format());
-    const StridedView measuring = MeasuringView(r, corners, view);
-    const Outline& o = viewOutline = linear ? MeasureBars(measuring, BoxOf(corners, view))
-                                            : Outline::Of(BoxOf(matrixCorners, view));
-    // A matrix symbol is measured along its own sides, so a skewed one is measured along
-    // its rows and columns.
-    f.moduleSize = EstimateModuleSize(measuring, linear ? o : matrixCorners, linear);
-
-    f.outline = pageOutline = o.Mapped(toPage);
-    const ViewBox box = pageOutline.Bounds();
-    f.left = box.x0;
-    f.top = box.y0;
-    f.right = box.x1;
-    f.bottom = box.y1;
-
-    // Reading direction, carried to the page: a matrix symbol's from the corners it was
-    // placed at (the library's orientation follows its own corners, which may be rebuilt or
-    // reflected); a linear symbol's across its measured bars, the way the library read them
-    // (its orientation is the direction of the view's rows, which in a 45-degree view lies
-    // halfway between two quarter turns of the page).
-    const double a = r.orientation() * 3.14159265358979323846 / 180.0;
-    double dx = std::cos(a), dy = std::sin(a);
-    const Outline& c = linear ? o : matrixCorners;
-    const double way = linear && std::cos(a) < 0 ? -1 : 1;
-    const double rx = c.x[1] - c.x[0] + c.x[2] - c.x[3], ry = c.y[1] - c.y[0] + c.y[2] - c.y[3];
-    if (std::hypot(rx, ry) > 0) dx = way * rx / std::hypot(rx, ry), dy = way * ry / std::hypot(rx, ry);
-    const double mx = (o.x[0] + o.x[2]) / 2.0, my = (o.y[0] + o.y[2]) / 2.0;
-    const PagePoint from = toPage(mx, my), to = toPage(mx + 100 * dx, my + 100 * dy);
-    f.rotationDegrees = QuarterTurnOf(to.x - from.x, to.y - from.y);
-    return f;
-}
-
-ZXing::DecodeHints LinearHints(const ZxLinearOptions& o, bool fixedThreshold) {
-    ZXing::DecodeHints h;
-    h.setFormats(o.formats)
-        .setTryHarder(true)
-        .setTryRotate(false)
-        .setTryDownscale(false)
-        .setMaxNumberOfSymbols(1)
-        .setTryCode39ExtendedMode(o.code39FullAscii)
-        .setValidateCode39CheckSum(o.validateCode39)
-        .setValidateITFCheckSum(o.validateItf)
-        .setReturnCodabarStartEnd(true)
-        .setBinarizer(fixedThreshold ? ZXing::Binarizer::FixedThreshold : ZXing::Binarizer::LocalAverage);
-    return h;
-}
-
-void AddUnique(std::vector<ZxFound>& out, ZxFound f) {
-    for (const ZxFound& e : out)
-        if (SameSymbol(e, f)) return;
-    out.push_back(std::move(f));
-}
+// What becomes of a symbol a read found: it is kept when it stands as read.
+using KeepSymbol = std::function<void(ZxFound)>;
 
 // Reads one view symbol by symbol; blank(view outline, page outline) removes a symbol
 // before the next read and may change the pixels the view shows.
 void ReadViewLinear(const std::function<ZXing::ImageView()>& view, const ViewToPage& toPage,
                     const std::function<void(const Outline&, const Outline&)>& blank, const ZXing::DecodeHints& hints,
-                    const ReadingContext& context, std::vector<ZxFound>& out) {
+                    const ReadingContext& context, const KeepSymbol& keep) {
     for (int n = 0; n < kMaxSymbolsPerView; ++n) {
         context.CheckStop();
         const ZXing::ImageView iv = view();
@@ -134,7 +40,7 @@ void ReadViewLinear(const std::function<ZXing::ImageView()>& view, const ViewToP
         Outline o, onPage;
         ZxFound f = Describe(r, CornersOf(r), iv, toPage, Outline(), o, onPage);
         blank(o, onPage);
-        AddUnique(out, std::move(f));
+        keep(std::move(f));
     }
 }
 
@@ -171,45 +77,7 @@ constexpr int kLinesPerBand = 32;
 // White columns kept beside the page in a band: a symbol at the page's edge keeps a quiet zone.
 constexpr int kBandMargin = 16;
 
-// Rows between the row a symbol was read on and its middle past which it is measured again.
-constexpr double kRemeasureRows = 8;
 
-// The outline of a symbol confirmed at `corners` of a turned view, measured in a window of
-// the view around it that grows until the symbol's bars end inside it; `window` receives
-// the window, `windowX` and `windowY` its place in the view.
-ZxFound DescribeInWindow(const ZXing::Result& r, const Outline& corners, const TurnedView& tv, const GreyView& page,
-                         GreyImage& window, int& windowX, int& windowY, Outline& inWindow, Outline& onPage) {
-    const ViewBox at = corners.Bounds();
-    int padX = at.x1 - at.x0 + 16, padY = std::max(padX, 64);
-    for (;;) {
-        const int x0 = std::max(0, at.x0 - padX), x1 = std::min(tv.width, at.x1 + 1 + padX);
-        const int y0 = std::max(0, at.y0 - padY), y1 = std::min(tv.height, at.y1 + 1 + padY);
-        tv.SampleWindow(page, x0, y0, x1, y1, window);
-        Outline shifted = corners;
-        for (int i = 0; i < 4; ++i) shifted.x[i] -= x0, shifted.y[i] -= y0;
-        ZxFound f = Describe(r, shifted, ToImageView(window.View()), tv.WindowToSource(x0, y0), Outline(), inWindow,
-                             onPage);
-        // A row near a symbol's end measures its slant poorly: measured again from its middle.
-        const double middle = (inWindow.y[0] + inWindow.y[1] + inWindow.y[2] + inWindow.y[3]) / 4;
-        if (std::abs(middle - (shifted.y[0] + shifted.y[2]) / 2) > kRemeasureRows) {
-            const int y = static_cast<int>(middle);
-            const Outline across = Outline::Of({static_cast<int>((inWindow.x[0] + inWindow.x[3]) / 2), y,
-                                                static_cast<int>((inWindow.x[1] + inWindow.x[2]) / 2), y});
-            f = Describe(r, across, ToImageView(window.View()), tv.WindowToSource(x0, y0), Outline(), inWindow,
-                         onPage);
-        }
-        const ViewBox b = inWindow.Bounds();
-        const bool cutX = (b.x0 <= 0 && x0 > 0) || (b.x1 >= window.width - 1 && x1 < tv.width);
-        const bool cutY = (b.y0 <= 0 && y0 > 0) || (b.y1 >= window.height - 1 && y1 < tv.height);
-        if (!cutX && !cutY) {
-            windowX = x0;
-            windowY = y0;
-            return f;
-        }
-        if (cutX) padX *= 2;
-        if (cutY) padY *= 2;
-    }
-}
 
 // Reads a turned view of the page symbol by symbol without making the whole view. The
 // library reads the rows it would read of the whole view (sampled from the page) for a
@@ -219,7 +87,7 @@ ZxFound DescribeInWindow(const ZXing::Result& r, const Outline& corners, const T
 // so far blanked; blankPage(outline on the page) blanks one more.
 void ReadTurnedLinear(const TurnedView& tv, const std::function<GreyView()>& page,
                       const std::function<void(const Outline&)>& blankPage, const ZXing::DecodeHints& hints,
-                      ReadingContext& context, std::vector<ZxFound>& out) {
+                      ReadingContext& context, const KeepSymbol& keep) {
     ReadingContext::Scratch& scratch = context.scratch();
     std::vector<LineBand>& bands = scratch.lineBands;
     const LibraryRows rows(tv.height);
@@ -315,7 +183,7 @@ void ReadTurnedLinear(const TurnedView& tv, const std::function<GreyView()>& pag
         Outline inWindow, onPage;
         ZxFound f = DescribeInWindow(r, corners, tv, page(), scratch.strip, wx, wy, inWindow, onPage);
         blankPage(onPage);
-        AddUnique(out, std::move(f));
+        keep(std::move(f));
         ++found;
         sampleLines();
     }
@@ -323,32 +191,9 @@ void ReadTurnedLinear(const TurnedView& tv, const std::function<GreyView()>& pag
 
 }  // namespace
 
-std::optional<Outline> PlaceMatrixSymbol(const StridedView& view, const Outline& corners) {
-    auto spans = [](const Outline& c) {
-        const auto [x0, x1] = std::minmax_element(c.x.begin(), c.x.end());
-        const auto [y0, y1] = std::minmax_element(c.y.begin(), c.y.end());
-        return *x1 - *x0 >= 2 && *y1 - *y0 >= 2;
-    };
-    auto shows = [&](const Outline& c) { return spans(c) && EstimateModuleSize(view, c, false) > 0; };
-    if (shows(corners)) return corners;
-    Outline reflected;
-    for (int i = 0; i < 4; ++i) {
-        reflected.x[i] = view.width - 1 - corners.x[i];
-        reflected.y[i] = view.height - 1 - corners.y[i];
-    }
-    if (shows(reflected)) return reflected;
-    // Modules too fine to measure: the library's place stands while it has an area.
-    if (spans(corners)) return corners;
-    return std::nullopt;
-}
 
-bool SameSymbol(const ZxFound& a, const ZxFound& b) {
-    return a.format == b.format && a.text == b.text && a.left <= b.right && b.left <= a.right && a.top <= b.bottom &&
-           b.top <= a.bottom;
-}
-
-std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options, ReadingContext& context) {
-    std::vector<ZxFound> out;
+ZxLinearReads ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options, ReadingContext& context) {
+    ZxLinearReads out;
     const ZXing::DecodeHints hints = LinearHints(options, page.bilevel);
     const GreyView src = page.view;
 
@@ -361,61 +206,38 @@ std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& o
         work.BlankQuad(onPage.x.data(), onPage.y.data(), kBlankMargin);
     };
     auto blankFound = [&](const Outline&, const Outline& onPage) { blankPage(onPage); };
+    // Checked against the page as it is (a symbol blanked next to it leaves white paper), in
+    // its grey levels where it has them.
+    std::optional<GreyPage> grey;
+    const KeepSymbol keep = [&](ZxFound f) {
+        MeasureLinearTurn(src, f, context.scratch().measured);
+        if (!grey) grey = options.greyLevels ? options.greyLevels() : page;
+        switch (CheckLinear(grey->view, grey->bilevel, f, hints, context.scratch().line)) {
+            case LinearCheck::Stands: AddUnique(out.found, std::move(f)); break;
+            case LinearCheck::Contradicted: ++out.contradicted; break;
+            case LinearCheck::Unconfirmed:
+            case LinearCheck::Piece: break;
+        }
+    };
 
     if (options.horizontal) {
-        ReadViewLinear([&] { return ToImageView(current()); }, ViewToPage::Identity(), blankFound, hints, context, out);
+        ReadViewLinear([&] { return ToImageView(current()); }, ViewToPage::Identity(), blankFound, hints, context, keep);
     }
     // The other directions along sampled rows of the page turned a quarter and 45 degrees
     // both ways.
     if (options.vertical)
-        ReadTurnedLinear(TurnedView::QuarterTurned(src.width, src.height), current, blankPage, hints, context, out);
-    if (options.skewed)
+        ReadTurnedLinear(TurnedView::QuarterTurned(src.width, src.height), current, blankPage, hints, context, keep);
+    if (options.skewed) {
         for (double degrees : {45.0, -45.0})
             ReadTurnedLinear(TurnedView::Rotated(src.width, src.height, degrees), current, blankPage, hints, context,
-                             out);
-    // A UPC-E read out of the bars of a wider symbol (the right half of a UPC-A whose left
-    // half is damaged, with its middle guard taken for an end guard) has bars beside it
-    // where a UPC-E has its quiet zone.
-    std::erase_if(out, [&](const ZxFound& f) {
-        if (f.format != ZXing::BarcodeFormat::UPCE) return false;
-        StridedView v{src.data, src.width, src.height, 1, src.stride};
-        if (!page.bilevel) v = WithLocalDarkLevel(v, f.outline.Bounds());
-        return BarsBeyondEnds(v, f.outline, kUpcEQuietModules * std::max(1.0, f.moduleSize));
-    });
+                             keep);
+        // Then every other angle, where bars were left unread.
+        ReadLinearAtAngles(page, hints, out.found, keep, context);
+    }
     return out;
 }
 
 namespace {
-
-// tryRotate: DataMatrix symbols are searched in every direction; PDF417 is read along the
-// view's rows only (see ReadPdf417Views).
-ZXing::DecodeHints MatrixHints(const GreyPage& page, ZXing::BarcodeFormats formats, bool tryRotate) {
-    ZXing::DecodeHints hints;
-    hints.setFormats(formats).setTryHarder(true).setTryRotate(tryRotate).setTryDownscale(false);
-    hints.setMaxNumberOfSymbols(255);
-    if (page.bilevel) hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
-    return hints;
-}
-
-// Reads a view whose points toPage carries to the page (matrix codes only: their results
-// never trip the library's duplicate check for linear codes) and adds what it finds to
-// out; `scale` view pixels make a page pixel.
-void ReadMatrixView(const GreyView& view, const ZXing::DecodeHints& hints, const ViewToPage& toPage,
-                    std::vector<ZxFound>& out, int scale = 1) {
-    const ZXing::ImageView iv = ToImageView(view);
-    for (const ZXing::Result& r : ZXing::ReadBarcodes(iv, hints)) {
-        if (!r.isValid()) continue;
-        const StridedView sv = StridedView::Of(iv);
-        const Outline given = CornersOf(r);
-        const std::optional<Outline> corners =
-            PlaceMatrixSymbol(sv, r.format() == ZXing::BarcodeFormat::PDF417 ? RepairPdf417Corners(sv, given) : given);
-        if (!corners) continue;
-        Outline o, onPage;
-        ZxFound f = Describe(r, CornersOf(r), iv, toPage, *corners, o, onPage);
-        f.moduleSize /= scale;
-        AddUnique(out, std::move(f));
-    }
-}
 
 // The PDF417 symbols of a page. The library's own quarter turn of a page misplaces what it
 // finds there whenever its upright search ran both ways first (a row anywhere that looks

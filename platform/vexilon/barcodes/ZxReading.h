@@ -15,6 +15,7 @@
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/Content.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ struct ZxFound {
     std::string symbologyId;  // "]C0" ...
     int left = 0, top = 0, right = 0, bottom = 0;  // page pixels
     Outline outline;                               // on the page (a 1-D symbol's across its bars)
+    Outline read;                                  // the rows the library read it on, on the page
+    // Pixels of the page along the bars averaged into each row the library read (0: each row
+    // as the page shows it, so that the rows it checks a read on are rows of their own).
+    double rowsAveraged = 0;
     int rotationDegrees = 0;  // 0, 90, 180, 270: clockwise reading direction on the page
     double moduleSize = 0;
 };
@@ -40,11 +45,19 @@ struct ZxLinearOptions {
     bool validateItf = false;
     bool horizontal = true;   // views at 0 degrees
     bool vertical = true;     // views at 90 degrees
-    bool skewed = false;      // also views turned by 45 degrees both ways
+    bool skewed = false;      // also views turned by 45 degrees both ways, and any other angle
+    // The grey levels of the page, on which the symbols found are checked (LinearChecks.h):
+    // asked for once a symbol is found; none: the page read.
+    std::function<GreyPage()> greyLevels;
 };
 
-// The linear symbols of the page (from ReadingContext::ForLibrary), symbol by symbol.
-std::vector<ZxFound> ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options, ReadingContext& context);
+// The linear symbols of a page, symbol by symbol: those that stand (LinearChecks.h), and
+// how many the page's own lines contradicted.
+struct ZxLinearReads {
+    std::vector<ZxFound> found;
+    int contradicted = 0;
+};
+ZxLinearReads ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options, ReadingContext& context);
 // The symbols of a matrix format on the whole page (from ReadingContext::Prepared). The QR
 // and DataMatrix readers of one page share a single library call for their formats once
 // they have met in the context before; the results are the same as read alone. PDF417 is
@@ -77,5 +90,7 @@ std::optional<Outline> PlaceMatrixSymbol(const StridedView& view, const Outline&
 
 // The same symbol found twice (same format and text, overlapping rectangles).
 bool SameSymbol(const ZxFound& a, const ZxFound& b);
+// Adds the symbol unless out holds it already.
+void AddUnique(std::vector<ZxFound>& out, ZxFound f);
 
 }  // namespace sv::vx

@@ -130,6 +130,22 @@ TEST(Reader1D, SkewedCodeTurnsToTheNearestQuarter) {
     }
 }
 
+// A symbol turned about 15 degrees from a 45-degree view is read there on a row crossing its
+// bars at that slant and measured again from its middle: measured across that row between
+// the ends of its outline, it lost the end bars where the row met them above or below that
+// middle (a few modules at each end). Its rectangle reaches its ends.
+TEST(Reader1D, SymbolReadAtASlantIsMeasuredToItsEnds) {
+    for (double degrees : {60.0, 30.0, 120.0, 240.0}) {
+        SCOPED_TRACE(degrees);
+        PageCanvas canvas(300, 640, 640);
+        const BarcodeRect placed =
+            canvas.Place(ZxSymbol(BarcodeFormat::Code128, "SV-12345"), 320.3, 320.2, 3, degrees);
+        const auto hits = ReadPageBarcodes(OneD(sym::kCode128, dir::kAnyAngle), canvas.Finish(1));
+        ASSERT_EQ(Texts(hits), std::vector<std::string>{"SV-12345"});
+        EXPECT_TRUE(RectNear(hits[0].rect, placed, 4));
+    }
+}
+
 // A symbol a few degrees off upright, first read on a row near one end of its bars (the
 // library reads the page's middle row first): its slant, measured over a dozen rows where
 // it moves the bars by less than a pixel, came out level or several times too steep, so
@@ -155,6 +171,49 @@ TEST(Reader1D, SlightlyTurnedUpcEReadNearAnEndOfItsBars) {
                 EXPECT_EQ(hits[0].rotation, rot::k0);
             }
         }
+    }
+}
+
+// A scan line crossing a tilted Interleaved 2 of 5 at a slant leaves it through the top or
+// bottom of its bars; what lies on the line up to there read as a shorter symbol of its own
+// (no check digit), the paper above the bars passing for a quiet zone. No value but the
+// printed one is reported. Small pages around the symbol.
+TEST(Reader1D, TiltedInterleaved2of5GivesNoShorterValue) {
+    const SymbolShape symbol = ZxSymbol(BarcodeFormat::ITF, "1234500094", 30);
+    for (double degrees : {15.0, 20.0, 24.0, 25.0, 65.0, 70.0, 110.0, 200.0, 245.0}) {
+        for (const double unit : {2.0, 4.0}) {
+            for (int bpp : {1, 8}) {
+                SCOPED_TRACE(std::to_string(degrees) + " degrees, " + std::to_string(unit) + " px, " +
+                             std::to_string(bpp) + " bit");
+                const int side = static_cast<int>(symbol.width * unit + 100);
+                PageCanvas canvas(300, side, side);
+                canvas.Place(symbol, side / 2.0 + 0.3, side / 2.0 + 0.2, unit, degrees);
+                const auto hits = ReadPageBarcodes(OneD(sym::kI25, dir::kAnyAngle), canvas.Finish(bpp));
+                for (const std::string& text : Texts(hits)) EXPECT_EQ(text, "1234500094");
+            }
+        }
+    }
+}
+
+// A value read on a few rows of a symbol whose other rows read another value (a flaw across
+// a band of its bars; a check digit lets two wrong digits through) is not reported.
+TEST(Reader1D, ValueOtherRowsContradictIsNotReported) {
+    const std::string printed = "4006381333931", flawed = "5901234123457";
+    constexpr double kUnit = 3;
+    const SymbolShape bars = ZxSymbol(BarcodeFormat::EAN13, printed, 40);
+    const int w = static_cast<int>(bars.width * kUnit) + 120, h = static_cast<int>(bars.height * kUnit) + 120;
+    for (int bpp : {1, 8}) {
+        SCOPED_TRACE(bpp);
+        PageCanvas page(300, w, h);
+        page.Place(bars, w / 2.0, h / 2.0, kUnit);
+        // A band of eight rows through the middle of the page, where the library reads first,
+        // shows the other value.
+        SymbolShape band = ZxSymbol(BarcodeFormat::EAN13, flawed, 1);
+        band.height = 8 / kUnit;
+        for (auto& b : band.boxes) b.y1 = band.height;
+        page.Place(band, w / 2.0, h / 2.0, kUnit, 0, 0);
+        const auto hits = ReadPageBarcodes(OneD(sym::kEan13, dir::kAnyAngle), page.Finish(bpp));
+        for (const std::string& text : Texts(hits)) EXPECT_EQ(text, printed);
     }
 }
 

@@ -1,7 +1,8 @@
 // Public sample photos of the barcode library the readers are built on (its test/samples
 // folder), read when SV_ZXING_SAMPLES names that folder and skipped otherwise: they are not
 // part of this project. A photo of four PDF417 symbols side by side, turned a quarter, was
-// read with symbols at the reflection of their places.
+// read with symbols at the reflection of their places; a colour photo of an EAN-13 turned a
+// half turn was read with two wrong digits that its check digit let through.
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
 #include "platform/vexilon/codecs/PageLoader.h"
@@ -55,6 +56,30 @@ TEST(ReaderSamplePhotos, FourPdf417SymbolsAtEveryQuarterTurn) {
         }
         EXPECT_EQ(texts.size(), 4u);
     }
+}
+
+// A close-up of an EAN-13 on a bottle, at its four quarter turns, in colour and in grey, as
+// a 300-dpi scan would give it: wherever it is read, it is read with its printed value. A
+// misread of its thresholded colour page (two digits wrong, which the check digit does not
+// catch) kept the grey levels, which read it right, from being tried.
+TEST(ReaderSamplePhotos, Ean13ReadRightOrNotAtAllAtEveryTurn) {
+    const std::string path = Sample("ean13-1/35.png");
+    if (path.empty()) GTEST_SKIP() << "SV_ZXING_SAMPLES does not name the library's samples folder";
+    Raster colour = LoadPage(path, 1).raster;
+    ASSERT_EQ(colour.bitsPerPixel, 24);
+    colour.xDpi = colour.yDpi = 300;
+    const std::string printed = "5030159003930";
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const Raster turned = quarter ? RotateQuarter(colour, quarter) : colour;
+        for (const Raster& page : {turned, ToGrey(turned)}) {
+            SCOPED_TRACE(std::to_string(quarter * 90) + " degrees, " + std::to_string(page.bitsPerPixel) + " bit");
+            for (const std::string& text : Texts(ReadPageBarcodes(OneD(sym::kEan13, dir::kAnyAngle), page)))
+                EXPECT_EQ(text, printed);
+        }
+    }
+    // Grey, turned a half turn: read.
+    EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kEan13, dir::kAnyAngle), ToGrey(RotateQuarter(colour, 2)))),
+              std::vector<std::string>{printed});
 }
 
 }  // namespace

@@ -73,6 +73,34 @@ TEST(ViewToPage, DoubledWindowLiesOnItsPage) {
     EXPECT_EQ(Misplaced(doubled, ViewToPage::Window(left, top, 2), page), 0);
 }
 
+// The map back from the page carries every point of a view to where it was: the views of
+// the readers at any turn, window and scale.
+TEST(ViewToPage, InverseLeadsBack) {
+    const double c = std::cos(0.5), s = std::sin(0.5);
+    const ViewToPage maps[] = {ViewToPage::Identity(), ViewToPage::QuarterTurn(40), ViewToPage::Window(12, 7, 2),
+                               ViewToPage::Rotation(c, s, 30, 20, 25, 35), ViewToPage{c / 2, -s, 3, s / 2, c, -4}};
+    for (const ViewToPage& m : maps) {
+        const ViewToPage back = m.Inverse();
+        for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {13.5, -2}, {100, 77.25}}) {
+            const PagePoint p = m(x, y), v = back(p.x, p.y);
+            EXPECT_NEAR(v.x, x, 1e-9);
+            EXPECT_NEAR(v.y, y, 1e-9);
+        }
+    }
+}
+
+// A window taken through a map that puts its pixels' centres on the page's lies on its page
+// pixel for pixel; off the page it is white.
+TEST(ViewToPage, MappedWindowLiesOnItsPage) {
+    const NumberedPage page(37, 21);
+    GreyImage mapped;
+    mapped.AssignMapped(page.View(), ViewToPage::QuarterTurn(page.height), page.height, page.width);
+    EXPECT_EQ(Misplaced(mapped, ViewToPage::QuarterTurn(page.height), page), 0);
+    const ViewToPage beyond = ViewToPage::Window(-10, -5);
+    mapped.AssignMapped(page.View(), beyond, 60, 40);
+    EXPECT_EQ(Misplaced(mapped, beyond, page, 0.01), 0);
+}
+
 // A box of a turned view's pixels names, on the page, the pixels they were taken from.
 TEST(ViewToPage, BoxesOfATurnedViewMapToThePixelsTheyShow) {
     const int h = 40;

@@ -1,0 +1,173 @@
+#include "platform/vexilon/barcodes/LinearChecks.h"
+
+#include "platform/vexilon/barcodes/ReaderGeometry.h"
+#include "platform/vexilon/barcodes/ZxResults.h"
+
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sv::vx {
+
+namespace {
+
+// Modules beyond either end of a symbol's bars that must hold no bars: a piece read out of a
+// longer symbol has the rest of its bars right there (the quiet zones of the 1-D
+// symbologies are 7 to 10 modules wide; things printed beside a symbol may come closer).
+constexpr double kQuietModules = 6;
+constexpr double kMinQuiet = 4;
+// Those bars are looked for this far each way along the bars from where the line read on
+// leaves the symbol (in a photo a symbol's ends need not be parallel).
+constexpr double kSpreadModules = 2;
+constexpr double kMinSpread = 3;
+// Paper taken beyond either end of a checking line, in modules and in lengths of the symbol:
+// the decoder wants the quiet zones, and a line across a piece of a longer symbol reaches
+// the rest of it.
+constexpr double kLineMarginModules = 12;
+constexpr double kLineMarginLengths = 1.5;
+// A checking line is the mean of the rows of a band along the bars: one row, or when that
+// reads nothing a wider band (noise of single rows averages out), never reaching the row
+// read on. Lines are taken ever further from that row on both sides, a step apart, over the
+// bars' length but for its ends, until enough read the symbol's value.
+constexpr int kBandRows[] = {1, 3, 9};
+constexpr double kMinApart = 2;
+constexpr int kLineSteps = 40;
+constexpr double kEndFraction = 0.05;
+constexpr int kEnoughAgree = 3;
+// Modules narrower than this (pixels) are read on lines at twice the page's size.
+constexpr double kFineModule = 3;
+// Rows the library read a symbol on, where they are rows of the page (it checks a read on
+// the rows next to it).
+constexpr int kReadRows = 2;
+
+// The symbol's outline in its own terms: its corner, the unit vectors across its bars (u)
+// and along them (w), and its length and height.
+struct Frame {
+    double x0, y0, ux, uy, wx, wy, length, height;
+    // How far along the bars (0 at the top, 1 at the bottom) the point lies.
+    double Along(double x, double y) const { return ((x - x0) * wx + (y - y0) * wy) / height; }
+    double Across(double x, double y) const { return (x - x0) * ux + (y - y0) * uy; }
+};
+
+// Whether bars stand beyond either end of the symbol, in line with its own, near where the
+// line read on leaves it.
+bool BarsAfterEnds(const GreyView& page, bool bilevel, const ZxFound& found, const Frame& f, double module) {
+    const Outline& r = found.read;
+    std::array<double, 2> leaves{f.Along((r.x[0] + r.x[3]) / 2, (r.y[0] + r.y[3]) / 2),
+                                 f.Along((r.x[1] + r.x[2]) / 2, (r.y[1] + r.y[2]) / 2)};
+    if (f.Across(r.x[1], r.y[1]) < f.Across(r.x[0], r.y[0]))
+        std::swap(leaves[0], leaves[1]);  // read the other way
+    StridedView v{page.data, page.width, page.height, 1, page.stride};
+    if (!bilevel) v = WithLocalDarkLevel(v, found.outline);
+    const double spread = std::min(1.0 / 3, std::max(kMinSpread, kSpreadModules * module) / f.height);
+    return BarsBeyondEnds(v, found.outline, std::max(kMinQuiet, kQuietModules * module), leaves, spread);
+}
+
+// What the lines across a symbol's bars read.
+struct LineVotes {
+    int agree = 0;   // its value
+    int longer = 0;  // a longer value holding its own, over it and beyond
+    std::map<std::string, int> others;
+    int MostForAnother() const {
+        int most = 0;
+        for (const auto& [text, lines] : others) most = std::max(most, lines);
+        return most;
+    }
+};
+
+}  // namespace
+
+LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found,
+                        const ZXing::DecodeHints& hints, GreyImage& line) {
+    const Outline& o = found.outline;
+    const double ax = o.x[1] - o.x[0], ay = o.y[1] - o.y[0], bx = o.x[3] - o.x[0], by = o.y[3] - o.y[0];
+    const double length = std::hypot(ax, ay), height = std::hypot(bx, by);
+    if (length < 4 || height < 2) return LinearCheck::Stands;
+    const Frame f{o.x[0], o.y[0], ax / length, ay / length, bx / height, by / height, length, height};
+    const double module = std::max(1.0, found.moduleSize);
+    if (BarsAfterEnds(page, bilevel, found, f, module)) return LinearCheck::Piece;
+
+    const Outline& r = found.read;
+    const double readAt =
+        f.Along((r.x[0] + r.x[1] + r.x[2] + r.x[3]) / 4, (r.y[0] + r.y[1] + r.y[2] + r.y[3]) / 4);
+    const double margin = std::max(kLineMarginModules * module, kLineMarginLengths * length);
+    ZXing::DecodeHints h = hints;
+    h.setFormats(found.format)
+        .setMinLineCount(1)
+        .setMaxNumberOfSymbols(1)
+        .setBinarizer(ZXing::Binarizer::LocalAverage);
+    constexpr int kWidest = kBandRows[std::size(kBandRows) - 1];
+    const double scale = module < kFineModule ? 2 : 1;
+    GreyImage row;
+    std::vector<std::uint8_t> rows;
+    LineVotes votes;
+    // Reads the line d pixels along the bars from the row read on; false when it lies off the bars.
+    auto readLine = [&](double d) {
+        const double t = readAt + d / height;
+        if (t < kEndFraction || t > 1 - kEndFraction) return false;
+        // The band of rows around the line, along the symbol from `margin` before its start,
+        // interpolated from the page's pixels (fine modules at twice their size).
+        // Rows are sampled as the bands need them.
+        const int n = static_cast<int>(std::ceil((length + 2 * margin) * scale));
+        const double sx = o.x[0] + t * bx - margin * f.ux - kWidest / 2.0 * f.wx;
+        const double sy = o.y[0] + t * by - margin * f.uy - kWidest / 2.0 * f.wy;
+        rows.resize(static_cast<std::size_t>(n) * kWidest);
+        std::array<bool, kWidest> sampled{};
+        line.width = n;
+        line.height = 1;
+        line.pixels.resize(static_cast<std::size_t>(n));
+        ZXing::Result read;
+        for (int band : kBandRows) {
+            if (band / 2 >= std::abs(d)) break;
+            const int k0 = (kWidest - band) / 2;
+            for (int k = k0; k < k0 + band; ++k) {
+                if (sampled[k]) continue;
+                row.AssignMapped(
+                    page, ViewToPage{f.ux / scale, f.wx, sx + k * f.wx, f.uy / scale, f.wy, sy + k * f.wy}, n,
+                    1);
+                std::copy(row.pixels.begin(), row.pixels.end(),
+                          rows.begin() + static_cast<std::ptrdiff_t>(k) * n);
+                sampled[k] = true;
+            }
+            for (int i = 0; i < n; ++i) {
+                int sum = 0;
+                for (int k = k0; k < k0 + band; ++k) sum += rows[static_cast<std::size_t>(k) * n + i];
+                line.pixels[i] = static_cast<std::uint8_t>(sum / band);
+            }
+            read = ZXing::ReadBarcode(ToImageView(line.View()), h);
+            if (read.isValid()) break;
+        }
+        if (!read.isValid()) return true;
+        // Where the symbol lies on the line, and the value read: only a value over it counts.
+        const double first = margin * scale, last = first + length * scale, m = module * scale;
+        const int r0 = std::min(read.position()[0].x, read.position()[1].x);
+        const int r1 = std::max(read.position()[0].x, read.position()[1].x);
+        if (r1 < first + m || r0 > last - m) return true;
+        if (read.text() == found.text)
+            ++votes.agree;
+        else if (read.text().find(found.text) != std::string::npos && r0 <= first + 2 * m &&
+                 r1 >= last - 2 * m)
+            ++votes.longer;
+        else
+            ++votes.others[read.text()];
+        return true;
+    };
+    const double step = std::max(1.0, height / kLineSteps);
+    for (double d = kMinApart + found.rowsAveraged; votes.agree < kEnoughAgree && votes.longer == 0;
+         d += step) {
+        const bool below = readLine(d);
+        if (votes.agree >= kEnoughAgree || votes.longer > 0) break;
+        if (!readLine(-d) && !below) break;
+    }
+    if (votes.longer > 0) return LinearCheck::Piece;
+    const int forIt = votes.agree + (found.rowsAveraged > 0 ? 0 : kReadRows);
+    if (forIt == 0) return LinearCheck::Unconfirmed;
+    return votes.MostForAnother() >= forIt ? LinearCheck::Contradicted : LinearCheck::Stands;
+}
+
+}  // namespace sv::vx

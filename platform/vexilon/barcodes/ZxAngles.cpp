@@ -1,0 +1,304 @@
+#include "platform/vexilon/barcodes/ZxAngles.h"
+
+#include "platform/vexilon/barcodes/BarRegions.h"
+#include "platform/vexilon/barcodes/ReaderGeometry.h"
+#include "platform/vexilon/barcodes/ZxResults.h"
+
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace sv::vx {
+
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180;
+// Regions within this many degrees of the page's rows or columns are read along them
+// already (and the lines of a page of text lie there).
+constexpr double kAxisDegrees = 3;
+// Most regions of a page read (a guard against a page of text at a slant), and most symbols
+// read in one window.
+constexpr int kMaxRegions = 32;
+constexpr int kMaxSymbolsPerWindow = 8;
+// The shortest region worth a read, in pixels across its bars.
+constexpr double kMinRegionLength = 48;
+// Regions of about one direction are joined when this near across and along their bars: the
+// cells of one 1-D symbol (some of which may hold too few edges), and the columns of start,
+// stop and data codewords of a PDF417 symbol, whose rows line up.
+struct Join {
+    double across, along;
+};
+constexpr Join kLinearJoin{2 * kBarCell, 2 * kBarCell};
+constexpr Join kPdf417Join{16 * kBarCell, kBarCell};
+constexpr double kJoinTurn = 10;
+// Paper around a region in its window: across the bars (the quiet zones, and bars the cells
+// at a symbol's ends missed) and along them.
+constexpr double kMarginAcross = 0.25;
+constexpr double kMinMarginAcross = 48;
+constexpr double kMarginAlong = 0.25;
+constexpr double kMinMarginAlong = 16;
+// The turn of a region's bars is searched this far each way from the turn its cells gave,
+// first a degree apart, then a fifth of one around the best.
+constexpr double kTurnSearch = 12;
+// A symbol read at a slant whose direction lies this far from the page's rows and columns
+// (degrees) has it measured again: halfway between them the nearest quarter turn hangs on it.
+constexpr double kMeasureTurnOffAxis = 20;
+// Largest window read at twice the page's size, in pixels of the window.
+constexpr double kMaxDoubledWindow = 4e6;
+// Rows above and below each row of a 1-D symbol's window that it is averaged with.
+constexpr int kSmoothRows = 2;
+// Rows of a window whose columns are summed to measure the turn of its bars.
+constexpr int kSlantRows = 24;
+
+// How far the direction lies from the page's rows or columns, in degrees.
+double OffAxis(double degrees) {
+    const double d = std::fmod(std::fmod(degrees, 90.0) + 90, 90.0);
+    return std::min(d, 90 - d);
+}
+
+// Whether the point lies inside the outline (a convex quadrilateral, corners in order).
+bool Inside(const Outline& o, double x, double y) {
+    int sign = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const double cross = (o.x[j] - o.x[i]) * (y - o.y[i]) - (o.y[j] - o.y[i]) * (x - o.x[i]);
+        const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (s != 0 && sign != 0 && s != sign) return false;
+        if (s != 0) sign = s;
+    }
+    return true;
+}
+
+// A window of the page turned so that the direction across a region's bars runs along its
+// rows, around the region's middle, `scale` pixels to a page pixel.
+struct AngledWindow {
+    ViewToPage toPage;  // from the window
+    int width = 0, height = 0;
+};
+
+AngledWindow WindowFor(const BarRegion& r, double degrees, double halfAcross, double halfAlong,
+                       double scale) {
+    const double ux = std::cos(degrees * kDegree), uy = std::sin(degrees * kDegree), wx = -uy, wy = ux;
+    AngledWindow w;
+    w.width = std::max(1, static_cast<int>(std::ceil(2 * halfAcross * scale)));
+    w.height = std::max(1, static_cast<int>(std::ceil(2 * halfAlong * scale)));
+    w.toPage = {ux / scale, wx / scale, r.cx - halfAcross * ux - halfAlong * wx,
+                uy / scale, wy / scale, r.cy - halfAcross * uy - halfAlong * wy};
+    return w;
+}
+
+// How far the bars of a window whose bars stand nearly upright lean: the shift right per row
+// down whose column sums, over rows from top to bottom, are sharpest (bars in line add up
+// to tall, narrow peaks).
+double MeasureLean(const GreyImage& window, int top, int bottom, int darkBelow) {
+    top = std::clamp(top, 0, window.height - 1);
+    bottom = std::clamp(bottom, top, window.height - 1);
+    const int rows = std::min(kSlantRows, bottom - top + 1), w = window.width;
+    if (rows < 2 || w < 8) return 0;
+    std::vector<std::uint8_t> dark(static_cast<std::size_t>(rows) * w);
+    std::vector<double> offset(static_cast<std::size_t>(rows));
+    const double middle = (top + bottom) / 2.0;
+    for (int k = 0; k < rows; ++k) {
+        const int y = top + static_cast<int>(std::lround(double(k) * (bottom - top) / std::max(1, rows - 1)));
+        offset[k] = y - middle;
+        const std::uint8_t* row = window.pixels.data() + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x) dark[static_cast<std::size_t>(k) * w + x] = row[x] < darkBelow;
+    }
+    std::vector<int> sums(static_cast<std::size_t>(w));
+    auto sharpness = [&](double lean) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int k = 0; k < rows; ++k) {
+            const int shift = static_cast<int>(std::lround(lean * offset[k]));
+            const std::uint8_t* d = dark.data() + static_cast<std::size_t>(k) * w;
+            for (int x = std::max(0, -shift); x < std::min(w, w - shift); ++x) sums[x] += d[x + shift];
+        }
+        double s = 0;
+        for (int v : sums) s += double(v) * v;
+        return s;
+    };
+    double best = 0, bestScore = -1;
+    auto search = [&](double from, double to, double step) {
+        for (double a = from; a <= to + 1e-9; a += step) {
+            const double score = sharpness(std::tan(a * kDegree));
+            if (score > bestScore) bestScore = score, best = a;
+        }
+    };
+    search(-kTurnSearch, kTurnSearch, 1);
+    search(best - 0.8, best + 0.8, 0.2);
+    return std::tan(best * kDegree);
+}
+
+// Each pixel of the window made the mean of the pixels `radius` rows above and below it: a
+// window whose bars stand upright keeps them, and the steps their edges take on the page
+// average out (a module of two pixels is read at any turn).
+void SmoothDownColumns(GreyImage& window, int radius, std::vector<int>& sums) {
+    const int w = window.width, h = window.height;
+    if (h < 2 * radius + 1) return;
+    sums.assign(static_cast<std::size_t>(w) * h, 0);
+    // Running sums down each column, then each pixel from the sums at the ends of its span.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            sums[static_cast<std::size_t>(y) * w + x] =
+                window.Row(y)[x] + (y ? sums[static_cast<std::size_t>(y - 1) * w + x] : 0);
+    for (int y = 0; y < h; ++y) {
+        const int top = std::max(0, y - radius) - 1, bottom = std::min(h - 1, y + radius);
+        const int count = bottom - top;
+        for (int x = 0; x < w; ++x) {
+            const int sum = sums[static_cast<std::size_t>(bottom) * w + x] -
+                            (top >= 0 ? sums[static_cast<std::size_t>(top) * w + x] : 0);
+            window.Row(y)[x] = static_cast<std::uint8_t>(sum / count);
+        }
+    }
+}
+
+// The dark level of a window: halfway between its darkest and lightest pixel on its middle row.
+int DarkLevel(const GreyImage& window) {
+    const StridedView v{window.pixels.data(), window.width, window.height, 1, window.width};
+    return WithLocalDarkLevel(v, ViewBox{0, window.height / 2, window.width - 1, window.height / 2})
+        .darkBelow;
+}
+
+// The turn of a region's bars, measured in a window of the page turned as its cells say.
+double MeasureTurn(const BarRegion& r, const GreyView& page, double halfAcross, double halfAlong,
+                   GreyImage& image) {
+    const AngledWindow w = WindowFor(r, r.degrees, halfAcross, halfAlong, 1);
+    image.AssignMapped(page, w.toPage, w.width, w.height);
+    // The bars lean right going down by `lean` per row: the direction across them turns back
+    // by as much.
+    const double middle = image.height / 2.0;
+    const double lean = MeasureLean(image, static_cast<int>(middle - 0.3 * r.height),
+                                    static_cast<int>(middle + 0.3 * r.height), DarkLevel(image));
+    return r.degrees - std::atan(lean) / kDegree;
+}
+
+// The region's window turned by `degrees`, sampled from the page into `image` with the
+// symbols found blanked.
+AngledWindow SampleRegion(const BarRegion& r, double degrees, double halfAcross, double halfAlong,
+                          double scale, const GreyView& page, const std::vector<ZxFound>& found,
+                          GreyImage& image) {
+    const AngledWindow w = WindowFor(r, degrees, halfAcross, halfAlong, scale);
+    image.AssignMapped(page, w.toPage, w.width, w.height);
+    const ViewToPage toWindow = w.toPage.Inverse();
+    for (const ZxFound& f : found) {
+        const Outline o = f.outline.Mapped(toWindow);
+        image.BlankQuad(o.x.data(), o.y.data(), kBlankMargin * scale);
+    }
+    return w;
+}
+
+// A window's grey edges are read against the page's threshold and, when that finds nothing
+// (more), against the library's own: the same hints with the other binarizer.
+ZXing::DecodeHints OtherBinarizer(ZXing::DecodeHints hints) {
+    return hints.setBinarizer(hints.binarizer() == ZXing::Binarizer::FixedThreshold
+                                  ? ZXing::Binarizer::LocalAverage
+                                  : ZXing::Binarizer::FixedThreshold);
+}
+
+// The regions of the page worth a read at an angle of their own, largest first.
+std::vector<BarRegion> RegionsToRead(const GreyPage& page, const std::vector<ZxFound>& found, Join join,
+                                     ReadingContext& context) {
+    std::vector<BarRegion> regions = FindBarRegions(page.view, page.bilevel, context.scratch().regions);
+    std::erase_if(regions, [](const BarRegion& r) { return OffAxis(r.degrees) < kAxisDegrees; });
+    std::vector<BarRegion> out;
+    for (const BarRegion& r : JoinNearRegions(std::move(regions), join.across, join.along, kJoinTurn)) {
+        if (static_cast<int>(out.size()) >= kMaxRegions) break;
+        if (r.length < kMinRegionLength || OffAxis(r.degrees) < kAxisDegrees) continue;
+        if (std::any_of(found.begin(), found.end(),
+                        [&](const ZxFound& f) { return Inside(f.outline, r.cx, r.cy); }))
+            continue;
+        out.push_back(r);
+    }
+    return out;
+}
+
+// Reads every region of the page worth it in its window: as the page shows it and, when that
+// finds nothing, at twice its size (a module of two pixels turned stands on steps of whole
+// pixels). read(window image, window, scale) reads a window and says whether it found any.
+template <typename Read>
+void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join join, double marginAlong,
+                 ReadingContext& context, const Read& read) {
+    GreyImage& image = context.scratch().angled;
+    for (const BarRegion& r : RegionsToRead(page, found, join, context)) {
+        context.CheckStop();
+        // A symbol found in an earlier region may cover this one.
+        if (std::any_of(found.begin(), found.end(),
+                        [&](const ZxFound& f) { return Inside(f.outline, r.cx, r.cy); }))
+            continue;
+        const double halfAcross = r.length / 2 + std::max(kMinMarginAcross, kMarginAcross * r.length);
+        const double halfAlong = r.height / 2 + std::max(marginAlong, kMarginAlong * r.height);
+        const double degrees = MeasureTurn(r, page.view, halfAcross, halfAlong, image);
+        for (double scale : {1.0, 2.0}) {
+            if (scale > 1 && 4 * halfAcross * halfAlong * scale * scale > kMaxDoubledWindow) break;
+            const AngledWindow w =
+                SampleRegion(r, degrees, halfAcross, halfAlong, scale, page.view, found, image);
+            if (read(image, w, scale)) break;
+        }
+    }
+}
+
+}  // namespace
+
+void ReadLinearAtAngles(const GreyPage& page, const ZXing::DecodeHints& hints,
+                        const std::vector<ZxFound>& found, const std::function<void(ZxFound)>& keep,
+                        ReadingContext& context) {
+    std::vector<int> sums;
+    const ZXing::DecodeHints other = OtherBinarizer(hints);
+    ReadRegions(page, found, kLinearJoin, kMinMarginAlong, context,
+                [&](GreyImage& image, const AngledWindow& w, double scale) {
+                    SmoothDownColumns(image, static_cast<int>(kSmoothRows * scale), sums);
+                    int read = 0;
+                    for (int n = 0, binarizer = 0; n < kMaxSymbolsPerWindow && binarizer < 2; ++n) {
+                        const ZXing::ImageView iv = ToImageView(image.View());
+                        const ZXing::Result result = ZXing::ReadBarcode(iv, binarizer ? other : hints);
+                        if (!result.isValid()) {
+                            ++binarizer;
+                            continue;
+                        }
+                        Outline inWindow, onPage;
+                        ZxFound f =
+                            Describe(result, CornersOf(result), iv, w.toPage, Outline(), inWindow, onPage);
+                        f.moduleSize /= scale;
+                        f.rowsAveraged = kSmoothRows;
+                        image.BlankQuad(inWindow.x.data(), inWindow.y.data(), kBlankMargin * scale);
+                        keep(std::move(f));
+                        ++read;
+                    }
+                    return read > 0;
+                });
+}
+
+void MeasureLinearTurn(const GreyView& page, ZxFound& found, GreyImage& scratch) {
+    const Outline& o = found.outline;
+    const double ax = o.x[1] - o.x[0], ay = o.y[1] - o.y[0], bx = o.x[3] - o.x[0], by = o.y[3] - o.y[0];
+    BarRegion r;
+    r.degrees = std::atan2(ay, ax) / kDegree;
+    r.length = std::hypot(ax, ay);
+    r.height = std::hypot(bx, by);
+    if (OffAxis(r.degrees) < kMeasureTurnOffAxis || r.length < 4 || r.height < 4) return;
+    r.cx = (o.x[0] + o.x[1] + o.x[2] + o.x[3]) / 4;
+    r.cy = (o.y[0] + o.y[1] + o.y[2] + o.y[3]) / 4;
+    const double degrees =
+        MeasureTurn(r, page, r.length / 2 + kMinMarginAlong, r.height / 2, scratch) * kDegree;
+    // The symbol reads along the outline's top side or against it.
+    const double a = found.rotationDegrees * kDegree;
+    const double way = std::cos(a) * ax + std::sin(a) * ay < 0 ? -1 : 1;
+    found.rotationDegrees = QuarterTurnOf(way * std::cos(degrees), way * std::sin(degrees));
+}
+
+void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context) {
+    const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417, false);
+    const ZXing::DecodeHints other = OtherBinarizer(hints);
+    // A symbol's rows need their quiet zone above and below as much as across.
+    ReadRegions(page, out, kPdf417Join, kMinMarginAcross, context,
+                [&](GreyImage& image, const AngledWindow& w, double scale) {
+                    const std::size_t before = out.size();
+                    for (const ZXing::DecodeHints* h : {&hints, &other})
+                        if (out.size() == before)
+                            ReadMatrixView(image.View(), *h, w.toPage, out, static_cast<int>(scale));
+                    return out.size() > before;
+                });
+}
+
+}  // namespace sv::vx

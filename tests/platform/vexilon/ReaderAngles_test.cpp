@@ -1,0 +1,139 @@
+// "Any angle" reads every symbology at every tilt: each turned every 5 degrees and by a few
+// odd angles, on 1-bit and 8-bit pages, with small and large modules, is read once, with its
+// printed value, where it stands, turned as it stands, and nothing else is reported. Each
+// page is a small canvas around its symbol.
+#include "tests/platform/vexilon/ReaderTestUtil.h"
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace sv::vx::test {
+namespace {
+
+using ZXing::BarcodeFormat;
+
+struct AngleCase {
+    const char* name;
+    BarcodeFormat format;
+    std::string value;
+    std::int32_t type;     // the 1-D reader's Type
+    BarcodeReaderKind kind;
+    double small, large;  // module widths in pixels
+    int barHeight;        // modules (1-D)
+};
+
+using K = BarcodeReaderKind;
+
+// The symbologies whose symbols the readers once read only near the page's rows, columns
+// and diagonals, with those whose value had no check to catch a piece of a longer symbol.
+const std::vector<AngleCase>& LinearAngleCases() {
+    static const std::vector<AngleCase> cases = {
+        {"Code128", BarcodeFormat::Code128, "RPT-081", sym::kCode128, K::OneD, 2, 4, 23},
+        {"Code39", BarcodeFormat::Code39, "ABC-123", sym::kCode39, K::OneD, 2, 4, 23},
+        {"Code93", BarcodeFormat::Code93, "CODE93", sym::kCode93, K::OneD, 2, 4, 23},
+        {"I25", BarcodeFormat::ITF, "1234500094", sym::kI25, K::OneD, 2, 4, 30},
+        {"Codabar", BarcodeFormat::Codabar, "A40156B", sym::kCodabar, K::OneD, 2, 4, 23},
+        {"Ean13", BarcodeFormat::EAN13, "5901234123457", sym::kEan13, K::OneD, 2, 4, 40},
+        {"UpcE", BarcodeFormat::UPCE, "01234565", sym::kUpcE, K::OneD, 2, 4, 40},
+    };
+    return cases;
+}
+
+// PDF417 was read only near the page's rows and columns; QR and (square) DataMatrix symbols
+// were read at every angle already.
+const std::vector<AngleCase>& MatrixAngleCases() {
+    static const std::vector<AngleCase> cases = {
+        {"Pdf417", BarcodeFormat::PDF417, "ANY ANGLE 417", 0, K::Pdf417, 3, 5, 0},
+        {"QR", BarcodeFormat::QRCode, "ANY ANGLE QR", 0, K::Qr, 4, 6, 0},
+        {"DataMatrix", BarcodeFormat::DataMatrix, "RPT-081", 0, K::DataMatrix, 3, 5, 0},
+    };
+    return cases;
+}
+
+// Every 5 degrees of a half turn, and a few angles off that grid.
+std::vector<double> Angles() {
+    std::vector<double> a;
+    for (int d = 0; d < 180; d += 5) a.push_back(d);
+    for (double d : {7.0, 13.0, 22.5, 37.0, 52.0, 68.0, 83.0}) a.push_back(d);
+    return a;
+}
+
+// One page of the table: the symbol turned by `degrees` in the middle of a canvas just large
+// enough for it and its quiet zone.
+struct AnglePage {
+    Raster raster;
+    BarcodeRect placed;
+};
+
+AnglePage MakePage(const AngleCase& c, double degrees, double unit, int bpp) {
+    const SymbolShape shape = ZxSymbol(c.format, c.value, c.barHeight);
+    constexpr double kQuiet = 10;
+    const double side = std::hypot(shape.width * unit, shape.height * unit) + 2 * kQuiet * unit + 8;
+    const int n = static_cast<int>(std::ceil(side));
+    PageCanvas canvas(300, n, n);
+    AnglePage page;
+    page.placed = canvas.Place(shape, n / 2.0 + 0.3, n / 2.0 + 0.2, unit, degrees, kQuiet);
+    page.raster = canvas.Finish(bpp);
+    return page;
+}
+
+// What is wrong with the results of a page ("" when it was read right).
+std::string Fault(const std::vector<BarcodeHit>& hits, const AngleCase& c, const AnglePage& page,
+                  double degrees) {
+    if (hits.empty()) return "missed";
+    std::ostringstream out;
+    if (hits.size() != 1 || hits[0].text != c.value) {
+        out << "read";
+        for (const BarcodeHit& h : hits) out << " '" << h.text << "'";
+        return out.str();
+    }
+    const BarcodeHit& h = hits[0];
+    const int cx = (h.rect.left + h.rect.right) / 2, cy = (h.rect.top + h.rect.bottom) / 2;
+    if (cx < page.placed.left || cx > page.placed.right || cy < page.placed.top || cy > page.placed.bottom)
+        return "misplaced";
+    // The turn is the quarter nearest to the reading direction (ambiguous halfway between).
+    const double offQuarter = std::fmod(degrees, 90.0);
+    if (std::abs(offQuarter - 45) > 2 &&
+        h.rotation != RotationFor(static_cast<int>(std::lround(degrees / 90)) * 90))
+        return "turned " + std::to_string(h.rotation * 90);
+    return "";
+}
+
+// Each angle is read on a 1-bit and an 8-bit page; from angle to angle the two swap module
+// sizes, and every other pair one of them is turned a further half turn (read backwards).
+void ExpectEveryAngle(const std::vector<AngleCase>& cases) {
+    const std::vector<double> angles = Angles();
+    // Per symbology and page kind, by angle: what went wrong.
+    std::map<std::string, std::map<double, std::string>> faults;
+    for (const AngleCase& c : cases) {
+        const ReaderSettings reader = c.kind == K::OneD ? OneD(c.type, dir::kAnyAngle) : Matrix(c.kind);
+        for (std::size_t i = 0; i < angles.size(); ++i) {
+            for (int k = 0; k < 2; ++k) {
+                const int bpp = k ? 8 : 1;
+                const bool large = (i + k) % 2 == 1;
+                const double degrees = angles[i] + ((i / 2 + k) % 2 ? 180 : 0);
+                const AnglePage page = MakePage(c, degrees, large ? c.large : c.small, bpp);
+                const std::string fault = Fault(ReadPageBarcodes(reader, page.raster), c, page, degrees);
+                if (!fault.empty()) {
+                    std::ostringstream what;
+                    what << "(" << (large ? c.large : c.small) << " px) " << fault;
+                    faults[std::string(c.name) + ", " + std::to_string(bpp) + "-bit"][degrees] = what.str();
+                }
+            }
+        }
+    }
+    std::ostringstream report;
+    for (const auto& [kind, list] : faults) {
+        report << "\n" << kind << ": " << list.size() << " of " << angles.size() << " pages";
+        for (const auto& [degrees, fault] : list) report << "\n    " << degrees << " " << fault;
+    }
+    EXPECT_TRUE(faults.empty()) << report.str();
+}
+
+TEST(ReaderAngles1D, EverySymbologyAtEveryAngle) { ExpectEveryAngle(LinearAngleCases()); }
+
+TEST(ReaderAngles2D, EverySymbologyAtEveryAngle) { ExpectEveryAngle(MatrixAngleCases()); }
+
+}  // namespace
+}  // namespace sv::vx::test
