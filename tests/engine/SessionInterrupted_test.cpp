@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -299,10 +300,20 @@ TEST_F(InterruptedSessionTest, AStartRemovesTheClaimsAndJournalsOnlyOfSessionsNo
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(release), 0);
+    // A session id is the local start time: 2100-01-01 00:00:00 in whatever zone the test runs.
+    std::tm start{};
+    start.tm_year = 200;
+    start.tm_mday = 1;
+    start.tm_isdst = -1;
+    const std::time_t at = std::mktime(&start);
     const pid_t live = ::fork();
     ASSERT_GE(live, 0);
     if (live == 0) {
-        SessionClaim claim = ClaimSessionId(sessions, journals, 4102444800, "LIVE");  // 2100-01-01
+        // Only the end it writes and the end it waits on: a test that fails before it releases
+        // this child leaves it no writer, so it ends with the test instead of holding its output.
+        ::close(ready[0]);
+        ::close(release[1]);
+        SessionClaim claim = ClaimSessionId(sessions, journals, at, "LIVE");
         char byte = claim.journal ? 1 : 0;
         (void)!::write(ready[1], &byte, 1);
         (void)!::read(release[0], &byte, 1);
@@ -310,7 +321,7 @@ TEST_F(InterruptedSessionTest, AStartRemovesTheClaimsAndJournalsOnlyOfSessionsNo
     }
     const pid_t dead = ::fork();
     if (dead == 0) {
-        SessionClaim claim = ClaimSessionId(sessions, journals, 4102444800, "DEAD");
+        SessionClaim claim = ClaimSessionId(sessions, journals, at, "DEAD");
         ::_exit(claim.journal ? 0 : 1);
     }
     int status = 0;
