@@ -137,24 +137,63 @@ bool SplitIdentity(const std::string& identity, std::string& file, std::uint64_t
     return true;
 }
 
-// Takes the pass's pages out of a TIFF file another program appended to after the pass: the file
-// the pass left (the same device and inode), grown since, whose pages the pass created or grew
-// in place. The pass's pages are those whose directories lie between where its first write began
-// and the length its last write left. The pages taken out; none when the file is not such a file
-// or holds none of them.
-std::optional<int> TakeOutThePassPages(const std::vector<const JournalWrite*>& ofPath) {
-    const JournalWrite& first = *ofPath.front();
-    std::string left, now;
-    std::uint64_t leftLength = 0, nowLength = 0;
-    if (!SplitIdentity(ofPath.back()->after, left, leftLength) ||
-        !SplitIdentity(FileIdentity(first.path), now, nowLength) || left != now || nowLength <= leftLength)
-        return std::nullopt;
-    for (const JournalWrite* write : ofPath) {
-        if (write->kind == JournalWrite::Kind::Replaced) return std::nullopt;
+// Whether `next`, a write of the pass, found the file as `left` (the identity an earlier write of
+// the pass left it with) says: a file grown in place had that length (the same file); a replaced
+// file's backup is that file (a copy of it: on the same device, as long); a file created anew was
+// gone. True where the journal cannot tell (no backup was kept: the write never began).
+bool FoundAsLeft(const JournalWrite& next, const std::string& left) {
+    std::string leftFile, file;
+    std::uint64_t leftLength = 0, length = 0;
+    if (!SplitIdentity(left, leftFile, leftLength)) return true;
+    switch (next.kind) {
+    case JournalWrite::Kind::Created: return false;
+    case JournalWrite::Kind::Grown:
+        if (!SplitIdentity(next.after.empty() ? FileIdentity(next.path) : next.after, file, length)) return true;
+        return file == leftFile && next.oldLength == leftLength;
+    case JournalWrite::Kind::Replaced: {
+        if (!SplitIdentity(FileIdentity(next.backup), file, length)) return true;
+        const auto device = [](const std::string& identity) { return identity.substr(0, identity.find(':')); };
+        return file == leftFile || (device(file) == device(leftFile) && length == leftLength);
     }
-    const bool created = first.kind == JournalWrite::Kind::Created;
+    }
+    return true;
+}
+
+// How many of the pass's first writes of a file stay, because another program wrote the file
+// after them: after the last (all stay), or between two of them (an undo of the earlier ones would
+// take the other program's write with it). `left`: the writes not undone yet (WritesLeftToUndo).
+std::size_t WritesToKeep(const std::vector<const JournalWrite*>& ofPath, std::size_t left) {
+    if (left == ofPath.size() && WrittenSince(*ofPath.back())) return left;
+    std::string known;  // the file as the pass's last finished write so far left it
+    std::size_t keep = 0;
+    for (std::size_t k = 0; k + 1 < left; ++k) {
+        if (!ofPath[k]->after.empty()) known = ofPath[k]->after;
+        if (!known.empty() && !FoundAsLeft(*ofPath[k + 1], known)) keep = k + 1;
+    }
+    return keep;
+}
+
+// Takes the pages of the pass's first `keep` writes out of a TIFF file another program wrote into
+// after them: the pages whose directories lie where each write that the pass created or grew the
+// file by put them (from its start, or its old length, to the length it left), the file being the
+// one that write left (the same device and inode). A write the journal does not know as finished
+// never linked its pages in (its "written" record comes before the link or rename). The pages
+// taken out; none when the file is not such a file or holds none of them.
+std::optional<int> TakeOutThePassPages(const std::vector<const JournalWrite*>& ofPath, std::size_t keep) {
+    const std::string& path = ofPath.front()->path;
+    std::string now, file;
+    std::uint64_t nowLength = 0, length = 0;
+    if (!SplitIdentity(FileIdentity(path), now, nowLength)) return std::nullopt;
+    std::vector<vx::ByteRange> ranges;
+    for (std::size_t k = 0; k < keep; ++k) {
+        const JournalWrite& write = *ofPath[k];
+        if (write.kind == JournalWrite::Kind::Replaced) return std::nullopt;
+        if (!SplitIdentity(write.after, file, length) || file != now) continue;
+        ranges.push_back({write.kind == JournalWrite::Kind::Created ? 0 : write.oldLength, length});
+    }
+    if (ranges.empty()) return std::nullopt;
     try {
-        const int pages = vx::UnlinkPagesWithin(first.path, created ? 0 : first.oldLength, leftLength);
+        const int pages = vx::UnlinkPagesWithin(path, ranges);
         if (pages == 0) return std::nullopt;
         return pages;
     } catch (const std::exception&) {
@@ -171,9 +210,10 @@ std::vector<const JournalWrite*> WritesOf(const std::vector<JournalWrite>& write
     return ofPath;
 }
 
-// Another program wrote the file after the pass, and no earlier undo of the pass touched it.
+// Another program wrote the file during or after the pass, where an undo would take its write
+// with it.
 bool WrittenSinceThePass(const std::vector<const JournalWrite*>& ofPath) {
-    return WritesLeftToUndo(ofPath) == ofPath.size() && WrittenSince(*ofPath.back());
+    return WritesToKeep(ofPath, WritesLeftToUndo(ofPath)) > 0;
 }
 
 // The paths written, each once, from the one written last.
@@ -305,23 +345,26 @@ UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes, std::chrono::mil
         const std::vector<const JournalWrite*> ofPath = WritesOf(writes, path);
         RemoveTempsOfCutWrites(ofPath);
         const std::size_t left = WritesLeftToUndo(ofPath);
-        const bool writtenSince = left == ofPath.size() && WrittenSince(*ofPath.back());
-        if (writtenSince) {
-            if (const std::optional<int> pages = TakeOutThePassPages(ofPath)) {
-                ++outcome.takenOut;
-                outcome.failures.push_back(path + " was written again after the pass wrote it: the pass's " +
-                                           std::to_string(*pages) + (*pages == 1 ? " page is" : " pages are") +
-                                           " taken out of it, the other program's stay");
-            } else {
-                ++outcome.left;
-                outcome.failures.push_back(path + " was written again after the pass wrote it, so it is left as it "
-                                                  "is: pages of the pass may now be in it twice");
-            }
+        // The writes after the last one another program wrote the file after are undone, from
+        // the last; those before it stay, their pages taken out where the file allows it.
+        const std::size_t keep = WritesToKeep(ofPath, left);
+        for (std::size_t k = left; k-- > keep;) UndoWrite(*ofPath[k], outcome, restored);
+        if (keep == 0) continue;
+        for (std::size_t k = 0; k < keep; ++k) {
+            if (ofPath[k]->kind == JournalWrite::Kind::Replaced) ::unlink(ofPath[k]->backup.c_str());
         }
-        for (std::size_t k = left; k-- > 0;) {
-            const JournalWrite& write = *ofPath[k];
-            if (!writtenSince) UndoWrite(write, outcome, restored);
-            else if (write.kind == JournalWrite::Kind::Replaced) ::unlink(write.backup.c_str());
+        restored.erase(path);  // counted once, as what follows says
+        const std::string when = keep == left ? " was written again after the pass wrote it"
+                                              : " was written by another program between the pass's writes of it "
+                                                "(the later ones are undone)";
+        if (const std::optional<int> pages = TakeOutThePassPages(ofPath, keep)) {
+            ++outcome.takenOut;
+            outcome.failures.push_back(path + when + ": the pass's " + std::to_string(*pages) +
+                                       (*pages == 1 ? " page is" : " pages are") +
+                                       " taken out of it, the other program's stay");
+        } else {
+            ++outcome.left;
+            outcome.failures.push_back(path + when + ", so it is left as it is: pages of the pass may now be in it twice");
         }
     }
     for (const JournalWrite& write : writes) {

@@ -475,5 +475,69 @@ TEST_F(JournalUndoTest, UndosOfTwoProgramsAppendsToOneTiffEachTakeOutTheirOwnPag
     }
 }
 
+// Another program appended to a document between two writes of the pass (the pass appends to a
+// document once for each group of its pages, and takes the folder's turn for each): an undo never
+// takes the other program's pages with it. The pass's later write is undone; its earlier one stays,
+// its pages taken out of a TIFF file, left in any other (and said so). A repair that can finish
+// the pass instead counts the file as written by another program.
+TEST_F(JournalUndoTest, AnotherProgramsPagesBetweenTwoWritesOfThePassStay) {
+    struct Case {
+        const char* file;
+        int oldPages;
+        std::vector<int> widthsAfter;  // the pages' widths after the undo: 200 the old and the pass's, 240 the other's
+        bool takenOut;
+    };
+    const Case cases[] = {
+        {"grown.tif", 2, {200, 200, 240, 240}, true},
+        {"new.tif", 0, {240, 240}, true},
+        {"grown.pdf", 2, {200, 200, 200, 200, 240, 240}, false},
+        {"new.pdf", 0, {200, 200, 240, 240}, false},
+    };
+    const std::string source = MakeTiff("source.tif", 2, 50);
+    const std::string otherSource = dir.File("other.tif");
+    vx::test::WriteTiff(otherSource, {vx::test::MakePattern(240, 150, 1, 200, 80), vx::test::MakePattern(240, 150, 1, 200, 81)});
+    const auto widths = [](const std::string& path) {
+        std::vector<int> found;
+        if (!fs::exists(path)) return found;
+        vx::ImageDocument doc(path);
+        for (int p = 1; p <= doc.PageCount(); ++p) found.push_back(doc.ReadPage(p).raster.width);
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string dest = MakeDocument(c.file, c.oldPages, 1);
+        auto journal = SessionJournal::Create(journals, std::string("between-") + c.file);
+        ASSERT_TRUE(journal);
+        const auto passWrite = [&] {
+            vx::DocumentWriter writer(dest, vx::DocumentWriter::Start::Append, {});
+            Announce(*journal, writer, dest, true);
+            writer.AppendPages(source, 1, 2);
+            writer.Commit([&](const std::string& finalFile) { journal->AfterWrite(dest, finalFile); });
+        };
+        passWrite();
+        {
+            vx::DocumentWriter other(dest, vx::DocumentWriter::Start::Append, {});
+            other.AppendPages(otherSource, 1, 2);
+            other.Commit();
+        }
+        passWrite();
+        const std::vector<JournalWrite> writes = ParseJournal(JournalText(*journal)).writes;
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_EQ(FilesWrittenSince(writes), std::vector<std::string>{dest});
+        const UndoOutcome outcome = UndoWrites(writes);
+        EXPECT_EQ(widths(dest), c.widthsAfter);
+        EXPECT_EQ(OtherFiles(c.file), 0) << "a temporary file or backup is left beside the file";
+        EXPECT_EQ(outcome.takenOut, c.takenOut ? 1 : 0);
+        EXPECT_EQ(outcome.left, c.takenOut ? 0 : 1);
+        EXPECT_EQ(outcome.restored + outcome.removed, 0);
+        ASSERT_EQ(outcome.failures.size(), 1u);
+        EXPECT_NE(outcome.failures[0].find(dest + " was written by another program between the pass's writes"),
+                  std::string::npos)
+            << outcome.failures[0];
+        EXPECT_EQ(outcome.failures[0].find("2 pages are taken out") != std::string::npos, c.takenOut)
+            << outcome.failures[0];
+    }
+}
+
 }  // namespace
 }  // namespace sv::test

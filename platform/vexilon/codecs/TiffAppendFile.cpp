@@ -276,7 +276,7 @@ void TiffAppendFile::CountPages() {
     }
 }
 
-int UnlinkPagesWithin(const std::string& path, std::uint64_t from, std::uint64_t to) {
+int UnlinkPagesWithin(const std::string& path, const std::vector<ByteRange>& ranges) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) RaiseFileError("Cannot open", path, errno);
     struct Closer {
@@ -288,8 +288,11 @@ int UnlinkPagesWithin(const std::string& path, std::uint64_t from, std::uint64_t
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     const PageChain chain(fd, size, path);
     const int width = chain.OffsetBytes();
-    // The chain as it runs, each link that names a page of the range made to name the first page
-    // after the pages of the range that follow it.
+    const auto within = [&](std::uint64_t ifd) {
+        return std::any_of(ranges.begin(), ranges.end(), [&](const ByteRange& r) { return ifd >= r.from && ifd < r.to; });
+    };
+    // The chain as it runs, each link that names a page of the ranges made to name the first page
+    // after the pages of the ranges that follow it.
     struct Relink {
         std::uint64_t pos, target;
     };
@@ -299,9 +302,9 @@ int UnlinkPagesWithin(const std::string& path, std::uint64_t from, std::uint64_t
     std::uint64_t linkPos = chain.HeaderLinkPos();
     std::uint64_t next = chain.LinkAt(linkPos);
     while (next != 0) {
-        if (next >= from && next < to) {
+        if (within(next)) {
             std::uint64_t after = next;
-            while (after != 0 && after >= from && after < to) {
+            while (after != 0 && within(after)) {
                 if (!seen.insert(after).second) RaiseVxError("Damaged or incomplete TIFF file (its pages loop): " + path);
                 after = chain.LinkAt(chain.LinkPosOf(after, kept + taken));
                 ++taken;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sv::vx {
 
@@ -55,12 +56,16 @@ private:
     bool done_ = false;
 };
 
-// Takes the pages whose directories lie in [from, to) out of the chain of pages of the TIFF file
-// (those a writer appended there; the pages of other writers stay): each link that names such a
-// page is made to name the first page after them. Their bytes stay, named by nothing, and the file
-// grows by two bytes (its length is no longer the one another writer's record of it notes).
-// Returns the pages taken out (0: none in the chain, and nothing is written); raises when the file
-// cannot be read or written, is not a TIFF file, or its chain is damaged.
-int UnlinkPagesWithin(const std::string& path, std::uint64_t from, std::uint64_t to);
+// Takes the pages whose directories lie in one of the byte ranges [from, to) out of the chain of
+// pages of the TIFF file (those a writer appended there; the pages of other writers, also those
+// between the ranges, stay): each link that names such a page is made to name the first page
+// after them. Their bytes stay, named by nothing, and the file grows by two bytes (its length is no
+// longer the one another writer's record of it notes). Returns the pages taken out (0: none in the
+// chain, and nothing is written); raises when the file cannot be read or written, is not a TIFF
+// file, or its chain is damaged.
+struct ByteRange {
+    std::uint64_t from = 0, to = 0;
+};
+int UnlinkPagesWithin(const std::string& path, const std::vector<ByteRange>& ranges);
 
 }  // namespace sv::vx
