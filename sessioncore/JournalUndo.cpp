@@ -275,7 +275,11 @@ std::string BackupName(const std::string& path, const std::string& journalName, 
 }
 
 bool KeepOldContent(const std::string& path, const std::string& backup) {
-    ::unlink(backup.c_str());  // a name of this journal's own, never another file's
+    // A name taken is never taken over: it may be another program's backup.
+    if (Exists(backup)) {
+        errno = EEXIST;
+        return false;
+    }
     if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno == ENOENT || errno == EACCES || errno == ENOSPC || errno == EROFS) return false;
     // A file system without second names: a copy, on the disk under its name (with its folder)

@@ -49,7 +49,9 @@ std::vector<std::string> RemoveTempsOfCutWrites(const std::vector<JournalWrite>&
 void DropBackups(const std::vector<JournalWrite>& writes);
 
 // The name a file's old content is kept under while a pass replaces it: beside it, hidden,
-// marked with the journal's name and the number of the write.
+// marked with the journal's name (with what sets the journal apart from another program's of
+// that name: two users of one computer whose sessions started in the same second) and the number
+// of the write.
 std::string BackupName(const std::string& path, const std::string& journalName, std::size_t number);
 
 // Keeps the old content of an existing file under `backup` (a second name of the same file

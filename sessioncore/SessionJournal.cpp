@@ -6,6 +6,8 @@
 #include "sessioncore/DataFolders.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <random>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -118,7 +120,14 @@ bool SessionJournal::IsHeld(const std::string& path) {
 }
 
 SessionJournal::SessionJournal(int fd, std::string path, std::string name)
-    : fd_(fd), path_(std::move(path)), name_(std::move(name)) {}
+    : fd_(fd), path_(std::move(path)), name_(std::move(name)) {
+    // Another program's journal may have this name (another user's session of this computer,
+    // started in the same second): the backups this one names in shared folders are its own.
+    std::random_device random;
+    char mark[24];
+    std::snprintf(mark, sizeof mark, "%ld-%08x", static_cast<long>(::getpid()), static_cast<unsigned>(random()));
+    backupMark_ = name_ + "." + mark;
+}
 
 SessionJournal::~SessionJournal() {
     ::unlink(KeptResultsPath().c_str());
@@ -149,7 +158,7 @@ void SessionJournal::BeforeWrite(const std::string& path, bool afterFollows) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         write.kind = JournalWrite::Kind::Replaced;
-        write.backup = BackupName(path, name_, writes_.size() + 1);
+        write.backup = BackupName(path, backupMark_, writes_.size() + 1);
     }
     Record(write, write.kind == JournalWrite::Kind::Created ? "created" : "replaced");
     if (write.kind == JournalWrite::Kind::Replaced && !KeepOldContent(path, write.backup))

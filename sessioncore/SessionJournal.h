@@ -116,6 +116,7 @@ private:
     int fd_ = -1;
     std::string path_;
     std::string name_;
+    std::string backupMark_;  // the name, the process and a random number: BackupName's journal name
     JournalContents found_;
     std::vector<JournalWrite> writes_;
     bool committed_ = false;

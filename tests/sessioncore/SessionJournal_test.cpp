@@ -539,5 +539,35 @@ TEST_F(JournalUndoTest, AnotherProgramsPagesBetweenTwoWritesOfThePassStay) {
     }
 }
 
+// Two programs whose journals have one name (two users of one computer whose sessions started in
+// the same second) replace the same document: each keeps its old content under a name of its own.
+// The one that commits drops its backups; the other, killed before its commit, finds its own and
+// leaves the document the first wrote into since, with every page of both.
+TEST_F(JournalUndoTest, JournalsOfOneNameKeepBackupsOfTheirOwn) {
+    const std::string source = MakeTiff("source.tif", 2, 50);
+    const std::string dest = dir.File("shared.pdf");
+    auto killed = SessionJournal::Create(journals, "2026-12-14_04-00-00.scanhost");
+    auto other = SessionJournal::Create(dir.Folder("OtherUser"), "2026-12-14_04-00-00.scanhost");
+    ASSERT_TRUE(killed && other);
+    const auto write = [&](SessionJournal& journal, const std::string& file) {
+        vx::DocumentWriter writer(file, vx::DocumentWriter::Start::Append, {});
+        Announce(journal, writer, file, true);
+        writer.AppendPages(source, 1, 2);
+        writer.Commit([&](const std::string& finalFile) { journal.AfterWrite(file, finalFile); });
+    };
+    // Their second writes each replace the document with a backup of the same number.
+    write(*killed, dest);
+    write(*killed, dest);
+    write(*other, dir.File("first.pdf"));
+    write(*other, dest);
+    other->EndPass();
+    ASSERT_EQ(vx::ImageDocument(dest).PageCount(), 6);
+    const UndoOutcome outcome = UndoWrites(ParseJournal(JournalText(*killed)).writes);
+    EXPECT_EQ(vx::ImageDocument(dest).PageCount(), 6);
+    EXPECT_EQ(outcome.left, 1);
+    EXPECT_EQ(outcome.removed, 0);
+    EXPECT_EQ(OtherFiles("shared.pdf"), 0) << "a backup is left beside the file";
+}
+
 }  // namespace
 }  // namespace sv::test
