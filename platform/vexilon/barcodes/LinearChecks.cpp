@@ -25,18 +25,19 @@ constexpr double kMinQuiet = 4;
 // leaves the symbol (in a photo a symbol's ends need not be parallel).
 constexpr double kSpreadModules = 2;
 constexpr double kMinSpread = 3;
-// Paper taken beyond either end of a checking line, in modules and in lengths of the symbol:
-// the decoder wants the quiet zones, and a line across a piece of a longer symbol reaches
-// the rest of it.
+// Paper taken beyond either end of a checking line, in modules: the decoder wants the quiet
+// zones. The two lines next to the row read on reach further, in lengths of the symbol: a
+// line across a piece of a longer symbol reaches the rest of it.
 constexpr double kLineMarginModules = 12;
-constexpr double kLineMarginLengths = 1.5;
+constexpr double kLongLineMarginLengths = 1.5;
 // A checking line is the mean of the rows of a band along the bars: one row, or when that
 // reads nothing a wider band (noise of single rows averages out), never reaching the row
 // read on. Lines are taken ever further from that row on both sides, a step apart, over the
 // bars' length but for its ends, until enough read the symbol's value.
 constexpr int kBandRows[] = {1, 3, 9};
+constexpr int kWidestBand = kBandRows[std::size(kBandRows) - 1];
 constexpr double kMinApart = 2;
-constexpr int kLineSteps = 40;
+constexpr int kLineSteps = 24;
 constexpr double kEndFraction = 0.05;
 constexpr int kEnoughAgree = 3;
 // Modules narrower than this (pixels) are read on lines at twice the page's size.
@@ -80,7 +81,31 @@ struct LineVotes {
     }
 };
 
+// The margin of the lines next to the row read on, the longest.
+double LongMargin(double length, double module) {
+    return std::max(kLineMarginModules * module, kLongLineMarginLengths * length);
+}
+
 }  // namespace
+
+ViewBox CheckedArea(const ZxFound& found) {
+    // The outline carried on across the bars as far as the longest lines reach, and along
+    // them by the widest band.
+    const Outline& o = found.outline;
+    const double ax = o.x[1] - o.x[0], ay = o.y[1] - o.y[0], bx = o.x[3] - o.x[0], by = o.y[3] - o.y[0];
+    const double length = std::hypot(ax, ay), height = std::hypot(bx, by);
+    if (length < 1 || height < 1) return o.Bounds();
+    const double module = std::max(1.0, found.moduleSize);
+    const double across = (std::max(LongMargin(length, module), kQuietModules * module) + 1) / length;
+    const double along = (kWidestBand + 1.0) / height;
+    Outline reach;
+    for (int i = 0; i < 4; ++i) {
+        const double u = i == 1 || i == 2 ? across : -across, w = i >= 2 ? along : -along;
+        reach.x[i] = o.x[i] + u * ax + w * bx;
+        reach.y[i] = o.y[i] + u * ay + w * by;
+    }
+    return reach.Bounds();
+}
 
 LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found,
                         const ZXing::DecodeHints& hints, GreyImage& line) {
@@ -95,36 +120,36 @@ LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found
     const Outline& r = found.read;
     const double readAt =
         f.Along((r.x[0] + r.x[1] + r.x[2] + r.x[3]) / 4, (r.y[0] + r.y[1] + r.y[2] + r.y[3]) / 4);
-    const double margin = std::max(kLineMarginModules * module, kLineMarginLengths * length);
+    const double shortMargin = kLineMarginModules * module;
+    const double longMargin = LongMargin(length, module);
     ZXing::DecodeHints h = hints;
     h.setFormats(found.format)
         .setMinLineCount(1)
         .setMaxNumberOfSymbols(1)
         .setBinarizer(ZXing::Binarizer::LocalAverage);
-    constexpr int kWidest = kBandRows[std::size(kBandRows) - 1];
     const double scale = module < kFineModule ? 2 : 1;
     GreyImage row;
     std::vector<std::uint8_t> rows;
     LineVotes votes;
     // Reads the line d pixels along the bars from the row read on; false when it lies off the bars.
-    auto readLine = [&](double d) {
+    auto readLine = [&](double d, double margin) {
         const double t = readAt + d / height;
         if (t < kEndFraction || t > 1 - kEndFraction) return false;
         // The band of rows around the line, along the symbol from `margin` before its start,
         // interpolated from the page's pixels (fine modules at twice their size).
         // Rows are sampled as the bands need them.
         const int n = static_cast<int>(std::ceil((length + 2 * margin) * scale));
-        const double sx = o.x[0] + t * bx - margin * f.ux - kWidest / 2.0 * f.wx;
-        const double sy = o.y[0] + t * by - margin * f.uy - kWidest / 2.0 * f.wy;
-        rows.resize(static_cast<std::size_t>(n) * kWidest);
-        std::array<bool, kWidest> sampled{};
+        const double sx = o.x[0] + t * bx - margin * f.ux - kWidestBand / 2.0 * f.wx;
+        const double sy = o.y[0] + t * by - margin * f.uy - kWidestBand / 2.0 * f.wy;
+        rows.resize(static_cast<std::size_t>(n) * kWidestBand);
+        std::array<bool, kWidestBand> sampled{};
         line.width = n;
         line.height = 1;
         line.pixels.resize(static_cast<std::size_t>(n));
         ZXing::Result read;
         for (int band : kBandRows) {
             if (band / 2 >= std::abs(d)) break;
-            const int k0 = (kWidest - band) / 2;
+            const int k0 = (kWidestBand - band) / 2;
             for (int k = k0; k < k0 + band; ++k) {
                 if (sampled[k]) continue;
                 row.AssignMapped(
@@ -158,11 +183,13 @@ LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found
         return true;
     };
     const double step = std::max(1.0, height / kLineSteps);
+    bool nextToRead = true;
     for (double d = kMinApart + found.rowsAveraged; votes.agree < kEnoughAgree && votes.longer == 0;
-         d += step) {
-        const bool below = readLine(d);
+         d += step, nextToRead = false) {
+        const double margin = nextToRead ? longMargin : shortMargin;
+        const bool below = readLine(d, margin);
         if (votes.agree >= kEnoughAgree || votes.longer > 0) break;
-        if (!readLine(-d) && !below) break;
+        if (!readLine(-d, margin) && !below) break;
     }
     if (votes.longer > 0) return LinearCheck::Piece;
     const int forIt = votes.agree + (found.rowsAveraged > 0 ? 0 : kReadRows);

@@ -29,4 +29,8 @@ enum class LinearCheck {
 LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found,
                         const ZXing::DecodeHints& hints, GreyImage& line);
 
+// The part of the page CheckLinear looks at for the symbol (its bounds, with room for the
+// lines across it and the quiet zones beyond its ends), not clipped to the page.
+ViewBox CheckedArea(const ZxFound& found);
+
 }  // namespace sv::vx

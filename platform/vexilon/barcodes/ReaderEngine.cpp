@@ -141,7 +141,10 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const Raster& raster
         // (cheaper: it is thresholded once for every reader of the page) and, when that
         // gave nothing or a value its grey levels contradict, on its luminance (made only
         // then) with the library's binarizer; the symbols of both stand.
-        if (colour) zx.greyLevels = [&] { return context.ForLibrary(raster); };
+        if (colour)
+            zx.greyLevels = [&](int x0, int y0, int x1, int y1, GreyImage& into) {
+                ConvertToLuminance(raster, x0, y0, x1, y1, into);
+            };
         ZxLinearReads reads =
             ReadZxLinear(colour || raster.bitsPerPixel == 1 ? thresholded() : context.ForLibrary(raster), zx, context);
         std::vector<ZxFound> found = std::move(reads.found);

@@ -128,28 +128,34 @@ void Binarize(GreyImage& g) {
     }
 }
 
-// Converts into g, reusing its memory; grey and colour pages are thresholded when asked.
-void Convert(const Raster& r, GreyImage* g, bool threshold) {
-    g->width = r.width;
-    g->height = r.height;
-    g->pixels.resize(ReaderImagePixels(r.width, r.height, "the page"));
+// Converts pixels [x0, x1) of rows [y0, y1) of r into g, reusing its memory.
+void ConvertPart(const Raster& r, int x0, int y0, int x1, int y1, GreyImage* g) {
+    g->width = x1 - x0;
+    g->height = y1 - y0;
+    g->pixels.resize(ReaderImagePixels(g->width, g->height, "the page"));
     const auto& table = UnpackTable();
-    for (int y = 0; y < r.height; ++y) {
+    for (int y = y0; y < y1; ++y) {
         const std::uint8_t* src = r.Row(y);
-        std::uint8_t* dst = g->Row(y);
+        std::uint8_t* dst = g->Row(y - y0);
         if (r.bitsPerPixel == 8) {
-            std::memcpy(dst, src, static_cast<std::size_t>(r.width));
+            std::memcpy(dst, src + x0, static_cast<std::size_t>(x1 - x0));
         } else if (r.bitsPerPixel == 1) {
-            const int full = r.width / 8;
-            for (int i = 0; i < full; ++i) std::memcpy(dst + i * 8, table[src[i]].data(), 8);
-            for (int x = full * 8; x < r.width; ++x) dst[x] = table[src[full]][x - full * 8];
+            int x = x0;
+            for (; x % 8 != 0 && x < x1; ++x) dst[x - x0] = table[src[x / 8]][x % 8];
+            for (; x + 8 <= x1; x += 8) std::memcpy(dst + (x - x0), table[src[x / 8]].data(), 8);
+            for (; x < x1; ++x) dst[x - x0] = table[src[x / 8]][x % 8];
         } else {  // 24-bit RGB
-            for (int x = 0; x < r.width; ++x) {
+            for (int x = x0; x < x1; ++x) {
                 const std::uint8_t* p = src + 3 * x;
-                dst[x] = static_cast<std::uint8_t>((306 * p[0] + 601 * p[1] + 117 * p[2] + 0x200) >> 10);
+                dst[x - x0] = static_cast<std::uint8_t>((306 * p[0] + 601 * p[1] + 117 * p[2] + 0x200) >> 10);
             }
         }
     }
+}
+
+// Converts into g, reusing its memory; grey and colour pages are thresholded when asked.
+void Convert(const Raster& r, GreyImage* g, bool threshold) {
+    ConvertPart(r, 0, 0, r.width, r.height, g);
     if (threshold && r.bitsPerPixel != 1) Binarize(*g);
 }
 
@@ -239,20 +245,30 @@ void GreyImage::AssignMapped(const GreyView& v, const ViewToPage& toSource, int 
     pixels.resize(ReaderImagePixels(w, h, "a turned window of the page"));
     width = w;
     height = h;
-    auto at = [&](int x, int y) -> int {
-        return x < 0 || y < 0 || x >= v.width || y >= v.height ? 255 : v.At(x, y);
-    };
+    // Each row walks v in steps of 16.16 fixed point from its first pixel's centre, taken
+    // against the centres of v's pixels; the four pixels around a point are weighed in 256ths.
+    const long long stepX = std::llround(toSource.xx * 65536.0), stepY = std::llround(toSource.yx * 65536.0);
+    const std::ptrdiff_t stride = v.stride;
     for (int y = 0; y < h; ++y) {
         std::uint8_t* out = Row(y);
-        for (int x = 0; x < w; ++x) {
-            // The pixel's centre on v, against the centres of v's pixels.
-            const PagePoint p = toSource(x + 0.5, y + 0.5);
-            const double fx = p.x - 0.5, fy = p.y - 0.5;
-            const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
-            const double ax = fx - ix, ay = fy - iy;
-            const double top = at(ix, iy) * (1 - ax) + at(ix + 1, iy) * ax;
-            const double bottom = at(ix, iy + 1) * (1 - ax) + at(ix + 1, iy + 1) * ax;
-            out[x] = static_cast<std::uint8_t>(top * (1 - ay) + bottom * ay + 0.5);
+        const PagePoint p = toSource(0.5, y + 0.5);
+        long long fx = std::llround((p.x - 0.5) * 65536.0), fy = std::llround((p.y - 0.5) * 65536.0);
+        for (int x = 0; x < w; ++x, fx += stepX, fy += stepY) {
+            const long long ix = fx >> 16, iy = fy >> 16;
+            const int ax = static_cast<int>((fx >> 8) & 0xFF), ay = static_cast<int>((fy >> 8) & 0xFF);
+            int a, b, c, d;
+            if (ix >= 0 && iy >= 0 && ix + 1 < v.width && iy + 1 < v.height) {
+                const std::uint8_t* q = v.data + iy * stride + ix;
+                a = q[0], b = q[1], c = q[stride], d = q[stride + 1];
+            } else {
+                auto at = [&](long long px, long long py) -> int {
+                    return px < 0 || py < 0 || px >= v.width || py >= v.height ? 255
+                                                                               : v.data[py * stride + px];
+                };
+                a = at(ix, iy), b = at(ix + 1, iy), c = at(ix, iy + 1), d = at(ix + 1, iy + 1);
+            }
+            const int top = a * (256 - ax) + b * ax, bottom = c * (256 - ax) + d * ax;
+            out[x] = static_cast<std::uint8_t>((top * (256 - ay) + bottom * ay + 32768) >> 16);
         }
     }
 }
@@ -346,6 +362,13 @@ void ConvertToReaderPage(const Raster& raster, GreyImage& into) {
 void ConvertToLuminance(const Raster& raster, GreyImage& into) {
     CheckReaderPage(raster);
     Convert(raster, &into, false);
+}
+
+void ConvertToLuminance(const Raster& raster, int x0, int y0, int x1, int y1, GreyImage& into) {
+    CheckReaderPage(raster);
+    x0 = std::clamp(x0, 0, raster.width), x1 = std::clamp(x1, x0, raster.width);
+    y0 = std::clamp(y0, 0, raster.height), y1 = std::clamp(y1, y0, raster.height);
+    ConvertPart(raster, x0, y0, x1, y1, &into);
 }
 
 GreyPage PrepareGreyPage(const Raster& raster) {

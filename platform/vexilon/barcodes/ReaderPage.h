@@ -81,6 +81,9 @@ void ConvertToReaderPage(const Raster& raster, GreyImage& into);
 // Converts the raster into grey levels at 8 bits (a colour pixel's luminance) without
 // thresholding, keeping the memory `into` already holds. Raises as CheckReaderPage does.
 void ConvertToLuminance(const Raster& raster, GreyImage& into);
+// The same for pixels [x0, x1) of rows [y0, y1) (clipped to the page; the first of them is
+// the image's top left pixel).
+void ConvertToLuminance(const Raster& raster, int x0, int y0, int x1, int y1, GreyImage& into);
 // The raster prepared for reading on its own (a ReadingContext keeps the prepared page of
 // the pages it reads). Raises as CheckReaderPage does.
 GreyPage PrepareGreyPage(const Raster& raster);

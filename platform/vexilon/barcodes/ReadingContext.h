@@ -75,6 +75,7 @@ public:
         GreyImage checkRows;       // the rows of a turned view next to a first sight of a symbol
         GreyImage strip;           // a turned view's window around a symbol
         GreyImage line;            // a line across a symbol's bars that checks it
+        GreyImage greyPart;        // the grey levels of a colour page around a symbol
         BarRegionScratch regions;  // the regions of the page whose bars run one way
         GreyImage angled;          // a window of the page turned to such a region
         GreyImage measured;        // a window turned to a symbol found, to measure its turn

@@ -45,6 +45,10 @@ constexpr double kTurnSearch = 12;
 // A symbol read at a slant whose direction lies this far from the page's rows and columns
 // (degrees) has it measured again: halfway between them the nearest quarter turn hangs on it.
 constexpr double kMeasureTurnOffAxis = 20;
+// The windows of one page hold this many times its pixels at most (a small page as many as
+// an A4 page at 300 dpi holds).
+constexpr double kWindowsPerPage = 2;
+constexpr double kMinWindowPixels = 8.7e6;
 // Largest window read at twice the page's size, in pixels of the window.
 constexpr double kMaxDoubledWindow = 4e6;
 // Rows above and below each row of a 1-D symbol's window that it is averaged with.
@@ -216,10 +220,14 @@ std::vector<BarRegion> RegionsToRead(const GreyPage& page, const std::vector<ZxF
 // Reads every region of the page worth it in its window: as the page shows it and, when that
 // finds nothing, at twice its size (a module of two pixels turned stands on steps of whole
 // pixels). read(window image, window, scale) reads a window and says whether it found any.
+// The windows of a page hold twice its pixels at most (a page of stripes at a slant is one
+// region after another), and none more than the readers' bound: a region whose windows would
+// go beyond that is passed over.
 template <typename Read>
 void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join join, double marginAlong,
                  ReadingContext& context, const Read& read) {
     GreyImage& image = context.scratch().angled;
+    double budget = std::max(kMinWindowPixels, kWindowsPerPage * page.view.width * page.view.height);
     for (const BarRegion& r : RegionsToRead(page, found, join, context)) {
         context.CheckStop();
         // A symbol found in an earlier region may cover this one.
@@ -228,9 +236,13 @@ void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join j
             continue;
         const double halfAcross = r.length / 2 + std::max(kMinMarginAcross, kMarginAcross * r.length);
         const double halfAlong = r.height / 2 + std::max(marginAlong, kMarginAlong * r.height);
+        const double area = 4 * halfAcross * halfAlong;
+        if (2 * area > budget || area > kMaxReaderPixels) continue;
+        budget -= area;
         const double degrees = MeasureTurn(r, page.view, halfAcross, halfAlong, image);
         for (double scale : {1.0, 2.0}) {
-            if (scale > 1 && 4 * halfAcross * halfAlong * scale * scale > kMaxDoubledWindow) break;
+            if (scale > 1 && (area * scale * scale > std::min(budget, kMaxDoubledWindow))) break;
+            budget -= area * scale * scale;
             const AngledWindow w =
                 SampleRegion(r, degrees, halfAcross, halfAlong, scale, page.view, found, image);
             if (read(image, w, scale)) break;

@@ -208,11 +208,24 @@ ZxLinearReads ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options,
     auto blankFound = [&](const Outline&, const Outline& onPage) { blankPage(onPage); };
     // Checked against the page as it is (a symbol blanked next to it leaves white paper), in
     // its grey levels where it has them.
-    std::optional<GreyPage> grey;
     const KeepSymbol keep = [&](ZxFound f) {
         MeasureLinearTurn(src, f, context.scratch().measured);
-        if (!grey) grey = options.greyLevels ? options.greyLevels() : page;
-        switch (CheckLinear(grey->view, grey->bilevel, f, hints, context.scratch().line)) {
+        LinearCheck verdict;
+        if (options.greyLevels) {
+            // The grey levels of the part of the page the check looks at, the symbol moved with it.
+            const ViewBox area = CheckedArea(f);
+            const int x0 = std::clamp(area.x0, 0, src.width), y0 = std::clamp(area.y0, 0, src.height);
+            GreyImage& part = context.scratch().greyPart;
+            options.greyLevels(x0, y0, std::clamp(area.x1 + 1, x0, src.width), std::clamp(area.y1 + 1, y0, src.height),
+                               part);
+            ZxFound there = f;
+            there.outline = f.outline.Mapped(ViewToPage::Window(-x0, -y0));
+            there.read = f.read.Mapped(ViewToPage::Window(-x0, -y0));
+            verdict = CheckLinear(part.View(), false, there, hints, context.scratch().line);
+        } else {
+            verdict = CheckLinear(src, page.bilevel, f, hints, context.scratch().line);
+        }
+        switch (verdict) {
             case LinearCheck::Stands: AddUnique(out.found, std::move(f)); break;
             case LinearCheck::Contradicted: ++out.contradicted; break;
             case LinearCheck::Unconfirmed:

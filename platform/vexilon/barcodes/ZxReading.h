@@ -47,8 +47,8 @@ struct ZxLinearOptions {
     bool vertical = true;     // views at 90 degrees
     bool skewed = false;      // also views turned by 45 degrees both ways, and any other angle
     // The grey levels of the page, on which the symbols found are checked (LinearChecks.h):
-    // asked for once a symbol is found; none: the page read.
-    std::function<GreyPage()> greyLevels;
+    // pixels [x0, x1) of rows [y0, y1), within the page, into `into`. None: the page read.
+    std::function<void(int x0, int y0, int x1, int y1, GreyImage& into)> greyLevels;
 };
 
 // The linear symbols of a page, symbol by symbol: those that stand (LinearChecks.h), and

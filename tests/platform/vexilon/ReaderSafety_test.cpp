@@ -108,5 +108,24 @@ TEST(ReaderSafety, VeryLongStripsAreReadOrRefusedWithAReason) {
     }
 }
 
+// A strip whose whole length is hatched at 45 degrees is one region of bars, whose window
+// turned to it would hold more pixels than the readers make: it is passed over, and the
+// code beside it read, at any angle.
+TEST(ReaderSafety, HatchedStripIsReadWithoutAnOversizedWindow) {
+    const SymbolShape code = ZxSymbol(BarcodeFormat::Code128, "STRIP-45", 30);
+    const int w = 65535, h = 300;
+    Raster strip = Raster::Blank(w, h, 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 2000; x < w; ++x)
+            if ((x + y) % 8 < 3) strip.SetBlack1(x, y, true);
+    for (const SymbolShape::Box& b : code.boxes)
+        for (int y = static_cast<int>(b.y0 * 3) + 60; y < static_cast<int>(b.y1 * 3) + 60; ++y)
+            for (int x = static_cast<int>(b.x0 * 3) + 300; x < static_cast<int>(b.x1 * 3) + 300; ++x)
+                strip.SetBlack1(x, y, true);
+    EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kCode128, dir::kAnyAngle), strip)),
+              std::vector<std::string>{"STRIP-45"});
+    EXPECT_TRUE(ReadPageBarcodes(Matrix(BarcodeReaderKind::Pdf417), strip).empty());
+}
+
 }  // namespace
 }  // namespace sv::vx::test
