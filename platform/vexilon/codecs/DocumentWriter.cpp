@@ -126,7 +126,7 @@ struct DocumentWriter::Impl {
             if (turn.beforeFirstWrite) turn.beforeFirstWrite(std::nullopt);
             file.emplace(dest);
             RequireTempFile(*file);
-            tiff = &newTiff.emplace(TiffHandle::Open(file->TempPath(), "w"));
+            tiff = &newTiff.emplace(TiffHandle::Create(file->TempPath(), dest));
         }
     }
 

@@ -182,7 +182,8 @@ TiffAppendFile::TiffAppendFile(const std::string& path) : path_(path) {
         CountPages();
         io_->emptyHeader = {{io_->HeaderLinkPos(), std::vector<std::uint8_t>(io_->OffsetBytes(), 0)}};
         out_ = std::make_unique<TiffHandle>(TiffHandle::OpenWith(
-            path, [&](TIFFOpenOptions* options) { return io_->Open(path_, io_->writing, "a", options); }));
+            path, [&](TIFFOpenOptions* options) { return io_->Open(path_, io_->writing, "a", options); },
+            &io_->error));
     } catch (...) {
         ::close(io_->fd);
         throw;

@@ -8,7 +8,12 @@
 
 #include <tiffio.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,7 +30,75 @@ struct TiffHandle::State {
     std::string name;
     std::string lastError;
     std::string jpegWarning;
+    // Create's file, and the errno of the first write the system refused; or where the caller's
+    // I/O keeps it (OpenWith).
+    int fd = -1;
+    int refusedWrite = 0;
+    const int* writeError = nullptr;
+
+    ~State() {
+        if (fd >= 0) ::close(fd);
+    }
 };
+
+namespace {
+
+// Create's I/O over the file's descriptor, keeping why a write failed: libtiff's own keeps
+// nothing of it, and its message names only its own step ("Write error at scanline 0").
+TiffHandle::State& StateOf(thandle_t h) { return *static_cast<TiffHandle::State*>(h); }
+
+tmsize_t FileRead(thandle_t h, void* buf, tmsize_t size) {
+    std::size_t got = 0;
+    while (got < static_cast<std::size_t>(size)) {
+        const ssize_t n = ::read(StateOf(h).fd, static_cast<char*>(buf) + got, static_cast<std::size_t>(size) - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<tmsize_t>(got);
+}
+
+tmsize_t FileWrite(thandle_t h, void* buf, tmsize_t size) {
+    TiffHandle::State& state = StateOf(h);
+    std::size_t done = 0;
+    while (done < static_cast<std::size_t>(size)) {
+        const ssize_t n =
+            ::write(state.fd, static_cast<const char*>(buf) + done, static_cast<std::size_t>(size) - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (state.refusedWrite == 0) state.refusedWrite = n < 0 ? errno : ENOSPC;
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return size;
+}
+
+toff_t FileSeek(thandle_t h, toff_t offset, int whence) {
+    return static_cast<toff_t>(::lseek(StateOf(h).fd, static_cast<off_t>(offset), whence));
+}
+
+int FileClose(thandle_t h) {
+    TiffHandle::State& state = StateOf(h);
+    const int result = ::close(state.fd);
+    state.fd = -1;
+    return result;
+}
+
+toff_t FileSize(thandle_t h) {
+    struct stat st {};
+    return ::fstat(StateOf(h).fd, &st) == 0 ? static_cast<toff_t>(st.st_size) : 0;
+}
+
+int FileMap(thandle_t, void**, toff_t*) { return 0; }
+void FileUnmap(thandle_t, void*, toff_t) {}
+
+[[noreturn]] void RaiseWriteRefused(const std::string& name, int errnum) {
+    RaiseVxError("Cannot write " + name + ": " + std::strerror(errnum));
+}
+
+}  // namespace
 
 TiffHandle TiffHandle::Open(const std::string& path, const char* mode) {
     TiffHandle h;
@@ -49,10 +122,30 @@ TiffHandle TiffHandle::OpenMemory(std::vector<std::uint8_t>* buffer, const char*
     return h;
 }
 
-TiffHandle TiffHandle::OpenWith(const std::string& name, const std::function<TIFF*(TIFFOpenOptions*)>& open) {
+TiffHandle TiffHandle::Create(const std::string& path, const std::string& name) {
+    TiffHandle h;
+    h.state_ = std::make_unique<State>();
+    State& state = *h.state_;
+    state.name = name;
+    state.writeError = &state.refusedWrite;
+    state.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (state.fd < 0) RaiseWriteRefused(name, errno);
+    const TiffOpenOptionsPtr options = QuietTiffOptions(&state.lastError, &state.jpegWarning);
+    h.tif_ = TIFFClientOpenExt(path.c_str(), "w", &state, FileRead, FileWrite, FileSeek, FileClose, FileSize,
+                               FileMap, FileUnmap, options.get());
+    if (!h.tif_) {
+        if (state.refusedWrite != 0) RaiseWriteRefused(name, state.refusedWrite);  // its header
+        RaiseVxError("Cannot create TIFF file " + name + ": " + state.lastError);
+    }
+    return h;
+}
+
+TiffHandle TiffHandle::OpenWith(const std::string& name, const std::function<TIFF*(TIFFOpenOptions*)>& open,
+                                const int* writeError) {
     TiffHandle h;
     h.state_ = std::make_unique<State>();
     h.state_->name = name;
+    h.state_->writeError = writeError;
     const TiffOpenOptionsPtr options = QuietTiffOptions(&h.state_->lastError, &h.state_->jpegWarning);
     h.tif_ = open(options.get());
     if (!h.tif_) {
@@ -86,6 +179,8 @@ void TiffHandle::ForgetJpegWarning() { state_->jpegWarning.clear(); }
 
 void TiffHandle::Check(bool ok, const std::string& what) const {
     if (ok) return;
+    // The system's reason, where it refused a write (a full disk), rather than libtiff's step.
+    if (state_->writeError && *state_->writeError != 0) RaiseWriteRefused(state_->name, *state_->writeError);
     std::string text = what + " (" + state_->name + ")";
     if (!state_->lastError.empty()) text += ": " + state_->lastError;
     RaiseVxError(text);

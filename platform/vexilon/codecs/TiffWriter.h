@@ -27,12 +27,18 @@ class TiffHandle {
 public:
     // mode as for TIFFOpen ("r", "w", "a"). Throws SvError when the file cannot be opened.
     static TiffHandle Open(const std::string& path, const char* mode);
+    // A new TIFF file at `path` (made empty) to write, whose errors name `name` instead (a
+    // document built in a temporary file names the document). A write the system refuses (a
+    // full disk) fails as "Cannot write <name>: <the system's reason>".
+    static TiffHandle Create(const std::string& path, const std::string& name);
     // A TIFF held in memory (write mode "w"); Close() leaves the bytes in *buffer.
     static TiffHandle OpenMemory(std::vector<std::uint8_t>* buffer, const char* mode);
     // A TIFF that `open` opens (e.g. with TIFFClientOpenExt over the caller's I/O) with the
     // options given, which capture libtiff's messages into this handle. Throws SvError when
-    // `open` answers null.
-    static TiffHandle OpenWith(const std::string& name, const std::function<TIFF*(TIFFOpenOptions*)>& open);
+    // `open` answers null. `writeError`, when given, is where that I/O keeps the errno of a write
+    // the system refused (0 while none was): a step that fails then fails as Create's do.
+    static TiffHandle OpenWith(const std::string& name, const std::function<TIFF*(TIFFOpenOptions*)>& open,
+                               const int* writeError = nullptr);
 
     TiffHandle(TiffHandle&&) noexcept;
     TiffHandle& operator=(TiffHandle&&) noexcept;
@@ -47,7 +53,8 @@ public:
     // opened or ForgetJpegWarning was called; empty when there was none.
     const std::string& JpegWarning() const;
     void ForgetJpegWarning();
-    // Throws SvError "<what>: <libtiff message>" when ok is false.
+    // Throws SvError "<what> (<name>): <libtiff message>" when ok is false, or "Cannot write
+    // <name>: <the system's reason>" when a write of the handle's I/O was refused.
     void Check(bool ok, const std::string& what) const;
     // Flushes and closes; throws when the last writes failed.
     void Close();

@@ -1,4 +1,6 @@
-// Writers on a full disk: a document whose file cannot be written whole is never committed.
+// Writers on a full disk: a document whose file cannot be written whole is never committed, and
+// its one error line names the document (not the temporary file it is built in) and the system's
+// reason (not the step of the image library that met it).
 // The disk fills through a file-size limit (RLIMIT_FSIZE) set in a child process, at points
 // from the first bytes to the last few, which stdio would only notice at its final flush.
 
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,27 +28,50 @@ namespace fs = std::filesystem;
 
 enum ChildResult { kCommitted = 10, kRaised = 11, kOtherError = 12 };
 
-// Runs `write` in a child process whose files cannot grow beyond `limit` bytes: its ChildResult,
-// or -100 - the signal that ended it.
+struct ChildOutcome {
+    int result = kOtherError;  // a ChildResult, or -100 - the signal that ended the child
+    std::string error;         // the text of the error raised
+};
+
+// Runs `write` in a child process whose files cannot grow beyond `limit` bytes (a write past it
+// fails as on a full disk); the text of its error comes back through a pipe, which no file-size
+// limit touches.
 template <class Fn>
-int RunWithFileSizeLimit(std::uint64_t limit, Fn write) {
+ChildOutcome RunWithFileSizeLimit(std::uint64_t limit, Fn write) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::close(fds[0]);
         std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
         const rlimit rl{limit, limit};
         if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(kOtherError);
+        int result = kOtherError;
+        std::string text;
         try {
             write();
-            ::_exit(kCommitted);
-        } catch (const SvError&) {
-            ::_exit(kRaised);
+            result = kCommitted;
+        } catch (const SvError& e) {
+            result = kRaised;
+            text = e.description();
         } catch (...) {
-            ::_exit(kOtherError);
         }
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(result);
     }
+    ::close(fds[1]);
+    ChildOutcome outcome;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) outcome.error.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -100 - WTERMSIG(status);
+    outcome.result = WIFEXITED(status) ? WEXITSTATUS(status) : -100 - WTERMSIG(status);
+    return outcome;
 }
 
 struct FullDiskCase {
@@ -82,12 +109,15 @@ TEST_P(WriterFullDisk, ADocumentCutShortIsNeverCommitted) {
     build(whole);
     const auto size = static_cast<std::uint64_t>(fs::file_size(whole));
 
-    for (const std::uint64_t limit : {std::uint64_t{200}, size / 2, size - 600, size - 1}) {
+    for (const std::uint64_t limit : {std::uint64_t{4}, std::uint64_t{200}, size / 2, size - 600, size - 1}) {
         SCOPED_TRACE("limit " + std::to_string(limit) + " of " + std::to_string(size));
         TempDir out;
         const std::string dest = out.File("doc" + ext);
         if (c.append) fs::copy_file(seed, dest);
-        EXPECT_EQ(RunWithFileSizeLimit(limit, [&] { build(dest); }), kRaised);
+        const ChildOutcome outcome = RunWithFileSizeLimit(limit, [&] { build(dest); });
+        EXPECT_EQ(outcome.result, kRaised);
+        // One line, naming the document (not its temporary file) and the system's reason.
+        EXPECT_EQ(outcome.error, "Cannot write " + dest + ": " + std::strerror(EFBIG));
         if (c.append) {
             EXPECT_EQ(sv::test::ReadText(dest), oldContent);
         } else {
@@ -100,7 +130,7 @@ TEST_P(WriterFullDisk, ADocumentCutShortIsNeverCommitted) {
     TempDir out;
     const std::string dest = out.File("doc" + ext);
     if (c.append) fs::copy_file(seed, dest);
-    EXPECT_EQ(RunWithFileSizeLimit(size + 1, [&] { build(dest); }), kCommitted);
+    EXPECT_EQ(RunWithFileSizeLimit(size + 1, [&] { build(dest); }).result, kCommitted);
     EXPECT_EQ(sv::test::ReadText(dest), sv::test::ReadText(whole));
 }
 
@@ -118,7 +148,8 @@ TEST(ReplacingFileFullDisk, AFailedWriteLeavesTheOldContent) {
     EXPECT_EQ(RunWithFileSizeLimit(50000,
                                    [&] {
                                        if (ReplaceFileContent(path, big) != 0) throw SvError(1, "test", "failed");
-                                   }),
+                                   })
+                  .result,
               kRaised);
     EXPECT_EQ(sv::test::ReadText(path), "old content");
 }
