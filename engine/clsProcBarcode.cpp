@@ -349,8 +349,11 @@ std::vector<clsBarcode> clsProcBarcode::ReadBarcodes(const std::shared_ptr<clsBa
             kept_.push_back(std::move(candidate));
         }
     } catch (...) {
+        // Said once for the page: a stop, or a page a reader cannot read, fails the readers after
+        // this one alike.
         const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
-        AddExceptionFromErr(run_, image, exsrc::kBarcodeReading, e, run_.gFatalError().empty() ? "" : "fatal");
+        if (!HoldsException(image, e.description()))
+            AddExceptionFromErr(run_, image, exsrc::kBarcodeReading, e, run_.gFatalError().empty() ? "" : "fatal");
         return found;
     }
     const double ms = watch.Ms();

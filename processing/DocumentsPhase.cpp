@@ -39,13 +39,6 @@ using Nodes = std::vector<pugi::xml_node>;
 std::string PathOf(pugi::xml_node node) { return node.attribute("path").value(); }
 std::string FileOfPage(pugi::xml_node page) { return StripPageQuery(PathOf(page)); }
 
-bool HoldsException(pugi::xml_node node, const std::string& text) {
-    for (const pugi::xml_node exception : node.children("Exception")) {
-        if (text == exception.text().get()) return true;
-    }
-    return false;
-}
-
 class DocumentsPhase {
 public:
     DocumentsPhase(RunState& runState, const XmlDoc& results, clsMacros& table, const PageCopyOptions& options)

@@ -55,6 +55,13 @@ pugi::xml_node AddException(RunState& runState, pugi::xml_node node, const std::
     return exception;
 }
 
+bool HoldsException(pugi::xml_node node, const std::string& text) {
+    for (const pugi::xml_node exception : node.children("Exception")) {
+        if (text == exception.text().get()) return true;
+    }
+    return false;
+}
+
 pugi::xml_node AddExceptionFromErr(RunState& runState, pugi::xml_node node, const std::string& source, const SvError& error,
                                    const std::string& status) {
     return AddException(runState, node, source, error.description(), status);

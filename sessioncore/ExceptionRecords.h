@@ -40,6 +40,9 @@ std::string ExceptionLine(pugi::xml_node node, const std::string& text);
 pugi::xml_node AddException(RunState& runState, pugi::xml_node node, const std::string& source, const std::string& text,
                             const std::string& status = "");
 
+// Whether an exception of the node has this text already (one problem, one line).
+bool HoldsException(pugi::xml_node node, const std::string& text);
+
 // AddException with the error's description as the text.
 pugi::xml_node AddExceptionFromErr(RunState& runState, pugi::xml_node node, const std::string& source, const SvError& error,
                                    const std::string& status = "");

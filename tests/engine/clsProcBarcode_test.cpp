@@ -384,6 +384,30 @@ TEST_F(ProcBarcodeTest, AFailedEntryIsWrittenOnlyWhenNoEntryReadThePage) {
     EXPECT_TRUE(stopped->select_nodes("//Results").empty());
 }
 
+// Stop is pressed while a page's first reader reads: the page says once that its reading was
+// stopped, however many readers were still to read it, and the pages after it are not read.
+TEST_F(ProcBarcodeTest, AStopWhileAPageIsReadIsSaidOnce) {
+    class StopOnceReading final : public StopHook {
+    public:
+        explicit StopOnceReading(const XmlDoc& doc) : doc_(doc) {}
+        bool StopRequested() const override { return doc_->select_node("//image/Results"); }
+
+    private:
+        const XmlDoc& doc_;
+    };
+    proc->cReaders.push_back(Code128Reader());
+    const std::string file = WritePages("s.tif", {Page({{"STOPPED"}}), Page({{"NEVER"}})});
+    XmlDoc doc = ResultsFor({{file, 2}});
+    const StopOnceReading stop(doc);
+    proc->Process(doc, stop);
+    const auto images = Images(doc);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(Exceptions(images[0]), std::vector<std::string>{"Barcode reading stopped"});
+    EXPECT_EQ(run.gCmdErrors(), file + " page 1: Barcode reading stopped");
+    EXPECT_TRUE(BarcodeTexts(doc->document_element()).empty());
+    EXPECT_FALSE(images[1].child("Results"));
+}
+
 TEST_F(ProcBarcodeTest, ScriptListProblemsAreRecorded) {
     Script("Broken.vbs", "Sub Enhance(\r\nEnd Sub\r\n");
     proc->doc = ResultsFor({});
