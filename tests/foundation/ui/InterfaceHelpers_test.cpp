@@ -14,6 +14,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -269,6 +270,14 @@ TEST(QtMessageBoxTest, TheBoxHasTheRequestsButtonsAndDefault) {
 TEST(ScreensTest, MessageBox) {
     const auto box = MakeQtMessageBox(RemoveAllQuestion());
     EXPECT_TRUE(test::SaveScreenshot(*box, "message-box"));
+}
+
+// The shots are the same on every machine: on an X display the desktop of the user's session
+// (GNOME, KDE) would give the windows its own look, GNOME's with No before Yes.
+TEST(ScreensTest, TheWindowsHaveNoDesktopsLook) {
+    const auto box = MakeQtMessageBox(RemoveAllQuestion());
+    EXPECT_EQ(box->style()->styleHint(QStyle::SH_DialogButtonLayout, nullptr, box.get()),
+              QDialogButtonBox::WinLayout);
 }
 
 }  // namespace
