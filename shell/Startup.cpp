@@ -9,6 +9,7 @@
 #include "shell/EngineSession.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
+#include "shell/TerminationSignals.h"
 #include "shell/UtilErrorLog.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,8 @@ int RunProgram(int argc, char** argv, IWindowLayer* windows) {
         const QCoreApplication app(argc, argv);
         return RunReadingWorker();
     }
+    // Until the program takes them as close requests, SIGTERM and SIGINT wait for it.
+    TerminationSignals::HoldUntilInstalled();
     const RunPlan plan = PlanStartByCommandLine(gCmdLine());
     if (plan.mode == RunMode::Usage || plan.mode == RunMode::Version) {
         std::cout << (plan.mode == RunMode::Usage ? UsageText() : VersionLine()) << std::flush;

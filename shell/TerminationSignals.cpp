@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <array>
@@ -44,6 +45,13 @@ bool MakePipe() {
     return true;
 }
 
+void SetBlocked(bool blocked) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kSignals) sigaddset(&set, signal);
+    ::pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
 void SetAction(void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -65,9 +73,14 @@ TerminationSignals::~TerminationSignals() {
     gHeld = false;
 }
 
+void TerminationSignals::HoldUntilInstalled() { SetBlocked(true); }
+
 bool TerminationSignals::Install() {
     if (installed_) return true;
-    if (gHeld || !MakePipe()) return false;
+    if (gHeld || !MakePipe()) {
+        SetBlocked(false);
+        return false;
+    }
     // Whatever an earlier holder left unread is not this one's request.
     unsigned char stale = 0;
     while (::read(gPipe[0], &stale, 1) == 1) {
@@ -78,6 +91,7 @@ bool TerminationSignals::Install() {
     SetAction(OnSignal);
     gHeld = true;
     installed_ = true;
+    SetBlocked(false);  // one held back meanwhile is handled now
     return true;
 }
 

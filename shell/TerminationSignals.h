@@ -25,8 +25,14 @@ public:
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
     // Installs the handlers; false when they could not be (another object holds them, or the
-    // pipe could not be made): the signals then keep their default actions.
+    // pipe could not be made): the signals then keep their default actions. Either way it lets
+    // through what HoldUntilInstalled held back.
     bool Install();
+
+    // Holds the two signals back in the calling thread (and the threads it starts) until Install:
+    // the program calls it first thing, so a signal that comes while it starts becomes the close
+    // request once the handlers are there instead of ending the process by its default action.
+    static void HoldUntilInstalled();
 
 private:
     void Deliver();

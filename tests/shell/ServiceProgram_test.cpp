@@ -268,14 +268,18 @@ std::vector<pid_t> ChildrenOf(long parent) {
     return children;
 }
 
-// The process ignores SIGTERM (its SigIgn mask).
-bool IgnoresSigterm(pid_t pid) {
+// SIGTERM is in one of the process's signal masks: "SigIgn" (ignored), "SigBlk" (held back by
+// its main thread), "SigCgt" (caught by a handler).
+bool SigtermIn(pid_t pid, const std::string& mask) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string label = mask + ":";
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("SigIgn:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1) != 0;
+        if (line.rfind(label, 0) == 0)
+            return (std::stoull(line.substr(label.size()), nullptr, 16) >> (SIGTERM - 1) & 1) != 0;
     }
     return false;
 }
+bool IgnoresSigterm(pid_t pid) { return SigtermIn(pid, "SigIgn"); }
 
 // A -p run of the demo project over enough pages to be read by worker processes, answering in its
 // status file and its error file.
@@ -340,6 +344,25 @@ TEST(ServiceProgram, ASigtermStopsAProcessRunWhichEndsAsAStoppedRun) {
     std::error_code error;
     EXPECT_TRUE(std::filesystem::is_empty(run.program->Home().File("data/Koreth/Sortivo/Journal"), error));
     EXPECT_FALSE(error) << error.message();
+}
+
+// A signal that comes as the program starts, before it has read a page (a Ctrl-C at once, a
+// service stopped as it starts), is the same close request: the run ends as a stopped run does,
+// by the errors it recorded (none before a page was read: exit code 0), not by the signal. From
+// its first instruction on the program holds the signals back until it can take them.
+TEST(ServiceProgram, ASignalAtTheStartEndsTheRunAsAStoppedRun) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        LargeProcessRun run;
+        const auto pid = static_cast<pid_t>(run.program->Pid());
+        ASSERT_TRUE(WaitFor([&] { return SigtermIn(pid, "SigBlk") || SigtermIn(pid, "SigCgt"); }));
+        run.program->Signal(signal);
+        const int code = run.program->Finish();
+        EXPECT_FALSE(run.program->EndedBySignal());
+        EXPECT_EQ(code, std::filesystem::exists(run.errors) ? 1 : 0)
+            << test::ReadText(run.errors) << run.program->ErrorOutput();
+        EXPECT_EQ(StatusAttribute(run.status, "status"), "idle");
+    }
 }
 
 TEST(ServiceProgram, ASecondSignalEndsTheProgramAtOnce) {

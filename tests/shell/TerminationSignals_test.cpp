@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <pthread.h>
+
 #include <csignal>
 #include <vector>
 
@@ -46,6 +48,26 @@ TEST(TerminationSignals, TheFirstSignalBecomesARequestInTheEventLoop) {
         }
         EXPECT_EQ(Disposition(SIGTERM), SIG_DFL);
         EXPECT_EQ(Disposition(SIGINT), SIG_DFL);
+    }
+}
+
+// The program holds the signals back from its start: one that comes before the handlers are
+// there waits for them and becomes the close request, instead of ending the process.
+TEST(TerminationSignals, ASignalBeforeTheHandlersWaitsForThem) {
+    test::EnsureCoreApplication();
+    TerminationSignals::HoldUntilInstalled();
+    ::raise(SIGTERM);  // held back: the test goes on
+    std::vector<int> requests;
+    {
+        TerminationSignals holder([&](int number) { requests.push_back(number); });
+        ASSERT_TRUE(holder.Install());
+        ASSERT_TRUE(RequestArrives(requests));
+        EXPECT_EQ(requests, std::vector<int>{SIGTERM});
+
+        sigset_t blocked;
+        ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        EXPECT_FALSE(sigismember(&blocked, SIGTERM));  // let through again
+        EXPECT_FALSE(sigismember(&blocked, SIGINT));
     }
 }
 
