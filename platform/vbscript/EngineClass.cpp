@@ -75,7 +75,10 @@ Variant Engine::InvokeMember(ScriptObject& object, std::string_view name, Invoke
     else if (kind == InvokeKind::PropertyLet) p = m->let;
     else p = m->get ? m->get : m->method;
     if (!p && kind == InvokeKind::Method) p = m->method;
-    if (!p || p->isPrivate || args.size() != p->params.size()) ThrowRuntimeError(err::kWrongArgCount, m->name);
+    // A member without a procedure for this use (a method or a property without Let given a
+    // value, a property without Get read) is as good as missing; a wrong count is the call's fault.
+    if (!p || p->isPrivate) ThrowRuntimeError(err::kNoSuchMember, m->name);
+    if (args.size() != p->params.size()) ThrowRuntimeError(err::kWrongArgCount, m->name);
     RunGuard guard(*this, *stop_);
     std::vector<Variant*> refs;
     refs.reserve(args.size());

@@ -297,5 +297,48 @@ const LineCase kBuiltinResults[] = {
 };
 INSTANTIATE_TEST_SUITE_P(BuiltinResults, OneLine, ::testing::ValuesIn(kBuiltinResults), CaseName());
 
+// &H and &O literals of up to four hex digits are 16-bit Integers (&H8000 is -32768, &HFFFF -1);
+// longer ones and those marked & are 32-bit; a literal is an Integer whenever its value fits one.
+const LineCase kRadixLiterals[] = {
+    {"SixteenBitsAreAnInteger", "r = TypeName(&H8000) & \" \" & &H8000 & \" \" & TypeName(&HFFFF) & \" \" & &HFFFF", "Integer -32768 Integer -1"},
+    {"LargestPositiveInteger", "r = TypeName(&H7FFF) & \" \" & &H7FFF", "Integer 32767"},
+    {"OctalOfSixteenBits", "r = TypeName(&O100000) & \" \" & &O100000 & \" \" & &O177777", "Integer -32768 -1"},
+    {"MarkedLongKeepsItsValue", "r = TypeName(&H8000&) & \" \" & &H8000& & \" \" & TypeName(&HFFFF&) & \" \" & &HFFFF&", "Long 32768 Long 65535"},
+    {"MoreThanSixteenBits", "r = TypeName(&H10000) & \" \" & &H10000 & \" \" & &H80000000 & \" \" & TypeName(&H7FFFFFFF)",
+     "Long 65536 -2147483648 Long"},
+    {"ThirtyTwoBitsThatFitAnInteger", "r = TypeName(&HFFFFFFFF) & \" \" & &HFFFFFFFF & \" \" & TypeName(&HFFFF8000&) & \" \" & &HFFFF8000&",
+     "Integer -1 Integer -32768"},
+    {"ComparedAsIntegers", "r = (&H8000 < 0) & (&HFFFF = -1) & (&H8000 = -32768) & (&HFFFF& = 65535)", "TrueTrueTrueTrue"},
+};
+INSTANTIATE_TEST_SUITE_P(RadixLiterals, OneLine, ::testing::ValuesIn(kRadixLiterals), CaseName());
+
+// A class that is not defined (506, which fails only the call; 500 is an undefined variable),
+// and the members an object of a script's class does not have, or not for that use (438).
+const LineCase kClassMisuse[] = {
+    {"NewOfAnUndefinedClass", "Set o = New NoSuchClass", "error 506"},
+    {"NewOfAnUndefinedClassUnderResumeNext", "On Error Resume Next : Set o = New NoSuchClass : r = Err.Number & \" \" & Err.Description & \" \" & IsEmpty(o)",
+     "506 Class not defined True"},
+    {"NewOfAVariableName", "Dim v : Set o = New v", "error 506"},
+    {"ReadingAMissingMember", "Class C : Public v : End Class : Set o = New C : r = o.Missing", "error 438"},
+    {"CallingAMissingMember", "Class C : Public v : End Class : Set o = New C : o.Missing 1", "error 438"},
+    {"SettingAMissingMember", "Class C : Public v : End Class : Set o = New C : o.Missing = 1", "error 438"},
+    {"SettingAMissingObjectMember", "Class C : Public v : End Class : Set o = New C : Set o.Missing = Nothing", "error 438"},
+    {"PrivateField", "Class C : Private p : End Class : Set o = New C : r = o.p", "error 438"},
+    {"PrivateMethod", "Class C : Private Sub S : End Sub : End Class : Set o = New C : o.S", "error 438"},
+    {"MissingMemberOfMe", "Class C : Function F : F = Me.Missing : End Function : End Class : Set o = New C : r = o.F", "error 438"},
+    {"AssigningToAMethod", "Class C : Sub S : End Sub : End Class : Set o = New C : o.S = 1", "error 438"},
+    {"AssigningToAReadOnlyProperty", "Class C : Property Get P : P = 1 : End Property : End Class : Set o = New C : o.P = 2", "error 438"},
+    {"ReadingAWriteOnlyProperty", "Class C : Property Let P(x) : End Property : End Class : Set o = New C : r = o.P", "error 438"},
+    {"SetOfAPropertyWithoutSet", "Class C : Property Let P(x) : End Property : End Class : Set o = New C : Set o.P = Nothing", "error 438"},
+    {"MisuseUnderResumeNext", "Class C : Public v : End Class : On Error Resume Next : Set o = New C : o.Missing = 1 : "
+     "r = Err.Number & \" \" & Err.Description", "438 Object doesn't support this property or method"},
+    {"MemberOfAValue", "n = 5 : r = n.Missing", "error 424"},
+    {"WrongArgumentCount", "Class C : Sub S(a) : End Sub : End Class : Set o = New C : o.S 1, 2", "error 450"},
+    {"WrongArgumentCountOfALet", "Class C : Property Let P(a, b) : End Property : End Class : Set o = New C : o.P = 1", "error 450"},
+    {"PrivateLetOfAPublicGet", "Class C : Public Property Get P : P = 1 : End Property : Private Property Let P(x) : End Property : "
+     "End Class : Set o = New C : r = o.P : o.P = 2", "error 438"},
+};
+INSTANTIATE_TEST_SUITE_P(ClassMisuse, OneLine, ::testing::ValuesIn(kClassMisuse), CaseName());
+
 }  // namespace
 }  // namespace sv::vbs::test
