@@ -32,6 +32,21 @@ std::unique_ptr<QSettings> MakeSettings(const std::string& organisation, const s
                                        ToQ(ToLowerText(appName)));
 }
 
+QString FindKeyFrom(QSettings& settings, const std::vector<std::string>& path, std::size_t level) {
+    const QString wanted = ToQ(path[level]);
+    if (level + 1 == path.size()) {
+        const QStringList values = SettingsSpellings(settings.childKeys(), wanted);
+        return values.isEmpty() ? QString() : values.front();
+    }
+    for (const QString& group : SettingsSpellings(settings.childGroups(), wanted)) {
+        settings.beginGroup(group);
+        const QString key = FindKeyFrom(settings, path, level + 1);
+        settings.endGroup();
+        if (!key.isEmpty()) return group + QLatin1Char('/') + key;
+    }
+    return {};
+}
+
 // A name beside the file that no file has yet: "<file>.merged", then ".merged.2", ...
 QString SetAsideName(const QString& file) {
     QString name = file + QStringLiteral(".merged");
@@ -58,7 +73,9 @@ void MergeOtherSpellings(const QString& fileName) {
             const QSettings old(other, QSettings::IniFormat);
             if (old.status() != QSettings::NoError) continue;
             for (const QString& key : old.allKeys()) {
-                if (!target.contains(key)) target.setValue(key, old.value(key));
+                std::vector<std::string> path;
+                for (const QString& part : key.split(QLatin1Char('/'))) path.push_back(part.toStdString());
+                if (FindSettingsKey(target, path).isEmpty()) target.setValue(SettingsKeyToWrite(target, path), old.value(key));
             }
         }
         target.sync();
@@ -85,6 +102,34 @@ std::unique_ptr<QSettings> OpenUserSettings(const std::string& organisation, con
 
 std::string UserSettingsFile(const std::string& organisation, const std::string& appName) {
     return MakeSettings(organisation, appName)->fileName().toStdString();
+}
+
+QStringList SettingsSpellings(const QStringList& names, const QString& wanted) {
+    QStringList found;
+    for (const QString& name : names) {
+        if (name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+        if (name == wanted) found.prepend(name);
+        else found.append(name);
+    }
+    return found;
+}
+
+QString FindSettingsKey(QSettings& settings, const std::vector<std::string>& path) {
+    return path.empty() ? QString() : FindKeyFrom(settings, path, 0);
+}
+
+QString SettingsKeyToWrite(QSettings& settings, const std::vector<std::string>& path) {
+    QString key = FindSettingsKey(settings, path);
+    if (!key.isEmpty() || path.empty()) return key;
+    std::size_t opened = 0;
+    for (; opened + 1 < path.size(); ++opened) {
+        const QStringList groups = SettingsSpellings(settings.childGroups(), ToQ(path[opened]));
+        const QString group = groups.isEmpty() ? ToQ(path[opened]) : groups.front();
+        settings.beginGroup(group);
+        key += group + QLatin1Char('/');
+    }
+    for (; opened > 0; --opened) settings.endGroup();
+    return key + ToQ(path.back());
 }
 
 }  // namespace sv

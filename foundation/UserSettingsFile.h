@@ -12,8 +12,12 @@
 // Threads: any; the merge runs once per file and process.
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 class QSettings;
 
@@ -25,5 +29,16 @@ std::unique_ptr<QSettings> OpenUserSettings(const std::string& organisation, con
 
 // The path of that file.
 std::string UserSettingsFile(const std::string& organisation, const std::string& appName);
+
+// Section and value names are case-insensitive, as the keys they stand for.
+// The names among the current group's groups or values that match the name in any letter case,
+// the one spelled as asked first.
+QStringList SettingsSpellings(const QStringList& names, const QString& wanted);
+// The key of the first value found along the path (the sections, then the value's name) below the
+// current group, every name matched in any letter case; empty when there is none.
+QString FindSettingsKey(QSettings& settings, const std::vector<std::string>& path);
+// Where a value of that path is written: the key found, else the value's name in the sections as
+// the file spells them (as asked where the file has no such section yet).
+QString SettingsKeyToWrite(QSettings& settings, const std::vector<std::string>& path);
 
 }  // namespace sv

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cctype>
@@ -143,16 +144,25 @@ RegKey::RegKey(RegRoot /*root*/, const std::string& subKey, RegAccess access) {
     }
     std::unique_ptr<QSettings> settings = OpenUserSettings(parts[1], parts[2]);
     if (access == RegAccess::Read && !QFileInfo::exists(settings->fileName())) return;
-    QString group;
-    for (std::size_t i = 3; i < parts.size(); ++i) {
-        if (!group.isEmpty()) group += QLatin1Char('/');
-        group += ToQ(parts[i]);
-    }
-    if (!group.isEmpty()) settings->beginGroup(group);
+    section_.assign(parts.begin() + 3, parts.end());
     settings_ = std::move(settings);
 }
 
 RegKey::~RegKey() = default;
+
+std::string RegKey::StoredKey(const std::string& name) const {
+    if (!settings_) return {};
+    std::vector<std::string> path = section_;
+    path.push_back(name);
+    return FindSettingsKey(*settings_, path).toStdString();
+}
+
+std::string RegKey::KeyToWrite(const std::string& name) const {
+    if (!settings_) return {};
+    std::vector<std::string> path = section_;
+    path.push_back(name);
+    return SettingsKeyToWrite(*settings_, path).toStdString();
+}
 
 std::string RegSectionKey(const std::string& appName, const std::string& section) {
     return std::string("SOFTWARE\\") + kRegOrganisation + "\\" + appName + "\\" + section;
@@ -168,8 +178,9 @@ bool RegWriteValue(RegRoot root, const std::string& subKey, const std::string& n
     const RegKey key(root, subKey, RegAccess::Write);
     if (!key.IsOpen() || !IsStorableName(name)) return false;
     QSettings& s = *key.Settings();
+    const QString stored = ToQ(key.KeyToWrite(name));
     if (type == kRegSz) {
-        s.setValue(ToQ(name), ToQ(EscapeDollars(value)));
+        s.setValue(stored, ToQ(EscapeDollars(value)));
     } else if (type == kRegDword) {
         std::int64_t number = 0;
         const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
@@ -177,7 +188,7 @@ bool RegWriteValue(RegRoot root, const std::string& subKey, const std::string& n
             number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::uint32_t>::max()) {
             return false;
         }
-        s.setValue(ToQ(name), static_cast<qint64>(static_cast<std::int32_t>(static_cast<std::uint32_t>(number))));
+        s.setValue(stored, static_cast<qint64>(static_cast<std::int32_t>(static_cast<std::uint32_t>(number))));
     } else {
         return true;
     }
@@ -186,8 +197,10 @@ bool RegWriteValue(RegRoot root, const std::string& subKey, const std::string& n
 }
 
 std::int32_t RegValueType(const RegKey& key, const std::string& name) {
-    if (!key.IsOpen() || !IsStorableName(name) || !key.Settings()->contains(ToQ(name))) return -1;
-    const QVariant v = key.Settings()->value(ToQ(name));
+    if (!key.IsOpen() || !IsStorableName(name)) return -1;
+    const std::string stored = key.StoredKey(name);
+    if (stored.empty()) return -1;
+    const QVariant v = key.Settings()->value(ToQ(stored));
     switch (v.metaType().id()) {
         case QMetaType::QString:
             return kRegSz;
@@ -219,7 +232,7 @@ std::int32_t RegQueryValueAny(const RegKey& key, const std::string& name, RegVal
     if (!key.IsOpen()) return kRegErrBadKey;
     const std::int32_t type = RegValueType(key, name);
     if (type < 0) return kRegErrNotFound;
-    const QVariant v = key.Settings()->value(ToQ(name));
+    const QVariant v = key.Settings()->value(ToQ(key.StoredKey(name)));
     if (type == kRegSz) {
         // INI values carry no terminator, so the text is taken exactly as stored.
         value = ExpandSettingText(v.toString().toStdString());

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 class QSettings;
 
@@ -76,6 +77,8 @@ using RegValue = std::variant<std::monostate, std::string, std::int32_t>;
 
 // An open section. Opening fails (IsOpen false) for a key outside "SOFTWARE\<org>\<app>"
 // or with names that cannot be file or group names, and, for reading, for a missing file.
+// Section and value names are case-insensitive, as the keys they stand for: a value is found
+// whatever the letter case its section and name were written in.
 class RegKey {
 public:
     RegKey(RegRoot root, const std::string& subKey, RegAccess access);
@@ -84,10 +87,19 @@ public:
     RegKey& operator=(const RegKey&) = delete;
 
     bool IsOpen() const { return settings_ != nullptr; }
+    // The whole file; the section's values are under the keys the two calls below give.
     QSettings* Settings() const { return settings_.get(); }
+
+    // The file's key of the section's value of that name in any letter case (spelled as asked
+    // first, then in the order of the file); empty when there is none.
+    std::string StoredKey(const std::string& name) const;
+    // Where the value is written: its stored key, else the name in the section as the file
+    // spells it (as asked when the file has no such section yet).
+    std::string KeyToWrite(const std::string& name) const;
 
 private:
     std::unique_ptr<QSettings> settings_;
+    std::vector<std::string> section_;  // the section's path, as asked
 };
 
 // The sub-key of a section: "SOFTWARE\Koreth\" + application + "\" + section.

@@ -101,6 +101,46 @@ TEST_F(RegSettingsTest, EverySpellingOfAnApplicationNameSharesOneFile) {
     EXPECT_FALSE(Exists(FolderFile("Spelled.ini")));
 }
 
+// Section and value names are case-insensitive too: a value the user wrote in another letter case
+// is found, and writing it again changes it where it stands instead of adding a second spelling.
+TEST_F(RegSettingsTest, SectionAndValueNamesAreFoundInAnyLetterCase) {
+    WriteIni("Cased", "[configuration]\ntxtmonitorage_=7\n[RECENT%20FILES]\nmru 1=/p/a.svp\n"
+                      "[Support]\nSupportEmailAddress=me@home.test\n[support]\nWebSiteAddress=https://maker.test/\n");
+    // A file of another spelling read into it adds only what it lacks in any letter case, into its
+    // sections as it spells them.
+    WriteFile(FolderFile("CASED.ini"), "[CONFIGURATION]\nTXTMONITORAGE_=old\nFromOld=1\n");
+    const struct {
+        const char* section;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"Configuration", "txtMonitorAge_", "7"},
+        {"configuration", "TXTMONITORAGE_", "7"},
+        {"Recent Files", "MRU 1", "/p/a.svp"},
+        {"Support", "supportemailaddress", "me@home.test"},
+        {"Support", "WebSiteAddress", "https://maker.test/"},  // in the section's other spelling
+        {"SUPPORT", "websiteaddress", "https://maker.test/"},
+        {"Configuration", "fromold", "1"},
+        {"Configuration", "absent", "dflt"},
+        {"Nowhere", "txtMonitorAge_", "dflt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetRegSetting("Cased", c.section, c.name, "dflt"), c.expected) << c.section << "/" << c.name;
+    }
+    const std::string key = RegSectionKey("Cased", "CONFIGURATION");
+    EXPECT_TRUE(RegValueExists(RegRoot::LocalMachine, key, "TxtMonitorAge_", RegAccess::Read));
+
+    SaveRegSetting("Cased", "Configuration", "txtMonitorAge_", "9");
+    SaveRegSetting("Cased", "Recent Files", "MRU 1", "/p/b.svp");
+    SaveRegSetting("Cased", "Configuration", "added", "1");
+    EXPECT_EQ(GetRegSetting("Cased", "CONFIGURATION", "TXTMONITORAGE_", ""), "9");
+    EXPECT_EQ(GetRegSetting("Cased", "recent files", "mru 1", ""), "/p/b.svp");
+    const QSettings file(QString::fromStdString(IniPath("Cased")), QSettings::IniFormat);
+    EXPECT_EQ(file.allKeys(), QStringList({"RECENT FILES/mru 1", "Support/SupportEmailAddress", "configuration/FromOld",
+                                           "configuration/added", "configuration/txtmonitorage_",
+                                           "support/WebSiteAddress"}));
+}
+
 TEST_F(RegSettingsTest, AnotherSpellingAloneBecomesTheFileAndIsKeptWhenItCannotBe) {
     // A name taken by an earlier set-aside file gets a number.
     WriteFile(FolderFile("Lone.ini"), "[Support]\nWebSiteAddress=https://maker.test/\n");
