@@ -3,12 +3,15 @@
 #include "foundation/UtilFileSystem.h"
 #include "platform/vexilon/codecs/ImageFormat.h"
 #include "platform/vexilon/codecs/PageLoader.h"
+#include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -213,6 +216,30 @@ TEST_F(DocumentsTest, APageWhoseDocumentAndExceptionDocumentFailGetsOneLine) {
         EXPECT_EQ(Exceptions(Page("a.tif", 1)), std::vector<std::string>{c.line});
         EXPECT_EQ(run.gCmdErrors().find('\n'), std::string::npos) << run.gCmdErrors();
         EXPECT_TRUE(Exceptions(Page("a.tif", 2)).empty());
+    }
+}
+
+// A full disk (a file-size limit here) fails the document and then its exception document: one
+// line on the page, naming each file (not the temporary file it was built in) with the system's
+// reason.
+TEST_F(DocumentsTest, AFullDiskIsOneLineNamingTheDocumentAndTheSystemsReason) {
+    Profile(kSeparate);
+    MakeInput({{"a.tif", {"A", ""}}});
+    const sv::test::LimitedRun full = sv::test::RunWithFileSizeLimit(100, [&] {
+        Run();
+        return run.gCmdErrors();
+    });
+    ASSERT_EQ(full.result, sv::test::LimitedRun::kReturned) << full.text;
+    const std::string reason = std::strerror(EFBIG);
+    EXPECT_EQ(full.text, in + "/a.tif page 1: Cannot write " + out + "/A.tif: " + reason +
+                             "; its pages could not be kept in an exception document either: Cannot write " + exc +
+                             "/a.P1-2.tif: " + reason);
+    for (const std::string& folder : {out, exc}) {
+        std::error_code error;
+        EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(folder, error),
+                                std::filesystem::recursive_directory_iterator()),
+                  0)
+            << "a file was left in " << folder;
     }
 }
 

@@ -1,9 +1,10 @@
 // Writers on a full disk: a document whose file cannot be written whole is never committed, and
 // its one error line names the document (not the temporary file it is built in) and the system's
 // reason (not the step of the image library that met it).
-// The disk fills through a file-size limit (RLIMIT_FSIZE) set in a child process, at points
-// from the first bytes to the last few, which stdio would only notice at its final flush.
+// The disk fills through a file-size limit set in a child process, at points from the first bytes
+// to the last few, which stdio would only notice at its final flush.
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Fixtures.h"
 #include "WriterSupport.h"
 
@@ -14,65 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace sv::vx::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-enum ChildResult { kCommitted = 10, kRaised = 11, kOtherError = 12 };
-
-struct ChildOutcome {
-    int result = kOtherError;  // a ChildResult, or -100 - the signal that ended the child
-    std::string error;         // the text of the error raised
-};
-
-// Runs `write` in a child process whose files cannot grow beyond `limit` bytes (a write past it
-// fails as on a full disk); the text of its error comes back through a pipe, which no file-size
-// limit touches.
-template <class Fn>
-ChildOutcome RunWithFileSizeLimit(std::uint64_t limit, Fn write) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-        const rlimit rl{limit, limit};
-        if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(kOtherError);
-        int result = kOtherError;
-        std::string text;
-        try {
-            write();
-            result = kCommitted;
-        } catch (const SvError& e) {
-            result = kRaised;
-            text = e.description();
-        } catch (...) {
-        }
-        for (std::size_t done = 0; done < text.size();) {
-            const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::_exit(result);
-    }
-    ::close(fds[1]);
-    ChildOutcome outcome;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) outcome.error.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    outcome.result = WIFEXITED(status) ? WEXITSTATUS(status) : -100 - WTERMSIG(status);
-    return outcome;
-}
+using sv::test::LimitedRun;
+using sv::test::RunWithFileSizeLimit;
 
 struct FullDiskCase {
     const char* format;
@@ -114,10 +66,13 @@ TEST_P(WriterFullDisk, ADocumentCutShortIsNeverCommitted) {
         TempDir out;
         const std::string dest = out.File("doc" + ext);
         if (c.append) fs::copy_file(seed, dest);
-        const ChildOutcome outcome = RunWithFileSizeLimit(limit, [&] { build(dest); });
-        EXPECT_EQ(outcome.result, kRaised);
+        const LimitedRun outcome = RunWithFileSizeLimit(limit, [&] {
+            build(dest);
+            return std::string();
+        });
+        EXPECT_EQ(outcome.result, LimitedRun::kRaised);
         // One line, naming the document (not its temporary file) and the system's reason.
-        EXPECT_EQ(outcome.error, "Cannot write " + dest + ": " + std::strerror(EFBIG));
+        EXPECT_EQ(outcome.text, "Cannot write " + dest + ": " + std::strerror(EFBIG));
         if (c.append) {
             EXPECT_EQ(sv::test::ReadText(dest), oldContent);
         } else {
@@ -130,7 +85,13 @@ TEST_P(WriterFullDisk, ADocumentCutShortIsNeverCommitted) {
     TempDir out;
     const std::string dest = out.File("doc" + ext);
     if (c.append) fs::copy_file(seed, dest);
-    EXPECT_EQ(RunWithFileSizeLimit(size + 1, [&] { build(dest); }).result, kCommitted);
+    EXPECT_EQ(RunWithFileSizeLimit(size + 1,
+                                   [&] {
+                                       build(dest);
+                                       return std::string();
+                                   })
+                  .result,
+              LimitedRun::kReturned);
     EXPECT_EQ(sv::test::ReadText(dest), sv::test::ReadText(whole));
 }
 
@@ -148,9 +109,10 @@ TEST(ReplacingFileFullDisk, AFailedWriteLeavesTheOldContent) {
     EXPECT_EQ(RunWithFileSizeLimit(50000,
                                    [&] {
                                        if (ReplaceFileContent(path, big) != 0) throw SvError(1, "test", "failed");
+                                       return std::string();
                                    })
                   .result,
-              kRaised);
+              LimitedRun::kRaised);
     EXPECT_EQ(sv::test::ReadText(path), "old content");
 }
 
