@@ -200,8 +200,9 @@ BENCHMARK(BM_ReadersColour)->Arg(1)->Arg(0)->ArgName("codes")->Unit(benchmark::k
 BENCHMARK(BM_BareZxingColour)->Arg(1)->Arg(0)->ArgName("codes")->Unit(benchmark::kMillisecond);
 
 // "Any angle" adds views turned 45 degrees both ways and a search for bars at any other
-// angle: its cost on the Code 128 page, and on the same page with its symbol turned by an
-// angle between those views (it should cost at most three times the upright page).
+// angle: its cost on the Code 128 page, on the same page with its symbol turned by an angle
+// between those views (it should cost at most three times the upright page), and with its
+// symbol turned a quarter (as cheap as the upright page).
 void Code128AnyAngle(benchmark::State& state, const std::array<Raster, 2>& pages) {
     ReaderSettings r;
     r.type = sym::kCode128;
@@ -233,7 +234,7 @@ void BM_Code128Tilted(benchmark::State& state) {
     Code128AnyAngle(state, slot);
 }
 BENCHMARK(BM_Code128Tilted)
-    ->ArgsProduct({{1, 8}, {20, 30, 70}})
+    ->ArgsProduct({{1, 8}, {20, 30, 70, 90}})
     ->ArgNames({"bpp", "degrees"})
     ->Unit(benchmark::kMillisecond);
 
