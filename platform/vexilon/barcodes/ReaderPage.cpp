@@ -140,10 +140,14 @@ void ConvertPart(const Raster& r, int x0, int y0, int x1, int y1, GreyImage* g) 
         if (r.bitsPerPixel == 8) {
             std::memcpy(dst, src + x0, static_cast<std::size_t>(x1 - x0));
         } else if (r.bitsPerPixel == 1) {
+            // The bits before the first whole byte, the whole bytes, the bits after them.
             int x = x0;
             for (; x % 8 != 0 && x < x1; ++x) dst[x - x0] = table[src[x / 8]][x % 8];
-            for (; x + 8 <= x1; x += 8) std::memcpy(dst + (x - x0), table[src[x / 8]].data(), 8);
-            for (; x < x1; ++x) dst[x - x0] = table[src[x / 8]][x % 8];
+            const std::uint8_t* bytes = src + x / 8;
+            std::uint8_t* out = dst + (x - x0);
+            const int whole = (x1 - x) / 8;
+            for (int i = 0; i < whole; ++i) std::memcpy(out + 8 * i, table[bytes[i]].data(), 8);
+            for (x += 8 * whole; x < x1; ++x) dst[x - x0] = table[src[x / 8]][x % 8];
         } else {  // 24-bit RGB
             for (int x = x0; x < x1; ++x) {
                 const std::uint8_t* p = src + 3 * x;

@@ -158,5 +158,33 @@ TEST(ReaderPage, TurnedViewWindowsShowTheWholeTurnedPage) {
     }
 }
 
+// A colour page's grey levels are made only around the symbols checked on them: a part of a
+// page in luminance equals that part of the whole page's, for parts that begin and end
+// inside a byte of a 1-bit row, reach past the page's edges or hold nothing.
+TEST(ReaderPage, LuminanceOfAPartIsThatPartOfTheWhole) {
+    for (int depth : {1, 8, 24}) {
+        SCOPED_TRACE(std::to_string(depth) + " bits");
+        Raster r = Raster::Blank(37, 5, depth);
+        for (std::size_t i = 0; i < r.data.size(); ++i) r.data[i] = static_cast<std::uint8_t>(i * 73 + i / 5);
+        GreyImage whole, part;
+        ConvertToLuminance(r, whole);
+        for (auto [x0, y0, x1, y1] : {std::tuple{0, 0, 37, 5}, std::tuple{3, 1, 21, 4}, std::tuple{8, 0, 16, 5},
+                                      std::tuple{5, 2, 7, 3}, std::tuple{30, 0, 37, 5}, std::tuple{-4, -2, 50, 9},
+                                      std::tuple{10, 3, 10, 3}}) {
+            SCOPED_TRACE(std::to_string(x0) + ", " + std::to_string(y0) + " to " + std::to_string(x1) + ", " +
+                         std::to_string(y1));
+            part.pixels.assign(5, 9);  // memory of an earlier part
+            ConvertToLuminance(r, x0, y0, x1, y1, part);
+            const int left = std::clamp(x0, 0, 37), top = std::clamp(y0, 0, 5);
+            ASSERT_EQ(part.width, std::clamp(x1, left, 37) - left);
+            ASSERT_EQ(part.height, std::clamp(y1, top, 5) - top);
+            int wrong = 0;
+            for (int y = 0; y < part.height; ++y)
+                for (int x = 0; x < part.width; ++x) wrong += part.Row(y)[x] != whole.Row(top + y)[left + x];
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx
