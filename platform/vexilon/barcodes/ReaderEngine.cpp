@@ -148,8 +148,11 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const Raster& raster
         ZxLinearReads reads =
             ReadZxLinear(colour || raster.bitsPerPixel == 1 ? thresholded() : context.ForLibrary(raster), zx, context);
         std::vector<ZxFound> found = std::move(reads.found);
-        if (colour && (found.empty() || reads.contradicted > 0))
+        if (colour && (found.empty() || reads.contradicted > 0)) {
+            // The luminance read is checked on the page it reads, its grey levels.
+            zx.greyLevels = nullptr;
             for (ZxFound& f : ReadZxLinear(context.ForLibrary(raster), zx, context).found) AddUnique(found, std::move(f));
+        }
         for (const ZxFound& f : found) {
             std::string text = f.text;
             const std::int32_t type = TypeOf(f, types, text);
