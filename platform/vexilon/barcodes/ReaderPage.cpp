@@ -128,6 +128,36 @@ void Binarize(GreyImage& g) {
     }
 }
 
+// The luminance of `count` RGB pixels: (306 R + 601 G + 117 B + 512) / 1024.
+void RgbToLuminance(const std::uint8_t* rgb, std::uint8_t* out, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time from 16 bytes (so while two more pixels follow them): each pixel's
+    // bytes widened to 16 bits in a half of a register, weighed in pairs, the pairs added.
+    const __m128i weights = _mm_setr_epi16(306, 601, 117, 0, 306, 601, 117, 0);
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(0x200);
+    for (; i + 6 <= count; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * i));
+        const __m128i p01 = _mm_unpacklo_epi64(_mm_unpacklo_epi8(v, zero),
+                                               _mm_unpacklo_epi8(_mm_srli_si128(v, 3), zero));
+        const __m128i p23 = _mm_unpacklo_epi64(_mm_unpacklo_epi8(_mm_srli_si128(v, 6), zero),
+                                               _mm_unpacklo_epi8(_mm_srli_si128(v, 9), zero));
+        const __m128 a = _mm_castsi128_ps(_mm_madd_epi16(p01, weights));
+        const __m128 b = _mm_castsi128_ps(_mm_madd_epi16(p23, weights));
+        const __m128i sums = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                           _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+        const __m128i luma = _mm_srli_epi32(_mm_add_epi32(sums, half), 10);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(luma, zero), zero);
+        const int four = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out + i, &four, 4);
+    }
+#endif
+    for (; i < count; ++i) {
+        const std::uint8_t* p = rgb + 3 * i;
+        out[i] = static_cast<std::uint8_t>((306 * p[0] + 601 * p[1] + 117 * p[2] + 0x200) >> 10);
+    }
+}
+
 // Converts pixels [x0, x1) of rows [y0, y1) of r into g, reusing its memory.
 void ConvertPart(const Raster& r, int x0, int y0, int x1, int y1, GreyImage* g) {
     g->width = x1 - x0;
@@ -149,10 +179,7 @@ void ConvertPart(const Raster& r, int x0, int y0, int x1, int y1, GreyImage* g) 
             for (int i = 0; i < whole; ++i) std::memcpy(out + 8 * i, table[bytes[i]].data(), 8);
             for (x += 8 * whole; x < x1; ++x) dst[x - x0] = table[src[x / 8]][x % 8];
         } else {  // 24-bit RGB
-            for (int x = x0; x < x1; ++x) {
-                const std::uint8_t* p = src + 3 * x;
-                dst[x - x0] = static_cast<std::uint8_t>((306 * p[0] + 601 * p[1] + 117 * p[2] + 0x200) >> 10);
-            }
+            RgbToLuminance(src + 3 * x0, dst, x1 - x0);
         }
     }
 }

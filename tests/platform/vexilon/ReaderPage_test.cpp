@@ -168,6 +168,16 @@ TEST(ReaderPage, LuminanceOfAPartIsThatPartOfTheWhole) {
         for (std::size_t i = 0; i < r.data.size(); ++i) r.data[i] = static_cast<std::uint8_t>(i * 73 + i / 5);
         GreyImage whole, part;
         ConvertToLuminance(r, whole);
+        if (depth == 24) {
+            // A colour pixel's luminance, weighed in 1024ths.
+            int wrong = 0;
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 37; ++x) {
+                    const std::uint8_t* p = r.Row(y) + 3 * x;
+                    wrong += whole.Row(y)[x] != (306 * p[0] + 601 * p[1] + 117 * p[2] + 512) / 1024;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
         for (auto [x0, y0, x1, y1] : {std::tuple{0, 0, 37, 5}, std::tuple{3, 1, 21, 4}, std::tuple{8, 0, 16, 5},
                                       std::tuple{5, 2, 7, 3}, std::tuple{30, 0, 37, 5}, std::tuple{-4, -2, 50, 9},
                                       std::tuple{10, 3, 10, 3}}) {
