@@ -159,10 +159,12 @@ LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found
                           rows.begin() + static_cast<std::ptrdiff_t>(k) * n);
                 sampled[k] = true;
             }
+            // The mean by a multiply: exact for sums of up to nine pixels.
+            const int inverse = (1 << 16) / band + 1;
             for (int i = 0; i < n; ++i) {
                 int sum = 0;
                 for (int k = k0; k < k0 + band; ++k) sum += rows[static_cast<std::size_t>(k) * n + i];
-                line.pixels[i] = static_cast<std::uint8_t>(sum / band);
+                line.pixels[i] = static_cast<std::uint8_t>((sum * inverse) >> 16);
             }
             read = ZXing::ReadBarcode(ToImageView(line.View()), h);
             if (read.isValid()) break;
