@@ -1,6 +1,7 @@
 #include "platform/vexilon/codecs/TiffAppendFile.h"
 
 #include "platform/vexilon/VxError.h"
+#include "platform/vexilon/codecs/FileBytesAt.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 
 #include <tiffio.h>
@@ -29,39 +30,11 @@ struct Overlay {
     RaiseVxError(what + " " + path + ": " + std::strerror(errnum));
 }
 
-bool WriteAllAt(int fd, const std::uint8_t* bytes, std::size_t size, std::uint64_t offset, int& error) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
-}
-
 // The number of `count` bytes in the file's byte order.
 std::uint64_t TiffNumber(const std::uint8_t* bytes, int count, bool bigEndian) {
     std::uint64_t v = 0;
     for (int i = 0; i < count; ++i) v = v << 8 | bytes[bigEndian ? i : count - 1 - i];
     return v;
-}
-
-// Reads up to `size` bytes at `offset`; the count read, or -1 (errno set).
-ssize_t ReadAllAt(int fd, std::uint8_t* bytes, std::size_t size, std::uint64_t offset) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, bytes + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
 }
 
 void Lay(const std::vector<Overlay>& overlays, std::uint8_t* out, std::uint64_t pos, std::uint64_t size) {

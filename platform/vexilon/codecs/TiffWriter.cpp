@@ -2,6 +2,7 @@
 
 #include "foundation/SvError.h"
 #include "platform/vexilon/VxError.h"
+#include "platform/vexilon/codecs/FileBytesAt.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
 #include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/codecs/TiffReader.h"
@@ -33,6 +34,7 @@ struct TiffHandle::State {
     // Create's file, and the errno of the first write the system refused; or where the caller's
     // I/O keeps it (OpenWith).
     int fd = -1;
+    std::uint64_t pos = 0;  // where libtiff reads or writes next
     int refusedWrite = 0;
     const int* writeError = nullptr;
 
@@ -48,35 +50,33 @@ namespace {
 TiffHandle::State& StateOf(thandle_t h) { return *static_cast<TiffHandle::State*>(h); }
 
 tmsize_t FileRead(thandle_t h, void* buf, tmsize_t size) {
-    std::size_t got = 0;
-    while (got < static_cast<std::size_t>(size)) {
-        const ssize_t n = ::read(StateOf(h).fd, static_cast<char*>(buf) + got, static_cast<std::size_t>(size) - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
+    TiffHandle::State& state = StateOf(h);
+    const ssize_t got = ReadAllAt(state.fd, static_cast<std::uint8_t*>(buf), static_cast<std::size_t>(size), state.pos);
+    if (got > 0) state.pos += static_cast<std::uint64_t>(got);
     return static_cast<tmsize_t>(got);
 }
 
 tmsize_t FileWrite(thandle_t h, void* buf, tmsize_t size) {
     TiffHandle::State& state = StateOf(h);
-    std::size_t done = 0;
-    while (done < static_cast<std::size_t>(size)) {
-        const ssize_t n =
-            ::write(state.fd, static_cast<const char*>(buf) + done, static_cast<std::size_t>(size) - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (state.refusedWrite == 0) state.refusedWrite = n < 0 ? errno : ENOSPC;
-            return -1;
-        }
-        done += static_cast<std::size_t>(n);
+    int error = 0;
+    if (!WriteAllAt(state.fd, static_cast<const std::uint8_t*>(buf), static_cast<std::size_t>(size), state.pos, error)) {
+        if (state.refusedWrite == 0) state.refusedWrite = error;
+        return -1;
     }
+    state.pos += static_cast<std::uint64_t>(size);
     return size;
 }
 
+toff_t FileSize(thandle_t h) {
+    struct stat st {};
+    return ::fstat(StateOf(h).fd, &st) == 0 ? static_cast<toff_t>(st.st_size) : 0;
+}
+
 toff_t FileSeek(thandle_t h, toff_t offset, int whence) {
-    return static_cast<toff_t>(::lseek(StateOf(h).fd, static_cast<off_t>(offset), whence));
+    TiffHandle::State& state = StateOf(h);
+    const std::uint64_t base = whence == SEEK_CUR ? state.pos : whence == SEEK_END ? FileSize(h) : 0;
+    state.pos = base + offset;
+    return state.pos;
 }
 
 int FileClose(thandle_t h) {
@@ -84,11 +84,6 @@ int FileClose(thandle_t h) {
     const int result = ::close(state.fd);
     state.fd = -1;
     return result;
-}
-
-toff_t FileSize(thandle_t h) {
-    struct stat st {};
-    return ::fstat(StateOf(h).fd, &st) == 0 ? static_cast<toff_t>(st.st_size) : 0;
 }
 
 int FileMap(thandle_t, void**, toff_t*) { return 0; }
