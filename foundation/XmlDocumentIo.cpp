@@ -46,8 +46,9 @@ void WriteDeclaration(pugi::xml_node declaration, std::string& out) {
     out += "?>\n";
 }
 
-// Writes the nodes exactly as they stand: no indentation or line breaks are added,
-// so text and mixed content come back unchanged.
+// Writes the nodes exactly as they stand: no indentation or line breaks are added, and a
+// carriage return or control character of the text is written so that it reads back as it
+// stands (ReloadableXmlText), so text and mixed content come back unchanged.
 std::string Serialize(pugi::xml_node node) {
     std::string out;
     StringWriter writer(out);
@@ -63,7 +64,7 @@ std::string Serialize(pugi::xml_node node) {
             }
         }
     }
-    return out;
+    return xml::ReloadableXmlText(std::move(out));
 }
 
 // One load or parse: the document, or the parser's reason and where it stopped.

@@ -180,25 +180,65 @@ std::size_t EndOf(std::string_view xml, std::size_t at, std::string_view close) 
     return found == std::string_view::npos ? xml.size() : found + close.size();
 }
 
-// The end of "<!DOCTYPE ...>" at xml[at]: the first ">" outside quotes and the internal subset.
-std::size_t EndOfDoctype(std::string_view xml, std::size_t at) {
-    int depth = 0;
-    char quote = 0;
-    for (std::size_t i = at; i < xml.size(); ++i) {
-        const char c = xml[i];
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '[') {
+// The end of a conditional section "<![...]]>" of a document type declaration at xml[at],
+// nested ones included.
+std::size_t EndOfConditionalSection(std::string_view xml, std::size_t at) {
+    std::size_t depth = 0;
+    for (std::size_t i = at + 3; i < xml.size();) {
+        if (xml.substr(i, 3) == "<![") {
             ++depth;
-        } else if (c == ']') {
-            depth = std::max(depth - 1, 0);
-        } else if (c == '>' && depth == 0) {
-            return i + 1;
+            i += 3;
+        } else if (xml.substr(i, 3) == "]]>") {
+            i += 3;
+            if (depth-- == 0) return i;
+        } else {
+            ++i;
         }
     }
     return xml.size();
+}
+
+// Walks the document type declaration that starts at xml[at] ("<!DOCTYPE") as the parser reads
+// it: literals, comments and processing instructions are passed over whole (a "<!--" or "<?" in
+// a literal starts nothing), the declarations of the internal subset nest, and the first ">"
+// outside them all ends it. onReference(i) is asked for each "&" outside comments and processing
+// instructions and ends the walk when it answers false. Returns the offset past the declaration
+// (the end of the text when it does not end: the parser then refuses it), npos when stopped.
+template <class OnReference>
+std::size_t WalkDoctype(std::string_view xml, std::size_t at, OnReference onReference) {
+    std::size_t depth = 0;
+    std::size_t i = at + 2;
+    while (i < xml.size()) {
+        const std::string_view rest = xml.substr(i);
+        const char c = xml[i];
+        if (rest.starts_with("<![")) {
+            i = EndOfConditionalSection(xml, i);
+        } else if (rest.starts_with("<!--")) {
+            i = EndOf(xml, i + 4, "-->");
+        } else if (rest.starts_with("<?")) {
+            i = EndOf(xml, i + 2, "?>");
+        } else if (rest.starts_with("<!")) {
+            ++depth;
+            i += 2;
+        } else if (c == '"' || c == '\'') {
+            const std::size_t close = std::min(xml.find(c, i + 1), xml.size());
+            for (std::size_t a = xml.find('&', i + 1); a < close; a = xml.find('&', a + 1))
+                if (!onReference(a)) return std::string_view::npos;
+            i = std::min(close + 1, xml.size());
+        } else if (c == '>') {
+            if (depth == 0) return i + 1;
+            --depth;
+            ++i;
+        } else {
+            if (c == '&' && !onReference(i)) return std::string_view::npos;
+            ++i;
+        }
+    }
+    return xml.size();
+}
+
+std::size_t EndOfDoctype(std::string_view xml, std::size_t at) {
+    return WalkDoctype(xml, at, [](std::size_t) { return true; });
 }
 
 // Hands the consecutive pieces of serialised XML to onPiece(piece, context).
@@ -220,8 +260,10 @@ void ForEachContext(std::string_view xml, OnPiece onPiece) {
             end = EndOf(xml, lt + 9, "]]>");
         } else if (rest.starts_with("<?")) {
             end = EndOf(xml, lt + 2, "?>");
+        } else if (rest.starts_with("<!DOCTYPE")) {
+            end = EndOfDoctype(xml, lt);
         } else if (rest.starts_with("<!")) {
-            end = EndOfDoctype(xml, lt + 2);
+            end = EndOf(xml, lt + 2, ">");
         } else {
             // A tag: its names are markup, its attribute values (between quotes) take references.
             std::size_t j = lt, from = lt;
@@ -289,7 +331,41 @@ std::string EncodeXml(std::string_view utf8, char32_t maxCode, bool& overflow) {
     return out;
 }
 
+// The code of the reference the parser writes for a control character at piece[at] ("&#"
+// then two decimal digits and ";"), or 0 when there is none there.
+int WrittenControlCode(std::string_view piece, std::size_t at) {
+    if (piece.substr(at, 2) != "&#" || at + 5 > piece.size() || piece[at + 4] != ';') return 0;
+    const char tens = piece[at + 2], ones = piece[at + 3];
+    if (tens < '0' || tens > '3' || ones < '0' || ones > '9') return 0;
+    const int code = (tens - '0') * 10 + (ones - '0');
+    return code < 0x20 ? code : 0;
+}
+
 }  // namespace
+
+std::string ReloadableXmlText(std::string serialised) {
+    if (serialised.find('\r') == std::string::npos && serialised.find("&#") == std::string::npos) return serialised;
+    std::string out;
+    out.reserve(serialised.size() + 64);
+    ForEachContext(serialised, [&](std::string_view piece, XmlContext context) {
+        if (context == XmlContext::Markup) {
+            out.append(piece);
+            return;
+        }
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            const int code = piece[i] == '&' ? WrittenControlCode(piece, i) : 0;
+            if (piece[i] == '\r' && context == XmlContext::Text) {
+                out += "&#13;";
+            } else if (code != 0 && code != 0x9 && code != 0xA && code != 0xD) {
+                out += static_cast<char>(code);
+                i += 4;
+            } else {
+                out += piece[i];
+            }
+        }
+    });
+    return out;
+}
 
 std::string EncodeXmlBytes(std::string_view utf8, char32_t maxCode) {
     bool overflow = false;
@@ -385,11 +461,19 @@ namespace {
 
 constexpr const char* kInvalidCharRef = "Invalid character reference.";
 
-// The reference at text[at] ("&#...") names no character: code 0, a surrogate, or beyond U+10FFFF.
+// Whether a document may hold the character: tab, line feed, carriage return, and the codes from
+// U+0020 on but the surrogates, U+FFFE and U+FFFF.
+bool IsXmlCharacter(std::int64_t code) {
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+// The reference at text[at] ("&#...") names a character no document may hold: code 0, another
+// control character, a surrogate, U+FFFE, U+FFFF, or a code beyond U+10FFFF.
 bool NamesNoCharacter(std::string_view text, std::size_t at) {
     if (text.substr(at, 2) != "&#") return false;
     const std::optional<std::int64_t> code = CharRefCode(text, at);
-    return code && (*code <= 0 || (*code >= 0xD800 && *code <= 0xDFFF));
+    return code && !IsXmlCharacter(*code);
 }
 
 bool StartsTagName(unsigned char c) {
@@ -437,6 +521,15 @@ MarkupProblem FindMarkupProblem(std::string_view xml) {
         }
         if (i + 1 < xml.size() && StartsTagName(static_cast<unsigned char>(xml[i + 1]))) {
             if (MarkupProblem problem = ScanStartTag(xml, i); problem.offset != std::string_view::npos) return problem;
+            continue;
+        }
+        if (xml.substr(i).starts_with("<!DOCTYPE")) {
+            std::size_t bad = std::string_view::npos;
+            i = WalkDoctype(xml, i, [&](std::size_t at) {
+                if (NamesNoCharacter(xml, at)) bad = at;
+                return bad == std::string_view::npos;
+            });
+            if (bad != std::string_view::npos) return {bad, kInvalidCharRef};
             continue;
         }
         std::size_t end = i + 1;

@@ -46,6 +46,12 @@ void AppendUtf8(std::string& out, char32_t cp);
 // sequence is kept as that byte when maxCode >= 0xFF.
 std::string EncodeXmlBytes(std::string_view utf8, char32_t maxCode);
 
+// The parser's serialised text of a document made to read back as the same text: a carriage
+// return in character data becomes the reference "&#13;" (read back raw, it would become a line
+// feed), and the references the parser writes for the other control characters, which no
+// document may hold as references, become those characters again.
+std::string ReloadableXmlText(std::string serialised);
+
 // The bytes of a file holding this serialised UTF-8 XML: the text in the encoding its declaration
 // names (see MaxCodeForEncoding). A Latin-1 result that would itself read as UTF-8 (see
 // DetectFileEncoding), or that cannot hold a character of a name or comment, has all its
@@ -59,9 +65,12 @@ char32_t MaxCodeForEncoding(std::string_view name);
 
 // A place in an XML text that the parser takes but that would not be read back as it stands:
 // a character reference in the markup ("&#...;" outside comments, CDATA sections and processing
-// instructions) that names no character (code 0, a surrogate U+D800-U+DFFF, or a code above
-// U+10FFFF), which would be stored as bytes that no longer read back; or a raw "<" in an attribute
-// value, which XML does not allow. Offset npos (and no reason) when there is none.
+// instructions; in the document type declaration too, which ends where the parser ends it) that
+// names a character no document may hold (code 0 and the other control characters but tab, line
+// feed and carriage return, a surrogate U+D800-U+DFFF, U+FFFE, U+FFFF, or a code above U+10FFFF),
+// which would be stored as bytes that no longer read back or that other parsers refuse; or a raw
+// "<" in an attribute value, which XML does not allow. Offset npos (and no reason) when there is
+// none.
 struct MarkupProblem {
     std::size_t offset = std::string_view::npos;
     const char* reason = nullptr;

@@ -91,8 +91,8 @@ TEST_F(BarcodeElementTest, ValueFormsFollowPlainTextAndReadBack) {
         {"X", "Ascii"},
         {std::string("A\0B", 3), "Base64"},
         {"\xC8" "BC", "Base64"},     // a byte of 128 or above
-        {"line\r\nnext", "Base64"},  // CR LF comes back from a saved document as LF
-        {"tail\r", "Base64"},
+        {"line\r\nnext", "Ascii"},   // a CR comes back from a saved document as a CR
+        {"tail\r", "Ascii"},
     };
     AddResultsNode(run, image, "Barcode");
     int index = 0;

@@ -155,7 +155,15 @@ TEST(UtilXmlAPI, ParseErrorOfTextNamesReasonLineAndColumn) {
 
 TEST(UtilXmlAPI, CharacterReferencesThatNameNoCharacterAreRefusedOnLoad) {
     for (const char* text : {"<a>&#99999999999;</a>", "<a>&#1114112;</a>", "<a>&#x110000;</a>", "<a>&#xD800;</a>",
-                             "<a>&#0;</a>", "<a x='&#x0;'/>", "<a>ok\n&#xFFFFFFFFFFFFFFFFFF1;</a>"}) {
+                             "<a>&#0;</a>", "<a x='&#x0;'/>", "<a>ok\n&#xFFFFFFFFFFFFFFFFFF1;</a>",
+                             // Control characters but tab, line feed and carriage return, U+FFFE and U+FFFF.
+                             "<a>&#x1;</a>", "<a x='&#x1F;'/>", "<a>&#8;&#11;</a>", "<a>&#xFFFE;</a>", "<a x='&#xFFFF;'/>",
+                             // After what looks like the start of markup in a literal of the document type.
+                             "<!DOCTYPE r [<!ENTITY e \"<!--\">]><r a=\"&#x110000;\"/>",
+                             "<!DOCTYPE r SYSTEM \"<?\"><r a=\"&#0;b\"/>",
+                             "<!DOCTYPE r [<!ENTITY e '<![CDATA['>]><r>&#1;</r>",
+                             // In the document type itself, as before.
+                             "<!DOCTYPE r [<!ENTITY e \"&#0;\">]><r/>"}) {
         SCOPED_TRACE(text);
         const SvError e = CaughtError([&] { OpenXml(text, true); });
         EXPECT_EQ(e.number(), 4002);

@@ -123,7 +123,10 @@ TEST(XmlRoundTrip, EveryDocumentAcceptedIsSavedSoThatItReopensTheSame) {
         {"unknown encoding, ASCII bytes", "<?xml version='1.0' encoding='x-custom'?><a>&#233;</a>"},
         {"no declaration, bytes that are no UTF-8", "<a x='\xE9'>\xFC</a>"},
         {"doctype and top-level comments", kLatin1 + "<!DOCTYPE a [<!ENTITY e 'v>'>]><!-- c --><a>\xE9</a><?end?>"},
-        {"highest code and controls", "<a x='&#x10FFFF;'>&#1;&#x1F;&#xFFFD;</a>"},
+        {"highest codes and the controls XML allows", "<a x='&#x10FFFF;&#9;'>&#xFFFD;&#x10000;&#x20;&#xD7FF;</a>"},
+        {"carriage returns in text", "<a x='&#xD;'>x&#xD;y&#13;\r\n</a>"},
+        {"literals of a document type holding markup starts",
+         "<!DOCTYPE a SYSTEM \"<?\" [<!ENTITY e \"<!--\"><!-- '\" -->]><a x='&#233;'>&#xD;</a>"},
         {"UTF-8 with byte-order mark", "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?><a>\xC3\xA9</a>"},
         {"UTF-16 with byte-order mark", std::string(kUtf16, sizeof kUtf16 - 1)},
     };
@@ -140,6 +143,34 @@ TEST(XmlRoundTrip, EveryDocumentAcceptedIsSavedSoThatItReopensTheSame) {
         EXPECT_EQ(XmlText(OpenXml(XmlText(first), true)), XmlText(first)) << "the text form reads back too";
         ASSERT_TRUE(SaveXml(second, dir.File("twice.xml"), 0));
         EXPECT_EQ(ReadText(dir.File("twice.xml")), ReadText(dir.File("once.xml")));
+    }
+}
+
+// A carriage return in text reads back as a carriage return, not as the line feed a raw one
+// becomes; control characters that a program put into a document, which no reference may name,
+// are written as they are, so that the document still reads back the same.
+TEST(XmlRoundTrip, CarriageReturnsAndControlCharactersOfTheDocumentReadBack) {
+    const XmlDoc doc = OpenXml("<a x='1'>x&#xD;y</a>", true);
+    ASSERT_TRUE(doc);
+    pugi::xml_node a = doc->document_element();
+    EXPECT_EQ(std::string(a.text().get()), "x\ry");
+    EXPECT_EQ(XmlText(doc), "<a x=\"1\">x&#13;y</a>");
+    a.attribute("x").set_value("b\x01\x1F\r\t");
+    a.append_child("c").text().set("\x02\x0B\rz\n");
+    TempDir dir;
+    for (const char* encoding : {"", "ISO-8859-1"}) {
+        SCOPED_TRACE(encoding);
+        if (*encoding) {
+            pugi::xml_node declaration = doc->prepend_child(pugi::node_declaration);
+            declaration.append_attribute("version").set_value("1.0");
+            declaration.append_attribute("encoding").set_value(encoding);
+        }
+        ASSERT_TRUE(SaveXml(doc, dir.File("controls.xml"), 0));
+        const XmlDoc back = OpenXml(dir.File("controls.xml"), true, 0);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(std::string(back->document_element().attribute("x").value()), "b\x01\x1F\r\t");
+        EXPECT_EQ(std::string(back->document_element().child("c").text().get()), "\x02\x0B\rz\n");
+        EXPECT_EQ(XmlText(back), XmlText(doc));
     }
 }
 

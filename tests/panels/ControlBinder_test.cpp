@@ -126,7 +126,7 @@ TEST(ControlBinderTest, OptionButtonsStoreUnderThePathFollowedByTheirIndex) {
 }
 
 // How a text box text is stored (as it is, or "@@@" and the Radix64 of its bytes), and what a
-// saved and reparsed document gives back: the same text, save that XML reads CR LF as LF.
+// saved and reparsed document gives back: the same text, line breaks included.
 TEST(ControlBinderTest, TextBoxTextIsStoredPlainOrEncodedAndReadBack) {
     const struct {
         const char* text;
@@ -135,7 +135,7 @@ TEST(ControlBinderTest, TextBoxTextIsStoredPlainOrEncodedAndReadBack) {
     } cases[] = {
         {"D:\\Scans\\Batch 12", true, nullptr},
         {"Caf\xC3\xA9 r\xC3\xA9sum\xC3\xA9", false, nullptr},  // bytes of 128 and above
-        {"  two\r\nlines  ", true, "  two\nlines  "},            // blanks at the ends and line breaks only
+        {"  two\r\nlines  ", true, nullptr},                    // blanks at the ends and line breaks only
         {"\tindented", true, nullptr},
         {"bell\x07", false, nullptr},                              // not allowed in XML
         {"@@@QUJD", false, nullptr},                                // would read back as Radix64
