@@ -5,7 +5,6 @@
 #include "foundation/StopHook.h"
 #include "foundation/SvError.h"
 
-#include <chrono>
 #include <string>
 
 namespace sv::vx {
@@ -42,29 +41,5 @@ inline void CheckPageSize(long long width, long long height, int bitsPerPixel, c
                      " pixels, more than " + std::to_string(kMaxPagePixels) + ": " + path);
     }
 }
-
-// Most memory the decoding of one page may take, its raster and the decoder's own images
-// together: a page that would need more is refused before it is decoded.
-inline constexpr long long kMaxDecodeBytes = 500LL << 20;
-
-// Raises unless decoding a page of width x height, taking `bytes` in all (its raster and the
-// decoder's own images), stays within kMaxDecodeBytes.
-inline void CheckDecodeBytes(long long width, long long height, long long bytes, const std::string& path) {
-    if (bytes > kMaxDecodeBytes) {
-        RaiseVxError("Page too large to decode: " + std::to_string(width) + " x " + std::to_string(height) +
-                     " pixels would need " + std::to_string(bytes >> 20) + " MB, more than " +
-                     std::to_string(kMaxDecodeBytes >> 20) + " MB: " + path);
-    }
-}
-
-// The same at `bytesPerPixel` bytes for each pixel over all the images the decoder makes.
-inline void CheckDecodeMemory(long long width, long long height, int bytesPerPixel, const std::string& path) {
-    const long long pixels = width > 0 && height > 0 ? width * height : 0;
-    if (pixels > kMaxDecodeBytes / bytesPerPixel) CheckDecodeBytes(width, height, pixels * bytesPerPixel, path);
-}
-
-// Longest time the decoding of one page may take where the decoder can be stopped part way
-// (libtiff's RGBA image, between its bands): a page not done by then is refused.
-inline constexpr std::chrono::milliseconds kMaxDecodeTime{1000};
 
 }  // namespace sv::vx

@@ -45,11 +45,29 @@ std::uint64_t Fingerprint(const std::vector<std::uint8_t>& data) {
 
 }  // namespace
 
-ReadingContext::ReadingContext(const StopHook& stop) : stop_(&stop), memo_(std::make_unique<MatrixMemo>()) {}
+ReadingContext::ReadingContext(const StopHook& stop, PageBudget budget)
+    : stop_(&stop), budget_(std::move(budget)), memo_(std::make_unique<MatrixMemo>()) {}
 
 ReadingContext::~ReadingContext() = default;
 
-void ReadingContext::CheckStop() const { RaiseIfStopped(*stop_, "Barcode reading"); }
+void ReadingContext::CheckStop() const {
+    RaiseIfStopped(*stop_, "Barcode reading");
+    // Where no page was begun, a budget is the read's own: between reads there is none to ask.
+    if (pageBegun_ || steady_.raster != nullptr) budget_.Check("barcode reading");
+}
+
+void ReadingContext::CheckReadingMemory(const Raster& raster) const {
+    // Page-sized grey images the readers may hold at once: the page prepared for them, its
+    // quarter turn, the sampled rows of a turned view of a long page and the library's own copy
+    // of the page it reads; a colour page's luminance besides.
+    const long long pixels = static_cast<long long>(raster.width) * raster.height;
+    const int images = raster.bitsPerPixel == 24 ? 5 : 4;
+    const long long bytes = static_cast<long long>(raster.data.size()) + images * pixels;
+    if (bytes <= budget_.Bytes()) return;
+    RaiseVxError("Barcode reading: the page (" + std::to_string(raster.width) + " x " + std::to_string(raster.height) +
+                 " pixels) would need " + std::to_string(bytes >> 20) + " MB to read, more than " +
+                 std::to_string(budget_.Bytes() >> 20) + " MB");
+}
 
 std::uint64_t ReadingContext::FingerprintOf(const Raster& raster) {
     if (steady_.raster != &raster) return Fingerprint(raster.data);
@@ -72,6 +90,7 @@ const ReadingContext::LastPage& ReadingContext::Converted(LastPage& slot, const 
         else ConvertToLuminance(raster, *grey);
         slot = {raster.data.data(), raster.data.size(), raster.width, raster.height, raster.bitsPerPixel, hash,
                 std::move(grey), ++serials_};
+        CheckStop();
     }
     return slot;
 }
@@ -115,6 +134,7 @@ GreyPage ReadingContext::QuarterTurned(const GreyPage& page) {
     }
     if (!turned) turned = std::make_shared<GreyImage>();
     turned->AssignQuarterTurn(page.view);
+    CheckStop();
     if (mine) {
         turned_ = turned;
         turnedSerial_ = page.serial;

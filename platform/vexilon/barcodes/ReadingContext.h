@@ -12,6 +12,7 @@
 #pragma once
 
 #include "foundation/StopHook.h"
+#include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/Raster.h"
 #include "platform/vexilon/barcodes/BarRegions.h"
 #include "platform/vexilon/barcodes/DarkComponents.h"
@@ -29,14 +30,24 @@ struct MatrixMemo;
 class ReadingContext {
 public:
     // The stop hook must outlive the context (or its next SetStopHook).
-    explicit ReadingContext(const StopHook& stop = NeverStop());
+    explicit ReadingContext(const StopHook& stop = NeverStop(), PageBudget budget = PageBudget());
     ~ReadingContext();
     ReadingContext(const ReadingContext&) = delete;
     ReadingContext& operator=(const ReadingContext&) = delete;
 
     void SetStopHook(const StopHook& stop) { stop_ = &stop; }
     const StopHook& Stop() const { return *stop_; }
-    // Raises "Barcode reading stopped" once the stop hook asks to stop.
+    // The budget of the page read (PageBudget.h). Whoever opens a page for the context's readers
+    // begins it here: from then on its opening and every reader of it count against one budget,
+    // until the next page begins. A context no page was begun in gives each read a budget of its
+    // own.
+    void BeginPage() {
+        budget_.Start();
+        pageBegun_ = true;
+    }
+    PageBudget& Budget() { return budget_; }
+    // Raises "Barcode reading stopped" once the stop hook asks to stop, and the budget's error
+    // once the page's time is spent.
     void CheckStop() const;
 
     // The raster prepared for reading (see PrepareGreyPage). The prepared page is kept
@@ -50,9 +61,12 @@ public:
     // One read of a raster whose pixels stay as they are while it lasts (a reader's pass
     // over the page): Prepared and ForLibrary take the pixels' fingerprint once for it
     // instead of at each call. The raster must outlive it; reads do not nest.
+    // Its processor time counts against the page's budget, and a raster whose reading would take
+    // more than the budget's memory is refused as it begins.
     class PageRead {
     public:
-        PageRead(ReadingContext& context, const Raster& raster) : context_(context) {
+        PageRead(ReadingContext& context, const Raster& raster) : context_(context), work_(context.BudgetOfRead()) {
+            context_.CheckReadingMemory(raster);
             context_.steady_ = {&raster, false, 0};
         }
         ~PageRead() { context_.steady_ = {}; }
@@ -61,6 +75,7 @@ public:
 
     private:
         ReadingContext& context_;
+        PageBudget::Work work_;
     };
 
     // The page turned a quarter counter-clockwise (as GreyImage::AssignQuarterTurn turns
@@ -91,7 +106,17 @@ public:
     MatrixMemo& matrixMemo() { return *memo_; }
 
 private:
+    // The budget a read counts against: the page's, or a fresh one where no page was begun.
+    PageBudget& BudgetOfRead() {
+        if (!pageBegun_) budget_.Start();
+        return budget_;
+    }
+    // Raises when reading the raster would take more than the budget's memory.
+    void CheckReadingMemory(const Raster& raster) const;
+
     const StopHook* stop_;
+    PageBudget budget_;
+    bool pageBegun_ = false;
     // A page converted last: the raster it came from and its pixels' fingerprint.
     struct LastPage {
         const std::uint8_t* data = nullptr;

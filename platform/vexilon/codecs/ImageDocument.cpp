@@ -44,12 +44,12 @@ struct FileStamp {
                  (count == 1 ? " page): " : " pages): ") + path);
 }
 
-LoadedPage ReadJpegPage(const std::string& path) {
+LoadedPage ReadJpegPage(const std::string& path, PageBudget& budget) {
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(ReadImageFileBytes(path));
     const JpegHeader header = ReadJpegHeader(bytes->data(), bytes->size(), path);
     CheckPageSize(header.width, header.height, 32, path);
     LoadedPage lp;
-    lp.raster = DecodeJpeg(bytes->data(), bytes->size(), path, &lp.warning);
+    lp.raster = DecodeJpeg(bytes->data(), bytes->size(), path, &lp.warning, &budget);
     lp.source.path = path;
     lp.source.format = "JPEG";
     lp.source.jpegBytes = std::move(bytes);
@@ -148,20 +148,27 @@ int ImageDocument::PageCount(const PdfOptions& pdfOptions) {
 }
 
 LoadedPage ImageDocument::ReadPage(int page, const PdfOptions& pdfOptions) {
+    PageBudget budget;
+    return ReadPage(page, pdfOptions, budget);
+}
+
+LoadedPage ImageDocument::ReadPage(int page, const PdfOptions& pdfOptions, PageBudget& budget) {
+    const PageBudget::Work work(budget);
     const std::string& path = impl_->path;
-    if (impl_->pdf) return impl_->pdf->ReadPage(page, pdfOptions);
+    if (impl_->pdf) return impl_->pdf->ReadPage(page, pdfOptions, budget);
     if (impl_->tiff) {
         LoadedPage lp;
         const std::string what = path + " page " + std::to_string(page);
         try {
             TiffHandle& h = TiffPage(page);
             h.ForgetJpegWarning();
-            lp.raster = DecodeTiffDirectory(h.get(), what, &h.LastError());
+            lp.raster = DecodeTiffDirectory(h.get(), what, &h.LastError(), budget);
         } catch (const SvError&) {
-            if (impl_->tiff->mapped) throw;
+            // A page over its budget is not read a second time.
+            if (impl_->tiff->mapped || budget.TimeSpent()) throw;
             impl_->tiff = std::make_unique<TiffPages>(path, "r");
             TiffHandle& h = TiffPage(page);
-            lp.raster = DecodeTiffDirectory(h.get(), what, &h.LastError());
+            lp.raster = DecodeTiffDirectory(h.get(), what, &h.LastError(), budget);
         }
         TiffHandle& h = TiffPage(page);
         lp.warning = h.JpegWarning();
@@ -173,8 +180,8 @@ LoadedPage ImageDocument::ReadPage(int page, const PdfOptions& pdfOptions) {
         return lp;
     }
     if (page != 1) RaiseNoSuchPage(page, 1, path);
-    if (impl_->format == "JPEG") return ReadJpegPage(path);
-    return ReadQtImagePage(path, impl_->format, page);
+    if (impl_->format == "JPEG") return ReadJpegPage(path, budget);
+    return ReadQtImagePage(path, impl_->format, page, budget);
 }
 
 TiffHandle& ImageDocument::TiffPage(int page) {

@@ -8,6 +8,7 @@
 // different documents may be read on different threads.
 #pragma once
 
+#include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/codecs/LoadedPage.h"
 #include "platform/vexilon/codecs/PdfOptions.h"
 
@@ -36,8 +37,10 @@ public:
 
     // Pages of the file (a PDF as the options count them).
     int PageCount(const PdfOptions& pdfOptions = {});
-    // Page `page` (1-based) decoded; raises for a bad page number or damaged data.
+    // Page `page` (1-based) decoded within the page's budget (PageBudget.h; one of its own when
+    // none is given); raises for a bad page number, damaged data or a page over its budget.
     LoadedPage ReadPage(int page, const PdfOptions& pdfOptions = {});
+    LoadedPage ReadPage(int page, const PdfOptions& pdfOptions, PageBudget& budget);
 
     // A TIFF's handle with 1-based `page` made its current page (raises for a bad page), for
     // copying the page's stored data.

@@ -63,19 +63,28 @@ struct Warnings {
     long count = 0;
 };
 
-// Returns false with `message` set on failure. `out`, `row` and `warnings` are owned by
-// the caller so that nothing needs destroying when libjpeg jumps out.
+// Rows decoded between two asks of the budget's time.
+constexpr JDIMENSION kRowsBetweenChecks = 64;
+
+// How a decoding ended short of the page.
+enum class Shortfall { None, Failed, TimeSpent, MemorySpent };
+
+// Returns false with `message` set and `shortfall` saying why on failure. `out`, `row` and
+// `warnings` are owned by the caller so that nothing needs destroying when libjpeg jumps out.
 bool DecodeCore(const std::uint8_t* data, std::size_t size, bool headerOnly, JpegHeader& header, Raster& out,
-                std::vector<std::uint8_t>& row, char* message, Warnings& warnings) {
+                std::vector<std::uint8_t>& row, char* message, Warnings& warnings, const PageBudget* budget,
+                Shortfall& shortfall) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     cinfo.err = &err.pub;
     InstallErrors(err);
     if (setjmp(err.jump)) {
         std::strcpy(message, err.message);
+        shortfall = err.pub.msg_code == JERR_NO_BACKING_STORE ? Shortfall::MemorySpent : Shortfall::Failed;
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    shortfall = Shortfall::Failed;
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
@@ -96,11 +105,23 @@ bool DecodeCore(const std::uint8_t* data, std::size_t size, bool headerOnly, Jpe
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    if (budget) {
+        // Beside the raster, libjpeg's own memory; a progressive file keeps every coefficient of
+        // the image, and past this libjpeg asks for a backing store, which it has none of.
+        const long long rasterBytes =
+            static_cast<long long>(header.width) * header.height * (grey ? 1 : 3);
+        cinfo.mem->max_memory_to_use = static_cast<long>(std::max(budget->Bytes() - rasterBytes, 1LL << 20));
+    }
     jpeg_start_decompress(&cinfo);
     out = Raster::Blank(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), grey ? 8 : 24,
                         header.xDpi, header.yDpi);
     row.resize(static_cast<std::size_t>(cinfo.output_width) * static_cast<std::size_t>(cinfo.output_components));
     while (cinfo.output_scanline < cinfo.output_height) {
+        if (budget && cinfo.output_scanline % kRowsBetweenChecks == 0 && budget->TimeSpent()) {
+            shortfall = Shortfall::TimeSpent;
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
         const int y = static_cast<int>(cinfo.output_scanline);
         JSAMPROW rows[1] = {row.data()};
         jpeg_read_scanlines(&cinfo, rows, 1);
@@ -126,6 +147,7 @@ bool DecodeCore(const std::uint8_t* data, std::size_t size, bool headerOnly, Jpe
         std::strcpy(message, "data ends before the image");
         return false;
     }
+    shortfall = Shortfall::None;
     return true;
 }
 
@@ -184,19 +206,32 @@ JpegHeader ReadJpegHeader(const std::uint8_t* data, std::size_t size, const std:
     std::vector<std::uint8_t> row;
     char message[JMSG_LENGTH_MAX] = "";
     Warnings warnings;
-    if (size == 0 || !DecodeCore(data, size, true, header, unused, row, message, warnings))
+    Shortfall shortfall = Shortfall::None;
+    if (size == 0 || !DecodeCore(data, size, true, header, unused, row, message, warnings, nullptr, shortfall))
         RaiseVxError("Damaged JPEG data (" + std::string(size ? message : "empty") + "): " + what);
     return header;
 }
 
-Raster DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& what, std::string* warning) {
+Raster DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& what, std::string* warning,
+                  PageBudget* budget) {
+    PageBudget own;
+    if (!budget) budget = &own;
+    const PageBudget::Work work(*budget);
     JpegHeader header;
     Raster out;
     std::vector<std::uint8_t> row;
     char message[JMSG_LENGTH_MAX] = "";
     Warnings warnings;
-    if (size == 0 || !DecodeCore(data, size, false, header, out, row, message, warnings))
+    Shortfall shortfall = Shortfall::None;
+    if (size == 0 || !DecodeCore(data, size, false, header, out, row, message, warnings, budget, shortfall)) {
+        if (shortfall == Shortfall::TimeSpent) budget->RaiseTimeSpent("decoding", what);
+        if (shortfall == Shortfall::MemorySpent) {
+            RaiseVxError("Page too large to decode: a JPEG image of " + std::to_string(header.width) + " x " +
+                         std::to_string(header.height) + " pixels would need more than " +
+                         std::to_string(budget->Bytes() >> 20) + " MB: " + what);
+        }
         RaiseVxError("Damaged JPEG data (" + std::string(size ? message : "empty") + "): " + what);
+    }
     if (warning != nullptr) {
         warning->clear();
         if (warnings.count > 0) *warning = warnings.first;

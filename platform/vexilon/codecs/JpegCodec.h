@@ -2,6 +2,7 @@
 // sv::SvError; libjpeg's own messages never reach the terminal.
 #pragma once
 
+#include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/Raster.h"
 
 #include <cstddef>
@@ -25,9 +26,12 @@ JpegHeader ReadJpegHeader(const std::uint8_t* data, std::size_t size, const std:
 // Decodes to an 8-bit (grey) or 24-bit (colour, CMYK converted) raster. Data that ends
 // before the image raises; other damage that libjpeg reads past (corrupt data, extraneous
 // bytes) is put into *warning when given: libjpeg's first warning, with the number of
-// warnings when there were more; empty when there was none.
+// warnings when there were more; empty when there was none. Within the page's budget (one of
+// its own when none is given): its time is asked between bands of rows, and a file whose
+// decoding would take more than its memory (a progressive file holds all its coefficients)
+// raises.
 Raster DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& what,
-                  std::string* warning = nullptr);
+                  std::string* warning = nullptr, PageBudget* budget = nullptr);
 
 // Encodes an 8-bit or 24-bit raster (a 1-bit raster is written as grey) with the
 // raster's resolution; quality 1..100.

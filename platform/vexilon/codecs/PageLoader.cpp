@@ -21,8 +21,15 @@ int PageCount(const std::string& path, const PdfOptions& pdfOptions, LastImageDo
 }
 
 LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions, LastImageDocument* last) {
-    if (last) return last->Open(path).ReadPage(page, pdfOptions);
-    return ImageDocument(path).ReadPage(page, pdfOptions);
+    PageBudget budget;
+    return LoadPage(path, page, pdfOptions, last, budget);
+}
+
+LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions, LastImageDocument* last,
+                    PageBudget& budget) {
+    const PageBudget::Work work(budget);
+    if (last) return last->Open(path).ReadPage(page, pdfOptions, budget);
+    return ImageDocument(path).ReadPage(page, pdfOptions, budget);
 }
 
 }  // namespace sv::vx

@@ -18,8 +18,11 @@ std::string RequireImageFormat(const std::string& path);
 // `last` when given (kept open for the next call), else opened for this call.
 int PageCount(const std::string& path, const PdfOptions& pdfOptions = {}, LastImageDocument* last = nullptr);
 
-// Decodes page `page` (1-based) of the file, read as PageCount reads it.
+// Decodes page `page` (1-based) of the file, read as PageCount reads it, within the page's
+// budget (one of its own when none is given).
 LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions = {},
                     LastImageDocument* last = nullptr);
+LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions, LastImageDocument* last,
+                    PageBudget& budget);
 
 }  // namespace sv::vx

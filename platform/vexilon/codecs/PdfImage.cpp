@@ -245,7 +245,7 @@ std::vector<std::uint8_t> WrapCcitt(const std::string& data, int width, int heig
 }
 
 std::optional<Raster> DecodeCcitt(QPDFObjectHandle stream, QPDFObjectHandle parms, const FullPageImage& img,
-                                  bool inverted) {
+                                  bool inverted, PageBudget& budget) {
     if (parms.isArray()) parms = parms.getArrayNItems() ? parms.getArrayItem(0) : QPDFObjectHandle::newNull();
     if (!parms.isDictionary()) parms = QPDFObjectHandle::newDictionary();
     const int k = IntKey(parms, "/K", 0);
@@ -258,7 +258,7 @@ std::optional<Raster> DecodeCcitt(QPDFObjectHandle stream, QPDFObjectHandle parm
     std::string lastError;
     TiffPtr tif = OpenTiffMemory(tiff, "rm", &lastError);
     if (!tif) return std::nullopt;
-    Raster r = DecodeTiffDirectory(tif.get(), "CCITT image", &lastError);
+    Raster r = DecodeTiffDirectory(tif.get(), "CCITT image", &lastError, budget);
     // The stream's black runs decode to 1 here; they are shown black unless
     // BlackIs1 and the /Decode array disagree.
     if (BoolKey(parms, "/BlackIs1") != inverted) {
@@ -275,8 +275,11 @@ int Sample(const std::uint8_t* row, long index, int bpc) {
     return (row[bit >> 3] >> (8 - bpc - (bit & 7))) & ((1 << bpc) - 1);
 }
 
+// Rows converted between two asks of the budget's time.
+constexpr int kRowsBetweenChecks = 64;
+
 std::optional<Raster> DecodeSamples(const std::string& data, const ColourSpace& cs, int bpc, bool inverted,
-                                    const FullPageImage& img) {
+                                    const FullPageImage& img, const PageBudget& budget) {
     if (!(bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8)) return std::nullopt;
     if (!cs.indexed && cs.components == 3 && bpc != 8) return std::nullopt;
     const std::size_t rowBytes = (static_cast<std::size_t>(img.width) * cs.components * bpc + 7) / 8;
@@ -303,6 +306,7 @@ std::optional<Raster> DecodeSamples(const std::string& data, const ColourSpace& 
     }
     Raster r = Raster::Blank(img.width, img.height, depth, img.xDpi, img.yDpi);
     for (int y = 0; y < img.height; ++y) {
+        if (y % kRowsBetweenChecks == 0) budget.Check("decoding", "PDF image");
         const std::uint8_t* in = bytes + rowBytes * static_cast<std::size_t>(y);
         std::uint8_t* out = r.Row(y);
         for (int x = 0; x < img.width; ++x) {
@@ -373,7 +377,10 @@ std::optional<FullPageImage> FindFullPageImage(QPDFPageObjectHelper page) {
     return out;
 }
 
-std::optional<Raster> DecodePdfImage(const FullPageImage& img, std::string* warning) {
+std::optional<Raster> DecodePdfImage(const FullPageImage& img, std::string* warning, PageBudget* budget) {
+    PageBudget own;
+    if (!budget) budget = &own;
+    const PageBudget::Work work(*budget);
     QPDFObjectHandle image = img.image;
     QPDFObjectHandle dict = image.getDict();
     std::vector<std::string> filters;
@@ -385,7 +392,7 @@ std::optional<Raster> DecodePdfImage(const FullPageImage& img, std::string* warn
         if (!dict.getKey("/ColorSpace").isNull() && (!cs || cs->indexed || cs->components != 1)) return std::nullopt;
         auto inverted = DecodeInverted(dict, 1, 1, false);
         if (!inverted) return std::nullopt;
-        auto r = DecodeCcitt(image, dict.getKey("/DecodeParms"), img, *inverted);
+        auto r = DecodeCcitt(image, dict.getKey("/DecodeParms"), img, *inverted, *budget);
         if (r) {
             r->xDpi = img.xDpi;
             r->yDpi = img.yDpi;
@@ -400,7 +407,7 @@ std::optional<Raster> DecodePdfImage(const FullPageImage& img, std::string* warn
         const std::string data = BufferText(image.getRawStreamData());
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
         if (ReadJpegHeader(bytes, data.size(), "PDF image").components != cs->components) return std::nullopt;
-        Raster r = DecodeJpeg(bytes, data.size(), "PDF image", warning);
+        Raster r = DecodeJpeg(bytes, data.size(), "PDF image", warning, budget);
         r.xDpi = img.xDpi;
         r.yDpi = img.yDpi;
         return r;
@@ -413,7 +420,8 @@ std::optional<Raster> DecodePdfImage(const FullPageImage& img, std::string* warn
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    return DecodeSamples(data, *cs, bpc, *inverted, img);
+    budget->Check("decoding", "PDF image");
+    return DecodeSamples(data, *cs, bpc, *inverted, img, *budget);
 }
 
 }  // namespace sv::vx

@@ -3,6 +3,7 @@
 // filters; grey, RGB and indexed colour) at its own resolution.
 #pragma once
 
+#include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/Raster.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
@@ -30,6 +31,8 @@ std::optional<FullPageImage> FindFullPageImage(QPDFPageObjectHelper page);
 // Decodes the image XObject; nothing when its filter, colour space or masks are
 // not handled here (the page is then rendered instead).
 // `warning` as DecodeJpeg gives it for DCT data (PDF images of other filters give none).
-std::optional<Raster> DecodePdfImage(const FullPageImage& image, std::string* warning = nullptr);
+// Within the page's budget (one of its own when none is given): raises once its time is spent.
+std::optional<Raster> DecodePdfImage(const FullPageImage& image, std::string* warning = nullptr,
+                                     PageBudget* budget = nullptr);
 
 }  // namespace sv::vx

@@ -1,6 +1,8 @@
 #include "platform/vexilon/codecs/PdfReader.h"
 
+#include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/PdfImage.h"
+#include "platform/vexilon/codecs/PdfPageImages.h"
 #include "platform/vexilon/VxError.h"
 
 #include <poppler-document.h>
@@ -74,8 +76,7 @@ QPDF* Qpdf(OpenPdf& c) {
     if (c.qpdf || c.qpdfFailed) return c.qpdf.get();
     try {
         auto q = std::make_unique<QPDF>();
-        q->setSuppressWarnings(true);
-        q->processFile(c.path.c_str());
+        ReadPdfWithQpdf(*q, c.path);
         c.pages = QPDFPageDocumentHelper(*q).getAllPages();
         c.qpdf = std::move(q);
     } catch (const std::exception&) {
@@ -152,7 +153,7 @@ constexpr RenderMode kRenderModes[] = {
 constexpr double kMaxRenderBytes = 150.0 * (1 << 20);
 
 // A page is rendered in colour when the renderer's images stay within kMaxRenderBytes and, with the
-// raster, within kMaxDecodeBytes; else in grey, else in black and white, which every page within
+// raster, within a page's memory; else in grey, else in black and white, which every page within
 // the pixel limit fits: a very large page is rendered at its resolution, where its barcodes read,
 // in the time and memory of one page.
 const RenderMode& ChooseRenderMode(double width, double height) {
@@ -160,12 +161,19 @@ const RenderMode& ChooseRenderMode(double width, double height) {
     for (const RenderMode& mode : kRenderModes) {
         const double renderer = pixels * mode.rendererBytesPerPixel;
         const double raster = pixels * mode.bitsPerPixel / 8;
-        if (renderer <= kMaxRenderBytes && renderer + raster <= static_cast<double>(kMaxDecodeBytes)) return mode;
+        if (renderer <= kMaxRenderBytes && renderer + raster <= static_cast<double>(kPageBytes)) return mode;
     }
     return kRenderModes[std::size(kRenderModes) - 1];
 }
 
-Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi) {
+// Raises unless the images the page draws stay within a page's bounds (PdfPageImages.h); a file
+// qpdf cannot read is left to the renderer.
+void CheckDrawnImages(OpenPdf& c, int filePage) {
+    if (!Qpdf(c) || filePage < 1 || filePage > static_cast<int>(c.pages.size())) return;
+    CheckPdfPageImages(c.pages[static_cast<std::size_t>(filePage - 1)], filePage, c.path);
+}
+
+Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, const PageBudget& budget) {
     std::unique_ptr<poppler::page> p(c.doc->create_page(filePage - 1));
     if (!p) RaiseVxError("Damaged PDF page " + std::to_string(filePage) + ": " + c.path);
     const poppler::rectf box = p->page_rect();
@@ -176,6 +184,8 @@ Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi) {
                      " pixels, more than " + std::to_string(kMaxPagePixels) + ": " + c.path);
     }
     CheckPageSize(std::llround(width), std::llround(height), 32, c.path);
+    CheckDrawnImages(c, filePage);
+    budget.Check("rendering", c.path);
     const RenderMode& mode = ChooseRenderMode(width, height);
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
@@ -200,6 +210,7 @@ Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi) {
     }
     if (!img.is_valid() || across <= 0 || img.height() <= 0)
         RaiseVxError("Cannot render PDF page " + std::to_string(filePage) + ": " + c.path);
+    budget.Check("rendering", c.path);
     // poppler's black and white rows hold 1 for white, the inverse of ours.
     Raster r = Raster::Blank(across, img.height(), mode.bitsPerPixel, xDpi, yDpi);
     const int tailBits = bilevel ? r.width % 8 : 0;
@@ -270,6 +281,12 @@ bool PdfDocument::Unchanged() const {
 int PdfDocument::PageCount(const PdfOptions& options) { return CountPages(*open_, options); }
 
 LoadedPage PdfDocument::ReadPage(int page, const PdfOptions& options) {
+    PageBudget budget;
+    return ReadPage(page, options, budget);
+}
+
+LoadedPage PdfDocument::ReadPage(int page, const PdfOptions& options, PageBudget& budget) {
+    const PageBudget::Work work(budget);
     OpenPdf& c = *open_;
     const std::string& path = c.path;
     const int filePage = FilePage(c, page, options);
@@ -279,9 +296,10 @@ LoadedPage PdfDocument::ReadPage(int page, const PdfOptions& options) {
         CheckPageSize(scanned->width, scanned->height, 24, path);
         std::optional<Raster> r;
         try {
-            r = DecodePdfImage(*scanned, &lp.warning);
+            r = DecodePdfImage(*scanned, &lp.warning, &budget);
         } catch (const std::exception&) {
-            // A damaged image stream: show what a viewer shows.
+            // A damaged image stream: show what a viewer shows; a page over its budget is refused.
+            if (budget.TimeSpent()) throw;
         }
         if (r) {
             lp.raster = std::move(*r);
@@ -290,11 +308,11 @@ LoadedPage PdfDocument::ReadPage(int page, const PdfOptions& options) {
             // At the asked resolution: the damaged image's own may be anything.
             lp.warning.clear();
             const double dpi = options.RenderDpi();
-            lp.raster = Render(c, filePage, dpi, dpi);
+            lp.raster = Render(c, filePage, dpi, dpi, budget);
         }
     } else {
         const double dpi = options.RenderDpi();
-        lp.raster = Render(c, filePage, dpi, dpi);
+        lp.raster = Render(c, filePage, dpi, dpi, budget);
     }
     if (options.minimizeBpp == 1) lp.raster = Minimize(std::move(lp.raster));
     lp.source.path = path;

@@ -8,6 +8,7 @@
 // documents may be read on different threads.
 #pragma once
 
+#include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/codecs/LoadedPage.h"
 #include "platform/vexilon/codecs/PdfOptions.h"
 
@@ -45,8 +46,12 @@ public:
 
     // Pages of the file as the options count them (read mode 1 counts scanned pages only).
     int PageCount(const PdfOptions& options);
-    // Page `page` (1-based, as the options count them) decoded or rendered.
+    // Page `page` (1-based, as the options count them) decoded or rendered within the page's
+    // budget (PageBudget.h; one of its own when none is given). The renderer cannot be stopped
+    // part way: a page is rendered only when what it declares (its size at the resolution asked,
+    // the images it draws) fits a page's bounds, and refused with the reason otherwise.
     LoadedPage ReadPage(int page, const PdfOptions& options);
+    LoadedPage ReadPage(int page, const PdfOptions& options, PageBudget& budget);
     // What the page would decode to, found without decoding or rendering it where the file tells.
     PdfPageFacts PageFacts(int page, const PdfOptions& options);
 

@@ -4,6 +4,7 @@
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/ImageDocument.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
+#include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/ReplaceFile.h"
 #include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/codecs/TiffReader.h"
@@ -45,9 +46,8 @@ namespace {
 
 std::shared_ptr<QPDF> OpenPdf(const std::string& path) {
     auto pdf = std::make_shared<QPDF>();
-    pdf->setSuppressWarnings(true);
     try {
-        pdf->processFile(path.c_str());
+        ReadPdfWithQpdf(*pdf, path);
     } catch (const std::exception& e) {
         RaisePdf("Cannot open PDF file " + path, e);
     }
@@ -382,7 +382,7 @@ PdfOutput::PdfOutput(std::string dest, bool append, WriteOptions options) : impl
     impl_->pdf.setSuppressWarnings(true);
     try {
         if (append && fs::exists(impl_->dest)) {
-            impl_->pdf.processFile(impl_->dest.c_str());
+            ReadPdfWithQpdf(impl_->pdf, impl_->dest);
         } else {
             impl_->pdf.emptyPDF();
         }

@@ -111,7 +111,7 @@ std::optional<QtImageFacts> ReadQtImageFacts(const std::string& path, const std:
 constexpr int kQtDecodeBytesPerPixel = 10;
 constexpr long long kMaxGifScreenPixels = 16LL << 20;
 
-LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, int page) {
+LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, int page, const PageBudget& budget) {
     if (page != 1) RaiseVxError("Page " + std::to_string(page) + " does not exist (the file has 1 page): " + path);
     const std::vector<std::uint8_t> bytes = ReadImageFileBytes(path);
     if (!HoldsWholeImage(format, bytes)) RaiseVxError("Damaged " + format + " file (the image data is cut short): " + path);
@@ -126,11 +126,11 @@ LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, i
     const QSize size = reader.size();
     if (size.isValid()) {
         CheckPageSize(size.width(), size.height(), 32, path);
-        CheckDecodeMemory(size.width(), size.height(), kQtDecodeBytesPerPixel, path);
+        budget.CheckDecodeMemory(size.width(), size.height(), kQtDecodeBytesPerPixel, path);
     }
     if (format == "GIF" && bytes.size() >= 10) {
         const int screenWidth = bytes[6] | bytes[7] << 8, screenHeight = bytes[8] | bytes[9] << 8;
-        CheckDecodeMemory(screenWidth, screenHeight, kQtDecodeBytesPerPixel, path);
+        budget.CheckDecodeMemory(screenWidth, screenHeight, kQtDecodeBytesPerPixel, path);
         // Qt fills and converts the whole screen, however small the frames on it, at about
         // 60-90 ns a pixel: a larger screen would take more than a second.
         if (static_cast<long long>(screenWidth) * screenHeight > kMaxGifScreenPixels) {

@@ -2,6 +2,7 @@
 // Gives a 1-bit raster for black-and-white images, 8-bit for grey, else 24-bit.
 #pragma once
 
+#include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/codecs/LoadedPage.h"
 
 #include <optional>
@@ -9,8 +10,10 @@
 
 namespace sv::vx {
 
-// `format` is "BMP", "PNG" or "GIF"; only page 1 exists.
-LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, int page);
+// `format` is "BMP", "PNG" or "GIF"; only page 1 exists. Qt's decoding cannot be stopped part
+// way: a page whose decoding would take more than the budget's memory, or (a GIF's whole screen)
+// more than a page's time, is refused before it is decoded.
+LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, int page, const PageBudget& budget);
 
 // What the header of a BMP, PNG or GIF file says of its image, read without decoding it:
 // the size, the depth it is stored in (0 when the header does not tell) and the resolution

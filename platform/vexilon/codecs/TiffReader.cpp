@@ -6,7 +6,6 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -227,8 +226,13 @@ void FinishStoredRows(const Layout& l, Raster& out, std::uint32_t y0, std::uint3
     }
 }
 
+// Strips decoded between two asks of the budget's time at most, and bytes: small strips cost
+// less to decode than the ask.
+constexpr std::uint32_t kStripsBetweenChecks = 64;
+constexpr tmsize_t kBytesBetweenChecks = 1 << 20;
+
 Raster DecodeStrips(TIFF* tif, const TiffPageFacts& f, const Layout& l, Raster out, const std::string& what,
-                    const std::string* lastError) {
+                    const std::string* lastError, const PageBudget& budget) {
     std::uint32_t rps = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
     rps = std::clamp<std::uint32_t>(rps, 1, f.height);
@@ -239,10 +243,18 @@ Raster DecodeStrips(TIFF* tif, const TiffPageFacts& f, const Layout& l, Raster o
     const bool direct = RowsAsStored(l, f, lineSize, out);
     std::vector<std::uint8_t> buf(direct ? 0 : static_cast<std::size_t>(stripSize));
     const std::uint32_t strips = TIFFNumberOfStrips(tif);
+    std::uint32_t sinceCheck = 0;
+    tmsize_t bytesSinceCheck = 0;
     for (std::uint32_t s = 0; s < strips; ++s) {
         const std::uint32_t y0 = s * rps;
         if (y0 >= f.height) break;
         const std::uint32_t rows = std::min(rps, f.height - y0);
+        bytesSinceCheck += lineSize * rows;
+        if (++sinceCheck >= kStripsBetweenChecks || bytesSinceCheck >= kBytesBetweenChecks) {
+            budget.Check("decoding", what);
+            sinceCheck = 0;
+            bytesSinceCheck = 0;
+        }
         std::uint8_t* into = direct ? out.Row(static_cast<int>(y0)) : buf.data();
         if (TIFFReadEncodedStrip(tif, s, into, lineSize * rows) < 0)
             RaiseVxError(Describe("Damaged TIFF page: " + what, lastError));
@@ -326,32 +338,25 @@ void BeginRgba(TIFF* tif, RgbaImage& rgba, const std::string& what) {
 }
 
 // Decodes through libtiff's RGBA image band by band (whole strips or rows of tiles), asking the
-// deadline between bands, so that no page holds a 4-byte-a-pixel copy of itself or decodes on
-// for longer than the deadline allows.
+// budget's time between bands, so that no page holds a 4-byte-a-pixel copy of itself or decodes
+// on for longer than the page may take.
 Raster DecodeRgba(TIFF* tif, const TiffPageFacts& f, const RgbaBand& band, Raster out, const std::string& what,
-                  const std::string* lastError, const DeadlineStopHook& deadline) {
+                  const std::string* lastError, const PageBudget& budget) {
     RgbaImage rgba;
     BeginRgba(tif, rgba, what);
     rgba.image.req_orientation = ORIENTATION_TOPLEFT;
     const bool bottomUp = StoredBottomUp(tif);
     std::vector<std::uint32_t> buf(static_cast<std::size_t>(f.width) * band.rows);
-    const auto checkDeadline = [&] {
-        if (deadline.StopRequested()) {
-            RaiseVxError("Page takes too long to decode: " + std::to_string(f.width) + " x " +
-                         std::to_string(f.height) + " pixels, not done in " +
-                         std::to_string(kMaxDecodeTime.count()) + " ms: " + what);
-        }
-    };
     for (std::uint32_t row = 0; row < f.height; row += band.rows) {
-        checkDeadline();
+        budget.Check("decoding", what);
         const std::uint32_t rows = std::min(band.rows, f.height - row);
         rgba.image.row_offset = static_cast<int>(row);
         rgba.image.col_offset = 0;
         if (!TIFFRGBAImageGet(&rgba.image, buf.data(), f.width, rows))
             RaiseVxError(Describe("Damaged TIFF page: " + what, lastError));
         // A band's decoding cannot be stopped part way: once it is done, its rows are turned
-        // into the raster only within the deadline.
-        checkDeadline();
+        // into the raster only within the budget.
+        budget.Check("decoding", what);
         const std::uint32_t top = bottomUp ? f.height - row - rows : row;
         for (std::uint32_t r = 0; r < rows; ++r)
             PutRgbaRow(buf.data() + static_cast<std::size_t>(r) * f.width, out, static_cast<int>(top + r));
@@ -438,12 +443,13 @@ void RequireDecodableTiffDirectory(TIFF* tif, const std::string& what, const std
 }
 
 Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError) {
-    const DeadlineStopHook deadline(kMaxDecodeTime);
-    return DecodeTiffDirectory(tif, what, lastError, deadline);
+    PageBudget budget;
+    return DecodeTiffDirectory(tif, what, lastError, budget);
 }
 
-Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError,
-                           const DeadlineStopHook& deadline) {
+Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError, PageBudget& budget) {
+    const PageBudget::Work work(budget);
+    budget.Check("decoding", what);
     const TiffPageFacts f = ReadTiffFacts(tif);
     const Layout l = RequireLayout(tif, f, what, lastError);
     const auto rasterBytes = [&] { return (static_cast<long long>(f.width) * f.bitsPerPixel + 7) / 8 * f.height; };
@@ -459,13 +465,15 @@ Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string
         // The raster, one band of libtiff's RGBA image (4 bytes a pixel) and its samples as libtiff
         // decodes them beside it.
         const long long sampleBytes = std::max(1, (f.bitsPerSample + 7) / 8);
-        CheckDecodeBytes(f.width, f.height,
-                         rasterBytes() + 4LL * band.rows * f.width + band.samples * sampleBytes, what);
+        budget.CheckDecodeBytes(f.width, f.height,
+                                rasterBytes() + 4LL * band.rows * f.width + band.samples * sampleBytes, what);
         Raster out = Raster::Blank(static_cast<int>(f.width), static_cast<int>(f.height), f.bitsPerPixel, f.xDpi, f.yDpi);
-        return DecodeRgba(tif, f, band, std::move(out), what, lastError, deadline);
+        return DecodeRgba(tif, f, band, std::move(out), what, lastError, budget);
     }
+    // The raster, and a strip beside it where its rows are not stored as the raster holds them.
+    budget.CheckDecodeBytes(f.width, f.height, rasterBytes() + std::max<tmsize_t>(TIFFStripSize(tif), 0), what);
     Raster out = Raster::Blank(static_cast<int>(f.width), static_cast<int>(f.height), f.bitsPerPixel, f.xDpi, f.yDpi);
-    return DecodeStrips(tif, f, l, std::move(out), what, lastError);
+    return DecodeStrips(tif, f, l, std::move(out), what, lastError, budget);
 }
 
 std::string TiffCompressionName(std::uint16_t c) {

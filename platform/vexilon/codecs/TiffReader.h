@@ -3,7 +3,7 @@
 // knows) into a Raster. libtiff's messages never reach the terminal.
 #pragma once
 
-#include "foundation/StopHook.h"
+#include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/codecs/LoadedPage.h"
 
 #include <cstdint>
@@ -62,15 +62,15 @@ TiffPageFacts ReadTiffFacts(TIFF* tif);
 // missing Y resolution is taken to equal X's. What every reader and writer of TIFF pages uses.
 void ReadTiffDpi(TIFF* tif, double& xDpi, double& yDpi);
 
-// Decodes the current directory of an open TIFF. `what` names the data in error texts.
-// A page read through libtiff's RGBA image (the layouts the strip path does not know) is
-// decoded in bands of about kRgbaBandSamples samples (all the samples of each pixel counted);
-// it is refused when one strip or tile row holds more than kMaxRgbaBandSamples, and raises once
-// `deadline` has passed, asked before each band and again once the band is decoded (by default
-// kMaxDecodeTime from the call).
+// Decodes the current directory of an open TIFF within the page's budget (PageBudget.h; one of
+// its own when none is given). `what` names the data in error texts. The budget's time is asked
+// between strips (every few strips when they are small) and, for a page read through libtiff's
+// RGBA image (the layouts the strip path does not know), before each band of about
+// kRgbaBandSamples samples (all the samples of each pixel counted) and again once it is decoded;
+// a page whose strips or tile rows hold more than kMaxRgbaBandSamples, or whose decoding would
+// take more than the budget's memory, is refused before it is decoded.
 Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError);
-Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError,
-                           const DeadlineStopHook& deadline);
+Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError, PageBudget& budget);
 
 inline constexpr long long kRgbaBandSamples = 4LL << 20;
 inline constexpr long long kMaxRgbaBandSamples = 32LL << 20;

@@ -1,6 +1,7 @@
 #include "platform/vexilon/codecs/TiffWriter.h"
 
 #include "foundation/SvError.h"
+#include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/FileBytesAt.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
@@ -373,14 +374,24 @@ bool CanCopyTiffPageRaw(TiffHandle& in) {
     return true;
 }
 
+// Strips or tiles copied between two asks of the budget's time.
+constexpr std::uint32_t kChunksBetweenChecks = 64;
+
 void CopyTiffPageRaw(TiffHandle& in, TiffHandle& out) {
+    PageBudget budget;
+    CopyTiffPageRaw(in, out, budget);
+}
+
+void CopyTiffPageRaw(TiffHandle& in, TiffHandle& out, PageBudget& budget) {
     TIFF* src = in.get();
     TIFF* dst = out.get();
     CopyPageTags(src, dst);
     const bool tiled = TIFFIsTiled(src);
     const std::uint32_t n = ChunkCount(src);
     std::vector<std::uint8_t> buf;
+    const PageBudget::Work work(budget);
     for (std::uint32_t i = 0; i < n; ++i) {
+        if (i % kChunksBetweenChecks == 0) budget.Check("copying", in.Name());
         const std::uint64_t size = ChunkByteCount(src, i);
         // A byte count larger than the file is a damaged directory, not a reason to allocate gigabytes.
         in.Check(size > 0 && size <= static_cast<std::uint64_t>(TIFFGetSizeProc(src)(TIFFClientdata(src))),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/StopHook.h"
+#include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/codecs/PageAppendOptions.h"
 #include "platform/vexilon/codecs/PageSource.h"
 #include "platform/vexilon/Raster.h"
@@ -75,9 +76,11 @@ void GoToTiffPage(TiffHandle& in, int page);
 // that libtiff can also write, and no strip or tile is missing).
 bool CanCopyTiffPageRaw(TiffHandle& in);
 
-// Copies the current page of `in` as a new page of `out`: its tags and its raw
-// strips or tiles, byte for byte.
+// Copies the current page of `in` as a new page of `out`: its tags and its raw strips or
+// tiles, byte for byte, within a page's budget (PageBudget.h), asked every few strips: a page of
+// a million one-row strips is refused part way rather than copied for seconds.
 void CopyTiffPageRaw(TiffHandle& in, TiffHandle& out);
+void CopyTiffPageRaw(TiffHandle& in, TiffHandle& out, PageBudget& budget);
 
 // Encodes `page` as a new page of `out`. A page that came straight from a JPEG file
 // is stored as that JPEG data when the TIFF format allows it.

@@ -27,7 +27,8 @@ void ImageObject::SetStopHook(const StopHook& stop) { reading_->SetStopHook(stop
 void ImageObject::ShareReading(const ImageObject& other) { reading_ = other.reading_; }
 
 void ImageObject::OpenPage(const std::string& file, int page) {
-    LoadedPage lp = LoadPage(file, page, pdfOptions_, &last_);
+    reading_->BeginPage();
+    LoadedPage lp = LoadPage(file, page, pdfOptions_, &last_, reading_->Budget());
     raster_ = std::move(lp.raster);
     source_ = std::move(lp.source);
     loadWarning_ = std::move(lp.warning);

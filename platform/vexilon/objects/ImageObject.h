@@ -35,8 +35,9 @@ public:
     ImageObject& operator=(const ImageObject&) = delete;
     ~ImageObject() override;
 
-    // Loads page `page` (1-based) of a TIFF, PDF, JPEG, BMP, PNG or GIF file. On
-    // failure raises and keeps the page held before.
+    // Loads page `page` (1-based) of a TIFF, PDF, JPEG, BMP, PNG or GIF file. The page's budget
+    // (PageBudget.h), kept in the reading context, starts here: opening the page and every reader
+    // of it count against it. On failure raises and keeps the page held before.
     void OpenPage(const std::string& file, int page);
 
     // An independent copy: page, origin and options.

@@ -9,6 +9,7 @@
 #include "foundation/SvError.h"
 #include "platform/vexilon/codecs/PageLoader.h"
 #include "platform/vexilon/codecs/PdfReader.h"
+#include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 
@@ -17,15 +18,6 @@
 
 namespace sv::vx::test {
 namespace {
-
-std::string ErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const SvError& e) {
-        return e.description();
-    }
-    return "";
-}
 
 // One page of 612 x 792 points showing the image object 5 over the whole page.
 void WriteImagePagePdf(const std::string& path, const std::string& image) {
@@ -198,24 +190,27 @@ void WriteTwoBitPage(const std::string& path, std::uint32_t width, std::uint32_t
     TIFFClose(t);
 }
 
-// A page read through libtiff's RGBA image is decoded band by band: the deadline is asked
+// A processor clock that moves on by `step` each time it is read.
+PageBudget::Clock SteppingClock(std::chrono::milliseconds step) {
+    auto now = std::make_shared<std::chrono::nanoseconds>(0);
+    return [now, step] { return *now += step; };
+}
+
+// A page read through libtiff's RGBA image is decoded band by band: the page's budget is asked
 // between bands, so a page that would take too long is refused part way, with the reason.
-TEST(PageBounds, RgbaPagesAreDecodedInBandsUnderADeadline) {
+TEST(PageBounds, RgbaPagesAreDecodedInBandsWithinTheBudget) {
     TempDir dir;
     const std::uint32_t width = 2048, height = 4096;  // two bands of 4 M pixels
     const std::string path = dir.File("grey2.tif");
     WriteTwoBitPage(path, width, height, 64);
     std::string lastError;
 
-    // A clock that moves on 600 ms each time it is read: past the second band's start.
-    auto now = std::chrono::steady_clock::time_point{};
-    const DeadlineStopHook slow(kMaxDecodeTime, NeverStop(), [&] { return now += std::chrono::milliseconds(600); });
+    // 400 ms each time the clock is read: spent once the first band is decoded.
+    PageBudget slow(SteppingClock(std::chrono::milliseconds(400)), std::chrono::milliseconds(1000));
     TiffPtr tif = OpenTiffQuiet(path, "r", &lastError);
     ASSERT_TRUE(tif);
     const std::string error = ErrorOf([&] { DecodeTiffDirectory(tif.get(), path, &lastError, slow); });
-    EXPECT_NE(error.find("Page takes too long to decode: 2048 x 4096 pixels, not done in 1000 ms"),
-              std::string::npos)
-        << error;
+    EXPECT_EQ(error, "Page takes too long: decoding not done within the page's 1000 ms of processor time: " + path);
 
     // In time, the bands make the whole page, top to bottom; a page stored bottom-up is turned.
     for (const std::uint16_t orientation : {ORIENTATION_TOPLEFT, ORIENTATION_BOTLEFT}) {
@@ -247,15 +242,13 @@ TEST(PageBounds, RgbaPagesAreDecodedInBandsUnderADeadline) {
               std::string::npos)
         << many;
     // A band's decoding is not stopped part way, but its rows go into the page only within the
-    // deadline: a page of one band whose decoding outlasts it is refused.
+    // budget: a page of one band whose decoding outlasts it is refused.
     WriteTwoBitPage(path, 256, 256, 256);
-    auto later = std::chrono::steady_clock::time_point{};
-    const DeadlineStopHook slowBand(kMaxDecodeTime, NeverStop(),
-                                    [&] { return later += std::chrono::milliseconds(600); });
+    PageBudget slowBand(SteppingClock(std::chrono::milliseconds(400)), std::chrono::milliseconds(1000));
     TiffPtr one = OpenTiffQuiet(path, "r", &lastError);
     ASSERT_TRUE(one);
     const std::string late = ErrorOf([&] { DecodeTiffDirectory(one.get(), path, &lastError, slowBand); });
-    EXPECT_NE(late.find("Page takes too long to decode: 256 x 256 pixels"), std::string::npos) << late;
+    EXPECT_NE(late.find("Page takes too long: decoding not done"), std::string::npos) << late;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // with libtiff and qpdf directly, so that tests compare bytes as the files hold them.
 #pragma once
 
+#include "foundation/SvError.h"
 #include "tests/support/Fixtures.h"
 
 #include <cstdio>
@@ -10,11 +11,22 @@
 #include <tiffio.h>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace sv::vx::test {
+
+// The description of the SvError the action raises; "" when it raises none.
+inline std::string ErrorOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const SvError& e) {
+        return e.description();
+    }
+    return "";
+}
 
 inline TiffOptions Opt(std::uint16_t compression, std::uint32_t rowsPerStrip = 0, bool tiled = false,
                        bool palette = false, bool minIsBlack = false) {

@@ -1,0 +1,55 @@
+#include "platform/vexilon/PageBudget.h"
+
+#include "platform/vexilon/VxError.h"
+
+#include <ctime>
+
+namespace sv::vx {
+
+std::chrono::nanoseconds PageBudget::ThreadCpuTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+PageBudget::PageBudget(Clock clock, std::chrono::nanoseconds time, long long bytes)
+    : clock_(std::move(clock)), time_(time), bytes_(bytes) {}
+
+void PageBudget::Start() {
+    spent_ = std::chrono::nanoseconds(0);
+    if (depth_ > 0) workStart_ = clock_();
+}
+
+PageBudget::Work::Work(PageBudget& budget) : budget_(budget) {
+    if (budget_.depth_++ == 0) budget_.workStart_ = budget_.clock_();
+}
+
+PageBudget::Work::~Work() {
+    if (--budget_.depth_ == 0) budget_.spent_ += budget_.clock_() - budget_.workStart_;
+}
+
+std::chrono::nanoseconds PageBudget::Spent() const {
+    return depth_ > 0 ? spent_ + (clock_() - workStart_) : spent_;
+}
+
+void PageBudget::RaiseTimeSpent(const char* work, std::string_view what) const {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time_).count();
+    std::string text = std::string("Page takes too long: ") + work + " not done within the page's " +
+                       std::to_string(ms) + " ms of processor time";
+    if (!what.empty()) text += ": " + std::string(what);
+    RaiseVxError(text);
+}
+
+void PageBudget::CheckDecodeBytes(long long width, long long height, long long bytes, std::string_view what) const {
+    if (bytes <= bytes_) return;
+    RaiseVxError("Page too large to decode: " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels would need " + std::to_string(bytes >> 20) + " MB, more than " +
+                 std::to_string(bytes_ >> 20) + " MB: " + std::string(what));
+}
+
+void PageBudget::CheckDecodeMemory(long long width, long long height, int bytesPerPixel, std::string_view what) const {
+    const long long pixels = width > 0 && height > 0 ? width * height : 0;
+    if (pixels > bytes_ / bytesPerPixel) CheckDecodeBytes(width, height, pixels * bytesPerPixel, what);
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,89 @@
+// What the work on one page may take: processor time and memory. Opening the page (decoding or
+// rendering it), every reader that reads it and copying it count against one budget. Long work
+// asks the budget between its steps (bands, strips, rows, windows, symbols) and ends with the
+// page refused once its time is spent; a step that a library cannot stop part way is refused
+// beforehand when what the page declares (pixels, bytes, array sizes) would not fit.
+//
+// Time is the processor time of the thread doing the work, not the wall clock, so a page's result
+// does not depend on the machine's load; it counts only while work on the page runs (Work), not
+// the script between two reads, which its own time-out bounds. The clock is injectable so that
+// tests need no timing.
+//
+// A budget belongs to the reading context of a page (an image object's); a call without one
+// makes its own. Threads: a budget is used by one thread at a time.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace sv::vx {
+
+// How many times slower than the release build an instrumented build (the address sanitizer's)
+// runs: its pages get that many times the time, so that they read as the release build reads them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr int kInstrumentedSlowdown = 10;
+#else
+inline constexpr int kInstrumentedSlowdown = 1;
+#endif
+
+// The processor time and memory of one page.
+inline constexpr std::chrono::milliseconds kPageCpuTime{1000 * kInstrumentedSlowdown};
+inline constexpr long long kPageBytes = 500LL << 20;
+
+class PageBudget {
+public:
+    using Clock = std::function<std::chrono::nanoseconds()>;
+    // The processor time of the calling thread.
+    static std::chrono::nanoseconds ThreadCpuTime();
+
+    explicit PageBudget(Clock clock = ThreadCpuTime, std::chrono::nanoseconds time = kPageCpuTime,
+                        long long bytes = kPageBytes);
+
+    // A new page: nothing of the budget is spent.
+    void Start();
+
+    // Work on the page: its processor time counts against the budget from construction to
+    // destruction. Work may nest inside work (only the outermost counts).
+    class Work {
+    public:
+        explicit Work(PageBudget& budget);
+        ~Work();
+        Work(const Work&) = delete;
+        Work& operator=(const Work&) = delete;
+
+    private:
+        PageBudget& budget_;
+    };
+
+    // The processor time spent on the page so far.
+    std::chrono::nanoseconds Spent() const;
+    std::chrono::nanoseconds Time() const { return time_; }
+    bool TimeSpent() const { return Spent() >= time_; }
+    // Raises "Page takes too long: <work> not done within the page's 1000 ms of processor time:
+    // <what>" once the time is spent.
+    void Check(const char* work, std::string_view what = {}) const {
+        if (TimeSpent()) RaiseTimeSpent(work, what);
+    }
+    [[noreturn]] void RaiseTimeSpent(const char* work, std::string_view what) const;
+
+    // The memory the page may take.
+    long long Bytes() const { return bytes_; }
+    // Raises "Page too large to decode: W x H pixels would need N MB, more than 500 MB: <what>"
+    // when decoding a page of width x height would take more than Bytes() (its raster and the
+    // decoder's own images together).
+    void CheckDecodeBytes(long long width, long long height, long long bytes, std::string_view what) const;
+    // The same at `bytesPerPixel` bytes for each pixel over all the images the decoder makes.
+    void CheckDecodeMemory(long long width, long long height, int bytesPerPixel, std::string_view what) const;
+
+private:
+    Clock clock_;
+    std::chrono::nanoseconds time_;
+    long long bytes_;
+    std::chrono::nanoseconds spent_{0};    // by work that has ended
+    std::chrono::nanoseconds workStart_{0};  // clock reading when the outermost work began
+    int depth_ = 0;                          // work under way, nested
+};
+
+}  // namespace sv::vx

@@ -1,0 +1,217 @@
+#include "platform/vexilon/codecs/PdfPageImages.h"
+
+#include "platform/vexilon/VxError.h"
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace sv::vx {
+
+namespace {
+
+double Dimension(QPDFObjectHandle v) {
+    double d = 0;
+    return v.getValueAsNumber(d) && d > 0 ? d : 0;
+}
+
+// The walk over the content streams a page's rendering reads.
+class ImageWalk {
+public:
+    PdfPageImageLoad load;
+
+    bool Over() const { return load.pixels > kMaxPageImagePixels || load.longestArray > kMaxImageArrayItems; }
+
+    // The pixels the content (a stream or an array of streams) draws with these resources, its
+    // patterns and Type 3 glyphs counted once into the load.
+    double Content(QPDFObjectHandle content, QPDFObjectHandle resources);
+
+    // Counted once: what an annotation shows, and the patterns and glyphs of resources.
+    void Once(QPDFObjectHandle stream, QPDFObjectHandle resources) {
+        if (!stream.isStream() || !seen_.insert(stream.getObjGen()).second) return;
+        QPDFObjectHandle own = stream.getDict().getKey("/Resources");
+        load.pixels += Content(stream, own.isDictionary() ? own : resources);
+    }
+
+    // An image drawn with this dictionary (of an image object, or an inline image's keys):
+    // its pixels, and the arrays the renderer reads.
+    double Image(const std::map<std::string, QPDFObjectHandle>& keys) {
+        const auto value = [&](const char* full, const char* brief) {
+            auto it = keys.find(full);
+            if (it == keys.end() && brief) it = keys.find(brief);
+            return it == keys.end() ? QPDFObjectHandle::newNull() : it->second;
+        };
+        for (const auto& [full, brief] : {std::pair{"/Decode", "/D"}, {"/Filter", "/F"}, {"/DecodeParms", "/DP"}}) {
+            QPDFObjectHandle array = value(full, brief);
+            if (array.isArray() && array.getArrayNItems() > load.longestArray) {
+                load.longestArray = array.getArrayNItems();
+                load.longestArrayKey = full;
+            }
+        }
+        const double width = Dimension(value("/Width", "/W")), height = Dimension(value("/Height", "/H"));
+        const double pixels = width * height;
+        if (pixels > load.largestPixels) {
+            load.largestPixels = pixels;
+            load.largestWidth = static_cast<int>(std::min(width, 2e9));
+            load.largestHeight = static_cast<int>(std::min(height, 2e9));
+        }
+        return pixels;
+    }
+
+    // An image object drawn, with its soft mask or mask image.
+    double ImageObject(QPDFObjectHandle image) {
+        double pixels = Image(image.getDict().getDictAsMap());
+        for (const char* key : {"/SMask", "/Mask"}) {
+            QPDFObjectHandle mask = image.getDict().getKey(key);
+            if (mask.isStream()) pixels += Image(mask.getDict().getDictAsMap());
+        }
+        return pixels;
+    }
+
+    // What drawing a form once draws; a form drawing itself draws nothing more.
+    double Form(QPDFObjectHandle form, QPDFObjectHandle resources) {
+        const QPDFObjGen id = form.getObjGen();
+        if (const auto known = forms_.find(id); known != forms_.end()) return known->second;
+        if (!drawing_.insert(id).second) return 0;
+        QPDFObjectHandle own = form.getDict().getKey("/Resources");
+        const double pixels = Content(form, own.isDictionary() ? own : resources);
+        drawing_.erase(id);
+        forms_[id] = pixels;
+        return pixels;
+    }
+
+    // The patterns and Type 3 glyphs of resources seen for the first time.
+    void Resources(QPDFObjectHandle resources) {
+        if (!resources.isDictionary()) return;
+        if (resources.isIndirect() && !seen_.insert(resources.getObjGen()).second) return;
+        QPDFObjectHandle patterns = resources.getKey("/Pattern");
+        if (patterns.isDictionary())
+            for (auto& [name, pattern] : patterns.getDictAsMap()) Once(pattern, resources);
+        QPDFObjectHandle fonts = resources.getKey("/Font");
+        if (!fonts.isDictionary()) return;
+        for (auto& [name, font] : fonts.getDictAsMap()) {
+            if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type3")) continue;
+            QPDFObjectHandle own = font.getKey("/Resources");
+            QPDFObjectHandle procs = font.getKey("/CharProcs");
+            if (!procs.isDictionary()) continue;
+            for (auto& [glyph, proc] : procs.getDictAsMap()) Once(proc, own.isDictionary() ? own : resources);
+        }
+    }
+
+private:
+    std::map<QPDFObjGen, double> forms_;
+    std::set<QPDFObjGen> drawing_;
+    std::set<QPDFObjGen> seen_;
+};
+
+// Counts the images of one content stream as the parser hands its objects over.
+class ImageCounter final : public QPDFObjectHandle::ParserCallbacks {
+public:
+    ImageCounter(ImageWalk& walk, QPDFObjectHandle resources) : walk_(walk), resources_(resources) {}
+
+    double pixels = 0;
+
+    void handleObject(QPDFObjectHandle obj) override {
+        if (!obj.isOperator()) {
+            if (operands_.size() < kMaxOperands) operands_.push_back(obj);
+            return;
+        }
+        const std::string op = obj.getOperatorValue();
+        if (op == "ID") {
+            std::map<std::string, QPDFObjectHandle> keys;
+            for (std::size_t i = 0; i + 1 < operands_.size(); i += 2)
+                if (operands_[i].isName()) keys[operands_[i].getName()] = operands_[i + 1];
+            pixels += walk_.Image(keys);
+        } else if (op == "Do" && operands_.size() == 1 && operands_[0].isName()) {
+            Draw(operands_[0].getName());
+        }
+        operands_.clear();
+        if (walk_.Over() || walk_.load.pixels + pixels > kMaxPageImagePixels) terminateParsing();
+    }
+    void handleEOF() override {}
+
+private:
+    // More operands than any operator takes: an inline image's keys are a few pairs.
+    static constexpr std::size_t kMaxOperands = 64;
+
+    void Draw(const std::string& name) {
+        QPDFObjectHandle xobjects = resources_.isDictionary() ? resources_.getKey("/XObject") : QPDFObjectHandle();
+        if (!xobjects.isDictionary()) return;
+        QPDFObjectHandle x = xobjects.getKey(name);
+        if (!x.isStream()) return;
+        QPDFObjectHandle subtype = x.getDict().getKey("/Subtype");
+        if (subtype.isNameAndEquals("/Image")) pixels += walk_.ImageObject(x);
+        else if (subtype.isNameAndEquals("/Form")) pixels += walk_.Form(x, resources_);
+    }
+
+    ImageWalk& walk_;
+    QPDFObjectHandle resources_;
+    std::vector<QPDFObjectHandle> operands_;
+};
+
+double ImageWalk::Content(QPDFObjectHandle content, QPDFObjectHandle resources) {
+    Resources(resources);
+    if (Over()) return 0;
+    ImageCounter counter(*this, resources);
+    try {
+        QPDFObjectHandle::parseContentStream(content, &counter);
+    } catch (const std::exception&) {
+        // Damaged content: what was drawn before the damage counts; the renderer stops there too.
+    }
+    return counter.pixels;
+}
+
+std::string Count(double n) {
+    if (n < 1e15) return std::to_string(std::llround(n));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2g", n);
+    return text;
+}
+
+}  // namespace
+
+PdfPageImageLoad MeasurePdfPageImages(QPDFPageObjectHelper page) {
+    ImageWalk walk;
+    try {
+        QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+        QPDFObjectHandle object = page.getObjectHandle();
+        walk.load.pixels += walk.Content(object.getKey("/Contents"), resources);
+        QPDFObjectHandle annots = object.getKey("/Annots");
+        for (int i = 0; annots.isArray() && i < annots.getArrayNItems() && !walk.Over(); ++i) {
+            QPDFObjectHandle appearance = annots.getArrayItem(i).isDictionary()
+                                              ? annots.getArrayItem(i).getKey("/AP")
+                                              : QPDFObjectHandle::newNull();
+            QPDFObjectHandle normal = appearance.isDictionary() ? appearance.getKey("/N") : QPDFObjectHandle::newNull();
+            if (normal.isStream()) walk.Once(normal, resources);
+            else if (normal.isDictionary())
+                for (auto& [state, stream] : normal.getDictAsMap()) walk.Once(stream, resources);
+        }
+    } catch (const std::exception&) {
+        // A damaged page tree or resources: what was found counts.
+    }
+    return walk.load;
+}
+
+void CheckPdfPageImages(QPDFPageObjectHelper page, int filePage, const std::string& path) {
+    const PdfPageImageLoad load = MeasurePdfPageImages(page);
+    const std::string which = "PDF page " + std::to_string(filePage);
+    if (load.longestArray > kMaxImageArrayItems) {
+        RaiseVxError(which + " is damaged: an image's " + load.longestArrayKey + " array holds " +
+                     std::to_string(load.longestArray) + " items, more than " + std::to_string(kMaxImageArrayItems) +
+                     ": " + path);
+    }
+    if (load.pixels > kMaxPageImagePixels) {
+        std::string images = load.largestPixels >= load.pixels
+                                 ? "an image of " + std::to_string(load.largestWidth) + " x " +
+                                       std::to_string(load.largestHeight) + " pixels"
+                                 : "images of " + Count(load.pixels) + " pixels in all";
+        RaiseVxError(which + " is too large to render: it draws " + images + ", more than " +
+                     Count(kMaxPageImagePixels) + ": " + path);
+    }
+}
+
+}  // namespace sv::vx

@@ -1,0 +1,108 @@
+// Pages that cost far more than one page's budget unless the work on them is bounded where it is
+// done: PDF pages that are huge or declare huge images, and TIFF pages whose layout makes decoding
+// slow or whose data runs past the end of the file. Each is a small file written here (the largest
+// a few megabytes, made by a short loop), shared by the tests and the codecs' benchmarks.
+#pragma once
+
+#include "tests/platform/vexilon/WriterSupport.h"
+#include "tests/support/Fixtures.h"
+
+#include "foundation/LittleEndian.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sv::vx::test {
+
+// One empty page of the given MediaBox, with more keys of the page dictionary ("/Rotate 90").
+inline void WriteEmptyPdfPage(const std::string& path, const std::string& mediaBox, const std::string& pageKeys) {
+    WriteRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] " + pageKeys + " /Contents 4 0 R >>",
+                       PdfStream("", "")});
+}
+
+// A letter page that draws an inline image declaring width x height 8-bit grey pixels (over the
+// whole page), whose data is a few bytes.
+inline void WriteInlineImagePdf(const std::string& path, int width, int height) {
+    const std::string content = "q 612 0 0 792 0 0 cm BI /W " + std::to_string(width) + " /H " + std::to_string(height) +
+                                " /BPC 8 /CS /G ID \x01\x02\x03\x04 EI Q";
+    WriteRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+                       PdfStream("", content)});
+}
+
+// A letter page showing one 10 x 10 grey image whose /Decode array holds `pairs` pairs (200,000
+// pairs: some 800 KB).
+inline void WriteLongDecodePdf(const std::string& path, int pairs) {
+    std::string decode;
+    decode.reserve(static_cast<std::size_t>(pairs) * 4);
+    for (int i = 0; i < pairs; ++i) decode += "0 1 ";
+    WriteRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 5 0 R >> "
+                       ">> /Contents 4 0 R >>",
+                       PdfStream("", "q 612 0 0 792 0 0 cm /Im0 Do Q"),
+                       PdfStream("/Type /XObject /Subtype /Image /Width 10 /Height 10 /BitsPerComponent 8 "
+                                 "/ColorSpace /DeviceGray /Decode [" + decode + "]",
+                                 std::string(100, '\x80'))});
+}
+
+// A little-endian TIFF of one uncompressed page of width x height 1-bit pixels (MinIsWhite) in
+// `strips` strips of `rowsPerStrip` rows, each `stripBytes` long; every strip's data is the same
+// run of bytes, stored once after the tags (`storedBytes` of it: fewer than a strip makes every
+// strip run past the end of the file). Written as bytes: a million strips take a moment.
+inline void WriteStripTiff(const std::string& path, std::uint32_t width, std::uint32_t height, std::uint16_t bits,
+                           std::uint32_t rowsPerStrip, std::uint32_t stripBytes, std::uint32_t storedBytes) {
+    const std::uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+    struct Entry {
+        std::uint16_t tag, type;
+        std::uint32_t count, value;
+    };
+    const std::uint32_t entries = 9;
+    const std::uint32_t ifdEnd = 8 + 2 + entries * 12 + 4;
+    const std::uint32_t data = ifdEnd;
+    const std::uint32_t offsetsAt = data + storedBytes;
+    const std::uint32_t countsAt = offsetsAt + (strips > 1 ? 4 * strips : 0);
+    const std::uint32_t single = strips > 1 ? 0 : 1;
+    const Entry tags[entries] = {{256, 4, 1, width},
+                                 {257, 4, 1, height},
+                                 {258, 3, 1, bits},
+                                 {259, 3, 1, 1},
+                                 {262, 3, 1, bits == 1 ? 0u : 1u},
+                                 {273, 4, strips, single ? data : offsetsAt},
+                                 {277, 3, 1, 1},
+                                 {278, 4, 1, rowsPerStrip},
+                                 {279, 4, strips, single ? stripBytes : countsAt}};
+    std::vector<std::uint8_t> b = {'I', 'I', 42, 0};
+    AppendLe32(b, 8);
+    AppendLe16(b, static_cast<std::uint16_t>(entries));
+    for (const Entry& e : tags) {
+        AppendLe16(b, e.tag);
+        AppendLe16(b, e.type);
+        AppendLe32(b, e.count);
+        if (e.type == 3) {
+            AppendLe16(b, static_cast<std::uint16_t>(e.value));
+            AppendLe16(b, 0);
+        } else {
+            AppendLe32(b, e.value);
+        }
+    }
+    AppendLe32(b, 0);
+    b.resize(b.size() + storedBytes, 0);
+    if (strips > 1) {
+        b.reserve(b.size() + 8ull * strips);
+        for (std::uint32_t s = 0; s < strips; ++s) AppendLe32(b, data);
+        for (std::uint32_t s = 0; s < strips; ++s) AppendLe32(b, stripBytes);
+    }
+    WriteBytes(path, b);
+}
+
+// 1 x 1,000,000 1-bit pixels, one row a strip: some 8 MB of strip offsets and sizes.
+inline void WriteMillionStripTiff(const std::string& path) { WriteStripTiff(path, 1, 1'000'000, 1, 1, 1, 1); }
+
+// 10000 x 10000 8-bit grey pixels in one strip of 100,000,000 bytes, of which the file holds 1,000.
+inline void WriteCutStripTiff(const std::string& path) {
+    WriteStripTiff(path, 10000, 10000, 8, 10000, 100'000'000, 1000);
+}
+
+}  // namespace sv::vx::test

@@ -1,0 +1,421 @@
+// One budget for the work on a page: its processor time counts only while work on the page runs,
+// the long loops (strips, bands, rows, readers) ask it between their steps, and a page over it is
+// refused with the reason. The pages that once cost seconds or minutes are refused before work
+// that cannot be stopped, or end within their budget. The clock is injected: no test waits.
+
+#include "tests/platform/vexilon/BudgetPages.h"
+#include "tests/platform/vexilon/ReaderTestUtil.h"
+
+#include "foundation/SvError.h"
+#include "platform/vexilon/PageBudget.h"
+#include "platform/vexilon/barcodes/ReadingContext.h"
+#include "platform/vexilon/codecs/DocumentWriter.h"
+#include "platform/vexilon/codecs/InfoCommands.h"
+#include "platform/vexilon/codecs/JpegCodec.h"
+#include "platform/vexilon/codecs/PageLoader.h"
+#include "platform/vexilon/codecs/PdfFileSource.h"
+#include "platform/vexilon/codecs/TiffWriter.h"
+#include "platform/vexilon/objects/ImageObject.h"
+
+#include <gtest/gtest.h>
+#include <qpdf/FileInputSource.hh>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace sv::vx::test {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+// A processor clock for budgets: it moves on by `step` each time it is read, and by `jump` once,
+// when it is read for the `jumpAt`-th time; it counts how often it was read.
+struct TestClock {
+    explicit TestClock(milliseconds step = milliseconds(0)) : step(step) {}
+    PageBudget::Clock Clock() {
+        return [this] {
+            if (++reads == jumpAt) now += jump;
+            return now += step;
+        };
+    }
+    milliseconds step;
+    int jumpAt = -1;
+    milliseconds jump{2000};
+    nanoseconds now{0};
+    int reads = 0;
+};
+
+constexpr const char* kDecodingSpent = "Page takes too long: decoding not done within the page's 1000 ms of processor time";
+constexpr const char* kReadingSpent =
+    "Page takes too long: barcode reading not done within the page's 1000 ms of processor time";
+
+TEST(PageBudget, CountsTheWorkOnThePageOnlyAndRefusesItOnceSpent) {
+    nanoseconds now{0};
+    PageBudget budget([&] { return now; }, milliseconds(1000), 1 << 20);
+    now = milliseconds(5000);  // before any work on the page: nothing counts
+    EXPECT_EQ(budget.Spent(), nanoseconds(0));
+    {
+        const PageBudget::Work work(budget);
+        now += milliseconds(300);
+        {
+            const PageBudget::Work inner(budget);  // nested work counts once
+            now += milliseconds(200);
+        }
+        EXPECT_EQ(budget.Spent(), milliseconds(500));
+    }
+    now += milliseconds(10000);  // a script between two reads
+    EXPECT_EQ(budget.Spent(), milliseconds(500));
+    EXPECT_EQ(ErrorOf([&] { budget.Check("decoding"); }), "");
+    {
+        const PageBudget::Work work(budget);
+        now += milliseconds(500);
+        EXPECT_TRUE(budget.TimeSpent());
+        EXPECT_EQ(ErrorOf([&] { budget.Check("barcode reading", "scan.tif"); }),
+                  std::string(kReadingSpent) + ": scan.tif");
+        budget.Start();  // the next page
+        EXPECT_EQ(budget.Spent(), nanoseconds(0));
+        now += milliseconds(100);
+        EXPECT_EQ(budget.Spent(), milliseconds(100));
+    }
+    EXPECT_EQ(ErrorOf([&] { budget.CheckDecodeBytes(1000, 1000, 2 << 20, "scan.tif"); }),
+              "Page too large to decode: 1000 x 1000 pixels would need 2 MB, more than 1 MB: scan.tif");
+    EXPECT_EQ(ErrorOf([&] { budget.CheckDecodeMemory(512, 512, 4, "scan.tif"); }), "");
+}
+
+// The strip path asks the budget between strips: a page of a million one-row strips (some 8 MB of
+// strip offsets and sizes) ends within the page's time.
+TEST(PageBudget, TiffStripsAskTheBudgetBetweenThem) {
+    TempDir dir;
+    const std::string path = dir.File("strips.tif");
+    WriteMillionStripTiff(path);
+    TestClock slow(milliseconds(10));
+    PageBudget budget(slow.Clock(), milliseconds(1000));
+    EXPECT_EQ(ErrorOf([&] { ImageDocument(path).ReadPage(1, {}, budget); }), std::string(kDecodingSpent) + ": " + path +
+                                                                                 " page 1");
+    // Asked every 64 strips at most, and no more than needed: a page within its time decodes whole.
+    WriteStripTiff(path, 8, 6400, 1, 1, 1, 1);
+    TestClock still(milliseconds(0));
+    PageBudget ample(still.Clock(), milliseconds(1000));
+    const Raster page = ImageDocument(path).ReadPage(1, {}, ample).raster;
+    EXPECT_EQ(page.height, 6400);
+    EXPECT_GE(still.reads, 6400 / 64);
+    EXPECT_LE(still.reads, 6400 / 64 + 8);
+    // A strip that runs past the end of the file is damage, found before a second read.
+    WriteCutStripTiff(path);
+    EXPECT_NE(ErrorOf([&] { LoadPage(path, 1); }).find("Damaged TIFF page: " + path + " page 1"), std::string::npos);
+}
+
+// A page copied as stored asks its budget every few strips: the million-strip page is refused
+// part way, a page within its time is copied whole.
+TEST(PageBudget, TiffPagesCopiedAsStoredAskTheBudgetBetweenStrips) {
+    TempDir dir;
+    const std::string path = dir.File("strips.tif");
+    WriteMillionStripTiff(path);
+    TestClock slow(milliseconds(10));
+    PageBudget budget(slow.Clock(), milliseconds(1000));
+    TiffHandle in = TiffHandle::Open(path, "r");
+    TiffHandle out = TiffHandle::Create(dir.File("copy.tif"), "copy.tif");
+    EXPECT_EQ(ErrorOf([&] { CopyTiffPageRaw(in, out, budget); }),
+              "Page takes too long: copying not done within the page's 1000 ms of processor time: " + path);
+    WriteStripTiff(path, 8, 6400, 1, 1, 1, 1);
+    TestClock still;
+    PageBudget ample(still.Clock(), milliseconds(1000));
+    TiffHandle small = TiffHandle::Open(path, "r");
+    TiffHandle copy = TiffHandle::Create(dir.File("copy.tif"), "copy.tif");
+    CopyTiffPageRaw(small, copy, ample);
+    copy.Close();
+    EXPECT_EQ(LoadPage(dir.File("copy.tif"), 1).raster.height, 6400);
+    EXPECT_GE(still.reads, 6400 / 64);
+}
+
+// A JPEG is decoded in bands of rows between asks of the budget; a progressive one, which holds
+// every coefficient of the image while it is decoded, within the budget's memory.
+TEST(PageBudget, JpegPagesAreDecodedWithinTheBudget) {
+    const Raster page = MakePattern(800, 1200, 24);
+    const std::vector<std::uint8_t> baseline = MakeJpeg(page);
+    TestClock slow(milliseconds(100));
+    PageBudget budget(slow.Clock(), milliseconds(1000));
+    EXPECT_EQ(ErrorOf([&] { DecodeJpeg(baseline.data(), baseline.size(), "scan.jpg", nullptr, &budget); }),
+              std::string(kDecodingSpent) + ": scan.jpg");
+    const std::vector<std::uint8_t> progressive = MakeJpeg(page, JpegForm{90, true});
+    PageBudget small(PageBudget::ThreadCpuTime, kPageCpuTime, 4 << 20);
+    EXPECT_EQ(ErrorOf([&] { DecodeJpeg(progressive.data(), progressive.size(), "scan.jpg", nullptr, &small); }),
+              "Page too large to decode: a JPEG image of 800 x 1200 pixels would need more than 4 MB: scan.jpg");
+    PageBudget enough(PageBudget::ThreadCpuTime, kPageCpuTime, 16 << 20);
+    EXPECT_EQ(DecodeJpeg(progressive.data(), progressive.size(), "scan.jpg", nullptr, &enough).width, 800);
+}
+
+// A letter page that draws what is given, with the objects after the page's content stream.
+void WriteDrawingPagePdf(const std::string& path, const std::string& resources, const std::string& content,
+                     const std::vector<std::string>& objects, const std::string& pageKeys = "") {
+    std::vector<std::string> all = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << " + resources +
+                                        " >> /Contents 4 0 R " + pageKeys + " >>",
+                                    PdfStream("", content)};
+    all.insert(all.end(), objects.begin(), objects.end());
+    WriteRawPdf(path, all);
+}
+
+std::string GreyImageObject(int width, int height, const std::string& more = "") {
+    return PdfStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                         std::to_string(height) + " /BitsPerComponent 8 /ColorSpace /DeviceGray " + more,
+                     std::string(64, '\x80'));
+}
+
+// The renderer cannot be stopped part way: a page whose images say they hold more pixels than a
+// page may (an inline image, an image object, a form drawn many times, an annotation) or whose
+// image arrays are absurdly long is refused before it is rendered, with the reason; the same
+// pages drawing images of a page's size render.
+TEST(PageBudget, PdfPagesDeclaringHugeImagesAreRefusedBeforeRendering) {
+    TempDir dir;
+    const std::string kTooLarge = "PDF page 1 is too large to render: it draws ";
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Im0 6 0 R >> >>";
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> write;
+        std::string refusal;  // empty: the page renders
+    } cases[] = {
+        {"inline image of 100000 x 100000", [](const std::string& p) { WriteInlineImagePdf(p, 100000, 100000); },
+         kTooLarge + "an image of 100000 x 100000 pixels, more than 150000000"},
+        {"inline image of 100 x 100", [](const std::string& p) { WriteInlineImagePdf(p, 100, 100); }, ""},
+        {"image object of 20000 x 20000 on part of the page",
+         [](const std::string& p) {
+             WriteDrawingPagePdf(p, "/XObject << /Im0 5 0 R >>", "q 100 0 0 100 0 0 cm /Im0 Do Q", {GreyImageObject(20000, 20000)});
+         },
+         kTooLarge + "an image of 20000 x 20000 pixels, more than 150000000"},
+        {"image with a soft mask of 20000 x 20000",
+         [](const std::string& p) {
+             WriteDrawingPagePdf(p, "/XObject << /Im0 5 0 R >>", "q 100 0 0 100 0 0 cm /Im0 Do Q",
+                             {GreyImageObject(100, 100, "/SMask 6 0 R"), GreyImageObject(20000, 20000)});
+         },
+         kTooLarge + "images of 400010000 pixels in all, more than 150000000"},
+        {"form drawing 4000 x 4000 drawn ten times",
+         [&](const std::string& p) {
+             std::string draws;
+             for (int i = 0; i < 10; ++i) draws += "q 50 0 0 50 " + std::to_string(i * 55) + " 0 cm /F0 Do Q ";
+             WriteDrawingPagePdf(p, "/XObject << /F0 5 0 R >>", draws,
+                             {PdfStream(form, "q 1 0 0 1 0 0 cm /Im0 Do Q"), GreyImageObject(4000, 4000)});
+         },
+         kTooLarge + "images of 160000000 pixels in all, more than 150000000"},
+        {"form drawing 1000 x 1000 drawn ten times",
+         [&](const std::string& p) {
+             std::string draws;
+             for (int i = 0; i < 10; ++i) draws += "q 50 0 0 50 " + std::to_string(i * 55) + " 0 cm /F0 Do Q ";
+             WriteDrawingPagePdf(p, "/XObject << /F0 5 0 R >>", draws,
+                             {PdfStream(form, "q 1 0 0 1 0 0 cm /Im0 Do Q"), GreyImageObject(1000, 1000)});
+         },
+         ""},
+        {"form that draws itself",
+         [](const std::string& p) {
+             WriteDrawingPagePdf(p, "/XObject << /F0 5 0 R >>", "/F0 Do",
+                             {PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /F0 "
+                                        "5 0 R >> >>",
+                                        "/F0 Do")});
+         },
+         ""},
+        {"annotation showing an inline image of 100000 x 100000",
+         [](const std::string& p) {
+             WriteDrawingPagePdf(p, "", "", {"<< /Type /Annot /Subtype /Stamp /Rect [0 0 100 100] /AP << /N 6 0 R >> >>",
+                                         PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]",
+                                                   "q 100 0 0 100 0 0 cm BI /W 100000 /H 100000 /BPC 8 /CS /G ID "
+                                                   "\x01\x02 EI Q")},
+                             "/Annots [5 0 R]");
+         },
+         kTooLarge + "an image of 100000 x 100000 pixels, more than 150000000"},
+        {"image whose /Decode array holds 200000 pairs", [](const std::string& p) { WriteLongDecodePdf(p, 200000); },
+         "PDF page 1 is damaged: an image's /Decode array holds 400000 items, more than 64"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("page.pdf");
+        c.write(path);
+        PdfOptions options;
+        options.dpi = 50;
+        const std::string error = ErrorOf([&] { LoadPage(path, 1, options); });
+        if (c.refusal.empty()) {
+            EXPECT_EQ(error, "");
+            continue;
+        }
+        EXPECT_EQ(error, c.refusal + ": " + path);
+    }
+
+    // The inline image page: its facts are known without rendering it; with its depth reduced
+    // (which renders it) it has none, and appending it to a TIFF document writes nothing.
+    const std::string path = dir.File("inline.pdf");
+    WriteInlineImagePdf(path, 100000, 100000);
+    LastImageDocument last;
+    EXPECT_NE(TiffInfoXml(path + "?1", PdfOptions{}, last).find("<Source>Rendered</Source>"), std::string::npos);
+    PdfOptions reduced;
+    reduced.minimizeBpp = 1;
+    EXPECT_EQ(TiffInfoXml(path + "?1", reduced, last), "");
+    const std::string dest = dir.File("out.tif");
+    EXPECT_NE(ErrorOf([&] {
+                  DocumentWriter writer(dest, DocumentWriter::Start::New, WriteOptions{}, "TIFF");
+                  writer.AppendPages(path, 1, 1);
+                  writer.Commit();
+              }).find(kTooLarge),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dest));
+}
+
+// Empty pages of 65000 x 108 points (turned, written backwards, tall) render in black and white
+// at the asked resolution, within a page's memory.
+TEST(PageBudget, VeryWidePdfPagesRenderWithinThePageBounds) {
+    TempDir dir;
+    const struct {
+        const char* box;
+        const char* keys;
+        int width, height;
+    } cases[] = {{"0 0 65000 108", "", 270833, 450},
+                 {"0 0 65000 108", "/Rotate 90", 450, 270833},
+                 {"65000 108 0 0", "", 270833, 450},
+                 {"0 0 108 65000", "", 450, 270833}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.keys);
+        const std::string path = dir.File("wide.pdf");
+        WriteEmptyPdfPage(path, c.box, c.keys);
+        const Raster page = LoadPage(path, 1).raster;
+        EXPECT_EQ(page.bitsPerPixel, 1);
+        EXPECT_EQ(page.width, c.width);
+        EXPECT_EQ(page.height, c.height);
+    }
+}
+
+std::vector<ReaderSettings> EveryKindOfReader() {
+    return {Everything1D(), Matrix(BarcodeReaderKind::Qr), Matrix(BarcodeReaderKind::DataMatrix),
+            Matrix(BarcodeReaderKind::Pdf417)};
+}
+
+Raster BudgetCodePage() {
+    PageCanvas canvas(200);
+    canvas.AddTextClutter(3, 600, 1500);
+    canvas.Place(ZxSymbol(ZXing::BarcodeFormat::Code128, "BUDGET-128"), 800, 300, 2, 20);
+    canvas.Place(ZxSymbol(ZXing::BarcodeFormat::QRCode, "BUDGET QR"), 800, 1900, 4);
+    return canvas.Finish(1);
+}
+
+// The readers of a page share its budget: they ask it between their steps, and every kind of
+// reader ends part way once the page's time is spent. Where no page was begun, each read has a
+// budget of its own.
+TEST(PageBudget, ReadersOfAPageShareItsBudget) {
+    const Raster page = BudgetCodePage();
+    int most = 0;
+    for (const ReaderSettings& reader : EveryKindOfReader()) {
+        SCOPED_TRACE(static_cast<int>(reader.kind));
+        TestClock counting;
+        ReadingContext fresh(NeverStop(), PageBudget(counting.Clock(), milliseconds(1000)));
+        ReadPageBarcodes(reader, page, fresh);
+        ASSERT_GE(counting.reads, 4) << "the budget is asked within the read";
+        most = std::max(most, counting.reads);
+        // The page's time is spent half way through the read.
+        TestClock spent;
+        spent.jumpAt = counting.reads / 2;
+        ReadingContext context(NeverStop(), PageBudget(spent.Clock(), milliseconds(1000)));
+        context.BeginPage();
+        EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(reader, page, context); }), kReadingSpent);
+        EXPECT_LT(spent.reads, counting.reads) << "ended part way";
+    }
+    // Each read well within a page's time: read one by one they all end; as the readers of one
+    // page, read twice over, they do not.
+    TestClock steady(milliseconds(900 / most));
+    ReadingContext separate(NeverStop(), PageBudget(steady.Clock(), milliseconds(1000)));
+    for (int round = 0; round < 2; ++round)
+        for (const ReaderSettings& reader : EveryKindOfReader()) EXPECT_NO_THROW(ReadPageBarcodes(reader, page, separate));
+    ReadingContext together(NeverStop(), PageBudget(steady.Clock(), milliseconds(1000)));
+    together.BeginPage();
+    std::string error;
+    for (int round = 0; round < 2 && error.empty(); ++round)
+        for (const ReaderSettings& reader : EveryKindOfReader())
+            if (error.empty()) error = ErrorOf([&] { ReadPageBarcodes(reader, page, together); });
+    EXPECT_EQ(error, kReadingSpent);
+}
+
+// A page whose reading would take more than the budget's memory (the readers' grey copies of it
+// beside it) is refused as its reading begins.
+TEST(PageBudget, ReadingAPageIsRefusedBeyondTheBudgetsMemory) {
+    const Raster page = BudgetCodePage();
+    ReadingContext enough(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 20 << 20));
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), page, enough); }), "");
+    ReadingContext small(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 10 << 20));
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), page, small); }),
+              "Barcode reading: the page (1654 x 2338 pixels) would need 15 MB to read, more than 10 MB");
+}
+
+// An image object begins its page's budget when it opens the page: the opening and the readers
+// count against one budget, and the next page opened has a budget of its own.
+TEST(PageBudget, AnImageObjectsPageBudgetCoversItsOpeningAndItsReaders) {
+    TempDir dir;
+    const std::string path = dir.File("page.tif");
+    WriteTiff(path, {BudgetCodePage(), BudgetCodePage()}, TiffOptions{4});
+    TestClock clock;
+    ImageObject image;
+    image.Reading().Budget() = PageBudget(clock.Clock(), milliseconds(1000));
+    // A second each time the clock is read: the opening is refused.
+    clock.step = milliseconds(1000);
+    EXPECT_EQ(ErrorOf([&] { image.OpenPage(path, 1); }), std::string(kDecodingSpent) + ": " + path + " page 1");
+    // Opened in no time, the page's time is then spent: its readers are refused.
+    clock.step = milliseconds(0);
+    image.OpenPage(path, 1);
+    clock.jumpAt = clock.reads + 2;  // after the start of the first read
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Everything1D(), image.raster(), image.Reading()); }), kReadingSpent);
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), image.raster(), image.Reading()); }),
+              kReadingSpent);
+    // The next page has its own.
+    image.OpenPage(path, 2);
+    for (const ReaderSettings& reader : EveryKindOfReader())
+        EXPECT_NO_THROW(ReadPageBarcodes(reader, image.raster(), image.Reading()));
+}
+
+// qpdf reads a file through our buffered source exactly as through its own.
+TEST(PageBudget, PdfFileSourceReadsAsQpdfsOwn) {
+    TempDir dir;
+    const std::string path = dir.File("bytes.pdf");
+    std::string bytes;
+    for (int i = 0; i < 50000; ++i) bytes += i % 7 == 0 ? "line\r\n" : i % 5 == 0 ? "x\n\r\n" : "abc ";
+    WriteBytes(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    PdfFileSource ours(path);
+    FileInputSource theirs(path.c_str());
+    const auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(ours.tell(), theirs.tell());
+        EXPECT_EQ(ours.getLastOffset(), theirs.getLastOffset());
+    };
+    char a[100000], b[100000];
+    for (const auto& [offset, length] : std::vector<std::pair<long, std::size_t>>{
+             {0, 10}, {65530, 20}, {131072, 70000}, {static_cast<long>(bytes.size()) - 3, 10}, {5, 0},
+             {static_cast<long>(bytes.size()) + 10, 5}}) {
+        ours.seek(offset, SEEK_SET);
+        theirs.seek(offset, SEEK_SET);
+        const std::size_t n = ours.read(a, length);
+        ASSERT_EQ(n, theirs.read(b, length));
+        EXPECT_EQ(std::string(a, n), std::string(b, n));
+        same("read");
+    }
+    EXPECT_EQ(ours.read(a, 10), 0u);  // at the end
+    EXPECT_EQ(theirs.read(b, 10), 0u);
+    same("read at the end");
+    for (long offset : {0L, 3L, 65534L, static_cast<long>(bytes.size()) - 2}) {
+        ours.seek(offset, SEEK_SET);
+        theirs.seek(offset, SEEK_SET);
+        EXPECT_EQ(ours.findAndSkipNextEOL(), theirs.findAndSkipNextEOL());
+        same("end of line");
+        ours.seek(-2, SEEK_CUR);
+        theirs.seek(-2, SEEK_CUR);
+        ASSERT_EQ(ours.read(a, 1), theirs.read(b, 1));
+        ours.unreadCh(a[0]);
+        theirs.unreadCh(b[0]);
+        same("unread");
+    }
+    ours.seek(-5, SEEK_END);
+    theirs.seek(-5, SEEK_END);
+    same("from the end");
+    ours.rewind();
+    theirs.rewind();
+    same("rewind");
+}
+
+}  // namespace
+}  // namespace sv::vx::test
