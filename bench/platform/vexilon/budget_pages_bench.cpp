@@ -1,7 +1,8 @@
 // Pages that once cost far more than one page: empty PDF pages of 65000 x 108 points (turned,
 // written backwards, tall), a letter page drawing an inline image that says 100000 x 100000
-// pixels, an image whose /Decode array holds 200,000 pairs, a TIFF page of a million one-row
-// strips and one whose strip runs past the end of the file. Each is opened and read by every
+// pixels, an image whose /Decode array holds 200,000 pairs, a content stream and a scanned
+// image's data that inflate to tens of megabytes, a TIFF page of a million one-row strips and one
+// whose strip runs past the end of the file. Each is opened and read by every
 // reader at any angle, as a reporting job's page is ("Read"); some are also described by the info
 // command with their depth reduced, which decodes them ("Info"), and appended to a new TIFF
 // document, which renders a PDF page ("Append"). A page over its budget is refused (counter
@@ -46,6 +47,8 @@ const std::string& PageFile(const std::string& name) {
         {"tall.pdf", [](const std::string& p) { test::WriteEmptyPdfPage(p, "0 0 108 65000", ""); }},
         {"inline-image.pdf", [](const std::string& p) { test::WriteInlineImagePdf(p, 100000, 100000); }},
         {"long-decode.pdf", [](const std::string& p) { test::WriteLongDecodePdf(p, 200000); }},
+        {"inflating-content.pdf", [](const std::string& p) { test::WriteInflatingContentPdf(p); }},
+        {"inflating-image.pdf", [](const std::string& p) { test::WriteInflatingImagePdf(p); }},
         {"million-strips.tif", [](const std::string& p) { test::WriteMillionStripTiff(p); }},
         {"cut-strip.tif", [](const std::string& p) { test::WriteCutStripTiff(p); }},
     };
@@ -149,6 +152,8 @@ SV_BUDGET_PAGE(Append, InlineImagePdf, "inline-image.pdf");
 SV_BUDGET_PAGE(Read, LongDecodePdf, "long-decode.pdf");
 SV_BUDGET_PAGE(Info, LongDecodePdf, "long-decode.pdf");
 SV_BUDGET_PAGE(Append, LongDecodePdf, "long-decode.pdf");
+SV_BUDGET_PAGE(Read, InflatingContentPdf, "inflating-content.pdf");
+SV_BUDGET_PAGE(Read, InflatingImagePdf, "inflating-image.pdf");
 SV_BUDGET_PAGE(Read, MillionStripTiff, "million-strips.tif");
 SV_BUDGET_PAGE(Info, MillionStripTiff, "million-strips.tif");
 SV_BUDGET_PAGE(Append, MillionStripTiff, "million-strips.tif");

@@ -2,6 +2,7 @@
 
 #include "foundation/LittleEndian.h"
 #include "platform/vexilon/codecs/JpegCodec.h"
+#include "platform/vexilon/codecs/PdfPageImages.h"
 #include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 
@@ -333,6 +334,10 @@ std::optional<Raster> DecodeSamples(const std::string& data, const ColourSpace& 
 std::optional<FullPageImage> FindFullPageImage(QPDFPageObjectHelper page) {
     QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
     if (rotate.isInteger() && rotate.getIntValue() % 360 != 0) return std::nullopt;
+    // The parser decodes the content whole: a page whose content is larger than any page's is
+    // rendered, which refuses it.
+    if (ContentBytesCapped(page.getObjectHandle().getKey("/Contents"), kMaxPageContentBytes) > kMaxPageContentBytes)
+        return std::nullopt;
     PlacementFinder finder;
     page.parseContents(&finder);
     if (finder.spoiled || finder.drawCount != 1) return std::nullopt;
@@ -412,14 +417,14 @@ std::optional<Raster> DecodePdfImage(const FullPageImage& img, std::string* warn
         r.yDpi = img.yDpi;
         return r;
     }
-    // Flate, LZW, RunLength, ASCIIHex and ASCII85, decoded by qpdf; JBIG2, JPX and
-    // chains ending in DCT are left to rendering.
+    // Flate, LZW, RunLength, ASCIIHex and ASCII85, decoded by qpdf as far as the samples go (a
+    // stream that inflates beyond them is not decoded further); JBIG2, JPX and chains ending in
+    // DCT are left to rendering.
+    if (!(bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8)) return std::nullopt;
+    const std::size_t samples = (static_cast<std::size_t>(img.width) * cs->components * bpc + 7) / 8 *
+                                static_cast<std::size_t>(img.height);
     std::string data;
-    try {
-        data = BufferText(image.getStreamData(qpdf_dl_generalized));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    if (DecodeStreamCapped(image, samples, data) == StreamData::Undecodable) return std::nullopt;
     budget->Check("decoding", "PDF image");
     return DecodeSamples(data, *cs, bpc, *inverted, img, *budget);
 }

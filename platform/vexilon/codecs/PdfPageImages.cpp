@@ -2,15 +2,69 @@
 
 #include "platform/vexilon/VxError.h"
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 namespace sv::vx {
+
+namespace {
+
+// Keeps what a stream decodes to, and stops the decoding once it would hold more than the cap.
+class CappedPipe final : public Pipeline {
+public:
+    CappedPipe(std::string& out, std::size_t cap) : Pipeline("capped", nullptr), out_(out), cap_(cap) {}
+    void write(unsigned char const* data, size_t length) override {
+        const std::size_t room = cap_ - out_.size();
+        out_.append(reinterpret_cast<const char*>(data), std::min(length, room));
+        if (length > room) {
+            over = true;
+            throw std::length_error("stream data beyond the cap");
+        }
+    }
+    void finish() override {}
+    bool over = false;
+
+private:
+    std::string& out_;
+    std::size_t cap_;
+};
+
+}  // namespace
+
+StreamData DecodeStreamCapped(QPDFObjectHandle stream, std::size_t cap, std::string& out) {
+    out.clear();
+    CappedPipe pipe(out, cap);
+    bool filtered = false;
+    bool whole = false;
+    try {
+        // qpdf stops at the pipe's exception and answers false.
+        whole = stream.pipeStreamData(&pipe, &filtered, 0, qpdf_dl_generalized, true);
+    } catch (const std::exception&) {
+        whole = false;
+    }
+    if (pipe.over) return StreamData::OverCap;
+    return whole && filtered ? StreamData::Whole : StreamData::Undecodable;
+}
+
+std::size_t ContentBytesCapped(QPDFObjectHandle content, std::size_t cap) {
+    std::size_t total = 0;
+    std::string data;
+    for (QPDFObjectHandle stream : content.isArray() ? content.getArrayAsVector() : std::vector{content}) {
+        if (!stream.isStream()) continue;
+        const StreamData got = DecodeStreamCapped(stream, cap - total, data);
+        if (got == StreamData::OverCap) return cap + 1;
+        if (got == StreamData::Whole) total += data.size();
+    }
+    return total;
+}
 
 namespace {
 
@@ -19,22 +73,43 @@ double Dimension(QPDFObjectHandle v) {
     return v.getValueAsNumber(d) && d > 0 ? d : 0;
 }
 
+// What rendering a content stream reads: the pixels of the images it draws and the bytes of its
+// operators, those of the forms it draws counted each time it draws them.
+struct Cost {
+    double pixels = 0;
+    double bytes = 0;
+    Cost& operator+=(const Cost& o) {
+        pixels += o.pixels;
+        bytes += o.bytes;
+        return *this;
+    }
+};
+
 // The walk over the content streams a page's rendering reads.
 class ImageWalk {
 public:
     PdfPageImageLoad load;
 
-    bool Over() const { return load.pixels > kMaxPageImagePixels || load.longestArray > kMaxImageArrayItems; }
+    bool Over(const Cost& more = {}) const {
+        return load.pixels + more.pixels > kMaxPageImagePixels || load.longestArray > kMaxImageArrayItems ||
+               static_cast<double>(load.contentBytes) + more.bytes > static_cast<double>(kMaxPageContentBytes);
+    }
 
-    // The pixels the content (a stream or an array of streams) draws with these resources, its
-    // patterns and Type 3 glyphs counted once into the load.
-    double Content(QPDFObjectHandle content, QPDFObjectHandle resources);
+    void Add(const Cost& cost) {
+        load.pixels += cost.pixels;
+        load.contentBytes = static_cast<std::size_t>(
+            std::min(static_cast<double>(load.contentBytes) + cost.bytes, static_cast<double>(kMaxPageContentBytes) + 1));
+    }
 
-    // Counted once: what an annotation shows, and the patterns and glyphs of resources.
+    // What the content (a stream or an array of streams) draws with these resources; its patterns
+    // and Type 3 glyphs are added to the load once.
+    Cost Content(QPDFObjectHandle content, QPDFObjectHandle resources);
+
+    // Added once: what an annotation shows, and the patterns and glyphs of resources.
     void Once(QPDFObjectHandle stream, QPDFObjectHandle resources) {
         if (!stream.isStream() || !seen_.insert(stream.getObjGen()).second) return;
         QPDFObjectHandle own = stream.getDict().getKey("/Resources");
-        load.pixels += Content(stream, own.isDictionary() ? own : resources);
+        Add(Content(stream, own.isDictionary() ? own : resources));
     }
 
     // An image drawn with this dictionary (of an image object, or an inline image's keys):
@@ -72,16 +147,16 @@ public:
         return pixels;
     }
 
-    // What drawing a form once draws; a form drawing itself draws nothing more.
-    double Form(QPDFObjectHandle form, QPDFObjectHandle resources) {
+    // What drawing a form once reads; a form drawing itself draws nothing more.
+    Cost Form(QPDFObjectHandle form, QPDFObjectHandle resources) {
         const QPDFObjGen id = form.getObjGen();
         if (const auto known = forms_.find(id); known != forms_.end()) return known->second;
-        if (!drawing_.insert(id).second) return 0;
+        if (!drawing_.insert(id).second) return {};
         QPDFObjectHandle own = form.getDict().getKey("/Resources");
-        const double pixels = Content(form, own.isDictionary() ? own : resources);
+        const Cost cost = Content(form, own.isDictionary() ? own : resources);
         drawing_.erase(id);
-        forms_[id] = pixels;
-        return pixels;
+        forms_[id] = cost;
+        return cost;
     }
 
     // The patterns and Type 3 glyphs of resources seen for the first time.
@@ -103,17 +178,19 @@ public:
     }
 
 private:
-    std::map<QPDFObjGen, double> forms_;
+    std::map<QPDFObjGen, Cost> forms_;
     std::set<QPDFObjGen> drawing_;
     std::set<QPDFObjGen> seen_;
 };
 
-// Counts the images of one content stream as the parser hands its objects over.
+// Counts what one content stream draws as the parser hands its objects over.
 class ImageCounter final : public QPDFObjectHandle::ParserCallbacks {
 public:
-    ImageCounter(ImageWalk& walk, QPDFObjectHandle resources) : walk_(walk), resources_(resources) {}
+    ImageCounter(ImageWalk& walk, QPDFObjectHandle resources, double bytes) : walk_(walk), resources_(resources) {
+        cost.bytes = bytes;
+    }
 
-    double pixels = 0;
+    Cost cost;
 
     void handleObject(QPDFObjectHandle obj) override {
         if (!obj.isOperator()) {
@@ -125,12 +202,12 @@ public:
             std::map<std::string, QPDFObjectHandle> keys;
             for (std::size_t i = 0; i + 1 < operands_.size(); i += 2)
                 if (operands_[i].isName()) keys[operands_[i].getName()] = operands_[i + 1];
-            pixels += walk_.Image(keys);
+            cost.pixels += walk_.Image(keys);
         } else if (op == "Do" && operands_.size() == 1 && operands_[0].isName()) {
             Draw(operands_[0].getName());
         }
         operands_.clear();
-        if (walk_.Over() || walk_.load.pixels + pixels > kMaxPageImagePixels) terminateParsing();
+        if (walk_.Over(cost)) terminateParsing();
     }
     void handleEOF() override {}
 
@@ -144,8 +221,8 @@ private:
         QPDFObjectHandle x = xobjects.getKey(name);
         if (!x.isStream()) return;
         QPDFObjectHandle subtype = x.getDict().getKey("/Subtype");
-        if (subtype.isNameAndEquals("/Image")) pixels += walk_.ImageObject(x);
-        else if (subtype.isNameAndEquals("/Form")) pixels += walk_.Form(x, resources_);
+        if (subtype.isNameAndEquals("/Image")) cost.pixels += walk_.ImageObject(x);
+        else if (subtype.isNameAndEquals("/Form")) cost += walk_.Form(x, resources_);
     }
 
     ImageWalk& walk_;
@@ -153,16 +230,19 @@ private:
     std::vector<QPDFObjectHandle> operands_;
 };
 
-double ImageWalk::Content(QPDFObjectHandle content, QPDFObjectHandle resources) {
+Cost ImageWalk::Content(QPDFObjectHandle content, QPDFObjectHandle resources) {
     Resources(resources);
-    if (Over()) return 0;
-    ImageCounter counter(*this, resources);
+    if (Over()) return {};
+    // Its size first: the parser decodes it whole before reading a token of it.
+    const std::size_t bytes = ContentBytesCapped(content, kMaxPageContentBytes);
+    ImageCounter counter(*this, resources, static_cast<double>(bytes));
+    if (Over(counter.cost)) return counter.cost;
     try {
         QPDFObjectHandle::parseContentStream(content, &counter);
     } catch (const std::exception&) {
         // Damaged content: what was drawn before the damage counts; the renderer stops there too.
     }
-    return counter.pixels;
+    return counter.cost;
 }
 
 std::string Count(double n) {
@@ -179,7 +259,7 @@ PdfPageImageLoad MeasurePdfPageImages(QPDFPageObjectHelper page) {
     try {
         QPDFObjectHandle resources = page.getAttribute("/Resources", false);
         QPDFObjectHandle object = page.getObjectHandle();
-        walk.load.pixels += walk.Content(object.getKey("/Contents"), resources);
+        walk.Add(walk.Content(object.getKey("/Contents"), resources));
         QPDFObjectHandle annots = object.getKey("/Annots");
         for (int i = 0; annots.isArray() && i < annots.getArrayNItems() && !walk.Over(); ++i) {
             QPDFObjectHandle appearance = annots.getArrayItem(i).isDictionary()
@@ -199,6 +279,10 @@ PdfPageImageLoad MeasurePdfPageImages(QPDFPageObjectHelper page) {
 void CheckPdfPageImages(QPDFPageObjectHelper page, int filePage, const std::string& path) {
     const PdfPageImageLoad load = MeasurePdfPageImages(page);
     const std::string which = "PDF page " + std::to_string(filePage);
+    if (load.contentBytes > kMaxPageContentBytes) {
+        RaiseVxError(which + " is too large to render: it draws with more than " +
+                     std::to_string(kMaxPageContentBytes >> 20) + " MB of operators: " + path);
+    }
     if (load.longestArray > kMaxImageArrayItems) {
         RaiseVxError(which + " is damaged: an image's " + load.longestArrayKey + " array holds " +
                      std::to_string(load.longestArray) + " items, more than " + std::to_string(kMaxImageArrayItems) +

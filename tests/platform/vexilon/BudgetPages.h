@@ -1,6 +1,6 @@
 // Pages that cost far more than one page's budget unless the work on them is bounded where it is
-// done: PDF pages that are huge or declare huge images, and TIFF pages whose layout makes decoding
-// slow or whose data runs past the end of the file. Each is a small file written here (the largest
+// done: PDF pages that are huge, declare huge images or whose streams inflate far, and TIFF pages
+// whose layout makes decoding slow or whose data runs past the end of the file. Each is a small file written here (the largest
 // a few megabytes, made by a short loop), shared by the tests and the codecs' benchmarks.
 #pragma once
 
@@ -9,6 +9,10 @@
 
 #include "foundation/LittleEndian.h"
 
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pl_String.hh>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +49,50 @@ inline void WriteLongDecodePdf(const std::string& path, int pairs) {
                        PdfStream("/Type /XObject /Subtype /Image /Width 10 /Height 10 /BitsPerComponent 8 "
                                  "/ColorSpace /DeviceGray /Decode [" + decode + "]",
                                  std::string(100, '\x80'))});
+}
+
+// `count` copies of `unit` deflated (as a /FlateDecode stream holds them), made a piece at a time.
+inline std::string Deflated(const std::string& unit, std::size_t count) {
+    std::string out;
+    Pl_String sink("deflated", nullptr, out);
+    Pl_Flate flate("deflate", &sink, Pl_Flate::a_deflate);
+    std::string piece;
+    for (std::size_t i = 0; i < 4096 && i < count; ++i) piece += unit;
+    for (std::size_t done = 0; done < count; done += 4096) {
+        const std::size_t n = std::min<std::size_t>(4096, count - done);
+        flate.write(reinterpret_cast<const unsigned char*>(piece.data()), n * unit.size());
+    }
+    flate.finish();
+    return out;
+}
+
+// A letter page whose content stream, some 16 KB, inflates to 16 MB of drawing operators.
+inline void WriteInflatingContentPdf(const std::string& path) {
+    WriteRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+                       PdfStream("/Filter /FlateDecode", Deflated("q Q ", 4 << 20))});
+}
+
+// A letter page that is one scanned 100 x 100 grey image (squares of 10 pixels, black at the top
+// left), whose data inflates to 32 MB: its samples, then zeros.
+inline void WriteInflatingImagePdf(const std::string& path) {
+    std::string samples(10000, '\0');
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) samples[static_cast<std::size_t>(y * 100 + x)] = (x / 10 + y / 10) % 2 ? '\xFF' : '\0';
+    std::string data;
+    Pl_String sink("deflated", nullptr, data);
+    Pl_Flate flate("deflate", &sink, Pl_Flate::a_deflate);
+    flate.write(reinterpret_cast<const unsigned char*>(samples.data()), samples.size());
+    const std::string zeros(1 << 20, '\0');
+    for (int i = 0; i < 32; ++i) flate.write(reinterpret_cast<const unsigned char*>(zeros.data()), zeros.size());
+    flate.finish();
+    WriteRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 5 0 R >> "
+                       ">> /Contents 4 0 R >>",
+                       PdfStream("", "q 612 0 0 792 0 0 cm /Im0 Do Q"),
+                       PdfStream("/Type /XObject /Subtype /Image /Width 100 /Height 100 /BitsPerComponent 8 "
+                                 "/ColorSpace /DeviceGray /Filter /FlateDecode",
+                                 data)});
 }
 
 // A little-endian TIFF of one uncompressed page of width x height 1-bit pixels (MinIsWhite) in

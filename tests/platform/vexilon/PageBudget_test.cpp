@@ -159,6 +159,15 @@ void WriteDrawingPagePdf(const std::string& path, const std::string& resources, 
     WriteRawPdf(path, all);
 }
 
+// A letter page drawing, `times` over, a form of 10 KB of rectangles.
+void WriteRepeatedFormPdf(const std::string& path, int times) {
+    std::string rectangles, draws;
+    while (rectangles.size() < 10000) rectangles += "0 0 1 1 re f ";
+    for (int i = 0; i < times; ++i) draws += "/F0 Do ";
+    WriteDrawingPagePdf(path, "/XObject << /F0 5 0 R >>", draws,
+                        {PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 1 1]", rectangles)});
+}
+
 std::string GreyImageObject(int width, int height, const std::string& more = "") {
     return PdfStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
                          std::to_string(height) + " /BitsPerComponent 8 /ColorSpace /DeviceGray " + more,
@@ -166,10 +175,11 @@ std::string GreyImageObject(int width, int height, const std::string& more = "")
 }
 
 // The renderer cannot be stopped part way: a page whose images say they hold more pixels than a
-// page may (an inline image, an image object, a form drawn many times, an annotation) or whose
-// image arrays are absurdly long is refused before it is rendered, with the reason; the same
-// pages drawing images of a page's size render.
-TEST(PageBudget, PdfPagesDeclaringHugeImagesAreRefusedBeforeRendering) {
+// page may (an inline image, an image object, a form drawn many times, an annotation), whose
+// image arrays are absurdly long or whose drawing operators (a content stream that inflates, a
+// form drawn over and over) are more than a renderer reads in about a second is refused before
+// it is rendered, with the reason; the same pages within those bounds render.
+TEST(PageBudget, PdfPagesAreRefusedBeforeRenderingFromWhatTheyDeclare) {
     TempDir dir;
     const std::string kTooLarge = "PDF page 1 is too large to render: it draws ";
     const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Im0 6 0 R >> >>";
@@ -227,6 +237,12 @@ TEST(PageBudget, PdfPagesDeclaringHugeImagesAreRefusedBeforeRendering) {
          kTooLarge + "an image of 100000 x 100000 pixels, more than 150000000"},
         {"image whose /Decode array holds 200000 pairs", [](const std::string& p) { WriteLongDecodePdf(p, 200000); },
          "PDF page 1 is damaged: an image's /Decode array holds 400000 items, more than 64"},
+        {"content of 16 KB that inflates to 16 MB", [](const std::string& p) { WriteInflatingContentPdf(p); },
+         "PDF page 1 is too large to render: it draws with more than 2 MB of operators"},
+        {"form of 10 KB of operators drawn 300 times", [](const std::string& p) { WriteRepeatedFormPdf(p, 300); },
+         "PDF page 1 is too large to render: it draws with more than 2 MB of operators"},
+        {"form of 10 KB of operators drawn 100 times", [](const std::string& p) { WriteRepeatedFormPdf(p, 100); },
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,6 +257,17 @@ TEST(PageBudget, PdfPagesDeclaringHugeImagesAreRefusedBeforeRendering) {
         }
         EXPECT_EQ(error, c.refusal + ": " + path);
     }
+
+    // A scanned image whose data inflates far beyond its samples is decoded from its samples.
+    const std::string inflating = dir.File("inflating.pdf");
+    WriteInflatingImagePdf(inflating);
+    const LoadedPage scanned = LoadPage(inflating, 1);
+    EXPECT_TRUE(scanned.source.pdfScannedImage);
+    ASSERT_EQ(scanned.raster.width, 100);
+    ASSERT_EQ(scanned.raster.bitsPerPixel, 8);
+    EXPECT_EQ(scanned.raster.Row(5)[5], 0);
+    EXPECT_EQ(scanned.raster.Row(5)[15], 255);
+    EXPECT_EQ(scanned.raster.Row(99)[99], 0);
 
     // The inline image page: its facts are known without rendering it; with its depth reduced
     // (which renders it) it has none, and appending it to a TIFF document writes nothing.
