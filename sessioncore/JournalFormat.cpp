@@ -143,6 +143,12 @@ bool Apply(std::vector<std::string> f, JournalContents& contents, std::size_t& i
             it->after = f[2];
             break;
         }
+    } else if (kind == "copied" && f.size() == 3) {
+        for (auto it = contents.writes.rbegin(); it != contents.writes.rend(); ++it) {
+            if (it->path != f[1]) continue;
+            it->oldContent = f[2];
+            break;
+        }
     } else if (kind == "input" && (f.size() == 3 || f.size() == 4)) {
         JournalInput input;
         ReadInput(f, input);
@@ -225,6 +231,10 @@ std::string JournalDocumentsLines(const std::string& sessionId, const std::vecto
 
 std::string JournalWrittenLine(const std::string& path, const std::string& identity) {
     return JournalLine({"written", path, identity});
+}
+
+std::string JournalCopiedLine(const std::string& path, const std::string& oldContent) {
+    return JournalLine({"copied", path, oldContent});
 }
 
 std::string JournalMovingLine(const std::string& input, const std::string& target) {

@@ -32,6 +32,9 @@ struct JournalWrite {
     // file until then), so a write without it ended before it was complete.
     std::string after;
     bool afterFollows = false;
+    // Replaced, where the backup is a copy (a file system without second names): the old
+    // content's length and MD5 digest, "<length>:<digest>" (ContentSum, JournalUndo.h).
+    std::string oldContent;
 };
 
 // An input file the committed pass still has to move or delete.
@@ -68,6 +71,8 @@ std::string JournalWriteLine(const JournalWrite& write);
 std::string JournalCommitLines(const std::string& sessionId, const std::vector<JournalInput>& inputs);
 // The file as a write of the pass left it (the last write of that path before the line).
 std::string JournalWrittenLine(const std::string& path, const std::string& identity);
+// The old content of the file the last write of that path replaces, kept as a copy.
+std::string JournalCopiedLine(const std::string& path, const std::string& oldContent);
 // The end of the documents phase: the inputs to post-process, the files of the results, then
 // the record itself, in one piece.
 std::string JournalDocumentsLines(const std::string& sessionId, const std::vector<JournalInput>& planned,

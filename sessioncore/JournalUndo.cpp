@@ -3,10 +3,13 @@
 #include "foundation/ReplacingFile.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
+#include "foundation/UtilMd5.h"
 #include "platform/vexilon/codecs/TiffAppendFile.h"
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <cstring>
@@ -84,7 +87,7 @@ bool ChangedAfterAnUnfinishedWrite(const JournalWrite& last) {
         const std::optional<bool> inPlace = LinkBytesInPlace(last);
         return inPlace && !*inPlace;
     }
-    case JournalWrite::Kind::Replaced: return Exists(last.backup) && Exists(last.path) && !SameFile(last.backup, last.path);
+    case JournalWrite::Kind::Replaced: return Exists(last.backup) && Exists(last.path) && !HoldsOldContent(last);
     }
     return false;
 }
@@ -101,7 +104,7 @@ bool WrittenSince(const JournalWrite& last) {
         break;
     case JournalWrite::Kind::Replaced:
         // Not replaced at all: the write ended before its rename, and no one replaced it since.
-        if (!Exists(last.backup) || SameFile(last.backup, last.path)) return false;
+        if (!Exists(last.backup) || HoldsOldContent(last)) return false;
         break;
     }
     return FileIdentity(last.path) != last.after;
@@ -267,6 +270,29 @@ std::string FileIdentity(const std::string& path) {
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size);
 }
 
+std::string ContentSum(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return {};
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) return {};
+    return std::to_string(bytes.size()) + ":" + Md5OfString(bytes);
+}
+
+bool HoldsOldContent(const JournalWrite& replaced) {
+    if (SameFile(replaced.backup, replaced.path)) return true;
+    struct stat file {};
+    if (::stat(replaced.path.c_str(), &file) != 0) return false;
+    if (!replaced.oldContent.empty()) {
+        return replaced.oldContent.rfind(std::to_string(file.st_size) + ":", 0) == 0 &&
+               ContentSum(replaced.path) == replaced.oldContent;
+    }
+    // A copy whose digest the pass had no time to record: its bytes.
+    struct stat backup {};
+    if (::stat(replaced.backup.c_str(), &backup) != 0 || backup.st_size != file.st_size) return false;
+    const std::string sum = ContentSum(replaced.backup);
+    return !sum.empty() && sum == ContentSum(replaced.path);
+}
+
 std::string BackupName(const std::string& path, const std::string& journalName, std::size_t number) {
     const std::filesystem::path file(path);
     return (file.parent_path() / ("." + file.filename().string() + "." + journalName + "-" + std::to_string(number) +
@@ -312,7 +338,7 @@ void UndoWrite(const JournalWrite& write, UndoOutcome& outcome, std::set<std::st
     }
     case JournalWrite::Kind::Replaced:
         if (!Exists(write.backup)) break;
-        if (SameFile(write.backup, write.path)) {  // the file was not replaced yet
+        if (HoldsOldContent(write)) {  // the file was not replaced yet
             ::unlink(write.backup.c_str());
             break;
         }

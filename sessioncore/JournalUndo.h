@@ -58,4 +58,12 @@ std::string BackupName(const std::string& path, const std::string& journalName, 
 // where the file system allows, else a copy). False (errno set) when it cannot.
 bool KeepOldContent(const std::string& path, const std::string& backup);
 
+// The length and MD5 digest of the file's bytes, "<length>:<digest>"; "" when it cannot be read.
+std::string ContentSum(const std::string& path);
+
+// The file a replacing write of the pass was about to replace still holds its old content: it is
+// its backup (a second name of it), or, where the backup is a copy, it has the length and digest
+// the journal recorded of the old content (the backup's bytes when none was recorded).
+bool HoldsOldContent(const JournalWrite& replaced);
+
 }  // namespace sv

@@ -161,8 +161,17 @@ void SessionJournal::BeforeWrite(const std::string& path, bool afterFollows) {
         write.backup = BackupName(path, backupMark_, writes_.size() + 1);
     }
     Record(write, write.kind == JournalWrite::Kind::Created ? "created" : "replaced");
-    if (write.kind == JournalWrite::Kind::Replaced && !KeepOldContent(path, write.backup))
+    if (write.kind != JournalWrite::Kind::Replaced) return;
+    if (!KeepOldContent(path, write.backup))
         Fail("Cannot keep the old content of " + path + " while it is written", errno != 0 ? errno : EIO);
+    struct stat backup {}, file {};
+    if (::stat(write.backup.c_str(), &backup) == 0 && ::stat(path.c_str(), &file) == 0 &&
+        backup.st_dev == file.st_dev && backup.st_ino == file.st_ino)
+        return;
+    // A copy (no second names here): what tells the old content from a new one is its digest.
+    std::string sum = ContentSum(write.backup);
+    Append(JournalCopiedLine(path, sum), "copied");
+    writes_.back().oldContent = std::move(sum);
 }
 
 void SessionJournal::BeforeGrow(const std::string& path, std::uint64_t oldLength, std::uint64_t linkOffset,

@@ -29,7 +29,7 @@
 namespace sv {
 
 // Called after each record is on the disk, with the record's kind ("created", "grown",
-// "replaced", "written", "commit", "moving", "done") and before the commit once the results are stored
+// "replaced", "copied", "written", "commit", "moving", "done") and before the commit once the results are stored
 // ("stored"), and "documents" once every document is written. Tests end the process here to stand
 // for a kill.
 using JournalStepHook = std::function<void(std::string_view step)>;
@@ -63,8 +63,9 @@ public:
     void SetStoreResults(std::function<void()> store) { store_ = std::move(store); }
 
     // Before the file is written whole or created: "created", or, for an existing file, its old
-    // content is kept under a second name first ("replaced"). Raises when that fails (the file
-    // is then not to be written).
+    // content is kept under a second name first ("replaced"; where it is kept as a copy, the
+    // copy's length and digest are recorded too). Raises when that fails (the file is then not to
+    // be written).
     // With afterFollows the writer calls AfterWrite once the write is done (see there).
     void BeforeWrite(const std::string& path, bool afterFollows = false);
     // Before pages are written after the old end of the existing file and linked in by the

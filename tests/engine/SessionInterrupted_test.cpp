@@ -12,6 +12,7 @@
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilMd5.h"
 #include "reports/SvReports.h"
+#include "tests/support/StartLine.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <string>
 #include <sys/wait.h>
@@ -292,6 +294,46 @@ TEST_F(InterruptedSessionTest, TheStoredSessionOfAPassFinishedByTheRepairSaysWhe
         EXPECT_TRUE(fs::exists(targets[i])) << targets[i];
         EXPECT_EQ(fs::path(targets[i]).parent_path(), fs::path(processed)) << targets[i];
     }
+}
+
+// Where files cannot have second names (vfat, some network shares), the old content of a file a
+// pass replaces is kept as a copy. A pass killed after such a copy was made and before the file
+// was replaced is repaired as one whose backups are second names: nothing is taken for a write of
+// another program, and the rerun writes what one run writes. SV_TRIALS > 1 kills at every step
+// before the commit, else at each document's last step.
+TEST_F(InterruptedSessionTest, BackupsThatAreCopiesAreNotTakenForWritesOfAnotherProgram) {
+    SetUpJob(".pdf", kDelete);
+    const std::vector<std::string> steps = StepsOfOneRun();
+    const auto once = FilesBelow(out);
+    const int commit = StepNumber(steps, "commit");
+    const bool everyStep = CountFromEnvironment("SV_TRIALS") > 1;
+    int wrong = 0, kills = 0;
+    for (int k = 1; k < commit; ++k) {
+        if (!everyStep && steps[k - 1] != "written") continue;
+        SCOPED_TRACE("killed at step " + std::to_string(k) + ": " + steps[k - 1]);
+        Restore();
+        ASSERT_TRUE(RunKilledAt(k));
+        // Each backup the pass kept becomes a copy of itself.
+        for (const auto& entry : fs::directory_iterator(out)) {
+            const std::string name = entry.path().filename().string();
+            if (name.front() != '.' || !name.ends_with(".old")) continue;
+            const std::string copy = entry.path().string() + ".copy";
+            fs::copy_file(entry.path(), copy);
+            fs::rename(copy, entry.path());
+        }
+        const XmlDoc again = RunSession();
+        ++kills;
+        bool right = FilesBelow(out) == once;
+        EXPECT_EQ(FilesBelow(out), once);
+        for (const std::string& said : ExceptionTexts(again)) {
+            EXPECT_EQ(said.find("written again"), std::string::npos) << said;
+            EXPECT_EQ(said.find("twice"), std::string::npos) << said;
+            right = right && said.find("written again") == std::string::npos && said.find("twice") == std::string::npos;
+        }
+        if (!right) ++wrong;
+    }
+    EXPECT_GT(kills, 0);
+    if (everyStep) std::cout << "kills repaired wrongly: " << wrong << " of " << kills << "\n";
 }
 
 // Claims and journals of running programs stay; those whose programs died go.

@@ -278,6 +278,29 @@ TEST_F(JournalUndoTest, AFileAnotherProgramWroteAfterThePassIsLeftAsItIs) {
     }
 }
 
+// The old content of a replaced file is told by its backup: a second name of the file, or a copy
+// (a file system without second names), whose length and digest the journal records, else whose
+// bytes are compared.
+TEST_F(JournalUndoTest, TheOldContentIsToldByItsBackupAlsoWhereTheBackupIsACopy) {
+    const std::string doc = MakeTiff("doc.tif", 2, 5);
+    JournalWrite replaced{JournalWrite::Kind::Replaced, doc};
+    replaced.backup = BackupName(doc, "j", 1);
+    ASSERT_TRUE(KeepOldContent(doc, replaced.backup));
+    EXPECT_TRUE(HoldsOldContent(replaced)) << "a second name";
+    // The backup a copy of the old content.
+    const std::string copy = replaced.backup + ".copy";
+    fs::copy_file(replaced.backup, copy);
+    fs::rename(copy, replaced.backup);
+    EXPECT_TRUE(HoldsOldContent(replaced)) << "a copy, its bytes compared";
+    replaced.oldContent = ContentSum(replaced.backup);
+    EXPECT_TRUE(HoldsOldContent(replaced)) << "a copy, its digest recorded";
+    const std::string other = MakeTiff("other.tif", 2, 90);
+    fs::rename(other, doc);  // replaced by another program
+    EXPECT_FALSE(HoldsOldContent(replaced));
+    replaced.oldContent.clear();
+    EXPECT_FALSE(HoldsOldContent(replaced));
+}
+
 // A repair that ended in its turn after undoing some of the writes of a file the pass grew or
 // created and grew several times: run again, it finishes the undo to the exact old bytes and
 // says nothing of other programs or of files shorter than before.
