@@ -132,26 +132,30 @@ void clsSession::WriteLog(const XmlDoc& doc, std::int32_t phase, SessionJournal*
     for (const std::string& file : LogFiles(run_, SessionLogFile(doc))) WriteWhole(file, bytes, journal);
 }
 
-void clsSession::NoteDocumentsWritten(const XmlDoc& doc, std::int32_t phase) {
+void clsSession::NotePlan(const XmlDoc& doc, std::int32_t phase, const DocumentsPlan& plan) {
     SessionJournal* journal = run_.Journal();
-    if (!journal || !doc || !journal->HasWrites()) return;
-    const auto wants = [phase](std::int32_t bit) { return phase == EExecPhase::eepAll || (phase & bit) != 0; };
-    const std::vector<JournalInput> planned =
-        wants(EExecPhase::eepPostProc) ? PlannedPostProcessing(run_, doc, run_.gMacros()) : std::vector<JournalInput>{};
-    std::string bytes;
-    std::vector<std::string> files;
-    if (Logs(phase)) {
-        // The results as the store would write them now; the reports still see the document as
-        // it was (a project element only when an earlier pass's log left one).
-        const bool hadProject = !doc->select_nodes("//project").empty();
-        bytes = LogBytes(doc);
-        if (!hadProject) {
-            for (const pugi::xpath_node& added : doc->select_nodes("//project"))
-                added.node().parent().remove_child(added.node());
-        }
-        files = LogFiles(run_, SessionLogFile(doc));
+    const std::int32_t writingSteps = EExecPhase::eepProcDocs | EExecPhase::eepProcReports | EExecPhase::eepPostProc;
+    if (!journal || !doc || (phase != EExecPhase::eepAll && (phase & writingSteps) == 0)) return;
+    const pugi::xml_node session = GetSessionNode(doc);
+    const std::string pass = session.attribute("pass").value();
+    bool files = false;
+    for (const pugi::xpath_node& file : session.select_nodes(".//file"))
+        files = files || pass == file.node().attribute("pass").value();
+    if (!files) return;
+    SessionJournal::Plan next;
+    next.sessionId = run_.gSessionId();
+    next.phase = phase;
+    next.text = DocumentsPlanText(plan);
+    // The results as the store would write them now (a repair takes the project from them); the
+    // steps still see the document as it was (a project element only when an earlier pass's log
+    // left one).
+    const bool hadProject = !doc->select_nodes("//project").empty();
+    next.results = LogBytes(doc);
+    if (!hadProject) {
+        for (const pugi::xpath_node& added : doc->select_nodes("//project")) added.node().parent().remove_child(added.node());
     }
-    journal->DocumentsWritten(run_.gSessionId(), planned, bytes, files);
+    if (Logs(phase)) next.resultFiles = LogFiles(run_, SessionLogFile(doc));
+    journal->SetPlan(std::move(next));
 }
 
 std::string clsSession::SessionLogFile(const XmlDoc& doc) const {

@@ -1,6 +1,7 @@
 #include "engine/SessionRepair.h"
 
 #include "engine/SessionIdClaim.h"
+#include "engine/SessionResume.h"
 #include "engine/clsSession.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/SvError.h"
@@ -40,11 +41,9 @@ std::string LeftAsTheyAre(const UndoOutcome& outcome) {
 
 namespace {
 
-void RollBack(SessionJournal& journal, std::vector<std::string>& said) {
-    const bool documentsWritten = journal.Found().documentsWritten;
+void RollBack(SessionJournal& journal, std::vector<std::string>& said, const std::string& why = {}) {
     const UndoOutcome outcome = journal.RollBack();
-    const std::string when = documentsWritten ? " ended after its documents were written, before its commit: "
-                                              : " ended before its documents were complete: ";
+    const std::string when = why.empty() ? " ended before its documents were begun: " : " ended part-way and " + why + ": ";
     // An undo that left every file it found (another program wrote them since) undid nothing.
     const bool nothingUndone =
         outcome.restored == 0 && outcome.removed == 0 && outcome.takenOut == 0 && outcome.left > 0;
@@ -121,53 +120,10 @@ void RollForward(SessionJournal& journal, const JournalContents& found, const st
     said.insert(said.end(), failures.begin(), failures.end());
 }
 
-// Stores the results the pass kept beside its journal once its documents were written into the
-// files they go to; false (said) when they cannot be.
-bool StoreKeptResults(SessionJournal& journal, std::vector<std::string>& failures) {
-    if (journal.Found().resultFiles.empty()) return true;  // the pass stores none
-    const std::string results = FileToString(journal.KeptResultsPath());
-    bool stored = !results.empty();
-    if (!stored && !journal.Found().resultFiles.empty())
-        failures.push_back("Session " + journal.Name() + ": the results kept beside its journal cannot be read");
-    for (const std::string& file : journal.Found().resultFiles) {
-        if (!stored) break;
-        try {
-            CreateFolderPath(GetParentFolderName(file), false);
-            const vx::FolderWriteLock lock(file);
-            stored = ReplaceFileContent(file, results) == 0;
-        } catch (const std::exception&) {
-            stored = false;
-        }
-        if (!stored) failures.push_back("Session " + journal.Name() + ": its results could not be stored in " + file);
-    }
-    return stored;
-}
-
-// A pass that wrote every document and ended before its commit, into whose files another program
-// has written since: undoing it would leave its pages in those files, and the rerun would add
-// them again. It is finished instead: its results stored, its commit written, its inputs
-// post-processed.
-void FinishPass(SessionJournal& journal, const std::string& storedFile, std::size_t writtenSince,
-                std::vector<std::string>& said) {
-    JournalContents found = journal.Found();
-    std::vector<std::string> failures;
-    const bool stored = StoreKeptResults(journal, failures);
-    found.committed = true;
-    found.sessionId = found.documentsSessionId;
-    found.inputs = found.planned;
-    journal.Commit(found.sessionId, found.inputs, true);
-    const std::string what =
-        " ended after its documents were written, before its commit, and another program has written into " +
-        Plural(static_cast<int>(writtenSince), "of its files", "of its files") +
-        " since: its last pass is finished instead of undone, its documents kept, " +
-        (stored ? "its results stored" : "its results not stored") + " and its post-processing done";
-    RollForward(journal, found, storedFile, what, said);
-    said.insert(said.end(), failures.begin(), failures.end());
-}
-
 }  // namespace
 
-std::vector<std::string> RepairInterruptedSessions(const std::string& journalFolder, const std::string& sessionsFolder) {
+std::vector<std::string> RepairInterruptedSessions(const std::string& journalFolder, const std::string& sessionsFolder,
+                                                   const JournalStepHook& hook) {
     std::vector<std::string> said;
     std::error_code error;
     std::vector<std::filesystem::path> journals;
@@ -178,17 +134,19 @@ std::vector<std::string> RepairInterruptedSessions(const std::string& journalFol
         if (!passing && path.extension() != ".svj") continue;
         std::unique_ptr<SessionJournal> journal = SessionJournal::TakeStale(path.string());
         if (!journal || passing) continue;  // held by a running program; or gone with the passing one
+        journal->SetStepHook(hook);
         const std::string stored = sessionsFolder + journal->Name() + ".svr.xml";
         if (journal->Committed()) {
             RollForward(*journal, journal->Found(), stored,
                         " ended while its input files were post-processed: its documents are complete and its "
                         "post-processing is finished",
                         said);
+        } else if (journal->Planned()) {
+            // A pass is finished from its plan; one whose plan cannot be used is undone.
+            const std::string why = FinishFromPlan(journal, said);
+            if (!why.empty()) RollBack(*journal, said, why);
         } else if (journal->HasWrites()) {
-            const std::size_t writtenSince =
-                journal->Found().documentsWritten ? FilesWrittenSince(journal->Writes()).size() : 0;
-            if (writtenSince > 0) FinishPass(*journal, stored, writtenSince, said);
-            else RollBack(*journal, said);
+            RollBack(*journal, said);
         }
         ReleaseUnusedClaim(sessionsFolder + journal->Name() + ".svr.xml");
     }

@@ -4,9 +4,6 @@
 #include "engine/clsSession.h"
 
 #include "engine/RunContext.h"
-#include "platform/vexilon/objects/ImageObject.h"
-#include "processing/PageCopy.h"
-
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
 #include "sessioncore/StatusEvents.h"
@@ -24,14 +21,14 @@
 
 namespace sv {
 
-void clsSession::DoProcessDocs(const XmlDoc& doc) {
+void clsSession::DoProcessDocs(const XmlDoc& doc, DocumentsPlan& plan) {
     if (run_.IsDocumentMode()) {
         RaisePhaseChange(run_, statusphase::kCreateDocument);
         const std::shared_ptr<vx::ImageObject>& image = run_.gSdkObjects().image;
         const PageCopyOptions copy{image ? image->writeOptions() : vx::WriteOptions{},
                                    image ? image->pdfOptions() : vx::PdfOptions{}, run_.gRunControl(),
                                    run_.Journal()};
-        CreateDocuments(run_, doc, run_.gMacros(), copy);
+        WriteDocuments(run_, doc, run_.gMacros(), plan, copy);
     }
     RaisePhaseChange(run_, "");
 }

@@ -22,6 +22,7 @@
 #include "foundation/UtilStrings.h"
 #include "foundation/clsXmlSettings.h"
 #include "processing/BarcodeNameMacros.h"
+#include "processing/DocumentsPhase.h"
 #include "processing/MacroContext.h"
 #include "processing/SourceList.h"
 #include "processing/TemplateValidation.h"
@@ -148,7 +149,8 @@ void clsSession::DoExecPhase(bool bBatch, XmlDoc& doc, std::int32_t phase, bool 
 bool clsSession::StartSession(XmlDoc& doc) {
     // What sessions that ended part-way left is repaired before this one lists its input.
     const std::string journals = SessionJournal::Folder();
-    const std::vector<std::string> repaired = RepairInterruptedSessions(journals, GetSessionsFolder());
+    const std::vector<std::string> repaired =
+        RepairInterruptedSessions(journals, GetSessionsFolder(), run_.gJournalStepHook());
     SessionClaim claim = ClaimSessionId(GetSessionsFolder(), journals, std::time(nullptr), GetComputerNameText());
     run_.gSessionId() = claim.id;
     run_.gJournal() = std::move(claim.journal);
@@ -229,29 +231,71 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
     // The steps that write ran to their end (or had nothing to do): the pass may be committed.
     bool written = run_.gFatalError().empty();
     if (written) {
+        DocumentsPlan plan;
         try {
-            if (wants(EExecPhase::eepProcDocs)) {
-                DoProcessDocs(doc);
-                NoteDocumentsWritten(doc, phase);
+            if (wants(EExecPhase::eepProcDocs) && run_.IsDocumentMode()) {
+                RaisePhaseChange(run_, statusphase::kCreateDocument);
+                plan = PlanDocuments(run_, doc, run_.gMacros());
             }
-            if (wants(EExecPhase::eepProcReports)) DoProcessReports(doc);
-            if (wants(EExecPhase::eepPostProc)) DoPostProcessing();
+            NotePlan(doc, phase, plan);
         } catch (...) {
             written = false;
-            run_.gFatalError() = CurrentErrorAsSvError(exsrc::kPassProcessing).description();
-            RecordOnSession(run_, doc, exsrc::kPassProcessing, run_.gFatalError());
+            FailPass(doc, exsrc::kPassProcessing);
         }
+        written = written && RunWritingSteps(doc, phase, plan);
     }
+    LogAndEndPass(doc, phase, written);
+    if (phase == EExecPhase::eepAll || run_.gScriptTestMode()) PassSummary(doc);
+}
+
+void clsSession::FailPass(const XmlDoc& doc, const char* source) {
+    run_.gFatalError() = CurrentErrorAsSvError(source).description();
+    RecordOnSession(run_, doc, source, run_.gFatalError());
+}
+
+void clsSession::LogAndEndPass(const XmlDoc& doc, std::int32_t phase, bool written) {
     bool logged = false;
     try {
         DoLogging(doc, phase);
         logged = true;
     } catch (...) {
-        run_.gFatalError() = CurrentErrorAsSvError(exsrc::kDoExec).description();
-        RecordOnSession(run_, doc, exsrc::kDoExec, run_.gFatalError());
+        FailPass(doc, exsrc::kDoExec);
     }
     EndJournalPass(doc, phase, written && logged);
-    if (phase == EExecPhase::eepAll || run_.gScriptTestMode()) PassSummary(doc);
+}
+
+bool clsSession::RunWritingSteps(XmlDoc& doc, std::int32_t phase, DocumentsPlan& plan) {
+    const auto wants = [phase](std::int32_t bit) { return phase == EExecPhase::eepAll || (phase & bit) != 0; };
+    try {
+        if (wants(EExecPhase::eepProcDocs)) DoProcessDocs(doc, plan);
+        if (wants(EExecPhase::eepProcReports)) DoProcessReports(doc);
+        if (wants(EExecPhase::eepPostProc)) DoPostProcessing();
+        return true;
+    } catch (...) {
+        FailPass(doc, exsrc::kPassProcessing);
+        return false;
+    }
+}
+
+void clsSession::FinishPass(std::int32_t phase, const std::string& planText) {
+    XmlDoc& doc = run_.SessionDoc();
+    MacroCursor cursor;
+    const MacroCursorScope walk(run_.gMacroContext(), cursor);
+    const ProjectBinding binding(run_.gMacros(), run_.Project());
+    run_.gMacroContext().Walk() = MacroCursor::AtSession(doc);
+    if (SessionJournal* journal = run_.Journal()) journal->SetStoreResults([this, &doc, phase] { StoreResults(doc, phase); });
+    bool written = true;
+    DocumentsPlan plan;
+    try {
+        RefreshBarcodeNameMacros(run_.gMacros());
+        if (run_.IsDocumentMode()) plan = ReadDocumentsPlan(doc, planText);
+    } catch (...) {
+        written = false;
+        FailPass(doc, exsrc::kSessionJournal);
+    }
+    written = written && RunWritingSteps(doc, phase, plan);
+    LogAndEndPass(doc, phase, written);
+    ForgetResultsNodes(run_);
 }
 
 void clsSession::EndJournalPass(const XmlDoc& doc, std::int32_t phase, bool complete) {

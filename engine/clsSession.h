@@ -14,6 +14,7 @@
 
 #include "engine/ImageList.h"
 #include "foundation/UtilXmlAPI.h"
+#include "processing/DocumentsPlan.h"
 
 #include <cstdint>
 #include <functional>
@@ -117,10 +118,18 @@ public:
     // macro raises); gSourcePaths = its paths; the start controls are refreshed.
     void BuildSources(std::string& sSources);
 
-    // The documents step (document modes), the reports step and the post-processing step.
-    void DoProcessDocs(const XmlDoc& doc);
+    // The documents step (document modes: writes the plan's documents), the reports step and the
+    // post-processing step.
+    void DoProcessDocs(const XmlDoc& doc, DocumentsPlan& plan);
     void DoProcessReports(XmlDoc& doc);
     void DoPostProcessing();
+
+    // Finishes the pass of a session that ended part-way, from the plan its journal held: the
+    // context holds the session's project, its results as they stood at the plan (SessionDoc),
+    // its id and its journal taken over (SettleBegunWrites done). Runs the writing steps of the
+    // phase, as the pass would have run them (a step whose write took effect is not made again),
+    // logs the results and ends the journal's pass, committed or, when a step failed, undone.
+    void FinishPass(std::int32_t phase, const std::string& planText);
 
     // The session log: with phase 0, bit eepLogging or during a script test run, the document
     // gets its `project` element (the scrambled project text, Base64) and is written to its
@@ -134,9 +143,9 @@ public:
     // The phase writes the session log; the log's bytes (the project element put in first).
     bool Logs(std::int32_t phase) const;
     std::string LogBytes(const XmlDoc& doc);
-    // Once the documents phase has written every document: the journal keeps the results and
-    // the inputs to post-process (SessionJournal::DocumentsWritten).
-    void NoteDocumentsWritten(const XmlDoc& doc, std::int32_t phase);
+    // Before the pass's writing steps: its plan for the journal (SessionJournal::SetPlan), the
+    // results as they stand kept with it; nothing for a pass without input files of its own.
+    void NotePlan(const XmlDoc& doc, std::int32_t phase, const DocumentsPlan& plan);
     // The stored sessions folder + sessionId + "." + computer (when not empty) + ".svr.xml".
     std::string SessionLogFile(const XmlDoc& doc) const;
     // Saves the document unchanged as "$Session.svr.xml" in the folder (created first). A
@@ -155,6 +164,13 @@ private:
     bool StartSession(XmlDoc& doc);
     bool ValidateSession();
     void DoExecPass(bool bBatch, XmlDoc& doc, std::int32_t phase);
+    // The documents, reports and post-processing steps the phase asks for; false (the fatal error
+    // set and recorded) when one raised.
+    bool RunWritingSteps(XmlDoc& doc, std::int32_t phase, DocumentsPlan& plan);
+    // The error being handled becomes the fatal error, recorded on the session with that source.
+    void FailPass(const XmlDoc& doc, const char* source);
+    // The session log, then the end of the journal's pass (committed when `written` and logged).
+    void LogAndEndPass(const XmlDoc& doc, std::int32_t phase, bool written);
     // The journal at the end of a pass: committed (when `complete`: its writing steps ran to
     // their end and its results are stored) and emptied; else what the pass wrote is undone
     // (and said in the results, logged again).

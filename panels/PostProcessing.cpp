@@ -273,9 +273,8 @@ FinishedInput FinishInputPostProcessing(const JournalInput& input, const std::st
 
 namespace {
 
-// The inputs of the pass to move or delete; with `record`, each input kept gets its exception.
-std::vector<PlannedInput> PlanPostProcessing(RunState& runState, const XmlDoc& results, clsMacros& table,
-                                             bool record) {
+// The inputs of the pass to move or delete; each input kept gets its exception.
+std::vector<PlannedInput> PlanPostProcessing(RunState& runState, const XmlDoc& results, clsMacros& table) {
     std::vector<PlannedInput> planned;
     const pugi::xml_node session = GetSessionNode(results);
     if (!session) return planned;
@@ -313,7 +312,7 @@ std::vector<PlannedInput> PlanPostProcessing(RunState& runState, const XmlDoc& r
             }
             planned.push_back(std::move(next));
         } catch (const std::exception&) {
-            if (record) AddExceptionFromErr(runState, file, kPostProcessingSource, CurrentErrorAsSvError());
+            AddExceptionFromErr(runState, file, kPostProcessingSource, CurrentErrorAsSvError());
         }
     }
     return planned;
@@ -321,14 +320,8 @@ std::vector<PlannedInput> PlanPostProcessing(RunState& runState, const XmlDoc& r
 
 }  // namespace
 
-std::vector<JournalInput> PlannedPostProcessing(RunState& runState, const XmlDoc& results, clsMacros& table) {
-    std::vector<JournalInput> inputs;
-    for (const PlannedInput& p : PlanPostProcessing(runState, results, table, false)) inputs.push_back(p.input);
-    return inputs;
-}
-
 void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table) {
-    const std::vector<PlannedInput> planned = PlanPostProcessing(runState, results, table, true);
+    const std::vector<PlannedInput> planned = PlanPostProcessing(runState, results, table);
     if (planned.empty()) return;
 
     // No input is touched before the pass is committed with the list of them.

@@ -32,9 +32,6 @@ inline constexpr const char* kPostProcessingSource = "PostProcessing";
 // is then committed with them (raising when that fails, before any input is touched), and each
 // move and its end are recorded.
 void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table);
-// The inputs PostProcessInputFiles would move or delete now, found as it finds them; nothing is
-// recorded or touched.
-std::vector<JournalInput> PlannedPostProcessing(RunState& runState, const XmlDoc& results, clsMacros& table);
 
 // What finishing an input's post-processing after a restart did.
 enum class FinishedInput { Nothing, Moved, Deleted };

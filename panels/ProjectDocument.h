@@ -23,6 +23,14 @@ XmlDoc NewProjectDocument();
 // byte that could read back as a line break; the same document always gives the same text.
 std::string EncodeProjectText(const XmlDoc& doc);
 
+// The project document of a scrambled project text (EncodeProjectText's, or a file's): null when
+// it does not unscramble to XML that parses.
+XmlDoc DecodeProjectText(const std::string& scrambled);
+
+// The project a results document keeps in its `project` element (the Base64 of the scrambled
+// project text, as the session log writes it): null when there is none.
+XmlDoc StoredProject(pugi::xml_node project);
+
 // The project documents of the process and the flags that tell the panels how to behave.
 struct ProjectContext {
     XmlDoc configDoc = NewProjectDocument();    // gConfigDoc: the current project document

@@ -4,6 +4,7 @@
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
 #include "sessioncore/StatusEvents.h"
+#include "foundation/FileTimeStamp.h"
 #include "foundation/PageReference.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
@@ -21,6 +22,7 @@
 #include "processing/clsGroupBc.h"
 #include "processing/clsMacros.h"
 #include "platform/vexilon/codecs/FolderWriteLock.h"
+#include "sessioncore/SessionJournal.h"
 
 #include <algorithm>
 #include <memory>
@@ -41,15 +43,15 @@ std::string FileOfPage(pugi::xml_node page) { return StripPageQuery(PathOf(page)
 
 class DocumentsPhase {
 public:
-    DocumentsPhase(RunState& runState, const XmlDoc& results, clsMacros& table, const PageCopyOptions& options)
-        : runState_(runState), results_(results), table_(table), ctx_(table.Context()),
-          copy_(options) {}
+    DocumentsPhase(RunState& runState, const XmlDoc& results, clsMacros& table)
+        : runState_(runState), results_(results), table_(table), ctx_(table.Context()) {}
 
-    void Run();
+    DocumentsPlan Walk();
+    void Write(DocumentsPlan& plan, const PageCopyOptions& options);
 
 private:
     // ---- Settings and the template ----
-    void ReadSettings();
+    void ReadSettings(bool check);
     // ---- Groups ----
     bool IsException(const clsGroupBc* group) const { return group != nullptr && !group->exception.empty(); }
     OpenGroup Open() const;
@@ -59,6 +61,7 @@ private:
     bool StartDocumentGroup(pugi::xml_node page, pugi::xml_node bc1, pugi::xml_node bc2);
     // ---- The walk ----
     Nodes InputFiles() const;
+    std::string SortKey(pugi::xml_node file) const;
     void WalkFile(pugi::xml_node file);
     std::string HandlePage(pugi::xml_node image);
     std::string FolderOfPage(const InputPage& page, std::string& pageFolder, bool& joined);
@@ -67,16 +70,16 @@ private:
     void ClearFolderId();
     void PlaceFolderIdPage(pugi::xml_node page);
     // ---- Writing ----
-    void WriteDocuments();
-    void WriteExceptions();
+    void WriteDocuments(std::vector<std::unique_ptr<clsGroupBc>>& groups, const PageCopyOptions& copy);
+    void WriteDocument(clsGroupBc& group, const PageCopyOptions& copy);
+    void WriteExceptions(std::vector<std::unique_ptr<clsGroupBc>>& groups, const PageCopyOptions& copy);
     void RecordDocumentFailure(const clsGroupBc& group, const std::string& exceptionFailure);
 
     RunState& runState_;
     XmlDoc results_;
     clsMacros& table_;
     MacroContext& ctx_;
-    MacroCursor* cursor_ = nullptr;  // the walk's place, while Run runs
-    const PageCopyOptions& copy_;
+    MacroCursor* cursor_ = nullptr;  // the walk's place, while Walk or Write runs
 
     std::int32_t profile_ = 0;  // the processing mode: kModeRename ... kModeAssemble
     FileMode fileMode_ = FileMode::SingleFolder;
@@ -105,7 +108,7 @@ private:
     std::string inputFormat_;
 };
 
-void DocumentsPhase::ReadSettings() {
+void DocumentsPhase::ReadSettings(bool check) {
     const ProjectSettings project = table_.Project();
     const OutputSettings& output = project.output;
     profile_ = project.profile.ProcessingMode();
@@ -124,7 +127,7 @@ void DocumentsPhase::ReadSettings() {
     folderUse_ = ScanBarcodeValueMacros(table_, parts_.folder);
     fileUse_ = ScanBarcodeValueMacros(table_, parts_.file);
 
-    const std::string message = ValidateFileNameTemplate(table_, fileMode_, nameTemplate_);
+    const std::string message = check ? ValidateFileNameTemplate(table_, fileMode_, nameTemplate_) : std::string();
     if (!message.empty()) {
         runState_.gFatalError() = message + " in " + nameTemplate_;
         AddException(runState_, GetSessionNode(results_), kSource, runState_.gFatalError());
@@ -204,11 +207,13 @@ Nodes DocumentsPhase::InputFiles() const {
         if (!ResultsCoverImages(file, profile_ == kModeRename)) continue;
         files.push_back(file);
     }
-    const auto key = [this](pugi::xml_node file) {
-        return sortByName_ ? ToLowerText(PathOf(file)) : std::string(file.attribute("modif").value());
-    };
-    std::stable_sort(files.begin(), files.end(), [&key](pugi::xml_node a, pugi::xml_node b) { return key(a) < key(b); });
+    std::stable_sort(files.begin(), files.end(),
+                     [this](pugi::xml_node a, pugi::xml_node b) { return SortKey(a) < SortKey(b); });
     return files;
+}
+
+std::string DocumentsPhase::SortKey(pugi::xml_node file) const {
+    return sortByName_ ? ToLowerText(PathOf(file)) : std::string(file.attribute("modif").value());
 }
 
 void DocumentsPhase::ClearFolderId() {
@@ -381,71 +386,160 @@ std::string DocumentsPhase::HandlePage(pugi::xml_node image) {
     return {};
 }
 
-void DocumentsPhase::WriteDocuments() {
-    for (const auto& owned : groups_) {
-        clsGroupBc& group = *owned;
+// The page of the group of that reference (a page whose copying failed).
+pugi::xml_node PageOfGroup(const clsGroupBc& group, const std::string& reference) {
+    if (PathOf(group.nodeGroupImage) == reference) return group.nodeGroupImage;
+    for (const pugi::xml_node page : group.nodesGroup)
+        if (PathOf(page) == reference) return page;
+    return group.nodeGroupImage;
+}
+
+std::string Step(const char* kind, std::size_t group) { return std::string(kind) + " " + std::to_string(group); }
+
+// The group's pages, file by file, runs of pages joined ("/in/a.tif pages 1-3, 5").
+std::string PagesText(const std::vector<pugi::xml_node>& pages) {
+    std::string text;
+    std::string file;
+    int first = 0, last = 0;
+    const auto flush = [&] {
+        if (first == 0) return;
+        text += first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
+    };
+    for (const pugi::xml_node page : pages) {
+        const std::string source = FileOfPage(page);
+        const int number = GetPageNumber(PathOf(page));
+        if (source == file && number == last + 1) {
+            last = number;
+            continue;
+        }
+        flush();
+        text += source == file ? ", " : (text.empty() ? "" : "; ") + source + " page" + (pages.size() > 1 ? "s " : " ");
+        file = source;
+        first = last = number;
+    }
+    flush();
+    return text;
+}
+
+// An input file of the group's pages that is gone or was changed since the pass read it (a
+// repair finishing the pass would write other pages than those read); "" when none.
+std::string ChangedInput(const clsGroupBc& group) {
+    for (const pugi::xml_node page : group.nodesGroup) {
+        const pugi::xml_node file = page.parent();
+        const std::string path = PathOf(file);
+        if (!IsExistingFile(path)) return "Input file is gone: " + path;
+        const std::string listed = file.attribute("modif").value();
+        if (!listed.empty() && GetFileTimeStamp(path, kFileTimeModified) != listed)
+            return "Input file was changed since the pass read it: " + path;
+    }
+    return {};
+}
+
+// Each document group is a step of the pass's plan: one the journal found done before is
+// recorded as it was written, one found failed keeps its failure; the others are written, and a
+// failure is recorded so that a repair leaves it as it is.
+void DocumentsPhase::WriteDocuments(std::vector<std::unique_ptr<clsGroupBc>>& groups, const PageCopyOptions& copy) {
+    SessionJournal* journal = copy.journal;
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        clsGroupBc& group = *groups[k];
         if (!group.exception.empty() || group.groupFileName.empty()) continue;
-        try {
-            bool plainCopy = profile_ == kModeRename && !group.disableSimpleCopy && !deleteDocId_;
-            // What the folder holds is looked at, and the document written, in one turn of the
-            // folder: another program choosing a free name, or finding no document of that name,
-            // at the same time would take the same file.
-            std::optional<vx::FolderWriteLock> turn;
-            const std::string folder = GetParentFolderName(group.groupFileName);
-            if (!group.nodesGroup.empty() && !folder.empty() && folder.find("<fidx") == std::string::npos) {
-                CreateFolderPath(folder, false);
-                turn.emplace(group.groupFileName);
-            }
-            if (group.groupFileName.find("<fidx") != std::string::npos) {
-                for (std::int32_t index = 1; index <= 99999; ++index) {
-                    ctx_.gFileIndex = index;
-                    const std::string candidate = table_.ExpandUniqueIndex(group.groupFileName);
-                    if (!IsExistingFile(candidate) && !IsExistingFolder(candidate)) {
-                        group.groupFileName = candidate;
-                        break;
-                    }
-                }
-            }
-            if (IsExistingFolder(group.groupFileName)) {
-                RaiseError(err::kGeneral, kSource, "Document file name is taken by a folder: " + group.groupFileName);
-            }
-            if (IsExistingFile(group.groupFileName)) {
-                switch (ifExists_) {
-                    case IfDocExists::Append:
-                        group.nodeFolderImage = {};
-                        plainCopy = false;
-                        break;
-                    case IfDocExists::UniqueName: group.groupFileName = UniqueFileName(group.groupFileName); break;
-                    case IfDocExists::NoDocIdException: {
-                        group.exception = "Document file already exists: " + group.groupFileName;
-                        group.failedPage = group.nodeGroupImage;
-                        group.groupFileName.clear();
-                        continue;
-                    }
-                    case IfDocExists::Overwrite: group.bOverwrite = true; break;
-                    default: break;
-                }
-            }
-            if (group.nodesGroup.empty()) continue;
-            if (group.SaveGroup(table_, copy_, plainCopy, std::move(turn)))
-                RaiseNewDocument(runState_, false, group.groupFileName);
-        } catch (const std::exception&) {
-            group.exception = CurrentErrorAsSvError(kSource).description();
+        const std::string step = Step("document", k);
+        if (const SessionJournal::DoneStep* done = journal ? journal->DoneStepOf(step) : nullptr) {
+            if (!done->created && ifExists_ == IfDocExists::Append) group.nodeFolderImage = {};
+            group.RecordWritten(done->path, done->pagesBefore);
+            RaiseNewDocument(runState_, false, group.groupFileName);
+            continue;
+        }
+        if (const SessionJournal::FailedStep* failed = journal ? journal->FailedStepOf(step) : nullptr) {
+            group.exception = failed->why;
+            group.failedPage = PageOfGroup(group, failed->page);
+            group.groupFileName.clear();
+            continue;
+        }
+        const std::string changed = journal && journal->Finishing() ? ChangedInput(group) : std::string();
+        if (changed.empty()) {
+            const JournalUnit unit(journal, step);
+            WriteDocument(group, copy);
+        } else {
+            group.exception = changed;
             group.failedPage = group.nodeGroupImage;
+        }
+        if (!group.exception.empty() && journal) {
+            // Finishing an interrupted pass: which of its documents lacks which pages.
+            if (journal->Finishing() && !group.groupFileName.empty())
+                AddException(runState_, GetSessionNode(results_), kSource,
+                             group.groupFileName + " lacks its pages " + PagesText(group.nodesGroup) + ": " +
+                                 group.exception);
+            journal->StepFailed(step, PathOf(group.failedPage), group.exception);
         }
     }
 }
 
-void DocumentsPhase::WriteExceptions() {
-    for (const auto& owned : groups_) {
-        clsGroupBc& group = *owned;
+void DocumentsPhase::WriteDocument(clsGroupBc& group, const PageCopyOptions& copy) {
+    try {
+        bool plainCopy = profile_ == kModeRename && !group.disableSimpleCopy && !deleteDocId_;
+        // What the folder holds is looked at, and the document written, in one turn of the
+        // folder: another program choosing a free name, or finding no document of that name,
+        // at the same time would take the same file.
+        std::optional<vx::FolderWriteLock> turn;
+        const std::string folder = GetParentFolderName(group.groupFileName);
+        if (!group.nodesGroup.empty() && !folder.empty() && folder.find("<fidx") == std::string::npos) {
+            CreateFolderPath(folder, false);
+            turn.emplace(group.groupFileName);
+        }
+        if (group.groupFileName.find("<fidx") != std::string::npos) {
+            for (std::int32_t index = 1; index <= 99999; ++index) {
+                ctx_.gFileIndex = index;
+                const std::string candidate = table_.ExpandUniqueIndex(group.groupFileName);
+                if (!IsExistingFile(candidate) && !IsExistingFolder(candidate)) {
+                    group.groupFileName = candidate;
+                    break;
+                }
+            }
+        }
+        if (IsExistingFolder(group.groupFileName)) {
+            RaiseError(err::kGeneral, kSource, "Document file name is taken by a folder: " + group.groupFileName);
+        }
+        if (IsExistingFile(group.groupFileName)) {
+            switch (ifExists_) {
+                case IfDocExists::Append:
+                    group.nodeFolderImage = {};
+                    plainCopy = false;
+                    break;
+                case IfDocExists::UniqueName: group.groupFileName = UniqueFileName(group.groupFileName); break;
+                case IfDocExists::NoDocIdException: {
+                    group.exception = "Document file already exists: " + group.groupFileName;
+                    group.failedPage = group.nodeGroupImage;
+                    group.groupFileName.clear();
+                    return;
+                }
+                case IfDocExists::Overwrite: group.bOverwrite = true; break;
+                default: break;
+            }
+        }
+        if (group.nodesGroup.empty()) return;
+        if (group.SaveGroup(table_, copy, plainCopy, std::move(turn)))
+            RaiseNewDocument(runState_, false, group.groupFileName);
+    } catch (const std::exception&) {
+        group.exception = CurrentErrorAsSvError(kSource).description();
+        group.failedPage = group.nodeGroupImage;
+    }
+}
+
+void DocumentsPhase::WriteExceptions(std::vector<std::unique_ptr<clsGroupBc>>& groups, const PageCopyOptions& copy) {
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        clsGroupBc& group = *groups[k];
         if (group.exception.empty()) continue;
         if (group.nodesGroup.empty()) {
             if (group.failedPage) RecordDocumentFailure(group, "");
             continue;
         }
         std::string failure;
+        // Pages of an input that changed since the pass read them are not copied.
+        const std::string changed =
+            copy.journal && copy.journal->Finishing() ? ChangedInput(group) : std::string();
         try {
+            if (!changed.empty()) RaiseError(err::kGeneral, kSource, changed);
             std::string folder;
             if (noDocId_ == NoDocIdPages::LastDocumentFolder) {
                 cursor_->gNodeImage = group.nodesGroup.front();
@@ -454,7 +548,8 @@ void DocumentsPhase::WriteExceptions() {
             } else {
                 folder = table_.Expand(exceptionFolder_, false);
             }
-            if (group.SaveExceptionGroup(table_, copy_, folder, parts_.ext)) RaiseNewDocument(runState_, true, group.groupFileName);
+            if (group.SaveExceptionGroup(table_, copy, folder, parts_.ext, Step("exception", k)))
+                RaiseNewDocument(runState_, true, group.groupFileName);
         } catch (const std::exception&) {
             failure = CurrentErrorAsSvError(kSource).description();
         }
@@ -477,15 +572,24 @@ void DocumentsPhase::RecordDocumentFailure(const clsGroupBc& group, const std::s
     AddException(runState_, group.failedPage, kSource, text);
 }
 
-void DocumentsPhase::Run() {
+DocumentsPlan DocumentsPhase::Walk() {
     // The session's walk when it is at this document, else one at its session element.
     MacroWalk walk(table_.Context(), results_);
     cursor_ = &walk.Cursor();
-    ReadSettings();
+    ReadSettings(true);
     for (const pugi::xml_node file : InputFiles()) WalkFile(file);
     active_ = nullptr;
-    WriteDocuments();
-    WriteExceptions();
+    DocumentsPlan plan;
+    plan.groups = std::move(groups_);
+    return plan;
+}
+
+void DocumentsPhase::Write(DocumentsPlan& plan, const PageCopyOptions& options) {
+    MacroWalk walk(table_.Context(), results_);
+    cursor_ = &walk.Cursor();
+    ReadSettings(false);
+    WriteDocuments(plan.groups, options);
+    WriteExceptions(plan.groups, options);
     for (const pugi::xpath_node& found : SelectNodes(results_->document_element(), "//temp")) {
         pugi::xml_node temp = found.node();
         temp.parent().remove_child(temp);
@@ -494,8 +598,18 @@ void DocumentsPhase::Run() {
 
 }  // namespace
 
+DocumentsPlan PlanDocuments(RunState& runState, const XmlDoc& results, clsMacros& table) {
+    return DocumentsPhase(runState, results, table).Walk();
+}
+
+void WriteDocuments(RunState& runState, const XmlDoc& results, clsMacros& table, DocumentsPlan& plan,
+                    const PageCopyOptions& options) {
+    DocumentsPhase(runState, results, table).Write(plan, options);
+}
+
 void CreateDocuments(RunState& runState, const XmlDoc& results, clsMacros& table, const PageCopyOptions& options) {
-    DocumentsPhase(runState, results, table, options).Run();
+    DocumentsPlan plan = PlanDocuments(runState, results, table);
+    WriteDocuments(runState, results, table, plan, options);
 }
 
 }  // namespace sv

@@ -5,12 +5,15 @@
 // record (source "CreatingDocuments"). Each page handled gets a `Results type="Document"`.
 // Every page of the pass ends in exactly one document or exception document, unless a setting
 // drops it (blank pages, Document ID or Folder ID pages).
+// The phase is a walk, which makes the plan (the groups, each page's `Results`, the walk's
+// exceptions) and writes nothing, then the writing of the plan, whose groups are steps of the
+// session journal's plan (SessionJournal): a step the journal found done is not written again.
 // Uses the table's settings and context; records into the run state; writes pages as the copy
-// options say (a stop ends the writing of a document, whose pages then stay exception pages); one
-// thread.
+// options say; one thread.
 #pragma once
 
 #include "foundation/UtilXmlAPI.h"
+#include "processing/DocumentsPlan.h"
 
 namespace sv {
 
@@ -18,6 +21,12 @@ class clsMacros;
 class RunState;
 struct PageCopyOptions;
 
+// The walk of the pass's input files.
+DocumentsPlan PlanDocuments(RunState& runState, const XmlDoc& results, clsMacros& table);
+// Writes the plan's documents, then its exception documents.
+void WriteDocuments(RunState& runState, const XmlDoc& results, clsMacros& table, DocumentsPlan& plan,
+                    const PageCopyOptions& options);
+// Both.
 void CreateDocuments(RunState& runState, const XmlDoc& results, clsMacros& table, const PageCopyOptions& options);
 
 }  // namespace sv

@@ -14,6 +14,8 @@
 #include "processing/clsMacros.h"
 #include "platform/vexilon/codecs/FolderWriteLock.h"
 
+#include <algorithm>
+
 namespace sv {
 
 namespace {
@@ -99,7 +101,7 @@ void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& opti
             std::string format = destFormat;
             CopyImagePages(dest, format, run.source, run.first, run.last, group.fileFormat, run.pages, options);
         }
-        if (options.journal) options.journal->AfterWrite(dest);
+        if (options.journal) options.journal->AfterWrite(dest, {}, 0);
         return;
     }
     vx::DocumentWriter::Turn writerTurn{std::move(turn), {}};
@@ -113,6 +115,7 @@ void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& opti
         };
     }
     vx::DocumentWriter writer(dest, start, options.write, destFormat, std::move(writerTurn));
+    const int pagesBefore = writer.PageCount();
     for (const PageRun& run : ConsecutiveRuns(pages)) {
         ctx.gNodeImage = run.pages.front();
         group.fileFormat = GetImageFileFormat(run.source, true);
@@ -122,7 +125,7 @@ void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& opti
         writer.Commit();
         return;
     }
-    writer.Commit([&](const std::string& finalFile) { options.journal->AfterWrite(dest, finalFile); });
+    writer.Commit([&](const std::string& finalFile) { options.journal->AfterWrite(dest, finalFile, pagesBefore); });
 }
 
 pugi::xml_node SessionOf(pugi::xml_node page) {
@@ -156,7 +159,7 @@ bool clsGroupBc::SaveGroup(clsMacros& table, const PageCopyOptions& options, boo
             if (!turn) turn.emplace(groupFileName);  // writers take turns in the folder
             if (options.journal) options.journal->BeforeWrite(groupFileName);
             CopyFileOver(groupFileName, source);
-            if (options.journal) options.journal->AfterWrite(groupFileName);
+            if (options.journal) options.journal->AfterWrite(groupFileName, {}, 0);
             int position = 0;
             for (const pugi::xml_node page : nodesGroup) SetDocPage(page, ++position);
         } else {
@@ -170,6 +173,13 @@ bool clsGroupBc::SaveGroup(clsMacros& table, const PageCopyOptions& options, boo
         failedPage = ctx.gNodeImage;
         return false;
     }
+}
+
+void clsGroupBc::RecordWritten(const std::string& path, std::int64_t pagesBefore) {
+    groupFileName = path;
+    int position = static_cast<int>(std::max<std::int64_t>(pagesBefore, 0));
+    for (const pugi::xml_node page : nodesGroup) SetDocPage(page, ++position);
+    RecordDocument();
 }
 
 void clsGroupBc::RecordDocument() const {
@@ -190,7 +200,7 @@ void clsGroupBc::RecordDocument() const {
 }
 
 bool clsGroupBc::SaveExceptionGroup(clsMacros& table, const PageCopyOptions& options, const std::string& excDir,
-                                    const std::string& extTemplate) {
+                                    const std::string& extTemplate, const std::string& step) {
     if (nodesGroup.empty()) return false;
     MacroCursor& ctx = table.Context().Walk();
     std::string folder = excDir;
@@ -213,6 +223,14 @@ bool clsGroupBc::SaveExceptionGroup(clsMacros& table, const PageCopyOptions& opt
     }
     std::vector<std::string> files;
     for (const PageRun& run : runs) {
+        const std::string runStep = step.empty() ? step : step + " " + std::to_string(files.size());
+        if (const SessionJournal::DoneStep* done = options.journal ? options.journal->DoneStepOf(runStep) : nullptr) {
+            int position = 0;
+            for (const pugi::xml_node page : run.pages) SetDocPage(page, ++position);
+            files.push_back(done->path);
+            continue;
+        }
+        const JournalUnit unit(step.empty() ? nullptr : options.journal, runStep);
         ctx.gNodeImage = run.pages.back();
         ctx.gNodeFile = run.pages.back().parent();
         // An extension that names no image format cannot hold the pages: they are kept as TIFF.

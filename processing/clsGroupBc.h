@@ -10,6 +10,7 @@
 #include "foundation/UtilXmlAPI.h"
 #include "platform/vexilon/codecs/FolderWriteLock.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,15 +52,21 @@ public:
     bool SaveGroup(clsMacros& table, const PageCopyOptions& options, bool bFileCopy,
                    std::optional<vx::FolderWriteLock> turn = std::nullopt);
 
+    // Records the document as written to `path` before (a step of the pass's plan that a repair
+    // found done): its pages are those after the pagesBefore the file held (-1: none).
+    void RecordWritten(const std::string& path, std::int64_t pagesBefore);
+
     // Writes the pages as exception documents into excDir, one per input file the group's pages
     // come from, named base name + ".P" + first page + "-" + last page + the expanded extension
     // template; when that extension names a single-page format (JPEG, PNG, BMP, GIF), one per
     // page instead (scan.P3-3.jpg), so every page is kept in that format; an extension that names
     // no image format (none, ".xyz") gives TIFF exception documents. Only the group's own
     // pages are copied. A name already taken gets a numbered variant, so no two inputs share one
-    // exception document. True when written; errors raise.
+    // exception document. Each exception document is the step `step` + " " + its number of the
+    // session journal's plan: one the journal found done is recorded, not written again. True
+    // when written; errors raise.
     bool SaveExceptionGroup(clsMacros& table, const PageCopyOptions& options, const std::string& excDir,
-                            const std::string& extTemplate);
+                            const std::string& extTemplate, const std::string& step = {});
 
     // The path itself unless it still holds "<fidx" (no free index was found): then the folders
     // of the path are made and "" is the result.

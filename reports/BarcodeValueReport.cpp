@@ -62,6 +62,7 @@ void BarcodeValueReport::ProcessResults(const XmlDoc& doc, const std::string& re
     LoadStatusFromResults(run.state, doc, "Report: " + reportName);
     const std::vector<pugi::xml_node> files = ElementsOfPass(doc, "file", GetAttribute(session, "pass", ""));
     const auto count = static_cast<std::int32_t>(files.size());
+    std::size_t values = 0;
     for (std::int32_t n = 1; n <= count; ++n) {
         const pugi::xml_node file = files[static_cast<std::size_t>(n - 1)];
         RaiseReportProgress(run.state, reportName, n, count, file);
@@ -97,7 +98,8 @@ void BarcodeValueReport::ProcessResults(const XmlDoc& doc, const std::string& re
                     ctx.gNodeResults = results;
                     ctx.gNodeBarcode1 = barcode;
                     try {
-                        WriteValueFile(doc, folder, barcode, reportName, run);
+                        WriteValueFile(doc, folder, barcode, reportName,
+                                       "report " + reportName + " " + std::to_string(values++), run);
                     } catch (const std::exception&) {
                         AddExceptionFromErr(run.state, results, kSource, CurrentErrorAsSvError(kSource));
                     }
@@ -109,7 +111,8 @@ void BarcodeValueReport::ProcessResults(const XmlDoc& doc, const std::string& re
 }
 
 void BarcodeValueReport::WriteValueFile(const XmlDoc& doc, const std::string& folder, pugi::xml_node barcode,
-                                        const std::string& reportName, ReportRun& run) const {
+                                        const std::string& reportName, const std::string& step,
+                                        ReportRun& run) const {
     clsReport tmpl;
     tmpl.pathMacro = "|" + fileName;
     const std::string format = barcode.attribute("format").value();
@@ -120,6 +123,12 @@ void BarcodeValueReport::WriteValueFile(const XmlDoc& doc, const std::string& fo
     std::string dataType;
     const std::string value = ConvertBarcodeValue(barcode, mode, "?", dataType);
     const std::string ref = AddBackslash(folder) + ReplaceFmtMark(name, binary);
+    SessionJournal* journal = run.state.Journal();
+    if (const SessionJournal::DoneStep* done = journal ? journal->DoneStepOf(step) : nullptr) {
+        GetReportNode(doc, reportName, kSource, done->path, ref);
+        return;
+    }
+    const JournalUnit unit(journal, step);
     std::string path = ref;
     if (IsExistingFile(path)) {
         if (ifExists == kReportIfExistsException) {
@@ -128,7 +137,7 @@ void BarcodeValueReport::WriteValueFile(const XmlDoc& doc, const std::string& fo
         }
         if (ifExists == kReportIfExistsUnique) path = UniqueFileName(path);
     }
-    if (SessionJournal* journal = run.state.Journal()) journal->BeforeWrite(path);
+    if (journal) journal->BeforeWrite(path);
     StringToFile(path, value, false);
     GetReportNode(doc, reportName, kSource, path, ref);
 }

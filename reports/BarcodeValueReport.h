@@ -28,8 +28,10 @@ public:
     static const std::vector<ReportComboItem>& IfExistsItems();
 
 private:
+    // `step`: the step of the session journal's plan the file is (one a repair found written is
+    // not written again).
     void WriteValueFile(const XmlDoc& doc, const std::string& folder, pugi::xml_node barcode,
-                        const std::string& reportName, ReportRun& run) const;
+                        const std::string& reportName, const std::string& step, ReportRun& run) const;
 };
 
 }  // namespace sv

@@ -212,10 +212,18 @@ void RegisterSessionReport(RunState& runState, const XmlDoc& doc, const cReports
                            const std::string& type, std::int32_t ifExists, const ReportWriteOptions& options) {
     const pugi::xml_node session = GetSessionNode(doc);
     const std::string pass = GetAttribute(session, "pass", "");
+    SessionJournal* journal = runState.Journal();
     for (std::size_t i = 0; i < reports.Count(); ++i) {
         const clsReport& output = reports[i];
         const std::string ref = output.path;
         std::string target = ref;
+        // Each output is a step of the pass's plan: one a repair found written is not written again.
+        const std::string step = "report " + name + " " + std::to_string(i);
+        if (const SessionJournal::DoneStep* done = journal ? journal->DoneStepOf(step) : nullptr) {
+            GetReportNode(doc, name, type, done->path, ref);
+            continue;
+        }
+        const JournalUnit unit(journal, step);
         try {
             bool append = false;
             if (pass != "1") {
@@ -235,7 +243,6 @@ void RegisterSessionReport(RunState& runState, const XmlDoc& doc, const cReports
                 if (ifExists == kReportIfExistsAppend) append = true;
                 if (ifExists == kReportIfExistsUnique) target = UniqueFileName(target);
             }
-            SessionJournal* journal = runState.Journal();
             if (journal) journal->BeforeWrite(target);
             if (output.IsText()) {
                 const std::string content =

@@ -71,9 +71,10 @@ std::string SessionLogReport::ValidateReport(const std::string& /*reportName*/, 
 
 void SessionLogReport::ProcessResults(const XmlDoc& doc, const std::string& reportName, ReportRun& run) {
     MacroWalk walk(run.table.Context(), doc);
+    std::size_t logs = 0;
     for (pugi::xml_node session : doc->document_element().children("session")) {
         try {
-            WriteLog(doc, session, reportName, run);
+            WriteLog(doc, session, reportName, "report " + reportName + " " + std::to_string(logs++), run);
         } catch (const std::exception&) {
             AddExceptionFromErr(run.state, session, kSource, CurrentErrorAsSvError(kSource));
         }
@@ -81,7 +82,7 @@ void SessionLogReport::ProcessResults(const XmlDoc& doc, const std::string& repo
 }
 
 void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const std::string& reportName,
-                                ReportRun& run) const {
+                                const std::string& step, ReportRun& run) const {
     run.table.Context().Walk().gNodeSession = session;
     clsReport folderTemplate;
     folderTemplate.pathMacro = logFolder;
@@ -97,6 +98,13 @@ void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const
         }
     }
     const std::string ref = folder + kSessionLogFileName;
+    SessionJournal* journal = run.state.Journal();
+    if (const SessionJournal::DoneStep* done = journal ? journal->DoneStepOf(step) : nullptr) {
+        if (done->path == ref && !done->created && ifExists == kReportIfExistsAppend) return;  // merged into
+        GetReportNode(doc, reportName, kSource, done->path, ref);
+        return;
+    }
+    const JournalUnit unit(journal, step);
     // Writers of other programs keep out of the folder from the look at what the folder holds to
     // the end of the write: a merge of theirs in between would be lost, and two programs would
     // choose one unique name.
@@ -121,7 +129,6 @@ void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const
                 break;
         }
     }
-    SessionJournal* journal = run.state.Journal();
     if (journal) journal->BeforeWrite(target);
     if (!SaveXml(content, target, run.write.xmlRetrySeconds)) {
         RaiseError(err::kGeneral, kSource, "Session log could not be written: " + target);

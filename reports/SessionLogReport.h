@@ -31,7 +31,10 @@ public:
     void ProcessResults(const XmlDoc& doc, const std::string& reportName, ReportRun& run) override;
 
 private:
-    void WriteLog(const XmlDoc& doc, pugi::xml_node session, const std::string& reportName, ReportRun& run) const;
+    // `step`: the step of the session journal's plan the log is (one a repair found written is not
+    // written again).
+    void WriteLog(const XmlDoc& doc, pugi::xml_node session, const std::string& reportName, const std::string& step,
+                  ReportRun& run) const;
 };
 
 }  // namespace sv

@@ -113,63 +113,88 @@ bool ReadInput(const std::vector<std::string>& f, JournalInput& input) {
     return true;
 }
 
-// Records that only a whole "documents" record makes count.
+// Records that only a whole "plan" record makes count.
 struct Pending {
-    std::vector<JournalInput> planned;
     std::vector<std::string> resultFiles;
 };
 
-// Applies one record; false when it is not one this reader knows in a whole form.
-bool Apply(std::vector<std::string> f, JournalContents& contents, std::size_t& inputsSeen, Pending& pending) {
-    // A write whose writer records how it left the file ends in this field.
+bool ToInt64(const std::string& text, std::int64_t& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// The last write of the path, or null.
+JournalWrite* LastWriteOf(JournalContents& contents, const std::string& path) {
+    for (auto it = contents.writes.rbegin(); it != contents.writes.rend(); ++it) {
+        if (it->path == path) return &*it;
+    }
+    return nullptr;
+}
+
+// A write record: its kind, then (in the form with steps) the step it carries out, then its own
+// fields; "+written" last when its writer records how it left the file.
+bool ApplyWrite(std::vector<std::string> f, JournalContents& contents) {
     const bool afterFollows = f.size() > 1 && f.back() == kAfterFollows;
     if (afterFollows) f.pop_back();
-    const std::size_t writesBefore = contents.writes.size();
-    const std::string& kind = f[0];
-    if (kind == "created" && f.size() == 2) {
-        contents.writes.push_back({JournalWrite::Kind::Created, f[1]});
-    } else if (kind == "grown" && f.size() == 5) {
-        JournalWrite write{JournalWrite::Kind::Grown, f[1]};
+    const std::string kind = f[0];
+    const std::size_t own = kind == "created" ? 1 : kind == "grown" ? 4 : kind == "replaced" ? 2 : 0;
+    if (own == 0 || (f.size() != own + 1 && f.size() != own + 2)) return false;
+    JournalWrite write;
+    if (f.size() == own + 2) {
+        write.unit = f[1];
+        f.erase(f.begin() + 1);
+    }
+    write.path = f[1];
+    write.afterFollows = afterFollows;
+    if (kind == "grown") {
+        write.kind = JournalWrite::Kind::Grown;
         if (!ToNumber(f[2], write.oldLength) || !ToNumber(f[3], write.linkOffset) || !Unhex(f[4], write.linkBytes))
             return false;
-        contents.writes.push_back(std::move(write));
-    } else if (kind == "replaced" && f.size() == 3) {
-        JournalWrite write{JournalWrite::Kind::Replaced, f[1]};
+    } else if (kind == "replaced") {
+        write.kind = JournalWrite::Kind::Replaced;
         write.backup = f[2];
-        contents.writes.push_back(std::move(write));
-    } else if (kind == "written" && f.size() == 3) {
-        for (auto it = contents.writes.rbegin(); it != contents.writes.rend(); ++it) {
-            if (it->path != f[1]) continue;
-            it->after = f[2];
-            break;
+    }
+    contents.writes.push_back(std::move(write));
+    return true;
+}
+
+// Applies one record; false when it is not one this reader knows in a whole form.
+bool Apply(const std::vector<std::string>& f, JournalContents& contents, std::size_t& inputsSeen, Pending& pending) {
+    const std::string& kind = f[0];
+    if (kind == "created" || kind == "grown" || kind == "replaced") return ApplyWrite(f, contents);
+    if (kind == "written" && (f.size() == 3 || f.size() == 4)) {
+        JournalWrite* last = LastWriteOf(contents, f[1]);
+        std::int64_t pages = -1;
+        if (f.size() == 4 && !ToInt64(f[3], pages)) return false;
+        if (last) {
+            last->after = f[2];
+            last->pagesBefore = pages;
         }
     } else if (kind == "copied" && f.size() == 3) {
-        for (auto it = contents.writes.rbegin(); it != contents.writes.rend(); ++it) {
-            if (it->path != f[1]) continue;
-            it->oldContent = f[2];
-            break;
-        }
+        if (JournalWrite* last = LastWriteOf(contents, f[1])) last->oldContent = f[2];
     } else if (kind == "input" && (f.size() == 3 || f.size() == 4)) {
         JournalInput input;
         ReadInput(f, input);
         contents.inputs.push_back(std::move(input));
         ++inputsSeen;
-    } else if (kind == "planned" && (f.size() == 3 || f.size() == 4)) {
-        JournalInput input;
-        ReadInput(f, input);
-        pending.planned.push_back(std::move(input));
     } else if (kind == "results" && f.size() == 2) {
         pending.resultFiles.push_back(f[1]);
-    } else if (kind == "documents" && f.size() == 4) {
-        std::uint64_t planned = 0, files = 0;
-        if (!ToNumber(f[2], planned) || planned != pending.planned.size() || !ToNumber(f[3], files) ||
-            files != pending.resultFiles.size())
-            return false;
-        contents.documentsWritten = true;
-        contents.documentsSessionId = f[1];
-        contents.planned = std::move(pending.planned);
+    } else if (kind == "plan" && f.size() == 5) {
+        std::int64_t phase = 0;
+        std::uint64_t files = 0;
+        if (!ToInt64(f[2], phase) || !ToNumber(f[3], files) || files != pending.resultFiles.size()) return false;
+        contents.planned = true;
+        contents.planSessionId = f[1];
+        contents.planPhase = static_cast<std::int32_t>(phase);
+        contents.planText = f[4];
         contents.resultFiles = std::move(pending.resultFiles);
         pending = Pending{};
+    } else if (kind == "effect" && f.size() == 3) {
+        std::uint64_t index = 0;
+        if (!ToNumber(f[1], index) || index >= contents.writes.size() || (f[2] != "0" && f[2] != "1")) return false;
+        contents.effects[static_cast<std::size_t>(index)] = f[2] == "1";
+    } else if (kind == "failed" && f.size() == 4) {
+        contents.failedSteps[f[1]] = {f[2], f[3]};
     } else if (kind == "commit" && f.size() == 3) {
         std::uint64_t count = 0;
         if (!ToNumber(f[1], count) || count != inputsSeen) return false;
@@ -181,10 +206,6 @@ bool Apply(std::vector<std::string> f, JournalContents& contents, std::size_t& i
         contents.done.insert(f[1]);
     } else {
         return false;
-    }
-    if (afterFollows) {
-        if (contents.writes.size() != writesBefore + 1) return false;
-        contents.writes.back().afterFollows = true;
     }
     return true;
 }
@@ -203,12 +224,12 @@ std::string JournalLine(const std::vector<std::string>& fields) {
 std::string JournalWriteLine(const JournalWrite& write) {
     std::vector<std::string> fields;
     switch (write.kind) {
-    case JournalWrite::Kind::Created: fields = {"created", write.path}; break;
+    case JournalWrite::Kind::Created: fields = {"created", write.unit, write.path}; break;
     case JournalWrite::Kind::Grown:
-        fields = {"grown", write.path, std::to_string(write.oldLength), std::to_string(write.linkOffset),
+        fields = {"grown", write.unit, write.path, std::to_string(write.oldLength), std::to_string(write.linkOffset),
                   Hex(write.linkBytes)};
         break;
-    case JournalWrite::Kind::Replaced: fields = {"replaced", write.path, write.backup}; break;
+    case JournalWrite::Kind::Replaced: fields = {"replaced", write.unit, write.path, write.backup}; break;
     }
     if (write.afterFollows) fields.emplace_back(kAfterFollows);
     return JournalLine(fields);
@@ -220,21 +241,29 @@ std::string JournalCommitLines(const std::string& sessionId, const std::vector<J
     return lines + JournalLine({"commit", std::to_string(inputs.size()), sessionId});
 }
 
-std::string JournalDocumentsLines(const std::string& sessionId, const std::vector<JournalInput>& planned,
-                                  const std::vector<std::string>& resultFiles) {
+std::string JournalPlanLines(const std::string& sessionId, std::int32_t phase, const std::string& planText,
+                             const std::vector<std::string>& resultFiles) {
     std::string lines;
-    for (const JournalInput& input : planned) lines += JournalLine(InputFields("planned", input));
     for (const std::string& file : resultFiles) lines += JournalLine({"results", file});
-    return lines + JournalLine({"documents", sessionId, std::to_string(planned.size()),
-                                std::to_string(resultFiles.size())});
+    return lines +
+           JournalLine({"plan", sessionId, std::to_string(phase), std::to_string(resultFiles.size()), planText});
 }
 
-std::string JournalWrittenLine(const std::string& path, const std::string& identity) {
-    return JournalLine({"written", path, identity});
+std::string JournalWrittenLine(const std::string& path, const std::string& identity, std::int64_t pagesBefore) {
+    if (pagesBefore < 0) return JournalLine({"written", path, identity});
+    return JournalLine({"written", path, identity, std::to_string(pagesBefore)});
 }
 
 std::string JournalCopiedLine(const std::string& path, const std::string& oldContent) {
     return JournalLine({"copied", path, oldContent});
+}
+
+std::string JournalFailedLine(const std::string& unit, const std::string& page, const std::string& why) {
+    return JournalLine({"failed", unit, page, why});
+}
+
+std::string JournalEffectLine(std::size_t write, bool tookEffect) {
+    return JournalLine({"effect", std::to_string(write), tookEffect ? "1" : "0"});
 }
 
 std::string JournalMovingLine(const std::string& input, const std::string& target) {

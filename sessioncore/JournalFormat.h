@@ -1,5 +1,6 @@
-// The records of a session's journal: what a pass wrote and how to undo it, the commit with the
-// input files still to post-process, and the progress of that post-processing. A journal is a
+// The records of a session's journal: the plan of a pass, what it wrote (which step of the plan
+// each write carries out, how to undo it, how it left the file), the commit with the input files
+// still to post-process, and the progress of that post-processing. A journal is a
 // text file of one record a line, each line its own checksum first, so a line cut short or
 // damaged (a write that a power cut interrupted) ends what is read, and a commit counts only
 // when its line and every line before it are whole. Plain values; no state of their own.
@@ -10,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sv {
@@ -32,6 +34,11 @@ struct JournalWrite {
     // file until then), so a write without it ended before it was complete.
     std::string after;
     bool afterFollows = false;
+    // The step of the pass's plan that the write carries out ("" for a write outside the plan): a
+    // repair that finishes the pass does not make again a step whose write took effect.
+    std::string unit;
+    // The pages the file held before the write (recorded with `after`); -1 when not known.
+    std::int64_t pagesBefore = -1;
     // Replaced, where the backup is a copy (a file system without second names): the old
     // content's length and MD5 digest, "<length>:<digest>" (ContentSum, JournalUndo.h).
     std::string oldContent;
@@ -54,13 +61,21 @@ struct JournalContents {
     std::map<std::string, std::string> moving;  // input -> the target its move was started to
     std::set<std::string> done;                 // inputs moved or deleted
     std::size_t wholeLength = 0;                // the bytes of the whole lines read
-    // Every document of the pass was written (the documents phase ended); what the pass then
-    // had to post-process, and the files its results go to (their content kept beside the
-    // journal), so that a repair can finish the pass instead of undoing it.
-    bool documentsWritten = false;
-    std::string documentsSessionId;
-    std::vector<JournalInput> planned;
+    // The plan of the pass, recorded before the first write of its writing steps (documents,
+    // reports, post-processing, its results), so that a repair finishes the pass from it: the
+    // session, the steps the pass runs (its phase), what its documents phase is to write (its
+    // own text), and the files its results go to. The results as they stood then are kept
+    // beside the journal.
+    bool planned = false;
+    std::string planSessionId;
+    std::int32_t planPhase = 0;
+    std::string planText;
     std::vector<std::string> resultFiles;
+    // What a repair found of the writes of the plan's steps that the pass had begun, by their
+    // index in `writes`: true for one that took effect.
+    std::map<std::size_t, bool> effects;
+    // The plan's steps that failed, with the page the failure is recorded on and why.
+    std::map<std::string, std::pair<std::string, std::string>> failedSteps;
 };
 
 // The line of a record (fields joined by blanks, each encoded, the checksum first, "\n" last).
@@ -69,14 +84,18 @@ std::string JournalLine(const std::vector<std::string>& fields);
 std::string JournalWriteLine(const JournalWrite& write);
 // The inputs and the commit, in one piece (written at once, so a commit never stands alone).
 std::string JournalCommitLines(const std::string& sessionId, const std::vector<JournalInput>& inputs);
-// The file as a write of the pass left it (the last write of that path before the line).
-std::string JournalWrittenLine(const std::string& path, const std::string& identity);
+// The file as a write of the pass left it (the last write of that path before the line), with the
+// pages it held before that write (-1: not known).
+std::string JournalWrittenLine(const std::string& path, const std::string& identity, std::int64_t pagesBefore = -1);
 // The old content of the file the last write of that path replaces, kept as a copy.
 std::string JournalCopiedLine(const std::string& path, const std::string& oldContent);
-// The end of the documents phase: the inputs to post-process, the files of the results, then
-// the record itself, in one piece.
-std::string JournalDocumentsLines(const std::string& sessionId, const std::vector<JournalInput>& planned,
-                                  const std::vector<std::string>& resultFiles);
+// The plan: the files of the results, then the record itself, in one piece.
+std::string JournalPlanLines(const std::string& sessionId, std::int32_t phase, const std::string& planText,
+                             const std::vector<std::string>& resultFiles);
+// Whether the write of that index took effect, as a repair found it.
+std::string JournalEffectLine(std::size_t write, bool tookEffect);
+// A step of the plan that failed: the page its failure is recorded on, and why.
+std::string JournalFailedLine(const std::string& unit, const std::string& page, const std::string& why);
 std::string JournalMovingLine(const std::string& input, const std::string& target);
 std::string JournalDoneLine(const std::string& input);
 

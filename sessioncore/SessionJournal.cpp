@@ -4,6 +4,7 @@
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "sessioncore/DataFolders.h"
+#include "sessioncore/JournalEffects.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -103,6 +104,7 @@ std::unique_ptr<SessionJournal> SessionJournal::TakeStale(const std::string& pat
     journal->found_ = ParseJournal(ReadAll(fd));
     journal->writes_ = journal->found_.writes;
     journal->committed_ = journal->found_.committed;
+    journal->planned_ = journal->found_.planned;
     // The repair records its own steps after the whole lines, where a later repair reads them.
     if (::ftruncate(fd, static_cast<off_t>(journal->found_.wholeLength)) != 0) {
         // A journal that cannot be cut: the repair's records follow the damaged line.
@@ -140,7 +142,20 @@ void SessionJournal::Append(const std::string& lines, std::string_view step) {
     if (hook_) hook_(step);
 }
 
+void SessionJournal::RecordPlan() {
+    if (!pendingPlan_) return;
+    const Plan plan = std::move(*pendingPlan_);
+    pendingPlan_.reset();
+    // The results reach the disk before the record that names them (ReplacingFile syncs them).
+    if (const int error = ReplaceFileContent(KeptResultsPath(), plan.results); error != 0)
+        Fail("Cannot keep the results beside the journal " + path_, error);
+    Append(JournalPlanLines(plan.sessionId, plan.phase, plan.text, plan.resultFiles), "plan");
+    planned_ = true;
+}
+
 void SessionJournal::Record(JournalWrite write, std::string_view step) {
+    RecordPlan();
+    write.unit = unit_;
     const std::string line = JournalWriteLine(write);
     writes_.push_back(std::move(write));  // the last of Writes() while the step hook runs
     try {
@@ -192,19 +207,71 @@ void SessionJournal::BeforeGrow(const std::string& path, std::uint64_t oldLength
     Record(std::move(write), "grown");
 }
 
-void SessionJournal::AfterWrite(const std::string& path, const std::string& finalFile) {
+void SessionJournal::AfterWrite(const std::string& path, const std::string& finalFile, std::int64_t pagesBefore) {
     const std::string identity = FileIdentity(finalFile.empty() ? path : finalFile);
     if (identity.empty()) return;
     // Not synced: the process's end keeps what it wrote; a power cut that loses the line only
-    // makes the undo leave the file as it is (and say so) instead of undoing it.
-    if (!WriteAll(fd_, JournalWrittenLine(path, identity)))
+    // makes the write count as not made (a repair makes its step again, an undo leaves the file
+    // as it is and says so).
+    if (!WriteAll(fd_, JournalWrittenLine(path, identity, pagesBefore)))
         Fail("Cannot write the journal " + path_, errno != 0 ? errno : EIO);
-    if (hook_) hook_("written");
     for (auto it = writes_.rbegin(); it != writes_.rend(); ++it) {
         if (it->path != path) continue;
         it->after = identity;
+        it->pagesBefore = pagesBefore;
         break;
     }
+    if (hook_) hook_("written");
+}
+
+std::vector<std::string> SessionJournal::SettleBegunWrites() {
+    std::map<std::size_t, bool> effects = found_.effects;
+    std::string lines;
+    for (std::size_t i = 0; i < found_.writes.size(); ++i) {
+        if (found_.writes[i].unit.empty() || effects.count(i) != 0) continue;
+        effects[i] = WriteTookEffect(found_.writes[i]);
+        lines += JournalEffectLine(i, effects[i]);
+    }
+    // On the disk before anything is cleared away: a later repair reads what was found here, not
+    // the files as this one leaves them.
+    if (!lines.empty()) Append(lines, "effect");
+    std::vector<std::string> failures;
+    finishing_ = true;
+    doneSteps_.clear();
+    failedSteps_.clear();
+    for (const auto& [unit, failure] : found_.failedSteps) failedSteps_[unit] = FailedStep{failure.first, failure.second};
+    for (const auto& [index, tookEffect] : effects) {
+        const JournalWrite& write = found_.writes[index];
+        if (tookEffect) {
+            doneSteps_[write.unit] = DoneStep{write.path, write.pagesBefore, write.kind == JournalWrite::Kind::Created};
+        } else if (std::string why = ClearUnfinishedWrite(write); !why.empty()) {
+            failures.push_back(std::move(why));
+        }
+    }
+    return failures;
+}
+
+void SessionJournal::StepFailed(const std::string& unit, const std::string& page, const std::string& why) {
+    // Not synced: it reaches the file before any later record, and a power cut that loses it only
+    // makes a repair try the step again (its failed write left the file as it was).
+    if (!WriteAll(fd_, JournalFailedLine(unit, page, why))) Fail("Cannot write the journal " + path_, errno != 0 ? errno : EIO);
+    if (hook_) hook_("failed");
+}
+
+const SessionJournal::FailedStep* SessionJournal::FailedStepOf(const std::string& unit) const {
+    const auto found = failedSteps_.find(unit);
+    return found == failedSteps_.end() ? nullptr : &found->second;
+}
+
+std::size_t SessionJournal::DoneSteps(std::string_view prefix) const {
+    std::size_t count = 0;
+    for (const auto& [unit, step] : doneSteps_) count += unit.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+const SessionJournal::DoneStep* SessionJournal::DoneStepOf(const std::string& unit) const {
+    const auto found = doneSteps_.find(unit);
+    return found == doneSteps_.end() ? nullptr : &found->second;
 }
 
 void SessionJournal::Commit(const std::string& sessionId, const std::vector<JournalInput>& inputs,
@@ -213,16 +280,6 @@ void SessionJournal::Commit(const std::string& sessionId, const std::vector<Jour
     if (hook_) hook_("stored");
     Append(JournalCommitLines(sessionId, inputs), "commit");
     committed_ = true;
-}
-
-void SessionJournal::DocumentsWritten(const std::string& sessionId, const std::vector<JournalInput>& planned,
-                                      std::string_view results, const std::vector<std::string>& resultFiles) {
-    // The results reach the disk before the record that names them (ReplacingFile syncs them).
-    if (!resultFiles.empty()) {
-        if (const int error = ReplaceFileContent(KeptResultsPath(), results); error != 0)
-            Fail("Cannot keep the results beside the journal " + path_, error);
-    }
-    Append(JournalDocumentsLines(sessionId, planned, resultFiles), "documents");
 }
 
 void SessionJournal::BeforeMove(const std::string& input, const std::string& target) {
@@ -239,13 +296,23 @@ void SessionJournal::Empty() {
     ::unlink(KeptResultsPath().c_str());
     writes_.clear();
     committed_ = false;
+    pendingPlan_.reset();
+    planned_ = false;
+    unit_.clear();
+    doneSteps_.clear();
+    failedSteps_.clear();
+    finishing_ = false;
     found_ = JournalContents{};
     if (::ftruncate(fd_, 0) != 0) Fail("Cannot empty the journal " + path_, errno);
     ::lseek(fd_, 0, SEEK_SET);
 }
 
 void SessionJournal::EndPass() {
-    if (writes_.empty() && !committed_ && ::lseek(fd_, 0, SEEK_END) == 0) return;
+    if (writes_.empty() && !committed_ && ::lseek(fd_, 0, SEEK_END) == 0) {
+        pendingPlan_.reset();
+        unit_.clear();
+        return;
+    }
     DropBackups(writes_);
     Empty();
 }

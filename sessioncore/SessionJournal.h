@@ -1,17 +1,19 @@
 // A session's journal: the file "<name>.svj" in the data folder's Journal/ folder, which the
 // session holds (an exclusive lock the kernel lets go of when the process ends, however it
 // ends) from its start to its end, and into which each pass writes, synced, before each step:
-//   - before an output, exception or report file is created, grown or replaced: how to undo it;
-//     after a document is written, how the write left it;
-//   - once every document is written, the results as they then are and the inputs to
-//     post-process (a repair finishes such a pass where undoing it would leave pages twice);
+//   - before the first write of its writing steps (documents, reports, post-processing, its
+//     results), the pass's plan: what its documents phase is to write, the steps it runs, the
+//     files its results go to, with the results as they then stand kept beside the journal;
+//   - before an output, exception or report file is created, grown or replaced: the step of the
+//     plan it carries out and how to undo it; after the write, how it left the file;
 //   - the commit, once every document and report of the pass is written and the results are
 //     stored, with the input files still to post-process;
 //   - each input as its move starts and as it is moved or deleted.
 // The pass's end empties it. A start that finds a journal no running program holds repairs
-// what it says (SessionRepair): a pass without its commit is undone, a committed pass's
-// post-processing is finished. A journal is also the mark that its session is running, for its
-// claimed id (SessionIdClaim).
+// what it says (SessionRepair): a pass with its plan is finished from it (the steps whose writes
+// took effect are not made again), a committed pass's post-processing is finished, a pass that
+// wrote before its plan (input exception copies) is undone. A journal is also the mark that its
+// session is running, for its claimed id (SessionIdClaim).
 //
 // Threads: the thread that runs the session.
 #pragma once
@@ -21,17 +23,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sv {
 
-// Called after each record is on the disk, with the record's kind ("created", "grown",
-// "replaced", "copied", "written", "commit", "moving", "done") and before the commit once the results are stored
-// ("stored"), and "documents" once every document is written. Tests end the process here to stand
-// for a kill.
+// Called after each record is on the disk, with the record's kind ("plan", "created", "grown",
+// "replaced", "copied", "written", "failed", "effect", "commit", "moving", "done") and before the commit once
+// the results are stored ("stored"). Tests end the process here to stand for a kill.
 using JournalStepHook = std::function<void(std::string_view step)>;
 
 class SessionJournal {
@@ -62,11 +65,29 @@ public:
     // Stores the pass's results (the session log); run by Commit before the commit is written.
     void SetStoreResults(std::function<void()> store) { store_ = std::move(store); }
 
+    // The plan of the pass (see JournalContents): recorded, with `results` kept beside the
+    // journal, right before the next write the journal is told of; never when the pass writes
+    // nothing. Replaces a plan not recorded yet.
+    struct Plan {
+        std::string sessionId;
+        std::int32_t phase = 0;
+        std::string text;                      // what the documents phase is to write
+        std::string results;                   // the bytes of the results as they stand
+        std::vector<std::string> resultFiles;  // the files the results go to
+    };
+    void SetPlan(Plan plan) { pendingPlan_ = std::move(plan); }
+    // The pass's plan is recorded (for a journal taken stale: it was).
+    bool Planned() const { return planned_; }
+    // Where the plan's results are kept: the journal's path + ".results".
+    std::string KeptResultsPath() const { return path_ + ".results"; }
+
+    // The step of the plan that the writes from now on carry out ("" for none).
+    void SetUnit(std::string unit) { unit_ = std::move(unit); }
+
     // Before the file is written whole or created: "created", or, for an existing file, its old
-    // content is kept under a second name first ("replaced"; where it is kept as a copy, the
-    // copy's length and digest are recorded too). Raises when that fails (the file is then not to
-    // be written).
-    // With afterFollows the writer calls AfterWrite once the write is done (see there).
+    // content is kept under a second name first ("replaced"; a copy's length and digest are
+    // recorded too). Raises when that fails (the file is then not to be written).
+    // With afterFollows the writer calls AfterWrite right before its last step (see there).
     void BeforeWrite(const std::string& path, bool afterFollows = false);
     // Before pages are written after the old end of the existing file and linked in by the
     // bytes at linkOffset ("grown").
@@ -76,19 +97,36 @@ public:
     // How the write that BeforeWrite or BeforeGrow announced leaves the file ("written"), while
     // the writer still keeps other programs from it: the identity of `finalFile`, the file that
     // is `path` once the write is done ("" for path itself), recorded right before the write's
-    // last step. An undo leaves the file alone once another program has written it since; with
-    // afterFollows, also when the pass ended before this record.
-    void AfterWrite(const std::string& path, const std::string& finalFile = {});
+    // last step, and the pages the file held before the write (-1: not known). An undo leaves the
+    // file alone once another program has written it since; with afterFollows, also when the pass
+    // ended before this record.
+    void AfterWrite(const std::string& path, const std::string& finalFile = {}, std::int64_t pagesBefore = -1);
 
-    // The documents phase has written every document of the pass: the results as they are then
-    // (`results`, the bytes of the stored session) are kept beside the journal, and recorded
-    // with the files they go to and the inputs the pass is to post-process, so that a repair
-    // can finish the pass where undoing it would leave pages twice ("documents"). Raises when
-    // that fails.
-    void DocumentsWritten(const std::string& sessionId, const std::vector<JournalInput>& planned,
-                          std::string_view results, const std::vector<std::string>& resultFiles);
-    // Where DocumentsWritten keeps the results: the journal's path + ".results".
-    std::string KeptResultsPath() const { return path_ + ".results"; }
+    // A repair that finishes the pass found (TakeStale) from its plan: decides which writes of the
+    // plan's steps that the pass began took effect, records that, and clears away what those
+    // that did not left (their temporary files, backups and pages not linked in), so that their
+    // steps are made again. A sentence for each file that could not be cleared.
+    std::vector<std::string> SettleBegunWrites();
+    // After SettleBegunWrites: the write of the step that took effect before the repair, or null.
+    struct DoneStep {
+        std::string path;
+        std::int64_t pagesBefore = -1;
+        bool created = false;  // the write made the file
+    };
+    const DoneStep* DoneStepOf(const std::string& unit) const;
+    // SettleBegunWrites ran: the journal's pass is being finished by a repair.
+    bool Finishing() const { return finishing_; }
+    // After SettleBegunWrites: how many steps whose name begins with the prefix took effect.
+    std::size_t DoneSteps(std::string_view prefix) const;
+    // A step of the plan that failed (its write, when it began one, left the file as it was): the
+    // page its failure is recorded on, and why. Such a step is not made again by a repair.
+    struct FailedStep {
+        std::string page;
+        std::string why;
+    };
+    void StepFailed(const std::string& unit, const std::string& page, const std::string& why);
+    // After SettleBegunWrites: the failure of the step before the repair, or null.
+    const FailedStep* FailedStepOf(const std::string& unit) const;
 
     // The pass has written something / has been committed.
     bool HasWrites() const { return !writes_.empty(); }
@@ -111,6 +149,7 @@ public:
 private:
     SessionJournal(int fd, std::string path, std::string name);
     void Append(const std::string& lines, std::string_view step);
+    void RecordPlan();
     void Record(JournalWrite write, std::string_view step);
     void Empty();
 
@@ -121,8 +160,31 @@ private:
     JournalContents found_;
     std::vector<JournalWrite> writes_;
     bool committed_ = false;
+    std::optional<Plan> pendingPlan_;
+    bool planned_ = false;
+    std::string unit_;
+    std::map<std::string, DoneStep> doneSteps_;  // after SettleBegunWrites
+    std::map<std::string, FailedStep> failedSteps_;
+    bool finishing_ = false;
     JournalStepHook hook_;
     std::function<void()> store_;
+};
+
+// The step of the plan that the writes within its scope carry out (SessionJournal::SetUnit); with
+// a null journal, nothing.
+class JournalUnit {
+public:
+    JournalUnit(SessionJournal* journal, std::string unit) : journal_(journal) {
+        if (journal_) journal_->SetUnit(std::move(unit));
+    }
+    ~JournalUnit() {
+        if (journal_) journal_->SetUnit({});
+    }
+    JournalUnit(const JournalUnit&) = delete;
+    JournalUnit& operator=(const JournalUnit&) = delete;
+
+private:
+    SessionJournal* journal_;
 };
 
 }  // namespace sv

@@ -5,6 +5,7 @@
 #include "sessioncore/RunState.h"
 #include "sessioncore/SdkObjects.h"
 #include "sessioncore/SessionResults.h"
+#include "sessioncore/StatusEvents.h"
 #include "foundation/PageReference.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/clsXmlSettings.h"
@@ -17,6 +18,7 @@
 #include "reports/SvReports.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/BarcodePages.h"
+#include "tests/support/DocumentPages.h"
 #include "tests/support/Fixtures.h"
 
 #include <algorithm>
@@ -101,6 +103,17 @@ void SessionTest::ReportingProject() {
     Set("Reports\\Selected", reports.selectedText);
 }
 
+void SessionTest::AppendingReport(const std::string& type, const std::string& name) {
+    SvReports reports;
+    reports.NewReport(type, name);
+    const std::string overwrite = "<IfExists dscr=\"Overwrite\">101</IfExists>";
+    const std::size_t at = reports.reportsText.find(overwrite);
+    ASSERT_NE(at, std::string::npos) << reports.reportsText;
+    reports.reportsText.replace(at, overwrite.size(), "<IfExists>102</IfExists>");  // Append
+    Set("Reports\\Reports1", reports.reportsText);
+    Set("Reports\\Selected", reports.selectedText);
+}
+
 vx::Raster SessionTest::DrawPage(const PageSpec& spec, int bitsPerPixel, unsigned seed) {
     vx::test::PageCanvas canvas(kDpi);
     canvas.AddTextClutter(seed, 900, 2000);
@@ -178,6 +191,27 @@ std::vector<std::string> SessionTest::ExceptionTexts(const XmlDoc& doc) {
     std::vector<std::string> texts;
     for (const pugi::xpath_node& e : doc->select_nodes("//Exception")) texts.push_back(e.node().text().get());
     return texts;
+}
+
+void SessionTest::Stop() {
+    run.gRunControl().SetStopEnabled(false);
+    RaiseStateUpdate(run, SVState::terminating);
+}
+
+std::map<std::string, std::vector<std::string>> SessionTest::PagesBelow(const std::string& folder) const {
+    test::PageDrawings drawn;
+    for (const auto& [source, page] : DrawnPages())
+        drawn.emplace(FileNameOf(StripPageQuery(source)) + "#" + std::to_string(GetPageNumber(source)), page);
+    return test::PagesBelow(folder, drawn);
+}
+
+std::vector<std::string> SessionTest::PagesReportFaults(const std::string& report) const {
+    auto documents = PagesBelow(out);
+    for (auto it = documents.begin(); it != documents.end();) {
+        if (it->first.rfind("Reports/", 0) == 0) it = documents.erase(it);
+        else ++it;
+    }
+    return test::PagesReportFaults(report, out, documents);
 }
 
 std::vector<std::string> SessionTest::FilesIn(const std::string& folder) {

@@ -55,6 +55,9 @@ public:
     void DocumentProject(int docProfile, int barcodeType);
     // Barcode Reporting of Code 128 and QR with a session report.
     void ReportingProject();
+    // The one report of the project, of that type and name, each session appending to it
+    // (by default the output pages report out/Reports/DocumentPagesReport.svd.csv).
+    void AppendingReport(const std::string& type = "$RDOC", const std::string& name = "Pages");
 
     // Writes an input file below the input folder; the extension picks TIFF (G4), PDF (G4
     // scanned pages) or JPEG (one 8-bit page). Returns its path.
@@ -75,6 +78,18 @@ public:
     static std::vector<std::string> ExceptionTexts(const XmlDoc& doc);
     // The file names in a folder, sorted.
     static std::vector<std::string> FilesIn(const std::string& folder);
+
+    // Stop pressed (the main window's Cancel): no run is active any more, the state is terminating.
+    void Stop();
+    // The pages of every image file below the folder (its path relative to the folder), each as
+    // the input page whose drawing it equals pixel for pixel ("<input file name>#<page>", "?" for
+    // a page that equals none): what the files hold, whichever session wrote them.
+    std::map<std::string, std::vector<std::string>> PagesBelow(const std::string& folder) const;
+    // What is wrong with the output pages report (its CSV file; "" when there is none) against
+    // the documents below the output folder: a row whose document page does not hold the input
+    // page it names, an input page in no row or in two, a document page no row names. Empty when
+    // every row names the page that is there and each page once.
+    std::vector<std::string> PagesReportFaults(const std::string& report) const;
 
     clsXmlSettings settings;  // the project the run reads
     std::optional<RunContext> context_;

@@ -1,7 +1,9 @@
 // A session killed at each step of its journal (a child process that ends at once, as kill -9
 // ends it), then run again: the outputs, and a report the sessions append to, are those of one
-// uninterrupted run, byte for byte, and no input is lost, for TIFF and PDF documents appended to, with delete and with move
-// post-processing. A running session's journal and claim are never touched by another start.
+// uninterrupted run, byte for byte, and no input is lost, for TIFF and PDF documents appended to,
+// with delete and with move post-processing; the same when the repair is killed in its turn. A
+// pass is finished from its plan; what it wrote before its plan is undone. A running session's
+// journal and claim are never touched by another start.
 #include "tests/engine/SessionFixture.h"
 
 #include "engine/SessionIdClaim.h"
@@ -11,13 +13,13 @@
 #include "sessioncore/SessionJournal.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilMd5.h"
-#include "reports/SvReports.h"
 #include "tests/support/StartLine.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -58,15 +60,7 @@ protected:
     void SetUpJob(const std::string& ext, int postProc) {
         DocumentProject(kJobProfile, kJobBarcode);
         Set("Doc\\FileName", out + "|<BcValue1>|" + ext);
-        // An output pages report that each session appends its rows to, in the output folder.
-        SvReports reports;
-        reports.NewReport("$RDOC", "Pages");
-        const std::string overwrite = "<IfExists dscr=\"Overwrite\">101</IfExists>";
-        const std::size_t at = reports.reportsText.find(overwrite);
-        ASSERT_NE(at, std::string::npos) << reports.reportsText;
-        reports.reportsText.replace(at, overwrite.size(), "<IfExists>102</IfExists>");
-        Set("Reports\\Reports1", reports.reportsText);
-        Set("Reports\\Selected", reports.selectedText);
+        AppendingReport();
         Set("Output\\PostProc", std::to_string(kDelete));
         MakeInput("old.tif", {"C:DOC1", "", "C:DOC2"});
         RunSession();
@@ -172,47 +166,153 @@ TEST_F(InterruptedSessionTest, AJobKilledAtEachStepAndRunAgainWritesWhatOneRunWr
             ASSERT_EQ(said.size(), 1u) << "the repair is said, and nothing else goes wrong";
             const bool committed = std::find(steps.begin(), steps.begin() + static_cast<long>(k), "commit") !=
                                    steps.begin() + static_cast<long>(k);
-            EXPECT_NE(said[0].find(committed ? "post-processing is finished" : "is undone"), std::string::npos)
+            EXPECT_NE(said[0].find(committed ? "post-processing is finished" : "is finished from its plan"),
+                      std::string::npos)
                 << said[0];
             EXPECT_NE(run.gCmdErrors().find(said[0]), std::string::npos) << "the error file says it too";
         }
     }
 }
 
-// What a start repairs before the rerun: an uncommitted pass gives every output its old bytes
-// back and leaves the inputs; nothing of a live session is touched.
-TEST_F(InterruptedSessionTest, ARepairBeforeTheCommitGivesTheOutputsTheirOldBytesAndKeepsTheInputs) {
+// What a start repairs before the rerun: a pass killed at a step from its plan to its commit is
+// finished, its outputs those of one run and its inputs post-processed, once; nothing of a live
+// session is touched.
+TEST_F(InterruptedSessionTest, ARepairFinishesAPassFromItsPlanOnce) {
     SetUpJob(".tif", kDelete);
-    const auto before = FilesBelow(root);
-    const int lastUndone = FirstStepAfterTheResultsAreStored();
-    for (int k = 1; k <= lastUndone; ++k) {
-        SCOPED_TRACE("killed at step " + std::to_string(k));
+    const std::vector<std::string> steps = StepsOfOneRun();
+    const auto once = FilesBelow(out);
+    const int commit = StepNumber(steps, "commit");
+    for (int k = StepNumber(steps, "plan"); k < commit; ++k) {
+        SCOPED_TRACE("killed at step " + std::to_string(k) + ": " + steps[k - 1]);
         Restore();
         ASSERT_TRUE(RunKilledAt(k));
         const std::vector<std::string> said = RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
-        ASSERT_EQ(said.size(), 1u);
-        EXPECT_EQ(FilesBelow(root), before);
+        ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+        EXPECT_NE(said[0].find("the pass is finished from its plan"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("2 input files deleted"), std::string::npos) << said[0];
+        EXPECT_EQ(FilesBelow(out), once);
+        EXPECT_EQ(FileNamesOf(FilesBelow(in)), std::vector<std::string>{});
         EXPECT_EQ(RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder()),
                   std::vector<std::string>{}) << "repaired once";
     }
 }
 
-// The stored results of a pass belong to it: a pass undone after they were stored leaves no
-// stored session that lists the documents it no longer has.
-TEST_F(InterruptedSessionTest, AnUndonePassTakesItsStoredResultsWithIt) {
-    SetUpJob(".pdf", kMove);
-    const int lastUndone = FirstStepAfterTheResultsAreStored();
+// A repair killed at each of its own steps is finished by the next start: the outputs are those
+// of one run. SV_TRIALS > 1 kills the pass at each of its steps before the commit, else at the
+// second document's and at its reports'.
+TEST_F(InterruptedSessionTest, ARepairKilledPartWayIsFinishedByTheNextStart) {
+    SetUpJob(".tif", kDelete);
+    const std::vector<std::string> steps = StepsOfOneRun();
+    const auto once = FilesBelow(out);
+    const int commit = StepNumber(steps, "commit");
+    const bool everyStep = CountFromEnvironment("SV_TRIALS") > 1;
+    for (int k = StepNumber(steps, "plan"); k < commit; ++k) {
+        if (!everyStep && k != StepNumber(steps, "grown") + 2 && k != StepNumber(steps, "stored") - 2) continue;
+        // The steps of the start that repairs the pass (its own pass's steps follow).
+        Restore();
+        ASSERT_TRUE(RunKilledAt(k));
+        std::vector<std::string> repairSteps;
+        run.gJournalStepHook() = [&](std::string_view step) { repairSteps.emplace_back(step); };
+        RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder(), run.gJournalStepHook());
+        run.gJournalStepHook() = nullptr;
+        for (int j = 1; j <= static_cast<int>(repairSteps.size()); ++j) {
+            SCOPED_TRACE("killed at step " + std::to_string(k) + ": " + steps[k - 1] + ", its repair at step " +
+                         std::to_string(j) + ": " + repairSteps[j - 1]);
+            Restore();
+            ASSERT_TRUE(RunKilledAt(k));
+            ASSERT_TRUE(RunKilledAt(j));
+            RunSession();
+            EXPECT_EQ(FilesBelow(out), once);
+            EXPECT_EQ(FileNamesOf(FilesBelow(in)), std::vector<std::string>{});
+        }
+    }
+}
+
+// The writes a pass makes before its plan (an input file with exceptions copied, with its report)
+// are undone when it is killed among them: the rerun writes them once.
+TEST_F(InterruptedSessionTest, WritesBeforeThePlanAreUndone) {
+    SetUpJob(".tif", kDelete);
+    WriteText(in + "/bad.tif", "not a TIFF file");
+    snapshot = dir.Folder("snapshot-bad");
+    fs::copy(root, snapshot, fs::copy_options::recursive);
+    const std::vector<std::string> steps = StepsOfOneRun();
+    const auto once = FilesBelow(root);
+    const auto before = [&] {
+        Restore();
+        return FilesBelow(root);
+    }();
+    for (int k = 1; k < StepNumber(steps, "plan"); ++k) {
+        SCOPED_TRACE("killed at step " + std::to_string(k) + ": " + steps[k - 1]);
+        Restore();
+        ASSERT_TRUE(RunKilledAt(k));
+        const std::vector<std::string> said = RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("is undone"), std::string::npos) << said[0];
+        EXPECT_EQ(FilesBelow(root), before);
+        RunSession();
+        EXPECT_EQ(FilesBelow(root), once);
+    }
+}
+
+// An input changed after the interrupted pass read it cannot be written as the pass planned: the
+// repair writes the other documents, names the document that lacks its pages and keeps the input,
+// which the rerun then processes once.
+TEST_F(InterruptedSessionTest, ADocumentOfAnInputChangedSinceThePassIsNamedWithThePagesItLacks) {
+    SetUpJob(".tif", kDelete);
+    const std::vector<std::string> steps = StepsOfOneRun();
+    const auto once = FilesBelow(out);
     Restore();
+    // Killed once DOC1 (a.tif's first document) is written and linked in.
+    ASSERT_TRUE(RunKilledAt(StepNumber(steps, "written") + 1));
+    const std::string changed = in + "/b.pdf";
+    fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::seconds(10));
+    const std::vector<std::string> said = RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
+    ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("the pass is finished from its plan (1 document written now, 0 input files moved, 1 input "
+                           "file deleted)"),
+              std::string::npos)
+        << said[0];
+    EXPECT_NE(said[1].find(": " + out + "/DOC2.tif lacks its pages " + changed + " page 1: Input file was changed "
+                           "since the pass read it: " + changed + " in session"),
+              std::string::npos)
+        << said[1];
+    EXPECT_NE(said[2].find(": " + changed + " page 1: Input file was changed since the pass read it"), std::string::npos)
+        << said[2];
+    EXPECT_NE(said[3].find(": " + changed + ": Input file is kept"), std::string::npos) << said[3];
+    EXPECT_TRUE(fs::exists(changed));
+    EXPECT_FALSE(fs::exists(in + "/a.tif"));
+    RunSession();
+    EXPECT_EQ(FileNamesOf(FilesBelow(in)), std::vector<std::string>{});
+    auto documents = FilesBelow(out), documentsOnce = once;
+    documents.erase("Reports/DocumentPagesReport.svd.csv");
+    documentsOnce.erase("Reports/DocumentPagesReport.svd.csv");
+    EXPECT_EQ(documents, documentsOnce);
+}
+
+// A pass whose plan cannot be used (its kept results are gone) is undone, its stored results
+// with it: no stored session lists the documents it no longer has.
+TEST_F(InterruptedSessionTest, APassWhosePlanCannotBeUsedIsUndoneWithItsStoredResults) {
+    SetUpJob(".pdf", kMove);
+    const int stored = StepNumber(StepsOfOneRun(), "stored");
+    Restore();
+    const auto before = FilesBelow(root);
     const auto sessionsBefore = FilesBelow(GetSessionsFolder());
-    ASSERT_TRUE(RunKilledAt(lastUndone));
+    ASSERT_TRUE(RunKilledAt(stored));
     ASSERT_NE(FilesBelow(GetSessionsFolder()), sessionsBefore);
-    ASSERT_EQ(RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder()).size(), 1u);
+    for (const auto& entry : fs::directory_iterator(SessionJournal::Folder()))
+        if (entry.path().extension() == ".results") fs::remove(entry.path());
+    const std::vector<std::string> said = RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("the results kept with its plan cannot be read: what its last pass wrote is undone"),
+              std::string::npos)
+        << said[0];
     EXPECT_EQ(FilesBelow(GetSessionsFolder()), sessionsBefore);
+    EXPECT_EQ(FilesBelow(root), before);
 }
 
 // A report another program appended its rows to after the interrupted pass wrote it keeps
-// them; the pass, whose documents were all written, is finished instead of undone, so its pages
-// are in its documents once and its inputs are post-processed.
+// them: the pass is finished, its report not written again, its pages in its documents once and
+// its inputs post-processed.
 TEST_F(InterruptedSessionTest, APassWhoseReportAnotherProgramAppendedToSinceIsFinished) {
     SetUpJob(".tif", kDelete);
     const std::string report = out + "/Reports/DocumentPagesReport.svd.csv";
@@ -225,9 +325,8 @@ TEST_F(InterruptedSessionTest, APassWhoseReportAnotherProgramAppendedToSinceIsFi
 
     const std::vector<std::string> said = RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_NE(said[0].find("another program has written into 1 of its files since: its last pass is finished "
-                           "instead of undone, its documents kept, its results stored and its post-processing "
-                           "done (0 input files moved, 2 input files deleted)"),
+    EXPECT_NE(said[0].find("the pass is finished from its plan (0 documents written now, 0 input files moved, 2 input "
+                           "files deleted)"),
               std::string::npos)
         << said[0];
     EXPECT_EQ(ReadText(report), appended);
@@ -239,26 +338,25 @@ TEST_F(InterruptedSessionTest, APassWhoseReportAnotherProgramAppendedToSinceIsFi
 }
 
 // A Rename job copies whole inputs into their documents: a copy that another program replaced
-// after the interrupted pass made it stays as that program left it.
-TEST_F(InterruptedSessionTest, AnUndoLeavesARenamedCopyAnotherProgramReplacedSince) {
+// after the interrupted pass made it stays as that program left it, and the pass is finished.
+TEST_F(InterruptedSessionTest, ARenamedCopyAnotherProgramReplacedSinceStaysAsItLeftIt) {
     DocumentProject(100, kJobBarcode);  // Rename
     Set("Doc\\FileName", out + "|<BcValue1>|.tif");
     MakeInput("a.tif", {"C:REN1", ""});
     snapshot = dir.Folder("snapshot-rename");
     fs::copy(root, snapshot, fs::copy_options::recursive);
-    // Killed before its documents phase ended (a pass ended after it is finished instead).
-    const int lastOfTheDocuments = StepNumber(StepsOfOneRun(), "documents") - 1;
+    const int copied = StepNumber(StepsOfOneRun(), "written");
     const std::string copy = out + "/REN1.tif";
     ASSERT_TRUE(fs::exists(copy));
     Restore();
-    ASSERT_TRUE(RunKilledAt(lastOfTheDocuments));
+    ASSERT_TRUE(RunKilledAt(copied));
     const std::string theirs = MakeInput("theirs.tif", {"C:THEIRS"});
     fs::rename(theirs, copy);  // another program's document of that name
     const std::string replaced = ReadText(copy);
 
     const std::vector<std::string> said = RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
-    ASSERT_EQ(said.size(), 2u);
-    EXPECT_NE(said[1].find(copy + " was written again"), std::string::npos) << said[1];
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("the pass is finished from its plan (0 documents written now"), std::string::npos) << said[0];
     EXPECT_EQ(ReadText(copy), replaced);
 }
 

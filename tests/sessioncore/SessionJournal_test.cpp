@@ -1,6 +1,7 @@
 // The session journal on its own: its lines are read back only while whole, each kind of write
 // it records is undone to the exact old bytes (also after the writer's commit), and a journal a
 // running process holds is never taken for a stale one.
+#include "sessioncore/JournalEffects.h"
 #include "sessioncore/JournalFormat.h"
 #include "sessioncore/JournalUndo.h"
 #include "sessioncore/SessionJournal.h"
@@ -9,6 +10,7 @@
 #include "platform/vexilon/codecs/DocumentWriter.h"
 #include "platform/vexilon/codecs/ImageDocument.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/StartLine.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -78,27 +80,57 @@ TEST(JournalFormat, ReadsTheRecordsUpToTheFirstLineThatIsNotWhole) {
     EXPECT_EQ(read.moving.at("/in/a.tif"), "/done/a.tif");
 }
 
-// The end of the documents phase counts only whole, with the inputs and result files before it.
-TEST(JournalFormat, TheDocumentsRecordCountsOnlyWholeWithWhatItNames) {
-    const std::string write = JournalWriteLine({JournalWrite::Kind::Created, "/out/a.tif"});
-    const std::string documents = JournalDocumentsLines(
-        "2026-01-02_03-04-05", {{JournalInput::Action::Move, "/in/a.tif", "/done"}}, {"/data/s.svr.xml", "/r.xml"});
-    JournalContents read = ParseJournal(write + documents);
-    EXPECT_TRUE(read.documentsWritten);
+// The plan counts only whole, with the result files before it; the writes after it carry the
+// steps of the plan they make, the pages their files held before them, the digest of an old
+// content kept as a copy; a repair's findings and a failed step read back as they were recorded.
+TEST(JournalFormat, ThePlanAndTheStepsOfItsWritesReadBackAsRecorded) {
+    const std::string plan =
+        JournalPlanLines("2026-01-02_03-04-05", 64, "<plan a=\"b c\"/>\n", {"/data/s.svr.xml", "/r.xml"});
+    JournalWrite grown{JournalWrite::Kind::Grown, "/out/D 1.tif"};
+    grown.oldLength = 10;
+    grown.linkOffset = 4;
+    grown.linkBytes = "abcd";
+    grown.unit = "document 0";
+    grown.afterFollows = true;
+    JournalWrite replaced{JournalWrite::Kind::Replaced, "/out/D2.pdf"};
+    replaced.backup = "/out/.D2.pdf.j-2.old";
+    replaced.unit = "report Pages 1";
+    const std::string steps = JournalWriteLine(grown) + JournalWrittenLine(grown.path, "1:2:30", 7) +
+                              JournalWriteLine(replaced) + JournalCopiedLine(replaced.path, "12:abc") +
+                              JournalFailedLine("document 3", "/in/a.tif?image=2", "Cannot write it") +
+                              JournalEffectLine(1, false) + JournalEffectLine(0, true);
+    JournalContents read = ParseJournal(plan + steps);
+    EXPECT_TRUE(read.planned);
     EXPECT_FALSE(read.committed);
-    EXPECT_EQ(read.documentsSessionId, "2026-01-02_03-04-05");
-    ASSERT_EQ(read.planned.size(), 1u);
-    EXPECT_EQ(read.planned[0].folder, "/done");
+    EXPECT_EQ(read.planSessionId, "2026-01-02_03-04-05");
+    EXPECT_EQ(read.planPhase, 64);
+    EXPECT_EQ(read.planText, "<plan a=\"b c\"/>\n");
     EXPECT_EQ(read.resultFiles, (std::vector<std::string>{"/data/s.svr.xml", "/r.xml"}));
-    EXPECT_TRUE(read.inputs.empty()) << "planned inputs are not the commit's";
-    read = ParseJournal(write + documents.substr(0, documents.size() - 2));
-    EXPECT_FALSE(read.documentsWritten);
-    EXPECT_TRUE(read.planned.empty());
+    ASSERT_EQ(read.writes.size(), 2u);
+    EXPECT_EQ(read.writes[0].unit, "document 0");
+    EXPECT_TRUE(read.writes[0].afterFollows);
+    EXPECT_EQ(read.writes[0].linkBytes, "abcd");
+    EXPECT_EQ(read.writes[0].after, "1:2:30");
+    EXPECT_EQ(read.writes[0].pagesBefore, 7);
+    EXPECT_EQ(read.writes[1].unit, "report Pages 1");
+    EXPECT_EQ(read.writes[1].backup, "/out/.D2.pdf.j-2.old");
+    EXPECT_EQ(read.writes[1].oldContent, "12:abc");
+    EXPECT_EQ(read.writes[1].pagesBefore, -1);
+    EXPECT_EQ(read.effects, (std::map<std::size_t, bool>{{0, true}, {1, false}}));
+    ASSERT_EQ(read.failedSteps.count("document 3"), 1u);
+    EXPECT_EQ(read.failedSteps.at("document 3").first, "/in/a.tif?image=2");
+    EXPECT_EQ(read.failedSteps.at("document 3").second, "Cannot write it");
+    // A plan cut short counts for nothing, its result files neither.
+    read = ParseJournal(plan.substr(0, plan.size() - 2));
+    EXPECT_FALSE(read.planned);
     EXPECT_TRUE(read.resultFiles.empty());
-    // A commit after it reads as before.
-    read = ParseJournal(write + documents + JournalCommitLines("id", {{JournalInput::Action::Delete, "/in/a.tif", ""}}));
-    EXPECT_TRUE(read.committed);
-    EXPECT_EQ(read.inputs.size(), 1u);
+    // A write line of the form without steps reads as a write of no step.
+    read = ParseJournal(JournalLine({"created", "/out/old.tif"}) + JournalLine({"grown", "/out/g.tif", "5", "1", "00"}));
+    ASSERT_EQ(read.writes.size(), 2u);
+    EXPECT_EQ(read.writes[0].path, "/out/old.tif");
+    EXPECT_EQ(read.writes[1].unit, "");
+    // An effect of a write the journal does not hold is no record.
+    EXPECT_EQ(ParseJournal(JournalEffectLine(0, true)).wholeLength, 0u);
 }
 
 class JournalUndoTest : public ::testing::Test {
@@ -278,6 +310,65 @@ TEST_F(JournalUndoTest, AFileAnotherProgramWroteAfterThePassIsLeftAsItIs) {
     }
 }
 
+// Whether a write a pass began took effect, told from its file whatever another program wrote
+// after it: not before the write recorded how it would leave the file, nor between that record and
+// its last step (the rename of the new content, the link to the pages appended in place); from
+// that step on, yes. What a write that did not take effect left (its temporary file, its backup,
+// pages appended and never linked in) is cleared away, the file as before it or as the other
+// program left it.
+TEST_F(JournalUndoTest, WhetherAWriteTookEffectIsToldFromItsFile) {
+    enum class Pass { EndedInItsWrite, EndedAtTheLastStep, Finished };
+    const std::string source = MakeTiff("source.tif", 2, 50);
+    unsigned seed = 1;
+    for (const char* kind : {"grown.tif", "rewritten.pdf", "new.tif", "new.pdf"}) {
+        for (const Pass pass : {Pass::EndedInItsWrite, Pass::EndedAtTheLastStep, Pass::Finished}) {
+            for (const bool other : {false, true}) {
+                const std::string file = std::to_string(seed) + kind;
+                SCOPED_TRACE(file + (pass == Pass::Finished ? ", finished" : pass == Pass::EndedAtTheLastStep
+                                                                                 ? ", ended at its last step"
+                                                                                 : ", ended in its write") +
+                             (other ? ", another program appended after it" : ""));
+                const int oldPages = std::string(kind).starts_with("new") ? 0 : 2;
+                const std::string dest = MakeDocument(file, oldPages, seed);
+                seed += 10;
+                const std::string before = oldPages > 0 ? ReadText(dest) : std::string();
+                auto journal = SessionJournal::Create(journals, "effect-" + file);
+                ASSERT_TRUE(journal);
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    vx::DocumentWriter writer(dest, vx::DocumentWriter::Start::Append, {});
+                    Announce(*journal, writer, dest, true);
+                    writer.AppendPages(source, 1, 2);
+                    if (pass == Pass::EndedInItsWrite) ::_exit(0);
+                    writer.Commit([&](const std::string& finalFile) {
+                        journal->AfterWrite(dest, finalFile, writer.PageCount() - 2);
+                        if (pass == Pass::EndedAtTheLastStep) ::_exit(0);
+                    });
+                    ::_exit(0);
+                }
+                ASSERT_EQ(test::ExitCodeOf(child), 0);
+                if (other) {
+                    vx::DocumentWriter writer(dest, vx::DocumentWriter::Start::Append, {});
+                    writer.AppendPages(source, 1, 2);
+                    writer.Commit();
+                }
+                const std::string now = ReadText(dest);
+                const JournalWrite write = ParseJournal(JournalText(*journal)).writes.at(0);
+                const bool tookEffect = WriteTookEffect(write);
+                EXPECT_EQ(tookEffect, pass == Pass::Finished);
+                if (pass == Pass::Finished) EXPECT_EQ(write.pagesBefore, oldPages);
+                if (tookEffect) continue;
+                EXPECT_EQ(ClearUnfinishedWrite(write), "");
+                EXPECT_EQ(OtherFiles(file), 0) << "a temporary file or backup is left beside the file";
+                if (other) EXPECT_EQ(ReadText(dest), now);
+                else if (oldPages > 0) EXPECT_EQ(ReadText(dest), before);
+                else EXPECT_FALSE(fs::exists(dest));
+                if (fs::exists(dest)) EXPECT_EQ(vx::ImageDocument(dest).PageCount(), oldPages + (other ? 2 : 0));
+            }
+        }
+    }
+}
+
 // The old content of a replaced file is told by its backup: a second name of the file, or a copy
 // (a file system without second names), whose length and digest the journal records, else whose
 // bytes are compared.
@@ -448,24 +539,34 @@ TEST_F(JournalUndoTest, ACopyOfTheOldContentCutShortIsNeverPutBack) {
     EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all, fs::status(doc).permissions() & fs::perms::all);
 }
 
-// A journal that records the end of the documents phase keeps the results beside it until the
-// pass ends; a repair reads them back.
-TEST_F(JournalUndoTest, TheResultsKeptAtTheEndOfTheDocumentsPhaseStayUntilThePassEnds) {
-    std::string kept;
+// The plan is recorded, with its results kept beside the journal, right before the first write
+// after it, and only then; the pass's end takes the kept results away.
+TEST_F(JournalUndoTest, ThePlanIsRecordedBeforeTheFirstWriteAfterItWithItsResults) {
+    std::unique_ptr<SessionJournal> journal = SessionJournal::Create(journals, "s");
+    ASSERT_TRUE(journal);
+    std::vector<std::string> steps;
+    journal->SetStepHook([&](std::string_view step) { steps.emplace_back(step); });
+    journal->SetPlan({"s", 0, "<plan/>", "<results/>", {dir.File("s.svr.xml")}});
+    journal->EndPass();  // a pass that wrote nothing: no plan either
+    EXPECT_EQ(ReadText(journal->Path()), "");
+    EXPECT_FALSE(fs::exists(journal->KeptResultsPath()));
+
+    journal->SetPlan({"s", 0, "<plan/>", "<results/>", {dir.File("s.svr.xml")}});
     {
-        std::unique_ptr<SessionJournal> journal = SessionJournal::Create(journals, "s");
-        ASSERT_TRUE(journal);
+        const JournalUnit unit(journal.get(), "document 0");
         journal->BeforeWrite(dir.File("a.tif"));
-        journal->DocumentsWritten("s", {{JournalInput::Action::Delete, "/in/a.tif", ""}}, "<results/>",
-                                  {dir.File("s.svr.xml")});
-        kept = journal->KeptResultsPath();
-        EXPECT_EQ(ReadText(kept), "<results/>");
-        const JournalContents read = ParseJournal(ReadText(journal->Path()));
-        EXPECT_TRUE(read.documentsWritten);
-        EXPECT_EQ(read.resultFiles, std::vector<std::string>{dir.File("s.svr.xml")});
-        journal->EndPass();
-        EXPECT_FALSE(fs::exists(kept));
     }
+    journal->BeforeWrite(dir.File("b.tif"));
+    EXPECT_EQ(steps, (std::vector<std::string>{"plan", "created", "created"}));
+    EXPECT_EQ(ReadText(journal->KeptResultsPath()), "<results/>");
+    const JournalContents read = ParseJournal(ReadText(journal->Path()));
+    EXPECT_TRUE(read.planned);
+    EXPECT_EQ(read.planText, "<plan/>");
+    ASSERT_EQ(read.writes.size(), 2u);
+    EXPECT_EQ(read.writes[0].unit, "document 0");
+    EXPECT_EQ(read.writes[1].unit, "");
+    journal->EndPass();
+    EXPECT_FALSE(fs::exists(journal->KeptResultsPath()));
 }
 
 // Two programs' appends to one TIFF document, neither committed: each undo takes its own pages out

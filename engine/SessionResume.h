@@ -1,0 +1,23 @@
+// Finishing the pass of a session that ended part-way (killed, power lost) from the plan its
+// journal recorded: in a run context of its own, with the session's project as its kept results
+// hold it and those results as they stood at the plan, the pass's writing steps run as the pass
+// would have run them. A step whose write took effect is not made again, so what the pass wrote
+// stays where it is (also the pages another program appended after it); the rest of its
+// documents are written, its reports, its post-processing and its results as the pass would have
+// made them, and the journal's pass is committed.
+#pragma once
+
+#include "sessioncore/SessionJournal.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sv {
+
+// Finishes the pass of the journal (taken stale, with its plan); a sentence for the session and
+// one for each problem go to `said`. "" when the pass was taken up; else why its plan cannot be
+// used (nothing was changed: the caller undoes the pass).
+std::string FinishFromPlan(std::unique_ptr<SessionJournal>& journal, std::vector<std::string>& said);
+
+}  // namespace sv
