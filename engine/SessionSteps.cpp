@@ -1,6 +1,6 @@
 // The steps of a pass that hand the results document to the layers above the reading: the
-// documents phase, the selected reports and the post-processing of the inputs; and the script
-// test run, a session of image list and reading only.
+// documents phase, the selected reports and the post-processing of the inputs, which a stop does
+// not cut short; and the script test run, a session of image list and reading only.
 #include "engine/clsSession.h"
 
 #include "engine/RunContext.h"
@@ -26,15 +26,15 @@ void clsSession::DoProcessDocs(const XmlDoc& doc, DocumentsPlan& plan) {
         RaisePhaseChange(run_, statusphase::kCreateDocument);
         const std::shared_ptr<vx::ImageObject>& image = run_.gSdkObjects().image;
         const PageCopyOptions copy{image ? image->writeOptions() : vx::WriteOptions{},
-                                   image ? image->pdfOptions() : vx::PdfOptions{}, run_.gRunControl(),
-                                   run_.Journal()};
+                                   image ? image->pdfOptions() : vx::PdfOptions{}, NeverStop(), run_.Journal()};
         WriteDocuments(run_, doc, run_.gMacros(), plan, copy);
     }
     RaisePhaseChange(run_, "");
 }
 
 void clsSession::DoProcessReports(XmlDoc& doc) {
-    ReportRun run{run_, run_.gMacros(), run_.gRunControl()};
+    // A stopped pass writes the reports of what it finished, as one not stopped does.
+    ReportRun run{run_, run_.gMacros(), NeverStop()};
     SvReports::FromSettings(run_.Project().reports).ProcessResults(doc, run);
     RaisePhaseChange(run_, "");
 }

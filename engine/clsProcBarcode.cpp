@@ -198,6 +198,17 @@ bool clsProcBarcode::LeavesPageUnread(pugi::xml_node image, bool testBlank) cons
     return !testBlank && BeyondPageLimit(GetPageNumber(GetAttribute(image, "path")));
 }
 
+bool clsProcBarcode::FileReadWhole(pugi::xml_node file) const {
+    if (file.child("Exception")) return true;
+    const bool testBlank = run_.Project().output.deleteBlankPage;
+    for (const pugi::xml_node image : file.children("image")) {
+        if (ReadingStopped(image)) return false;
+        if (LeavesPageUnread(image, testBlank) || image.child("Results") || image.attribute("isBlank")) continue;
+        return false;
+    }
+    return true;
+}
+
 void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::string>& testIds, bool testBlank) {
     if (file.child("Exception")) return;
     BeginFile(file);
@@ -209,7 +220,8 @@ void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::str
             ProcessPage(image, testIds, testBlank);
         } catch (...) {
             const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
-            AddExceptionFromErr(run_, image, exsrc::kBarcodeReading, e);
+            AddExceptionFromErr(run_, image, exsrc::kBarcodeReading, e,
+                                stop_->StopRequested() ? kReadingStoppedStatus : "");
         }
     }
     EndFile(file);
@@ -265,6 +277,12 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
     }
     if (!stop_->StopRequested() && !image.find_child_by_attribute("Results", "type", "Barcode"))
         RecordUnreadEntries(image, testIds);
+    // A page whose reading was cut short keeps none of it: it counts as not read.
+    if (ReadingStopped(image)) {
+        while (pugi::xml_node results = image.find_child_by_attribute("Results", "type", "Barcode"))
+            image.remove_child(results);
+        return;
+    }
 
     if (run_.gMeasureTimes()) SetAttribute(image, "TimeMS", FormatNumberPattern(bcTimeAccum, "#.##"));
     const pugi::xpath_node_set barcodes = SelectNodes(image, "descendant::Barcode");
@@ -352,8 +370,10 @@ std::vector<clsBarcode> clsProcBarcode::ReadBarcodes(const std::shared_ptr<clsBa
         // Said once for the page: a stop, or a page a reader cannot read, fails the readers after
         // this one alike.
         const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
-        if (!HoldsException(image, e.description()))
-            AddExceptionFromErr(run_, image, exsrc::kBarcodeReading, e, run_.gFatalError().empty() ? "" : "fatal");
+        if (!HoldsException(image, e.description())) {
+            const char* status = stop_->StopRequested() ? kReadingStoppedStatus : !run_.gFatalError().empty() ? "fatal" : "";
+            AddExceptionFromErr(run_, image, exsrc::kBarcodeReading, e, status);
+        }
         return found;
     }
     const double ms = watch.Ms();

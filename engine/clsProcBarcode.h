@@ -96,6 +96,10 @@ public:
     void EndWorkers();
     // The running reading workers; null when none (for tests).
     const ReadingWorkerPool* Workers() const { return pool_.get(); }
+    // Whether the reading came to the end of the file: each page it reads has its results or was
+    // found blank, and none was cut short by a stop. A file the listing refused (an exception of
+    // the file itself) counts as read: none of its pages is to be read.
+    bool FileReadWhole(pugi::xml_node file) const;
     // Removes the test definitions (and their results) of every reader's class.
     std::string Purge(const XmlDoc& document);
     // No limit, no readers, no scripts.

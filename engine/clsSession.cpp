@@ -82,6 +82,24 @@ std::int64_t CountElements(const XmlDoc& doc, const char* xpath) {
     return static_cast<std::int64_t>(doc->select_nodes(xpath).size());
 }
 
+// The files leave the pass: no step of it takes them up, and the next run lists and reads them.
+void LeaveToTheNextRun(const std::vector<pugi::xml_node>& files) {
+    for (pugi::xml_node file : files) file.remove_attribute("pass");
+}
+
+// The files of the pass whose reading a stop cut short, taken out of the pass.
+std::vector<pugi::xml_node> LeaveUnreadFiles(RunContext& run, const XmlDoc& doc) {
+    const pugi::xml_node session = GetSessionNode(doc);
+    const std::string pass = session.attribute("pass").value();
+    std::vector<pugi::xml_node> unread;
+    for (const pugi::xpath_node& found : session.select_nodes(".//file")) {
+        if (pass == found.node().attribute("pass").value() && !run.gProcBarcode().FileReadWhole(found.node()))
+            unread.push_back(found.node());
+    }
+    LeaveToTheNextRun(unread);
+    return unread;
+}
+
 }  // namespace
 
 
@@ -208,6 +226,7 @@ bool clsSession::ValidateSession() {
 void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
     const auto wants = [phase](std::int32_t bit) { return phase == EExecPhase::eepAll || (phase & bit) != 0; };
     if (SessionJournal* journal = run_.Journal()) journal->SetStoreResults([this, &doc, phase] { StoreResults(doc, phase); });
+    std::vector<pugi::xml_node> unread;
     try {
         ImageListOptions options;
         options.stop = &run_.gRunControl();
@@ -219,7 +238,11 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
             SetAttribute(status, "InputFileCount", std::to_string(CountElements(doc, "//file")));
             SetAttribute(status, "InputPageCount", std::to_string(CountElements(doc, "//image")));
             if (phase == EExecPhase::eepAll && !run_.gScriptTestMode()) WriteStatusFile(run_);
-            if (wants(EExecPhase::eepReadBarcodes)) DoBarcodeReading(run_, doc, run_.gRunControl());
+            if (wants(EExecPhase::eepReadBarcodes)) {
+                DoBarcodeReading(run_, doc, run_.gRunControl());
+                // Stopped: the steps after the reading run on the files read whole.
+                if (run_.gRunControl().StopRequested()) unread = LeaveUnreadFiles(run_, doc);
+            }
             if (run_.gFatalError().empty()) ProcessInputExceptions(run_, doc, run_.gMacros());
         }
     } catch (...) {
@@ -235,7 +258,8 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
         try {
             if (wants(EExecPhase::eepProcDocs) && run_.IsDocumentMode()) {
                 RaisePhaseChange(run_, statusphase::kCreateDocument);
-                plan = PlanDocuments(run_, doc, run_.gMacros());
+                plan = PlanDocuments(run_, doc, run_.gMacros(), unread);
+                LeaveToTheNextRun(plan.leftForNextRun);
             }
             NotePlan(doc, phase, plan);
         } catch (...) {

@@ -119,7 +119,7 @@ public:
     void BuildSources(std::string& sSources);
 
     // The documents step (document modes: writes the plan's documents), the reports step and the
-    // post-processing step.
+    // post-processing step. They run to their end on what the pass read, also once it is stopped.
     void DoProcessDocs(const XmlDoc& doc, DocumentsPlan& plan);
     void DoProcessReports(XmlDoc& doc);
     void DoPostProcessing();

@@ -12,6 +12,7 @@
 #include "foundation/UtilStrings.h"
 #include "processing/BarcodeNameText.h"
 #include "processing/DocumentIdRules.h"
+#include "processing/FileTies.h"
 #include "processing/InputPage.h"
 #include "processing/MacroText.h"
 #include "processing/OutputFolders.h"
@@ -27,6 +28,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace sv {
@@ -46,7 +49,7 @@ public:
     DocumentsPhase(RunState& runState, const XmlDoc& results, clsMacros& table)
         : runState_(runState), results_(results), table_(table), ctx_(table.Context()) {}
 
-    DocumentsPlan Walk();
+    DocumentsPlan Walk(const Nodes& unread);
     void Write(DocumentsPlan& plan, const PageCopyOptions& options);
 
 private:
@@ -63,6 +66,12 @@ private:
     Nodes InputFiles() const;
     std::string SortKey(pugi::xml_node file) const;
     void WalkFile(pugi::xml_node file);
+    void Note(pugi::xml_node node, const std::string& text);
+    // ---- What a stopped pass leaves to the next run ----
+    void TieToOpenDocument(pugi::xml_node page);
+    void TieToFolder(pugi::xml_node page);
+    void PassUnreadFile(pugi::xml_node file);
+    void LeaveToTheNextRun(DocumentsPlan& plan);
     std::string HandlePage(pugi::xml_node image);
     std::string FolderOfPage(const InputPage& page, std::string& pageFolder, bool& joined);
     bool EnterFolder(const InputPage& page, const std::string& pageFolder);
@@ -106,6 +115,10 @@ private:
     pugi::xml_node folderBc1_;  // the Folder ID page's barcodes the document names take
     pugi::xml_node folderBc2_;
     std::string inputFormat_;
+    pugi::xml_node folderFile_;  // the input file of the page that named the current folder
+    // The exceptions of the walk, recorded once it knows which files it leaves to the next run.
+    std::vector<std::pair<pugi::xml_node, std::string>> noted_;
+    std::optional<FileTies> ties_;  // while a walk of a stopped pass runs
 };
 
 void DocumentsPhase::ReadSettings(bool check) {
@@ -154,7 +167,7 @@ clsGroupBc& DocumentsPhase::NewGroup(pugi::xml_node page, const std::string& pat
 
 // The page joins the open exception group when that holds pages of its file for the same reason.
 void DocumentsPhase::StartExceptionGroup(pugi::xml_node page, const std::string& text) {
-    AddException(runState_, page, kSource, text);
+    Note(page, text);
     if (IsException(active_) && FileOfPage(active_->nodeGroupImage) == FileOfPage(page) && active_->exception == text) {
         active_->nodesGroup.push_back(page);
         return;
@@ -169,6 +182,7 @@ void DocumentsPhase::AddPageToGroup(pugi::xml_node page) {
     if (active_ == nullptr) {
         StartExceptionGroup(page, "No Document ID is found");
     } else {
+        TieToOpenDocument(page);
         active_->nodesGroup.push_back(page);
     }
 }
@@ -192,6 +206,7 @@ bool DocumentsPhase::StartDocumentGroup(pugi::xml_node page, pugi::xml_node bc1,
         StartExceptionGroup(page, message);
         return false;
     }
+    TieToFolder(page);
     active_ = &NewGroup(page, path, bc1, bc2);
     return true;
 }
@@ -216,6 +231,47 @@ std::string DocumentsPhase::SortKey(pugi::xml_node file) const {
     return sortByName_ ? ToLowerText(PathOf(file)) : std::string(file.attribute("modif").value());
 }
 
+void DocumentsPhase::Note(pugi::xml_node node, const std::string& text) { noted_.emplace_back(node, text); }
+
+// A page joins the open group, which a page of another file began.
+void DocumentsPhase::TieToOpenDocument(pugi::xml_node page) {
+    if (ties_ && active_ != nullptr) ties_->Tie(page.parent(), active_->nodeGroupImage.parent());
+}
+
+// A page starts a document in the folder a page of another file named.
+void DocumentsPhase::TieToFolder(pugi::xml_node page) {
+    if (ties_ && folderDriven_ && folderFile_) ties_->Tie(page.parent(), folderFile_);
+}
+
+// The walk passes a file whose reading was stopped: what goes on from the files before it (the
+// open group of Separate with continuation in that folder, the folder Separate with continuation
+// and Assemble keep across files) might go on into it.
+void DocumentsPhase::PassUnreadFile(pugi::xml_node file) {
+    if (profile_ == kModeSeparateCont && active_ != nullptr &&
+        PathFolderPart(FileOfPage(active_->nodeGroupImage)) == PathFolderPart(PathOf(file)))
+        ties_->Tie(file, active_->nodeGroupImage.parent());
+    if (folderDriven_ && folderFile_ && (profile_ == kModeSeparateCont || profile_ == kModeAssemble))
+        ties_->Tie(file, folderFile_);
+}
+
+// The files tied to one whose reading was stopped get nothing of the walk: no group, no exception,
+// no result of theirs stays.
+void DocumentsPhase::LeaveToTheNextRun(DocumentsPlan& plan) {
+    if (!ties_) return;
+    plan.leftForNextRun = ties_->TiedToUnread();
+    std::set<pugi::xml_node> left(plan.leftForNextRun.begin(), plan.leftForNextRun.end());
+    std::erase_if(groups_, [&left](const auto& group) { return left.count(group->nodeGroupImage.parent()) != 0; });
+    std::erase_if(noted_, [&left](const auto& noted) {
+        return left.count(noted.first.parent()) != 0 || left.count(noted.first) != 0;
+    });
+    for (const pugi::xml_node file : plan.leftForNextRun) {
+        for (pugi::xml_node image : file.children("image")) {
+            while (pugi::xml_node results = image.find_child_by_attribute("Results", "type", "Document"))
+                image.remove_child(results);
+        }
+    }
+}
+
 void DocumentsPhase::ClearFolderId() {
     folderIdPage_ = {};
     folderIdPageNumber_ = 0;
@@ -228,7 +284,7 @@ void DocumentsPhase::ClearFolderId() {
 void DocumentsPhase::PlaceFolderIdPage(pugi::xml_node page) {
     if (deleteFolderId_) return;
     const std::string text = "Folder ID page is in no document";
-    AddException(runState_, page, kSource, text);
+    Note(page, text);
     clsGroupBc& group = NewGroup(page, "", {}, {});
     group.nodesGroup.push_back(page);
     group.exception = text;
@@ -271,6 +327,7 @@ std::string DocumentsPhase::FolderOfPage(const InputPage& page, std::string& pag
         if (currentFolder_.empty() || (number == 1 && (profile_ == kModeRename || profile_ == kModeSeparate))) {
             if (!carries) {
                 currentFolder_.clear();
+                folderFile_ = {};
                 if (active_ != nullptr && number != 1 && profile_ == kModeRename && IsException(active_)) {
                     AddPageToGroup(page.element);
                     joined = true;
@@ -282,6 +339,7 @@ std::string DocumentsPhase::FolderOfPage(const InputPage& page, std::string& pag
         }
         if (HasSeveralBarcodes(folderUse_, page.Count())) {
             currentFolder_.clear();
+            folderFile_ = {};
             ClearFolderId();
             return "Multiple barcodes on FolderID page";
         }
@@ -296,6 +354,7 @@ std::string DocumentsPhase::FolderOfPage(const InputPage& page, std::string& pag
     lastInputFolder_ = inputFolder;
     if (!built.message.empty()) {
         currentFolder_.clear();
+        folderFile_ = {};
         return built.message;
     }
     pageFolder = built.path;
@@ -307,6 +366,7 @@ std::string DocumentsPhase::FolderOfPage(const InputPage& page, std::string& pag
 bool DocumentsPhase::EnterFolder(const InputPage& page, const std::string& pageFolder) {
     if (pageFolder.empty() || (pageFolder == currentFolder_ && !folderIdPageMode_)) return false;
     currentFolder_ = pageFolder;
+    folderFile_ = page.element.parent();
     folderIdPage_ = page.element;
     active_ = nullptr;
     if (!folderIdPageMode_) return false;
@@ -353,7 +413,10 @@ std::string DocumentsPhase::HandlePage(pugi::xml_node image) {
     if (deleteBlank_) {
         SetAttribute(results, "isBlank", page.blank ? "1" : "0");
         if (page.blank) {
-            if (active_ != nullptr) active_->disableSimpleCopy = true;
+            if (active_ != nullptr) {
+                TieToOpenDocument(image);
+                active_->disableSimpleCopy = true;
+            }
             return {};
         }
     }
@@ -572,15 +635,29 @@ void DocumentsPhase::RecordDocumentFailure(const clsGroupBc& group, const std::s
     AddException(runState_, group.failedPage, kSource, text);
 }
 
-DocumentsPlan DocumentsPhase::Walk() {
+DocumentsPlan DocumentsPhase::Walk(const Nodes& unread) {
     // The session's walk when it is at this document, else one at its session element.
     MacroWalk walk(table_.Context(), results_);
     cursor_ = &walk.Cursor();
     ReadSettings(true);
-    for (const pugi::xml_node file : InputFiles()) WalkFile(file);
+    // The files whose reading a stop cut short stand in the walk where they would be read.
+    std::vector<std::pair<pugi::xml_node, bool>> order;
+    for (const pugi::xml_node file : InputFiles()) order.emplace_back(file, true);
+    for (const pugi::xml_node file : unread) order.emplace_back(file, false);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](const auto& a, const auto& b) { return SortKey(a.first) < SortKey(b.first); });
+    if (!unread.empty()) ties_.emplace(order);
+    for (const auto& [file, read] : order) {
+        if (read) WalkFile(file);
+        else PassUnreadFile(file);
+    }
     active_ = nullptr;
     DocumentsPlan plan;
+    LeaveToTheNextRun(plan);
+    ties_.reset();
     plan.groups = std::move(groups_);
+    for (const auto& [node, text] : noted_) AddException(runState_, node, kSource, text);
+    noted_.clear();
     return plan;
 }
 
@@ -598,8 +675,9 @@ void DocumentsPhase::Write(DocumentsPlan& plan, const PageCopyOptions& options) 
 
 }  // namespace
 
-DocumentsPlan PlanDocuments(RunState& runState, const XmlDoc& results, clsMacros& table) {
-    return DocumentsPhase(runState, results, table).Walk();
+DocumentsPlan PlanDocuments(RunState& runState, const XmlDoc& results, clsMacros& table,
+                            const std::vector<pugi::xml_node>& unread) {
+    return DocumentsPhase(runState, results, table).Walk(unread);
 }
 
 void WriteDocuments(RunState& runState, const XmlDoc& results, clsMacros& table, DocumentsPlan& plan,
@@ -608,7 +686,7 @@ void WriteDocuments(RunState& runState, const XmlDoc& results, clsMacros& table,
 }
 
 void CreateDocuments(RunState& runState, const XmlDoc& results, clsMacros& table, const PageCopyOptions& options) {
-    DocumentsPlan plan = PlanDocuments(runState, results, table);
+    DocumentsPlan plan = PlanDocuments(runState, results, table, {});
     WriteDocuments(runState, results, table, plan, options);
 }
 

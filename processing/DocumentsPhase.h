@@ -15,18 +15,23 @@
 #include "foundation/UtilXmlAPI.h"
 #include "processing/DocumentsPlan.h"
 
+#include <vector>
+
 namespace sv {
 
 class clsMacros;
 class RunState;
 struct PageCopyOptions;
 
-// The walk of the pass's input files.
-DocumentsPlan PlanDocuments(RunState& runState, const XmlDoc& results, clsMacros& table);
+// The walk of the pass's input files. `unread`: the files of a stopped pass whose reading was cut
+// short (no longer of the pass); the read files whose documents would go on into one of them,
+// directly or through other files, are left to the next run with them (DocumentsPlan).
+DocumentsPlan PlanDocuments(RunState& runState, const XmlDoc& results, clsMacros& table,
+                            const std::vector<pugi::xml_node>& unread);
 // Writes the plan's documents, then its exception documents.
 void WriteDocuments(RunState& runState, const XmlDoc& results, clsMacros& table, DocumentsPlan& plan,
                     const PageCopyOptions& options);
-// Both.
+// Both, for a pass that was not stopped.
 void CreateDocuments(RunState& runState, const XmlDoc& results, clsMacros& table, const PageCopyOptions& options);
 
 }  // namespace sv

@@ -1,7 +1,7 @@
 // The plan of a pass's documents phase: the groups its walk made (each output document or
-// exception group, its pages in document order), in the order they are written. Its text goes
-// into the session journal before the first document is written, so that a repair writes from it
-// what the pass had not written yet.
+// exception group, its pages in document order), in the order they are written, and the input
+// files a stopped pass leaves to the next run. Its text goes into the session journal before the
+// first document is written, so that a repair writes from it what the pass had not written yet.
 #pragma once
 
 #include "foundation/UtilXmlAPI.h"
@@ -15,6 +15,9 @@ namespace sv {
 
 struct DocumentsPlan {
     std::vector<std::unique_ptr<clsGroupBc>> groups;
+    // Input files of the pass that get nothing written and stay for the next run: their pages
+    // were read, but documents of theirs go on into a file whose reading was stopped.
+    std::vector<pugi::xml_node> leftForNextRun;
 };
 
 // The groups as text, each page by its page reference.

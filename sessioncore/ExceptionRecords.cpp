@@ -67,4 +67,8 @@ pugi::xml_node AddExceptionFromErr(RunState& runState, pugi::xml_node node, cons
     return AddException(runState, node, source, error.description(), status);
 }
 
+bool ReadingStopped(pugi::xml_node image) {
+    return static_cast<bool>(image.find_child_by_attribute("Exception", "status", kReadingStoppedStatus));
+}
+
 }  // namespace sv

@@ -27,6 +27,13 @@ inline constexpr const char* kDoExec = "DoExec";
 inline constexpr const char* kSortivo = "Sortivo";
 }  // namespace exsrc
 
+// The status of the exception of a page whose reading a stop cut short: the page counts as not
+// read, and its input file is left to the next run.
+inline constexpr const char* kReadingStoppedStatus = "stopped";
+
+// The page's reading was cut short by a stop (an exception of that status under it).
+bool ReadingStopped(pugi::xml_node image);
+
 // The error line of an exception of the node: "<file>: <text>" for a node with a `path`,
 // "<file> page <n>: <text>" when the path names a page, else "<text> in <element>". The file is
 // named once: where the text names it too (the image component's errors end in ": <file>"), that

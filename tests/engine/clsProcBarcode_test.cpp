@@ -1,6 +1,7 @@
 #include "engine/ScriptLibrary.h"
 #include "engine/clsProcBarcode.h"
 #include "engine/clsScript.h"
+#include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/StatusEvents.h"
 #include "foundation/UtilXmlAPI.h"
@@ -385,15 +386,20 @@ TEST_F(ProcBarcodeTest, AFailedEntryIsWrittenOnlyWhenNoEntryReadThePage) {
 }
 
 // Stop is pressed while a page's first reader reads: the page says once that its reading was
-// stopped, however many readers were still to read it, and the pages after it are not read.
+// stopped, however many readers were still to read it, keeps nothing of its reading (it counts as
+// a page not read, never as one without barcodes), and the pages after it are not read.
 TEST_F(ProcBarcodeTest, AStopWhileAPageIsReadIsSaidOnce) {
     class StopOnceReading final : public StopHook {
     public:
         explicit StopOnceReading(const XmlDoc& doc) : doc_(doc) {}
-        bool StopRequested() const override { return doc_->select_node("//image/Results"); }
+        bool StopRequested() const override {
+            stopped_ = stopped_ || doc_->select_node("//image/Results");
+            return stopped_;
+        }
 
     private:
         const XmlDoc& doc_;
+        mutable bool stopped_ = false;
     };
     proc->cReaders.push_back(Code128Reader());
     const std::string file = WritePages("s.tif", {Page({{"STOPPED"}}), Page({{"NEVER"}})});
@@ -405,6 +411,10 @@ TEST_F(ProcBarcodeTest, AStopWhileAPageIsReadIsSaidOnce) {
     EXPECT_EQ(Exceptions(images[0]), std::vector<std::string>{"Barcode reading stopped"});
     EXPECT_EQ(run.gCmdErrors(), file + " page 1: Barcode reading stopped");
     EXPECT_TRUE(BarcodeTexts(doc->document_element()).empty());
+    EXPECT_TRUE(ReadingStopped(images[0]));
+    EXPECT_FALSE(images[0].child("Results"));
+    EXPECT_FALSE(images[0].attribute("bcCount"));
+    EXPECT_FALSE(proc->FileReadWhole(images[0].parent()));
     EXPECT_FALSE(images[1].child("Results"));
 }
 
