@@ -44,16 +44,21 @@ bool IsSpecialFile(const std::string& target) {
     return ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
+// Writes all of the text to the open file; the errno of a failed write (0 when done).
+int WriteAll(int fd, std::string_view text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 int WriteStraight(const std::string& target, const std::string& text) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return errno;
-    int e = 0;
-    for (std::size_t done = 0; done < text.size() && e == 0;) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) e = n < 0 ? errno : ENOSPC;
-        else done += static_cast<std::size_t>(n);
-    }
+    int e = WriteAll(fd, text);
     if (::close(fd) != 0 && e == 0) e = errno;
     return e;
 }
@@ -103,6 +108,24 @@ bool StringToFile(const std::string& path, const std::string& text, bool show) {
     }
     if (written != 0) RaiseFileError("StringToFile", written, path);
     return true;
+}
+
+void AppendStringToFile(const std::string& path, const std::string& text) {
+    const std::string target = ToSlashPath(path);
+    EnsureParentFolder(target, false);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) RaiseFileError("AppendStringToFile", errno, path);
+    struct stat st {};
+    const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    int e = WriteAll(fd, text);
+    if (e != 0 && before >= 0 && S_ISREG(st.st_mode)) {
+        // A part of the text is no line of the log: the file is cut back to where it ended
+        // (should that fail too, the write's own error is what is raised).
+        const int cut = ::ftruncate(fd, before);
+        static_cast<void>(cut);
+    }
+    if (::close(fd) != 0 && e == 0) e = errno;
+    if (e != 0) RaiseFileError("AppendStringToFile", e, path);
 }
 
 std::string FileToString(const std::string& path) {

@@ -17,6 +17,11 @@ namespace sv {
 // cannot be written (a read-only file, no permission, disk full, ...).
 bool StringToFile(const std::string& path, const std::string& text, bool show);
 
+// Adds the text at the end of the file, creating the file and its folder (a log written as it
+// goes). The text goes in one write: a write that fails part-way is taken back, so the file keeps
+// its old content. Raises the file error when the file cannot be written.
+void AppendStringToFile(const std::string& path, const std::string& text);
+
 // The whole content of the file; "" when it cannot be read (missing, no access, a folder).
 std::string FileToString(const std::string& path);
 

@@ -29,6 +29,7 @@ RunState::~RunState() = default;
 
 void RunState::AddCommandLineError(const std::string& line) {
     if (!cmdErrors_.empty()) cmdErrors_ += "\r\n";
+    const std::size_t start = cmdErrors_.size();
     // One problem, one line: a text of several lines (an XML parse error, a script error) has
     // its lines joined.
     bool gap = false;
@@ -41,6 +42,7 @@ void RunState::AddCommandLineError(const std::string& line) {
         gap = false;
         cmdErrors_ += c;
     }
+    if (cmdErrorHook_) cmdErrorHook_(cmdErrors_.substr(start));
 }
 
 ipc::clsNamedPipeMsgServer& RunState::gStatusPipe() {

@@ -143,6 +143,9 @@ public:
     // Appends the line to gCmdErrors, after a CR LF when gCmdErrors is not empty; the line breaks
     // of a text of several lines become blanks.
     void AddCommandLineError(const std::string& line);
+    // Called with each line as AddCommandLineError appended it; empty: nobody is told. A run
+    // that reports its errors as they come (a monitoring run) listens here.
+    std::function<void(const std::string& line)>& gCommandLineErrorHook() { return cmdErrorHook_; }
 
     // ---- Documents, controls and services ----
     // The results document of the current session; null before the first session. The session
@@ -220,6 +223,7 @@ private:
     std::unique_ptr<ipc::clsNamedPipeMsgServer> statusPipe_;
     std::unique_ptr<SessionJournal> journal_;
     std::function<void(std::string_view step)> journalStepHook_;
+    std::function<void(const std::string& line)> cmdErrorHook_;
 };
 
 }  // namespace sv

@@ -10,6 +10,10 @@
 
 namespace sv {
 
+EngineSessionRunner::~EngineSessionRunner() {
+    if (runningErrors_.Started()) run_.gCommandLineErrorHook() = nullptr;
+}
+
 void EngineSessionRunner::BuildSources() {
     std::string sources;
     run_.gSession().BuildSources(sources);
@@ -24,6 +28,10 @@ void EngineSessionRunner::SetRunModes(const RunPlan& plan) {
     commandLine_.autoRun = plan.bAutoRun;
     commandLine_.monitorMode = plan.bMonitorMode;
     commandLine_.processMode = plan.bProcessMode;
+    if (plan.mode == RunMode::MonitorRun && !runningErrors_.Started()) {
+        runningErrors_.Start(gCmdLine());
+        run_.gCommandLineErrorHook() = [this](const std::string& line) { runningErrors_.Write(line); };
+    }
 }
 
 void EngineSessionRunner::RunCommandLineSession() {

@@ -67,7 +67,8 @@ void PlanSessionRun(const clsCmdLine& cmdLine, const std::string& option, RunPla
     plan.bAutoRun = true;
     plan.bMonitorMode = option == "um" || option == "sx";
     plan.bProcessMode = option == "up" || option == "p";
-    // Only the runs that end with the error report write the -e file, so only they delete it.
+    // The runs that end with the error report delete an old -e file before anything is loaded; a
+    // monitoring run, which writes its lines as they come, deletes it as it starts (RunningErrorLog).
     plan.bDeleteErrorLog = plan.bProcessMode;
     plan.bErrorsReportedAtEnd = plan.bProcessMode;
     PlanProjectLoad(cmdLine, plan);

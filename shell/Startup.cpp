@@ -79,11 +79,14 @@ int RunProgram(int argc, char** argv, IWindowLayer* windows) {
     QTimer::singleShot(0, app.get(), [&program, &plan, shown] { program.Start(plan, shown); });
     const int code = QCoreApplication::exec();
     if (shown != nullptr) shown->CloseMainWindow();
-    return code;
+    // A monitoring run ends by its close, whose exit code says whether it recorded errors.
+    return code != kExitSuccess ? code : program.runner.ProgramExitCode();
 }
 
 void StartByCommandLine(MainForm& form, EngineSessionRunner& runner, const RunPlan& plan) {
     RunContext& run = form.run;
+    // First: a monitoring run writes its error lines as they come, these among them.
+    runner.SetRunModes(plan);
     for (const std::string& line : plan.errors) run.AddCommandLineError(line);
     try {
         std::string pipeName = plan.statusPipeName;
@@ -93,7 +96,6 @@ void StartByCommandLine(MainForm& form, EngineSessionRunner& runner, const RunPl
         run.AddCommandLineError(CurrentErrorAsSvError().description());
     }
 
-    runner.SetRunModes(plan);
     form.project.cmdLineMode = plan.bCmdLineMode;
     form.project.configLoaded = plan.bConfigLoaded;
     form.context.configOnlyMode = plan.bConfigOnlyMode;

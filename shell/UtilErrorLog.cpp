@@ -6,6 +6,7 @@
 #include "foundation/UtilStrings.h"
 
 #include <cstdlib>
+#include <iostream>
 
 namespace sv {
 
@@ -55,6 +56,31 @@ void ExitWithErrors(const clsCmdLine& cmdLine, const std::string& errors,
     } catch (...) {
     }
     std::exit(CommandLineExitCode(errors));
+}
+
+void RunningErrorLog::Start(const clsCmdLine& cmdLine) {
+    path_ = GetErrorLogPath(cmdLine);
+    started_ = true;
+    try {
+        DeleteErrorLog(cmdLine);
+    } catch (...) {
+        // The run's lines follow the old ones.
+        ShowMessage("The old error file " + path_ + " could not be deleted: " + CurrentErrorAsSvError().description());
+    }
+}
+
+void RunningErrorLog::Write(const std::string& line) {
+    ++lines_;
+    if (path_.empty()) {
+        std::cerr << line << std::endl;
+        return;
+    }
+    try {
+        AppendStringToFile(path_, line + "\r\n");
+    } catch (...) {
+        ShowMessage("The error file " + path_ + " could not be written: " + CurrentErrorAsSvError().description() +
+                    "\r\n" + line);
+    }
 }
 
 }  // namespace sv

@@ -44,4 +44,25 @@ int CommandLineExitCode(const std::string& errors);
 [[noreturn]] void ExitWithErrors(const clsCmdLine& cmdLine, const std::string& errors,
                                  const std::function<void()>& unloadMainWindow);
 
+// The error lines of a run that stays until it is stopped (a monitoring run, -sx), which never
+// ends through ExitWithErrors: each line is written as it comes, added at the end of the -e file
+// (standard error without -e), so a service's log shows it at once; the exit code counts every
+// line of every pass and session.
+class RunningErrorLog {
+public:
+    // Deletes an old -e file (the run's lines are all its own) and takes its lines from now on.
+    void Start(const clsCmdLine& cmdLine);
+    bool Started() const { return started_; }
+    // One line: added to the -e file, ended by CR LF; a file that cannot be written is named on
+    // standard error with the reason, followed by the line. Counted either way.
+    void Write(const std::string& line);
+    // 0 while no line was written, else 1.
+    int ExitCode() const { return lines_ == 0 ? kExitSuccess : kExitWithErrors; }
+
+private:
+    bool started_ = false;
+    std::string path_;
+    std::size_t lines_ = 0;
+};
+
 }  // namespace sv

@@ -140,6 +140,34 @@ TEST_F(TextFileTest, FailedWriteKeepsTheOldContent) {
     EXPECT_EQ(Names(), std::vector<std::string>{"keep.txt"});
 }
 
+// A log written as it goes: each text lands at the end, a new file and its folder are made, and
+// a text the disk takes only part of leaves the file as it was.
+TEST_F(TextFileTest, AppendAddsAtTheEndAndTakesBackWhatDidNotFit) {
+    const std::string path = dir + "/logs/run.txt";
+    AppendStringToFile(path, "one\r\n");
+    AppendStringToFile(path, "two\r\n");
+    EXPECT_EQ(FileToString(path), "one\r\ntwo\r\n");
+
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 16;  // room for a part of the next text only
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string failure;
+    try {
+        AppendStringToFile(path, "a line too long for the room left\r\n");
+    } catch (const SvError& e) {
+        failure = e.description();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_NE(failure.find(path), std::string::npos) << "a failed append is not a success: " << failure;
+    EXPECT_EQ(FileToString(path), "one\r\ntwo\r\n");
+
+    EXPECT_THROW(AppendStringToFile(dir, "x"), SvError);
+}
+
 TEST_F(TextFileTest, UnreadableFilesGiveEmptyText) {
     std::ofstream(dir + "/empty.txt").close();
     EXPECT_EQ(FileToString(dir + "/empty.txt"), "");

@@ -5,6 +5,9 @@
 #include "tests/support/XmlAssertions.h"
 #include "tests/support/TempDir.h"
 
+#include <string>
+#include <vector>
+
 namespace sv::test {
 namespace {
 
@@ -50,6 +53,17 @@ TEST_F(RunStateTest, CommandLineErrorsAreJoinedByLineBreaks) {
     run.AddCommandLineError("first");
     run.AddCommandLineError("second");
     EXPECT_EQ(run.gCmdErrors(), "first\r\nsecond");
+}
+
+// Whoever listens hears each line as it is added, as the error text holds it.
+TEST_F(RunStateTest, EachCommandLineErrorIsToldAsItIsAdded) {
+    std::vector<std::string> told;
+    run.gCommandLineErrorHook() = [&](const std::string& line) { told.push_back(line); };
+    run.AddCommandLineError("first");
+    run.AddCommandLineError("an XML error\r\nat line 3");
+    run.gCmdErrors().clear();  // a session's start
+    run.AddCommandLineError("third");
+    EXPECT_EQ(told, (std::vector<std::string>{"first", "an XML error at line 3", "third"}));
 }
 
 TEST_F(RunStateTest, SourceFoldersCountOnlyExistingFolders) {

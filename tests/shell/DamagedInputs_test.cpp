@@ -1,5 +1,6 @@
 // Damaged input files through the program itself: a run that deletes its inputs after processing
 // keeps every file whose pages could not all be counted or read, reports each, and ends with code 1.
+#include "tests/shell/DemoJob.h"
 #include "tests/shell/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
@@ -26,16 +27,9 @@ using ::testing::HasSubstr;
 
 // The demo job's project with the post-processing and bad-file settings given.
 std::string ProjectWith(const TempDir& dir, const std::string& postProc, const std::string& badFile) {
-    std::string project = ReadText(dir.File("demo.svp"));
-    const auto put = [&project](const std::string& section, const std::string& element) {
-        const std::string open = "<" + section + ">";
-        const std::size_t at = project.find(open);
-        if (at == std::string::npos) throw std::runtime_error("no " + section + " in the demo project");
-        project.insert(at + open.size(), element);
-    };
-    put("Output", "<PostProc>" + postProc + "</PostProc>");
-    if (!badFile.empty()) put("Input", "<Exception>" + badFile + "</Exception>");
-    return dir.Write("damaged.svp", project);
+    std::vector<std::pair<std::string, std::string>> elements = {{"Output", "<PostProc>" + postProc + "</PostProc>"}};
+    if (!badFile.empty()) elements.emplace_back("Input", "<Exception>" + badFile + "</Exception>");
+    return test::DemoProjectWith(dir, "damaged.svp", elements);
 }
 
 // The lines of the text that hold the name.
@@ -51,7 +45,7 @@ std::vector<std::string> LinesNaming(const std::string& text, const std::string&
 TEST(DamagedInputs, ADeletingRunKeepsAndReportsEveryFileItCouldNotRead) {
     TempDir dir;
     const ProgramRun program;
-    ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(dir.path())}), 0);
+    ASSERT_TRUE(test::WriteDemoJob(dir));
     const std::string pdf = ReadText(dir.File("scans/orders.pdf"));
     const std::string tiff = ReadText(dir.File("scans/invoices.tif"));
     ASSERT_GT(pdf.size(), 1000u);
@@ -98,7 +92,7 @@ TEST(DamagedInputs, ADeletingRunKeepsAndReportsEveryFileItCouldNotRead) {
 TEST(DamagedInputs, FilesOfATypeThatIsOffAreReportedNotPassedOverInSilence) {
     TempDir dir;
     const ProgramRun program;
-    ASSERT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(dir.path())}), 0);
+    ASSERT_TRUE(test::WriteDemoJob(dir));
     const std::string in = dir.Folder("in");
     fs::copy_file(dir.File("scans/orders.pdf"), in + "/orders.pdf");
     for (const char* name : {"a.jpg", "b.jpg", "c.JPEG"}) dir.Write("in/" + std::string(name), "photo");

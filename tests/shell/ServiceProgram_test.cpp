@@ -2,9 +2,8 @@
 // run option (hidden, serving requests), driven through its mailslot by the ipc layer's test
 // client, answering in its status file.
 #include "foundation/UtilXmlAPI.h"
-#include "platform/ipc/ServiceClient.h"
 #include "platform/ipc/SocketFolder.h"
-#include "tests/shell/ProgramHome.h"
+#include "tests/shell/ServingProgram.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,78 +27,11 @@
 namespace sv {
 namespace {
 
+using test::ServingOptions;
+using test::ServingProgram;
+using test::StatusAttribute;
 using test::TempDir;
-
-// Waits (checking every 50 ms) until the condition holds; false when it still does not after a
-// minute, a safety net against a hang and never a measure of speed.
-bool WaitFor(const std::function<bool()>& condition) {
-    QDeadlineTimer safety(60000);
-    while (!condition()) {
-        if (safety.hasExpired()) return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-// One running program with its own settings, data and socket folders and no session bus; the
-// preferences given are stored before it starts.
-class ServingProgram {
-public:
-    // offscreen: the program's windows are drawn off the screen (a window start runs without a display).
-    explicit ServingProgram(const std::vector<std::string>& args,
-                            const std::map<std::string, std::string>& preferences = {}, bool offscreen = false) {
-        for (const auto& [name, value] : preferences) home_.SavePreference(SV_PROGRAM, name, value);
-        runtime_ = home_.File("runtime");
-        QProcessEnvironment environment = home_.Environment({"DBUS_SESSION_BUS_ADDRESS"});
-        if (offscreen) environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process_.setProcessEnvironment(environment);
-        QStringList list;
-        for (const std::string& arg : args) list << QString::fromStdString(arg);
-        process_.start(SV_PROGRAM, list);
-        process_.waitForStarted();
-    }
-    ~ServingProgram() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished();
-    }
-
-    long Pid() const { return static_cast<long>(process_.processId()); }
-    const TempDir& Home() const { return home_.Home(); }
-    std::string Mailslot() const { return runtime_ + "/sortivo/" + std::to_string(Pid()) + ".in"; }
-
-    // Sends a command as the controlling program does, from the program's socket folder.
-    bool Send(const std::string& text) const {
-        const QByteArray ours = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime_));
-        const bool sent = ipc::ServiceClient(static_cast<pid_t>(Pid())).SendCommand(text);
-        qputenv("XDG_RUNTIME_DIR", ours);
-        return sent;
-    }
-
-    // Waits for the end; the exit code, or -1 when it did not end normally.
-    int Finish() {
-        if (!WaitFor(
-                [&] { return process_.state() == QProcess::NotRunning || process_.waitForFinished(50); }))
-            return -1;
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-    // After Finish(): the program was ended by a signal.
-    bool EndedBySignal() const { return process_.exitStatus() == QProcess::CrashExit; }
-    void Signal(int signal) const { ::kill(static_cast<pid_t>(Pid()), signal); }
-    std::string ErrorOutput() { return process_.readAllStandardError().toStdString(); }
-
-private:
-    test::ProgramHome home_;
-    std::string runtime_;
-    QProcess process_;
-};
-
-// The status file's root attribute, or "" when the file cannot be read yet.
-std::string StatusAttribute(const std::string& file, const char* name) {
-    const XmlDoc doc = OpenXml(file, false, 0.0);
-    return doc ? doc->document_element().attribute(name).value() : std::string();
-}
+using test::WaitFor;
 
 TEST(ServiceProgram, AControllingProgramGetsAnswersAndEndsTheProgram) {
     TempDir answers;
@@ -139,7 +71,9 @@ TEST(ServiceProgram, AControllingProgramGetsAnswersAndEndsTheProgram) {
 TEST(ServiceProgram, AWindowStartsStatusFileSaysWhetherTheWindowIsShown) {
     TempDir answers;
     const std::string file = answers.File("status.xml");
-    ServingProgram program({"-ui", "-sr" + file}, {}, true);
+    ServingOptions offscreen;
+    offscreen.offscreen = true;
+    ServingProgram program({"-ui", "-sr" + file}, offscreen);
     ASSERT_TRUE(WaitFor([&] { return StatusAttribute(file, "visible") == "1"; }))
         << test::ReadText(file) << program.ErrorOutput();
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(program.Mailslot()); }));
@@ -182,11 +116,10 @@ public:
         EXPECT_EQ(QProcess::execute(SV_DEMO_JOB, {QString::fromStdString(job.path())}), 0);
         input = job.Folder("in");
         status = job.File("status.xml");
-        std::map<std::string, std::string> preferences;
-        if (!monitorAge.empty()) preferences["txtMonitorAge_"] = monitorAge;
+        ServingOptions options;
+        if (!monitorAge.empty()) options.preferences["txtMonitorAge_"] = monitorAge;
         program = std::make_unique<ServingProgram>(
-            std::vector<std::string>{"-c" + job.File("demo.svp"), "-sx", "-f" + input, "-sr" + status},
-            preferences);
+            std::vector<std::string>{"-c" + job.File("demo.svp"), "-sx", "-f" + input, "-sr" + status}, options);
     }
 
     std::string Status(const char* name) const { return StatusAttribute(status, name); }

@@ -100,6 +100,31 @@ TEST_F(ErrorFile, AFileThatCannotBeWrittenIsReportedInABoxWithTheErrorLines) {
     EXPECT_TRUE(IsExistingFolder(folder));
 }
 
+// A monitoring run's lines: the old file goes as the run starts, each line is added as it
+// comes, and the exit code says whether any came; a file that cannot be written is said with
+// the line, which still counts.
+TEST_F(ErrorFile, ARunningLogAddsEachLineAsItComesAndCountsThem) {
+    dir.Write("out/errors.txt", "a line of an earlier run\r\n");
+    RunningErrorLog log;
+    log.Start(CmdLine({"-sx", "-e" + errorFile}));
+    EXPECT_FALSE(IsExistingFile(errorFile));
+    EXPECT_EQ(log.ExitCode(), kExitSuccess);
+    log.Write("first");
+    EXPECT_EQ(FileToString(errorFile), "first\r\n");
+    log.Write("second");
+    EXPECT_EQ(FileToString(errorFile), "first\r\nsecond\r\n");
+    EXPECT_EQ(log.ExitCode(), kExitWithErrors);
+    EXPECT_TRUE(boxes.Requests().empty());
+
+    RunningErrorLog unwritable;
+    unwritable.Start(CmdLine({"-sx", "-e" + dir.Folder("a-folder")}));
+    unwritable.Write("lost otherwise");
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_NE(boxes.Requests()[0].text.find("could not be written: "), std::string::npos);
+    EXPECT_NE(boxes.Requests()[0].text.find("\r\nlost otherwise"), std::string::npos);
+    EXPECT_EQ(unwritable.ExitCode(), kExitWithErrors);
+}
+
 // ExitWithErrors ends the process; each case runs in a forked child that shares the fixture.
 using ExitWithErrorsTest = ErrorFile;
 

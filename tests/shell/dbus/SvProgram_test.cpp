@@ -125,6 +125,23 @@ TEST_F(SvProgramTest, AHiddenStartMonitorsAConfiguredFolderAndTellsItsClientsWhe
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 }
 
+// A monitoring run (-sx) ended by a client's DoExit ends with the exit code of its errors: here
+// the project it was given could not be loaded, the line its error file holds.
+TEST_F(SvProgramTest, DoExitEndsAMonitoringRunWithTheExitCodeOfItsErrors) {
+    const std::string errors = job.File("errors.txt");
+    const std::string missing = job.File("none.svp");
+    Start({QString::fromStdString("-c" + missing), QStringLiteral("-sx"),
+           QString::fromStdString("-f" + job.File("scans")), QString::fromStdString("-e" + errors)});
+    const test::SvClient sv(service);
+    const std::string line = "Configuration file does not exists: " + missing + "\r\n";
+    ASSERT_TRUE(SpinUntil([&] { return test::ReadText(errors) == line; })) << test::ReadText(errors);
+    EXPECT_EQ(sv.Call("DoExit"), "()");
+    ASSERT_TRUE(SpinUntil([&] { return program.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(test::ReadText(errors), line);
+}
+
 // SIGTERM is a close request like the others: the attached clients hear of it first.
 TEST_F(SvProgramTest, ASigtermTellsTheAttachedClientsAndEndsTheProgram) {
     Start({QStringLiteral("-sh")});

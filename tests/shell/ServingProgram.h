@@ -1,0 +1,151 @@
+// The program itself run by a test while the test talks to it: sortivo started with its own
+// settings, data and socket folders, no display and no session bus, driven through its mailslot
+// and signals, answering in its status file.
+#pragma once
+
+#include "foundation/UtilXmlAPI.h"
+#include "platform/ipc/ServiceClient.h"
+#include "tests/shell/ProgramHome.h"
+#include "tests/support/TempDir.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sv::test {
+
+// Waits (checking every 50 ms) until the condition holds; false when it still does not after a
+// minute, a safety net against a hang and never a measure of speed.
+inline bool WaitFor(const std::function<bool()>& condition) {
+    QDeadlineTimer safety(60000);
+    while (!condition()) {
+        if (safety.hasExpired()) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// Makes the calling process, and what it runs next, honour file permission bits even as root:
+// the capabilities that override them are dropped (an ordinary user does not hold them; then
+// nothing changes). Only system calls: safe between fork and exec.
+inline void DropPermissionOverride() {
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return;
+    const unsigned dropped = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    data[0].effective &= ~dropped;
+    data[0].permitted &= ~dropped;
+    data[0].inheritable &= ~dropped;
+    ::syscall(SYS_capset, &header, data);
+}
+
+// Whether a process that honours permission bits (DropPermissionOverride) is refused reading the
+// file ("Permission denied"); false where the override cannot be dropped.
+inline bool UnreadableToPrograms(const std::string& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        DropPermissionOverride();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ::_exit(fd < 0 && errno == EACCES ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// How a test starts the program.
+struct ServingOptions {
+    std::map<std::string, std::string> preferences;  // stored before it starts
+    bool offscreen = false;           // its windows drawn off the screen (a window start without a display)
+    bool honourPermissions = false;   // file permission bits hold for it even when the tests run as root
+    std::string program = SV_PROGRAM;
+};
+
+// One running program with its own settings, data and socket folders and no session bus.
+class ServingProgram {
+public:
+    explicit ServingProgram(const std::vector<std::string>& args, const ServingOptions& options = {}) {
+        for (const auto& [name, value] : options.preferences) home_.SavePreference(SV_PROGRAM, name, value);
+        runtime_ = home_.File("runtime");
+        QProcessEnvironment environment = home_.Environment({"DBUS_SESSION_BUS_ADDRESS"});
+        if (options.offscreen) environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process_.setProcessEnvironment(environment);
+        if (options.honourPermissions) process_.setChildProcessModifier(DropPermissionOverride);
+        QStringList list;
+        for (const std::string& arg : args) list << QString::fromStdString(arg);
+        process_.start(QString::fromStdString(options.program), list);
+        process_.waitForStarted();
+    }
+    ~ServingProgram() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished();
+    }
+    ServingProgram(const ServingProgram&) = delete;
+    ServingProgram& operator=(const ServingProgram&) = delete;
+
+    long Pid() const { return static_cast<long>(process_.processId()); }
+    const TempDir& Home() const { return home_.Home(); }
+    std::string Mailslot() const { return runtime_ + "/sortivo/" + std::to_string(Pid()) + ".in"; }
+    bool Running() const { return process_.state() != QProcess::NotRunning; }
+
+    // Sends a command as the controlling program does, from the program's socket folder.
+    bool Send(const std::string& text) const {
+        const QByteArray ours = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime_));
+        const bool sent = ipc::ServiceClient(static_cast<pid_t>(Pid())).SendCommand(text);
+        qputenv("XDG_RUNTIME_DIR", ours);
+        return sent;
+    }
+
+    // Waits for the end; the exit code, or -1 when it did not end normally.
+    int Finish() {
+        if (!WaitFor(
+                [&] { return process_.state() == QProcess::NotRunning || process_.waitForFinished(50); }))
+            return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    // After Finish(): the program was ended by a signal.
+    bool EndedBySignal() const { return process_.exitStatus() == QProcess::CrashExit; }
+    void Signal(int signal) const { ::kill(static_cast<pid_t>(Pid()), signal); }
+    // What it wrote to standard error since the last call (what came by now, while it runs).
+    std::string ErrorOutput() {
+        if (process_.state() != QProcess::NotRunning) process_.waitForReadyRead(20);
+        return process_.readAllStandardError().toStdString();
+    }
+
+private:
+    ProgramHome home_;
+    std::string runtime_;
+    QProcess process_;
+};
+
+// The status file's root attribute, or "" when the file cannot be read yet.
+inline std::string StatusAttribute(const std::string& file, const char* name) {
+    const XmlDoc doc = OpenXml(file, false, 0.0);
+    return doc ? doc->document_element().attribute(name).value() : std::string();
+}
+
+// An attribute of the session's part of the status file (Pass, InputPageCount, State), or "".
+inline std::string SessionStatusAttribute(const std::string& file, const char* name) {
+    const XmlDoc doc = OpenXml(file, false, 0.0);
+    return doc ? doc->document_element().child("Status").attribute(name).value() : std::string();
+}
+
+}  // namespace sv::test
