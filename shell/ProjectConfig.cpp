@@ -2,6 +2,7 @@
 
 #include "sessioncore/DataFolders.h"
 #include "foundation/DoEvents.h"
+#include "foundation/FlagScope.h"
 #include "foundation/MessageBox.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
@@ -16,19 +17,6 @@ namespace {
 
 constexpr std::int32_t kRecentProjectSlots = 10;
 constexpr const char* kAllRecentFiles = "*";
-
-// Sets a flag for the lifetime of the object and puts back the value it had.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = previous_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-    bool previous_;
-};
 
 bool SameText(const std::string& a, const std::string& b) {
     return ToLowerText(a) == ToLowerText(b);
@@ -60,16 +48,19 @@ void ProjectConfig::ReloadRecentProjects() {
     if (hooks.recentProjectsChanged) hooks.recentProjectsChanged();
 }
 
+// Both change the list as the settings hold it now, which a command-line run has not read
+// before its project is added (and another program may have changed since): the rest of the
+// list is kept.
 void ProjectConfig::AddRecentProject(const std::string& path, std::int32_t page) {
-    if (!recent_.Add(path, page)) return;
+    recent_.Load(gRegAppName());
+    if (recent_.Add(path, page)) recent_.Save(gRegAppName());
     if (hooks.recentProjectsChanged) hooks.recentProjectsChanged();
-    recent_.Save(gRegAppName());
 }
 
 void ProjectConfig::RemoveRecentProject(const std::string& path) {
-    if (!recent_.Remove(path, 0)) return;
+    recent_.Load(gRegAppName());
+    if (recent_.Remove(path, 0)) recent_.Save(gRegAppName());
     if (hooks.recentProjectsChanged) hooks.recentProjectsChanged();
-    recent_.Save(gRegAppName());
 }
 
 bool ProjectConfig::LoadConfig(const std::string& sFile) {

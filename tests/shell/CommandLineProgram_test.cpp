@@ -1,11 +1,15 @@
 // The command line through the program itself: help and version end at once with code 0, a value
-// parted from its option by a blank ends the run with code 1 and says how to write it.
+// parted from its option by a blank ends the run with code 1 and says how to write it, a run's
+// project joins the recent projects.
 #include "shell/CommandLineUsage.h"
+#include "tests/shell/DemoJob.h"
 #include "tests/shell/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <QSettings>
 
 #include <filesystem>
 #include <string>
@@ -52,6 +56,40 @@ TEST(CommandLineProgram, ABlankBetweenAnOptionAndItsValueEndsTheRunWithTheWayToW
     const RunResult withFile = program.Run({"-p", "-f", inputs, "-e" + errorFile});
     EXPECT_EQ(withFile.exitCode, 1);
     EXPECT_THAT(ReadText(errorFile), HasSubstr("Option -f has no value"));
+}
+
+// The recent projects of a settings file (MRU 1, MRU 2, ... as long as they are set).
+std::vector<std::string> RecentProjects(const std::string& file) {
+    QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
+    std::vector<std::string> entries;
+    for (int slot = 1;; ++slot) {
+        const QString entry = settings.value("Recent Files/MRU " + QString::number(slot)).toString();
+        if (entry.isEmpty()) return entries;
+        entries.push_back(entry.toStdString());
+    }
+}
+
+// A -p run puts its project on top of the recent projects the settings file holds, also when
+// they are in a file of the other spelling that the run merges first.
+TEST(CommandLineProgram, ARunsProjectJoinsTheTopOfTheRecentProjects) {
+    for (const char* fileName : {"sortivo.ini", "Sortivo.ini"}) {
+        SCOPED_TRACE(fileName);
+        TempDir dir;
+        ASSERT_TRUE(test::WriteDemoJob(dir));
+        const ProgramRun program;
+        {
+            QSettings old(QString::fromStdString(program.ConfigFile(std::string("Koreth/") + fileName)),
+                          QSettings::IniFormat);
+            old.setValue("Recent Files/MRU 1", "/jobs/a.svp");
+            old.setValue("Recent Files/MRU 2", "/jobs/b.svp");
+            old.setValue("Recent Files/MRU 3", QString::fromStdString(dir.File("demo.svp")));
+        }
+        const std::string project = dir.File("demo.svp");
+        const RunResult result = program.Run({"-c" + project, "-p", "-f" + dir.File("scans")});
+        EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+        EXPECT_EQ(RecentProjects(program.ConfigFile("Koreth/sortivo.ini")),
+                  (std::vector<std::string>{project, "/jobs/a.svp", "/jobs/b.svp"}));
+    }
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ public:
     }
 
     std::string DataFile(const std::string& relative) const { return home_.File("data/" + relative); }
+    std::string ConfigFile(const std::string& relative) const { return home_.File("config/" + relative); }
     // Stores one of the program's preferences before the next run.
     void SavePreference(const std::string& name, const std::string& value) const {
         home_.SavePreference(SV_PROGRAM, name, value);
