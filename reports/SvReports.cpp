@@ -45,6 +45,35 @@ std::vector<pugi::xml_node> TextElements(pugi::xml_node definition) {
     return values;
 }
 
+// The names of a selection text as SplitFileList reads them, but for a name with a double quote
+// (of an older project, "B"x"): a name between quotes ends at a quote followed by a blank or the
+// end of the text, so such a name is passed over whole and the names after it still read.
+std::vector<std::string> SelectionTextNames(const std::string& text) {
+    if (text.find('"') == std::string::npos) return SplitFileList(text);
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        std::size_t end = 0;
+        std::string name;
+        if (text[at] == '"') {
+            end = at + 1;
+            while (end < text.size() && !(text[end] == '"' && (end + 1 == text.size() || text[end + 1] == ' '))) ++end;
+            name = text.substr(at + 1, end - at - 1);
+            ++end;
+        } else {
+            end = std::min(text.find(' ', at), text.size());
+            name = text.substr(at, end - at);
+        }
+        // What the text cannot hold is no name it selects.
+        if (!name.empty() && name.front() != '-' && name.find('"') == std::string::npos) names.push_back(std::move(name));
+        at = end;
+    }
+    return names;
+}
+
 }  // namespace
 
 SvReports SvReports::FromSettings(const ReportsSettings& settings) {
@@ -190,7 +219,7 @@ std::vector<std::string> SvReports::DefinitionsWithText(const std::function<bool
     return names;
 }
 
-std::vector<std::string> SvReports::SelectedNames() const { return SplitFileList(selectedText); }
+std::vector<std::string> SvReports::SelectedNames() const { return SelectionTextNames(selectedText); }
 
 void SvReports::SetSelectedNames(const std::vector<std::string>& names) {
     std::string text;

@@ -66,7 +66,8 @@ public:
     std::vector<std::string> DefinitionsWithText(const std::function<bool(const std::string&)>& holds) const;
 
     // The checked names, and the selection text of names ("\"a\" \"b\""). A name the text cannot
-    // hold (SelectionNameProblem) is left out of it, so the others always read back.
+    // hold (SelectionNameProblem) is left out of it, so the others always read back; one that an
+    // older project's text holds all the same is no checked name, and the names after it still are.
     std::vector<std::string> SelectedNames() const;
     void SetSelectedNames(const std::vector<std::string>& names);
     // Why a report of that name could not be selected, "" when it can: the selection text writes

@@ -183,16 +183,19 @@ TEST_F(ReportsTest, SelectedReportsRunAndAreChecked) {
 }
 
 // A selected report of an older project whose name the selection cannot hold never runs: the
-// first pass says so, in the words of the Reports panel, and the others run.
+// first pass says so, in the words of the Reports panel, and the others, before and after it, run.
 TEST_F(ReportsTest, ASelectedReportTheSelectionCannotHoldIsSaidInTheFirstPass) {
     struct Case {
         const char* name;
         const char* problem;
     };
+    const char* quote = "Name can not contain a double quote (\"): the reports to run are listed by name between "
+                        "double quotes";
     const Case cases[] = {
         {"-Night", "Name can not begin with \"-\": the list of reports to run would skip it"},
-        {"Say \"hi\"", "Name can not contain a double quote (\"): the reports to run are listed by name between "
-                       "double quotes"},
+        {"Say \"hi\"", quote},
+        {"B\"x", quote},  // an odd count of quotes in the selection
+        {"\"B", quote},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,10 +204,19 @@ TEST_F(ReportsTest, ASelectedReportTheSelectionCannotHoldIsSaidInTheFirstPass) {
         SvReports reports;
         ASSERT_TRUE(reports.NewReport("$RLOG", "Logs"));
         ASSERT_TRUE(reports.NewReport("$RLOG", c.name));
-        reports.selectedText = "\"Logs\" \"" + std::string(c.name) + "\"";  // as an older project stored it
+        ASSERT_TRUE(reports.NewReport("$RSES", "Tally"));
+        // as an older project stored it
+        reports.selectedText = "\"Logs\" \"" + std::string(c.name) + "\" \"Tally\"";
         EXPECT_EQ(reports.UnreadableSelectedNames(), Names{c.name});
+        EXPECT_EQ(reports.SelectedNames(), (Names{"Logs", "Tally"}));
+        EXPECT_EQ(reports.ValidateReports(table), "");
         ReportRun run{state, table};
         reports.ProcessResults(results, run);
+        EXPECT_EQ(ReportElements(),
+                  "SessionLog|Logs|$TMP/out/$Session.svr.xml|$TMP/out/$Session.svr.xml\n"
+                  "SessionReport|Tally|$TMP/out/Reports/2026-12-14_10-00-00.svs.csv|"
+                  "$TMP/out/Reports/2026-12-14_10-00-00.svs.csv\n");
+        RemoveNodes(GetSessionNode(results), "report");
         const std::string said = "Reports: Report '" + std::string(c.name) + "' can not be checked. " + c.problem +
                                  ". Rename it to run it.";
         EXPECT_EQ(SessionExceptions(), said);
