@@ -17,6 +17,7 @@
 #include <cstring>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace sv {
 
@@ -164,6 +165,7 @@ std::string ImageListState::Key(const std::string& path, const std::string& modi
 void ImageListState::Bind(const XmlDoc& doc) {
     if (!doc_.expired() && doc_.lock() == doc) return;
     taken_.clear();
+    unopened_.clear();
     sortedByPath.reset();
     doc_ = doc;
     if (!doc) return;
@@ -173,11 +175,23 @@ void ImageListState::Bind(const XmlDoc& doc) {
 }
 
 bool ImageListState::Taken(const std::string& path, const std::string& modif) const {
-    return !modif.empty() && taken_.count(Key(path, modif)) != 0;
+    if (modif.empty()) return false;
+    const std::string key = Key(path, modif);
+    if (taken_.count(key) == 0) return false;
+    return unopened_.count(key) == 0 || !FileOpenError(path).empty();
 }
 
 void ImageListState::Take(const std::string& path, const std::string& modif) {
-    if (!modif.empty()) taken_.insert(Key(path, modif));
+    if (modif.empty()) return;
+    const std::string key = Key(path, modif);
+    taken_.insert(key);
+    unopened_.erase(key);
+}
+
+void ImageListState::TakeUnopened(const std::string& path, const std::string& modif) {
+    if (modif.empty()) return;
+    taken_.insert(Key(path, modif));
+    unopened_.insert(Key(path, modif));
 }
 
 // ---- The step
@@ -210,13 +224,17 @@ XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, co
         const XmlDoc list = ListSource(run, path, options, gate);
         if (!list) return nullptr;
         WriteSessionHeader(run, list);
+        std::vector<std::pair<std::string, std::string>> unopened;
         for (const pugi::xml_node file : Descendants(list->document_element(), kFileElement)) {
             const std::string filePath = GetAttribute(file, "path");
             std::string modif = GetFileTimeStamp(filePath, kFileTimeModified);
+            const std::string listed = gate.ListedStamp(filePath);
             if (!modif.empty()) {
-                const std::string listed = gate.ListedStamp(filePath);
                 if (!listed.empty()) modif = listed;
                 SetAttribute(file, "modif", modif);
+            } else if (!listed.empty()) {
+                // The listing found the file, but it cannot be opened: it has no stamp of its own.
+                unopened.emplace_back(filePath, listed);
             }
             SetAttribute(file, "pass", pass);
         }
@@ -231,6 +249,7 @@ XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, co
         }
         const std::vector<pugi::xml_node> merged = MergeNewFiles(doc, list, state);
         appended.insert(appended.end(), merged.begin(), merged.end());
+        for (const auto& [filePath, modif] : unopened) state.TakeUnopened(filePath, modif);
     }
 
     SortMerged(doc, appended, input.sort == InputSort::ByName, state);

@@ -3,7 +3,8 @@
 // (`pass`) and its last-write stamp (`modif`), then orders the `file` children by Input\Sort.
 // A file already taken with the same path and stamp is not taken again; a file that changed
 // is taken again as a new file; a file changed less than the list configuration's MinAge ago
-// (monitoring runs) is left for a later pass.
+// (monitoring runs) is left for a later pass. A file listed that cannot be opened is taken with
+// the stamp the listing saw, so it is said once, not at every pass.
 //
 // What survives between passes is an ImageListState that the session keeps for as long as it
 // works on one results document: the set of files taken, so a pass asks a hash set instead of
@@ -40,10 +41,13 @@ public:
     void Bind(const XmlDoc& doc);
 
     // True when a file of this path and stamp was taken; never for an empty stamp (such a file
-    // is taken at every pass).
+    // is taken at every pass), nor for a file taken while it could not be opened that opens now.
     bool Taken(const std::string& path, const std::string& modif) const;
     // Records a taken file; an empty stamp records nothing.
     void Take(const std::string& path, const std::string& modif);
+    // Records a file taken while it could not be opened (said once): it is taken again when it
+    // changes, or once it can be opened (its permissions mended), though its stamp is the same.
+    void TakeUnopened(const std::string& path, const std::string& modif);
 
     // The number of files recorded.
     std::size_t Count() const { return taken_.size(); }
@@ -56,6 +60,7 @@ private:
 
     std::weak_ptr<pugi::xml_document> doc_;
     std::unordered_set<std::string> taken_;
+    std::unordered_set<std::string> unopened_;  // among taken_
 };
 
 // What the step needs from its caller besides the sources and the document.

@@ -153,15 +153,15 @@ void ProcessInputExceptions(RunState& run, const XmlDoc& doc, clsMacros& macros)
         const std::string input = file.attribute("path").value();
         const std::string target = targets.For(folder, input);
         if (mode == BadInputFile::ReportAndCopy && !targets.copies.count(target)) {
-            if (IsExistingFile(input)) {
+            if (!IsExistingFile(input)) {
+                AddException(run, session, exsrc::kInputException, "Input file does not exists: " + input);
+            } else if (FileOpenError(input).empty()) {  // one that cannot be opened cannot be copied: its report says why
                 WriteInTurn(run, target, [&] { CopyFileOver(target, input); });
                 targets.copies.insert(target);
                 pugi::xml_node copy = session.append_child("docExcept");
                 SetAttribute(copy, "source", input);
                 SetAttribute(copy, "path", target);
                 SetAttribute(copy, "pass", pass);
-            } else {
-                AddException(run, session, exsrc::kInputException, "Input file does not exists: " + input);
             }
         }
         const std::string reportPath = target + kReportSuffix;

@@ -180,9 +180,12 @@ void clsProcBarcode::ProcessPages(const XmlDoc& document, const StopHook& stop) 
 }
 
 void clsProcBarcode::BeginFile(pugi::xml_node file) {
-    if (!file.child("image") && run_.Project().input.badFile != BadInputFile::Skip) {
-        AddException(run_, file, exsrc::kPageListBuilder, NoPagesReason(GetAttribute(file, "path")));
-    }
+    if (file.child("image")) return;
+    const std::string path = GetAttribute(file, "path");
+    // A file that is there but cannot be opened is no damaged file the user chose to pass over:
+    // it is always said.
+    if (run_.Project().input.badFile != BadInputFile::Skip || (IsExistingFile(path) && !FileOpenError(path).empty()))
+        AddException(run_, file, exsrc::kPageListBuilder, NoPagesReason(path));
 }
 
 void clsProcBarcode::EndFile(pugi::xml_node file) {

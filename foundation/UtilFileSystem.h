@@ -38,6 +38,10 @@ std::string NearestExistingFolder(const std::string& path);
 bool IsExistingFile(const std::string& path);
 bool IsExistingFolder(const std::string& path);
 
+// Why the file cannot be opened for reading, in the system's words ("Permission denied"); ""
+// when it can. A pipe is opened without waiting for a writer.
+std::string FileOpenError(const std::string& path);
+
 // True when a file exists at the path that its owner may not write (the read-only mark). Such a
 // file is neither deleted nor overwritten by these helpers, whoever runs the program.
 bool IsReadOnlyFile(const std::string& path);

@@ -72,7 +72,4 @@ bool MatchesMask(const std::string& name, const std::string& mask);
 // The text after the last "." of the name's last part; "" when there is none.
 std::string ExtensionOf(const std::string& name);
 
-// True when the file can be opened for reading.
-bool CanOpenForReading(const std::string& path);
-
 }  // namespace sv

@@ -124,7 +124,9 @@ void PageListSpec::ListFolderFiles(const std::string& folderPath, PathNode* fold
 
     for (const std::string& name : candidates) {
         const std::string path = folderPath + name;
-        if (!SkippedName(name) && admitted(name) && CanOpenForReading(path)) {
+        // A file that cannot be opened is listed all the same (without pages): the session says
+        // why it was not read instead of passing it over.
+        if (!SkippedName(name) && admitted(name)) {
             try {
                 oFileTimer.emplace();
                 if (PathNode* node = AddNode(folderNode, name, kNodeFile)) {

@@ -1,6 +1,7 @@
 #include "sessioncore/InputFileProblems.h"
 
 #include "foundation/SvError.h"
+#include "foundation/UtilFileSystem.h"
 #include "platform/vexilon/codecs/PageLoader.h"
 
 #include <filesystem>
@@ -24,6 +25,7 @@ std::string NoPagesReason(const std::string& path) {
     std::error_code error;
     if (!fs::exists(path, error)) return "File does not exists";
     if (!fs::is_regular_file(path, error)) return "Input is not a file";
+    if (const std::string why = FileOpenError(path); !why.empty()) return kCannotOpenInputText + why;
     if (fs::file_size(path, error) == 0) return "Empty file (0 bytes)";
     std::string format;
     try {

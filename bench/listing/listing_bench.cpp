@@ -121,7 +121,6 @@ void BM_FileSystemAndPageCounts(benchmark::State& state) {
         for (const sv::FolderEntry& folder : sv::ListFolderEntries(source)) {
             const std::string path = source + "/" + folder.name + "/";
             for (const std::string& name : sv::ListNormalFiles(path)) {
-                if (!sv::CanOpenForReading(path + name)) continue;
                 answers += image->RunCommand("TiffInfoXml[" + path + name + "]").size();
                 answers += image->RunCommand("IclInfoXml[" + path + name + "]").size();
             }

@@ -9,7 +9,10 @@
 #include "processing/MacroCatalogue.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PermissionBits.h"
 #include "tests/support/TempDir.h"
+
+#include <sys/stat.h>
 
 namespace sv::test {
 namespace {
@@ -155,6 +158,16 @@ TEST_F(ProcBarcodeTest, FilesWithoutPagesGetAnException) {
     XmlDoc quiet = ResultsFor({{temp.File("gone.tif"), 0}});
     proc->Process(quiet, run.gRunControl());
     EXPECT_TRUE(Exceptions(quiet->document_element()).empty());
+
+    // A file that is there but cannot be opened is said all the same, with the system's reason.
+    const std::string locked = temp.Write("locked.tif", bytes);
+    ::chmod(locked.c_str(), 0);
+    const test::PermissionBitsHold hold;  // the bits hold for the superuser too
+    if (!test::PermissionDeniedToReaders(locked)) GTEST_SKIP() << "file permissions cannot be made to hold here";
+    XmlDoc unopened = ResultsFor({{locked, 0}});
+    proc->Process(unopened, run.gRunControl());
+    EXPECT_EQ(Exceptions(unopened->select_node("//file").node()),
+              std::vector<std::string>{"File cannot be opened: Permission denied"});
 }
 
 TEST_F(ProcBarcodeTest, APageThatCannotBeOpenedEndsOnlyThatPage) {

@@ -3,6 +3,7 @@
 #include "ListingFixture.h"
 #include "listing/PathNodes.h"
 #include "listing/ListingContext.h"
+#include "tests/support/PermissionBits.h"
 
 #include <gtest/gtest.h>
 
@@ -238,12 +239,14 @@ TEST_F(WalkerTest, LinkedFolderLeadingBackIsNotFollowed) {
     EXPECT_EQ(Folders(Walk("Path=" + t_.root())), Strings({"", "/a"}));
 }
 
-TEST_F(WalkerTest, UnreadableFileIsPassedOverSilently) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser can read every file";
+// A file that cannot be opened is listed all the same, so the session that is to read it says
+// why it could not (it was passed over in silence, and left in its folder for ever).
+TEST_F(WalkerTest, AFileThatCannotBeOpenedIsListedAllTheSame) {
     const std::string locked = t_.Pages("a.tif", {1});
     ::chmod(locked.c_str(), 0);
-    EXPECT_EQ(Files(Walk("Path=" + t_.root())), Strings({}));
-    EXPECT_EQ(owner_.seen, Strings({"folder " + t_.root()}));
+    const sv::test::PermissionBitsHold hold;  // the bits hold for the superuser too
+    if (!sv::test::PermissionDeniedToReaders(locked)) GTEST_SKIP() << "file permissions cannot be made to hold here";
+    EXPECT_EQ(Files(Walk("Path=" + t_.root())), Strings({"/a.tif"}));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Damaged input files through the program itself: a run that deletes its inputs after processing
 // keeps every file whose pages could not all be counted or read, reports each, and ends with code 1.
+// An input that cannot be opened is said with the system's reason whatever the settings, once
+// by a monitoring run.
 #include "tests/shell/DemoJob.h"
 #include "tests/shell/ProgramRun.h"
+#include "tests/shell/ServingProgram.h"
+#include "tests/support/PermissionBits.h"
 #include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -9,6 +13,11 @@
 
 #include <QProcess>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -21,7 +30,11 @@ namespace fs = std::filesystem;
 using test::ProgramRun;
 using test::ReadText;
 using test::RunResult;
+using test::ServingOptions;
+using test::ServingProgram;
 using test::TempDir;
+using test::TextLines;
+using test::WaitFor;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
@@ -101,6 +114,93 @@ TEST(DamagedInputs, FilesOfATypeThatIsOffAreReportedNotPassedOverInSilence) {
     EXPECT_EQ(result.exitCode, 1) << result.errorOutput;
     EXPECT_THAT(ReadText(errorFile), HasSubstr("3 files skipped: JPEG input is off (" + in + ")"));
     EXPECT_TRUE(fs::exists(dir.File("out/Output/ORD-2001.pdf")));  // the PDF was read as ever
+}
+
+// An input file with no read permission, in a folder of the demo job's inputs; empty (the test
+// is skipped) where the tests cannot be kept from reading it.
+std::string LockedInput(const TempDir& dir, const std::string& in) {
+    const std::string locked = in + "/locked.tif";
+    fs::copy_file(dir.File("scans/invoices.tif"), locked);
+    ::chmod(locked.c_str(), 0);
+    return test::PermissionDeniedToReaders(locked) ? locked : std::string();
+}
+
+// The input is where it was, as it was: no permission, all its bytes.
+void ExpectLeftAsItWas(const std::string& locked, const std::string& content) {
+    EXPECT_EQ(fs::status(locked).permissions(), fs::perms::none);
+    fs::permissions(locked, fs::perms::owner_read);
+    EXPECT_EQ(ReadText(locked), content);
+    fs::permissions(locked, fs::perms::none);
+}
+
+constexpr const char* kPermissionDenied = "locked.tif: File cannot be opened: Permission denied";
+
+TEST(DamagedInputs, AnInputThatCannotBeOpenedIsSaidWithTheSystemsReasonAndLeftWhereItIs) {
+    struct Case {
+        const char* postProc;
+        const char* badFile;
+    };
+    // Moved after processing, deleted, left; bad files copied and reported, reported, skipped.
+    const Case cases[] = {{"101", "101"}, {"102", "102"}, {"100", "100"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("post-processing ") + c.postProc + ", bad files " + c.badFile);
+        TempDir dir;
+        ASSERT_TRUE(test::WriteDemoJob(dir));
+        const std::string in = dir.Folder("in");
+        const std::string locked = LockedInput(dir, in);
+        if (locked.empty()) GTEST_SKIP() << "file permissions cannot be made to hold for the program here";
+        fs::copy_file(dir.File("scans/orders.pdf"), in + "/orders.pdf");
+        const std::string project = test::DemoProjectWith(
+            dir, "locked.svp",
+            {{"Output", std::string("<PostProc>") + c.postProc + "</PostProc>"},
+             {"Input", std::string("<Exception>") + c.badFile + "</Exception>"}});
+        const std::string errors = dir.File("errors.txt");
+        ServingOptions options;
+        options.honourPermissions = true;
+        ServingProgram program({"-c" + project, "-p", "-f" + in, "-e" + errors}, options);
+
+        EXPECT_EQ(program.Finish(), 1) << program.ErrorOutput();
+        EXPECT_THAT(TextLines(ReadText(errors)), Contains(in + "/" + kPermissionDenied));
+        ExpectLeftAsItWas(locked, ReadText(dir.File("scans/invoices.tif")));
+        EXPECT_TRUE(fs::exists(dir.File("out/Output/ORD-2001.pdf")));  // the other input was read as ever
+    }
+}
+
+// A monitoring run says it once, again when the file changes, and takes the file once it can
+// be opened.
+TEST(DamagedInputs, AMonitoringRunSaysOnceThatAnInputCannotBeOpened) {
+    TempDir dir;
+    ASSERT_TRUE(test::WriteDemoJob(dir));
+    const std::string in = dir.Folder("in");
+    const std::string locked = LockedInput(dir, in);
+    if (locked.empty()) GTEST_SKIP() << "file permissions cannot be made to hold for the program here";
+    const std::string errors = dir.File("errors.txt");
+    const std::string status = dir.File("status.xml");
+    ServingOptions options;
+    options.honourPermissions = true;
+    options.preferences["txtMonitorAge_"] = "0";
+    ServingProgram program({"-c" + dir.File("demo.svp"), "-sx", "-f" + in, "-e" + errors, "-sr" + status}, options);
+    const auto said = [&] {
+        const std::vector<std::string> lines = TextLines(ReadText(errors));
+        return std::count(lines.begin(), lines.end(), in + "/" + kPermissionDenied);
+    };
+    const auto twoPassesLater = [&] {
+        const int now = test::SessionStatusCount(status, "Pass");
+        return WaitFor([&] { return test::SessionStatusCount(status, "Pass") >= now + 2; });
+    };
+
+    ASSERT_TRUE(WaitFor([&] { return said() == 1; })) << ReadText(errors) << program.ErrorOutput();
+    ASSERT_TRUE(twoPassesLater()) << ReadText(status);
+    EXPECT_EQ(said(), 1) << ReadText(errors);
+
+    fs::last_write_time(locked, fs::last_write_time(locked) + std::chrono::seconds(1));
+    EXPECT_TRUE(WaitFor([&] { return said() == 2; })) << ReadText(errors);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(dir.File("out/Output/INV-1001.tif")); })) << ReadText(errors);
+    EXPECT_EQ(said(), 2);
+
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Finish(), 1) << program.ErrorOutput();
 }
 
 }  // namespace

@@ -56,12 +56,6 @@ struct ErrorCase {
     bool stopWhileReading;   // the run is stopped while its page is read
 };
 
-// A count of the status file (Pass, InputPageCount); 0 before it has one.
-int StatusCount(const std::string& status, const char* name) {
-    const std::string count = test::SessionStatusAttribute(status, name);
-    return count.empty() ? 0 : std::stoi(count);
-}
-
 struct RunOutcome {
     int exitCode = -1;
     std::vector<std::string> lines;
@@ -117,8 +111,8 @@ RunOutcome RunMonitoredJob(MonitoredJob& job, const ErrorCase& c, const std::str
         EXPECT_TRUE(WaitFor([&] { return TextLines(ReadText(errors)) == expected; }))
             << ReadText(errors) << program.ErrorOutput();
         EXPECT_TRUE(program.Running());
-        const int seen = StatusCount(status, "Pass");
-        EXPECT_TRUE(WaitFor([&] { return StatusCount(status, "Pass") >= seen + 2; })) << ReadText(status);
+        const int seen = test::SessionStatusCount(status, "Pass");
+        EXPECT_TRUE(WaitFor([&] { return test::SessionStatusCount(status, "Pass") >= seen + 2; })) << ReadText(status);
         program.Signal(SIGTERM);
     }
     outcome.exitCode = program.Finish();

@@ -6,22 +6,16 @@
 #include "foundation/UtilXmlAPI.h"
 #include "platform/ipc/ServiceClient.h"
 #include "tests/shell/ProgramHome.h"
+#include "tests/support/PermissionBits.h"
 #include "tests/support/TempDir.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 
-#include <linux/capability.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/types.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <functional>
 #include <map>
 #include <string>
@@ -38,35 +32,6 @@ inline bool WaitFor(const std::function<bool()>& condition) {
         QThread::msleep(50);
     }
     return true;
-}
-
-// Makes the calling process, and what it runs next, honour file permission bits even as root:
-// the capabilities that override them are dropped (an ordinary user does not hold them; then
-// nothing changes). Only system calls: safe between fork and exec.
-inline void DropPermissionOverride() {
-    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0) return;
-    const unsigned dropped = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-    data[0].effective &= ~dropped;
-    data[0].permitted &= ~dropped;
-    data[0].inheritable &= ~dropped;
-    ::syscall(SYS_capset, &header, data);
-}
-
-// Whether a process that honours permission bits (DropPermissionOverride) is refused reading the
-// file ("Permission denied"); false where the override cannot be dropped.
-inline bool UnreadableToPrograms(const std::string& path) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        DropPermissionOverride();
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        ::_exit(fd < 0 && errno == EACCES ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // How a test starts the program.
@@ -146,6 +111,12 @@ inline std::string StatusAttribute(const std::string& file, const char* name) {
 inline std::string SessionStatusAttribute(const std::string& file, const char* name) {
     const XmlDoc doc = OpenXml(file, false, 0.0);
     return doc ? doc->document_element().child("Status").attribute(name).value() : std::string();
+}
+
+// A count of the session's part of the status file (Pass, InputPageCount); 0 before it has one.
+inline int SessionStatusCount(const std::string& file, const char* name) {
+    const std::string count = SessionStatusAttribute(file, name);
+    return count.empty() ? 0 : std::stoi(count);
 }
 
 }  // namespace sv::test
