@@ -4,6 +4,7 @@
 #include "engine/ReadingWorkerPool.h"
 #include "engine/clsProcBarcode.h"
 #include "foundation/SvError.h"
+#include "foundation/UtilStrings.h"
 #include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/StatusEvents.h"
@@ -33,8 +34,11 @@ void clsProcBarcode::RecordWorkerAnswer(pugi::xml_node image, const WorkerAnswer
     for (pugi::xml_node child : read.children()) image.append_copy(child);
 
     // The worker's error lines and exception events, as the reading in process has them.
-    const std::string errors = root.child("Errors").text().get();
-    if (!errors.empty()) run_.AddCommandLineError(errors);
+    // Line by line: added as one text, its lines would be joined into one.
+    for (std::string line : SplitByDelimiter(root.child("Errors").text().get(), "\n", false)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) run_.AddCommandLineError(line);
+    }
     // A script's fatal error ends the session after the reading, as it does in process.
     if (const pugi::xml_node fatal = root.child("Fatal")) run_.gFatalError() = fatal.text().get();
     std::size_t index = 0;

@@ -2,6 +2,7 @@
 #include "engine/clsProcBarcode.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/StatusEvents.h"
+#include "foundation/PageReference.h"
 #include "tests/engine/SessionFixture.h"
 #include "tests/support/Fixtures.h"
 
@@ -334,6 +335,22 @@ TEST_F(ReadingWorkersTest, AnAnswerWithoutThePageCostsThePageOnly) {
         EXPECT_THAT(GetAttribute(image, "path"), ::testing::HasSubstr("a.tif"));
         EXPECT_THAT(ExceptionTexts(doc), ::testing::Contains("page reading ended: the reading process answered without the page"));
     }
+}
+
+// A page read in a worker that recorded several errors adds them as the reading in process does:
+// a line each, not one line of them all.
+TEST_F(ReadingWorkersTest, AWorkersErrorLinesStayLines) {
+    DocumentProject(101, 3);
+    const std::string page = MakePageReference(MakeInput("a.tif", {"C:ALPHA"}), 1);
+    const std::string reply = "<Reply measured='0' ms='0'><Errors>first&#13;\nsecond</Errors><image path='" +
+                              page + "'/></Reply>";
+    const std::string answer = dir.Write("answer", std::string(1, static_cast<char>(reply.size() & 0xFF)) +
+                                                       static_cast<char>(reply.size() >> 8) + std::string(2, '\0') +
+                                                       reply);
+    run.gReadingWorkers() = 1;
+    run.gReadingWorkerProgram() = FakeWorker("cat '" + answer + "' >&3");
+    RunSession();
+    EXPECT_THAT(run.gCmdErrors(), ::testing::HasSubstr("first\r\nsecond"));
 }
 
 // A script edited between the passes of a monitoring run is read as edited, in workers as in process.
