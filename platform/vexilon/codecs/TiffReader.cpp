@@ -208,8 +208,8 @@ void ConvertRow(const Layout& l, const std::uint8_t* in, std::uint16_t bps, std:
 }
 
 // Whether a stored row is already the raster's row (up to an inversion done in place).
-bool RowsAsStored(const Layout& l, const TiffPageFacts& f, tmsize_t lineSize, const Raster& out) {
-    const bool sameBytes = static_cast<std::size_t>(lineSize) == out.stride;
+bool RowsAsStored(const Layout& l, const TiffPageFacts& f, tmsize_t lineSize) {
+    const bool sameBytes = static_cast<std::size_t>(lineSize) == Raster::StrideFor(static_cast<int>(f.width), f.bitsPerPixel);
     return sameBytes && (l.kind == RowKind::Bilevel || l.kind == RowKind::Grey8 ||
                          (l.kind == RowKind::Rgb && f.samplesPerPixel == 3));
 }
@@ -240,7 +240,7 @@ Raster DecodeStrips(TIFF* tif, const TiffPageFacts& f, const Layout& l, Raster o
     const tmsize_t stripSize = TIFFStripSize(tif);
     if (lineSize <= 0 || stripSize <= 0) RaiseVxError(Describe("Damaged TIFF page: " + what, lastError));
     // Rows the raster holds as stored are decoded straight into it: no second buffer.
-    const bool direct = RowsAsStored(l, f, lineSize, out);
+    const bool direct = RowsAsStored(l, f, lineSize);
     std::vector<std::uint8_t> buf(direct ? 0 : static_cast<std::size_t>(stripSize));
     const std::uint32_t strips = TIFFNumberOfStrips(tif);
     std::uint32_t sinceCheck = 0;
@@ -471,7 +471,9 @@ Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string
         return DecodeRgba(tif, f, band, std::move(out), what, lastError, budget);
     }
     // The raster, and a strip beside it where its rows are not stored as the raster holds them.
-    budget.CheckDecodeBytes(f.width, f.height, rasterBytes() + std::max<tmsize_t>(TIFFStripSize(tif), 0), what);
+    const bool direct = RowsAsStored(l, f, TIFFScanlineSize(tif));
+    budget.CheckDecodeBytes(f.width, f.height, rasterBytes() + (direct ? 0 : std::max<tmsize_t>(TIFFStripSize(tif), 0)),
+                            what);
     Raster out = Raster::Blank(static_cast<int>(f.width), static_cast<int>(f.height), f.bitsPerPixel, f.xDpi, f.yDpi);
     return DecodeStrips(tif, f, l, std::move(out), what, lastError, budget);
 }

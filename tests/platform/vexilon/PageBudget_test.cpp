@@ -103,6 +103,14 @@ TEST(PageBudget, TiffStripsAskTheBudgetBetweenThem) {
     EXPECT_EQ(page.height, 6400);
     EXPECT_GE(still.reads, 6400 / 64);
     EXPECT_LE(still.reads, 6400 / 64 + 8);
+    // The memory: the raster, and a strip beside it only where the rows are not decoded straight
+    // into it (RGB rows are, palette rows are not): pages of one strip.
+    PageBudget small(PageBudget::ThreadCpuTime, kPageCpuTime, 1536 << 10);
+    WriteTiff(path, {MakePattern(600, 600, 24)}, Opt(COMPRESSION_LZW, 600));
+    EXPECT_EQ(ImageDocument(path).ReadPage(1, {}, small).raster.width, 600);
+    WriteTiff(path, {MakeIndexPattern(1000, 1000)}, Opt(COMPRESSION_LZW, 1000, false, true));
+    EXPECT_EQ(ErrorOf([&] { ImageDocument(path).ReadPage(1, {}, small); }),
+              "Page too large to decode: 1000 x 1000 pixels would need 3 MB, more than 1 MB: " + path + " page 1");
     // A strip that runs past the end of the file is damage, found before a second read.
     WriteCutStripTiff(path);
     EXPECT_NE(ErrorOf([&] { LoadPage(path, 1); }).find("Damaged TIFF page: " + path + " page 1"), std::string::npos);
