@@ -361,13 +361,18 @@ void GoToTiffPage(TiffHandle& in, int page) {
     in.Check(ok == 1, "Cannot read page " + std::to_string(page));
 }
 
+// Most strips or tiles of a page copied as stored: copying them one by one costs a few microseconds
+// each, so a page of a million one-row strips is decoded (in less than half that time) and
+// encoded anew instead.
+constexpr std::uint32_t kMaxChunksCopiedAsStored = 65536;
+
 bool CanCopyTiffPageRaw(TiffHandle& in) {
     TIFF* t = in.get();
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
     if (!CompressionCanBeWritten(compression) || !TIFFIsCODECConfigured(compression)) return false;
     const std::uint32_t n = ChunkCount(t);
-    if (n == 0) return false;
+    if (n == 0 || n > kMaxChunksCopiedAsStored) return false;
     for (std::uint32_t i = 0; i < n; ++i) {
         if (ChunkByteCount(t, i) == 0) return false;
     }

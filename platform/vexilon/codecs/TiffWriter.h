@@ -73,7 +73,8 @@ private:
 void GoToTiffPage(TiffHandle& in, int page);
 
 // Whether the current page of `in` can be copied as stored (its compression is one
-// that libtiff can also write, and no strip or tile is missing).
+// that libtiff can also write, no strip or tile is missing, and there are no more than
+// 65536 of them: a page of more is decoded and encoded anew).
 bool CanCopyTiffPageRaw(TiffHandle& in);
 
 // Copies the current page of `in` as a new page of `out`: its tags and its raw strips or

@@ -117,7 +117,8 @@ TEST(PageBudget, TiffStripsAskTheBudgetBetweenThem) {
 }
 
 // A page copied as stored asks its budget every few strips: the million-strip page is refused
-// part way, a page within its time is copied whole.
+// part way, a page within its time is copied whole; copying a document's pages decodes and
+// encodes anew a page of more strips than are copied one by one.
 TEST(PageBudget, TiffPagesCopiedAsStoredAskTheBudgetBetweenStrips) {
     TempDir dir;
     const std::string path = dir.File("strips.tif");
@@ -137,6 +138,14 @@ TEST(PageBudget, TiffPagesCopiedAsStoredAskTheBudgetBetweenStrips) {
     copy.Close();
     EXPECT_EQ(LoadPage(dir.File("copy.tif"), 1).raster.height, 6400);
     EXPECT_GE(still.reads, 6400 / 64);
+    // A page of more strips than are copied one by one is decoded and written anew.
+    WriteMillionStripTiff(path);
+    const std::string dest = dir.File("appended.tif");
+    DocumentWriter writer(dest, DocumentWriter::Start::New, WriteOptions{}, "TIFF");
+    writer.AppendPages(path, 1, 1);
+    writer.Commit();
+    EXPECT_EQ(LoadPage(dest, 1).raster.height, 1'000'000);
+    EXPECT_LE(RawChunks(dest, 1).size(), 65536u);
 }
 
 // A JPEG is decoded in bands of rows between asks of the budget; a progressive one, which holds
