@@ -4,7 +4,19 @@
 
 #include <ctime>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define SV_RUNNING_ON_VALGRIND (RUNNING_ON_VALGRIND != 0)
+#else
+#define SV_RUNNING_ON_VALGRIND false
+#endif
+
 namespace sv::vx {
+
+std::chrono::nanoseconds PageBudget::DefaultTime() {
+    static const bool valgrind = SV_RUNNING_ON_VALGRIND;
+    return valgrind ? kPageCpuTime * 100 : std::chrono::nanoseconds(kPageCpuTime);
+}
 
 std::chrono::nanoseconds PageBudget::ThreadCpuTime() {
     timespec t{};

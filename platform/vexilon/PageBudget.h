@@ -38,7 +38,11 @@ public:
     // The processor time of the calling thread.
     static std::chrono::nanoseconds ThreadCpuTime();
 
-    explicit PageBudget(Clock clock = ThreadCpuTime, std::chrono::nanoseconds time = kPageCpuTime,
+    // The time of a page: kPageCpuTime, or a hundred times that under valgrind, whose tools run a
+    // program some fifty times slower (so that its profiles show pages read as they are read).
+    static std::chrono::nanoseconds DefaultTime();
+
+    explicit PageBudget(Clock clock = ThreadCpuTime, std::chrono::nanoseconds time = DefaultTime(),
                         long long bytes = kPageBytes);
 
     // A new page: nothing of the budget is spent.

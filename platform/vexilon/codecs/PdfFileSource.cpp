@@ -46,13 +46,13 @@ bool PdfFileSource::Load(qpdf_offset_t at) {
     }
 }
 
-size_t PdfFileSource::read(char* buffer, size_t length) {
+size_t PdfFileSource::read(char* into, size_t length) {
     last_offset = pos_;
     size_t done = 0;
     while (done < length && Load(pos_)) {
         const qpdf_offset_t from = pos_ - blockStart_;
         const auto n = std::min<std::size_t>(length - done, static_cast<std::size_t>(blockLength_ - from));
-        std::memcpy(buffer + done, block_.data() + from, n);
+        std::memcpy(into + done, block_.data() + from, n);
         done += n;
         pos_ += static_cast<qpdf_offset_t>(n);
     }

@@ -34,7 +34,7 @@ using std::chrono::nanoseconds;
 // A processor clock for budgets: it moves on by `step` each time it is read, and by `jump` once,
 // when it is read for the `jumpAt`-th time; it counts how often it was read.
 struct TestClock {
-    explicit TestClock(milliseconds step = milliseconds(0)) : step(step) {}
+    explicit TestClock(milliseconds perRead = milliseconds(0)) : step(perRead) {}
     PageBudget::Clock Clock() {
         return [this] {
             if (++reads == jumpAt) now += jump;
