@@ -429,8 +429,11 @@ bool SignalIn(const std::string& status, const std::string& field, int signal) {
 // right after its start cost no page, and it runs with both ignored, not blocked.
 TEST_F(ReadingWorkersTest, AWorkerIgnoresTerminationSignalsFromItsStart) {
     const std::string seen = dir.File("seen");
+    // The shell reads its own status itself: a command it started could see it while it blocks
+    // every signal around starting that command.
     const std::string worker =
-        FakeWorker("cat /proc/$$/status > '" + seen + "'\nprintf '\\002\\000\\000\\000ok' >&3");
+        FakeWorker("while IFS= read -r line; do printf '%s\\n' \"$line\"; done < /proc/$$/status > '" + seen +
+                   "'\nprintf '\\002\\000\\000\\000ok' >&3");
     std::vector<WorkerAnswer> answers;
     {
         ReadingWorkerPool pool(worker, 1, "setup", 10000);
