@@ -193,6 +193,9 @@ bool Apply(const std::vector<std::string>& f, JournalContents& contents, std::si
         std::uint64_t index = 0;
         if (!ToNumber(f[1], index) || index >= contents.writes.size() || (f[2] != "0" && f[2] != "1")) return false;
         contents.effects[static_cast<std::size_t>(index)] = f[2] == "1";
+    } else if ((kind == "planned" && (f.size() == 3 || f.size() == 4)) || (kind == "documents" && f.size() == 4)) {
+        // Records of the end of the documents phase that a journal of an earlier form holds: read
+        // past, so that its commit and the progress of its post-processing count.
     } else if (kind == "failed" && f.size() == 4) {
         contents.failedSteps[f[1]] = {f[2], f[3]};
     } else if (kind == "commit" && f.size() == 3) {

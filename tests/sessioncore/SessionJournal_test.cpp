@@ -131,6 +131,14 @@ TEST(JournalFormat, ThePlanAndTheStepsOfItsWritesReadBackAsRecorded) {
     EXPECT_EQ(read.writes[1].unit, "");
     // An effect of a write the journal does not hold is no record.
     EXPECT_EQ(ParseJournal(JournalEffectLine(0, true)).wholeLength, 0u);
+    // A journal of the earlier form, with the end of its documents phase recorded before its
+    // commit: its commit and the progress of its post-processing count.
+    read = ParseJournal(JournalLine({"created", "/out/a.tif"}) + JournalLine({"planned", "delete", "/in/a.tif"}) +
+                        JournalLine({"documents", "id", "1", "0"}) +
+                        JournalCommitLines("id", {{JournalInput::Action::Delete, "/in/a.tif", ""}}) +
+                        JournalDoneLine("/in/a.tif"));
+    EXPECT_TRUE(read.committed);
+    EXPECT_EQ(read.done.count("/in/a.tif"), 1u);
 }
 
 class JournalUndoTest : public ::testing::Test {
