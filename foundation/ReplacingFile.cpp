@@ -157,14 +157,16 @@ bool ReplacingFile::Commit() {
     return true;
 }
 
-int ReplaceFileContent(const std::string& path, std::string_view bytes) {
+int ReplaceFileContent(const std::string& path, std::string_view bytes, const BeforeRename& beforeRename) {
     ReplacingFile file(path);
     file.Write(bytes);
+    if (file.Ok() && beforeRename) beforeRename(file.TempPath());
     file.Commit();
     return file.Error();
 }
 
-int ReplaceFileWithCopy(const std::string& path, const std::string& source, std::string* why, int permissions) {
+int ReplaceFileWithCopy(const std::string& path, const std::string& source, std::string* why, int permissions,
+                        const BeforeRename& beforeRename) {
     const auto failed = [&](int errnum, const std::string& sentence) {
         if (why) *why = sentence;
         return errnum;
@@ -184,6 +186,7 @@ int ReplaceFileWithCopy(const std::string& path, const std::string& source, std:
     ::close(in);
     // The temporary file goes with `out`.
     if (readError != 0) return failed(readError, "Cannot read " + source + ": " + std::strerror(readError));
+    if (out.Ok() && beforeRename) beforeRename(out.TempPath());
     if (!out.Commit()) return failed(out.Error(), out.ErrorText());
     return 0;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,14 +63,19 @@ std::vector<std::string> LeftReplacingTemps(const std::string& destination);
 // that cannot be synced changes nothing.
 void SyncFolder(const std::string& folder);
 
+// Called with the temporary file once it holds the whole new content, right before it is
+// renamed over the destination (a journal notes there how the write will leave the file); what it
+// raises ends the write, the destination as it was.
+using BeforeRename = std::function<void(const std::string& tempPath)>;
+
 // Writes the bytes as the whole new content of the file through a ReplacingFile: 0 on success,
 // else the errno of the failure (the file then unchanged).
-int ReplaceFileContent(const std::string& path, std::string_view bytes);
+int ReplaceFileContent(const std::string& path, std::string_view bytes, const BeforeRename& beforeRename = {});
 
 // Replaces `path` by a copy of the file `source` through a ReplacingFile: `path` holds the whole
 // copy, on the disk, or is as it was. 0 on success, else the errno of the failure, and *why (when
 // given) the sentence that names the file and the cause. permissions: as ReplacingFile takes them.
 int ReplaceFileWithCopy(const std::string& path, const std::string& source, std::string* why = nullptr,
-                        int permissions = -1);
+                        int permissions = -1, const BeforeRename& beforeRename = {});
 
 }  // namespace sv

@@ -4,6 +4,7 @@
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilXmlAPI.h"
+#include "sessioncore/JournaledFiles.h"
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/ImageFormat.h"
 #include "platform/vexilon/codecs/PageAppend.h"
@@ -89,11 +90,11 @@ void PrepareOutputPath(const std::string& path) {
     CreateFolderPath(GetParentFolderName(path), false);
 }
 
-bool CopyFileOver(const std::string& target, const std::string& source) {
+bool CopyFileOver(const std::string& target, const std::string& source, SessionJournal* journal) {
     PrepareOutputPath(target);
     if (!IsExistingFile(source)) RaiseError(err::kGeneral, "CopyFile", "File to copy does not exists: " + source);
     std::string why;
-    if (ReplaceFileWithCopy(target, source, &why) != 0) RaiseError(err::kGeneral, "CopyFile", why);
+    if (CopyJournaledFile(journal, target, source, &why) != 0) RaiseError(err::kGeneral, "CopyFile", why);
     return IsExistingFile(target);
 }
 

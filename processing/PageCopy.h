@@ -61,10 +61,11 @@ void CopyImagePages(const std::string& destination, std::string& destFormat, con
 void PrepareOutputPath(const std::string& path);
 
 // Replaces target by a copy of source, creating target's folders: the copy is written beside
-// target and renamed over it once complete, so a failure leaves target as it was. A target of
+// target and renamed over it once complete, so a failure leaves target as it was; with a journal,
+// the write is noted before it begins and right before the rename (JournaledFiles.h). A target of
 // more than 259 characters raises error 1 "File path is longer than 259 characters: " (source
 // "CopyFile"), a missing source "File to copy does not exists: ". True when target exists after.
-bool CopyFileOver(const std::string& target, const std::string& source);
+bool CopyFileOver(const std::string& target, const std::string& source, SessionJournal* journal = nullptr);
 
 // Writes `docPage` on the page's `temp` child.
 void SetDocPage(pugi::xml_node page, int number);

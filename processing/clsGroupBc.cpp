@@ -157,9 +157,7 @@ bool clsGroupBc::SaveGroup(clsMacros& table, const PageCopyOptions& options, boo
         if (bFileCopy && ExtensionLower(source) == ExtensionLower(groupFileName) && WholeInputFile(nodesGroup)) {
             PrepareOutputPath(groupFileName);
             if (!turn) turn.emplace(groupFileName);  // writers take turns in the folder
-            if (options.journal) options.journal->BeforeWrite(groupFileName);
-            CopyFileOver(groupFileName, source);
-            if (options.journal) options.journal->AfterWrite(groupFileName, {}, 0);
+            CopyFileOver(groupFileName, source, options.journal);
             int position = 0;
             for (const pugi::xml_node page : nodesGroup) SetDocPage(page, ++position);
         } else {

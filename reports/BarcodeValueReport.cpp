@@ -1,4 +1,5 @@
 #include "reports/BarcodeValueReport.h"
+#include "sessioncore/JournaledFiles.h"
 #include "sessioncore/SessionJournal.h"
 
 #include "sessioncore/ExceptionRecords.h"
@@ -12,6 +13,8 @@
 #include "processing/OutputFolders.h"
 #include "processing/ResultsNodes.h"
 #include "processing/clsMacros.h"
+
+#include <cstring>
 
 namespace sv {
 
@@ -137,8 +140,12 @@ void BarcodeValueReport::WriteValueFile(const XmlDoc& doc, const std::string& fo
         }
         if (ifExists == kReportIfExistsUnique) path = UniqueFileName(path);
     }
-    if (journal) journal->BeforeWrite(path);
-    StringToFile(path, value, false);
+    if (!journal) {
+        StringToFile(path, value, false);
+    } else if (const int error = WriteJournaledFile(journal, path, value); error != 0) {
+        RaiseError(err::kGeneral, kSource, "Barcode value file could not be written: " + path + " (" +
+                                               std::strerror(error) + ")");
+    }
     GetReportNode(doc, reportName, kSource, path, ref);
 }
 

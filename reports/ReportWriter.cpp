@@ -1,4 +1,5 @@
 #include "reports/ReportWriter.h"
+#include "sessioncore/JournaledFiles.h"
 #include "sessioncore/SessionJournal.h"
 
 #include "sessioncore/ExceptionRecords.h"
@@ -9,12 +10,14 @@
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilRadix64.h"
 #include "foundation/UtilStrings.h"
+#include "foundation/XmlEncoding.h"
 #include "platform/vexilon/codecs/FolderWriteLock.h"
 #include "processing/BarcodeNameText.h"
 #include "processing/OutputFolders.h"
 #include "processing/ResultsNodes.h"
 #include "processing/clsMacros.h"
 
+#include <cstring>
 #include <ctime>
 
 namespace sv {
@@ -243,11 +246,17 @@ void RegisterSessionReport(RunState& runState, const XmlDoc& doc, const cReports
                 if (ifExists == kReportIfExistsAppend) append = true;
                 if (ifExists == kReportIfExistsUnique) target = UniqueFileName(target);
             }
-            if (journal) journal->BeforeWrite(target);
+            // With a journal, the write is noted before it begins and right before its rename.
+            const auto writeWhole = [&](const std::string& bytes) {
+                if (const int error = WriteJournaledFile(journal, target, bytes); error != 0)
+                    RaiseError(err::kGeneral, type,
+                               "Report file could not be written: " + target + " (" + std::strerror(error) + ")");
+            };
             if (output.IsText()) {
                 const std::string content =
                     append ? ReadFileToAppendTo(target) + kCrLf + output.text : output.header + output.text;
-                StringToFile(target, content, false);
+                if (journal) writeWhole(content);
+                else StringToFile(target, content, false);
             } else {
                 XmlDoc file = output.doc;
                 if (append) {
@@ -263,11 +272,12 @@ void RegisterSessionReport(RunState& runState, const XmlDoc& doc, const cReports
                     SetAttribute(root, "sessionId", GetAttribute(session, "sessionId", ""));
                     SetAttribute(root, "computer", GetAttribute(session, "computer", ""));
                 }
-                if (!SaveXml(file, target, options.xmlRetrySeconds)) {
+                if (journal) {
+                    writeWhole(xml::XmlFileBytes(XmlText(file)));
+                } else if (!SaveXml(file, target, options.xmlRetrySeconds)) {
                     RaiseError(err::kGeneral, type, "Report file could not be written: " + target);
                 }
             }
-            if (journal) journal->AfterWrite(target);
             GetReportNode(doc, name, type, target, ref);
         } catch (const std::exception&) {
             // The report's path once: the file errors name it already, a folder error names its folder.

@@ -1,4 +1,5 @@
 #include "reports/SessionLogReport.h"
+#include "sessioncore/JournaledFiles.h"
 #include "sessioncore/SessionJournal.h"
 
 #include "sessioncore/ExceptionRecords.h"
@@ -6,10 +7,13 @@
 #include "foundation/ErrorCatalogue.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
+#include "foundation/XmlEncoding.h"
 #include "processing/OutputFolders.h"
 #include "processing/ResultsNodes.h"
 #include "processing/clsMacros.h"
 #include "platform/vexilon/codecs/FolderWriteLock.h"
+
+#include <cstring>
 
 namespace sv {
 
@@ -129,12 +133,15 @@ void SessionLogReport::WriteLog(const XmlDoc& doc, pugi::xml_node session, const
                 break;
         }
     }
-    if (journal) journal->BeforeWrite(target);
-    if (!SaveXml(content, target, run.write.xmlRetrySeconds)) {
+    // With a journal, the write is noted before it begins and right before its rename (an undo
+    // leaves a log that another program merged its session into since).
+    if (journal) {
+        if (const int error = WriteJournaledFile(journal, target, xml::XmlFileBytes(XmlText(content))); error != 0)
+            RaiseError(err::kGeneral, kSource,
+                       "Session log could not be written: " + target + " (" + std::strerror(error) + ")");
+    } else if (!SaveXml(content, target, run.write.xmlRetrySeconds)) {
         RaiseError(err::kGeneral, kSource, "Session log could not be written: " + target);
     }
-    // An undo leaves a log that another program merged its session into since.
-    if (journal) journal->AfterWrite(target);
     // A log merged into holds other sessions too: it is not this session's output (one written
     // new in an earlier pass stays registered).
     if (!merged) GetReportNode(doc, reportName, kSource, target, ref);

@@ -345,7 +345,8 @@ TEST_F(InterruptedSessionTest, ARenamedCopyAnotherProgramReplacedSinceStaysAsItL
     MakeInput("a.tif", {"C:REN1", ""});
     snapshot = dir.Folder("snapshot-rename");
     fs::copy(root, snapshot, fs::copy_options::recursive);
-    const int copied = StepNumber(StepsOfOneRun(), "written");
+    // Killed at the step after the copy's record, the copy renamed into place.
+    const int copied = StepNumber(StepsOfOneRun(), "written") + 1;
     const std::string copy = out + "/REN1.tif";
     ASSERT_TRUE(fs::exists(copy));
     Restore();

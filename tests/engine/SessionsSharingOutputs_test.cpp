@@ -11,6 +11,8 @@
 #include "foundation/UtilFileSystem.h"
 #include "platform/vexilon/codecs/FolderWriteLock.h"
 #include "platform/vexilon/codecs/PageLoader.h"
+#include "reports/SvReports.h"
+#include "sessioncore/JournalUndo.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionJournal.h"
 #include "tests/support/StartLine.h"
@@ -190,6 +192,41 @@ TEST_F(SessionsSharingOutputsTest, EveryWriteIsAnnouncedWhileItsFolderIsHeldAndB
     EXPECT_EQ(faults, std::vector<std::string>{});
     for (const char* name : {"NEW1.tif", "a.P1-1.tif", "bad.tif", "bad.tif.txt", "$Session.svr.xml", "results.xml"})
         EXPECT_EQ(written.count(name), 1u) << name;
+}
+
+// Every write of a step of the plan (documents and exception documents, report outputs, session
+// logs, barcode value files, input files copied whole as documents) records how it will leave
+// its file before its last step: a new or replaced file is not renamed yet when the journal notes
+// it, the new content waiting beside it, so that a repair tells a write that took effect from one
+// that did not, whatever another program wrote after the pass ended.
+TEST_F(SessionsSharingOutputsTest, EveryStepWriteIsRecordedBeforeItsLastStep) {
+    for (const int profile : {kSharedSeparate, 100}) {
+        SCOPED_TRACE(profile == 100 ? "Rename" : "Separate");
+        SetUp();
+        DocumentProject(profile, kSharedCode128);
+        SvReports reports;
+        reports.NewReport("$RDOC", "Pages");
+        reports.NewReport("$RLOG", "Logs");
+        reports.NewReport("$RBCV", "Values");
+        Set("Reports\\Reports1", reports.reportsText);
+        Set("Reports\\Selected", reports.selectedText);
+        MakeInput("a.tif", {"C:NEW1", "", "C:NEW2"});
+        std::set<std::string> recorded;
+        std::vector<std::string> faults;
+        run.gJournalStepHook() = [&](std::string_view step) {
+            if (step != "written") return;
+            const JournalWrite& write = run.Journal()->Writes().back();
+            if (write.unit.empty() || write.kind == JournalWrite::Kind::Grown) return;
+            recorded.insert(write.unit.substr(0, write.unit.find(' ')));
+            const std::string now = FileIdentity(write.path);
+            if (now.substr(0, now.rfind(':')) == write.after.substr(0, write.after.rfind(':')))
+                faults.push_back("renamed before the record: " + write.path);
+        };
+        RunSession();
+        run.gJournalStepHook() = nullptr;
+        EXPECT_EQ(faults, std::vector<std::string>{});
+        EXPECT_EQ(recorded, (std::set<std::string>{"document", "report"}));
+    }
 }
 
 // A program killed once its documents and reports were written and before its commit, while
