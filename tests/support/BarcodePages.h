@@ -42,6 +42,8 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     int Dpi() const { return dpi_; }
+    // The 8-bit page, row after row of Width() pixels, to draw on.
+    std::uint8_t* Pixels() { return grey_.data(); }
     // Draws the symbol with its centre at (cx, cy), `unit` pixels per unit, turned clockwise
     // by `degrees`, on white paper `quiet` units wide around it; returns the rectangle the
     // symbol covers on the page.

@@ -13,10 +13,10 @@ namespace sv::vx {
 
 namespace {
 
-// Rows between the pairs of rows measured: four pairs a cell.
+// Rows between the pairs of rows measured: two pairs a cell.
 constexpr int kPairStep = 16;
-// A cell holds bars when its edges are this many at least (a bar's edge crosses each of the
-// eight rows measured once; bars of 2 to 6 pixels give 20 to 60 in a cell) ...
+// A cell holds bars when its edges are this many at least (a bar's edge crosses each pair of
+// rows measured once and counts twice; bars of 2 to 6 pixels give 20 to 60 in a cell) ...
 constexpr int kMinEdges = 6;
 // ... and this much of their strength runs one way (text: about half).
 constexpr double kMinCoherence = 0.6;
@@ -24,6 +24,14 @@ constexpr double kMinCoherence = 0.6;
 constexpr double kMaxTurn = 12;
 // Grey levels a cell of a grey page must span to show edges at all.
 constexpr int kMinContrast = 48;
+// Regions of fewer cells, or whose cells reach less far along their bars (pixels), are not
+// probed: too small to tell bars from the strokes of text. Near the page's rows and columns,
+// where lines of text make regions, only regions of many cells are probed (a symbol there
+// the reads along the page's rows missed, in a photo's noise say, is read again with its
+// rows averaged).
+constexpr int kMinProbedCells = 3;
+constexpr double kMinProbedHeight = 48;
+constexpr int kAxisRegionCells = 16;
 
 // Row y's pixels as bits (set = at or below the level of their 32 pixels; on a black and
 // white page, below 128), 64 a word, the first pixel lowest; pixels past the row's end are
@@ -136,99 +144,20 @@ void Direction(double s11, double s22, double s12, double& degrees, double& cohe
     degrees = std::fmod(degrees + 360, 180.0);
 }
 
+// How far the direction lies from the page's rows or columns, in degrees.
+double OffAxis(double degrees) {
+    const double d = std::fmod(std::fmod(degrees, 90.0) + 90, 90.0);
+    return std::min(d, 90 - d);
+}
+
 double AngleBetween(double a, double b) {
     const double d = std::fmod(std::abs(a - b), 180.0);
     return std::min(d, 180 - d);
 }
 
-}  // namespace
-
-std::vector<BarRegion> FindBarRegions(const GreyView& page, bool bilevel, BarRegionScratch& s) {
-    std::vector<BarRegion> out;
-    if (page.width < 2 || page.height < 2) return out;
-    const int cw = (page.width + kBarCell - 1) / kBarCell, ch = (page.height + kBarCell - 1) / kBarCell;
-    // Cells come in pairs a word: one more column when the count is odd.
-    const int words = (page.width + 63) / 64, stride = 2 * words;
-    s.cells.assign(static_cast<std::size_t>(stride) * ch, {});
-    for (auto& r : s.rows) r.resize(static_cast<std::size_t>(words));
-    s.levels.assign(static_cast<std::size_t>(stride), 127);
-    for (int cy = 0; cy < ch; ++cy) {
-        const int y0 = cy * kBarCell, y1 = std::min(page.height, y0 + kBarCell);
-        if (!bilevel) CellLevels(page, y0, y1, s.levels);
-        for (int y = y0; y < y1 && y + 1 < page.height; y += kPairStep) {
-            PackRow(page.data + static_cast<std::ptrdiff_t>(y) * page.stride, page.width, s.levels.data(),
-                    bilevel, s.rows[0].data());
-            PackRow(page.data + static_cast<std::ptrdiff_t>(y + 1) * page.stride, page.width, s.levels.data(),
-                    bilevel, s.rows[1].data());
-            AddPairEdges(s.rows[0].data(), s.rows[1].data(), words,
-                         s.cells.data() + static_cast<std::size_t>(cy) * stride);
-        }
-    }
-    // The cells that hold bars, with their direction.
-    const std::size_t count = s.cells.size();
-    std::vector<double> angle(count, -1);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& c = s.cells[i];
-        if (c.s11 + c.s22 < kMinEdges || static_cast<int>(i % stride) >= cw) continue;
-        double degrees = 0, coherence = 0;
-        Direction(c.s11, c.s22, c.s12, degrees, coherence);
-        if (coherence >= kMinCoherence) angle[i] = degrees;
-    }
-    // Regions: neighbouring bar cells (diagonals too) of about one direction.
-    s.region.assign(count, -1);
-    int regions = 0;
-    for (std::size_t start = 0; start < count; ++start) {
-        if (angle[start] < 0 || s.region[start] >= 0) continue;
-        const int id = regions++;
-        s.region[start] = id;
-        s.stack.assign(1, static_cast<int>(start));
-        double s11 = 0, s22 = 0, s12 = 0;
-        std::vector<int> members;
-        while (!s.stack.empty()) {
-            const int i = s.stack.back();
-            s.stack.pop_back();
-            members.push_back(i);
-            const auto& c = s.cells[static_cast<std::size_t>(i)];
-            s11 += c.s11, s22 += c.s22, s12 += c.s12;
-            const int x = i % stride, y = i / stride;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= cw || ny >= ch) continue;
-                    const std::size_t j = static_cast<std::size_t>(ny) * stride + nx;
-                    if (angle[j] < 0 || s.region[j] >= 0 || AngleBetween(angle[j], angle[i]) > kMaxTurn)
-                        continue;
-                    s.region[j] = id;
-                    s.stack.push_back(static_cast<int>(j));
-                }
-        }
-        BarRegion r;
-        Direction(s11, s22, s12, r.degrees, r.coherence);
-        r.cells = static_cast<int>(members.size());
-        const double ux = std::cos(r.degrees * std::numbers::pi / 180),
-                     uy = std::sin(r.degrees * std::numbers::pi / 180);
-        double a0 = 1e18, a1 = -1e18, b0 = 1e18, b1 = -1e18;
-        for (int i : members) {
-            const double x = (i % stride + 0.5) * kBarCell, y = (i / stride + 0.5) * kBarCell;
-            const double a = x * ux + y * uy, b = -x * uy + y * ux;
-            a0 = std::min(a0, a), a1 = std::max(a1, a), b0 = std::min(b0, b), b1 = std::max(b1, b);
-        }
-        r.length = a1 - a0 + kBarCell;
-        r.height = b1 - b0 + kBarCell;
-        const double am = (a0 + a1) / 2, bm = (b0 + b1) / 2;
-        r.cx = am * ux - bm * uy;
-        r.cy = am * uy + bm * ux;
-        out.push_back(r);
-    }
-    std::sort(out.begin(), out.end(),
-              [](const BarRegion& a, const BarRegion& b) { return a.cells > b.cells; });
-    return out;
-}
-
-std::vector<BarRegion> JoinNearRegions(std::vector<BarRegion> regions, double gapAcross, double gapAlong,
-                                       double maxTurn) {
-    std::sort(regions.begin(), regions.end(),
-              [](const BarRegion& a, const BarRegion& b) { return a.cells > b.cells; });
+// The regions that hold bars (the first `withBars`, largest first) with the regions of about
+// one direction near them joined, in their direction; largest first.
+std::vector<BarRegion> JoinToBars(const std::vector<BarRegion>& regions, std::size_t withBars, const BarSearch& search) {
     std::vector<bool> joined(regions.size(), false);
     // Each region's corners, to be seen in the frame of a group.
     std::vector<std::array<double, 8>> corners(regions.size());
@@ -243,8 +172,9 @@ std::vector<BarRegion> JoinNearRegions(std::vector<BarRegion> regions, double ga
         }
     }
     std::vector<BarRegion> out;
-    for (std::size_t i = 0; i < regions.size(); ++i) {
+    for (std::size_t i = 0; i < withBars; ++i) {
         if (joined[i]) continue;
+        joined[i] = true;
         BarRegion g = regions[i];
         const double ux = std::cos(g.degrees * std::numbers::pi / 180),
                      uy = std::sin(g.degrees * std::numbers::pi / 180);
@@ -253,9 +183,9 @@ std::vector<BarRegion> JoinNearRegions(std::vector<BarRegion> regions, double ga
         double b0 = -g.cx * uy + g.cy * ux - g.height / 2, b1 = b0 + g.height;
         for (bool grew = true; grew;) {
             grew = false;
-            for (std::size_t j = i + 1; j < regions.size(); ++j) {
+            for (std::size_t j = 0; j < regions.size(); ++j) {
                 const BarRegion& r = regions[j];
-                if (joined[j] || AngleBetween(r.degrees, g.degrees) > maxTurn) continue;
+                if (joined[j] || AngleBetween(r.degrees, g.degrees) > search.joinTurn) continue;
                 // The corners of r's box in the group's frame.
                 double c0 = 1e18, c1 = -1e18, d0 = 1e18, d1 = -1e18;
                 for (int k = 0; k < 4; ++k) {
@@ -263,10 +193,12 @@ std::vector<BarRegion> JoinNearRegions(std::vector<BarRegion> regions, double ga
                     const double a = x * ux + y * uy, b = -x * uy + y * ux;
                     c0 = std::min(c0, a), c1 = std::max(c1, a), d0 = std::min(d0, b), d1 = std::max(d1, b);
                 }
-                if (c0 > a1 + gapAcross || c1 < a0 - gapAcross || d0 > b1 + gapAlong || d1 < b0 - gapAlong)
+                if (c0 > a1 + search.joinAcross || c1 < a0 - search.joinAcross || d0 > b1 + search.joinAlong ||
+                    d1 < b0 - search.joinAlong)
                     continue;
                 a0 = std::min(a0, c0), a1 = std::max(a1, c1), b0 = std::min(b0, d0), b1 = std::max(b1, d1);
                 g.cells += r.cells;
+                if (r.bars.elements > g.bars.elements && !search.HoldsBars(g.bars)) g.bars = r.bars;
                 joined[j] = grew = true;
             }
         }
@@ -275,9 +207,230 @@ std::vector<BarRegion> JoinNearRegions(std::vector<BarRegion> regions, double ga
         const double am = (a0 + a1) / 2, bm = (b0 + b1) / 2;
         g.cx = am * ux - bm * uy;
         g.cy = am * uy + bm * ux;
-        out.push_back(g);
+        // Across the bars as the best probe saw them (the cells' edges measure it coarsely).
+        g.degrees = std::fmod(g.bars.degrees + 360, 180.0);
+        if (g.length >= search.minLength) out.push_back(g);
+    }
+    std::sort(out.begin(), out.end(), [](const BarRegion& a, const BarRegion& b) { return a.cells > b.cells; });
+    return out;
+}
+
+// How the page is cut into cells: cw x ch of them, stride a row (cells come in pairs a word
+// of a packed row: one more column when the count is odd).
+struct Cells {
+    int cw, ch, words, stride;
+    std::size_t count;
+    double X(int i) const { return (i % stride + 0.5) * kBarCell; }
+    double Y(int i) const { return (i / stride + 0.5) * kBarCell; }
+};
+
+// The edges of each cell's sampled pairs of rows, and each cell's dark level on a grey page.
+void MeasureCells(const GreyView& page, bool bilevel, const Cells& g, BarRegionScratch& s) {
+    s.cells.assign(g.count, {});
+    for (auto& r : s.rows) r.resize(static_cast<std::size_t>(g.words));
+    s.levels.assign(static_cast<std::size_t>(g.stride), 127);
+    if (!bilevel) s.cellLevels.resize(g.count);
+    for (int cy = 0; cy < g.ch; ++cy) {
+        const int y0 = cy * kBarCell, y1 = std::min(page.height, y0 + kBarCell);
+        if (!bilevel) {
+            CellLevels(page, y0, y1, s.levels);
+            std::copy(s.levels.begin(), s.levels.end(),
+                      s.cellLevels.begin() + static_cast<std::ptrdiff_t>(cy) * g.stride);
+        }
+        for (int y = y0; y < y1 && y + 1 < page.height; y += kPairStep) {
+            PackRow(page.data + static_cast<std::ptrdiff_t>(y) * page.stride, page.width, s.levels.data(),
+                    bilevel, s.rows[0].data());
+            PackRow(page.data + static_cast<std::ptrdiff_t>(y + 1) * page.stride, page.width, s.levels.data(),
+                    bilevel, s.rows[1].data());
+            AddPairEdges(s.rows[0].data(), s.rows[1].data(), g.words,
+                         s.cells.data() + static_cast<std::size_t>(cy) * g.stride);
+        }
+    }
+}
+
+// The cells that hold bars, with their direction as a doubled angle (bars a half turn apart
+// run alike) in a unit vector, so that neighbours are compared without any trigonometry.
+void MarkBarCells(const Cells& g, BarRegionScratch& s) {
+    s.cellX.assign(g.count, 0);
+    s.cellY.assign(g.count, 0);
+    s.barCell.assign(g.count, 0);
+    for (std::size_t i = 0; i < g.count; ++i) {
+        const auto& c = s.cells[i];
+        const int energy = c.s11 + c.s22;
+        if (energy < kMinEdges || static_cast<int>(i % g.stride) >= g.cw) continue;
+        // The doubled direction of the differences, which run along the diagonals: turned back
+        // by the first diagonal's 45 degrees (a quarter turn, doubled).
+        const double dx = c.s11 - c.s22, dy = 2.0 * c.s12, norm = std::sqrt(dx * dx + dy * dy);
+        if (norm < kMinCoherence * energy) continue;
+        s.cellX[i] = static_cast<float>(-dy / norm);
+        s.cellY[i] = static_cast<float>(dx / norm);
+        s.barCell[i] = 1;
+    }
+}
+
+// A region of bar cells: its cells, one after another in the scratch's members.
+struct CellRegion {
+    BarRegion region;
+    int first, last;
+};
+
+// Neighbouring bar cells (diagonals too) of about one direction, as regions off the page's
+// rows and columns (by minOffAxis degrees) or of many cells.
+std::vector<CellRegion> GrowRegions(const Cells& g, double minOffAxis, BarRegionScratch& s) {
+    std::vector<CellRegion> out;
+    const float minAlike = static_cast<float>(std::cos(2 * kMaxTurn * std::numbers::pi / 180));
+    s.region.assign(g.count, -1);
+    s.members.clear();
+    int id = 0;
+    for (std::size_t start = 0; start < g.count; ++start) {
+        if (!s.barCell[start] || s.region[start] >= 0) continue;
+        const int first = static_cast<int>(s.members.size());
+        s.region[start] = id;
+        s.stack.assign(1, static_cast<int>(start));
+        double s11 = 0, s22 = 0, s12 = 0;
+        while (!s.stack.empty()) {
+            const int i = s.stack.back();
+            s.stack.pop_back();
+            s.members.push_back(i);
+            const auto& c = s.cells[static_cast<std::size_t>(i)];
+            s11 += c.s11, s22 += c.s22, s12 += c.s12;
+            const int x = i % g.stride, y = i / g.stride;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= g.cw || ny >= g.ch) continue;
+                    const std::size_t j = static_cast<std::size_t>(ny) * g.stride + nx;
+                    if (!s.barCell[j] || s.region[j] >= 0 ||
+                        s.cellX[j] * s.cellX[i] + s.cellY[j] * s.cellY[i] < minAlike)
+                        continue;
+                    s.region[j] = id;
+                    s.stack.push_back(static_cast<int>(j));
+                }
+        }
+        ++id;
+        CellRegion r{{}, first, static_cast<int>(s.members.size())};
+        Direction(s11, s22, s12, r.region.degrees, r.region.coherence);
+        r.region.cells = r.last - r.first;
+        if (OffAxis(r.region.degrees) < minOffAxis && r.region.cells < kAxisRegionCells) {
+            s.members.resize(static_cast<std::size_t>(first));
+            continue;
+        }
+        out.push_back(r);
     }
     return out;
+}
+
+// The region's middle and extent, measured in its own direction.
+void MeasureRegion(const Cells& g, const BarRegionScratch& s, CellRegion& f) {
+    BarRegion& r = f.region;
+    const double ux = std::cos(r.degrees * std::numbers::pi / 180), uy = std::sin(r.degrees * std::numbers::pi / 180);
+    double a0 = 1e18, a1 = -1e18, b0 = 1e18, b1 = -1e18;
+    for (int k = f.first; k < f.last; ++k) {
+        const int i = s.members[static_cast<std::size_t>(k)];
+        const double x = g.X(i), y = g.Y(i);
+        const double a = x * ux + y * uy, b = -x * uy + y * ux;
+        a0 = std::min(a0, a), a1 = std::max(a1, a), b0 = std::min(b0, b), b1 = std::max(b1, b);
+    }
+    r.length = a1 - a0 + kBarCell;
+    r.height = b1 - b0 + kBarCell;
+    const double am = (a0 + a1) / 2, bm = (b0 + b1) / 2;
+    r.cx = am * ux - bm * uy;
+    r.cy = am * uy + bm * ux;
+}
+
+// Probes the region at one of its cells for every three it has, up to kProbesPerRegion (twice
+// as many where PDF417 start and stop patterns count),
+// while `probes` lasts and until one finds bars: for 1-D symbols first the cell nearest its
+// middle (lines there cross a symbol end to end); where PDF417 start and stop patterns count,
+// first those nearest its ends across the bars (where those columns stand); then the cells
+// with the most edges.
+void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSearch& search, CellRegion& f,
+                 int& probes, BarRegionScratch& s) {
+    BarRegion& r = f.region;
+    const auto first = s.members.begin() + f.first, last = s.members.begin() + f.last;
+    auto next = first;
+    if (search.startOrStop) {
+        const double ux = std::cos(r.degrees * std::numbers::pi / 180),
+                     uy = std::sin(r.degrees * std::numbers::pi / 180);
+        const auto across = [&](int i) { return (g.X(i) - r.cx) * ux + (g.Y(i) - r.cy) * uy; };
+        for (int end = 0; end < 2 && next != last; ++end, ++next)
+            std::iter_swap(next, std::min_element(next, last, [&](int a, int b) {
+                return end ? across(a) > across(b) : across(a) < across(b);
+            }));
+    } else {
+        const auto distance = [&](int i) {
+            const double x = g.X(i) - r.cx, y = g.Y(i) - r.cy;
+            return x * x + y * y;
+        };
+        std::iter_swap(next++, std::min_element(first, last, [&](int a, int b) { return distance(a) < distance(b); }));
+    }
+    // Near the rows and columns, where text makes large regions, the middle alone.
+    const int most = OffAxis(r.degrees) < search.minOffAxis ? 1 : search.startOrStop ? 2 * kProbesPerRegion : kProbesPerRegion;
+    const auto tried = first + std::min<std::ptrdiff_t>(std::min(most, 1 + r.cells / 3), last - first);
+    // The edges of a start or stop column all run one way; those of codewords also along
+    // their rows.
+    const auto strength = [&](int i) {
+        const auto& c = s.cells[static_cast<std::size_t>(i)];
+        const double energy = c.s11 + c.s22;
+        if (!search.startOrStop) return energy;
+        const double dx = c.s11 - c.s22, dy = 2.0 * c.s12;
+        return std::sqrt(dx * dx + dy * dy) / std::max(1.0, energy);
+    };
+    if (next < tried)
+        std::partial_sort(next, tried, last, [&](int a, int b) { return strength(a) > strength(b); });
+    for (auto it = first; it != tried && probes > 0 && !search.HoldsBars(r.bars); ++it, --probes) {
+        const int i = *it;
+        // A grey cell's pixels at or below its level are dark.
+        const int darkBelow = bilevel ? 128 : s.cellLevels[static_cast<std::size_t>(i)] + 1;
+        const BarProbe p = ProbeBars(page, darkBelow, g.X(i), g.Y(i), r.degrees, search.minElements, s.probe);
+        if (search.HoldsBars(p) || (p.elements > r.bars.elements && !search.HoldsBars(r.bars))) r.bars = p;
+    }
+}
+
+}  // namespace
+
+std::vector<BarRegion> FindBarRegions(const GreyView& page, bool bilevel, const BarSearch& search,
+                                      BarRegionScratch& s) {
+    s.tally = {};
+    if (page.width < 2 || page.height < 2) return {};
+    Cells g;
+    g.cw = (page.width + kBarCell - 1) / kBarCell;
+    g.ch = (page.height + kBarCell - 1) / kBarCell;
+    g.words = (page.width + 63) / 64;
+    g.stride = 2 * g.words;
+    g.count = static_cast<std::size_t>(g.stride) * g.ch;
+    MeasureCells(page, bilevel, g, s);
+    MarkBarCells(g, s);
+    std::vector<CellRegion> found = GrowRegions(g, search.minOffAxis, s);
+    std::sort(found.begin(), found.end(),
+              [](const CellRegion& a, const CellRegion& b) { return a.region.cells > b.region.cells; });
+    // Probes, largest regions first (regions of a cell or two are too small to tell, and are
+    // measured only to join a region with bars).
+    const int allowed = std::max(kProbesPerRegion, g.cw * g.ch / kCellsPerProbe);
+    int probes = allowed;
+    for (CellRegion& f : found) {
+        if (f.region.cells < kMinProbedCells) break;
+        MeasureRegion(g, s, f);
+        if (probes > 0 && f.region.length >= search.minLength && f.region.height >= kMinProbedHeight)
+            ProbeRegion(page, bilevel, g, search, f, probes, s);
+    }
+    // The regions with bars first, then the others that may join them.
+    std::vector<BarRegion> regions;
+    for (const CellRegion& f : found) {
+        s.tally.mostElements = std::max(s.tally.mostElements, f.region.bars.elements);
+        if (search.HoldsBars(f.region.bars)) regions.push_back(f.region);
+    }
+    const std::size_t withBars = regions.size();
+    s.tally.regions = static_cast<int>(found.size());
+    s.tally.probes = allowed - probes;
+    s.tally.withBars = static_cast<int>(withBars);
+    if (withBars == 0) return {};
+    for (CellRegion& f : found) {
+        if (search.HoldsBars(f.region.bars)) continue;
+        if (f.region.cells < kMinProbedCells) MeasureRegion(g, s, f);
+        regions.push_back(f.region);
+    }
+    return JoinToBars(regions, withBars, search);
 }
 
 }  // namespace sv::vx

@@ -1,9 +1,11 @@
 // Where the bars of 1-D and PDF417 symbols may stand at any angle: regions of a page whose
 // edges run one way, found from the edges of sampled pairs of rows in cells of the page,
-// with the direction across their bars measured. The readers read such a region along that
-// direction in a window of the page turned to it.
+// with the direction across their bars measured, and kept only where a probe finds bars
+// there (BarProbes.h): text, tables, forms and pictures give regions too, but not bars. The
+// readers read such a region along that direction in a window of the page turned to it.
 #pragma once
 
+#include "platform/vexilon/barcodes/BarProbes.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
 
 #include <cstdint>
@@ -18,6 +20,28 @@ struct BarRegion {
     double height = 0;      // pixels along the bars
     double coherence = 0;   // how much of the edges' strength runs one way, 0 .. 1
     int cells = 0;
+    BarProbe bars;          // what the best probe of the region found
+};
+
+// What FindBarRegions keeps.
+struct BarSearch {
+    // Regions within this many degrees of the page's rows or columns are left out, but for
+    // those of many cells (BarRegions.cpp).
+    double minOffAxis = 0;
+    // Regions shorter across their bars (pixels) are not probed; they are kept only as parts
+    // of a region with bars (a symbol's cells may make several regions: some hold too few
+    // edges, or lie at its ends).
+    double minLength = 0;
+    // Regions whose probes find fewer elements side by side hold no bars ...
+    int minElements = 1;
+    // ... unless those elements hold a PDF417 start or stop pattern, where that counts.
+    bool startOrStop = false;
+    // The regions of about one direction (within joinTurn degrees) that lie within
+    // joinAcross pixels of a region with bars across them and joinAlong along them are joined
+    // to it, in its direction (the columns of start, stop and data codewords of a PDF417
+    // symbol, whose rows line up, lie far apart across).
+    double joinAcross = 0, joinAlong = 0, joinTurn = 0;
+    bool HoldsBars(const BarProbe& p) const { return p.elements >= minElements || (startOrStop && p.startOrStop); }
 };
 
 // Working memory of FindBarRegions, kept from page to page.
@@ -28,21 +52,30 @@ struct BarRegionScratch {
         std::int32_t s11 = 0, s22 = 0, s12 = 0;
     };
     std::vector<Cell> cells;
-    std::vector<int> region, stack;
+    std::vector<std::uint8_t> cellLevels;  // each cell's dark level (grey pages)
+    std::vector<std::uint8_t> barCell;     // whether each cell holds bars
+    std::vector<float> cellX, cellY;       // each bar cell's direction, doubled, as a unit vector
+    std::vector<int> region, stack, members;
+    BarProbeScratch probe;
+    // What the last search did: regions of cells off the rows and columns, probes made, the
+    // most elements a probe found, and regions with bars (before those near them were joined).
+    struct Tally {
+        int regions = 0, probes = 0, mostElements = 0, withBars = 0;
+    } tally;
 };
 
 // Side of the square cells the page is measured in, in pixels.
 inline constexpr int kBarCell = 32;
 
-// The regions of the page (bilevel: its pixels are black or white; else grey levels,
-// measured against each cell's own contrast) whose cells' edges run one way, largest first.
-std::vector<BarRegion> FindBarRegions(const GreyView& page, bool bilevel, BarRegionScratch& scratch);
+// Most probes of one region, and of a page: one for so many of its cells, so that the work
+// of a page is bounded by its size.
+inline constexpr int kProbesPerRegion = 4;
+inline constexpr int kCellsPerProbe = 16;
 
-// The regions with those of about one direction (within maxTurn degrees) that lie within
-// gapAcross pixels of them across their bars and gapAlong along them joined into one, in the
-// direction of the largest; largest first. A symbol's cells may make several regions (some
-// hold too few edges), a stacked symbol's columns of start, stop and data codewords too.
-std::vector<BarRegion> JoinNearRegions(std::vector<BarRegion> regions, double gapAcross, double gapAlong,
-                                       double maxTurn);
+// The regions of the page (bilevel: its pixels are black or white; else grey levels,
+// measured against each cell's own contrast) whose cells' edges run one way and whose probes
+// find bars, with the regions near them joined, largest first.
+std::vector<BarRegion> FindBarRegions(const GreyView& page, bool bilevel, const BarSearch& search,
+                                      BarRegionScratch& scratch);
 
 }  // namespace sv::vx

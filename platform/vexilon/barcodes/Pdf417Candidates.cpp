@@ -134,6 +134,12 @@ std::vector<ViewBox> ViewWindows(const GreyView& v) {
 
 }  // namespace
 
+bool HoldsStartOrStop(const std::vector<DarkRun>& runs) {
+    std::vector<Hit> hits;
+    MatchRow(runs, 0, hits);
+    return !hits.empty();
+}
+
 std::vector<Pdf417Window> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context) {
     std::vector<Pdf417Window> windows;
     for (const ViewBox& w : ViewWindows(page.view)) windows.push_back({w, false});

@@ -4,6 +4,7 @@
 // page and in its quarter-turned copy) and reads a window around each group of them.
 #pragma once
 
+#include "platform/vexilon/barcodes/DarkComponents.h"
 #include "platform/vexilon/barcodes/ReaderGeometry.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
@@ -23,5 +24,9 @@ struct Pdf417Window {
 
 // The windows of a black-and-white page; the page's quarter-turned copy comes from the context.
 std::vector<Pdf417Window> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context);
+
+// Whether the dark runs of a line, in order along it, hold a start or stop pattern, either
+// way round (the space after the last run counts as paper).
+bool HoldsStartOrStop(const std::vector<DarkRun>& runs);
 
 }  // namespace sv::vx

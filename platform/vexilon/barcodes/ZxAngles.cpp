@@ -24,6 +24,11 @@ constexpr int kMaxRegions = 32;
 constexpr int kMaxSymbolsPerWindow = 8;
 // The shortest region worth a read, in pixels across its bars.
 constexpr double kMinRegionLength = 48;
+// Elements side by side a probe must find in a region (BarProbes.h): a few characters of any
+// 1-D symbology; for PDF417 fewer (its columns of codewords end with their rows), or its
+// start or stop pattern.
+constexpr int kLinearElements = 12;
+constexpr int kPdf417Elements = 6;
 // Regions of about one direction are joined when this near across and along their bars: the
 // cells of one 1-D symbol (some of which may hold too few edges), and the columns of start,
 // stop and data codewords of a PDF417 symbol, whose rows line up.
@@ -46,9 +51,9 @@ constexpr double kTurnSearch = 12;
 // (degrees) has it measured again: halfway between them the nearest quarter turn hangs on it.
 constexpr double kMeasureTurnOffAxis = 20;
 // The windows of one page hold this many times its pixels at most (a small page as many as
-// an A4 page at 300 dpi holds).
-constexpr double kWindowsPerPage = 2;
-constexpr double kMinWindowPixels = 8.7e6;
+// a quarter of an A4 page at 300 dpi holds).
+constexpr double kWindowsPerPage = 0.5;
+constexpr double kMinWindowPixels = 2.2e6;
 // Largest window read at twice the page's size, in pixels of the window.
 constexpr double kMaxDoubledWindow = 4e6;
 // Rows above and below each row of a 1-D symbol's window that it is averaged with.
@@ -200,15 +205,16 @@ ZXing::DecodeHints OtherBinarizer(ZXing::DecodeHints hints) {
                                   : ZXing::Binarizer::FixedThreshold);
 }
 
-// The regions of the page worth a read at an angle of their own, largest first.
+// The regions of the page worth a read at an angle of their own, largest first: those whose
+// probes find a 1-D symbol's elements side by side, or a PDF417 start or stop pattern where
+// startOrStop.
 std::vector<BarRegion> RegionsToRead(const GreyPage& page, const std::vector<ZxFound>& found, Join join,
-                                     ReadingContext& context) {
-    std::vector<BarRegion> regions = FindBarRegions(page.view, page.bilevel, context.scratch().regions);
-    std::erase_if(regions, [](const BarRegion& r) { return OffAxis(r.degrees) < kAxisDegrees; });
+                                     bool startOrStop, ReadingContext& context) {
+    const BarSearch search{kAxisDegrees, kMinRegionLength, startOrStop ? kPdf417Elements : kLinearElements,
+                           startOrStop, join.across, join.along, kJoinTurn};
     std::vector<BarRegion> out;
-    for (const BarRegion& r : JoinNearRegions(std::move(regions), join.across, join.along, kJoinTurn)) {
+    for (const BarRegion& r : FindBarRegions(page.view, page.bilevel, search, context.scratch().regions)) {
         if (static_cast<int>(out.size()) >= kMaxRegions) break;
-        if (r.length < kMinRegionLength || OffAxis(r.degrees) < kAxisDegrees) continue;
         if (std::any_of(found.begin(), found.end(),
                         [&](const ZxFound& f) { return Inside(f.outline, r.cx, r.cy); }))
             continue;
@@ -219,16 +225,17 @@ std::vector<BarRegion> RegionsToRead(const GreyPage& page, const std::vector<ZxF
 
 // Reads every region of the page worth it in its window: as the page shows it and, when that
 // finds nothing, at twice its size (a module of two pixels turned stands on steps of whole
-// pixels). read(window image, window, scale) reads a window and says whether it found any.
-// The windows of a page hold twice its pixels at most (a page of stripes at a slant is one
+// pixels). read(window image, window, scale) reads a window and says whether it found any
+// symbol that stands.
+// The windows of a page hold half its pixels at most (a page of stripes at a slant is one
 // region after another), and none more than the readers' bound: a region whose windows would
 // go beyond that is passed over.
 template <typename Read>
-void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join join, double marginAlong,
+void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join join, bool startOrStop, double marginAlong,
                  ReadingContext& context, const Read& read) {
     GreyImage& image = context.scratch().angled;
     double budget = std::max(kMinWindowPixels, kWindowsPerPage * page.view.width * page.view.height);
-    for (const BarRegion& r : RegionsToRead(page, found, join, context)) {
+    for (const BarRegion& r : RegionsToRead(page, found, join, startOrStop, context)) {
         context.CheckStop();
         // A symbol found in an earlier region may cover this one.
         if (std::any_of(found.begin(), found.end(),
@@ -257,10 +264,12 @@ void ReadLinearAtAngles(const GreyPage& page, const ZXing::DecodeHints& hints,
                         ReadingContext& context) {
     std::vector<int> sums;
     const ZXing::DecodeHints other = OtherBinarizer(hints);
-    ReadRegions(page, found, kLinearJoin, kMinMarginAlong, context,
+    ReadRegions(page, found, kLinearJoin, false, kMinMarginAlong, context,
                 [&](GreyImage& image, const AngledWindow& w, double scale) {
                     SmoothDownColumns(image, static_cast<int>(kSmoothRows * scale), sums);
-                    int read = 0;
+                    // What the page's checks let stand counts (a misread of a fine symbol
+                    // they turn down is read again at twice the size).
+                    const std::size_t before = found.size();
                     for (int n = 0, binarizer = 0; n < kMaxSymbolsPerWindow && binarizer < 2; ++n) {
                         const ZXing::ImageView iv = ToImageView(image.View());
                         const ZXing::Result result = ZXing::ReadBarcode(iv, binarizer ? other : hints);
@@ -275,9 +284,8 @@ void ReadLinearAtAngles(const GreyPage& page, const ZXing::DecodeHints& hints,
                         f.rowsAveraged = kSmoothRows;
                         image.BlankQuad(inWindow.x.data(), inWindow.y.data(), kBlankMargin * scale);
                         keep(std::move(f));
-                        ++read;
                     }
-                    return read > 0;
+                    return found.size() > before;
                 });
 }
 
@@ -303,7 +311,7 @@ void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, Reading
     const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417, false);
     const ZXing::DecodeHints other = OtherBinarizer(hints);
     // A symbol's rows need their quiet zone above and below as much as across.
-    ReadRegions(page, out, kPdf417Join, kMinMarginAcross, context,
+    ReadRegions(page, out, kPdf417Join, true, kMinMarginAcross, context,
                 [&](GreyImage& image, const AngledWindow& w, double scale) {
                     const std::size_t before = out.size();
                     for (const ZXing::DecodeHints* h : {&hints, &other})

@@ -1,7 +1,6 @@
-// Symbols read at any angle: the regions of a page whose bars run one way (BarRegions.h)
-// that the reads along the page's rows, its quarter turn and its 45-degree views left
-// unread, each read in a window of the page turned so that its bars stand upright, the turn
-// measured from the bars themselves.
+// Symbols read at any angle: the regions of a page that hold bars (BarRegions.h) that the
+// reads along the page's rows and its quarter turn left unread, each read in a window of the
+// page turned so that its bars stand upright, the turn measured from the bars themselves.
 #pragma once
 
 #include "platform/vexilon/barcodes/ReaderPage.h"
@@ -21,10 +20,9 @@ void ReadLinearAtAngles(const GreyPage& page, const ZXing::DecodeHints& hints,
                         const std::vector<ZxFound>& found, const std::function<void(ZxFound)>& keep,
                         ReadingContext& context);
 
-// A 1-D symbol read in a view whose rows cross its bars at a slant (a view turned 45
-// degrees) has its direction measured coarsely from there; where that lies far from the
-// page's rows and columns, its turn is measured again from its bars on the page, and its
-// quarter turn set from that.
+// A 1-D symbol read in a view whose rows cross its bars at a slant has its direction
+// measured coarsely from there; where that lies far from the page's rows and columns, its
+// turn is measured again from its bars on the page, and its quarter turn set from that.
 void MeasureLinearTurn(const GreyView& page, ZxFound& found, GreyImage& scratch);
 
 // PDF417 symbols whose rows run neither along the page's rows nor up or down the page;

@@ -236,17 +236,11 @@ ZxLinearReads ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options,
     if (options.horizontal) {
         ReadViewLinear([&] { return ToImageView(current()); }, ViewToPage::Identity(), blankFound, hints, context, keep);
     }
-    // The other directions along sampled rows of the page turned a quarter and 45 degrees
-    // both ways.
+    // Up and down the page along sampled rows of the page turned a quarter.
     if (options.vertical)
         ReadTurnedLinear(TurnedView::QuarterTurned(src.width, src.height), current, blankPage, hints, context, keep);
-    if (options.skewed) {
-        for (double degrees : {45.0, -45.0})
-            ReadTurnedLinear(TurnedView::Rotated(src.width, src.height, degrees), current, blankPage, hints, context,
-                             keep);
-        // Then every other angle, where bars were left unread.
-        ReadLinearAtAngles(page, hints, out.found, keep, context);
-    }
+    // Every other angle where bars were left unread.
+    if (options.skewed) ReadLinearAtAngles(page, hints, out.found, keep, context);
     return out;
 }
 

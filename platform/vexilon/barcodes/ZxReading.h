@@ -45,7 +45,7 @@ struct ZxLinearOptions {
     bool validateItf = false;
     bool horizontal = true;   // views at 0 degrees
     bool vertical = true;     // views at 90 degrees
-    bool skewed = false;      // also views turned by 45 degrees both ways, and any other angle
+    bool skewed = false;      // also every other angle (ZxAngles.h)
     // The grey levels of the page, on which the symbols found are checked (LinearChecks.h):
     // pixels [x0, x1) of rows [y0, y1), within the page, into `into`. None: the page read.
     std::function<void(int x0, int y0, int x1, int y1, GreyImage& into)> greyLevels;

@@ -71,7 +71,7 @@ ZxFound Describe(const ZXing::Result& r, const Outline& corners, const ZXing::Im
     // Reading direction, carried to the page: a matrix symbol's from the corners it was
     // placed at (the library's orientation follows its own corners, which may be rebuilt or
     // reflected); a linear symbol's across its measured bars, the way the library read them
-    // (its orientation is the direction of the view's rows, which in a 45-degree view lies
+    // (its orientation is the direction of the view's rows, which in a turned view may lie
     // halfway between two quarter turns of the page).
     const double a = r.orientation() * 3.14159265358979323846 / 180.0;
     double dx = std::cos(a), dy = std::sin(a);

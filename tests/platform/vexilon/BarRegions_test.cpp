@@ -1,30 +1,31 @@
 // Regions of a page whose bars run one way: a 1-D or PDF417 symbol at any turn gives one
-// around it, with the direction across its bars; lines of text give none off the page's
-// rows and columns, so that a page of text costs no read at an angle.
+// around it, with the direction across its bars; text, forms, tables and line art give none,
+// so that such a page costs no read at an angle, and the probes of any page are bounded by
+// its size.
 #include "platform/vexilon/barcodes/BarRegions.h"
 
 #include "platform/vexilon/barcodes/ReadingContext.h"
+#include "tests/platform/vexilon/ReaderTestUtil.h"
 #include "tests/support/BarcodePages.h"
+#include "tests/support/OfficePages.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace sv::vx::test {
 namespace {
 
-double AngleBetween(double a, double b) {
-    const double d = std::fmod(std::abs(a - b), 180.0);
-    return std::min(d, 180 - d);
-}
+// What the readers search at any angle: regions off the rows and columns, probes finding a
+// 1-D symbol's elements side by side (or fewer, or a start or stop pattern, for PDF417),
+// joined as the readers join them.
+const BarSearch kLinearSearch{3, 48, 12, false, 2 * kBarCell, 2 * kBarCell, 10};
+const BarSearch kPdf417Search{3, 48, 6, true, 16 * kBarCell, kBarCell, 10};
 
-double OffAxis(double degrees) {
-    return std::min(AngleBetween(degrees, 0), AngleBetween(degrees, 90));
-}
-
-// The cells measure edges on pixel steps: their direction comes within a few degrees of the
-// bars' (the readers measure it again from the bars themselves).
+// The cells measure edges on pixel steps; the probe that finds the bars measures their
+// direction again from the bars themselves.
 TEST(BarRegions, SymbolAtAnyTurnGivesARegionAcrossItsBars) {
     struct Case {
         ZXing::BarcodeFormat format;
@@ -46,27 +47,65 @@ TEST(BarRegions, SymbolAtAnyTurnGivesARegionAcrossItsBars) {
                 const GreyPage page = bilevel ? context.Prepared(raster) : context.ForLibrary(raster);
                 BarRegionScratch scratch;
                 const std::vector<BarRegion> regions =
-                    JoinNearRegions(FindBarRegions(page.view, page.bilevel, scratch), 512, 32, 10);
+                    FindBarRegions(page.view, page.bilevel,
+                                   c.format == ZXing::BarcodeFormat::PDF417 ? kPdf417Search : kLinearSearch, scratch);
                 ASSERT_FALSE(regions.empty());
                 const BarRegion& r = regions.front();
-                EXPECT_LE(AngleBetween(r.degrees, degrees), 8) << r.degrees;
+                EXPECT_LE(AngleBetween(r.degrees, degrees), 2) << r.degrees;
                 EXPECT_TRUE(r.cx >= at.left && r.cx <= at.right && r.cy >= at.top && r.cy <= at.bottom);
             }
         }
     }
 }
 
-TEST(BarRegions, TextGivesNoRegionOffTheRowsAndColumns) {
-    PageCanvas canvas(300);
-    canvas.AddTextClutter(9, 300, 3300);
-    for (int bpp : {1, 8}) {
-        const Raster raster = canvas.Finish(bpp);
-        ReadingContext context;
-        const GreyPage page = bpp == 1 ? context.Prepared(raster) : context.ForLibrary(raster);
-        BarRegionScratch scratch;
-        for (const BarRegion& r : FindBarRegions(page.view, page.bilevel, scratch))
-            EXPECT_LT(OffAxis(r.degrees), 3) << r.degrees << " at " << r.cx << "," << r.cy;
+TEST(BarRegions, PagesWithoutSymbolsGiveNoRegion) {
+    std::vector<std::pair<std::string, Raster>> pages;
+    PageCanvas clutter(300);
+    clutter.AddTextClutter(9, 300, 3300);
+    for (int bpp : {1, 8}) pages.emplace_back("letter-like marks", clutter.Finish(bpp));
+    if (OfficeFontsFound()) {
+        for (OfficePage kind : kOfficePages)
+            for (int bpp : {1, 8}) pages.emplace_back(OfficePageName(kind), OfficePageWith(kind, 11, "", bpp));
+    } else {
+        ADD_FAILURE() << "the DejaVu fonts are not installed: only the letter-like marks were searched";
     }
+    for (const auto& [what, raster] : pages) {
+        SCOPED_TRACE(what + ", " + std::to_string(raster.bitsPerPixel) + " bit");
+        ReadingContext context;
+        const GreyPage page = raster.bitsPerPixel == 1 ? context.Prepared(raster) : context.ForLibrary(raster);
+        BarRegionScratch scratch;
+        for (const BarRegion& r : FindBarRegions(page.view, page.bilevel, kLinearSearch, scratch))
+            ADD_FAILURE() << "a region at " << r.cx << "," << r.cy << " across " << r.degrees << " degrees, "
+                          << r.bars.elements << " elements";
+    }
+}
+
+// Patches of stripes in every direction and width all over the page make a region of every
+// patch: the probes stop at one for every kCellsPerProbe cells of the page.
+TEST(BarRegions, ProbesOfAPageAreBoundedByItsSize) {
+    PageCanvas canvas(300, 2480, 1754);
+    std::mt19937 rng(3);
+    for (int y = 60; y + 60 < canvas.Height(); y += 120)
+        for (int x = 60; x + 60 < canvas.Width(); x += 120) {
+            SymbolShape stripes;
+            double at = 0;
+            for (int i = 0; i < 12; ++i) {
+                const double bar = 2 + rng() % 4;
+                stripes.boxes.push_back({at, 0, at + bar, 90});
+                at += bar + 2 + rng() % 4;
+            }
+            stripes.width = at;
+            stripes.height = 90;
+            canvas.Place(stripes, x, y, 1, rng() % 180, 0);
+        }
+    const Raster raster = canvas.Finish(1);
+    ReadingContext context;
+    const GreyPage page = context.Prepared(raster);
+    BarRegionScratch scratch;
+    FindBarRegions(page.view, page.bilevel, kLinearSearch, scratch);
+    const int cells = ((raster.width + kBarCell - 1) / kBarCell) * ((raster.height + kBarCell - 1) / kBarCell);
+    EXPECT_GT(scratch.tally.regions * kProbesPerRegion, cells / kCellsPerProbe);
+    EXPECT_LE(scratch.tally.probes, cells / kCellsPerProbe);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -52,5 +54,11 @@ inline ::testing::AssertionResult RectNear(const BarcodeRect& got, const Barcode
 }
 
 inline std::int32_t RotationFor(int degrees) { return ((degrees % 360 + 360) % 360) / 90; }
+
+// The angle between two directions of lines (a half turn apart alike), 0 .. 90 degrees.
+inline double AngleBetween(double a, double b) {
+    const double d = std::fmod(std::abs(a - b), 180.0);
+    return std::min(d, 180 - d);
+}
 
 }  // namespace sv::vx::test

@@ -1,0 +1,232 @@
+#include "platform/vexilon/barcodes/BarProbes.h"
+
+#include "platform/vexilon/barcodes/Pdf417Candidates.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace sv::vx {
+
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180;
+// Lines across the bars this many pixels apart along them, reaching a span either way from
+// the point: bars barely longer than the span still hold three lines of a span, wherever on
+// them the point stands.
+constexpr int kLineStep = 9;
+constexpr int kLinesPerSpan = static_cast<int>(kProbeSpan) / kLineStep;
+constexpr int kLines = 2 * kLinesPerSpan + 1;
+// Pixels of each line either way across the bars from the point: at first the shortest; on a
+// second look long enough for this many elements of the width found, up to the longest.
+constexpr int kShortestHalf = 48;
+constexpr int kLongestHalf = 144;
+constexpr int kElementsWanted = 24;
+// The direction given may lie this far from the bars' own (the tangent of 20 degrees): the
+// edges of neighbouring lines are looked for this far to either side.
+constexpr double kMaxLean = 0.36;
+// An edge continues where a line a span further shows one of the same kind this near
+// (pixels); the line halfway, half a pixel more.
+constexpr int kEdgeSlack = 1;
+// Widths of elements two or four apart (bar and bar, space and space) differ by more than
+// this many pixels and this fraction of the wider one ...
+constexpr double kWidthSlack = 1.5;
+constexpr double kWidthFraction = 0.35;
+// ... somewhere in every run of this many elements of a symbol (hatching repeats one bar and
+// one space, or two of each).
+constexpr int kVariedWithin = 5;
+
+// A probe that finds this many elements, but not enough, looks again in the direction they
+// show, over lines long enough for them.
+constexpr int kSecondLookFrom = 4;
+
+// The edges of a line across the bars: position * 2, plus 1 where a bar starts.
+void LineEdges(const GreyView& page, int darkBelow, double x0, double y0, double ux, double uy, int n,
+               std::vector<std::uint8_t>& pixels, std::vector<std::int32_t>& edges) {
+    pixels.resize(static_cast<std::size_t>(n));
+    long long fx = std::llround(x0 * 65536.0), fy = std::llround(y0 * 65536.0);
+    const long long sx = std::llround(ux * 65536.0), sy = std::llround(uy * 65536.0);
+    for (int i = 0; i < n; ++i, fx += sx, fy += sy) {
+        const long long x = fx >> 16, y = fy >> 16;
+        pixels[i] = x < 0 || y < 0 || x >= page.width || y >= page.height
+                        ? 255
+                        : page.data[static_cast<std::ptrdiff_t>(y) * page.stride + x];
+    }
+    edges.clear();
+    bool dark = pixels[0] < darkBelow;
+    for (int i = 1; i < n; ++i) {
+        const bool d = pixels[i] < darkBelow;
+        if (d != dark) edges.push_back(2 * i + (d ? 1 : 0));
+        dark = d;
+    }
+}
+
+bool Differ(double a, double b) {
+    return std::abs(a - b) > std::max(kWidthSlack, kWidthFraction * std::max(a, b));
+}
+
+// The longest stretch of the widths in which every kVariedWithin elements hold widths that
+// differ two apart and four apart, in elements.
+int VariedStretch(const std::vector<double>& w) {
+    const int n = static_cast<int>(w.size());
+    if (n < kVariedWithin) return 0;
+    // Differences counted up to each element: two apart, four apart.
+    std::array<int, 2> count{0, 0};
+    std::vector<std::array<int, 2>> upTo(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i < n; ++i) {
+        upTo[i] = count;
+        if (i + 2 < n && Differ(w[i], w[i + 2])) ++count[0];
+        if (i + 4 < n && Differ(w[i], w[i + 4])) ++count[1];
+    }
+    upTo[n] = count;
+    int best = 0, windows = 0;
+    for (int j = 0; j + kVariedWithin <= n; ++j) {
+        const auto& a = upTo[j];
+        const auto& b = upTo[j + kVariedWithin];
+        windows = b[0] > a[0] && b[1] > a[1] ? windows + 1 : 0;
+        if (windows > 0) best = std::max(best, windows + kVariedWithin - 1);
+    }
+    return best;
+}
+
+// Elements side by side whose edges continue, how far those edges move across per pixel
+// along the bars, and their width; whether a run of such edges holds a PDF417 start or stop
+// pattern.
+struct ContinuingRun {
+    int elements = 0;
+    double lean = 0;
+    double width = 0;  // pixels an element, on average
+    bool startOrStop = false;
+};
+
+// The edge of a kind on the line nearest to twice-position `at`, within `slack` (in halves
+// of a pixel; -1 when there is none), its index moving on with the ascending positions asked.
+int Nearest(const std::vector<std::int32_t>& line, std::size_t& j, int at, int kind, int slack) {
+    while (j < line.size() && (line[j] & ~1) < at - slack) ++j;
+    int found = -1;
+    for (std::size_t k = j; k < line.size() && (line[k] & ~1) <= at + slack; ++k)
+        if ((line[k] & 1) == kind && (found < 0 || std::abs((line[k] & ~1) - at) < std::abs(found - at)))
+            found = line[k] & ~1;
+    return found;
+}
+
+// The edges of line a that come back on line c a span further along (shifted by s) and on
+// line m halfway (shifted by s / 2), one after another: the longest varied stretch of their
+// runs. An element's width is the mean of its widths on the three lines (steps on the pixel
+// grid average out).
+ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& m,
+                         const std::vector<std::int32_t>& c, int s, BarProbeScratch& scratch) {
+    ContinuingRun best;
+    std::size_t jm = 0, jc = 0;
+    std::vector<double>& widths = scratch.widths;
+    std::vector<DarkRun>& bars = scratch.bars;
+    widths.clear();
+    bars.clear();
+    // The last edge matched on the three lines (twice-positions), -1 after a break.
+    int lastA = -1, lastM = 0, lastC = 0;
+    double moved = 0;
+    auto endRun = [&] {
+        if (!bars.empty() && bars.back().x1 < 0) bars.pop_back();  // its end did not continue
+        if (!best.startOrStop && bars.size() >= 4) best.startOrStop = HoldsStartOrStop(bars);
+        bars.clear();
+        const int varied = VariedStretch(widths);
+        if (varied > best.elements) {
+            double span = 0;
+            for (double w : widths) span += w;
+            best = {varied, moved / (static_cast<double>(widths.size()) + 1) / kProbeSpan,
+                    span / static_cast<double>(widths.size()), best.startOrStop};
+        }
+        widths.clear();
+        moved = 0;
+        lastA = -1;
+    };
+    for (const std::int32_t e : a) {
+        const int at = e & ~1, kind = e & 1;
+        const int onC = Nearest(c, jc, at + 2 * s, kind, 2 * kEdgeSlack);
+        const int onM = onC < 0 ? -1 : Nearest(m, jm, at + s, kind, 2 * kEdgeSlack + 1);
+        if (onC < 0 || onM < 0) {
+            endRun();
+            continue;
+        }
+        moved += (onC - at) / 2.0;
+        if (lastA >= 0) widths.push_back(((at - lastA) + (onM - lastM) + (onC - lastC)) / 6.0);
+        // The bars of line a within the run, from where each starts to where it ends.
+        if (kind) bars.push_back({0, at / 2, -1});
+        else if (!bars.empty() && bars.back().x1 < 0) bars.back().x1 = at / 2;
+        lastA = at, lastM = onM, lastC = onC;
+    }
+    endRun();
+    return best;
+}
+
+// The shift of line c against line a (pixels), from `from` - reach to `from` + reach, at
+// which most edges of one kind meet.
+int BestShift(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& c, int from, int reach) {
+    std::array<int, 64> votes{};  // reach < 32
+    std::size_t first = 0;
+    for (const std::int32_t e : a) {
+        const int at = (e & ~1) / 2 + from;
+        while (first < c.size() && (c[first] & ~1) / 2 < at - reach) ++first;
+        for (std::size_t k = first; k < c.size() && (c[k] & ~1) / 2 <= at + reach; ++k)
+            if ((c[k] & 1) == (e & 1)) ++votes[static_cast<std::size_t>((c[k] & ~1) / 2 - at + reach)];
+    }
+    int best = 0;
+    for (int s = 1; s <= 2 * reach; ++s)
+        if (votes[s] > votes[best]) best = s;
+    return from + best - reach;
+}
+
+// A look along lines `half` pixels either way across `degrees`: the elements found, the
+// direction they show and their width.
+ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int half,
+                   BarProbeScratch& s) {
+    const double ux = std::cos(degrees * kDegree), uy = std::sin(degrees * kDegree);
+    // Along the bars.
+    const double wx = -uy, wy = ux;
+    s.edges.resize(kLines);
+    for (int k = 0; k < kLines; ++k) {
+        const double along = (k - kLinesPerSpan) * kLineStep;
+        LineEdges(page, darkBelow, cx + along * wx - half * ux, cy + along * wy - half * uy, ux, uy, 2 * half + 1,
+                  s.pixels, s.edges[k]);
+    }
+    // The shift of edges between neighbouring lines, then a span apart near that many times
+    // it: edges a span apart may meet the wrong bar at a slant, neighbouring lines not.
+    const int reach = static_cast<int>(std::ceil(kLineStep * kMaxLean)) + kEdgeSlack;
+    ContinuingRun best;
+    for (int k = 0; k + kLinesPerSpan < kLines; ++k) {
+        const auto& a = s.edges[k];
+        const auto& c = s.edges[k + kLinesPerSpan];
+        if (static_cast<int>(std::min(a.size(), c.size())) <= std::max(best.elements, kVariedWithin)) continue;
+        const int next = BestShift(a, s.edges[k + 1], 0, reach);
+        const int shift = BestShift(a, c, kLinesPerSpan * next, kLinesPerSpan + kEdgeSlack);
+        const ContinuingRun r = Continuing(a, s.edges[k + kLinesPerSpan / 2], c, shift, s);
+        const bool startOrStop = best.startOrStop || r.startOrStop;
+        if (r.elements > best.elements) best = r;
+        best.startOrStop = startOrStop;
+    }
+    return best;
+}
+
+}  // namespace
+
+BarProbe ProbeBars(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int enough,
+                   BarProbeScratch& s) {
+    const ContinuingRun first = Look(page, darkBelow, cx, cy, degrees, kShortestHalf, s);
+    // The edges move across by the lean per pixel along the bars: the bars' own direction
+    // across them turns back by as much.
+    BarProbe found{first.elements, degrees - std::atan(first.lean) / kDegree, first.startOrStop};
+    if (first.elements >= enough || first.startOrStop || first.elements < kSecondLookFrom) return found;
+    // Lines that cross the bars at a slant stay on short bars over part of their length, and
+    // short lines cross few wide elements: a second look in the direction found, over lines
+    // long enough.
+    const int half = std::clamp(static_cast<int>(kElementsWanted / 2 * first.width), kShortestHalf, kLongestHalf);
+    const ContinuingRun second = Look(page, darkBelow, cx, cy, found.degrees, half, s);
+    if (second.elements > first.elements)
+        found = {second.elements, found.degrees - std::atan(second.lean) / kDegree, second.startOrStop};
+    found.startOrStop = found.startOrStop || second.startOrStop;
+    return found;
+}
+
+}  // namespace sv::vx
