@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace sv::vx::test {
 
@@ -57,6 +58,26 @@ Raster GreyOf(const Raster& colour) {
             dst[x] = static_cast<std::uint8_t>((306 * src[0] + 601 * src[1] + 117 * src[2] + 0x200) >> 10);
     }
     return out;
+}
+
+void SoftFocus(Raster& page, int radius) {
+    if (radius <= 0) return;
+    std::vector<int> line;
+    auto pass = [&](int count, int length, auto at) {
+        for (int i = 0; i < count; ++i) {
+            line.resize(static_cast<std::size_t>(length));
+            for (int k = 0; k < length; ++k) line[k] = at(i, k);
+            for (int k = 0; k < length; ++k) {
+                int sum = 0, n = 0;
+                for (int j = std::max(0, k - radius); j <= std::min(length - 1, k + radius); ++j) sum += line[j], ++n;
+                at(i, k) = static_cast<std::uint8_t>(sum / n);
+            }
+        }
+    };
+    for (int twice = 0; twice < 2; ++twice) {
+        pass(page.height, page.width, [&](int y, int x) -> std::uint8_t& { return page.Row(y)[x]; });
+        pass(page.width, page.height, [&](int x, int y) -> std::uint8_t& { return page.Row(y)[x]; });
+    }
 }
 
 }  // namespace sv::vx::test

@@ -21,4 +21,7 @@ Raster PhotoOf(const Raster& greyPage, const PhotoLook& look = {});
 // The same photo in grey (the luminance of each pixel), as a grey scan of it would be.
 Raster GreyOf(const Raster& colourPage);
 
+// A soft focus of an 8-bit page: a box blur of the given radius, twice.
+void SoftFocus(Raster& page, int radius);
+
 }  // namespace sv::vx::test

@@ -1,5 +1,6 @@
 #include "platform/vexilon/barcodes/LinearChecks.h"
 
+#include "platform/vexilon/barcodes/BarProbes.h"
 #include "platform/vexilon/barcodes/ReaderGeometry.h"
 #include "platform/vexilon/barcodes/ZxResults.h"
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,77 @@ bool BarsAfterEnds(const GreyView& page, bool bilevel, const ZxFound& found, con
     return BarsBeyondEnds(v, found.outline, std::max(kMinQuiet, kQuietModules * module), leaves, spread);
 }
 
+// Whether the symbology, read with these hints, carries no check digit: a piece of one of its
+// symbols reads as a value of its own.
+bool WithoutCheckDigit(const ZxFound& found, const ZXing::DecodeHints& hints) {
+    switch (found.format) {
+        case ZXing::BarcodeFormat::ITF: return !hints.validateITFCheckSum();
+        case ZXing::BarcodeFormat::Code39: return !hints.validateCode39CheckSum();
+        case ZXing::BarcodeFormat::Codabar: return true;
+        default: return false;
+    }
+}
+
+// A value without a check digit covers its symbol's bars from quiet zone to quiet zone: the
+// bars end at either end of the line read (but for a stop pattern that line may have stopped
+// short of), in line with the bars along their own direction measured on the page (the
+// outline of a value read on a line that crossed the bars at a slant may lie along that
+// line). The direction is the one a probe finds bars in, from the outline's and from turns
+// of it a third of a quarter turn apart.
+constexpr double kDirectionTries[] = {0, 30, -30, 60, -60, 90};
+constexpr int kMinProbeElements = 6;
+// Beyond an end of a piece, bars go on with paper between them narrower than the gap
+// (modules; wider than any element of these symbologies) for this far at least (more than
+// a stop pattern), looked for this far at most.
+constexpr double kGapModules = 5;
+constexpr double kBeyondModules = 8;
+constexpr double kFarthestModules = 40;
+// Lines in line with the bars this many pixels apart along them, about the middle of the line
+// read: most must reach bars that far for a piece.
+constexpr double kPieceLinesApart = 12;
+
+bool BarsPastTheLineRead(const GreyView& page, bool bilevel, const ZxFound& found, double module) {
+    const Outline& r = found.read;
+    const double x0 = (r.x[0] + r.x[3]) / 2, y0 = (r.y[0] + r.y[3]) / 2;
+    const double x1 = (r.x[1] + r.x[2]) / 2, y1 = (r.y[1] + r.y[2]) / 2;
+    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    StridedView v{page.data, page.width, page.height, 1, page.stride};
+    if (!bilevel) v = WithLocalDarkLevel(v, found.outline);
+    const Outline& o = found.outline;
+    const double outlineDegrees = std::atan2(o.y[1] - o.y[0], o.x[1] - o.x[0]) * 180 / std::numbers::pi;
+    BarProbeScratch scratch;
+    BarProbe best;
+    best.degrees = outlineDegrees;
+    for (double turn : kDirectionTries) {
+        const BarProbe p = ProbeBars(page, v.darkBelow, cx, cy, outlineDegrees + turn, kMinProbeElements, scratch);
+        if (p.elements > best.elements) best = p;
+        if (best.elements >= kMinProbeElements) break;
+    }
+    const double ux = std::cos(best.degrees * std::numbers::pi / 180), uy = std::sin(best.degrees * std::numbers::pi / 180);
+    // The ends of the line read, across the bars from its middle.
+    double a0 = (x0 - cx) * ux + (y0 - cy) * uy, a1 = (x1 - cx) * ux + (y1 - cy) * uy;
+    if (a0 > a1) std::swap(a0, a1);
+    for (int side = 0; side < 2; ++side) {
+        const double end = side ? a1 : -a0, way = side ? 1 : -1;
+        int withBars = 0;
+        for (int k = -1; k <= 1; ++k) {
+            const double bx = cx - k * kPieceLinesApart * uy, by = cy + k * kPieceLinesApart * ux;
+            // From half a module inside the end outwards, while the paper between bars is
+            // narrower than the gap: how far bars reach beyond the end.
+            double lastDark = end, paper = 0;
+            for (double t = end - module / 2; t <= end + kFarthestModules * module && paper < kGapModules * module;
+                 t += 0.5) {
+                const bool dark = v.Dark(bx + way * t * ux, by + way * t * uy);
+                paper = dark ? 0 : paper + 0.5;
+                if (dark) lastDark = t;
+            }
+            withBars += lastDark - end >= kBeyondModules * module;
+        }
+        if (withBars >= 2) return true;
+    }
+    return false;
+}
+
 // What the lines across a symbol's bars read.
 struct LineVotes {
     int agree = 0;   // its value
@@ -116,6 +189,8 @@ LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found
     const Frame f{o.x[0], o.y[0], ax / length, ay / length, bx / height, by / height, length, height};
     const double module = std::max(1.0, found.moduleSize);
     if (BarsAfterEnds(page, bilevel, found, f, module)) return LinearCheck::Piece;
+    if (WithoutCheckDigit(found, hints) && BarsPastTheLineRead(page, bilevel, found, module))
+        return LinearCheck::Piece;
 
     const Outline& r = found.read;
     const double readAt =

@@ -2,8 +2,8 @@
 // symbol's bars at a slant can leave it through the top or bottom of its bars, and the blank
 // paper there passes for a quiet zone: what lies on the line before that is a shorter symbol
 // of its own (an Interleaved 2 of 5 without a check digit, Codabar, Code 39); such a piece
-// has the rest of the symbol's bars beyond its end, along its own direction, where a symbol
-// has its quiet zone. A check digit lets two wrong digits through, on a row or two of a
+// has the rest of the symbol's bars beyond its end, along its own direction (for a value
+// without a check digit measured again on the page), where a symbol has its quiet zone. A check digit lets two wrong digits through, on a row or two of a
 // photo (the library checks a read on the rows next to it): other lines across the bars,
 // parallel to the symbol's own direction, along the length of its bars, must not read
 // another value as often as they read the symbol's (the rows it was read on counting for it),

@@ -4,6 +4,7 @@
 
 #include "platform/vexilon/barcodes/Code32.h"
 #include "platform/vexilon/objects/RasterOps.h"
+#include "tests/support/PhotoPages.h"
 
 #include <cmath>
 
@@ -192,6 +193,62 @@ TEST(Reader1D, TiltedInterleaved2of5GivesNoShorterValue) {
                 for (const std::string& text : Texts(hits)) EXPECT_EQ(text, "1234500094");
             }
         }
+    }
+}
+
+// A symbol of `unit`-pixel modules and `barPixels`-pixel bars drawn upright on white paper,
+// at 8 bits.
+Raster UprightSymbol(BarcodeFormat format, const std::string& value, double unit, double barPixels) {
+    const SymbolShape shape = ZxSymbol(format, value, static_cast<int>(std::lround(barPixels / unit)));
+    const int w = static_cast<int>(std::ceil((shape.width + 40) * unit)), h = static_cast<int>(std::ceil((shape.height + 40) * unit));
+    PageCanvas canvas(300, w, h);
+    canvas.Place(shape, w / 2.0, h / 2.0, unit);
+    return canvas.Finish(8);
+}
+
+// The 8-bit page on white paper that holds it at any turn, `shift` pixels right and down of
+// its middle, turned clockwise by `degrees` about the paper's middle (between the four pixels
+// around each point, as a scan turned by an image editor is).
+Raster TurnedOnPaper(const Raster& page, double degrees, int shift = 0) {
+    const int w = page.width + shift, h = page.height + shift;
+    const int side = static_cast<int>(std::ceil(std::hypot(w, h))) + 64;
+    Raster paper = Raster::Blank(side, side, 8, 300, 300);
+    std::fill(paper.data.begin(), paper.data.end(), 255);
+    const int x0 = (side - w) / 2 + shift, y0 = (side - h) / 2 + shift;
+    for (int y = 0; y < page.height; ++y) std::copy(page.Row(y), page.Row(y) + page.width, paper.Row(y + y0) + x0);
+    return RotateAngle(paper, degrees);
+}
+
+// Interleaved 2 of 5 without a check digit, turned so that the page's rows or columns cross
+// its bars at a slant: a line through part of its bars read as a shorter value of its own
+// ("052759" of the first, "70139922" of the second), which nothing in the symbol contradicts.
+// Each is read with its whole value: a value without a check digit covers its symbol's bars
+// from quiet zone to quiet zone.
+TEST(Reader1D, TiltedInterleaved2of5IsReadWithItsWholeValue) {
+    const std::string first = "64342010052759", second = "701399225976";
+    auto scaled = [](const Raster& r, bool smooth) {
+        return smooth ? Resize(r, 3 * r.width, 3 * r.height)
+                      : ToGrey(Resize(ToBlackWhite(r, 128), 3 * r.width, 3 * r.height));
+    };
+    // 1.5-pixel modules scaled x3 (smoothly, or pixel by pixel as the other variant, turned
+    // a half turn further and 4 pixels off), 111-pixel bars, turned 124.37 degrees, 8-bit grey.
+    Raster blurred = TurnedOnPaper(UprightSymbol(BarcodeFormat::ITF, second, 2, 290), 300.23);
+    SoftFocus(blurred, 1);
+    const struct {
+        const char* what;
+        std::string value;
+        Raster page;
+    } cases[] = {
+        {"scaled smoothly", first, TurnedOnPaper(scaled(UprightSymbol(BarcodeFormat::ITF, first, 1.5, 111), true), 124.37)},
+        {"scaled pixel by pixel", first,
+         TurnedOnPaper(scaled(UprightSymbol(BarcodeFormat::ITF, first, 1.5, 114), false), 304.37, 4)},
+        // 2-pixel modules, 290-pixel bars, turned 300.23 degrees, blurred, then black and
+        // white (as G4 holds it).
+        {"blurred, black and white", second, ToBlackWhite(blurred, 128)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kI25, dir::kAnyAngle), c.page)), std::vector<std::string>{c.value});
     }
 }
 

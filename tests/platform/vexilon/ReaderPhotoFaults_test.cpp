@@ -86,27 +86,6 @@ BarcodeRect InPhoto(const std::array<double, 9>& toPhoto, const BarcodeRect& r) 
     return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1) - 1, static_cast<int>(y1) - 1};
 }
 
-// A soft focus: a box blur of the given radius, twice.
-void Blur(Raster& page, int radius) {
-    if (radius <= 0) return;
-    std::vector<int> line;
-    auto pass = [&](int count, int length, auto at) {
-        for (int i = 0; i < count; ++i) {
-            line.resize(static_cast<std::size_t>(length));
-            for (int k = 0; k < length; ++k) line[k] = at(i, k);
-            for (int k = 0; k < length; ++k) {
-                int sum = 0, n = 0;
-                for (int j = std::max(0, k - radius); j <= std::min(length - 1, k + radius); ++j) sum += line[j], ++n;
-                at(i, k) = static_cast<std::uint8_t>(sum / n);
-            }
-        }
-    };
-    for (int twice = 0; twice < 2; ++twice) {
-        pass(page.height, page.width, [&](int y, int x) -> std::uint8_t& { return page.Row(y)[x]; });
-        pass(page.width, page.height, [&](int x, int y) -> std::uint8_t& { return page.Row(y)[x]; });
-    }
-}
-
 // Four PDF417 symbols turned a quarter clockwise, photographed in perspective. `placed`
 // receives where each lies in the photo, in the order of their values "SYMBOL-0-<seed>" ...
 Raster TurnedPdf417Photo(unsigned seed, std::vector<BarcodeRect>& placed) {
@@ -130,7 +109,7 @@ Raster TurnedPdf417Photo(unsigned seed, std::vector<BarcodeRect>& placed) {
     look.noise = 4 + static_cast<int>(6 * (u(rng) + 1));
     std::array<double, 9> toPhoto{};
     Raster grey = Perspective(page.Finish(8), offsets, toPhoto);
-    Blur(grey, blur);
+    SoftFocus(grey, blur);
     placed.clear();
     for (const BarcodeRect& r : onPage) placed.push_back(InPhoto(toPhoto, r));
     return PhotoOf(grey, look);
