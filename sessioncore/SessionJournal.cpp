@@ -235,7 +235,12 @@ std::vector<std::string> SessionJournal::SettleBegunWrites() {
     // On the disk before anything is cleared away: a later repair reads what was found here, not
     // the files as this one leaves them.
     if (!lines.empty()) Append(lines, "effect");
-    std::vector<std::string> failures;
+    // What writes outside the plan's steps that never recorded their end left beside their files
+    // (the results being stored): those files are written again.
+    std::vector<JournalWrite> cutShort;
+    for (const JournalWrite& write : found_.writes)
+        if (write.unit.empty() && write.after.empty()) cutShort.push_back(write);
+    std::vector<std::string> failures = RemoveTempsOfCutWrites(cutShort);
     finishing_ = true;
     doneSteps_.clear();
     failedSteps_.clear();

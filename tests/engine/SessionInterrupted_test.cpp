@@ -206,6 +206,7 @@ TEST_F(InterruptedSessionTest, ARepairKilledPartWayIsFinishedByTheNextStart) {
     const auto once = FilesBelow(out);
     const int commit = StepNumber(steps, "commit");
     const bool everyStep = CountFromEnvironment("SV_TRIALS") > 1;
+    int pairs = 0, wrong = 0;
     for (int k = StepNumber(steps, "plan"); k < commit; ++k) {
         if (!everyStep && k != StepNumber(steps, "grown") + 2 && k != StepNumber(steps, "stored") - 2) continue;
         // The steps of the start that repairs the pass (its own pass's steps follow).
@@ -224,8 +225,11 @@ TEST_F(InterruptedSessionTest, ARepairKilledPartWayIsFinishedByTheNextStart) {
             RunSession();
             EXPECT_EQ(FilesBelow(out), once);
             EXPECT_EQ(FileNamesOf(FilesBelow(in)), std::vector<std::string>{});
+            ++pairs;
+            if (FilesBelow(out) != once || !FilesBelow(in).empty()) ++wrong;
         }
     }
+    if (everyStep) std::cout << "kills of a pass and of its repair finished wrongly: " << wrong << " of " << pairs << "\n";
 }
 
 // The writes a pass makes before its plan (an input file with exceptions copied, with its report)
