@@ -1,6 +1,7 @@
 // What the session benchmarks share: the separation job (its ten-page input file, a Code 128
-// separator page every five pages among pages of text, A4 300-dpi G4, and the project that splits
-// the pages into documents at each separator) and a session over a fresh input tree, timed.
+// separator page every five pages among pages as offices print them, A4 300-dpi G4, and the
+// project that splits the pages into documents at each separator) and a session over a fresh
+// input tree, timed.
 #pragma once
 
 #include "engine/RunContext.h"
@@ -12,6 +13,7 @@
 #include "reports/SvReports.h"
 #include "sessioncore/SdkObjects.h"
 #include "tests/support/BarcodePages.h"
+#include "tests/support/OfficePages.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XdgFolders.h"
@@ -39,16 +41,15 @@ inline void Set(clsXmlSettings& settings, const std::string& path, const std::st
     EnsureElementPath(settings.doc->document_element().first_child(), xpath, false).text().set(value.c_str());
 }
 
-// The ten pages of a separation file: a Code 128 separator ("DOC-<n>") every five pages.
+// The ten pages of a separation file: letters, forms, tables and pages of mixed fonts in turn
+// (OfficePages.h), each with words of its own, a Code 128 separator ("DOC-<n>") on every fifth.
 inline std::vector<vx::Raster> SeparationPages() {
+    constexpr vx::test::OfficePage kinds[] = {vx::test::OfficePage::Letter, vx::test::OfficePage::Form,
+                                              vx::test::OfficePage::Table, vx::test::OfficePage::MixedFonts};
     std::vector<vx::Raster> pages;
-    for (int i = 0; i < kPagesPerFile; ++i) {
-        vx::test::PageCanvas page(300);
-        page.AddTextClutter(static_cast<unsigned>(i + 1), 900, 3200);
-        if (i % 5 == 0)
-            page.Place(vx::test::ZxSymbol(ZXing::BarcodeFormat::Code128, "DOC-" + std::to_string(i)), 1200, 400, 3);
-        pages.push_back(page.Finish(1));
-    }
+    for (int i = 0; i < kPagesPerFile; ++i)
+        pages.push_back(vx::test::OfficePageWith(kinds[i % std::size(kinds)], static_cast<unsigned>(i + 1),
+                                                 i % 5 == 0 ? "DOC-" + std::to_string(i) : "", 1));
     return pages;
 }
 

@@ -1,8 +1,9 @@
 // What reading costs per page through the page processor: a separation job (Code 128 only, 1-bit
-// A4 300-dpi pages, the first barcode ends a page) and a reporting job (five symbologies, every
-// barcode of a page), each without a script and with one enhancement script on every page; and
-// the memory of a 1,000-page pass (resident size after the first 100 pages and at the end, and
-// the peak), which must stay flat.
+// A4 300-dpi pages as offices print them with a separator every five pages, the first barcode
+// ends a page; at any angle, and along the rows and columns only) and a reporting job (five
+// symbologies, every barcode of a page), each without a script and with one enhancement script
+// on every page; and the memory of a 1,000-page pass (resident size after the first 100 pages
+// and at the end, and the peak), which must stay flat.
 #include "engine/ScriptLibrary.h"
 #include "engine/clsProcBarcode.h"
 #include "engine/clsScript.h"
@@ -20,6 +21,7 @@
 #include "tests/support/TempDir.h"
 
 #include "bench/engine/BenchMemory.h"
+#include "bench/engine/SessionBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,21 +38,16 @@ constexpr int kPagesPerFile = 10;
 
 using test::PlainProcessing;
 
-// The input files, made once: separation pages hold one Code 128 below a block of text; report
-// pages hold Code 128, Code 39, EAN-13, QR and DataMatrix symbols among text.
+// The input files, made once: the separation job's pages (SessionBench.h); report pages hold
+// Code 128, Code 39, EAN-13, QR and DataMatrix symbols among text.
 struct Inputs {
     test::TempDir temp;
     std::string separation;
     std::string reporting;
 
     Inputs() {
-        std::vector<vx::Raster> sep, rep;
+        std::vector<vx::Raster> rep;
         for (int i = 0; i < kPagesPerFile; ++i) {
-            vx::test::PageCanvas s(300);
-            s.AddTextClutter(static_cast<unsigned>(i + 1), 900, 3000);
-            s.Place(vx::test::ZxSymbol(BarcodeFormat::Code128, "DOC-" + std::to_string(1000 + i)), 1200, 400, 3);
-            sep.push_back(s.Finish(1));
-
             vx::test::PageCanvas r(300);
             r.AddTextClutter(static_cast<unsigned>(i + 50), 2000, 3300);
             r.Place(vx::test::ZxSymbol(BarcodeFormat::Code128, "R128-" + std::to_string(i)), 700, 400, 3);
@@ -64,7 +61,7 @@ struct Inputs {
         g4.compression = 4;
         separation = temp.File("separation.tif");
         reporting = temp.File("reporting.tif");
-        vx::test::WriteTiff(separation, sep, g4);
+        vx::test::WriteTiff(separation, bench::SeparationPages(), g4);
         vx::test::WriteTiff(reporting, rep, g4);
     }
 };
@@ -112,7 +109,9 @@ std::shared_ptr<clsBarcodeReader> Reader(std::shared_ptr<vx::BarcodeReaderObject
     return record;
 }
 
-std::shared_ptr<clsProcBarcode> Processor(RunState& run, bool reporting, const char* script) {
+// The separation job reads at any angle (the readers' default) or, upright, along the page's
+// rows and columns only.
+std::shared_ptr<clsProcBarcode> Processor(RunState& run, bool reporting, const char* script, bool upright = false) {
     auto proc = std::make_shared<clsProcBarcode>(run);
     if (reporting) {
         proc->cReaders.push_back(Reader(vx::CreateReader1D(), vx::sym::kCode128 | vx::sym::kCode39 | vx::sym::kEan13));
@@ -120,19 +119,20 @@ std::shared_ptr<clsProcBarcode> Processor(RunState& run, bool reporting, const c
         proc->cReaders.push_back(Reader(vx::CreateDataMatrixReader()));
     } else {
         proc->cReaders.push_back(Reader(vx::CreateReader1D(), vx::sym::kCode128));
+        if (upright) proc->cReaders.back()->reader->settings.directions = vx::dir::kBoth;
         proc->maxBarcodesToRead = 1;
     }
     if (script != nullptr) proc->AddScriptsList(script, GetScriptsFolder());
     return proc;
 }
 
-void ReadPages(benchmark::State& state, bool reporting, const char* script) {
+void ReadPages(benchmark::State& state, bool reporting, const char* script, bool upright = false) {
     clsXmlSettings settings;
     RunState run(settings);
     PlainProcessing processing;
     PrepareEngine(run, processing);
     const Inputs& inputs = TheInputs();
-    auto proc = Processor(run, reporting, script);
+    auto proc = Processor(run, reporting, script, upright);
     std::int64_t pages = 0, barcodes = 0;
     for (auto _ : state) {
         XmlDoc doc = ResultsOf(reporting ? inputs.reporting : inputs.separation, 1);
@@ -145,6 +145,7 @@ void ReadPages(benchmark::State& state, bool reporting, const char* script) {
 }
 
 void BM_SeparationJob(benchmark::State& state) { ReadPages(state, false, nullptr); }
+void BM_SeparationJobUpright(benchmark::State& state) { ReadPages(state, false, nullptr, true); }
 void BM_SeparationJobWithDespeckle(benchmark::State& state) { ReadPages(state, false, "Despeckle.cbs"); }
 void BM_ReportingJob(benchmark::State& state) { ReadPages(state, true, nullptr); }
 void BM_ReportingJobWithDespeckle(benchmark::State& state) { ReadPages(state, true, "Despeckle.cbs"); }
@@ -174,6 +175,7 @@ void BM_ThousandPagesMemory(benchmark::State& state) {
 
 BENCHMARK(BM_ThousandPagesMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeparationJob)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SeparationJobUpright)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SeparationJobWithDespeckle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReportingJob)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReportingJobWithDespeckle)->Unit(benchmark::kMillisecond)->MinTime(2.0);

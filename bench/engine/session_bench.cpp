@@ -1,7 +1,8 @@
 // The separation job end to end through a whole session: listing, reading (Code 128, the first
 // barcode ends a page), the documents written as TIFF G4 (pages copied as stored, so lossless),
 // the session report, post-processing (inputs moved) and the session log. Inputs are A4 300-dpi
-// G4 TIFF files of ten pages, a separator page every five pages; 1,000 or 10,000 pages. Reported:
+// G4 TIFF files of ten pages as offices print them (letters, forms, tables, mixed fonts), a
+// separator page every five pages; 1,000 or 10,000 pages. Reported:
 // pages per second, the resident memory after the run and the process's peak, and the size of
 // the results document, which is what is allowed to grow with the pages: the heap in use after
 // the run ("heap_after") and once the results are let go ("heap_kept"), whose difference is the

@@ -329,15 +329,16 @@ void DrawOfficePage(PageCanvas& canvas, OfficePage kind, unsigned seed) {
 }
 
 SeparatorSpot SeparatorSpotOf(const PageCanvas& canvas) {
-    return {canvas.Width() * 0.72, canvas.Height() * 0.035, canvas.Width() / 2480.0 * 3};
+    return {canvas.Width() * 0.72, canvas.Height() * 0.04, canvas.Width() / 2480.0 * 3};
 }
 
-Raster OfficePageWith(OfficePage kind, unsigned seed, const std::string& value, int bitsPerPixel) {
+Raster OfficePageWith(OfficePage kind, unsigned seed, const std::string& value, int bitsPerPixel,
+                      double degrees) {
     PageCanvas canvas(300);
     DrawOfficePage(canvas, kind, seed);
     if (!value.empty()) {
         const SeparatorSpot at = SeparatorSpotOf(canvas);
-        canvas.Place(ZxSymbol(ZXing::BarcodeFormat::Code128, value, 30), at.cx, at.cy, at.unit);
+        canvas.Place(ZxSymbol(ZXing::BarcodeFormat::Code128, value, 30), at.cx, at.cy, at.unit, degrees);
     }
     return canvas.Finish(bitsPerPixel);
 }

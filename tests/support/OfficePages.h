@@ -34,7 +34,8 @@ struct SeparatorSpot {
 SeparatorSpot SeparatorSpotOf(const PageCanvas& canvas);
 
 // The page of that kind at 1 or 8 bits, with a Code 128 symbol of `value` at the separator's
-// spot unless value is empty.
-Raster OfficePageWith(OfficePage kind, unsigned seed, const std::string& value, int bitsPerPixel);
+// spot, turned clockwise by `degrees`, unless value is empty.
+Raster OfficePageWith(OfficePage kind, unsigned seed, const std::string& value, int bitsPerPixel,
+                      double degrees = 0);
 
 }  // namespace sv::vx::test

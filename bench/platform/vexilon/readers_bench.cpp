@@ -5,12 +5,16 @@
 // Colour photos of a page, with codes and without, beside bare ZXing-cpp reading the colour.
 // Reads per symbology: one symbol per small page at several turns and places, counted as
 // read (its value, once, where it stands, turned as it stands) beside bare ZXing-cpp.
+// Pages as offices print them (a letter, a form, a table, mixed fonts, line art), without a
+// symbol and with a separator upright or turned, read for Code 128 at any angle and along
+// the rows and columns only.
 #include "platform/vexilon/barcodes/ReaderSettings.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/barcodes/TurnedView.h"
 
 #include "platform/vexilon/objects/RasterOps.h"
 #include "tests/support/BarcodePages.h"
+#include "tests/support/OfficePages.h"
 #include "tests/support/PhotoPages.h"
 
 #include <ZXing/ReadBarcode.h>
@@ -20,6 +24,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace sv::vx {
 namespace {
@@ -179,21 +184,25 @@ void BM_ReadersColour(benchmark::State& state) {
     state.counters["barcodes"] = static_cast<double>(found);
 }
 
-void BM_BareZxingColour(benchmark::State& state) {
-    const Raster& page = ColourPages(state.range(0) != 0)[0];
+// Bare ZXing-cpp reading an 8-bit or colour page for the formats: one multi-symbol read with
+// rotation, without downscaling.
+void BareReads(benchmark::State& state, const Raster& page, ZXing::BarcodeFormats formats) {
     ZXing::DecodeHints hints;
-    hints.setFormats(BarcodeFormat::Code39 | BarcodeFormat::Code128 | BarcodeFormat::ITF | BarcodeFormat::EAN13)
-        .setTryHarder(true)
-        .setTryRotate(true)
-        .setTryDownscale(false);
+    hints.setFormats(formats).setTryHarder(true).setTryRotate(true).setTryDownscale(false);
+    const ZXing::ImageView view(page.data.data(), page.width, page.height,
+                                page.bitsPerPixel == 24 ? ZXing::ImageFormat::RGB : ZXing::ImageFormat::Lum,
+                                static_cast<int>(page.stride));
     std::size_t found = 0;
     for (auto _ : state) {
-        const ZXing::ImageView view(page.data.data(), page.width, page.height, ZXing::ImageFormat::RGB,
-                                    static_cast<int>(page.stride));
         found = ZXing::ReadBarcodes(view, hints).size();
         benchmark::DoNotOptimize(found);
     }
     state.counters["barcodes"] = static_cast<double>(found);
+}
+
+void BM_BareZxingColour(benchmark::State& state) {
+    BareReads(state, ColourPages(state.range(0) != 0)[0],
+              BarcodeFormat::Code39 | BarcodeFormat::Code128 | BarcodeFormat::ITF | BarcodeFormat::EAN13);
 }
 
 BENCHMARK(BM_ReadersColour)->Arg(1)->Arg(0)->ArgName("codes")->Unit(benchmark::kMillisecond);
@@ -401,6 +410,84 @@ void SymbologyArgs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_SymbologyReads)->Apply(SymbologyArgs);
 BENCHMARK(BM_BareSymbologyReads)->Apply(SymbologyArgs);
+
+}  // namespace
+}  // namespace sv::vx
+
+namespace sv::vx {
+namespace {
+
+// A page as offices print it (OfficePages.h), 1-bit or 8-bit, without a symbol (0), with a
+// Code 128 separator upright (1) or turned 20 degrees (2); two copies, as for Pages.
+const std::array<Raster, 2>& OfficePages(int kind, int symbol, int bpp) {
+    static std::map<std::tuple<int, int, int>, std::array<Raster, 2>> cache;
+    auto& slot = cache[{kind, symbol, bpp}];
+    if (slot[0].Empty()) {
+        slot[0] = test::OfficePageWith(test::kOfficePages[kind], 7, symbol ? "DOC-1000" : "", bpp, symbol == 2 ? 20 : 0);
+        slot[1] = slot[0];
+    }
+    return slot;
+}
+
+// Names the page of a benchmark (kind, symbol); false, and the benchmark skipped, without the fonts.
+bool NameOfficePage(benchmark::State& state) {
+    if (!test::OfficeFontsFound()) {
+        state.SkipWithError("the DejaVu fonts are not installed");
+        return false;
+    }
+    static const char* symbols[] = {"", ", separator", ", separator turned 20 degrees"};
+    state.SetLabel(std::string(test::OfficePageName(test::kOfficePages[state.range(0)])) + symbols[state.range(1)]);
+    return true;
+}
+
+// Code 128 at any angle (any: 1) or "Horizontal or Vertical" (any: 0). Any angle should cost
+// at most 1.3 times as much on these pages. Counted beside the barcodes, for the any-angle
+// search: the regions of cells whose edges run one way off the page's rows and columns, the
+// probes it made of them, and the regions in which they found bars, which reach a turned window.
+void BM_OfficePage(benchmark::State& state) {
+    if (!NameOfficePage(state)) return;
+    const auto& pages = OfficePages(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                                    static_cast<int>(state.range(3)));
+    ReaderSettings r;
+    r.type = sym::kCode128;
+    r.directions = state.range(2) ? dir::kAnyAngle : dir::kBoth;
+    ReadingContext context;
+    std::size_t i = 0, found = 0;
+    for (auto _ : state) {
+        found = ReadPageBarcodes(r, pages[i++ % 2], context).size();
+        benchmark::DoNotOptimize(found);
+    }
+    const auto& tally = context.scratch().regions.tally;
+    state.counters["barcodes"] = static_cast<double>(found);
+    state.counters["regions"] = tally.regions;
+    state.counters["probes"] = tally.probes;
+    state.counters["with_bars"] = tally.withBars;
+}
+
+// Bare ZXing-cpp on the same pages (unpacked to 8 bits): Code 128.
+void BM_BareZxingOffice(benchmark::State& state) {
+    if (!NameOfficePage(state)) return;
+    BareReads(state,
+              ToGrey(OfficePages(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                                 static_cast<int>(state.range(3)))[0]),
+              BarcodeFormat::Code128);
+}
+
+void OfficeArgs(benchmark::internal::Benchmark* b) {
+    for (int kind = 0; kind < static_cast<int>(std::size(test::kOfficePages)); ++kind)
+        for (int symbol : {0, 1, 2})
+            for (int any : {0, 1})
+                for (int bpp : {1, 8}) b->Args({kind, symbol, any, bpp});
+    b->ArgNames({"kind", "symbol", "any", "bpp"})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_OfficePage)->Apply(OfficeArgs);
+BENCHMARK(BM_BareZxingOffice)->Apply([](benchmark::internal::Benchmark* b) {
+    for (int kind = 0; kind < static_cast<int>(std::size(test::kOfficePages)); ++kind)
+        for (int symbol : {0, 1, 2})
+            for (int bpp : {1, 8}) b->Args({kind, symbol, 1, bpp});
+    b->ArgNames({"kind", "symbol", "any", "bpp"})->Unit(benchmark::kMillisecond);
+});
 
 }  // namespace
 }  // namespace sv::vx
