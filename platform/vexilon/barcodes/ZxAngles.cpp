@@ -44,8 +44,10 @@ constexpr double kMarginAcross = 0.25;
 constexpr double kMinMarginAcross = 48;
 constexpr double kMarginAlong = 0.25;
 constexpr double kMinMarginAlong = 16;
-// The turn of a region's bars is searched this far each way from the turn its cells gave,
-// first a degree apart, then a fifth of one around the best.
+// The turn of a region's bars is searched this far each way from the turn its probe gave
+// (of a symbol read at a slant, from the turn of its outline), first a degree apart, then a
+// fifth of one around the best.
+constexpr double kRegionTurnSearch = 3;
 constexpr double kTurnSearch = 12;
 // A symbol read at a slant whose direction lies this far from the page's rows and columns
 // (degrees) has it measured again: halfway between them the nearest quarter turn hangs on it.
@@ -58,8 +60,10 @@ constexpr double kMinWindowPixels = 2.2e6;
 constexpr double kMaxDoubledWindow = 4e6;
 // Rows above and below each row of a 1-D symbol's window that it is averaged with.
 constexpr int kSmoothRows = 2;
-// Rows of a window whose columns are summed to measure the turn of its bars.
+// Rows across the bars whose columns are summed to measure the turn of its bars, spread over
+// this much of their length about their middle.
 constexpr int kSlantRows = 24;
+constexpr double kSlantSpan = 0.6;
 
 // How far the direction lies from the page's rows or columns, in degrees.
 double OffAxis(double degrees) {
@@ -98,27 +102,24 @@ AngledWindow WindowFor(const BarRegion& r, double degrees, double halfAcross, do
     return w;
 }
 
-// How far the bars of a window whose bars stand nearly upright lean: the shift right per row
-// down whose column sums, over rows from top to bottom, are sharpest (bars in line add up
-// to tall, narrow peaks).
-double MeasureLean(const GreyImage& window, int top, int bottom, int darkBelow) {
-    top = std::clamp(top, 0, window.height - 1);
-    bottom = std::clamp(bottom, top, window.height - 1);
-    const int rows = std::min(kSlantRows, bottom - top + 1), w = window.width;
-    if (rows < 2 || w < 8) return 0;
-    std::vector<std::uint8_t> dark(static_cast<std::size_t>(rows) * w);
-    std::vector<double> offset(static_cast<std::size_t>(rows));
-    const double middle = (top + bottom) / 2.0;
-    for (int k = 0; k < rows; ++k) {
-        const int y = top + static_cast<int>(std::lround(double(k) * (bottom - top) / std::max(1, rows - 1)));
-        offset[k] = y - middle;
-        const std::uint8_t* row = window.pixels.data() + static_cast<std::size_t>(y) * w;
+// How far the bars lean in rows across them whose bars stand nearly upright, `rowStep`
+// pixels apart along them: the shift right per pixel down whose column sums, over the rows
+// from top to bottom, are sharpest (bars in line add up to tall, narrow peaks), searched
+// `reach` degrees either way.
+double MeasureLean(const GreyImage& rows, double rowStep, int darkBelow, double reach) {
+    const int n = rows.height, w = rows.width;
+    if (n < 2 || w < 8) return 0;
+    std::vector<std::uint8_t> dark(static_cast<std::size_t>(n) * w);
+    std::vector<double> offset(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        offset[k] = (k - (n - 1) / 2.0) * rowStep;
+        const std::uint8_t* row = rows.pixels.data() + static_cast<std::size_t>(k) * w;
         for (int x = 0; x < w; ++x) dark[static_cast<std::size_t>(k) * w + x] = row[x] < darkBelow;
     }
     std::vector<int> sums(static_cast<std::size_t>(w));
     auto sharpness = [&](double lean) {
         std::fill(sums.begin(), sums.end(), 0);
-        for (int k = 0; k < rows; ++k) {
+        for (int k = 0; k < n; ++k) {
             const int shift = static_cast<int>(std::lround(lean * offset[k]));
             const std::uint8_t* d = dark.data() + static_cast<std::size_t>(k) * w;
             for (int x = std::max(0, -shift); x < std::min(w, w - shift); ++x) sums[x] += d[x + shift];
@@ -134,7 +135,7 @@ double MeasureLean(const GreyImage& window, int top, int bottom, int darkBelow) 
             if (score > bestScore) bestScore = score, best = a;
         }
     };
-    search(-kTurnSearch, kTurnSearch, 1);
+    search(-reach, reach, 1);
     search(best - 0.8, best + 0.8, 0.2);
     return std::tan(best * kDegree);
 }
@@ -162,24 +163,24 @@ void SmoothDownColumns(GreyImage& window, int radius, std::vector<int>& sums) {
     }
 }
 
-// The dark level of a window: halfway between its darkest and lightest pixel on its middle row.
-int DarkLevel(const GreyImage& window) {
-    const StridedView v{window.pixels.data(), window.width, window.height, 1, window.width};
-    return WithLocalDarkLevel(v, ViewBox{0, window.height / 2, window.width - 1, window.height / 2})
-        .darkBelow;
+// The dark level of rows: halfway between their darkest and lightest pixel on the middle one.
+int DarkLevel(const GreyImage& rows) {
+    const StridedView v{rows.pixels.data(), rows.width, rows.height, 1, rows.width};
+    return WithLocalDarkLevel(v, ViewBox{0, rows.height / 2, rows.width - 1, rows.height / 2}).darkBelow;
 }
 
-// The turn of a region's bars, measured in a window of the page turned as its cells say.
-double MeasureTurn(const BarRegion& r, const GreyView& page, double halfAcross, double halfAlong,
-                   GreyImage& image) {
-    const AngledWindow w = WindowFor(r, r.degrees, halfAcross, halfAlong, 1);
-    image.AssignMapped(page, w.toPage, w.width, w.height);
-    // The bars lean right going down by `lean` per row: the direction across them turns back
-    // by as much.
-    const double middle = image.height / 2.0;
-    const double lean = MeasureLean(image, static_cast<int>(middle - 0.3 * r.height),
-                                    static_cast<int>(middle + 0.3 * r.height), DarkLevel(image));
-    return r.degrees - std::atan(lean) / kDegree;
+// The turn of a region's bars, searched `reach` degrees either way from the region's own:
+// measured on kSlantRows rows across them, turned as the region says, spread over the
+// middle of its bars.
+double MeasureTurn(const BarRegion& r, const GreyView& page, double halfAcross, double reach, GreyImage& rows) {
+    const double ux = std::cos(r.degrees * kDegree), uy = std::sin(r.degrees * kDegree), wx = -uy, wy = ux;
+    const double span = kSlantSpan * r.height, step = span / (kSlantRows - 1);
+    const ViewToPage toPage{ux, wx * step, r.cx - halfAcross * ux - span / 2 * wx,
+                            uy, wy * step, r.cy - halfAcross * uy - span / 2 * wy};
+    rows.AssignMapped(page, toPage, std::max(1, static_cast<int>(std::ceil(2 * halfAcross))), kSlantRows);
+    // The bars lean right going down by `lean` per pixel: the direction across them turns
+    // back by as much.
+    return r.degrees - std::atan(MeasureLean(rows, step, DarkLevel(rows), reach)) / kDegree;
 }
 
 // The region's window turned by `degrees`, sampled from the page into `image` with the
@@ -246,7 +247,7 @@ void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join j
         const double area = 4 * halfAcross * halfAlong;
         if (2 * area > budget || area > kMaxReaderPixels) continue;
         budget -= area;
-        const double degrees = MeasureTurn(r, page.view, halfAcross, halfAlong, image);
+        const double degrees = MeasureTurn(r, page.view, halfAcross, kRegionTurnSearch, image);
         for (double scale : {1.0, 2.0}) {
             if (scale > 1 && (area * scale * scale > std::min(budget, kMaxDoubledWindow))) break;
             budget -= area * scale * scale;
@@ -270,13 +271,16 @@ void ReadLinearAtAngles(const GreyPage& page, const ZXing::DecodeHints& hints,
                     // What the page's checks let stand counts (a misread of a fine symbol
                     // they turn down is read again at twice the size).
                     const std::size_t before = found.size();
-                    for (int n = 0, binarizer = 0; n < kMaxSymbolsPerWindow && binarizer < 2; ++n) {
+                    // The other binarizer where the first finds nothing at all.
+                    for (int n = 0, read = 0, binarizer = 0; n < kMaxSymbolsPerWindow && binarizer < 2; ++n) {
                         const ZXing::ImageView iv = ToImageView(image.View());
                         const ZXing::Result result = ZXing::ReadBarcode(iv, binarizer ? other : hints);
                         if (!result.isValid()) {
+                            if (read > 0) break;
                             ++binarizer;
                             continue;
                         }
+                        ++read;
                         Outline inWindow, onPage;
                         ZxFound f =
                             Describe(result, CornersOf(result), iv, w.toPage, Outline(), inWindow, onPage);
@@ -300,7 +304,7 @@ void MeasureLinearTurn(const GreyView& page, ZxFound& found, GreyImage& scratch)
     r.cx = (o.x[0] + o.x[1] + o.x[2] + o.x[3]) / 4;
     r.cy = (o.y[0] + o.y[1] + o.y[2] + o.y[3]) / 4;
     const double degrees =
-        MeasureTurn(r, page, r.length / 2 + kMinMarginAlong, r.height / 2, scratch) * kDegree;
+        MeasureTurn(r, page, r.length / 2 + kMinMarginAlong, kTurnSearch, scratch) * kDegree;
     // The symbol reads along the outline's top side or against it.
     const double a = found.rotationDegrees * kDegree;
     const double way = std::cos(a) * ax + std::sin(a) * ay < 0 ? -1 : 1;
