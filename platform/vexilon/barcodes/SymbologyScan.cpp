@@ -25,6 +25,7 @@ std::vector<ScanView> ScanViews(const GreyPage& prepared, bool horizontal, bool 
         for (int i = 0; i < 2; ++i) {
             RotatedImage& t = context.scratch().turned[i];
             RotateGreyInto(page, i == 0 ? 45.0 : -45.0, t);
+            context.CheckStop();  // a turned copy of a large page is a step of its own
             const GreyView tv = t.image.View();
             views.push_back({{tv.data, tv.width, tv.height, 1, tv.stride}, t.toSource});
         }
