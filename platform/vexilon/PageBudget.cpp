@@ -2,6 +2,8 @@
 
 #include "platform/vexilon/VxError.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 
 #if __has_include(<valgrind/valgrind.h>)
@@ -25,11 +27,19 @@ std::chrono::nanoseconds PageBudget::ThreadCpuTime() {
 }
 
 PageBudget::PageBudget(Clock clock, std::chrono::nanoseconds time, long long bytes)
-    : clock_(std::move(clock)), time_(time), bytes_(bytes) {}
+    : clock_(std::move(clock)), baseTime_(time), time_(time), bytes_(bytes) {}
 
 void PageBudget::Start() {
     spent_ = std::chrono::nanoseconds(0);
+    time_ = baseTime_;
     if (depth_ > 0) workStart_ = clock_();
+}
+
+void PageBudget::AllowPixels(long long pixels) {
+    // No page holds more pixels than the largest the component decodes.
+    const double pages = static_cast<double>(std::clamp(pixels, 0LL, kMaxPagePixels)) / kPagePixels;
+    if (pages <= 1) return;
+    time_ = std::max(time_, std::chrono::nanoseconds(std::llround(static_cast<double>(baseTime_.count()) * pages)));
 }
 
 PageBudget::Work::Work(PageBudget& budget) : budget_(budget) {

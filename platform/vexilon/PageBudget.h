@@ -31,6 +31,13 @@ inline constexpr int kInstrumentedSlowdown = 1;
 // The processor time and memory of one page.
 inline constexpr std::chrono::milliseconds kPageCpuTime{1000 * kInstrumentedSlowdown};
 inline constexpr long long kPageBytes = 500LL << 20;
+// The pixels whose work a page's time pays for; a larger page gets that time again for each as
+// many more (AllowPixels). Decoding and reading cost so much a pixel: the readers of every
+// symbology at any angle some 35-55 ns a pixel in the release build, an A4 page at 600 dpi in
+// colour (35 million pixels) about 1.6 s, an A3 page at 600 dpi in grey about 2.7 s. A page is
+// refused for work out of proportion to its size, never for its size alone (the memory bounds
+// that), with room for a core half as fast.
+inline constexpr long long kPagePixels = 10'000'000;
 
 class PageBudget {
 public:
@@ -45,8 +52,12 @@ public:
     explicit PageBudget(Clock clock = ThreadCpuTime, std::chrono::nanoseconds time = DefaultTime(),
                         long long bytes = kPageBytes);
 
-    // A new page: nothing of the budget is spent.
+    // A new page: nothing of the budget is spent, and its time is the budget's own.
     void Start();
+
+    // The page holds `pixels` (as declared for decoding, or read): from now until Start its time
+    // is at least the budget's time for each kPagePixels of them.
+    void AllowPixels(long long pixels);
 
     // Work on the page: its processor time counts against the budget from construction to
     // destruction. Work may nest inside work (only the outermost counts).
@@ -83,6 +94,7 @@ public:
 
 private:
     Clock clock_;
+    std::chrono::nanoseconds baseTime_;  // for a page of kPagePixels or fewer
     std::chrono::nanoseconds time_;
     long long bytes_;
     std::chrono::nanoseconds spent_{0};    // by work that has ended

@@ -56,6 +56,13 @@ void ReadingContext::CheckStop() const {
     if (pageBegun_ || steady_.raster != nullptr) budget_.Check("barcode reading");
 }
 
+PageBudget& ReadingContext::BudgetOfRead(const Raster& raster) {
+    if (!pageBegun_ || (pageRaster_ != nullptr && pageRaster_ != &raster)) budget_.Start();
+    if (pageBegun_) pageRaster_ = &raster;
+    budget_.AllowPixels(static_cast<long long>(raster.width) * raster.height);
+    return budget_;
+}
+
 void ReadingContext::CheckReadingMemory(const Raster& raster) const {
     // Page-sized grey images the readers may hold at once: the page prepared for them, its
     // quarter turn, the sampled rows of a turned view of a long page and the library's own copy

@@ -44,6 +44,7 @@ public:
     void BeginPage() {
         budget_.Start();
         pageBegun_ = true;
+        pageRaster_ = nullptr;
     }
     PageBudget& Budget() { return budget_; }
     // Raises "Barcode reading stopped" once the stop hook asks to stop, and the budget's error
@@ -61,11 +62,15 @@ public:
     // One read of a raster whose pixels stay as they are while it lasts (a reader's pass
     // over the page): Prepared and ForLibrary take the pixels' fingerprint once for it
     // instead of at each call. The raster must outlive it; reads do not nest.
-    // Its processor time counts against the page's budget, and a raster whose reading would take
-    // more than the budget's memory is refused as it begins.
+    // Its processor time counts against the page's budget, which grows with the raster's pixels
+    // (PageBudget::AllowPixels), and a raster whose reading would take more than the budget's
+    // memory is refused as it begins. A raster other than the one the page's reads were of (an
+    // image sharing the context: a script's pass over its own copy of the page) is a page of its
+    // own: its reads begin the budget anew.
     class PageRead {
     public:
-        PageRead(ReadingContext& context, const Raster& raster) : context_(context), work_(context.BudgetOfRead()) {
+        PageRead(ReadingContext& context, const Raster& raster)
+            : context_(context), work_(context.BudgetOfRead(raster)) {
             context_.CheckReadingMemory(raster);
             context_.steady_ = {&raster, false, 0};
         }
@@ -106,17 +111,16 @@ public:
     MatrixMemo& matrixMemo() { return *memo_; }
 
 private:
-    // The budget a read counts against: the page's, or a fresh one where no page was begun.
-    PageBudget& BudgetOfRead() {
-        if (!pageBegun_) budget_.Start();
-        return budget_;
-    }
+    // The budget a read of the raster counts against: the page's, or a fresh one where no page
+    // was begun or the raster is not the page's.
+    PageBudget& BudgetOfRead(const Raster& raster);
     // Raises when reading the raster would take more than the budget's memory.
     void CheckReadingMemory(const Raster& raster) const;
 
     const StopHook* stop_;
     PageBudget budget_;
     bool pageBegun_ = false;
+    const Raster* pageRaster_ = nullptr;  // the raster the page's reads are of, once one began
     // A page converted last: the raster it came from and its pixels' fingerprint.
     struct LastPage {
         const std::uint8_t* data = nullptr;

@@ -72,7 +72,7 @@ enum class Shortfall { None, Failed, TimeSpent, MemorySpent };
 // Returns false with `message` set and `shortfall` saying why on failure. `out`, `row` and
 // `warnings` are owned by the caller so that nothing needs destroying when libjpeg jumps out.
 bool DecodeCore(const std::uint8_t* data, std::size_t size, bool headerOnly, JpegHeader& header, Raster& out,
-                std::vector<std::uint8_t>& row, char* message, Warnings& warnings, const PageBudget* budget,
+                std::vector<std::uint8_t>& row, char* message, Warnings& warnings, PageBudget* budget,
                 Shortfall& shortfall) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -106,6 +106,7 @@ bool DecodeCore(const std::uint8_t* data, std::size_t size, bool headerOnly, Jpe
         return false;
     }
     if (budget) {
+        budget->AllowPixels(static_cast<long long>(header.width) * header.height);
         // Beside the raster, libjpeg's own memory; a progressive file keeps every coefficient of
         // the image, and past this libjpeg asks for a backing store, which it has none of.
         const long long rasterBytes =

@@ -386,6 +386,7 @@ std::optional<Raster> DecodePdfImage(const FullPageImage& img, std::string* warn
     PageBudget own;
     if (!budget) budget = &own;
     const PageBudget::Work work(*budget);
+    budget->AllowPixels(static_cast<long long>(img.width) * img.height);
     QPDFObjectHandle image = img.image;
     QPDFObjectHandle dict = image.getDict();
     std::vector<std::string> filters;

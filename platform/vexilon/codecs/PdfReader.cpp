@@ -173,7 +173,7 @@ void CheckDrawnImages(OpenPdf& c, int filePage) {
     CheckPdfPageImages(c.pages[static_cast<std::size_t>(filePage - 1)], filePage, c.path);
 }
 
-Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, const PageBudget& budget) {
+Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, PageBudget& budget) {
     std::unique_ptr<poppler::page> p(c.doc->create_page(filePage - 1));
     if (!p) RaiseVxError("Damaged PDF page " + std::to_string(filePage) + ": " + c.path);
     const poppler::rectf box = p->page_rect();
@@ -185,6 +185,7 @@ Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, const PageBudg
     }
     CheckPageSize(std::llround(width), std::llround(height), 32, c.path);
     CheckDrawnImages(c, filePage);
+    budget.AllowPixels(std::llround(width * height));
     budget.Check("rendering", c.path);
     const RenderMode& mode = ChooseRenderMode(width, height);
     poppler::page_renderer renderer;

@@ -452,6 +452,7 @@ Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string
     budget.Check("decoding", what);
     const TiffPageFacts f = ReadTiffFacts(tif);
     const Layout l = RequireLayout(tif, f, what, lastError);
+    budget.AllowPixels(static_cast<long long>(f.width) * f.height);
     const auto rasterBytes = [&] { return (static_cast<long long>(f.width) * f.bitsPerPixel + 7) / 8 * f.height; };
     if (l.kind == RowKind::None) {
         // A band is decoded without a pause: one too large could not be stopped in time.

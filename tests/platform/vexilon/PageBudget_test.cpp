@@ -8,6 +8,7 @@
 
 #include "foundation/SvError.h"
 #include "platform/vexilon/PageBudget.h"
+#include "platform/vexilon/VxError.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/codecs/DocumentWriter.h"
 #include "platform/vexilon/codecs/InfoCommands.h"
@@ -375,6 +376,65 @@ TEST(PageBudget, ReadersOfAPageShareItsBudget) {
         for (const ReaderSettings& reader : EveryKindOfReader())
             if (error.empty()) error = ErrorOf([&] { ReadPageBarcodes(reader, page, together); });
     EXPECT_EQ(error, kReadingSpent);
+}
+
+// The readers of a copy of the page read through the same context (a script's pass over its own
+// copy) are a page of their own: each pass has the page's time, as the first.
+TEST(PageBudget, EachPassOverACopyOfThePageHasABudgetOfItsOwn) {
+    const Raster page = BudgetCodePage();
+    TestClock counting;
+    ReadingContext measure(NeverStop(), PageBudget(counting.Clock(), milliseconds(1000)));
+    for (const ReaderSettings& reader : EveryKindOfReader()) ReadPageBarcodes(reader, page, measure);
+    TestClock steady(milliseconds(900 / counting.reads));
+    ReadingContext context(NeverStop(), PageBudget(steady.Clock(), milliseconds(1000)));
+    context.BeginPage();
+    const std::vector<Raster> passes = {page, page, page};
+    for (const Raster& pass : passes)
+        for (const ReaderSettings& reader : EveryKindOfReader()) EXPECT_NO_THROW(ReadPageBarcodes(reader, pass, context));
+}
+
+// A page of more than kPagePixels may take time in proportion to its pixels: decoding and reading
+// cost so much a pixel, and a large page is not refused for its size. The next page begins with
+// the budget's own time again.
+TEST(PageBudget, ALargerPageHasTimeInProportionToItsPixels) {
+    nanoseconds now{0};
+    PageBudget budget([&] { return now; }, milliseconds(1000));
+    {
+        const PageBudget::Work work(budget);
+        budget.AllowPixels(kPagePixels / 2);
+        EXPECT_EQ(budget.Time(), milliseconds(1000));
+        budget.AllowPixels(3 * kPagePixels);
+        budget.AllowPixels(2 * kPagePixels);
+        EXPECT_EQ(budget.Time(), milliseconds(3000));
+        now = milliseconds(2900);
+        EXPECT_FALSE(budget.TimeSpent());
+        now = milliseconds(3000);
+        EXPECT_EQ(ErrorOf([&] { budget.Check("barcode reading"); }),
+                  "Page takes too long: barcode reading not done within the page's 3000 ms of processor time");
+        budget.AllowPixels(1'000'000'000'000);  // no page holds more than the largest one decoded
+        EXPECT_EQ(budget.Time(), milliseconds(1000) * kMaxPagePixels / kPagePixels);
+        budget.Start();
+        EXPECT_EQ(budget.Time(), milliseconds(1000));
+    }
+
+    // A decoder allows for the page it is given before it asks the budget between strips: two
+    // seconds of decoding are too long for a page of 6 million pixels and not for one of 30.
+    TempDir dir;
+    const std::string path = dir.File("large.tif");
+    for (const auto& [height, allowed] : {std::pair{1000, false}, std::pair{5000, true}}) {
+        SCOPED_TRACE(height);
+        WriteStripTiff(path, 6000, static_cast<std::uint32_t>(height), 1, 1, 750, 750);
+        TestClock slow;
+        slow.jumpAt = 3;  // at the first ask between strips
+        PageBudget decoding(slow.Clock(), milliseconds(1000));
+        EXPECT_EQ(ErrorOf([&] { ImageDocument(path).ReadPage(1, {}, decoding); }),
+                  allowed ? "" : std::string(kDecodingSpent) + ": " + path + " page 1");
+    }
+    // A read allows for the raster it reads.
+    ReadingContext context;
+    context.BeginPage();
+    ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), Raster::Blank(6000, 5000, 1, 300, 300), context);
+    EXPECT_EQ(context.Budget().Time(), kPageCpuTime * 3);
 }
 
 // A page whose reading would take more than the budget's memory (the readers' grey copies of it
