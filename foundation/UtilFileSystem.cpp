@@ -27,10 +27,12 @@ std::string WithoutTrailingSlash(std::string path) {
 
 // A name that stands on disk is taken as it is ("\\" is a character of Linux file names); only in a
 // path that names nothing is "\\" read as "/", as settings and templates written for Windows mean it.
-bool StatPath(const std::string& path, struct stat& st) {
+// followLinks false: a symbolic link is taken for itself.
+bool StatPath(const std::string& path, struct stat& st, bool followLinks = true) {
     if (path.empty()) return false;
-    if (::stat(path.c_str(), &st) == 0) return true;
-    return path.find('\\') != std::string::npos && ::stat(ToSlashPath(path).c_str(), &st) == 0;
+    const auto statOf = followLinks ? &::stat : &::lstat;
+    if (statOf(path.c_str(), &st) == 0) return true;
+    return path.find('\\') != std::string::npos && statOf(ToSlashPath(path).c_str(), &st) == 0;
 }
 
 // The program's error number and text of a file error, by errno value.
@@ -141,6 +143,11 @@ bool IsExistingFile(const std::string& path) {
 bool IsExistingFolder(const std::string& path) {
     struct stat st {};
     return StatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool IsPlainFile(const std::string& path) {
+    struct stat st {};
+    return StatPath(path, st, false) && S_ISREG(st.st_mode);
 }
 
 std::string FileOpenError(const std::string& path) {

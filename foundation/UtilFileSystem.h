@@ -37,6 +37,8 @@ std::string NearestExistingFolder(const std::string& path);
 // True when something other than a folder exists at the path (a file).
 bool IsExistingFile(const std::string& path);
 bool IsExistingFolder(const std::string& path);
+// True when the path itself is a regular file: no folder, symbolic link, device or pipe.
+bool IsPlainFile(const std::string& path);
 
 // Why the file cannot be opened for reading, in the system's words ("Permission denied"); ""
 // when it can. A pipe is opened without waiting for a writer.

@@ -16,7 +16,8 @@ std::string GetErrorLogPath(const clsCmdLine& cmdLine) {
 
 void DeleteErrorLog(const clsCmdLine& cmdLine) {
     const std::string path = GetErrorLogPath(cmdLine);
-    if (!path.empty() && IsExistingFile(path)) DeleteFileIfExists(path);
+    // A link, a pipe or a device (/dev/null, /dev/stderr) is written through, never deleted.
+    if (!path.empty() && IsPlainFile(path)) DeleteFileIfExists(path);
 }
 
 void WriteErrorLog(const std::string& path, const std::string& text) {

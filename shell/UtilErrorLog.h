@@ -25,7 +25,8 @@ inline constexpr const char* kCmdLineErrorTitle = "Command Line execution error"
 // The value of -e, or "".
 std::string GetErrorLogPath(const clsCmdLine& cmdLine);
 
-// Deletes the -e file when a path is given and the file exists.
+// Deletes the -e file when a path is given and a file of its own is there (a link, a pipe or a
+// device stays: the lines are written through it).
 void DeleteErrorLog(const clsCmdLine& cmdLine);
 
 // Writes the text as the whole error file, each line ended by CR LF (the last one too); a failure is shown in a message box with the write

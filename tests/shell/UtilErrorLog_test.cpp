@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 namespace sv {
@@ -70,6 +74,38 @@ TEST_F(ErrorFile, DeleteErrorLogLeavesOtherFilesAlone) {
     dir.Write("out/errors.txt", "old");
     DeleteErrorLog(CmdLine({"-e" + errorFile}));
     EXPECT_FALSE(IsExistingFile(errorFile));
+}
+
+// An error file that is no file of its own (a pipe a log collector reads, a device such as
+// /dev/null, a link such as /dev/stderr) is written through and never deleted: as root, deleting
+// /dev/null would take it from every program of the machine.
+TEST_F(ErrorFile, AnErrorFileThatIsNoPlainFileIsWrittenThroughAndNeverDeleted) {
+    const std::string pipe = dir.File("collector.fifo");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string target = dir.Write("logs/errors.txt", "");
+    const std::string link = dir.File("errors-link");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    // The collector: open before the run writes, so the run's open does not wait for it.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+
+    for (const std::string& path : {pipe, link}) {
+        DeleteErrorLog(CmdLine({"-p", "-e" + path}));
+        RunningErrorLog log;
+        log.Start(CmdLine({"-sx", "-e" + path}));
+        log.Write("through " + path);
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    char got[256] = {};
+    const ssize_t n = ::read(reader, got, sizeof got - 1);
+    ::close(reader);
+    EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "through " + pipe + "\r\n");
+    EXPECT_EQ(FileToString(target), "through " + link + "\r\n");
+    EXPECT_TRUE(boxes.Requests().empty());
 }
 
 TEST_F(ErrorFile, WithoutErrorFileTheErrorsAreShownInABox) {
