@@ -113,6 +113,7 @@ bool StringToFile(const std::string& path, const std::string& text, bool show) {
 void AppendStringToFile(const std::string& path, const std::string& text) {
     const std::string target = ToSlashPath(path);
     EnsureParentFolder(target, false);
+    if (const int refused = WriteRefusal(target)) RaiseFileError("AppendStringToFile", refused, path);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) RaiseFileError("AppendStringToFile", errno, path);
     struct stat st {};
@@ -126,6 +127,13 @@ void AppendStringToFile(const std::string& path, const std::string& text) {
     }
     if (::close(fd) != 0 && e == 0) e = errno;
     if (e != 0) RaiseFileError("AppendStringToFile", e, path);
+}
+
+void EmptyFile(const std::string& path) {
+    const std::string target = ToSlashPath(path);
+    int e = WriteRefusal(target);
+    if (e == 0) e = WriteStraight(target, "");
+    if (e != 0) RaiseFileError("EmptyFile", e, path);
 }
 
 std::string FileToString(const std::string& path) {

@@ -19,8 +19,13 @@ bool StringToFile(const std::string& path, const std::string& text, bool show);
 
 // Adds the text at the end of the file, creating the file and its folder (a log written as it
 // goes). The text goes in one write: a write that fails part-way is taken back, so the file keeps
-// its old content. Raises the file error when the file cannot be written.
+// its old content. Raises the file error when the file cannot be written (a read-only file too,
+// whoever runs the program).
 void AppendStringToFile(const std::string& path, const std::string& text);
+
+// Empties the file where it stands (a log whose folder does not let it be deleted or replaced).
+// Raises the file error when it may not be written.
+void EmptyFile(const std::string& path);
 
 // The whole content of the file; "" when it cannot be read (missing, no access, a folder).
 std::string FileToString(const std::string& path);

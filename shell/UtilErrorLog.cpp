@@ -62,10 +62,12 @@ void ExitWithErrors(const clsCmdLine& cmdLine, const std::string& errors,
 void RunningErrorLog::Start(const clsCmdLine& cmdLine) {
     path_ = GetErrorLogPath(cmdLine);
     started_ = true;
+    DeleteErrorLog(cmdLine);
+    if (path_.empty() || !IsPlainFile(path_)) return;
+    // Its folder does not let it go: emptied, it holds this run's lines only.
     try {
-        DeleteErrorLog(cmdLine);
+        EmptyFile(path_);
     } catch (...) {
-        // The run's lines follow the old ones.
         ShowMessage("The old error file " + path_ + " could not be deleted: " + CurrentErrorAsSvError().description());
     }
 }

@@ -51,7 +51,8 @@ int CommandLineExitCode(const std::string& errors);
 // line of every pass and session.
 class RunningErrorLog {
 public:
-    // Deletes an old -e file (the run's lines are all its own) and takes its lines from now on.
+    // Deletes an old -e file (the run's lines are all its own; one that cannot be deleted is
+    // emptied, else said) and takes its lines from now on.
     void Start(const clsCmdLine& cmdLine);
     bool Started() const { return started_; }
     // One line: added to the -e file, ended by CR LF; a file that cannot be written is named on

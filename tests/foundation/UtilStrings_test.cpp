@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,16 +101,24 @@ TEST_F(TextFileTest, SpecialFilesAreWrittenNotReplaced) {
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// Whoever runs the program (root too): neither replaced, appended to nor emptied.
 TEST_F(TextFileTest, ReadOnlyFileIsNotOverwritten) {
     const std::string path = dir + "/ro.txt";
     ASSERT_TRUE(StringToFile(path, "old", false));
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    try {
-        StringToFile(path, "new", false);
-        FAIL() << "expected an error";
-    } catch (const SvError& e) {
-        EXPECT_EQ(e.number(), 70);
-        EXPECT_EQ(e.description(), "Permission denied: " + path);
+    const std::function<void()> writes[] = {
+        [&] { StringToFile(path, "new", false); },
+        [&] { AppendStringToFile(path, "new"); },
+        [&] { EmptyFile(path); },
+    };
+    for (const auto& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "expected an error";
+        } catch (const SvError& e) {
+            EXPECT_EQ(e.number(), 70);
+            EXPECT_EQ(e.description(), "Permission denied: " + path);
+        }
     }
     EXPECT_EQ(FileToString(path), "old");
 }

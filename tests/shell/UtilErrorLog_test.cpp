@@ -5,6 +5,7 @@
 #include "shell/RunPlan.h"
 #include "tests/shell/CmdLineTestSupport.h"
 #include "tests/support/MessageBoxCapture.h"
+#include "tests/support/PermissionBits.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,37 @@ TEST_F(ErrorFile, ARunningLogAddsEachLineAsItComesAndCountsThem) {
     EXPECT_NE(boxes.Requests()[0].text.find("could not be written: "), std::string::npos);
     EXPECT_NE(boxes.Requests()[0].text.find("\r\nlost otherwise"), std::string::npos);
     EXPECT_EQ(unwritable.ExitCode(), kExitWithErrors);
+}
+
+// The lines of an earlier run never pass for this run's: an old file its folder does not let go
+// (a log folder of another owner, the file the service's own) is emptied and then written; one
+// that may not be written either (the read-only mark, for root too) is said, and so is each line.
+TEST_F(ErrorFile, ARunningLogNeverFollowsTheLinesOfAnEarlierRun) {
+    const std::string kept = dir.Write("logs/errors.txt", "a line of an earlier run\r\n");
+    ASSERT_EQ(::chmod(dir.File("logs").c_str(), 0555), 0);
+    {
+        test::PermissionBitsHold bits;
+        RunningErrorLog log;
+        log.Start(CmdLine({"-sx", "-e" + kept}));
+        EXPECT_EQ(FileToString(kept), "");
+        log.Write("first");
+        EXPECT_EQ(FileToString(kept), "first\r\n");
+    }
+    ASSERT_EQ(::chmod(dir.File("logs").c_str(), 0755), 0);
+    EXPECT_TRUE(boxes.Requests().empty());
+
+    dir.Write("out/errors.txt", "a line of an earlier run\r\n");
+    ASSERT_EQ(::chmod(errorFile.c_str(), 0444), 0);
+    RunningErrorLog log;
+    log.Start(CmdLine({"-sx", "-e" + errorFile}));
+    log.Write("second");
+    EXPECT_EQ(FileToString(errorFile), "a line of an earlier run\r\n");
+    ASSERT_EQ(boxes.Requests().size(), 2u);
+    EXPECT_EQ(boxes.Requests()[0].text.rfind("The old error file " + errorFile + " could not be deleted: ", 0), 0u)
+        << boxes.Requests()[0].text;
+    EXPECT_NE(boxes.Requests()[1].text.find("could not be written: "), std::string::npos);
+    EXPECT_NE(boxes.Requests()[1].text.find("\r\nsecond"), std::string::npos);
+    EXPECT_EQ(log.ExitCode(), kExitWithErrors);
 }
 
 // ExitWithErrors ends the process; each case runs in a forked child that shares the fixture.
