@@ -178,7 +178,8 @@ void ProjectConfig::SaveConfig(bool bForce) {
 
 void ProjectConfig::SaveConfigToFile(const std::string& path) {
     SaveConfigLocal();
-    recent_.Save(gRegAppName());
+    // The recent projects are not written here: each change was stored as it was made, and the
+    // list read then would undo what another program (a command-line run) added since.
     if (!SaveProjectFile(context_.configDoc, path)) {
         RaiseError(err::kGeneral, "SaveProjectFile", "The project file could not be written: " + path);
     }

@@ -87,8 +87,8 @@ public:
     // Writes the working configuration when forced, or outside command-line mode once a
     // configuration was loaded (so a process that loaded none never overwrites it).
     void SaveConfig(bool bForce);
-    // SaveConfigLocal, the recent-projects list stored, then the project file written. A file that
-    // cannot be written raises; the old file stays as it was.
+    // SaveConfigLocal, then the project file written (the recent projects are stored as they
+    // change, not here). A file that cannot be written raises; the old file stays as it was.
     void SaveConfigToFile(const std::string& path);
     // Save Project to a chosen path: the working configuration, the project file, the snapshot and
     // the recent-projects list.

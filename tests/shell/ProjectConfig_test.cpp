@@ -270,6 +270,28 @@ TEST_F(ProjectConfigTest, OpeningAndSavingPutTheProjectAtTheTopOfTheRecentProjec
     EXPECT_THAT(StoredRecentProjects(), ElementsAre(a, b));
 }
 
+// A window that stays open while a command-line run adds its project (a scanning station's window
+// beside the service's runs) keeps that project on the list when it writes the working
+// configuration (a session's start, its close) or saves a project.
+TEST_F(ProjectConfigTest, AWindowOpenWhileAnotherRunAddsItsProjectKeepsThatProjectOnTheList) {
+    const std::string a = dir.File("a.svp");
+    const std::string b = dir.File("b.svp");
+    const std::string c = dir.File("c.svp");
+    Program window(Working());
+    window.config.SaveProject(a);
+    ASSERT_TRUE(window.config.LoadConfig(""));
+    std::filesystem::copy_file(a, b);
+    Program commandLine(Working());
+    commandLine.config.cmdLineMode = true;
+    ASSERT_TRUE(commandLine.config.LoadConfigFromFile(b, false));
+    ASSERT_THAT(StoredRecentProjects(), ElementsAre(b, a));
+
+    window.config.SaveConfig(false);
+    EXPECT_THAT(StoredRecentProjects(), ElementsAre(b, a));
+    window.config.SaveProject(c);
+    EXPECT_THAT(StoredRecentProjects(), ElementsAre(c, b, a));
+}
+
 TEST_F(ProjectConfigTest, TheWorkingConfigurationIsWrittenOnlyWhenItMay) {
     const struct {
         bool force;
