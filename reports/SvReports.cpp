@@ -219,7 +219,14 @@ std::vector<std::string> SvReports::DefinitionsWithText(const std::function<bool
     return names;
 }
 
-std::vector<std::string> SvReports::SelectedNames() const { return SelectionTextNames(selectedText); }
+std::vector<std::string> SvReports::SelectedNames() const {
+    // A name the text holds twice (a project written by hand) selects its report once.
+    std::vector<std::string> names;
+    for (std::string& name : SelectionTextNames(selectedText)) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+    return names;
+}
 
 void SvReports::SetSelectedNames(const std::vector<std::string>& names) {
     std::string text;

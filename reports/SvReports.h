@@ -68,6 +68,7 @@ public:
     // The checked names, and the selection text of names ("\"a\" \"b\""). A name the text cannot
     // hold (SelectionNameProblem) is left out of it, so the others always read back; one that an
     // older project's text holds all the same is no checked name, and the names after it still are.
+    // A name the text holds twice is checked once.
     std::vector<std::string> SelectedNames() const;
     void SetSelectedNames(const std::vector<std::string>& names);
     // Why a report of that name could not be selected, "" when it can: the selection text writes

@@ -182,6 +182,31 @@ TEST_F(ReportsTest, SelectedReportsRunAndAreChecked) {
     EXPECT_EQ(CaughtError([&] { reports.DefinitionNames(); }).number(), 4002);
 }
 
+// A name that a selection written by hand holds twice selects its report once: run twice, a
+// report that appends had every row twice.
+TEST_F(ReportsTest, AReportNamedTwiceInTheSelectionRunsOnce) {
+    SvReports reports;
+    ASSERT_TRUE(reports.NewReport("$RSES", "Daily"));
+    ASSERT_TRUE(reports.NewReport("$RLOG", "Logs"));
+    std::unique_ptr<ReportRunner> daily = reports.CreateRunner("Daily");
+    dynamic_cast<SessionReport&>(*daily).ifExists = kReportIfExistsAppend;
+    reports.StoreRunner("Daily", *daily);
+    const std::string file = tmp.path() + "/out/Reports/2026-12-14_10-00-00.svs.csv";
+    ReportRun run{state, table};
+    reports.selectedText = "\"Daily\"";
+    reports.ProcessResults(results, run);
+    const std::string once = ReadText(file);
+    ASSERT_FALSE(once.empty());
+
+    std::filesystem::remove(file);
+    RemoveNodes(GetSessionNode(results), "report");
+    reports.selectedText = "\"Daily\" \"Logs\" \"Daily\" \"Logs\"";
+    EXPECT_EQ(reports.SelectedNames(), (Names{"Daily", "Logs"}));
+    reports.ProcessResults(results, run);
+    EXPECT_EQ(ReadText(file), once);
+    EXPECT_EQ(SessionExceptions(), "");
+}
+
 // A selected report of an older project whose name the selection cannot hold never runs: the
 // first pass says so, in the words of the Reports panel, and the others, before and after it, run.
 TEST_F(ReportsTest, ASelectedReportTheSelectionCannotHoldIsSaidInTheFirstPass) {
