@@ -20,6 +20,8 @@ struct BarProbe {
     int elements = 0;
     // The direction across the bars those edges show (degrees, as the direction probed).
     double degrees = 0;
+    // Pixels an element of those, on average.
+    double width = 0;
     // Whether edges that continue hold a PDF417 start or stop pattern (its elements are
     // mostly of one width, and the codewords beside it end with their row).
     bool startOrStop = false;

@@ -118,6 +118,9 @@ bool BarsPastTheLineRead(const GreyView& page, bool bilevel, const ZxFound& foun
         if (best.elements >= kMinProbeElements) break;
     }
     const double ux = std::cos(best.degrees * std::numbers::pi / 180), uy = std::sin(best.degrees * std::numbers::pi / 180);
+    // A module measured across a slant can come out short; these symbologies' elements are
+    // two modules wide on average, near enough.
+    module = std::max(module, best.width / 2);
     // The ends of the line read, across the bars from its middle.
     double a0 = (x0 - cx) * ux + (y0 - cy) * uy, a1 = (x1 - cx) * ux + (y1 - cy) * uy;
     if (a0 > a1) std::swap(a0, a1);

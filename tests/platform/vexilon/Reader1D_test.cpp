@@ -230,25 +230,35 @@ TEST(Reader1D, TiltedInterleaved2of5IsReadWithItsWholeValue) {
         return smooth ? Resize(r, 3 * r.width, 3 * r.height)
                       : ToGrey(Resize(ToBlackWhite(r, 128), 3 * r.width, 3 * r.height));
     };
-    // 1.5-pixel modules scaled x3 (smoothly, or pixel by pixel as the other variant, turned
-    // a half turn further and 4 pixels off), 111-pixel bars, turned 124.37 degrees, 8-bit grey.
     Raster blurred = TurnedOnPaper(UprightSymbol(BarcodeFormat::ITF, second, 2, 290), 300.23);
     SoftFocus(blurred, 1);
+    Raster blurredGrey = TurnedOnPaper(UprightSymbol(BarcodeFormat::ITF, second, 2.1, 176), 306.9, 1);
+    SoftFocus(blurredGrey, 1);
     const struct {
         const char* what;
         std::string value;
         Raster page;
+        bool mayBeMissed;
     } cases[] = {
-        {"scaled smoothly", first, TurnedOnPaper(scaled(UprightSymbol(BarcodeFormat::ITF, first, 1.5, 111), true), 124.37)},
+        // 1.5-pixel modules scaled x3, 111-pixel bars, turned 124.37 degrees, 8-bit grey; and
+        // with 114-pixel bars scaled pixel by pixel, turned a half turn further, 4 pixels off.
+        {"scaled smoothly", first, TurnedOnPaper(scaled(UprightSymbol(BarcodeFormat::ITF, first, 1.5, 111), true), 124.37),
+         false},
         {"scaled pixel by pixel", first,
-         TurnedOnPaper(scaled(UprightSymbol(BarcodeFormat::ITF, first, 1.5, 114), false), 304.37, 4)},
+         TurnedOnPaper(scaled(UprightSymbol(BarcodeFormat::ITF, first, 1.5, 114), false), 304.37, 4), false},
         // 2-pixel modules, 290-pixel bars, turned 300.23 degrees, blurred, then black and
         // white (as G4 holds it).
-        {"blurred, black and white", second, ToBlackWhite(blurred, 128)},
+        {"blurred, black and white", second, ToBlackWhite(blurred, 128), false},
+        // 2.1-pixel modules, 176-pixel bars, turned 306.9 degrees, blurred, 8-bit grey: read
+        // as 7013992259 on a line across part of its bars whose modules measured 1 pixel, so
+        // that its wide spaces passed for quiet zones.
+        {"blurred, grey", second, blurredGrey, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kI25, dir::kAnyAngle), c.page)), std::vector<std::string>{c.value});
+        const std::vector<std::string> texts = Texts(ReadPageBarcodes(OneD(sym::kI25, dir::kAnyAngle), c.page));
+        if (c.mayBeMissed && texts.empty()) continue;
+        EXPECT_EQ(texts, std::vector<std::string>{c.value});
     }
 }
 
