@@ -147,11 +147,12 @@ public:
         return pixels;
     }
 
-    // What drawing a form once reads; a form drawing itself draws nothing more.
+    // What drawing a form once reads; a form drawing itself, or nested deeper than the renderer
+    // draws forms, draws nothing more.
     Cost Form(QPDFObjectHandle form, QPDFObjectHandle resources) {
         const QPDFObjGen id = form.getObjGen();
         if (const auto known = forms_.find(id); known != forms_.end()) return known->second;
-        if (!drawing_.insert(id).second) return {};
+        if (drawing_.size() >= kMaxFormDepth || !drawing_.insert(id).second) return {};
         QPDFObjectHandle own = form.getDict().getKey("/Resources");
         const Cost cost = Content(form, own.isDictionary() ? own : resources);
         drawing_.erase(id);
@@ -178,6 +179,10 @@ public:
     }
 
 private:
+    // The renderer draws a form nested at most this deep in others (and the walk, which goes
+    // down the forms as the renderer does, keeps its stack within bounds).
+    static constexpr std::size_t kMaxFormDepth = 100;
+
     std::map<QPDFObjGen, Cost> forms_;
     std::set<QPDFObjGen> drawing_;
     std::set<QPDFObjGen> seen_;

@@ -186,6 +186,18 @@ void WriteRepeatedFormPdf(const std::string& path, int times) {
                         {PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 1 1]", rectangles)});
 }
 
+// A letter page drawing a form that draws a form, `depth` forms down, the last drawing `deepest`.
+void WriteNestedFormsPdf(const std::string& path, int depth, const std::string& deepest) {
+    std::vector<std::string> forms;
+    for (int i = 0; i < depth; ++i) {
+        const bool last = i + 1 == depth;
+        forms.push_back(PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << " +
+                                      (last ? "" : "/XObject << /F0 " + std::to_string(6 + i) + " 0 R >> ") + ">>",
+                                  last ? deepest : "/F0 Do"));
+    }
+    WriteDrawingPagePdf(path, "/XObject << /F0 5 0 R >>", "/F0 Do", forms);
+}
+
 std::string GreyImageObject(int width, int height, const std::string& more = "") {
     return PdfStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
                          std::to_string(height) + " /BitsPerComponent 8 /ColorSpace /DeviceGray " + more,
@@ -242,6 +254,18 @@ TEST(PageBudget, PdfPagesAreRefusedBeforeRenderingFromWhatTheyDeclare) {
                              {PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /F0 "
                                         "5 0 R >> >>",
                                         "/F0 Do")});
+         },
+         ""},
+        // The renderer draws forms nested up to 100 deep; the walk goes no deeper.
+        {"forms nested 5000 deep", [](const std::string& p) { WriteNestedFormsPdf(p, 5000, "0 0 612 792 re f"); }, ""},
+        {"forms nested 100 deep, the last drawing an inline image of 100000 x 100000",
+         [](const std::string& p) {
+             WriteNestedFormsPdf(p, 100, "q 612 0 0 792 0 0 cm BI /W 100000 /H 100000 /BPC 8 /CS /G ID \x01\x02 EI Q");
+         },
+         kTooLarge + "an image of 100000 x 100000 pixels, more than 150000000"},
+        {"forms nested 101 deep, the last drawing an inline image of 100000 x 100000",
+         [](const std::string& p) {
+             WriteNestedFormsPdf(p, 101, "q 612 0 0 792 0 0 cm BI /W 100000 /H 100000 /BPC 8 /CS /G ID \x01\x02 EI Q");
          },
          ""},
         {"annotation showing an inline image of 100000 x 100000",
