@@ -114,7 +114,6 @@ constexpr long long kMaxGifScreenPixels = 16LL << 20;
 LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, int page, const PageBudget& budget) {
     if (page != 1) RaiseVxError("Page " + std::to_string(page) + " does not exist (the file has 1 page): " + path);
     const std::vector<std::uint8_t> bytes = ReadImageFileBytes(path);
-    if (!HoldsWholeImage(format, bytes)) RaiseVxError("Damaged " + format + " file (the image data is cut short): " + path);
     QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -139,6 +138,8 @@ LoadedPage ReadQtImagePage(const std::string& path, const std::string& format, i
                          " pixels: " + path);
         }
     }
+    // Only a page of a size that may be decoded is looked at whole (a PNG is decoded to tell).
+    if (!HoldsWholeImage(format, bytes)) RaiseVxError("Damaged " + format + " file (the image data is cut short): " + path);
     QImage img = reader.read();
     if (img.isNull())
         RaiseVxError("Cannot read " + format + " file (" + reader.errorString().toStdString() + "): " + path);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 namespace sv::vx::test {
 namespace {
@@ -89,6 +90,20 @@ TEST(PageBounds, PagesWhoseDecodingNeedsTooMuchMemoryAreRefusedFirst) {
     gif[6] = 16, gif[7] = 0, gif[8] = 16, gif[9] = 0;
     WriteBytes(wideGif, gif);
     EXPECT_EQ(LoadPage(wideGif, 1).raster.width, 16);
+
+    // A PNG is refused for the size its header gives before its data is decoded to tell whether
+    // it is whole (which would hold its every pixel): here a header of 8000 x 8000 pixels and
+    // data cut short.
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    const std::size_t chunk = png.size();
+    png.insert(png.end(), {'I', 'H', 'D', 'R', 0, 0, 0x1F, 0x40, 0, 0, 0x1F, 0x40, 8, 0, 0, 0, 0});
+    const uLong crc = crc32(0, png.data() + chunk, static_cast<uInt>(png.size() - chunk));
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(crc >> shift));
+    png.insert(png.end(), {0, 0, 0, 4, 'I', 'D', 'A', 'T', 0x78, 0x9C, 0x63, 0x60});
+    const std::string cut = dir.File("cut.png");
+    WriteBytes(cut, png);
+    const std::string large = ErrorOf([&] { LoadPage(cut, 1); });
+    EXPECT_NE(large.find("Page too large to decode: 8000 x 8000 pixels"), std::string::npos) << large;
 }
 
 TEST(PageBounds, PagesBeyondThePixelLimitAreRefusedFirst) {
