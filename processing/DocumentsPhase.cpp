@@ -647,9 +647,19 @@ DocumentsPlan DocumentsPhase::Walk(const Nodes& unread) {
     std::stable_sort(order.begin(), order.end(),
                      [this](const auto& a, const auto& b) { return SortKey(a.first) < SortKey(b.first); });
     if (!unread.empty()) ties_.emplace(order);
+    // Reading workers may have read a file whole after one whose reading was stopped: its pages
+    // would go before that file's into the documents they share. Only the files before the first
+    // one not read are walked; every later file goes with it to the next run.
+    pugi::xml_node firstUnread;
     for (const auto& [file, read] : order) {
-        if (read) WalkFile(file);
-        else PassUnreadFile(file);
+        if (firstUnread) {
+            ties_->Tie(file, firstUnread);
+        } else if (read) {
+            WalkFile(file);
+        } else {
+            firstUnread = file;
+            PassUnreadFile(file);
+        }
     }
     active_ = nullptr;
     DocumentsPlan plan;

@@ -24,8 +24,9 @@ class RunState;
 struct PageCopyOptions;
 
 // The walk of the pass's input files. `unread`: the files of a stopped pass whose reading was cut
-// short (no longer of the pass); the read files whose documents would go on into one of them,
-// directly or through other files, are left to the next run with them (DocumentsPlan).
+// short (no longer of the pass); the read files after the first of them in the walk's order, and
+// those whose documents would go on into one of them, directly or through other files, are left
+// to the next run with them (DocumentsPlan).
 DocumentsPlan PlanDocuments(RunState& runState, const XmlDoc& results, clsMacros& table,
                             const std::vector<pugi::xml_node>& unread);
 // Writes the plan's documents, then its exception documents.

@@ -16,7 +16,8 @@ namespace sv {
 struct DocumentsPlan {
     std::vector<std::unique_ptr<clsGroupBc>> groups;
     // Input files of the pass that get nothing written and stay for the next run: their pages
-    // were read, but documents of theirs go on into a file whose reading was stopped.
+    // were read, but they come after a file whose reading was stopped, or documents of theirs go
+    // on into such a file.
     std::vector<pugi::xml_node> leftForNextRun;
 };
 

@@ -1,5 +1,6 @@
 // Which input files of a pass the walk of the documents phase ties together: a document, or a
-// folder a Folder ID page named, going on from one file into a later one. A stopped pass leaves
+// folder a Folder ID page named, going on from one file into a later one; a file that comes after
+// one whose reading was stopped, whose pages would go before that file's. A stopped pass leaves
 // to the next run every file whose reading was stopped, and with them every read file tied to
 // one of them, directly or through others: a file the walk would have passed between two tied
 // files ties them to itself too. Then the next run walks those files as one uninterrupted run

@@ -3,6 +3,8 @@
 #include "foundation/UtilFileSystem.h"
 #include "platform/vexilon/codecs/ImageFormat.h"
 #include "platform/vexilon/codecs/PageLoader.h"
+#include "processing/DocumentsPhase.h"
+#include "processing/PageCopy.h"
 #include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
@@ -106,6 +108,39 @@ TEST_F(DocumentsTest, EveryProfileAccountsForEveryPage) {
         EXPECT_EQ(Documents(), c.documents);
         EXPECT_EQ(Documents("docExcept"), c.exceptions);
         ExpectBalance();
+    }
+}
+
+// A stopped pass's reading workers may read a file whole after an earlier one whose reading was
+// stopped: its pages would go into the documents before that file's, where the next run appends
+// them. Only the files before the first one not read are finished (and of those not a file whose
+// open document may go on into it: Separate with continuation); the others wait for the next
+// run, which adds every page where one run would have.
+TEST_F(DocumentsTest, AStoppedPassLeavesEveryFileAfterOneItDidNotReadToTheNextRun) {
+    const std::vector<InputFile> files{{"a.tif", {"A", "B"}}, {"b.tif", {"A", "B"}}, {"c.tif", {"A", "B"}}};
+    for (const int profile : {kRename, kSeparate, kSeparateCont, kAssemble}) {
+        SCOPED_TRACE(profile);
+        std::filesystem::remove_all(out);
+        std::filesystem::remove_all(exc);
+        std::filesystem::remove_all(in);
+        Profile(profile);
+        MakeInput(files);
+        // b.tif's reading was stopped; c.tif was read whole.
+        pugi::xml_node stopped = sv::SelectSingleNode(results->document_element(), "//file[2]").node();
+        ASSERT_TRUE(stopped.remove_attribute("pass"));
+        sv::DocumentsPlan plan = sv::PlanDocuments(run, results, table, {stopped});
+        std::vector<std::string> left;
+        for (const pugi::xml_node file : plan.leftForNextRun) left.push_back(sv::PathLastPart(file.attribute("path").value()));
+        const bool continued = profile == kSeparateCont;
+        const std::vector<std::string> leftOut =
+            continued ? std::vector<std::string>{"a.tif", "c.tif"} : std::vector<std::string>{"c.tif"};
+        EXPECT_EQ(left, leftOut);
+        sv::WriteDocuments(run, results, table, plan, {});
+        const Docs written = continued           ? Docs{}
+                             : profile == kRename ? Docs{{"A.tif", 2}}
+                                                  : Docs{{"A.tif", 1}, {"B.tif", 1}};
+        EXPECT_EQ(Documents(), written);
+        EXPECT_EQ(Copies(Page("c.tif", 1)) + Copies(Page("c.tif", 2)), 0);
     }
 }
 
