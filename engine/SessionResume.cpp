@@ -75,10 +75,13 @@ std::string FinishFromPlan(std::unique_ptr<SessionJournal>& journal, std::vector
                        "plan: " + run.gFatalError());
     }
     for (const std::string& line : unfinished) said.push_back("Session " + name + ": " + line);
-    // What the pass's steps recorded while they were finished.
+    // What the pass's steps recorded while they were finished. A line of the killed session as a
+    // whole ends with " in session", which the session that says it adds again.
+    constexpr std::string_view kOfTheSession = " in session";
     std::istringstream lines(run.gCmdErrors());
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.ends_with(kOfTheSession)) line.resize(line.size() - kOfTheSession.size());
         if (!line.empty()) said.push_back("Session " + name + ": " + line);
     }
     return {};

@@ -276,9 +276,9 @@ TEST_F(InterruptedSessionTest, ADocumentOfAnInputChangedSinceThePassIsNamedWithT
                            "file deleted)"),
               std::string::npos)
         << said[0];
-    EXPECT_NE(said[1].find(": " + out + "/DOC2.tif lacks its pages " + changed + " page 1: Input file was changed "
-                           "since the pass read it: " + changed + " in session"),
-              std::string::npos)
+    // Said on the rerun's session, which adds " in session" to it once.
+    EXPECT_TRUE(said[1].ends_with(": " + out + "/DOC2.tif lacks its pages " + changed + " page 1: Input file was "
+                                  "changed since the pass read it: " + changed))
         << said[1];
     EXPECT_NE(said[2].find(": " + changed + " page 1: Input file was changed since the pass read it"), std::string::npos)
         << said[2];
