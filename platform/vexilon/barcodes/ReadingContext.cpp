@@ -66,10 +66,12 @@ PageBudget& ReadingContext::BudgetOfRead(const Raster& raster) {
 void ReadingContext::CheckReadingMemory(const Raster& raster) const {
     // Page-sized grey images the readers may hold at once: the page prepared for them, its
     // quarter turn, the sampled rows of a turned view of a long page and the library's own copy
-    // of the page it reads; a colour page's luminance besides.
+    // of the page it reads; a colour page's luminance besides. The raster itself is not counted:
+    // its decoding was held to the page's memory already, and counting it again would refuse
+    // pages decoded within it, such as an A3 page at 600 dpi in colour (7014 x 9924 pixels).
     const long long pixels = static_cast<long long>(raster.width) * raster.height;
     const int images = raster.bitsPerPixel == 24 ? 5 : 4;
-    const long long bytes = static_cast<long long>(raster.data.size()) + images * pixels;
+    const long long bytes = images * pixels;
     if (bytes <= budget_.Bytes()) return;
     RaiseVxError("Barcode reading: the page (" + std::to_string(raster.width) + " x " + std::to_string(raster.height) +
                  " pixels) would need " + std::to_string(bytes >> 20) + " MB to read, more than " +

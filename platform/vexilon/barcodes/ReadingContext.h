@@ -64,7 +64,7 @@ public:
     // instead of at each call. The raster must outlive it; reads do not nest.
     // Its processor time counts against the page's budget, which grows with the raster's pixels
     // (PageBudget::AllowPixels), and a raster whose reading would take more than the budget's
-    // memory is refused as it begins. A raster other than the one the page's reads were of (an
+    // memory (the readers' copies of it, beside the raster) is refused as it begins. A raster other than the one the page's reads were of (an
     // image sharing the context: a script's pass over its own copy of the page) is a page of its
     // own: its reads begin the budget anew.
     class PageRead {

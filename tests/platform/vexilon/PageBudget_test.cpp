@@ -462,14 +462,23 @@ TEST(PageBudget, ALargerPageHasTimeInProportionToItsPixels) {
 }
 
 // A page whose reading would take more than the budget's memory (the readers' grey copies of it
-// beside it) is refused as its reading begins.
+// beside it) is refused as its reading begins. The raster itself was decoded within the memory
+// already: a colour page whose three bytes a pixel and five grey copies together are more than
+// the memory, but the copies are not, is read (an A3 page at 600 dpi in colour).
 TEST(PageBudget, ReadingAPageIsRefusedBeyondTheBudgetsMemory) {
     const Raster page = BudgetCodePage();
     ReadingContext enough(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 20 << 20));
     EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), page, enough); }), "");
     ReadingContext small(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 10 << 20));
     EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), page, small); }),
-              "Barcode reading: the page (1654 x 2338 pixels) would need 15 MB to read, more than 10 MB");
+              "Barcode reading: the page (1654 x 2338 pixels) would need 14 MB to read, more than 10 MB");
+
+    const Raster colour = Raster::Blank(2000, 1000, 24, 300, 300);  // 6 MB, its copies 9.5 MB
+    ReadingContext copiesFit(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 12 << 20));
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), colour, copiesFit); }), "");
+    ReadingContext copiesDoNot(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 8 << 20));
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), colour, copiesDoNot); }),
+              "Barcode reading: the page (2000 x 1000 pixels) would need 9 MB to read, more than 8 MB");
 }
 
 // An image object begins its page's budget when it opens the page: the opening and the readers
