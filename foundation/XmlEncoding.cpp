@@ -290,8 +290,9 @@ void ForEachContext(std::string_view xml, OnPiece onPiece) {
 
 // Appends the piece in bytes: characters up to maxCode as they are (one byte each when maxCode
 // is 0xFF), others as character references where the context takes them and as UTF-8 where it
-// does not (then `overflow` is set). A byte that is no part of a well-formed UTF-8 sequence is
-// kept as that byte when maxCode >= 0xFF.
+// does not (then `overflow` is set). U+FFFE and U+FFFF, which no reference may name, stay UTF-8
+// as well, as the control characters stay as they are. A byte that is no part of a well-formed
+// UTF-8 sequence is kept as that byte when maxCode >= 0xFF.
 void AppendEncoded(std::string& out, std::string_view piece, char32_t maxCode, XmlContext context, bool& overflow) {
     for (std::size_t i = 0; i < piece.size();) {
         std::size_t run = i;  // ASCII is copied as it is
@@ -310,7 +311,7 @@ void AppendEncoded(std::string& out, std::string_view piece, char32_t maxCode, X
             out += piece[i];
         } else if (cp <= maxCode) {
             out += static_cast<char>(cp);
-        } else if (context != XmlContext::Markup) {
+        } else if (context != XmlContext::Markup && cp != 0xFFFE && cp != 0xFFFF) {
             AppendCharRef(out, cp);
         } else {
             overflow = true;

@@ -40,7 +40,9 @@ XmlDoc NewProjectDocument() {
 
 std::string EncodeProjectText(const XmlDoc& doc) {
     // The scrambler turns ASCII into bytes of 128 and above only; other bytes could turn into CR
-    // or LF and break the lines the scrambler restarts its key on.
+    // or LF and break the lines the scrambler restarts its key on. Only U+FFFE and U+FFFF, which
+    // no reference may name, stay UTF-8 (none of their bytes scrambles to CR or LF with the
+    // default key).
     return ScrambleLines(xml::EncodeXmlBytes(XmlText(doc), 0x7F), ProjectScrambleKey());
 }
 

@@ -147,20 +147,24 @@ TEST(XmlRoundTrip, EveryDocumentAcceptedIsSavedSoThatItReopensTheSame) {
 }
 
 // A carriage return in text reads back as a carriage return, not as the line feed a raw one
-// becomes; control characters that a program put into a document, which no reference may name,
-// are written as they are, so that the document still reads back the same.
+// becomes; control characters that a program put into a document, and U+FFFE and U+FFFF (a file
+// name may hold them), which no reference may name, are written as they are, so that the
+// document still reads back the same in every encoding it may be declared in.
 TEST(XmlRoundTrip, CarriageReturnsAndControlCharactersOfTheDocumentReadBack) {
     const XmlDoc doc = OpenXml("<a x='1'>x&#xD;y</a>", true);
     ASSERT_TRUE(doc);
     pugi::xml_node a = doc->document_element();
     EXPECT_EQ(std::string(a.text().get()), "x\ry");
     EXPECT_EQ(XmlText(doc), "<a x=\"1\">x&#13;y</a>");
-    a.attribute("x").set_value("b\x01\x1F\r\t");
-    a.append_child("c").text().set("\x02\x0B\rz\n");
+    const std::string attribute = "b\x01\x1F\r\t\xEF\xBF\xBE\xC3\xA9";
+    const std::string text = "\x02\x0B\rz\n\xEF\xBF\xBF\xE2\x82\xAC";
+    a.attribute("x").set_value(attribute.c_str());
+    a.append_child("c").text().set(text.c_str());
     TempDir dir;
-    for (const char* encoding : {"", "ISO-8859-1"}) {
+    for (const char* encoding : {"", "ISO-8859-1", "US-ASCII"}) {
         SCOPED_TRACE(encoding);
         if (*encoding) {
+            doc->remove_child(doc->first_child().type() == pugi::node_declaration ? doc->first_child() : pugi::xml_node());
             pugi::xml_node declaration = doc->prepend_child(pugi::node_declaration);
             declaration.append_attribute("version").set_value("1.0");
             declaration.append_attribute("encoding").set_value(encoding);
@@ -168,8 +172,8 @@ TEST(XmlRoundTrip, CarriageReturnsAndControlCharactersOfTheDocumentReadBack) {
         ASSERT_TRUE(SaveXml(doc, dir.File("controls.xml"), 0));
         const XmlDoc back = OpenXml(dir.File("controls.xml"), true, 0);
         ASSERT_TRUE(back);
-        EXPECT_EQ(std::string(back->document_element().attribute("x").value()), "b\x01\x1F\r\t");
-        EXPECT_EQ(std::string(back->document_element().child("c").text().get()), "\x02\x0B\rz\n");
+        EXPECT_EQ(std::string(back->document_element().attribute("x").value()), attribute);
+        EXPECT_EQ(std::string(back->document_element().child("c").text().get()), text);
         EXPECT_EQ(XmlText(back), XmlText(doc));
     }
 }

@@ -58,6 +58,18 @@ TEST_F(ProjectFilesTest, AProjectFileIsScrambledAndReadsBackAsTheSameDocument) {
     EXPECT_EQ(ReadText(dir.File("again.svp")), bytes);
 }
 
+// A folder's name may hold U+FFFE or U+FFFF, which no character reference may name: a project
+// whose input folder is such a folder reads back the same.
+TEST_F(ProjectFilesTest, AProjectWithNoncharactersInAPathReadsBack) {
+    const XmlDoc project = SampleProject();
+    AddTextElement(project->document_element().child("Root"), "Input/Source", "/scans/in\xEF\xBF\xBE\xEF\xBF\xBF");
+    const std::string path = dir.File("job.svp");
+    ASSERT_TRUE(SaveProjectFile(project, path));
+    XmlDoc loaded;
+    ASSERT_TRUE(LoadProjectFile(loaded, path));
+    EXPECT_EQ(XmlText(loaded), XmlText(project));
+}
+
 TEST_F(ProjectFilesTest, TheScrambledLinesHoldNoLineBreakOfTheirOwn) {
     // Every byte of the text is scrambled from ASCII, so the only CR LF pairs are the line ends.
     const std::string bytes = EncodeProjectText(SampleProject());
