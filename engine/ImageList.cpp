@@ -2,6 +2,7 @@
 
 #include "engine/SkippedInputs.h"
 #include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/InputFileProblems.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
 #include "sessioncore/StatusEvents.h"
@@ -53,7 +54,9 @@ private:
     std::unordered_map<std::string, std::int64_t> listedNs_;
 };
 
-XmlDoc ListSource(RunState& run, const std::string& source, const ImageListOptions& options, IFileGate& gate) {
+// The list of one source; the folders it could not read go to unread when given.
+XmlDoc ListSource(RunState& run, const std::string& source, const ImageListOptions& options, IFileGate& gate,
+                  std::vector<UnreadFolder>* unread = nullptr) {
     const bool filtered = run.IsReportingMode() || run.IsDocumentMode() || run.gScriptTestMode();
     const std::string filter = filtered ? (run.IsReportingMode() ? GetReportPageFilter() : GetDocumentPageFilter()) : "";
     const std::string config = BuildItemsListConfig(filter, InputOf(run, options), run.gContinuousRun());
@@ -65,6 +68,7 @@ XmlDoc ListSource(RunState& run, const std::string& source, const ImageListOptio
     lister.Context().SetFileGate(&gate);
     if (options.clock) lister.Context().SetClock(options.clock);
     lister.BuildList(source, 1, 0, "", options.stop ? *options.stop : NeverStop());
+    if (unread) *unread = lister.Context().UnreadFolders();
     return lister.docGroup;
 }
 
@@ -166,6 +170,8 @@ void ImageListState::Bind(const XmlDoc& doc) {
     if (!doc_.expired() && doc_.lock() == doc) return;
     taken_.clear();
     unopened_.clear();
+    unreadBefore_.clear();
+    unreadNow_.clear();
     sortedByPath.reset();
     doc_ = doc;
     if (!doc) return;
@@ -192,6 +198,17 @@ void ImageListState::TakeUnopened(const std::string& path, const std::string& mo
     if (modif.empty()) return;
     taken_.insert(Key(path, modif));
     unopened_.insert(Key(path, modif));
+}
+
+bool ImageListState::NoteUnreadFolder(const std::string& path, const std::string& reason, const std::string& modif) {
+    const std::string key = Key(path, reason + '\0' + modif);
+    unreadNow_.insert(key);
+    return unreadBefore_.count(key) == 0;
+}
+
+void ImageListState::EndListing() {
+    unreadBefore_.swap(unreadNow_);
+    unreadNow_.clear();
 }
 
 // ---- The step
@@ -221,8 +238,15 @@ XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, co
         }
 
         TakenFilesGate gate(&state);
-        const XmlDoc list = ListSource(run, path, options, gate);
+        std::vector<UnreadFolder> unread;
+        const XmlDoc list = ListSource(run, path, options, gate, &unread);
         if (!list) return nullptr;
+        for (const UnreadFolder& folder : unread) {
+            if (state.NoteUnreadFolder(folder.path, folder.reason, FormatFileTimeStamp(folder.modifiedNs))) {
+                AddException(run, session, exsrc::kBuildImageList,
+                             folder.path + ": " + kCannotOpenFolderText + folder.reason);
+            }
+        }
         WriteSessionHeader(run, list);
         std::vector<std::pair<std::string, std::string>> unopened;
         for (const pugi::xml_node file : Descendants(list->document_element(), kFileElement)) {
@@ -252,6 +276,7 @@ XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, co
         for (const auto& [filePath, modif] : unopened) state.TakeUnopened(filePath, modif);
     }
 
+    state.EndListing();
     SortMerged(doc, appended, input.sort == InputSort::ByName, state);
     RaisePhaseChange(run, "");
     return doc;

@@ -4,7 +4,8 @@
 // A file already taken with the same path and stamp is not taken again; a file that changed
 // is taken again as a new file; a file changed less than the list configuration's MinAge ago
 // (monitoring runs) is left for a later pass. A file listed that cannot be opened is taken with
-// the stamp the listing saw, so it is said once, not at every pass.
+// the stamp the listing saw, so it is said once, not at every pass; so is a folder the listing
+// could not read, while it stays so.
 //
 // What survives between passes is an ImageListState that the session keeps for as long as it
 // works on one results document: the set of files taken, so a pass asks a hash set instead of
@@ -52,6 +53,12 @@ public:
     // The number of files recorded.
     std::size_t Count() const { return taken_.size(); }
 
+    // Records a folder this pass could not read; true when it is to be said: the last pass read
+    // it, or could not for another reason or while it had another stamp.
+    bool NoteUnreadFolder(const std::string& path, const std::string& reason, const std::string& modif);
+    // Ends a pass's listing: its unread folders are those the next pass compares with.
+    void EndListing();
+
     // The sort order the document's `file` children were last put in (none before the first).
     std::optional<bool> sortedByPath;
 
@@ -61,6 +68,7 @@ private:
     std::weak_ptr<pugi::xml_document> doc_;
     std::unordered_set<std::string> taken_;
     std::unordered_set<std::string> unopened_;  // among taken_
+    std::unordered_set<std::string> unreadBefore_, unreadNow_;  // folders, by path, reason and stamp
 };
 
 // What the step needs from its caller besides the sources and the document.
@@ -75,7 +83,8 @@ struct ImageListOptions {
 // The step. Raises error 1 "Input sources list is empty" (source "Sortivo") for no source.
 // Raises the phase change "BUILDING IMAGE LIST", and an empty one at the end. A missing source
 // is recorded as an exception "Source does not exists: <path>" (source "BuildImageList") and
-// the others are listed. A folder source with neither file types nor include mask sets the
+// the others are listed; so is a folder the listing could not read, "<folder>: Folder cannot be
+// opened: <reason>", once while it stays so. A folder source with neither file types nor include mask sets the
 // fatal error "No input image file types are specified", records it and returns null. Errors of
 // the listing (BuildPageList) are raised to the caller, which makes them the fatal error.
 // Returns doc.

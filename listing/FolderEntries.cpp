@@ -4,11 +4,14 @@
 #include "listing/basPageList.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <system_error>
 
 namespace sv {
 
@@ -26,11 +29,17 @@ struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
 };
 
+std::string SystemReason(int errnum) { return std::error_code(errnum, std::generic_category()).message(); }
+
 // Calls visit(name, stat) for every entry but "." and ".." that stat can read, in name order.
+// Returns why the folder cannot be read, in the system's words: it cannot be opened, or its
+// entries cannot be looked at (no search permission); "" when it was read, or is gone.
 template <class Visit>
-void ForEachEntry(const std::string& folder, Visit visit) {
+std::string ForEachEntry(const std::string& folder, Visit visit) {
     std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-    if (!dir) return;
+    if (!dir) return errno == ENOENT || errno == ENOTDIR ? std::string() : SystemReason(errno);
+    struct stat self{};
+    if (::fstatat(::dirfd(dir.get()), ".", &self, 0) != 0) return SystemReason(errno);
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(dir.get())) {
         const std::string name = e->d_name;
@@ -43,6 +52,7 @@ void ForEachEntry(const std::string& folder, Visit visit) {
         struct stat st{};
         if (::stat((base + name).c_str(), &st) == 0) visit(name, st);
     }
+    return {};
 }
 
 bool GlobNoCase(const std::string& name, std::size_t n, const std::string& mask, std::size_t m) {
@@ -71,7 +81,7 @@ bool GlobNoCase(const std::string& name, std::size_t n, const std::string& mask,
 
 FolderContents ReadFolderContents(const std::string& folder) {
     FolderContents contents;
-    ForEachEntry(folder, [&](const std::string& name, const struct stat& st) {
+    contents.error = ForEachEntry(folder, [&](const std::string& name, const struct stat& st) {
         if (S_ISREG(st.st_mode) && name[0] != '.') contents.files.push_back(FactsOf(name, st));
         if (S_ISDIR(st.st_mode)) contents.folders.push_back({name, st.st_dev, st.st_ino});
     });
@@ -94,6 +104,11 @@ std::vector<std::string> ListNormalFiles(const std::string& folder) {
 }
 
 std::vector<FolderEntry> ListFolderEntries(const std::string& folder) { return ReadFolderContents(folder).folders; }
+
+std::int64_t FolderLastWriteNs(const std::string& folder) {
+    struct stat st{};
+    return ::stat(folder.c_str(), &st) == 0 ? FactsOf(folder, st).modifiedNs : 0;
+}
 
 bool FolderIdentity(const std::string& folder, dev_t& device, ino_t& inode) {
     struct stat st{};

@@ -25,10 +25,13 @@ struct NormalFile {
     std::int64_t changedNs = 0;   // last status change, nanoseconds since 1970
 };
 
-// A folder read once: its normal files with their facts and all its sub-folders, each in name order.
+// A folder read once: its normal files with their facts and all its sub-folders, each in name
+// order; or, for a folder that is there but cannot be read (no read or search permission), why
+// not in the system's words ("Permission denied"), and nothing else.
 struct FolderContents {
     std::vector<NormalFile> files;
     std::vector<FolderEntry> folders;
+    std::string error;
 };
 FolderContents ReadFolderContents(const std::string& folder);
 
@@ -43,6 +46,10 @@ bool ReadFileFacts(const std::string& path, NormalFile& facts);
 
 // Every sub-folder of the folder (links followed), hidden ones included, without "." and "..".
 std::vector<FolderEntry> ListFolderEntries(const std::string& folder);
+
+// The last write of a folder (nanoseconds since 1970), also of one that cannot be read; 0 when
+// it cannot be looked at.
+std::int64_t FolderLastWriteNs(const std::string& folder);
 
 // The identity of a folder; false when it cannot be read.
 bool FolderIdentity(const std::string& folder, dev_t& device, ino_t& inode);

@@ -45,6 +45,7 @@ void ListingContext::BeginBuild(const StopHook& stop) {
 void ListingContext::StartList() {
     aborted_ = false;
     log_.clear();
+    unreadFolders_.clear();
 }
 
 void ListingContext::EndBuild() {

@@ -19,8 +19,17 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace sv {
+
+// A folder a walk met but could not read, and why in the system's words ("Permission denied").
+struct UnreadFolder {
+    std::string path;  // without a trailing "/"
+    std::string reason;
+    std::int64_t modifiedNs = 0;  // its last write, nanoseconds since 1970; 0 when not known
+};
 
 // The wall clock file ages are measured with; injectable for tests.
 using WallClock = std::function<std::chrono::system_clock::time_point()>;
@@ -49,7 +58,7 @@ public:
     // remembers the image object's answers meanwhile.
     void BeginBuild(const StopHook& stop);
     void EndBuild();
-    // Starts one list of a build: nothing asked to stop yet and an empty log.
+    // Starts one list of a build: nothing asked to stop yet, an empty log and no unread folder.
     void StartList();
 
     // True once the owner or the stop hook asked to stop during this build.
@@ -72,6 +81,11 @@ public:
     void AppendLog(const std::string& line);  // adds CR LF
     const std::string& Log() const { return log_; }
 
+    // The folders of this list that could not be read, in the order the walk met them: their
+    // pages are not in the list, and the caller says so.
+    void AddUnreadFolder(UnreadFolder folder) { unreadFolders_.push_back(std::move(folder)); }
+    const std::vector<UnreadFolder>& UnreadFolders() const { return unreadFolders_; }
+
 private:
     std::shared_ptr<IImageInfo> image_;
     IListOwner* owner_ = nullptr;
@@ -82,6 +96,7 @@ private:
     bool building_ = false;
     std::unordered_map<std::string, std::string> answers_;
     std::string log_;
+    std::vector<UnreadFolder> unreadFolders_;
 };
 
 // A document holding a copy of the XML text's root element; nullptr for an empty text or any failure.

@@ -173,6 +173,10 @@ void PageListSpec::AddFolder(const std::string& folderPathIn, PathNode* folderNo
     try {
         // One read of the folder serves its files and its sub-folders.
         const FolderContents contents = ReadFolderContents(folderPath);
+        if (!contents.error.empty() && oPathNodes) {
+            const std::string path = folderPath.size() > 1 ? folderPath.substr(0, folderPath.size() - 1) : folderPath;
+            oPathNodes->Context().AddUnreadFolder({path, contents.error, FolderLastWriteNs(folderPath)});
+        }
         ListFolderFiles(folderPath, folderNode, contents.files);
         ListSubFolders(folderPath, folderNode, contents.folders);
     } catch (...) {

@@ -10,6 +10,8 @@ namespace sv {
 
 // The start of the reason of a file that cannot be opened, followed by the system's reason.
 inline constexpr const char* kCannotOpenInputText = "File cannot be opened: ";
+// The same for an input folder that cannot be read (no read or search permission).
+inline constexpr const char* kCannotOpenFolderText = "Folder cannot be opened: ";
 
 // The reason for the file at the path (opened once more to find it); never "".
 std::string NoPagesReason(const std::string& path);

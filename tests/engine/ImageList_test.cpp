@@ -7,6 +7,7 @@
 #include "listing/IImageInfo.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PermissionBits.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,47 @@ TEST_F(ImageListTest, SourcesAreCheckedAndListedOnceEach) {
     EXPECT_EQ(Count("/SortivoResults/session/file"), 1u);
 
     EXPECT_THROW(BuildImageList(run, {}, doc, state, options), SvError);
+}
+
+// A folder the listing cannot read is said with the system's reason, once while it stays so:
+// again when it changes (a file written into it), and again when it could be read in between.
+TEST_F(ImageListTest, AFolderThatCannotBeReadIsSaidOnceWhileItStaysSo) {
+    Tiff("in/a.tif");
+    Tiff("in/shut/b.tif");
+    const std::string shut = temp.File("in/shut");
+    struct Restore {
+        std::string folder;
+        ~Restore() { ::chmod(folder.c_str(), S_IRWXU); }  // so the tree can be removed
+    } restore{shut};
+    ::chmod(shut.c_str(), 0);
+    const PermissionBitsHold hold;  // the bits hold for the superuser too
+    if (!PermissionDeniedToReaders(shut)) GTEST_SKIP() << "permissions cannot be made to hold here";
+    const std::string said = shut + ": Folder cannot be opened: Permission denied";
+    const auto saidTimes = [&] {
+        int n = 0;
+        for (const pugi::xml_node exception : GetSessionNode(doc).children("Exception")) {
+            if (said == exception.child_value() && GetAttribute(exception, "source") == "BuildImageList") ++n;
+        }
+        return n;
+    };
+    const std::string in = temp.File("in");
+
+    Pass(1, {in});
+    EXPECT_EQ(Files(), (Strings{"in/a.tif 1"}));
+    EXPECT_EQ(saidTimes(), 1);
+    Pass(2, {in});
+    EXPECT_EQ(saidTimes(), 1);
+
+    SetWriteTime(shut, 1700000000);
+    Pass(3, {in});
+    EXPECT_EQ(saidTimes(), 2);
+
+    ::chmod(shut.c_str(), S_IRWXU);
+    Pass(4, {in});
+    EXPECT_EQ(Files(), (Strings{"in/a.tif 1", "in/shut/b.tif 4"}));
+    ::chmod(shut.c_str(), 0);
+    Pass(5, {in});
+    EXPECT_EQ(saidTimes(), 3);
 }
 
 TEST_F(ImageListTest, StoppedListingTakesNothingItDidNotList) {

@@ -249,4 +249,43 @@ TEST_F(WalkerTest, AFileThatCannotBeOpenedIsListedAllTheSame) {
     EXPECT_EQ(Files(Walk("Path=" + t_.root())), Strings({"/a.tif"}));
 }
 
+// A folder that cannot be read (neither read nor search permission, or names readable but not
+// the entries) is named with the system's reason, so the session can say why its pages are not
+// there; the walk goes on beside it. A folder the walk does not go into is not named.
+TEST_F(WalkerTest, AFolderThatCannotBeReadIsNamedWithTheSystemsReason) {
+    t_.Pages("a/x.tif", {1});
+    t_.Pages("blind/y.tif", {1});
+    t_.Pages("open/z.tif", {1});
+    t_.Pages("shut/w.tif", {1});
+    struct Restore {
+        std::string blind, shut;
+        ~Restore() {
+            ::chmod(blind.c_str(), S_IRWXU);
+            ::chmod(shut.c_str(), S_IRWXU);
+        }
+    } restore{t_.Path("blind"), t_.Path("shut")};
+    ::chmod(restore.blind.c_str(), S_IRUSR);
+    ::chmod(restore.shut.c_str(), 0);
+    const sv::test::PermissionBitsHold hold;  // the bits hold for the superuser too
+    if (!sv::test::PermissionDeniedToReaders(restore.shut)) GTEST_SKIP() << "permissions cannot be made to hold here";
+    const auto unread = [this] {
+        Strings folders;
+        for (const sv::UnreadFolder& folder : context_.UnreadFolders()) {
+            folders.push_back(folder.path + ": " + folder.reason + (folder.modifiedNs != 0 ? "" : " (no stamp)"));
+        }
+        return folders;
+    };
+
+    EXPECT_EQ(Files(Walk("Path=" + t_.root())), Strings({"/a/x.tif", "/open/z.tif"}));
+    EXPECT_EQ(unread(), Strings({restore.blind + ": Permission denied", restore.shut + ": Permission denied"}));
+
+    context_.StartList();
+    EXPECT_EQ(Files(Walk("Sub=0\r\nPath=" + t_.root())), Strings{});
+    EXPECT_EQ(unread(), Strings{});
+
+    context_.StartList();
+    Walk("Path=" + restore.shut);
+    EXPECT_EQ(unread(), Strings({restore.shut + ": Permission denied"}));
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // Damaged input files through the program itself: a run that deletes its inputs after processing
 // keeps every file whose pages could not all be counted or read, reports each, and ends with code 1.
-// An input that cannot be opened is said with the system's reason whatever the settings, once
-// by a monitoring run.
+// An input file that cannot be opened, or an input folder that cannot be read, is said with the
+// system's reason whatever the settings, once by a monitoring run.
 #include "tests/shell/DemoJob.h"
 #include "tests/shell/ProgramRun.h"
 #include "tests/shell/ServingProgram.h"
@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +199,121 @@ TEST(DamagedInputs, AMonitoringRunSaysOnceThatAnInputCannotBeOpened) {
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(WaitFor([&] { return fs::exists(dir.File("out/Output/INV-1001.tif")); })) << ReadText(errors);
     EXPECT_EQ(said(), 2);
+
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Finish(), 1) << program.ErrorOutput();
+}
+
+// The demo job's inputs in "in" (the TIFF) and "in/sub" (the PDF), with sub-folders listed or not.
+struct FolderJob {
+    std::string in, sub, project;
+};
+FolderJob FolderJobIn(const TempDir& dir, bool subfolders) {
+    FolderJob job{dir.Folder("in"), dir.Folder("in/sub"), ""};
+    fs::copy_file(dir.File("scans/invoices.tif"), job.in + "/invoices.tif");
+    fs::copy_file(dir.File("scans/orders.pdf"), job.sub + "/orders.pdf");
+    job.project = test::DemoProjectWith(
+        dir, "folders.svp", {{"Input", std::string("<Subfolders>") + (subfolders ? "1" : "0") + "</Subfolders>"}});
+    return job;
+}
+
+// The folder's permissions while it lives, its owner's all again afterwards (so that the test's
+// folder can be removed).
+class FolderMode {
+public:
+    FolderMode(std::string folder, mode_t mode) : folder_(std::move(folder)) { ::chmod(folder_.c_str(), mode); }
+    ~FolderMode() { ::chmod(folder_.c_str(), S_IRWXU); }
+    FolderMode(const FolderMode&) = delete;
+    FolderMode& operator=(const FolderMode&) = delete;
+
+private:
+    std::string folder_;
+};
+
+// Whether folder permissions hold for the program here (they do not for a superuser that keeps
+// the capabilities that override them).
+bool FolderPermissionsHold(const TempDir& dir) {
+    const std::string probe = dir.Folder("probe");
+    const FolderMode shut(probe, 0);
+    return test::PermissionDeniedToReaders(probe);
+}
+
+std::string FolderCannotBeOpened(const std::string& folder) {
+    return folder + ": Folder cannot be opened: Permission denied in session";
+}
+
+// An input folder that cannot be read (neither read nor search permission, or names readable
+// but not the entries) is said with the system's reason and counts in the exit code, as a file
+// that cannot be opened does; the pages beside it are read as ever. A sub-folder that is not
+// listed (sub-folders off) is not said.
+TEST(DamagedInputs, AnInputFolderThatCannotBeReadIsSaidWithTheSystemsReason) {
+    struct Case {
+        const char* name;
+        bool source;  // the source folder itself, else its sub-folder
+        mode_t mode;
+        bool subfolders;
+    };
+    const Case cases[] = {{"sub-folder shut", false, 0, true},
+                          {"sub-folder without search permission", false, S_IRUSR, true},
+                          {"source folder shut", true, 0, true},
+                          {"sub-folder shut, sub-folders off", false, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_TRUE(test::WriteDemoJob(dir));
+        if (!FolderPermissionsHold(dir)) GTEST_SKIP() << "folder permissions cannot be made to hold for the program here";
+        const FolderJob job = FolderJobIn(dir, c.subfolders);
+        const std::string shut = c.source ? job.in : job.sub;
+        const std::string errors = dir.File("errors.txt");
+        int code = 0;
+        {
+            const FolderMode mode(shut, c.mode);
+            ServingOptions options;
+            options.honourPermissions = true;
+            ServingProgram program({"-c" + job.project, "-p", "-f" + job.in, "-e" + errors}, options);
+            code = program.Finish();
+        }
+        const bool said = c.subfolders;
+        EXPECT_EQ(code, said ? 1 : 0) << ReadText(errors);
+        if (said) EXPECT_THAT(TextLines(ReadText(errors)), Contains(FolderCannotBeOpened(shut)));
+        else EXPECT_FALSE(fs::exists(errors)) << ReadText(errors);
+        EXPECT_EQ(fs::exists(dir.File("out/Output/INV-1001.tif")), !c.source);  // the TIFF beside it was read
+        EXPECT_TRUE(fs::exists(job.sub + "/orders.pdf"));
+    }
+}
+
+// A monitoring run says it once while it stays so, takes the pages once the folder can be read,
+// and says it again when it cannot be read again.
+TEST(DamagedInputs, AMonitoringRunSaysOnceThatAnInputFolderCannotBeRead) {
+    TempDir dir;
+    ASSERT_TRUE(test::WriteDemoJob(dir));
+    if (!FolderPermissionsHold(dir)) GTEST_SKIP() << "folder permissions cannot be made to hold for the program here";
+    const FolderJob job = FolderJobIn(dir, true);
+    const std::string errors = dir.File("errors.txt");
+    const std::string status = dir.File("status.xml");
+    ServingOptions options;
+    options.honourPermissions = true;
+    options.preferences["txtMonitorAge_"] = "0";
+    const auto said = [&] {
+        const std::vector<std::string> lines = TextLines(ReadText(errors));
+        return std::count(lines.begin(), lines.end(), FolderCannotBeOpened(job.sub));
+    };
+    const auto twoPassesLater = [&] {
+        const int now = test::SessionStatusCount(status, "Pass");
+        return WaitFor([&] { return test::SessionStatusCount(status, "Pass") >= now + 2; });
+    };
+    std::optional<FolderMode> shut;
+    shut.emplace(job.sub, 0);
+    ServingProgram program({"-c" + job.project, "-sx", "-f" + job.in, "-e" + errors, "-sr" + status}, options);
+
+    ASSERT_TRUE(WaitFor([&] { return said() == 1; })) << ReadText(errors) << program.ErrorOutput();
+    ASSERT_TRUE(twoPassesLater()) << ReadText(status);
+    EXPECT_EQ(said(), 1) << ReadText(errors);
+
+    shut.reset();
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(dir.File("out/Output/ORD-2001.pdf")); })) << ReadText(errors);
+    shut.emplace(job.sub, 0);
+    EXPECT_TRUE(WaitFor([&] { return said() == 2; })) << ReadText(errors);
 
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Finish(), 1) << program.ErrorOutput();
