@@ -246,7 +246,6 @@ void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join j
         const double halfAlong = r.height / 2 + std::max(marginAlong, kMarginAlong * r.height);
         const double area = 4 * halfAcross * halfAlong;
         if (2 * area > budget || area > kMaxReaderPixels) continue;
-        budget -= area;
         const double degrees = MeasureTurn(r, page.view, halfAcross, kRegionTurnSearch, image);
         for (double scale : {1.0, 2.0}) {
             if (scale > 1 && (area * scale * scale > std::min(budget, kMaxDoubledWindow))) break;

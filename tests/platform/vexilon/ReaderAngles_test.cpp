@@ -135,5 +135,21 @@ TEST(ReaderAngles1D, EverySymbologyAtEveryAngle) { ExpectEveryAngle(LinearAngleC
 
 TEST(ReaderAngles2D, EverySymbologyAtEveryAngle) { ExpectEveryAngle(MatrixAngleCases()); }
 
+// A page's windows share a bound of pixels: a large region of bars that holds no symbol read
+// (a long Code 128 shipping label where only Interleaved 2 of 5 is read) takes its window's
+// share once, and the tilted symbol beside it is still read.
+TEST(ReaderAngles1D, LargeRegionWithoutASymbolLeavesRoomForTheNext) {
+    PageCanvas canvas(200);
+    canvas.Place(ZxSymbol(BarcodeFormat::Code128, "SHIP-2026-0000-1111-2222-3333", 60), canvas.Width() * 0.5,
+                 canvas.Height() * 0.3, 4, 30);
+    canvas.Place(ZxSymbol(BarcodeFormat::ITF, "06905664012345", 50), canvas.Width() * 0.5, canvas.Height() * 0.75, 3,
+                 138);
+    for (int bpp : {1, 8}) {
+        SCOPED_TRACE(std::to_string(bpp) + "-bit");
+        EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kI25, dir::kAnyAngle), canvas.Finish(bpp))),
+                  std::vector<std::string>{"06905664012345"});
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx::test
