@@ -209,12 +209,24 @@ std::vector<BarcodeHit> ReadMatrix(const ReaderSettings& s, const Raster& raster
     return hits;
 }
 
+// The page-sized grey images a read holds at once (reading an A0 page at 300 dpi measured
+// them): the page prepared for the readers and the copy they work on; for 1-D symbols its
+// quarter turn besides where they are read up and down (also at any angle, whose sampled rows of
+// turned views are counted as they are sized); for matrix symbols the library's own copy, and
+// for PDF417 the quarter turn too.
+int PageImagesOfRead(const ReaderSettings& s) {
+    if (s.kind == BarcodeReaderKind::Pdf417) return 4;
+    if (s.kind != BarcodeReaderKind::OneD) return 3;
+    const std::int32_t directions = s.directions == 0 ? dir::kAnyAngle : s.directions;
+    return (directions & dir::kVertical) ? 3 : 2;
+}
+
 }  // namespace
 
 std::vector<BarcodeHit> ReadPageBarcodes(const ReaderSettings& settings, const Raster& raster,
                                          ReadingContext& context) {
     context.CheckStop();
-    const ReadingContext::PageRead pageRead(context, raster);
+    const ReadingContext::PageRead pageRead(context, raster, PageImagesOfRead(settings));
     std::vector<BarcodeHit> hits = settings.kind == BarcodeReaderKind::OneD ? ReadLinear(settings, raster, context)
                                                                             : ReadMatrix(settings, raster, context);
     ClipHitsToPage(hits, raster.width, raster.height);

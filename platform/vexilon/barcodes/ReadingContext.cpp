@@ -63,19 +63,22 @@ PageBudget& ReadingContext::BudgetOfRead(const Raster& raster) {
     return budget_;
 }
 
-void ReadingContext::CheckReadingMemory(const Raster& raster) const {
-    // Page-sized grey images the readers may hold at once: the page prepared for them, its
-    // quarter turn, the sampled rows of a turned view of a long page and the library's own copy
-    // of the page it reads; a colour page's luminance besides. The raster itself is not counted:
-    // its decoding was held to the page's memory already, and counting it again would refuse
-    // pages decoded within it, such as an A3 page at 600 dpi in colour (7014 x 9924 pixels).
+void ReadingContext::CheckReadingMemory(const Raster& raster, int greyImages) {
+    // The read's page-sized grey images, and a colour page's luminance besides. The raster itself
+    // is not counted: its decoding was held to the page's memory already, and counting it again
+    // would refuse pages decoded within it, such as an A3 page at 600 dpi in colour.
     const long long pixels = static_cast<long long>(raster.width) * raster.height;
-    const int images = raster.bitsPerPixel == 24 ? 5 : 4;
-    const long long bytes = images * pixels;
-    if (bytes <= budget_.Bytes()) return;
-    RaiseVxError("Barcode reading: the page (" + std::to_string(raster.width) + " x " + std::to_string(raster.height) +
-                 " pixels) would need " + std::to_string(bytes >> 20) + " MB to read, more than " +
-                 std::to_string(budget_.Bytes() >> 20) + " MB");
+    const int images = greyImages + (raster.bitsPerPixel == 24 ? 1 : 0);
+    readBytes_ = images * pixels;
+    CheckReadingMemoryBeside(0);
+}
+
+void ReadingContext::CheckReadingMemoryBeside(long long bytes) const {
+    const long long total = readBytes_ + bytes;
+    if (total <= budget_.Bytes() || steady_.raster == nullptr) return;
+    RaiseVxError("Barcode reading: the page (" + std::to_string(steady_.raster->width) + " x " +
+                 std::to_string(steady_.raster->height) + " pixels) would need " + std::to_string(total >> 20) +
+                 " MB to read, more than " + std::to_string(budget_.Bytes() >> 20) + " MB");
 }
 
 std::uint64_t ReadingContext::FingerprintOf(const Raster& raster) {

@@ -112,6 +112,7 @@ void ReadTurnedLinear(const TurnedView& tv, const std::function<GreyView()>& pag
     if (pixels > kMaxReaderPixels)
         RaiseVxError("Barcode reading: the sampled rows of the turned page (" + std::to_string(pixels) +
                      " pixels) are too large to read");
+    context.CheckReadingMemoryBeside(pixels);
     std::vector<TurnedView::RowToSample> lines;
     auto sampleLines = [&] {
         lines.clear();

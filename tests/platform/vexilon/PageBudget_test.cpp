@@ -462,22 +462,48 @@ TEST(PageBudget, ALargerPageHasTimeInProportionToItsPixels) {
 }
 
 // A page whose reading would take more than the budget's memory (the readers' grey copies of it
-// beside it) is refused as its reading begins. The raster itself was decoded within the memory
-// already: a colour page whose three bytes a pixel and five grey copies together are more than
-// the memory, but the copies are not, is read (an A3 page at 600 dpi in colour).
+// beside it, as many as the read holds) is refused as its reading begins. The raster itself was
+// decoded within the memory already: a colour page whose three bytes a pixel and five grey copies
+// together are more than the memory, but the copies are not, is read (an A3 page at 600 dpi in
+// colour).
 TEST(PageBudget, ReadingAPageIsRefusedBeyondTheBudgetsMemory) {
     const Raster page = BudgetCodePage();
     ReadingContext enough(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 20 << 20));
     EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), page, enough); }), "");
     ReadingContext small(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 10 << 20));
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), page, small); }),
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Pdf417), page, small); }),
               "Barcode reading: the page (1654 x 2338 pixels) would need 14 MB to read, more than 10 MB");
+
+    // A read holds as many copies of the page as its directions and symbols need: along the rows
+    // fewer than up and down it too (or at any angle), for QR Code fewer than for PDF417 (an A0
+    // drawing at 300 dpi read for a Code 128 separator and a QR Code).
+    ReadingContext rows(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 10 << 20));
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(OneD(sym::kCode128, dir::kHorizontal), page, rows); }), "");
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(OneD(sym::kCode128, dir::kBoth), page, rows); }),
+              "Barcode reading: the page (1654 x 2338 pixels) would need 11 MB to read, more than 10 MB");
+    ReadingContext both(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 12 << 20));
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(OneD(sym::kCode128, dir::kBoth), page, both); }), "");
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(OneD(sym::kCode128, dir::kAnyAngle), page, both); }), "");
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), page, both); }), "");
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Pdf417), page, both); }),
+              "Barcode reading: the page (1654 x 2338 pixels) would need 14 MB to read, more than 12 MB");
+
+    // At any angle the sampled rows of the page's turned views count as they are sized: on a
+    // long page they come near a copy of it.
+    PageCanvas tallCanvas(200, 300, 40000);
+    tallCanvas.AddTextClutter(3, 0, 40000);
+    const Raster tall = tallCanvas.Finish(1);
+    ReadingContext rowsFit(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 48 << 20));
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(OneD(sym::kCode128, dir::kAnyAngle), tall, rowsFit); }), "");
+    ReadingContext rowsDoNot(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 40 << 20));
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(OneD(sym::kCode128, dir::kAnyAngle), tall, rowsDoNot); }),
+              "Barcode reading: the page (300 x 40000 pixels) would need 45 MB to read, more than 40 MB");
 
     const Raster colour = Raster::Blank(2000, 1000, 24, 300, 300);  // 6 MB, its copies 9.5 MB
     ReadingContext copiesFit(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 12 << 20));
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), colour, copiesFit); }), "");
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Pdf417), colour, copiesFit); }), "");
     ReadingContext copiesDoNot(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 8 << 20));
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), colour, copiesDoNot); }),
+    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Pdf417), colour, copiesDoNot); }),
               "Barcode reading: the page (2000 x 1000 pixels) would need 9 MB to read, more than 8 MB");
 }
 
