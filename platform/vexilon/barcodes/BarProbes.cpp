@@ -216,7 +216,7 @@ BarProbe ProbeBars(const GreyView& page, int darkBelow, double cx, double cy, do
     const ContinuingRun first = Look(page, darkBelow, cx, cy, degrees, kShortestHalf, s);
     // The edges move across by the lean per pixel along the bars: the bars' own direction
     // across them turns back by as much.
-    BarProbe found{first.elements, degrees - std::atan(first.lean) / kDegree, first.width, first.startOrStop};
+    BarProbe found{first.elements, degrees - std::atan(first.lean) / kDegree, first.width, cx, cy, first.startOrStop};
     if (first.elements >= enough || first.startOrStop || first.elements < kSecondLookFrom) return found;
     // Lines that cross the bars at a slant stay on short bars over part of their length, and
     // short lines cross few wide elements: a second look in the direction found, over lines
@@ -224,7 +224,8 @@ BarProbe ProbeBars(const GreyView& page, int darkBelow, double cx, double cy, do
     const int half = std::clamp(static_cast<int>(kElementsWanted / 2 * first.width), kShortestHalf, kLongestHalf);
     const ContinuingRun second = Look(page, darkBelow, cx, cy, found.degrees, half, s);
     if (second.elements > first.elements)
-        found = {second.elements, found.degrees - std::atan(second.lean) / kDegree, second.width, second.startOrStop};
+        found = {second.elements, found.degrees - std::atan(second.lean) / kDegree, second.width, cx, cy,
+                 second.startOrStop};
     found.startOrStop = found.startOrStop || second.startOrStop;
     return found;
 }

@@ -22,6 +22,8 @@ struct BarProbe {
     double degrees = 0;
     // Pixels an element of those, on average.
     double width = 0;
+    // The point of the page probed.
+    double x = 0, y = 0;
     // Whether edges that continue hold a PDF417 start or stop pattern (its elements are
     // mostly of one width, and the codewords beside it end with their row).
     bool startOrStop = false;

@@ -84,6 +84,14 @@ bool Inside(const Outline& o, double x, double y) {
     return true;
 }
 
+// Whether a symbol found covers the region: its middle, or the bars its probe found (a
+// symbol's region may take in text beside it, and its middle lie there).
+bool Covered(const std::vector<ZxFound>& found, const BarRegion& r) {
+    return std::any_of(found.begin(), found.end(), [&](const ZxFound& f) {
+        return Inside(f.outline, r.cx, r.cy) || Inside(f.outline, r.bars.x, r.bars.y);
+    });
+}
+
 // A window of the page turned so that the direction across a region's bars runs along its
 // rows, around the region's middle, `scale` pixels to a page pixel.
 struct AngledWindow {
@@ -216,9 +224,7 @@ std::vector<BarRegion> RegionsToRead(const GreyPage& page, const std::vector<ZxF
     std::vector<BarRegion> out;
     for (const BarRegion& r : FindBarRegions(page.view, page.bilevel, search, context.scratch().regions)) {
         if (static_cast<int>(out.size()) >= kMaxRegions) break;
-        if (std::any_of(found.begin(), found.end(),
-                        [&](const ZxFound& f) { return Inside(f.outline, r.cx, r.cy); }))
-            continue;
+        if (Covered(found, r)) continue;
         out.push_back(r);
     }
     return out;
@@ -239,9 +245,7 @@ void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join j
     for (const BarRegion& r : RegionsToRead(page, found, join, startOrStop, context)) {
         context.CheckStop();
         // A symbol found in an earlier region may cover this one.
-        if (std::any_of(found.begin(), found.end(),
-                        [&](const ZxFound& f) { return Inside(f.outline, r.cx, r.cy); }))
-            continue;
+        if (Covered(found, r)) continue;
         const double halfAcross = r.length / 2 + std::max(kMinMarginAcross, kMarginAcross * r.length);
         const double halfAlong = r.height / 2 + std::max(marginAlong, kMarginAlong * r.height);
         const double area = 4 * halfAcross * halfAlong;

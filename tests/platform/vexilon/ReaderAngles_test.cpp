@@ -4,6 +4,10 @@
 // page is a small canvas around its symbol.
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
+#include "platform/vexilon/objects/RasterOps.h"
+#include "tests/support/OfficePages.h"
+#include "tests/support/PhotoPages.h"
+
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -149,6 +153,35 @@ TEST(ReaderAngles1D, LargeRegionWithoutASymbolLeavesRoomForTheNext) {
         EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kI25, dir::kAnyAngle), canvas.Finish(bpp))),
                   std::vector<std::string>{"06905664012345"});
     }
+}
+
+}  // namespace
+}  // namespace sv::vx::test
+
+namespace sv::vx::test {
+namespace {
+
+// A symbol read along the page's rows whose region of bars takes in the text beside it, its
+// middle there: that region is not read again in turned windows, which would spend the page's
+// bound on it and leave a tilted symbol elsewhere on the page unread. A letter scanned a little
+// askew and soft at 300 dpi, a Code 39 symbol upright at its right and one turned 52 degrees.
+TEST(ReaderAngles1D, SymbolReadUprightBesideTextLeavesRoomForATiltedOne) {
+    if (!OfficeFontsFound()) GTEST_SKIP() << "the DejaVu fonts are not installed";
+    PageCanvas letter(300);
+    DrawOfficePage(letter, OfficePage::Letter, 672109);
+    const Raster askew = RotateAngle(letter.Finish(8), -0.65);
+    PageCanvas canvas(300);
+    for (int y = 0; y < canvas.Height(); ++y)
+        std::copy(askew.Row(y), askew.Row(y) + canvas.Width(),
+                  canvas.Pixels() + static_cast<std::size_t>(y) * canvas.Width());
+    canvas.Place(ZxSymbol(BarcodeFormat::Code39, "E0V9SB52", 25), canvas.Width() * 0.82,
+                 canvas.Height() * 0.484, 5, 180.51);
+    canvas.Place(ZxSymbol(BarcodeFormat::Code39, "QH-HB", 33), canvas.Width() * 0.398,
+                 canvas.Height() * 0.437, 3.53, 51.85);
+    Raster soft = canvas.Finish(8);
+    SoftFocus(soft, 1);
+    const auto hits = ReadPageBarcodes(OneD(sym::kCode39, dir::kAnyAngle), ToBlackWhite(soft, 128));
+    EXPECT_EQ(Texts(hits), (std::vector<std::string>{"QH-HB", "E0V9SB52"}));
 }
 
 }  // namespace
