@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace sv::vx {
 
 namespace {
 
-// Transitions along the segment from (x, y) going `length` steps of (dx, dy).
-int Transitions(const StridedView& v, double x, double y, double dx, double dy, int length) {
+// Transitions along the segment from (x, y) going `length` steps of (dx, dy), counted up to
+// `enough`.
+int Transitions(const StridedView& v, double x, double y, double dx, double dy, int length,
+                int enough = std::numeric_limits<int>::max()) {
     int n = 0;
     bool dark = v.Dark(x, y);
-    for (int i = 1; i <= length; ++i) {
+    for (int i = 1; i <= length && n < enough; ++i) {
         const bool d = v.Dark(x + i * dx, y + i * dy);
         n += d != dark;
         dark = d;
@@ -80,11 +83,6 @@ double MeasureSlant(const StridedView& v, int y, int x0, int x1) {
 
 }  // namespace
 
-bool StridedView::Dark(double x, double y) const {
-    const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
-    return ix >= 0 && iy >= 0 && ix < width && iy < height && At(ix, iy) < darkBelow;
-}
-
 StridedView WithLocalDarkLevel(StridedView v, const ViewBox& box) {
     const int y = std::clamp((box.y0 + box.y1) / 2, 0, v.height - 1);
     const int x0 = std::clamp(box.x0, 0, v.width - 1), x1 = std::clamp(box.x1, 0, v.width - 1);
@@ -151,18 +149,18 @@ Outline MeasureBars(const StridedView& v, const ViewBox& rows) {
     const double half = (xe - xs + 1) / norm / 2;
     const int length = static_cast<int>(2 * half);
 
-    auto crosses = [&](double t) {
-        return Transitions(v, cx + t * bx - half * rx, cy + t * by - half * ry, rx, ry, length);
+    auto crosses = [&](double t, int enough) {
+        return Transitions(v, cx + t * bx - half * rx, cy + t * by - half * ry, rx, ry, length, enough);
     };
-    const int reference = crosses(0);
+    const int reference = crosses(0, std::numeric_limits<int>::max());
     // A line that crosses a third of the bars still belongs to the symbol (the corners of a
     // slanted symbol cross only some); a blank line or plain text ends it.
     const int needed = std::max(3, reference / 3);
     double up = 0, down = 0;
     if (reference >= 4) {
         const double limit = v.height + v.width;
-        while (up < limit && crosses(-(up + 1)) >= needed) ++up;
-        while (down < limit && crosses(down + 1) >= needed) ++down;
+        while (up < limit && crosses(-(up + 1), needed) >= needed) ++up;
+        while (down < limit && crosses(down + 1, needed) >= needed) ++down;
     }
     up += 0.5;
     down += 0.5;

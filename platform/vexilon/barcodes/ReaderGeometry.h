@@ -8,6 +8,7 @@
 #include <ZXing/ImageView.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace sv::vx {
@@ -21,7 +22,11 @@ struct StridedView {
     std::uint8_t At(int x, int y) const {
         return origin[static_cast<std::ptrdiff_t>(y) * rowStride + static_cast<std::ptrdiff_t>(x) * pixStride];
     }
-    bool Dark(double x, double y) const;  // nearest pixel; outside counts as light
+    // Nearest pixel; outside counts as light.
+    bool Dark(double x, double y) const {
+        const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+        return ix >= 0 && iy >= 0 && ix < width && iy < height && At(ix, iy) < darkBelow;
+    }
     static StridedView Of(const ZXing::ImageView& iv) {
         return {iv.data(0, 0), iv.width(), iv.height(), iv.pixStride(), iv.rowStride()};
     }
