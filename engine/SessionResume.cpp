@@ -6,6 +6,7 @@
 #include "foundation/clsXmlSettings.h"
 #include "panels/ProjectDocument.h"
 #include "processing/MacroCatalogue.h"
+#include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/SessionResults.h"
 
 #include <sstream>
@@ -33,6 +34,21 @@ void CountPostProcessed(const XmlDoc& doc, std::size_t& moved, std::size_t& dele
     }
 }
 
+// The error lines of what the pass recorded on its input files before its plan (a page that
+// could not be read, one without the barcode a document begins with): the killed program said
+// them nowhere, or in an error file a start deletes.
+std::vector<std::string> LinesOfThePass(const XmlDoc& doc) {
+    const pugi::xml_node session = GetSessionNode(doc);
+    const std::string pass = session.attribute("pass").value();
+    std::vector<std::string> lines;
+    for (const pugi::xpath_node& file : session.select_nodes(".//file")) {
+        if (pass != file.node().attribute("pass").value()) continue;
+        for (const pugi::xpath_node& found : file.node().select_nodes("descendant-or-self::*/Exception"))
+            lines.push_back(ExceptionLine(found.node().parent(), found.node().text().get()));
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::string FinishFromPlan(std::unique_ptr<SessionJournal>& journal, std::vector<std::string>& said) {
@@ -55,6 +71,7 @@ std::string FinishFromPlan(std::unique_ptr<SessionJournal>& journal, std::vector
     const std::string name = journal->Name();
     const std::vector<std::string> unfinished = journal->SettleBegunWrites();
     const std::size_t writtenBefore = journal->DoneSteps("document ");
+    const std::vector<std::string> recorded = LinesOfThePass(doc);
     run.gJournal() = std::move(journal);
     run.gSession().FinishPass(found.planPhase, found.planText);
     journal = std::move(run.gJournal());
@@ -75,6 +92,7 @@ std::string FinishFromPlan(std::unique_ptr<SessionJournal>& journal, std::vector
                        "plan: " + run.gFatalError());
     }
     for (const std::string& line : unfinished) said.push_back("Session " + name + ": " + line);
+    for (const std::string& line : recorded) said.push_back("Session " + name + ": " + line);
     // What the pass's steps recorded while they were finished. A line of the killed session as a
     // whole ends with " in session", which the session that says it adds again.
     constexpr std::string_view kOfTheSession = " in session";
