@@ -111,12 +111,15 @@ void RollForward(SessionJournal& journal, const JournalContents& found, const st
         }
     }
     RecordPostProcessingInStoredResults(storedFile, found, finished, moves, failures);
+    std::vector<std::string> recorded;
+    if (const XmlDoc stored = OpenXml(storedFile, false, 0)) recorded = ErrorLinesOfThePass(stored);
     // What writes the end cut short left beside the pass's files (a report being written).
     for (const std::string& failure : RemoveTempsOfCutWrites(journal.Writes()))
         failures.push_back("Session " + journal.Name() + ": " + failure);
     journal.EndPass();
     said.push_back("Session " + journal.Name() + what + " (" + Plural(moved, "input file moved", "input files moved") +
                    ", " + Plural(deleted, "input file deleted", "input files deleted") + ")");
+    for (const std::string& line : recorded) said.push_back("Session " + journal.Name() + ": " + line);
     said.insert(said.end(), failures.begin(), failures.end());
 }
 

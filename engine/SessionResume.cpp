@@ -34,10 +34,9 @@ void CountPostProcessed(const XmlDoc& doc, std::size_t& moved, std::size_t& dele
     }
 }
 
-// The error lines of what the pass recorded on its input files before its plan (a page that
-// could not be read, one without the barcode a document begins with): the killed program said
-// them nowhere, or in an error file a start deletes.
-std::vector<std::string> LinesOfThePass(const XmlDoc& doc) {
+}  // namespace
+
+std::vector<std::string> ErrorLinesOfThePass(const XmlDoc& doc) {
     const pugi::xml_node session = GetSessionNode(doc);
     const std::string pass = session.attribute("pass").value();
     std::vector<std::string> lines;
@@ -48,8 +47,6 @@ std::vector<std::string> LinesOfThePass(const XmlDoc& doc) {
     }
     return lines;
 }
-
-}  // namespace
 
 std::string FinishFromPlan(std::unique_ptr<SessionJournal>& journal, std::vector<std::string>& said) {
     const JournalContents found = journal->Found();
@@ -71,7 +68,7 @@ std::string FinishFromPlan(std::unique_ptr<SessionJournal>& journal, std::vector
     const std::string name = journal->Name();
     const std::vector<std::string> unfinished = journal->SettleBegunWrites();
     const std::size_t writtenBefore = journal->DoneSteps("document ");
-    const std::vector<std::string> recorded = LinesOfThePass(doc);
+    const std::vector<std::string> recorded = ErrorLinesOfThePass(doc);
     run.gJournal() = std::move(journal);
     run.gSession().FinishPass(found.planPhase, found.planText);
     journal = std::move(run.gJournal());

@@ -7,6 +7,7 @@
 // made them, and the journal's pass is committed.
 #pragma once
 
+#include "foundation/UtilXmlAPI.h"
 #include "sessioncore/SessionJournal.h"
 
 #include <memory>
@@ -19,5 +20,10 @@ namespace sv {
 // one for each problem go to `said`. "" when the pass was taken up; else why its plan cannot be
 // used (nothing was changed: the caller undoes the pass).
 std::string FinishFromPlan(std::unique_ptr<SessionJournal>& journal, std::vector<std::string>& said);
+
+// The error lines of the exceptions the last pass of the results recorded on its input files (a
+// page that could not be read, one without the barcode a document begins with). A killed program
+// said them nowhere (or in an error file that a start deletes): its repair says them.
+std::vector<std::string> ErrorLinesOfThePass(const XmlDoc& doc);
 
 }  // namespace sv

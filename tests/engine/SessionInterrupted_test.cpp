@@ -293,9 +293,9 @@ TEST_F(InterruptedSessionTest, ADocumentOfAnInputChangedSinceThePassIsNamedWithT
     EXPECT_EQ(documents, documentsOnce);
 }
 
-// What the killed pass found before its plan (a page without the barcode that begins a document)
-// went into no error file: the repair that finishes the pass says it, once.
-TEST_F(InterruptedSessionTest, TheProblemsAPassFoundBeforeItWasKilledAreSaidByTheRepair) {
+// What the killed pass found (a page without the barcode that begins a document) went into no
+// error file: the repair that finishes the pass, or its post-processing, says it, once.
+TEST_F(InterruptedSessionTest, TheProblemsOfAKilledPassAreSaidByTheRepair) {
     SetUpJob(".tif", kDelete);
     const std::string loose = MakeInput("c.tif", {"", "C:DOC4"});
     snapshot = dir.Folder("snapshot-loose");
@@ -303,13 +303,16 @@ TEST_F(InterruptedSessionTest, TheProblemsAPassFoundBeforeItWasKilledAreSaidByTh
     const std::vector<std::string> steps = StepsOfOneRun();
     const std::string line = loose + " page 1: No barcode on expected DocumentID page";
     ASSERT_NE(run.gCmdErrors().find(line), std::string::npos) << run.gCmdErrors();
-    for (const int k : {StepNumber(steps, "plan") + 1, StepNumber(steps, "stored") - 1}) {
+    const int commit = StepNumber(steps, "commit");
+    for (const int k : {StepNumber(steps, "plan") + 1, StepNumber(steps, "stored") - 1, commit + 1}) {
         SCOPED_TRACE("killed at step " + std::to_string(k) + ": " + steps[k - 1]);
         Restore();
         ASSERT_TRUE(RunKilledAt(k));
         const std::vector<std::string> said = RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
         ASSERT_EQ(said.size(), 2u) << ::testing::PrintToString(said);
-        EXPECT_NE(said[0].find("the pass is finished from its plan"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(k > commit ? "its post-processing is finished" : "the pass is finished from its plan"),
+                  std::string::npos)
+            << said[0];
         EXPECT_TRUE(said[1].ends_with(": " + line)) << said[1];
         EXPECT_EQ(FileNamesOf(FilesBelow(exc)), std::vector<std::string>{"c.P1-1.tif"});
     }
