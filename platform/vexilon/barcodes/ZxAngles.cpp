@@ -230,23 +230,48 @@ std::vector<BarRegion> RegionsToRead(const GreyPage& page, const std::vector<ZxF
     return out;
 }
 
+// The part of a region read when its window would take more than half of what is left of the
+// page's bound (a symbol's cells joined to the text beside it make a region as large as the
+// text): about the bars its probe found, as far along them as half the bound allows, as long
+// across them as the region. The region itself where its window fits, or where so little
+// fits that no bars would.
+BarRegion WithinBound(const BarRegion& r, double halfAcross, double marginAlong, double budget) {
+    const double halfAlong = r.height / 2 + std::max(marginAlong, kMarginAlong * r.height);
+    if (8 * halfAcross * halfAlong <= budget) return r;
+    // The height of the part whose window (margins added) takes half the bound, a pixel less.
+    const double allowed = budget / (8 * halfAcross) - 1;
+    double height = allowed / (0.5 + kMarginAlong);
+    if (kMarginAlong * height < marginAlong) height = 2 * (allowed - marginAlong);
+    if (height < kProbeSpan) return r;
+    const double ux = std::cos(r.degrees * kDegree), uy = std::sin(r.degrees * kDegree), wx = -uy, wy = ux;
+    const double reach = (r.height - height) / 2;
+    const double along = std::clamp((r.bars.x - r.cx) * wx + (r.bars.y - r.cy) * wy, -reach, reach);
+    BarRegion part = r;
+    part.cx = r.cx + along * wx;
+    part.cy = r.cy + along * wy;
+    part.height = height;
+    return part;
+}
+
 // Reads every region of the page worth it in its window: as the page shows it and, when that
 // finds nothing, at twice its size (a module of two pixels turned stands on steps of whole
 // pixels). read(window image, window, scale) reads a window and says whether it found any
 // symbol that stands.
 // The windows of a page hold half its pixels at most (a page of stripes at a slant is one
-// region after another), and none more than the readers' bound: a region whose windows would
-// go beyond that is passed over.
+// region after another), and none more than the readers' bound: of a region whose window would
+// take more than half of what is left, a part is read (WithinBound); one whose windows would
+// still go beyond that is passed over.
 template <typename Read>
 void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join join, bool startOrStop, double marginAlong,
                  ReadingContext& context, const Read& read) {
     GreyImage& image = context.scratch().angled;
     double budget = std::max(kMinWindowPixels, kWindowsPerPage * page.view.width * page.view.height);
-    for (const BarRegion& r : RegionsToRead(page, found, join, startOrStop, context)) {
+    for (const BarRegion& whole : RegionsToRead(page, found, join, startOrStop, context)) {
         context.CheckStop();
         // A symbol found in an earlier region may cover this one.
-        if (Covered(found, r)) continue;
-        const double halfAcross = r.length / 2 + std::max(kMinMarginAcross, kMarginAcross * r.length);
+        if (Covered(found, whole)) continue;
+        const double halfAcross = whole.length / 2 + std::max(kMinMarginAcross, kMarginAcross * whole.length);
+        const BarRegion r = WithinBound(whole, halfAcross, marginAlong, budget);
         const double halfAlong = r.height / 2 + std::max(marginAlong, kMarginAlong * r.height);
         const double area = 4 * halfAcross * halfAlong;
         if (2 * area > budget || area > kMaxReaderPixels) continue;

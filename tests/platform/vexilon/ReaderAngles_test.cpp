@@ -184,5 +184,21 @@ TEST(ReaderAngles1D, SymbolReadUprightBesideTextLeavesRoomForATiltedOne) {
     EXPECT_EQ(Texts(hits), (std::vector<std::string>{"QH-HB", "E0V9SB52"}));
 }
 
+// A symbol tilted a little off the lines of a letter makes one region of bars with the text
+// around it, too large for the page's bound of windows: it is read in a part of that region
+// about its bars. A Code 39 symbol turned 13 degrees in the middle of a letter at 300 dpi.
+TEST(ReaderAngles1D, SymbolWhoseRegionTakesInTheTextIsRead) {
+    if (!OfficeFontsFound()) GTEST_SKIP() << "the DejaVu fonts are not installed";
+    PageCanvas canvas(300);
+    DrawOfficePage(canvas, OfficePage::Letter, 832345121);
+    canvas.Place(ZxSymbol(BarcodeFormat::Code39, "CR5GDFUC9", 29), canvas.Width() * 0.5155,
+                 canvas.Height() * 0.5814, 3.695, 166.736);
+    for (int bpp : {1, 8}) {
+        SCOPED_TRACE(std::to_string(bpp) + "-bit");
+        EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kCode39, dir::kAnyAngle), canvas.Finish(bpp))),
+                  std::vector<std::string>{"CR5GDFUC9"});
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx::test
