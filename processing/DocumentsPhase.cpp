@@ -484,18 +484,38 @@ std::string PagesText(const std::vector<pugi::xml_node>& pages) {
     return text;
 }
 
+// Why the input file, still there, is no longer what the pass read; "" when it is.
+std::string ChangedSinceRead(pugi::xml_node file) {
+    const std::string path = PathOf(file);
+    const std::string listed = file.attribute("modif").value();
+    if (!listed.empty() && GetFileTimeStamp(path, kFileTimeModified) != listed)
+        return "Input file was changed since the pass read it: " + path;
+    return {};
+}
+
 // An input file of the group's pages that is gone or was changed since the pass read it (a
 // repair finishing the pass would write other pages than those read); "" when none.
 std::string ChangedInput(const clsGroupBc& group) {
     for (const pugi::xml_node page : group.nodesGroup) {
         const pugi::xml_node file = page.parent();
-        const std::string path = PathOf(file);
-        if (!IsExistingFile(path)) return "Input file is gone: " + path;
-        const std::string listed = file.attribute("modif").value();
-        if (!listed.empty() && GetFileTimeStamp(path, kFileTimeModified) != listed)
-            return "Input file was changed since the pass read it: " + path;
+        if (!IsExistingFile(PathOf(file))) return "Input file is gone: " + PathOf(file);
+        if (std::string changed = ChangedSinceRead(file); !changed.empty()) return changed;
     }
     return {};
+}
+
+// A repair finishing a pass that wrote pages of an input changed since: the input stays and the
+// next run reads it again, which would write those pages a second time. The pass cannot be
+// finished; it is undone instead.
+void RefuseChangedInputsWritten(const std::vector<std::unique_ptr<clsGroupBc>>& groups, const SessionJournal& journal) {
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        if (!journal.DoneStepOf(Step("document", k)) && !journal.DoneStepOf(Step("exception", k))) continue;
+        for (const pugi::xml_node page : groups[k]->nodesGroup) {
+            if (!IsExistingFile(PathOf(page.parent()))) continue;  // gone: the pages written are all there is of it
+            const std::string changed = ChangedSinceRead(page.parent());
+            if (!changed.empty()) RaiseError(err::kGeneral, kSource, changed);
+        }
+    }
 }
 
 // Each document group is a step of the pass's plan: one the journal found done before is
@@ -675,6 +695,7 @@ void DocumentsPhase::Write(DocumentsPlan& plan, const PageCopyOptions& options) 
     MacroWalk walk(table_.Context(), results_);
     cursor_ = &walk.Cursor();
     ReadSettings(false);
+    if (options.journal && options.journal->Finishing()) RefuseChangedInputsWritten(plan.groups, *options.journal);
     WriteDocuments(plan.groups, options);
     WriteExceptions(plan.groups, options);
     for (const pugi::xpath_node& found : SelectNodes(results_->document_element(), "//temp")) {
