@@ -509,8 +509,13 @@ std::string ChangedInput(const clsGroupBc& group) {
 // finished; it is undone instead.
 void RefuseChangedInputsWritten(const std::vector<std::unique_ptr<clsGroupBc>>& groups, const SessionJournal& journal) {
     for (std::size_t k = 0; k < groups.size(); ++k) {
-        if (!journal.DoneStepOf(Step("document", k)) && !journal.DoneStepOf(Step("exception", k))) continue;
-        for (const pugi::xml_node page : groups[k]->nodesGroup) {
+        const std::vector<pugi::xml_node>& pages = groups[k]->nodesGroup;
+        // An exception document is written in runs of pages, each a step of its own.
+        bool written = journal.DoneStepOf(Step("document", k)) != nullptr;
+        for (std::size_t run = 0; run < pages.size() && !written; ++run)
+            written = journal.DoneStepOf(Step("exception", k) + " " + std::to_string(run)) != nullptr;
+        if (!written) continue;
+        for (const pugi::xml_node page : pages) {
             if (!IsExistingFile(PathOf(page.parent()))) continue;  // gone: the pages written are all there is of it
             const std::string changed = ChangedSinceRead(page.parent());
             if (!changed.empty()) RaiseError(err::kGeneral, kSource, changed);

@@ -321,26 +321,40 @@ TEST_F(InterruptedSessionTest, TheProblemsOfAKilledPassAreSaidByTheRepair) {
 // An input changed after the interrupted pass wrote some of its pages (a scanner still writing
 // it, a copy made again) is read again by the rerun: the pass cannot be finished without its
 // pages going into the documents twice, so what it wrote is undone and the rerun writes what
-// one run writes.
+// one run writes. So too for pages the pass wrote into an exception document.
 TEST_F(InterruptedSessionTest, APassThatWroteAPageOfAnInputChangedSinceIsUndone) {
-    SetUpJob(".tif", kDelete);
-    const std::vector<std::string> steps = StepsOfOneRun();
-    const auto once = FilesBelow(out);
-    Restore();
-    // Killed once DOC1 (a.tif's first document) is written and linked in.
-    ASSERT_TRUE(RunKilledAt(StepNumber(steps, "written") + 1));
-    const std::string changed = in + "/a.tif";
-    fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::seconds(10));
-    const std::vector<std::string> said = RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
-    ASSERT_GE(said.size(), 1u);
-    EXPECT_NE(said[0].find("could not be finished from its plan: Input file was changed since the pass read it: " +
-                           changed),
-              std::string::npos)
-        << ::testing::PrintToString(said);
-    EXPECT_EQ(FileNamesOf(FilesBelow(in)), (std::vector<std::string>{"a.tif", "b.pdf"}));
-    RunSession();
-    EXPECT_EQ(FilesBelow(out), once);
-    EXPECT_EQ(FileNamesOf(FilesBelow(in)), std::vector<std::string>{});
+    struct Case {
+        const char* name;
+        const char* changed;
+        const char* killedAfter;  // the pass was killed at the step after the first of these
+    };
+    for (const Case& c : {Case{"a document", "a.tif", "written"}, Case{"an exception document", "c.tif", "replaced"}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        SetUpJob(".tif", kDelete);
+        MakeInput("c.tif", {""});  // a page without barcode: in an exception document
+        snapshot = dir.Folder(std::string("snapshot-changed-") + c.changed);
+        fs::copy(root, snapshot, fs::copy_options::recursive);
+        const std::vector<std::string> steps = StepsOfOneRun();
+        const auto once = FilesBelow(out), exceptionsOnce = FilesBelow(exc);
+        ASSERT_EQ(FileNamesOf(exceptionsOnce), std::vector<std::string>{"c.P1-1.tif"});
+        Restore();
+        ASSERT_TRUE(RunKilledAt(StepNumber(steps, c.killedAfter) + 1));
+        const std::string changed = in + "/" + c.changed;
+        fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::seconds(10));
+        const std::vector<std::string> said =
+            RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
+        ASSERT_GE(said.size(), 1u);
+        EXPECT_NE(said[0].find("could not be finished from its plan: Input file was changed since the pass read it: " +
+                               changed),
+                  std::string::npos)
+            << ::testing::PrintToString(said);
+        EXPECT_EQ(FileNamesOf(FilesBelow(in)), (std::vector<std::string>{"a.tif", "b.pdf", "c.tif"}));
+        RunSession();
+        EXPECT_EQ(FilesBelow(out), once);
+        EXPECT_EQ(FilesBelow(exc), exceptionsOnce);
+        EXPECT_EQ(FileNamesOf(FilesBelow(in)), std::vector<std::string>{});
+    }
 }
 
 // A pass whose plan cannot be used (its kept results are gone) is undone, its stored results
