@@ -211,7 +211,13 @@ std::vector<BarRegion> JoinToBars(const std::vector<BarRegion>& regions, std::si
         g.degrees = std::fmod(g.bars.degrees + 360, 180.0);
         if (g.length >= search.minLength) out.push_back(g);
     }
-    std::sort(out.begin(), out.end(), [](const BarRegion& a, const BarRegion& b) { return a.cells > b.cells; });
+    // Where PDF417 start and stop patterns count, the groups that hold one first: 1-D symbols
+    // and the text joined to them make larger groups of bars, and the first groups read take
+    // most of the page's bound of windows.
+    std::stable_sort(out.begin(), out.end(), [&](const BarRegion& a, const BarRegion& b) {
+        if (search.startOrStop && a.bars.startOrStop != b.bars.startOrStop) return a.bars.startOrStop;
+        return a.cells > b.cells;
+    });
     return out;
 }
 

@@ -202,3 +202,34 @@ TEST(ReaderAngles1D, SymbolWhoseRegionTakesInTheTextIsRead) {
 
 }  // namespace
 }  // namespace sv::vx::test
+
+namespace sv::vx::test {
+namespace {
+
+// A page of mixed fonts at 200 dpi, turned 26 degrees with its symbols as a sheet fed askew:
+// Code 128, Code 39 and Interleaved 2 of 5 symbols above a PDF417 symbol.
+Raster TiltedSymbolsPage(int bpp) {
+    PageCanvas canvas(200, 1654, 2338);
+    DrawOfficePage(canvas, OfficePage::MixedFonts, 1);
+    const double w = canvas.Width(), h = canvas.Height(), degrees = 26;
+    canvas.Place(ZxSymbol(BarcodeFormat::Code128, "INV-100234", 25), w / 6, h * 0.164, 2.6, degrees, 10);
+    canvas.Place(ZxSymbol(BarcodeFormat::Code39, "CODE39-77", 25), w / 2, h * 0.164, 2.6, degrees, 10);
+    canvas.Place(ZxSymbol(BarcodeFormat::ITF, "12345678901234", 25), w / 6, h * 0.332, 2.6, degrees, 10);
+    canvas.Place(ZxSymbol(BarcodeFormat::PDF417, "PDF417 payload 12345", 40), w / 6, h * 0.668, 4, degrees, 10);
+    return canvas.Finish(bpp);
+}
+
+// The 1-D symbols make regions of bars too, larger than the PDF417 symbol's with the text
+// joined to them, and the first regions read take most of the page's bound of windows: those
+// that hold a PDF417 start or stop pattern are read first.
+TEST(ReaderAngles2D, Pdf417BelowTiltedLinearSymbolsIsRead) {
+    if (!OfficeFontsFound()) GTEST_SKIP() << "the DejaVu fonts are not installed";
+    for (int bpp : {1, 8}) {
+        SCOPED_TRACE(std::to_string(bpp) + "-bit");
+        EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(K::Pdf417), TiltedSymbolsPage(bpp))),
+                  std::vector<std::string>{"PDF417 payload 12345"});
+    }
+}
+
+}  // namespace
+}  // namespace sv::vx::test
