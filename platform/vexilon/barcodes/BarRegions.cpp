@@ -178,9 +178,15 @@ std::vector<BarRegion> JoinToBars(const std::vector<BarRegion>& regions, std::si
         BarRegion g = regions[i];
         const double ux = std::cos(g.degrees * std::numbers::pi / 180),
                      uy = std::sin(g.degrees * std::numbers::pi / 180);
-        // The group's box in its own frame: across (a) and along (b) its bars.
+        // The group's box in its own frame: across (a) and along (b) its bars. A region probed
+        // without bars joins only beside it, its middle within the box's extent along the bars,
+        // and widens the window along them (w) but not the box: lines of text one under another,
+        // in a symbol's direction on a page fed askew, would join region to region up and down
+        // the page and take in the regions of other symbols, of which, in a group too large for
+        // the page's bound of windows, none but the part about the group's own bars is read.
         double a0 = g.cx * ux + g.cy * uy - g.length / 2, a1 = a0 + g.length;
         double b0 = -g.cx * uy + g.cy * ux - g.height / 2, b1 = b0 + g.height;
+        double w0 = b0, w1 = b1;
         for (bool grew = true; grew;) {
             grew = false;
             for (std::size_t j = 0; j < regions.size(); ++j) {
@@ -196,12 +202,19 @@ std::vector<BarRegion> JoinToBars(const std::vector<BarRegion>& regions, std::si
                 if (c0 > a1 + search.joinAcross || c1 < a0 - search.joinAcross || d0 > b1 + search.joinAlong ||
                     d1 < b0 - search.joinAlong)
                     continue;
-                a0 = std::min(a0, c0), a1 = std::max(a1, c1), b0 = std::min(b0, d0), b1 = std::max(b1, d1);
+                const bool text = r.probed && !search.HoldsBars(r.bars);
+                if (text && std::abs((d0 + d1) / 2 - (b0 + b1) / 2) > (b1 - b0) / 2 + search.joinAlong) continue;
+                a0 = std::min(a0, c0), a1 = std::max(a1, c1);
+                if (text)
+                    w0 = std::min(w0, d0), w1 = std::max(w1, d1);
+                else
+                    b0 = std::min(b0, d0), b1 = std::max(b1, d1);
                 g.cells += r.cells;
                 if (r.bars.elements > g.bars.elements && !search.HoldsBars(g.bars)) g.bars = r.bars;
                 joined[j] = grew = true;
             }
         }
+        b0 = std::min(b0, w0), b1 = std::max(b1, w1);
         g.length = a1 - a0;
         g.height = b1 - b0;
         const double am = (a0 + a1) / 2, bm = (b0 + b1) / 2;
@@ -386,6 +399,7 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
         std::partial_sort(next, tried, last, [&](int a, int b) { return strength(a) > strength(b); });
     for (auto it = first; it != tried && probes > 0 && !search.HoldsBars(r.bars); ++it, --probes) {
         const int i = *it;
+        r.probed = true;
         // A grey cell's pixels at or below its level are dark.
         const int darkBelow = bilevel ? 128 : s.cellLevels[static_cast<std::size_t>(i)] + 1;
         const BarProbe p = ProbeBars(page, darkBelow, g.X(i), g.Y(i), r.degrees, search.minElements, s.probe);

@@ -21,6 +21,7 @@ struct BarRegion {
     double coherence = 0;   // how much of the edges' strength runs one way, 0 .. 1
     int cells = 0;
     BarProbe bars;          // what the best probe of the region found
+    bool probed = false;    // whether it was probed (when bars hold none: text, a table, a form)
 };
 
 // What FindBarRegions keeps.
@@ -39,7 +40,8 @@ struct BarSearch {
     // The regions of about one direction (within joinTurn degrees) that lie within
     // joinAcross pixels of a region with bars across them and joinAlong along them are joined
     // to it, in its direction (the columns of start, stop and data codewords of a PDF417
-    // symbol, whose rows line up, lie far apart across).
+    // symbol, whose rows line up, lie far apart across); of those probed without bars, only
+    // those beside it (BarRegions.cpp).
     double joinAcross = 0, joinAlong = 0, joinTurn = 0;
     bool HoldsBars(const BarProbe& p) const { return p.elements >= minElements || (startOrStop && p.startOrStop); }
 };

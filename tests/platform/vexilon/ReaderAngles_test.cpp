@@ -206,29 +206,62 @@ TEST(ReaderAngles1D, SymbolWhoseRegionTakesInTheTextIsRead) {
 namespace sv::vx::test {
 namespace {
 
-// A page of mixed fonts at 200 dpi, turned 26 degrees with its symbols as a sheet fed askew:
-// Code 128, Code 39 and Interleaved 2 of 5 symbols above a PDF417 symbol.
-Raster TiltedSymbolsPage(int bpp) {
-    PageCanvas canvas(200, 1654, 2338);
+// A sheet of samples fed askew: a page of mixed fonts (A4) with symbols in the middles of a
+// grid of three columns and five rows (cells numbered along the rows), all turned by
+// `degrees`, each of modules `unit` pixels wide.
+struct SampleAt {
+    int cell;
+    SymbolShape shape;
+    double unit;
+};
+
+Raster SampleSheet(int dpi, double degrees, const std::vector<SampleAt>& samples, int bpp) {
+    PageCanvas canvas(dpi, static_cast<int>(std::lround(8.27 * dpi)), static_cast<int>(std::lround(11.69 * dpi)));
     DrawOfficePage(canvas, OfficePage::MixedFonts, 1);
-    const double w = canvas.Width(), h = canvas.Height(), degrees = 26;
-    canvas.Place(ZxSymbol(BarcodeFormat::Code128, "INV-100234", 25), w / 6, h * 0.164, 2.6, degrees, 10);
-    canvas.Place(ZxSymbol(BarcodeFormat::Code39, "CODE39-77", 25), w / 2, h * 0.164, 2.6, degrees, 10);
-    canvas.Place(ZxSymbol(BarcodeFormat::ITF, "12345678901234", 25), w / 6, h * 0.332, 2.6, degrees, 10);
-    canvas.Place(ZxSymbol(BarcodeFormat::PDF417, "PDF417 payload 12345", 40), w / 6, h * 0.668, 4, degrees, 10);
+    for (const SampleAt& s : samples)
+        canvas.Place(s.shape, canvas.Width() * (s.cell % 3 + 0.5) / 3,
+                     canvas.Height() * (0.08 + 0.84 * (s.cell / 3 + 0.5) / 5), s.unit, degrees, 10);
     return canvas.Finish(bpp);
 }
 
 // The 1-D symbols make regions of bars too, larger than the PDF417 symbol's with the text
 // joined to them, and the first regions read take most of the page's bound of windows: those
-// that hold a PDF417 start or stop pattern are read first.
+// that hold a PDF417 start or stop pattern are read first. Three 1-D symbols above a PDF417
+// symbol, turned 26 degrees at 200 dpi.
 TEST(ReaderAngles2D, Pdf417BelowTiltedLinearSymbolsIsRead) {
     if (!OfficeFontsFound()) GTEST_SKIP() << "the DejaVu fonts are not installed";
     for (int bpp : {1, 8}) {
         SCOPED_TRACE(std::to_string(bpp) + "-bit");
-        EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(K::Pdf417), TiltedSymbolsPage(bpp))),
-                  std::vector<std::string>{"PDF417 payload 12345"});
+        const Raster page = SampleSheet(200, 26,
+                                        {{0, ZxSymbol(BarcodeFormat::Code128, "INV-100234", 25), 2.6},
+                                         {1, ZxSymbol(BarcodeFormat::Code39, "CODE39-77", 25), 2.6},
+                                         {3, ZxSymbol(BarcodeFormat::ITF, "12345678901234", 25), 2.6},
+                                         {9, ZxSymbol(BarcodeFormat::PDF417, "PDF417 payload 12345", 40), 4}},
+                                        bpp);
+        EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(K::Pdf417), page)), std::vector<std::string>{"PDF417 payload 12345"});
     }
+}
+
+// Lines of text one under another, in the symbols' direction, made regions that joined region
+// to region down the page, the symbols' regions with them, into a group too large for the
+// page's bound of windows: of it only the part about the first symbol's bars was read. Seven
+// 1-D symbols and a patch code turned 12 degrees at 300 dpi, a little soft.
+TEST(ReaderAngles1D, SymbolsInTextDownTheSheetAreEachRead) {
+    if (!OfficeFontsFound()) GTEST_SKIP() << "the DejaVu fonts are not installed";
+    constexpr double kModule = 3.9;  // 0.33 mm
+    Raster page = SampleSheet(300, 12,
+                              {{0, ZxSymbol(BarcodeFormat::Code128, "INV-100234", 25), kModule},
+                               {1, ZxSymbol(BarcodeFormat::Code39, "CODE39-77", 25), kModule},
+                               {2, ZxSymbol(BarcodeFormat::EAN13, "4006381333931", 25), kModule},
+                               {3, ZxSymbol(BarcodeFormat::ITF, "12345678901234", 25), kModule},
+                               {4, ZxSymbol(BarcodeFormat::Codabar, "A123456B", 25), kModule},
+                               {5, ZxSymbol(BarcodeFormat::Code93, "CODE93X", 25), kModule},
+                               {6, ZxSymbol(BarcodeFormat::UPCA, "036000291452", 25), kModule},
+                               {10, PatchSymbol('T', 300), 1}},
+                              8);
+    SoftFocus(page, 1);
+    EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kI25, dir::kAnyAngle), page)),
+              std::vector<std::string>{"12345678901234"});
 }
 
 }  // namespace
