@@ -1,5 +1,7 @@
 #include "engine/ReadingWorkerPool.h"
 
+#include "foundation/ChildProcess.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -203,34 +205,18 @@ void ReadingWorkerPool::Start(Worker& worker) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
         throw std::runtime_error("page reading: no socket pair for a worker: " + std::string(std::strerror(errno)));
     }
-    const pid_t parent = ::getpid();
     const std::string argument = std::string(kReadingWorkerArgument);
     char* const argv[] = {const_cast<char*>(program_.c_str()), const_cast<char*>(argument.c_str()), nullptr};
     const std::vector<std::string> environment = WorkerEnvironment();
     std::vector<char*> envp;
     for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
-    // A service's stop signals the whole process group, and the program ends its workers itself:
-    // a worker ignores SIGTERM and SIGINT from its first instruction on. They stay blocked until
-    // the child ignores them (the exec keeps that, and a signal pending meanwhile is dropped).
-    sigset_t termination, mask;
-    sigemptyset(&termination);
-    sigaddset(&termination, SIGTERM);
-    sigaddset(&termination, SIGINT);
-    ::pthread_sigmask(SIG_BLOCK, &termination, &mask);
-    const pid_t pid = ::fork();
+    // A worker ignores SIGTERM and SIGINT from its first instruction on (the exec keeps that).
+    const pid_t pid = ForkOwnedChild();
     if (pid == 0) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGTERM, &ignore, nullptr);
-        ::sigaction(SIGINT, &ignore, nullptr);
-        ::sigprocmask(SIG_SETMASK, &mask, nullptr);
         // Only what the worker needs: its socket as fd 3, standard error; nothing else. A group
         // of its own, so ending it also ends anything it started.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::setpgid(0, 0);
-        if (::getppid() != parent) ::_exit(127);
         // dup2 onto itself would keep the close-on-exec flag.
         if (fds[1] == kReadingWorkerFd ? ::fcntl(fds[1], F_SETFD, 0) < 0 : ::dup2(fds[1], kReadingWorkerFd) < 0) ::_exit(127);
         const int devNull = ::open("/dev/null", O_RDWR);
@@ -242,7 +228,6 @@ void ReadingWorkerPool::Start(Worker& worker) {
         ::execve(program_.c_str(), argv, envp.data());
         ::_exit(127);
     }
-    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     ::close(fds[1]);
     if (pid > 0) ::setpgid(pid, pid);  // as the child does, whichever comes first
     if (pid < 0) {
