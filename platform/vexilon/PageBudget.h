@@ -72,6 +72,10 @@ public:
         PageBudget& budget_;
     };
 
+    // Work done on the page elsewhere (by a process that did a step of it): its processor time
+    // counts as spent.
+    void Charge(std::chrono::nanoseconds time) { spent_ += time; }
+
     // The processor time spent on the page so far.
     std::chrono::nanoseconds Spent() const;
     std::chrono::nanoseconds Time() const { return time_; }

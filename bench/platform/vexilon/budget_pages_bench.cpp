@@ -2,7 +2,8 @@
 // written backwards, tall), a letter page drawing an inline image that says 100000 x 100000
 // pixels, an image whose /Decode array holds 200,000 pairs, a content stream and a scanned
 // image's data that inflate to tens of megabytes, a TIFF page of a million one-row strips and one
-// whose strip runs past the end of the file. Each is opened and read by every
+// whose strip runs past the end of the file, and a letter page of a thousand finely dashed lines
+// (minutes of the renderer's time unless it is ended). Each is opened and read by every
 // reader at any angle, as a reporting job's page is ("Read"); some are also described by the info
 // command with their depth reduced, which decodes them ("Info"), and appended to a new TIFF
 // document, which renders a PDF page ("Append"). A page over its budget is refused (counter
@@ -24,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -51,6 +53,7 @@ const std::string& PageFile(const std::string& name) {
         {"inflating-image.pdf", [](const std::string& p) { test::WriteInflatingImagePdf(p); }},
         {"million-strips.tif", [](const std::string& p) { test::WriteMillionStripTiff(p); }},
         {"cut-strip.tif", [](const std::string& p) { test::WriteCutStripTiff(p); }},
+        {"fine-dashes.pdf", [](const std::string& p) { test::WriteFineDashesPdf(p, 1000); }},
     };
     kMakers.at(name)(path);
     return files.emplace(name, path).first->second;
@@ -68,16 +71,24 @@ std::vector<ReaderSettings> EveryReader() {
     return {oneD, qr, dm, pdf};
 }
 
-double ThreadCpuMs() {
+// This thread's processor time and that of the processes a PDF page was rendered in (counted once
+// they have ended, as they have when the page's document is closed).
+double CpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6 +
+           static_cast<double>(children.ru_utime.tv_sec + children.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1e3;
 }
 
+// The most memory this process or a rendering process held.
 long PeakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return std::max(self.ru_maxrss, children.ru_maxrss) / 1024;
 }
 
 void Run(Work work, const std::string& path) {
@@ -123,14 +134,14 @@ void BM_BudgetPage(benchmark::State& state, Work work, const std::string& name) 
     bool refused = false;
     double cpuMs = 0;
     for (auto _ : state) {
-        const double start = ThreadCpuMs();
+        const double start = CpuMs();
         try {
             Run(work, path);
         } catch (const SvError& e) {
             refused = true;
             state.SetLabel(e.description());
         }
-        cpuMs += ThreadCpuMs() - start;
+        cpuMs += CpuMs() - start;
     }
     state.counters["cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
     state.counters["refused"] = refused ? 1 : 0;
@@ -160,6 +171,9 @@ SV_BUDGET_PAGE(Append, MillionStripTiff, "million-strips.tif");
 SV_BUDGET_PAGE(Read, CutStripTiff, "cut-strip.tif");
 SV_BUDGET_PAGE(Info, CutStripTiff, "cut-strip.tif");
 SV_BUDGET_PAGE(Append, CutStripTiff, "cut-strip.tif");
+SV_BUDGET_PAGE(Read, FineDashesPdf, "fine-dashes.pdf");
+SV_BUDGET_PAGE(Info, FineDashesPdf, "fine-dashes.pdf");
+SV_BUDGET_PAGE(Append, FineDashesPdf, "fine-dashes.pdf");
 
 }  // namespace
 }  // namespace sv::vx

@@ -3,6 +3,7 @@
 #include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/PdfImage.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
+#include "platform/vexilon/codecs/SeparateProcess.h"
 #include "platform/vexilon/VxError.h"
 
 #include <poppler-document.h>
@@ -13,6 +14,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace sv::vx {
@@ -52,6 +56,8 @@ struct PdfOpenFile {
     std::unique_ptr<QPDF> qpdf;
     bool qpdfFailed = false;
     std::vector<QPDFPageObjectHelper> pages;
+    // The process pages of the file are rendered in: made at the first page rendered.
+    std::unique_ptr<SeparateProcess> renderer;
     // 1-based numbers of the scanned pages (read mode 1), for the minimum sizes they were
     // found with.
     std::vector<int> scannedPages;
@@ -173,6 +179,70 @@ void CheckDrawnImages(OpenPdf& c, int filePage) {
     CheckPdfPageImages(c.pages[static_cast<std::size_t>(filePage - 1)], filePage, c.path);
 }
 
+// What the renderer's process is asked, and what it answers ahead of the page's rows.
+struct RenderRequest {
+    int filePage = 0;
+    double xDpi = 0, yDpi = 0;
+    int mode = 0;  // in kRenderModes
+};
+struct RenderedHeader {
+    int width = 0;  // 0: poppler gave no image
+    int height = 0;
+};
+
+// Renders the page asked for and answers with its size and its rows as a Raster holds them. Runs
+// in the renderer's process (SeparateProcess.h): poppler cannot be stopped part way.
+void ServeRender(OpenPdf& c, const std::string& request, int socket) {
+    RenderRequest ask;
+    if (request.size() != sizeof ask) throw std::invalid_argument("render request");
+    std::memcpy(&ask, request.data(), sizeof ask);
+    const RenderMode& mode = kRenderModes[ask.mode];
+    std::unique_ptr<poppler::page> page(c.doc->create_page(ask.filePage - 1));
+    poppler::page_renderer renderer;
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    renderer.set_image_format(mode.format);
+    const bool bilevel = mode.bitsPerPixel == 1;
+    poppler::image img;
+    int across = 0;
+    if (page && bilevel) {
+        // poppler hands black and white rows over as if they were not padded, while its bitmap pads
+        // them to four bytes: rows of a multiple of 32 pixels have no padding. The page is rendered
+        // as a slice that wide, and the pixels past its edge are left out below.
+        const poppler::rectf box = page->page_rect();
+        const bool turned = page->orientation() == poppler::page::landscape || page->orientation() == poppler::page::seascape;
+        across = static_cast<int>(std::lround((turned ? box.height() : box.width()) * ask.xDpi / 72));
+        const int down = static_cast<int>(std::lround((turned ? box.width() : box.height()) * ask.yDpi / 72));
+        const int sliceWidth = (across + 31) / 32 * 32;
+        img = renderer.render_page(page.get(), ask.xDpi, ask.yDpi, 0, 0, sliceWidth, down);
+        if (img.is_valid() && (img.bytes_per_row() * 8 != sliceWidth || img.width() != sliceWidth)) img = {};
+    } else if (page) {
+        img = renderer.render_page(page.get(), ask.xDpi, ask.yDpi);
+        across = img.width();
+    }
+    RenderedHeader header;
+    if (img.is_valid() && across > 0 && img.height() > 0) header = {across, img.height()};
+    if (!WriteAll(socket, &header, sizeof header)) throw std::runtime_error("render answer");
+    // Rows go over in parts of about a megabyte. poppler's black and white rows hold 1 for white,
+    // the inverse of ours.
+    const std::size_t stride = Raster::StrideFor(header.width, mode.bitsPerPixel);
+    const int tailBits = bilevel ? header.width % 8 : 0;
+    std::vector<std::uint8_t> part;
+    for (int y = 0; y < header.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint8_t*>(img.const_data()) + static_cast<std::size_t>(y) * img.bytes_per_row();
+        const std::size_t at = part.size();
+        part.insert(part.end(), row, row + stride);
+        if (bilevel) {
+            for (std::size_t i = at; i < part.size(); ++i) part[i] = static_cast<std::uint8_t>(~part[i]);
+            if (tailBits != 0) part.back() &= static_cast<std::uint8_t>(0xFF << (8 - tailBits));
+        }
+        if (part.size() >= (1u << 20) || y + 1 == header.height) {
+            if (!WriteAll(socket, part.data(), part.size())) throw std::runtime_error("render answer");
+            part.clear();
+        }
+    }
+}
+
 Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, PageBudget& budget) {
     std::unique_ptr<poppler::page> p(c.doc->create_page(filePage - 1));
     if (!p) RaiseVxError("Damaged PDF page " + std::to_string(filePage) + ": " + c.path);
@@ -188,40 +258,27 @@ Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, PageBudget& bu
     budget.AllowPixels(std::llround(width * height));
     budget.Check("rendering", c.path);
     const RenderMode& mode = ChooseRenderMode(width, height);
-    poppler::page_renderer renderer;
-    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    renderer.set_image_format(mode.format);
-    const bool bilevel = mode.bitsPerPixel == 1;
-    poppler::image img;
-    int across = 0;
-    if (bilevel) {
-        // poppler hands black and white rows over as if they were not padded, while its bitmap pads
-        // them to four bytes: rows of a multiple of 32 pixels have no padding. The page is rendered
-        // as a slice that wide, and the pixels past its edge are left out below.
-        const bool turned = p->orientation() == poppler::page::landscape || p->orientation() == poppler::page::seascape;
-        across = static_cast<int>(std::lround((turned ? box.height() : box.width()) * xDpi / 72));
-        const int down = static_cast<int>(std::lround((turned ? box.width() : box.height()) * yDpi / 72));
-        const int sliceWidth = (across + 31) / 32 * 32;
-        img = renderer.render_page(p.get(), xDpi, yDpi, 0, 0, sliceWidth, down);
-        if (img.is_valid() && (img.bytes_per_row() * 8 != sliceWidth || img.width() != sliceWidth)) img = {};
-    } else {
-        img = renderer.render_page(p.get(), xDpi, yDpi);
-        across = img.width();
-    }
-    if (!img.is_valid() || across <= 0 || img.height() <= 0)
-        RaiseVxError("Cannot render PDF page " + std::to_string(filePage) + ": " + c.path);
-    budget.Check("rendering", c.path);
-    // poppler's black and white rows hold 1 for white, the inverse of ours.
-    Raster r = Raster::Blank(across, img.height(), mode.bitsPerPixel, xDpi, yDpi);
-    const int tailBits = bilevel ? r.width % 8 : 0;
-    for (int y = 0; y < r.height; ++y) {
-        std::uint8_t* row = r.Row(y);
-        std::memcpy(row, img.const_data() + static_cast<std::size_t>(y) * img.bytes_per_row(), r.stride);
-        if (!bilevel) continue;
-        for (std::size_t i = 0; i < r.stride; ++i) row[i] = static_cast<std::uint8_t>(~row[i]);
-        if (tailBits != 0) row[r.stride - 1] &= static_cast<std::uint8_t>(0xFF << (8 - tailBits));
-    }
+    // The renderer finds fonts a page names but does not hold through fontconfig, whose set-up
+    // reads its configuration and caches (some 90 ms). Set up here, once for the process, every
+    // renderer's process starts with it.
+    FcInit();
+    if (!c.renderer) c.renderer = std::make_unique<SeparateProcess>([&c](const std::string& request, int socket) {
+        ServeRender(c, request, socket);
+    });
+    RenderRequest ask{filePage, xDpi, yDpi, static_cast<int>(&mode - kRenderModes)};
+    RenderedHeader header;
+    Raster r;
+    c.renderer->Ask(
+        budget, std::string(reinterpret_cast<const char*>(&ask), sizeof ask),
+        [&](int socket) {
+            if (!ReadExactly(socket, &header, sizeof header)) return false;
+            if (header.width <= 0 || header.height <= 0) return true;
+            CheckPageSize(header.width, header.height, mode.bitsPerPixel, c.path);
+            r = Raster::Blank(header.width, header.height, mode.bitsPerPixel, xDpi, yDpi);
+            return ReadExactly(socket, r.data.data(), r.data.size());
+        },
+        "rendering", c.path);
+    if (r.Empty()) RaiseVxError("Cannot render PDF page " + std::to_string(filePage) + ": " + c.path);
     return r;
 }
 

@@ -47,9 +47,11 @@ public:
     // Pages of the file as the options count them (read mode 1 counts scanned pages only).
     int PageCount(const PdfOptions& options);
     // Page `page` (1-based, as the options count them) decoded or rendered within the page's
-    // budget (PageBudget.h; one of its own when none is given). The renderer cannot be stopped
-    // part way: a page is rendered only when what it declares (its size at the resolution asked,
-    // the images it draws) fits a page's bounds, and refused with the reason otherwise.
+    // budget (PageBudget.h; one of its own when none is given). A page is rendered only when what
+    // it declares (its size at the resolution asked, the images it draws) fits a page's bounds, and
+    // refused with the reason otherwise; the renderer cannot be stopped part way, so it runs in a
+    // process of the document's own (SeparateProcess.h), ended once the page's time or memory is
+    // used up.
     LoadedPage ReadPage(int page, const PdfOptions& options);
     LoadedPage ReadPage(int page, const PdfOptions& options, PageBudget& budget);
     // What the page would decode to, found without decoding or rendering it where the file tells.

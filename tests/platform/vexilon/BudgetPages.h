@@ -51,6 +51,17 @@ inline void WriteLongDecodePdf(const std::string& path, int pairs) {
                                  std::string(100, '\x80'))});
 }
 
+// A letter page that strokes `lines` lines across it, each dashed a thousandth of a point on and
+// off: 43 bytes of operators for each line, and for a thousand lines minutes of the renderer's
+// time.
+inline void WriteFineDashesPdf(const std::string& path, int lines) {
+    std::string content;
+    for (int i = 0; i < lines; ++i) content += "[0.001 0.001] 0 d 1 w 0 0 m 612 792 l S ";
+    WriteRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+                       PdfStream("", content)});
+}
+
 // `count` copies of `unit` deflated (as a /FlateDecode stream holds them), made a piece at a time.
 inline std::string Deflated(const std::string& unit, std::size_t count) {
     std::string out;

@@ -353,6 +353,25 @@ TEST(PageBudget, VeryWidePdfPagesRenderWithinThePageBounds) {
     }
 }
 
+// Drawing that declares nothing large yet takes the renderer minutes (a thousand lines of dashes a
+// thousandth of a point long: 43 KB of operators) is ended once the page's time is spent; the
+// time the renderer took counts against the page, and the next page renders.
+TEST(PageBudget, RenderingThatCannotBeStoppedIsEndedOnceThePagesTimeIsSpent) {
+    TempDir dir;
+    const std::string path = dir.File("dashes.pdf");
+    WriteFineDashesPdf(path, 1000);
+    PageBudget budget(PageBudget::ThreadCpuTime, milliseconds(300));
+    EXPECT_EQ(ErrorOf([&] { LoadPage(path, 1, {}, nullptr, budget); }),
+              "Page takes too long: rendering not done within the page's 300 ms of processor time: " + path);
+    EXPECT_TRUE(budget.TimeSpent());
+    WriteFineDashesPdf(path, 0);
+    budget.Start();
+    const Raster page = LoadPage(path, 1, {}, nullptr, budget).raster;
+    EXPECT_EQ(page.width, 2550);
+    EXPECT_EQ(page.height, 3300);
+    EXPECT_GT(budget.Spent(), nanoseconds(0));
+}
+
 std::vector<ReaderSettings> EveryKindOfReader() {
     return {Everything1D(), Matrix(BarcodeReaderKind::Qr), Matrix(BarcodeReaderKind::DataMatrix),
             Matrix(BarcodeReaderKind::Pdf417)};
