@@ -39,8 +39,12 @@ constexpr double kWidthFraction = 0.35;
 constexpr int kVariedWithin = 5;
 
 // A probe that finds this many elements, but not enough, looks again in the direction they
-// show, over lines long enough for them.
+// show, over lines long enough for them; so does one whose edges continue over that many
+// elements or more, too few or too alike to count, but so wide that its lines cross fewer than
+// kWideElements of them (the start pattern of a PDF417 symbol of 12-pixel modules, a bar of
+// 8 modules and seven of 1 to 3, is longer than the lines).
 constexpr int kSecondLookFrom = 4;
+constexpr int kWideElements = 8;
 
 // The edges of a line across the bars: position * 2, plus 1 where a bar starts.
 void LineEdges(const GreyView& page, int darkBelow, double x0, double y0, double ux, double uy, int n,
@@ -99,6 +103,9 @@ struct ContinuingRun {
     double lean = 0;
     double width = 0;  // pixels an element, on average
     bool startOrStop = false;
+    // Pixels an element of the longest run of kSecondLookFrom or more elements whose edges
+    // continue, varied or not (0: none).
+    double runWidth = 0;
 };
 
 // The edge of a kind on the line nearest to twice-position `at`, within `slack` (in halves
@@ -127,16 +134,23 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
     // The last edge matched on the three lines (twice-positions), -1 after a break.
     int lastA = -1, lastM = 0, lastC = 0;
     double moved = 0;
+    std::size_t runCount = 0;
     auto endRun = [&] {
         if (!bars.empty() && bars.back().x1 < 0) bars.pop_back();  // its end did not continue
         if (!best.startOrStop && bars.size() >= 4) best.startOrStop = HoldsStartOrStop(bars);
         bars.clear();
+        if (widths.size() >= kSecondLookFrom && widths.size() > runCount) {
+            double span = 0;
+            for (double w : widths) span += w;
+            runCount = widths.size();
+            best.runWidth = span / static_cast<double>(widths.size());
+        }
         const int varied = VariedStretch(widths);
         if (varied > best.elements) {
             double span = 0;
             for (double w : widths) span += w;
             best = {varied, moved / (static_cast<double>(widths.size()) + 1) / kProbeSpan,
-                    span / static_cast<double>(widths.size()), best.startOrStop};
+                    span / static_cast<double>(widths.size()), best.startOrStop, best.runWidth};
         }
         widths.clear();
         moved = 0;
@@ -203,8 +217,10 @@ ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, do
         const int shift = BestShift(a, c, kLinesPerSpan * next, kLinesPerSpan + kEdgeSlack);
         const ContinuingRun r = Continuing(a, s.edges[k + kLinesPerSpan / 2], c, shift, s);
         const bool startOrStop = best.startOrStop || r.startOrStop;
+        const double runWidth = std::max(best.runWidth, r.runWidth);
         if (r.elements > best.elements) best = r;
         best.startOrStop = startOrStop;
+        best.runWidth = runWidth;
     }
     return best;
 }
@@ -217,11 +233,14 @@ BarProbe ProbeBars(const GreyView& page, int darkBelow, double cx, double cy, do
     // The edges move across by the lean per pixel along the bars: the bars' own direction
     // across them turns back by as much.
     BarProbe found{first.elements, degrees - std::atan(first.lean) / kDegree, first.width, cx, cy, first.startOrStop};
-    if (first.elements >= enough || first.startOrStop || first.elements < kSecondLookFrom) return found;
+    const bool few = first.elements < kSecondLookFrom;
+    if (first.elements >= enough || first.startOrStop || (few && first.runWidth * kWideElements < 2 * kShortestHalf))
+        return found;
     // Lines that cross the bars at a slant stay on short bars over part of their length, and
     // short lines cross few wide elements: a second look in the direction found, over lines
     // long enough.
-    const int half = std::clamp(static_cast<int>(kElementsWanted / 2 * first.width), kShortestHalf, kLongestHalf);
+    const int half = std::clamp(static_cast<int>(kElementsWanted / 2 * (few ? first.runWidth : first.width)),
+                                kShortestHalf, kLongestHalf);
     const ContinuingRun second = Look(page, darkBelow, cx, cy, found.degrees, half, s);
     if (second.elements > first.elements)
         found = {second.elements, found.degrees - std::atan(second.lean) / kDegree, second.width, cx, cy,

@@ -266,3 +266,29 @@ TEST(ReaderAngles1D, SymbolsInTextDownTheSheetAreEachRead) {
 
 }  // namespace
 }  // namespace sv::vx::test
+
+namespace sv::vx::test {
+namespace {
+
+// The start and stop patterns of a PDF417 symbol of wide modules (0.5 mm at 600 dpi) are
+// longer than a probe's first lines across them: its second look, over longer lines, finds
+// them.
+TEST(ReaderAngles2D, Pdf417OfWideModulesIsRead) {
+    const SymbolShape shape = ZxSymbol(BarcodeFormat::PDF417, "PDF417 payload 12345", 40);
+    const struct {
+        double unit, degrees;
+    } cases[] = {{12, 12}, {12, 33}, {14, 12}};
+    for (const auto& c : cases)
+        for (int bpp : {1, 8}) {
+            SCOPED_TRACE(std::to_string(c.unit) + " px at " + std::to_string(c.degrees) + ", " + std::to_string(bpp) +
+                         "-bit");
+            const int n = static_cast<int>(std::hypot(shape.width, shape.height) * c.unit + 20 * c.unit + 8);
+            PageCanvas canvas(600, n, n);
+            canvas.Place(shape, n / 2.0 + 0.3, n / 2.0 + 0.2, c.unit, c.degrees, 10);
+            EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(K::Pdf417), canvas.Finish(bpp))),
+                      std::vector<std::string>{"PDF417 payload 12345"});
+        }
+}
+
+}  // namespace
+}  // namespace sv::vx::test
