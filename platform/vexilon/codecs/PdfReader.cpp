@@ -13,9 +13,13 @@
 #include <poppler-page.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +50,55 @@ const bool kQpdfClosesAtExit = [] {
 
 }  // namespace
 
+// A file in memory that a rendered page's rows go through from the renderer's process, each
+// process mapping it once for as long as its size stays: no copy through the kernel, and its memory
+// is kept for the next page unless the page was large.
+class PageRowsFile {
+public:
+    PageRowsFile() = default;
+    ~PageRowsFile() {
+        Unmap();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PageRowsFile(const PageRowsFile&) = delete;
+    PageRowsFile& operator=(const PageRowsFile&) = delete;
+    bool Open() {
+        if (fd_ < 0) fd_ = ::memfd_create("sortivo-page-rows", MFD_CLOEXEC);
+        return fd_ >= 0;
+    }
+    // Makes the file `size` bytes long; false when the memory cannot be had.
+    bool Resize(std::size_t size) {
+        if (size == size_) return true;
+        Unmap();
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+        size_ = size;
+        return true;
+    }
+    // The file's bytes in this process, when it is `size` bytes long (the renderer's process is
+    // told the size with each page); null when they cannot be mapped.
+    std::uint8_t* Map(std::size_t size) {
+        if (data_ && mappedSize_ == size) return data_;
+        Unmap();
+        void* p = ::mmap(nullptr, std::max<std::size_t>(size, 1), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (p == MAP_FAILED) return nullptr;
+        data_ = static_cast<std::uint8_t*>(p);
+        mappedSize_ = size;
+        return data_;
+    }
+
+private:
+    void Unmap() {
+        if (data_) ::munmap(data_, std::max<std::size_t>(mappedSize_, 1));
+        data_ = nullptr;
+        mappedSize_ = 0;
+    }
+
+    int fd_ = -1;
+    std::size_t size_ = 0;
+    std::uint8_t* data_ = nullptr;
+    std::size_t mappedSize_ = 0;
+};
+
 struct PdfOpenFile {
     std::string path;
     std::filesystem::file_time_type time;
@@ -56,7 +109,9 @@ struct PdfOpenFile {
     std::unique_ptr<QPDF> qpdf;
     bool qpdfFailed = false;
     std::vector<QPDFPageObjectHelper> pages;
-    // The process pages of the file are rendered in: made at the first page rendered.
+    // The process pages of the file are rendered in, made at the first page rendered, and the
+    // memory file it hands their rows over in (made before it, so that both hold it).
+    PageRowsFile rows;
     std::unique_ptr<SeparateProcess> renderer;
     // 1-based numbers of the scanned pages (read mode 1), for the minimum sizes they were
     // found with.
@@ -155,6 +210,9 @@ constexpr RenderMode kRenderModes[] = {
     {poppler::image::format_mono, 1, 0.25},
 };
 
+// The rows of a page the memory file keeps for the next page: an A4 page at 300 dpi in colour.
+constexpr std::size_t kKeptRowsBytes = 32 << 20;
+
 // Most bytes the renderer's own images may take: filling them takes it about a second.
 constexpr double kMaxRenderBytes = 150.0 * (1 << 20);
 
@@ -183,15 +241,17 @@ void CheckDrawnImages(OpenPdf& c, int filePage) {
 struct RenderRequest {
     int filePage = 0;
     double xDpi = 0, yDpi = 0;
-    int mode = 0;  // in kRenderModes
+    int mode = 0;             // in kRenderModes
+    std::size_t capacity = 0;  // the bytes of the rows file
 };
 struct RenderedHeader {
     int width = 0;  // 0: poppler gave no image
     int height = 0;
 };
 
-// Renders the page asked for and answers with its size and its rows as a Raster holds them. Runs
-// in the renderer's process (SeparateProcess.h): poppler cannot be stopped part way.
+// Renders the page asked for, writes its rows as a Raster holds them into the rows file and answers
+// with its size. Runs in the renderer's process (SeparateProcess.h): poppler cannot be stopped part
+// way.
 void ServeRender(OpenPdf& c, const std::string& request, int socket) {
     RenderRequest ask;
     if (request.size() != sizeof ask) throw std::invalid_argument("render request");
@@ -221,26 +281,23 @@ void ServeRender(OpenPdf& c, const std::string& request, int socket) {
         across = img.width();
     }
     RenderedHeader header;
-    if (img.is_valid() && across > 0 && img.height() > 0) header = {across, img.height()};
-    if (!WriteAll(socket, &header, sizeof header)) throw std::runtime_error("render answer");
-    // Rows go over in parts of about a megabyte. poppler's black and white rows hold 1 for white,
-    // the inverse of ours.
-    const std::size_t stride = Raster::StrideFor(header.width, mode.bitsPerPixel);
-    const int tailBits = bilevel ? header.width % 8 : 0;
-    std::vector<std::uint8_t> part;
-    for (int y = 0; y < header.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint8_t*>(img.const_data()) + static_cast<std::size_t>(y) * img.bytes_per_row();
-        const std::size_t at = part.size();
-        part.insert(part.end(), row, row + stride);
-        if (bilevel) {
-            for (std::size_t i = at; i < part.size(); ++i) part[i] = static_cast<std::uint8_t>(~part[i]);
-            if (tailBits != 0) part.back() &= static_cast<std::uint8_t>(0xFF << (8 - tailBits));
-        }
-        if (part.size() >= (1u << 20) || y + 1 == header.height) {
-            if (!WriteAll(socket, part.data(), part.size())) throw std::runtime_error("render answer");
-            part.clear();
+    const std::size_t stride = Raster::StrideFor(across, mode.bitsPerPixel);
+    if (img.is_valid() && across > 0 && img.height() > 0 &&
+        stride * static_cast<std::size_t>(img.height()) <= ask.capacity) {
+        if (std::uint8_t* rows = c.rows.Map(ask.capacity)) {
+            header = {across, img.height()};
+            // poppler's black and white rows hold 1 for white, the inverse of ours.
+            const int tailBits = bilevel ? across % 8 : 0;
+            for (int y = 0; y < header.height; ++y) {
+                std::uint8_t* row = rows + static_cast<std::size_t>(y) * stride;
+                std::memcpy(row, img.const_data() + static_cast<std::size_t>(y) * img.bytes_per_row(), stride);
+                if (!bilevel) continue;
+                for (std::size_t i = 0; i < stride; ++i) row[i] = static_cast<std::uint8_t>(~row[i]);
+                if (tailBits != 0) row[stride - 1] &= static_cast<std::uint8_t>(0xFF << (8 - tailBits));
+            }
         }
     }
+    if (!WriteAll(socket, &header, sizeof header)) throw std::runtime_error("render answer");
 }
 
 Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, PageBudget& budget) {
@@ -262,22 +319,34 @@ Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, PageBudget& bu
     // reads its configuration and caches (some 90 ms). Set up here, once for the process, every
     // renderer's process starts with it.
     FcInit();
-    if (!c.renderer) c.renderer = std::make_unique<SeparateProcess>([&c](const std::string& request, int socket) {
-        ServeRender(c, request, socket);
-    });
-    RenderRequest ask{filePage, xDpi, yDpi, static_cast<int>(&mode - kRenderModes)};
+    // Room for the rows whichever way the page turns, with the renderer's rounding.
+    const double margin = 34;
+    const auto capacity =
+        static_cast<std::size_t>((std::ceil(width) + margin) * (std::ceil(height) + margin) * mode.bitsPerPixel / 8);
+    if (!c.renderer) {
+        if (!c.rows.Open()) RaiseVxError(std::string("Cannot render PDF page: no memory file: ") + std::strerror(errno));
+        c.renderer = std::make_unique<SeparateProcess>([&c](const std::string& request, int socket) {
+            ServeRender(c, request, socket);
+        });
+    }
+    if (!c.rows.Resize(capacity))
+        RaiseVxError("Cannot render PDF page " + std::to_string(filePage) + ": no memory for its " +
+                     std::to_string(capacity >> 20) + " MB: " + c.path);
+    RenderRequest ask{filePage, xDpi, yDpi, static_cast<int>(&mode - kRenderModes), capacity};
     RenderedHeader header;
-    Raster r;
     c.renderer->Ask(
         budget, std::string(reinterpret_cast<const char*>(&ask), sizeof ask),
-        [&](int socket) {
-            if (!ReadExactly(socket, &header, sizeof header)) return false;
-            if (header.width <= 0 || header.height <= 0) return true;
-            CheckPageSize(header.width, header.height, mode.bitsPerPixel, c.path);
+        [&](int socket) { return ReadExactly(socket, &header, sizeof header); }, "rendering", c.path);
+    Raster r;
+    if (header.width > 0 && header.height > 0 &&
+        Raster::StrideFor(header.width, mode.bitsPerPixel) * static_cast<std::size_t>(header.height) <= capacity) {
+        if (const std::uint8_t* rows = c.rows.Map(capacity)) {
             r = Raster::Blank(header.width, header.height, mode.bitsPerPixel, xDpi, yDpi);
-            return ReadExactly(socket, r.data.data(), r.data.size());
-        },
-        "rendering", c.path);
+            std::memcpy(r.data.data(), rows, r.data.size());
+        }
+    }
+    // A large page's memory is not kept for the next.
+    if (capacity > kKeptRowsBytes) c.rows.Resize(0);
     if (r.Empty()) RaiseVxError("Cannot render PDF page " + std::to_string(filePage) + ": " + c.path);
     return r;
 }
