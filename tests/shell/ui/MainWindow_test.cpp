@@ -34,6 +34,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QDialog>
+#include <QImage>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -611,7 +612,12 @@ TEST_F(ScreensTest, MainWindowCentredOnTheScreen) {
     // Centred for the size it had before it was shown; its layout may have grown it by a few pixels.
     const QPoint centred = CenteredMainWindowPosition(screen->geometry(), window.frameGeometry().size());
     EXPECT_LE((window.pos() - centred).manhattanLength(), 8) << window.x() << "," << window.y();
-    EXPECT_TRUE(test::SaveScreenshot(screen->grabWindow(0).toImage(), "main-window-centred"));
+    // The screen shows the window once the X server has mapped it and the window has painted,
+    // which a loaded machine may take longer to do than one round of events.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QImage shot;
+    QTest::qWaitFor([&] { return !test::OneColour(shot = screen->grabWindow(0).toImage()); }, 10000);
+    EXPECT_TRUE(test::SaveScreenshot(shot, "main-window-centred"));
 }
 
 TEST_F(ScreensTest, StatusPanelWithALongCurrentFile) {
