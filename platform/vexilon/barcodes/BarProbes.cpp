@@ -20,9 +20,11 @@ constexpr int kLineStep = 9;
 constexpr int kLinesPerSpan = static_cast<int>(kProbeSpan) / kLineStep;
 constexpr int kLines = 2 * kLinesPerSpan + 1;
 // Pixels of each line either way across the bars from the point: at first the shortest; on a
-// second look long enough for this many elements of the width found, up to the longest.
+// second look long enough for this many elements of the width found, up to the longest (a
+// symbol's elements are two modules on average: 24 of modules of 12 pixels, half a
+// millimetre at 600 dpi).
 constexpr int kShortestHalf = 48;
-constexpr int kLongestHalf = 144;
+constexpr int kLongestHalf = 288;
 constexpr int kElementsWanted = 24;
 // The direction given may lie this far from the bars' own (the tangent of 20 degrees): the
 // edges of neighbouring lines are looked for this far to either side.
@@ -225,22 +227,44 @@ ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, do
     return best;
 }
 
+// Pixels between neighbouring edges of the lines, on average, where every line crosses a bar
+// and a space whole (bars cross them all; the strokes of text end with their line, and a
+// rule is one bar); else 0.
+double EdgeSpacing(const std::vector<std::vector<std::int32_t>>& lines) {
+    long long span = 0, gaps = 0;
+    for (const auto& line : lines) {
+        if (line.size() < 3) return 0;
+        span += (line.back() & ~1) - (line.front() & ~1);
+        gaps += static_cast<long long>(line.size()) - 1;
+    }
+    return span / 2.0 / static_cast<double>(gaps);
+}
+
 }  // namespace
 
 BarProbe ProbeBars(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int enough,
-                   BarProbeScratch& s) {
+                   bool linear, BarProbeScratch& s) {
     const ContinuingRun first = Look(page, darkBelow, cx, cy, degrees, kShortestHalf, s);
     // The edges move across by the lean per pixel along the bars: the bars' own direction
     // across them turns back by as much.
     BarProbe found{first.elements, degrees - std::atan(first.lean) / kDegree, first.width, cx, cy, first.startOrStop};
-    const bool few = first.elements < kSecondLookFrom;
-    if (first.elements >= enough || first.startOrStop || (few && first.runWidth * kWideElements < 2 * kShortestHalf))
-        return found;
+    if (first.elements >= enough || first.startOrStop) return found;
     // Lines that cross the bars at a slant stay on short bars over part of their length, and
     // short lines cross few wide elements: a second look in the direction found, over lines
-    // long enough.
-    const int half = std::clamp(static_cast<int>(kElementsWanted / 2 * (few ? first.runWidth : first.width)),
-                                kShortestHalf, kLongestHalf);
+    // long enough. Where the first look found none to count but a run of wide ones, they are
+    // as wide as those; where it found no such run, but every line crosses edges so far apart
+    // that it holds fewer than 2 * kVariedWithin of them (a 1-D symbol of large modules: too
+    // few to tell bars from strokes), as wide as their spacing.
+    double width = first.width;
+    if (first.elements < kSecondLookFrom) {
+        if (first.runWidth * kWideElements >= 2 * kShortestHalf) {
+            width = first.runWidth;
+        } else {
+            width = linear ? EdgeSpacing(s.edges) : 0;
+            if (width * 2 * kVariedWithin <= 2 * kShortestHalf) return found;
+        }
+    }
+    const int half = std::clamp(static_cast<int>(kElementsWanted / 2 * width), kShortestHalf, kLongestHalf);
     const ContinuingRun second = Look(page, darkBelow, cx, cy, found.degrees, half, s);
     if (second.elements > first.elements)
         found = {second.elements, found.degrees - std::atan(second.lean) / kDegree, second.width, cx, cy,

@@ -44,8 +44,10 @@ struct BarProbeScratch {
 // Probes the page (pixels below darkBelow are dark) at (cx, cy) across `degrees` (clockwise
 // from the page's x axis), over lines of a few dozen pixels each way; where that finds fewer
 // elements than `enough`, but some, it looks again in the direction they show, over lines
-// long enough for their width.
+// long enough for their width. Where it finds none, but its lines cross edges wide apart, it
+// looks again over lines long enough for them when `linear` (the bars of a 1-D symbol of
+// large modules; a PDF417 symbol's start and stop patterns are found by their runs).
 BarProbe ProbeBars(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int enough,
-                   BarProbeScratch& scratch);
+                   bool linear, BarProbeScratch& scratch);
 
 }  // namespace sv::vx

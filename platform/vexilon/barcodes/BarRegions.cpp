@@ -32,6 +32,11 @@ constexpr int kMinContrast = 48;
 constexpr int kMinProbedCells = 3;
 constexpr double kMinProbedHeight = 48;
 constexpr int kAxisRegionCells = 16;
+// Regions this many widths of a symbol's elements apart across its bars are joined to it, as
+// far as that reaches beyond what the search asks: a cell between edges as wide apart as a
+// cell is not a bar cell, so the cells of a symbol of large modules make several regions,
+// with gaps of a few elements between them.
+constexpr double kJoinElements = 8;
 
 // Row y's pixels as bits (set = at or below the level of their 32 pixels; on a black and
 // white page, below 128), 64 a word, the first pixel lowest; pixels past the row's end are
@@ -187,6 +192,7 @@ std::vector<BarRegion> JoinToBars(const std::vector<BarRegion>& regions, std::si
         double a0 = g.cx * ux + g.cy * uy - g.length / 2, a1 = a0 + g.length;
         double b0 = -g.cx * uy + g.cy * ux - g.height / 2, b1 = b0 + g.height;
         double w0 = b0, w1 = b1;
+        const double joinAcross = std::max(search.joinAcross, kJoinElements * g.bars.width);
         for (bool grew = true; grew;) {
             grew = false;
             for (std::size_t j = 0; j < regions.size(); ++j) {
@@ -199,7 +205,7 @@ std::vector<BarRegion> JoinToBars(const std::vector<BarRegion>& regions, std::si
                     const double a = x * ux + y * uy, b = -x * uy + y * ux;
                     c0 = std::min(c0, a), c1 = std::max(c1, a), d0 = std::min(d0, b), d1 = std::max(d1, b);
                 }
-                if (c0 > a1 + search.joinAcross || c1 < a0 - search.joinAcross || d0 > b1 + search.joinAlong ||
+                if (c0 > a1 + joinAcross || c1 < a0 - joinAcross || d0 > b1 + search.joinAlong ||
                     d1 < b0 - search.joinAlong)
                     continue;
                 const bool text = r.probed && !search.HoldsBars(r.bars);
@@ -402,7 +408,8 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
         r.probed = true;
         // A grey cell's pixels at or below its level are dark.
         const int darkBelow = bilevel ? 128 : s.cellLevels[static_cast<std::size_t>(i)] + 1;
-        const BarProbe p = ProbeBars(page, darkBelow, g.X(i), g.Y(i), r.degrees, search.minElements, s.probe);
+        const BarProbe p = ProbeBars(page, darkBelow, g.X(i), g.Y(i), r.degrees, search.minElements,
+                                     !search.startOrStop, s.probe);
         if (search.HoldsBars(p) || (p.elements > r.bars.elements && !search.HoldsBars(r.bars))) r.bars = p;
     }
 }

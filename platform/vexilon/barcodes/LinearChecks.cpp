@@ -113,7 +113,8 @@ bool BarsPastTheLineRead(const GreyView& page, bool bilevel, const ZxFound& foun
     BarProbe best;
     best.degrees = outlineDegrees;
     for (double turn : kDirectionTries) {
-        const BarProbe p = ProbeBars(page, v.darkBelow, cx, cy, outlineDegrees + turn, kMinProbeElements, scratch);
+        const BarProbe p =
+            ProbeBars(page, v.darkBelow, cx, cy, outlineDegrees + turn, kMinProbeElements, true, scratch);
         if (p.elements > best.elements) best = p;
         if (best.elements >= kMinProbeElements) break;
     }

@@ -44,7 +44,8 @@ TEST(BarProbes, BarsOfSymbolsContinueAndShowTheirDirection) {
                     const Raster raster = canvas.Finish(bpp);
                     ReadingContext context;
                     BarProbeScratch scratch;
-                    const BarProbe p = ProbeBars(PageOf(raster, context).view, 128, 320, 320, degrees + off, 12, scratch);
+                    const BarProbe p =
+                        ProbeBars(PageOf(raster, context).view, 128, 320, 320, degrees + off, 12, true, scratch);
                     EXPECT_GE(p.elements, 12);
                     EXPECT_LE(AngleBetween(p.degrees, degrees), 2) << p.degrees;
                 }
@@ -72,7 +73,7 @@ TEST(BarProbes, HatchingIsNoSymbol) {
             const Raster raster = canvas.Finish(1);
             ReadingContext context;
             BarProbeScratch scratch;
-            EXPECT_LT(ProbeBars(PageOf(raster, context).view, 128, 320, 320, degrees, 12, scratch).elements, 8);
+            EXPECT_LT(ProbeBars(PageOf(raster, context).view, 128, 320, 320, degrees, 12, true, scratch).elements, 8);
         }
 }
 
@@ -89,7 +90,7 @@ TEST(BarProbes, TextIsNoSymbol) {
         int most = 0;
         for (int i = 0; i < 400; ++i) {
             const double x = 320 + rng() % 1840, y = 1100 + rng() % 1900, degrees = rng() % 180;
-            most = std::max(most, ProbeBars(page, 128, x, y, degrees, 12, scratch).elements);
+            most = std::max(most, ProbeBars(page, 128, x, y, degrees, 12, true, scratch).elements);
         }
         EXPECT_LT(most, 8) << bpp << " bit";
     }

@@ -264,6 +264,40 @@ TEST(ReaderAngles1D, SymbolsInTextDownTheSheetAreEachRead) {
               std::vector<std::string>{"12345678901234"});
 }
 
+// Symbols of large modules (0.37 to 0.5 mm at 600 dpi: 9 to 12 pixels) turned on a page of
+// text, 1-bit and 8-bit: a probe's first lines cross too few of their elements to tell bars
+// from strokes, and cells between their edges hold too few to count, so that a symbol's cells
+// make several regions a few elements apart.
+TEST(ReaderAngles1D, SymbolsOfLargeModulesAt600Dpi) {
+    if (!OfficeFontsFound()) GTEST_SKIP() << "the DejaVu fonts are not installed";
+    struct Case {
+        BarcodeFormat format;
+        const char* value;
+        std::int32_t type;
+        double unit, degrees;
+        int barHeight;  // modules
+    } const cases[] = {{BarcodeFormat::Code128, "PLLUWN-PM", sym::kCode128, 11.46, 347.96, 26},
+                       {BarcodeFormat::Code128, "C9AGXXZ", sym::kCode128, 10.34, 133.26, 19},
+                       {BarcodeFormat::ITF, "7527720405", sym::kI25, 10.9, 283.59, 18},
+                       {BarcodeFormat::Code39, "KP4X-WX", sym::kCode39, 10.35, 267.36, 20}};
+    PageCanvas text(600, 2400, 2400);
+    DrawOfficePage(text, OfficePage::Letter, 356387);
+    for (const Case& c : cases) {
+        PageCanvas canvas(600, text.Width(), text.Height());
+        const Raster background = text.Finish(8);
+        for (int y = 0; y < canvas.Height(); ++y)
+            std::copy(background.Row(y), background.Row(y) + canvas.Width(),
+                      canvas.Pixels() + static_cast<std::size_t>(y) * canvas.Width());
+        canvas.Place(ZxSymbol(c.format, c.value, c.barHeight), canvas.Width() * 0.5, canvas.Height() * 0.45, c.unit,
+                     c.degrees);
+        for (int bpp : {1, 8}) {
+            SCOPED_TRACE(std::string(c.value) + ", " + std::to_string(bpp) + "-bit");
+            EXPECT_EQ(Texts(ReadPageBarcodes(OneD(c.type, dir::kAnyAngle), canvas.Finish(bpp))),
+                      std::vector<std::string>{c.value});
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx::test
 
