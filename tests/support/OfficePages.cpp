@@ -333,8 +333,8 @@ SeparatorSpot SeparatorSpotOf(const PageCanvas& canvas) {
 }
 
 Raster OfficePageWith(OfficePage kind, unsigned seed, const std::string& value, int bitsPerPixel,
-                      double degrees) {
-    PageCanvas canvas(300);
+                      double degrees, int dpi) {
+    PageCanvas canvas(dpi);
     DrawOfficePage(canvas, kind, seed);
     if (!value.empty()) {
         const SeparatorSpot at = SeparatorSpotOf(canvas);

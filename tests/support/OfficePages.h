@@ -33,9 +33,9 @@ struct SeparatorSpot {
 };
 SeparatorSpot SeparatorSpotOf(const PageCanvas& canvas);
 
-// The page of that kind at 1 or 8 bits, with a Code 128 symbol of `value` at the separator's
-// spot, turned clockwise by `degrees`, unless value is empty.
+// The page of that kind at 1 or 8 bits, A4 at `dpi`, with a Code 128 symbol of `value` at the
+// separator's spot, turned clockwise by `degrees`, unless value is empty.
 Raster OfficePageWith(OfficePage kind, unsigned seed, const std::string& value, int bitsPerPixel,
-                      double degrees = 0);
+                      double degrees = 0, int dpi = 300);
 
 }  // namespace sv::vx::test

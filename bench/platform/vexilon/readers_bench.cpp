@@ -6,8 +6,8 @@
 // Reads per symbology: one symbol per small page at several turns and places, counted as
 // read (its value, once, where it stands, turned as it stands) beside bare ZXing-cpp.
 // Pages as offices print them (a letter, a form, a table, mixed fonts, line art), without a
-// symbol and with a separator upright or turned, read for Code 128 at any angle and along
-// the rows and columns only.
+// symbol at 200, 300 and 600 dpi and with a separator upright or turned at 300 dpi, read for
+// Code 128 at any angle and along the rows and columns only.
 #include "platform/vexilon/barcodes/ReaderSettings.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/barcodes/TurnedView.h"
@@ -417,13 +417,14 @@ BENCHMARK(BM_BareSymbologyReads)->Apply(SymbologyArgs);
 namespace sv::vx {
 namespace {
 
-// A page as offices print it (OfficePages.h), 1-bit or 8-bit, without a symbol (0), with a
-// Code 128 separator upright (1) or turned 20 degrees (2); two copies, as for Pages.
-const std::array<Raster, 2>& OfficePages(int kind, int symbol, int bpp) {
-    static std::map<std::tuple<int, int, int>, std::array<Raster, 2>> cache;
-    auto& slot = cache[{kind, symbol, bpp}];
+// A page as offices print it (OfficePages.h) at `dpi`, 1-bit or 8-bit, without a symbol (0),
+// with a Code 128 separator upright (1) or turned 20 degrees (2); two copies, as for Pages.
+const std::array<Raster, 2>& OfficePages(int kind, int symbol, int bpp, int dpi) {
+    static std::map<std::tuple<int, int, int, int>, std::array<Raster, 2>> cache;
+    auto& slot = cache[{kind, symbol, bpp, dpi}];
     if (slot[0].Empty()) {
-        slot[0] = test::OfficePageWith(test::kOfficePages[kind], 7, symbol ? "DOC-1000" : "", bpp, symbol == 2 ? 20 : 0);
+        slot[0] = test::OfficePageWith(test::kOfficePages[kind], 7, symbol ? "DOC-1000" : "", bpp, symbol == 2 ? 20 : 0,
+                                       dpi);
         slot[1] = slot[0];
     }
     return slot;
@@ -436,7 +437,8 @@ bool NameOfficePage(benchmark::State& state) {
         return false;
     }
     static const char* symbols[] = {"", ", separator", ", separator turned 20 degrees"};
-    state.SetLabel(std::string(test::OfficePageName(test::kOfficePages[state.range(0)])) + symbols[state.range(1)]);
+    state.SetLabel(std::string(test::OfficePageName(test::kOfficePages[state.range(0)])) + symbols[state.range(1)] +
+                   ", " + std::to_string(state.range(4)) + " dpi");
     return true;
 }
 
@@ -447,7 +449,7 @@ bool NameOfficePage(benchmark::State& state) {
 void BM_OfficePage(benchmark::State& state) {
     if (!NameOfficePage(state)) return;
     const auto& pages = OfficePages(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                                    static_cast<int>(state.range(3)));
+                                    static_cast<int>(state.range(3)), static_cast<int>(state.range(4)));
     ReaderSettings r;
     r.type = sym::kCode128;
     r.directions = state.range(2) ? dir::kAnyAngle : dir::kBoth;
@@ -469,24 +471,27 @@ void BM_BareZxingOffice(benchmark::State& state) {
     if (!NameOfficePage(state)) return;
     BareReads(state,
               ToGrey(OfficePages(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                                 static_cast<int>(state.range(3)))[0]),
+                                 static_cast<int>(state.range(3)), static_cast<int>(state.range(4)))[0]),
               BarcodeFormat::Code128);
 }
 
+// Each kind at 300 dpi with and without a separator; without one also at 200 and 600 dpi.
 void OfficeArgs(benchmark::internal::Benchmark* b) {
     for (int kind = 0; kind < static_cast<int>(std::size(test::kOfficePages)); ++kind)
         for (int symbol : {0, 1, 2})
             for (int any : {0, 1})
-                for (int bpp : {1, 8}) b->Args({kind, symbol, any, bpp});
-    b->ArgNames({"kind", "symbol", "any", "bpp"})->Unit(benchmark::kMillisecond);
+                for (int bpp : {1, 8})
+                    for (int dpi : {200, 300, 600})
+                        if (dpi == 300 || symbol == 0) b->Args({kind, symbol, any, bpp, dpi});
+    b->ArgNames({"kind", "symbol", "any", "bpp", "dpi"})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_OfficePage)->Apply(OfficeArgs);
 BENCHMARK(BM_BareZxingOffice)->Apply([](benchmark::internal::Benchmark* b) {
     for (int kind = 0; kind < static_cast<int>(std::size(test::kOfficePages)); ++kind)
         for (int symbol : {0, 1, 2})
-            for (int bpp : {1, 8}) b->Args({kind, symbol, 1, bpp});
-    b->ArgNames({"kind", "symbol", "any", "bpp"})->Unit(benchmark::kMillisecond);
+            for (int bpp : {1, 8}) b->Args({kind, symbol, 1, bpp, 300});
+    b->ArgNames({"kind", "symbol", "any", "bpp", "dpi"})->Unit(benchmark::kMillisecond);
 });
 
 }  // namespace
