@@ -1,6 +1,7 @@
 #include "engine/ReadingWorkerPool.h"
 
 #include "foundation/ChildProcess.h"
+#include "foundation/SocketMessages.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +10,6 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,56 +29,9 @@ namespace sv {
 
 namespace {
 
-constexpr std::uint32_t kMaxFrame = 1u << 30;
-
 long long NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// Sends the parts as one message where the socket takes it whole (one wake-up of the peer).
-bool WriteAll(int fd, iovec* parts, std::size_t count) {
-    while (count > 0) {
-        msghdr message{};
-        message.msg_iov = parts;
-        message.msg_iovlen = count;
-        ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        while (count > 0 && static_cast<std::size_t>(n) >= parts->iov_len) {
-            n -= static_cast<ssize_t>(parts->iov_len);
-            ++parts;
-            --count;
-        }
-        if (count > 0) {
-            parts->iov_base = static_cast<char*>(parts->iov_base) + n;
-            parts->iov_len -= static_cast<std::size_t>(n);
-        }
-    }
-    return true;
-}
-
-// Reads exactly size bytes before the deadline (negative: none).
-FrameResult ReadAll(int fd, char* data, std::size_t size, long long deadline) {
-    while (size > 0) {
-        int wait = -1;
-        if (deadline >= 0) {
-            const long long left = deadline - NowMs();
-            if (left <= 0) return FrameResult::TimedOut;
-            wait = static_cast<int>(left);
-        }
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, wait);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return FrameResult::Closed;
-        if (ready == 0) return FrameResult::TimedOut;
-        const ssize_t n = ::recv(fd, data, size, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return FrameResult::Closed;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return FrameResult::Ok;
 }
 
 std::string OverrunText(int limitMs) {
@@ -125,23 +78,6 @@ std::string HowItEnded(int status) {
 }
 
 }  // namespace
-
-bool WriteFrame(int fd, const std::string& text) {
-    auto size = static_cast<std::uint32_t>(text.size());
-    iovec parts[2] = {{&size, sizeof size}, {const_cast<char*>(text.data()), text.size()}};
-    return WriteAll(fd, parts, 2);
-}
-
-FrameResult ReadFrame(int fd, std::string& text, int timeoutMs) {
-    const long long deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
-    std::uint32_t size = 0;
-    FrameResult r = ReadAll(fd, reinterpret_cast<char*>(&size), sizeof size, deadline);
-    if (r != FrameResult::Ok) return r;
-    if (size > kMaxFrame) return FrameResult::Closed;
-    text.assign(size, '\0');
-    r = ReadAll(fd, text.data(), size, deadline);
-    return r;
-}
 
 int UsableCores() {
     cpu_set_t cores;

@@ -7,6 +7,7 @@
 // program ends it). Threads: the pool belongs to the thread that made it.
 #pragma once
 
+#include "foundation/SocketMessages.h"
 #include "foundation/StopHook.h"
 
 #include <sys/types.h>
@@ -24,11 +25,6 @@ inline constexpr int kReadingWorkerFd = 3;
 // The message that asks a worker to stop the page under way (requests are XML texts).
 inline constexpr const char* kReadingWorkerStop = "stop";
 
-// One framed message: a 32-bit length, then the text. WriteFrame: false when the peer is gone.
-bool WriteFrame(int fd, const std::string& text);
-// ReadFrame: the next message, waiting at most timeoutMs for it (negative: no limit).
-enum class FrameResult { Ok, Closed, TimedOut };
-FrameResult ReadFrame(int fd, std::string& text, int timeoutMs);
 
 // The cores this process may run on (its affinity mask, as taskset or a container sets it).
 int UsableCores();

@@ -19,21 +19,17 @@ namespace sv {
 
 namespace {
 
-QString ToQ(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 QString OrganisationFolder(const std::string& organisation) {
-    return ToQ(EqualsNoCase(organisation, kRegOrganisation) ? std::string(kRegOrganisation) : organisation);
+    return QString::fromStdString(EqualsNoCase(organisation, kRegOrganisation) ? std::string(kRegOrganisation) : organisation);
 }
 
 std::unique_ptr<QSettings> MakeSettings(const std::string& organisation, const std::string& appName) {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, OrganisationFolder(organisation),
-                                       ToQ(ToLowerText(appName)));
+                                       QString::fromStdString(ToLowerText(appName)));
 }
 
 QString FindKeyFrom(QSettings& settings, const std::vector<std::string>& path, std::size_t level) {
-    const QString wanted = ToQ(path[level]);
+    const QString wanted = QString::fromStdString(path[level]);
     if (level + 1 == path.size()) {
         const QStringList values = SettingsSpellings(settings.childKeys(), wanted);
         return values.isEmpty() ? QString() : values.front();
@@ -96,7 +92,7 @@ void MergeOnce(const QString& fileName) {
 }  // namespace
 
 std::unique_ptr<QSettings> OpenUserSettings(const std::string& organisation, const std::string& appName) {
-    MergeOnce(ToQ(UserSettingsFile(organisation, appName)));
+    MergeOnce(QString::fromStdString(UserSettingsFile(organisation, appName)));
     return MakeSettings(organisation, appName);
 }
 
@@ -123,13 +119,13 @@ QString SettingsKeyToWrite(QSettings& settings, const std::vector<std::string>& 
     if (!key.isEmpty() || path.empty()) return key;
     std::size_t opened = 0;
     for (; opened + 1 < path.size(); ++opened) {
-        const QStringList groups = SettingsSpellings(settings.childGroups(), ToQ(path[opened]));
-        const QString group = groups.isEmpty() ? ToQ(path[opened]) : groups.front();
+        const QStringList groups = SettingsSpellings(settings.childGroups(), QString::fromStdString(path[opened]));
+        const QString group = groups.isEmpty() ? QString::fromStdString(path[opened]) : groups.front();
         settings.beginGroup(group);
         key += group + QLatin1Char('/');
     }
     for (; opened > 0; --opened) settings.endGroup();
-    return key + ToQ(path.back());
+    return key + QString::fromStdString(path.back());
 }
 
 }  // namespace sv

@@ -4,6 +4,7 @@
 #include "platform/vexilon/codecs/PdfImage.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
 #include "platform/vexilon/codecs/SeparateProcess.h"
+#include "foundation/SocketMessages.h"
 #include "platform/vexilon/VxError.h"
 
 #include <poppler-document.h>

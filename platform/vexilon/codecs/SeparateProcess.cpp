@@ -1,6 +1,7 @@
 #include "platform/vexilon/codecs/SeparateProcess.h"
 
 #include "foundation/ChildProcess.h"
+#include "foundation/SocketMessages.h"
 #include "platform/vexilon/VxError.h"
 
 #include <malloc.h>
@@ -62,10 +63,8 @@ std::string HowItEnded(int status) {
 [[noreturn]] void ServeRequests(const SeparateProcess::Serve& serve, int socket) {
     try {
         for (;;) {
-            std::uint32_t length = 0;
-            if (!ReadExactly(socket, &length, sizeof length)) ::_exit(0);
-            std::string request(length, '\0');
-            if (!ReadExactly(socket, request.data(), length)) ::_exit(0);
+            std::string request;
+            if (ReadFrame(socket, request, -1) != FrameResult::Ok) ::_exit(0);
             serve(request, socket);
         }
     } catch (...) {
@@ -74,30 +73,6 @@ std::string HowItEnded(int status) {
 }
 
 }  // namespace
-
-bool WriteAll(int fd, const void* data, std::size_t size) {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool ReadExactly(int fd, void* data, std::size_t size) {
-    auto* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 SeparateProcess::SeparateProcess(Serve serve, SeparateProcessOptions options)
     : serve_(std::move(serve)), options_(options) {}
@@ -160,8 +135,7 @@ void SeparateProcess::Ask(PageBudget& budget, const std::string& request, const 
         }
         if (pid_ <= 0) Start(budget.Bytes());
         const nanoseconds before = CpuTime();
-        const auto length = static_cast<std::uint32_t>(request.size());
-        bool answering = WriteAll(socket_, &length, sizeof length) && WriteAll(socket_, request.data(), request.size());
+        bool answering = WriteFrame(socket_, request);
         nanoseconds used(0), usedAtProgress(0);
         auto lastProgress = std::chrono::steady_clock::now();
         bool blocked = false;

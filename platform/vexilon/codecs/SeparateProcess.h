@@ -66,8 +66,4 @@ private:
     int ended_ = -1;  // readable once the copy has ended
 };
 
-// Writes or reads exactly `size` bytes; false when the peer is gone.
-bool WriteAll(int fd, const void* data, std::size_t size);
-bool ReadExactly(int fd, void* data, std::size_t size);
-
 }  // namespace sv::vx

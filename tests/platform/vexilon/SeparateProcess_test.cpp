@@ -7,6 +7,7 @@
 
 #include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/codecs/SeparateProcess.h"
+#include "foundation/SocketMessages.h"
 
 #include <gtest/gtest.h>
 
