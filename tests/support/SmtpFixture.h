@@ -25,14 +25,18 @@ inline quint16 FreePort() {
     return probe.serverPort();
 }
 
-// aiosmtpd on 127.0.0.1 at a free port, for the life of the object.
+// aiosmtpd on 127.0.0.1, for the life of the object. The server picks its free port itself and
+// says which on its READY line: a port picked here could be taken by a parallel test before
+// the server binds it.
 class SmtpServer {
 public:
-    SmtpServer(const std::string& mode, const std::string& out) : port_(FreePort()) {
-        process_.start("/usr/bin/python3", {SV_MAIL_FIXTURE, QString::number(port_),
-                                            QString::fromStdString(mode), QString::fromStdString(out)});
-        ready_ = process_.waitForStarted(10000) && process_.waitForReadyRead(20000) &&
-                 process_.readAllStandardOutput().contains("READY");
+    SmtpServer(const std::string& mode, const std::string& out) {
+        process_.start("/usr/bin/python3", {SV_MAIL_FIXTURE, QString::fromStdString(mode), QString::fromStdString(out)});
+        bool started = process_.waitForStarted(10000);
+        while (started && !process_.canReadLine() && process_.waitForReadyRead(20000)) {
+        }
+        const QList<QByteArray> words = process_.readLine().trimmed().split(' ');
+        if (words.size() == 2 && words[0] == "READY") port_ = words[1].toUShort(&ready_);
         if (!ready_) ADD_FAILURE() << "the SMTP fixture did not start: " << process_.readAllStandardError().toStdString();
     }
     ~SmtpServer() {
@@ -46,7 +50,7 @@ public:
     bool ready() const { return ready_; }
 
 private:
-    quint16 port_;
+    quint16 port_ = 0;
     QProcess process_;
     bool ready_ = false;
 };

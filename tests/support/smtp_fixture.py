@@ -1,20 +1,25 @@
-"""A local SMTP server for the mail tests: prints READY once listening, then serves until
-standard input closes, writing what it received as JSON to the output file.
+"""A local SMTP server for the mail tests: prints READY and its port once listening, then
+serves until standard input closes, writing what it received as JSON to the output file.
 
-    smtp_fixture.py PORT MODE OUT   MODE: plain, auth, authplain, rcpt550, data554, starttls, tls
+    smtp_fixture.py MODE OUT   MODE: plain, auth, authplain, rcpt550, data554, starttls, tls
+
+It picks its own free loopback port and tries another when that one is taken before it binds
+it (tests run in parallel, so a port found free a moment ago may not be free any more).
 
 starttls offers STARTTLS with OUT.crt and OUT.key, requires it, and then asks for AUTH; tls
 speaks TLS from the first byte with the same certificate.
 """
 import base64
+import errno
 import json
+import socket
 import ssl
 import sys
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
-port, mode, out = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+mode, out = sys.argv[1], sys.argv[2]
 seen = {"auth": None, "ehlo": None}
 
 
@@ -61,8 +66,25 @@ if mode == "tls":
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(out + ".crt", out + ".key")
     kwargs = dict(ssl_context=context)
-controller = Controller(Handler(), hostname="127.0.0.1", port=port, **kwargs)
-controller.start()
-print("READY", flush=True)
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+for attempt in range(50):
+    port = free_port()
+    controller = Controller(Handler(), hostname="127.0.0.1", port=port, **kwargs)
+    try:
+        controller.start()
+        break
+    except OSError as error:
+        if error.errno != errno.EADDRINUSE:
+            raise
+else:
+    sys.exit("no free loopback port after 50 tries")
+print(f"READY {port}", flush=True)
 sys.stdin.read()
 controller.stop()
