@@ -14,7 +14,10 @@
 #include "listing/VxItems.h"
 #include "processing/InputListConfig.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -28,6 +31,14 @@ constexpr const char* kFileElement = "file";
 constexpr const char* kFolderElement = "folder";
 const InputSettings& InputOf(const RunState& run, const ImageListOptions& options) {
     return options.input ? *options.input : run.Project().input;
+}
+
+// What is said of a source that is neither a folder nor a file: gone, or behind a folder the
+// user may not search, which is said with the system's reason.
+std::string SourceNotFoundText(const std::string& path, const std::string& source) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 || errno == ENOENT || errno == ENOTDIR) return "Source does not exists: " + source;
+    return "Source cannot be opened: " + source + ": " + std::strerror(errno);
 }
 
 // Passes over the files the session has taken, before they are opened, and remembers the last
@@ -228,7 +239,7 @@ XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, co
         const std::string path = ToSlashPath(source);
         const bool isFolder = IsExistingFolder(path);
         if (!isFolder && !IsExistingFile(path)) {
-            AddException(run, session, exsrc::kBuildImageList, "Source does not exists: " + source);
+            AddException(run, session, exsrc::kBuildImageList, SourceNotFoundText(path, source));
             continue;
         }
         if (isFolder && IsBlank(input.includeMask) && !input.pdf && !input.tiff && !input.jpeg) {

@@ -147,6 +147,27 @@ TEST_F(ImageListTest, SourcesAreCheckedAndListedOnceEach) {
     EXPECT_THROW(BuildImageList(run, {}, doc, state, options), SvError);
 }
 
+// A source behind a folder the user may not search is not said to be missing: the system's
+// reason is given instead.
+TEST_F(ImageListTest, ASourceBehindAFolderThatCannotBeSearchedIsSaidWithTheReason) {
+    const std::string a = Tiff("shut/in/a.tif");
+    const std::string shut = temp.File("shut");
+    struct Restore {
+        std::string folder;
+        ~Restore() { ::chmod(folder.c_str(), S_IRWXU); }  // so the tree can be removed
+    } restore{shut};
+    ::chmod(shut.c_str(), 0);
+    const PermissionBitsHold hold;  // the bits hold for the superuser too
+    if (!PermissionDeniedToReaders(temp.File("shut/in"))) GTEST_SKIP() << "permissions cannot be made to hold here";
+
+    Pass(1, {temp.File("shut/in"), a});
+    std::vector<std::string> said;
+    for (const pugi::xml_node exception : GetSessionNode(doc).children("Exception")) said.push_back(exception.child_value());
+    EXPECT_EQ(said, (Strings{"Source cannot be opened: " + temp.File("shut/in") + ": Permission denied",
+                             "Source cannot be opened: " + a + ": Permission denied"}));
+    EXPECT_EQ(Files(), Strings{});
+}
+
 // A folder the listing cannot read is said with the system's reason, once while it stays so:
 // again when it changes (a file written into it), and again when it could be read in between.
 TEST_F(ImageListTest, AFolderThatCannotBeReadIsSaidOnceWhileItStaysSo) {
