@@ -101,10 +101,11 @@ RunOutcome RunMonitoredJob(MonitoredJob& job, const ErrorCase& c, const std::str
         // reading lets run carry the stop out.
         QThread::msleep(600);
         release();
+        // The status says idle from the stop on, while the pass still finishes what it read.
         EXPECT_TRUE(WaitFor([&] { return StatusAttribute(status, "status") == "idle"; })) << ReadText(status);
-        // Written while the program stays: its session has ended, the program has not.
+        // Written while the program stays: its session ends, the program does not.
+        EXPECT_TRUE(WaitFor([&] { return TextLines(ReadText(errors)) == expected; })) << ReadText(errors);
         EXPECT_TRUE(program.Running());
-        EXPECT_EQ(TextLines(ReadText(errors)), expected);
         EXPECT_TRUE(program.Send("$$$terminate"));
     } else {
         // Each line is in the file while the run goes on, and later passes do not say it again.
