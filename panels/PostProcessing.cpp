@@ -4,6 +4,7 @@
 #include "sessioncore/InputFileProblems.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
+#include "foundation/FileTimeStamp.h"
 #include "foundation/SvError.h"
 #include "foundation/PageReference.h"
 #include "foundation/UtilFileSystem.h"
@@ -171,6 +172,13 @@ std::string PageNotInOutput(pugi::xml_node file, const OutputSettings& output) {
 
 namespace {
 
+// An input written again since the pass read it holds what the pass did not read: it stays for
+// the next run.
+void KeepIfChangedSinceRead(const JournalInput& input) {
+    if (!input.modif.empty() && GetFileTimeStamp(input.path, kFileTimeModified) != input.modif)
+        Fail("Input file is kept: it was changed since the pass read it: " + input.path);
+}
+
 // An input the pass moves or deletes, and its file element.
 struct PlannedInput {
     pugi::xml_node file;
@@ -179,6 +187,7 @@ struct PlannedInput {
 
 void CarryOut(RunState& runState, const PlannedInput& planned, SessionJournal* journal) {
     const JournalInput& input = planned.input;
+    KeepIfChangedSinceRead(input);
     if (input.action == JournalInput::Action::Delete) {
         DeleteInput(input.path);
         if (journal) journal->Done(input.path);
@@ -242,6 +251,7 @@ FinishedInput FinishInputPostProcessing(const JournalInput& input, const std::st
         journal.Done(input.path);
         return FinishedInput::Nothing;
     }
+    KeepIfChangedSinceRead(input);
     if (input.action == JournalInput::Action::Delete) {
         DeleteInput(input.path);
         journal.Done(input.path);
@@ -300,6 +310,7 @@ std::vector<PlannedInput> PlanPostProcessing(RunState& runState, const XmlDoc& r
             context.gNodeBarcode1 = pugi::xml_node();
             PlannedInput next{file, {}};
             next.input.path = file.attribute("path").value();
+            next.input.modif = file.attribute("modif").value();
             if (documentMode) {
                 if (const std::string kept = PageNotInOutput(file, written, settings.output); !kept.empty()) Fail(kept);
             } else if (action == PostProcAction::Delete) {

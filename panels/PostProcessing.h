@@ -6,6 +6,7 @@
 // when each of its pages is in a written output or exception document of the session (or was
 // dropped by a setting: a blank page or an ID page the project removes); in Barcode Reporting,
 // where no document holds the pages, a file is moved once every page was read and never deleted.
+// A file written again since the pass listed it is kept: it holds what the pass did not read.
 // A move renames the file where it can, else copies it, checks the copy's size and then deletes
 // the input; a taken name gets a free one and nothing is overwritten. Proc records what happened.
 // Runs to its end on the thread that owns the results document and the macro table.
@@ -45,7 +46,8 @@ void RecordPostProcessing(pugi::xml_node file, const JournalInput& input, const 
 // a file still there is deleted, or moved into its folder (to the target its move had started
 // to, startedTarget, when that is "" or still free or holds only the start of a copy; else to
 // a free name, the session id in it when taken), the journal told as in a pass. A file no longer
-// there was moved or deleted already. Raises when a move fails (the input then stays). *movedTo
+// there was moved or deleted already. Raises when a move fails or the file was written again
+// since the pass read it (the input then stays). *movedTo
 // (when given) becomes the target of a move made here.
 FinishedInput FinishInputPostProcessing(const JournalInput& input, const std::string& sessionId,
                                         const std::string& startedTarget, SessionJournal& journal,

@@ -100,16 +100,23 @@ bool SplitLine(std::string_view line, std::vector<std::string>& fields) {
 }
 
 // The fields of an input after its kind: "move", path, folder or "delete", path.
+// The kind, the action, the path, the folder of a move, then the last write the pass read (a
+// journal of an earlier form has none).
 std::vector<std::string> InputFields(const char* kind, const JournalInput& input) {
-    if (input.action == JournalInput::Action::Move) return {kind, "move", input.path, input.folder};
-    return {kind, "delete", input.path};
+    std::vector<std::string> fields{kind, input.action == JournalInput::Action::Move ? "move" : "delete", input.path};
+    if (input.action == JournalInput::Action::Move) fields.push_back(input.folder);
+    fields.push_back(input.modif);
+    return fields;
 }
 
 bool ReadInput(const std::vector<std::string>& f, JournalInput& input) {
-    if (f.size() != 3 && f.size() != 4) return false;
-    input.action = f[1] == "move" ? JournalInput::Action::Move : JournalInput::Action::Delete;
+    const bool move = f[1] == "move";
+    const std::size_t stamped = move ? 5 : 4;
+    if (f.size() != stamped && f.size() != stamped - 1) return false;
+    input.action = move ? JournalInput::Action::Move : JournalInput::Action::Delete;
     input.path = f[2];
-    if (f.size() == 4) input.folder = f[3];
+    if (move) input.folder = f[3];
+    if (f.size() == stamped) input.modif = f.back();
     return true;
 }
 
@@ -172,9 +179,9 @@ bool Apply(const std::vector<std::string>& f, JournalContents& contents, std::si
         }
     } else if (kind == "copied" && f.size() == 3) {
         if (JournalWrite* last = LastWriteOf(contents, f[1])) last->oldContent = f[2];
-    } else if (kind == "input" && (f.size() == 3 || f.size() == 4)) {
+    } else if (kind == "input" && f.size() >= 3) {
         JournalInput input;
-        ReadInput(f, input);
+        if (!ReadInput(f, input)) return false;
         contents.inputs.push_back(std::move(input));
         ++inputsSeen;
     } else if (kind == "results" && f.size() == 2) {

@@ -50,6 +50,7 @@ struct JournalInput {
     Action action = Action::Delete;
     std::string path;
     std::string folder;  // Move: the folder it goes to
+    std::string modif;   // the last write of the file the pass read ("" when not known)
 };
 
 // What a journal holds, as far as its lines are whole.

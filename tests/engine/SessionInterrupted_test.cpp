@@ -293,6 +293,29 @@ TEST_F(InterruptedSessionTest, ADocumentOfAnInputChangedSinceThePassIsNamedWithT
     EXPECT_EQ(documents, documentsOnce);
 }
 
+// An input written again after the pass that read it was committed and killed (a scanner that
+// writes the same name again) holds pages no pass read: the repair keeps it, and the next run
+// reads it.
+TEST_F(InterruptedSessionTest, AnInputWrittenAgainAfterTheCommitIsKeptByTheRepair) {
+    SetUpJob(".tif", kDelete);
+    const std::vector<std::string> steps = StepsOfOneRun();
+    Restore();
+    ASSERT_TRUE(RunKilledAt(StepNumber(steps, "commit")));
+    const std::string rewritten = MakeInput("b.pdf", {"C:DOC5"});
+    fs::last_write_time(rewritten, fs::last_write_time(rewritten) + std::chrono::seconds(10));
+    const std::string content = ReadText(rewritten);
+    const std::vector<std::string> said = RepairInterruptedSessions(SessionJournal::Folder(), GetSessionsFolder());
+    ASSERT_EQ(said.size(), 2u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("(0 input files moved, 1 input file deleted)"), std::string::npos) << said[0];
+    EXPECT_TRUE(said[1].ends_with(": Input file is kept: it was changed since the pass read it: " + rewritten))
+        << said[1];
+    EXPECT_EQ(ReadText(rewritten), content);
+    EXPECT_FALSE(fs::exists(in + "/a.tif"));
+    RunSession();
+    EXPECT_TRUE(fs::exists(out + "/DOC5.tif"));
+    EXPECT_EQ(FileNamesOf(FilesBelow(in)), std::vector<std::string>{});
+}
+
 // What the killed pass found (a page without the barcode that begins a document) went into no
 // error file: the repair that finishes the pass, or its post-processing, says it, once.
 TEST_F(InterruptedSessionTest, TheProblemsOfAKilledPassAreSaidByTheRepair) {

@@ -1,5 +1,6 @@
 #include "panels/PostProcessing.h"
 
+#include "foundation/FileTimeStamp.h"
 #include "sessioncore/RunState.h"
 #include "processing/MacroCatalogue.h"
 #include "processing/clsMacros.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -136,6 +138,30 @@ TEST_F(PostProcessingTest, FilesOfOtherPassesUncoveredFilesAndLeaveAreNotTouched
     Run();
     EXPECT_FALSE(left.child("Proc"));
     EXPECT_TRUE(fs::exists(left.attribute("path").value()));
+}
+
+// A file written again after the pass listed it (a scanner writing the same name again) holds
+// pages the pass did not read: it is neither moved nor deleted.
+TEST_F(PostProcessingTest, AFileWrittenAgainSinceThePassListedItIsKept) {
+    for (const char* action : {"101", "102"}) {
+        SCOPED_TRACE(action);
+        Set("Output\\PostProc", action);
+        const pugi::xml_node same = AddFile(std::string("same") + action + ".tif", 1);
+        const pugi::xml_node rewritten = AddFile(std::string("rewritten") + action + ".tif", 1);
+        for (pugi::xml_node file : {same, rewritten}) {
+            Write(file, {1});
+            const std::string path = file.attribute("path").value();
+            fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+            file.append_attribute("modif").set_value(GetFileTimeStamp(path, kFileTimeModified).c_str());
+        }
+        const std::string path = rewritten.attribute("path").value();
+        dir.Write("in/" + fs::path(path).filename().string(), "pages scanned since");
+        Run();
+        EXPECT_EQ(Proc(same, "type"), std::string(action) == "101" ? "Move" : "Delete");
+        EXPECT_FALSE(rewritten.child("Proc"));
+        EXPECT_EQ(ExceptionText(rewritten), "Input file is kept: it was changed since the pass read it: " + path);
+        EXPECT_EQ(ReadText(path), "pages scanned since");
+    }
 }
 
 TEST_F(PostProcessingTest, DeleteRemovesTheFileAndRecordsOnlyWhatHappened) {

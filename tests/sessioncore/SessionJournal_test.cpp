@@ -37,8 +37,11 @@ TEST(JournalFormat, ReadsTheRecordsUpToTheFirstLineThatIsNotWhole) {
     const std::string writes = JournalWriteLine({JournalWrite::Kind::Created, ""}) + JournalWriteLine(grown) +
                                JournalWriteLine(replaced);
     const std::string commit =
-        JournalCommitLines("2026-01-02_03-04-05", {{JournalInput::Action::Move, "/in/a.tif", "/done"},
-                                                   {JournalInput::Action::Delete, "/in/b.pdf", ""}});
+        JournalCommitLines("2026-01-02_03-04-05", {{JournalInput::Action::Move, "/in/a.tif", "/done", "1700000000.5"},
+                                                   {JournalInput::Action::Delete, "/in/b.pdf", "", "1700000001"}});
+    // Inputs as a journal of an earlier form records them: without the last write the pass read.
+    const std::string earlierCommit = JournalLine({"input", "move", "/in/a.tif", "/done"}) +
+                                      JournalLine({"input", "delete", "/in/b.pdf"}) + JournalLine({"commit", "2", "id"});
     const std::string progress = JournalMovingLine("/in/a.tif", "/done/a.tif") + JournalDoneLine("/in/a.tif");
 
     struct Case {
@@ -53,6 +56,7 @@ TEST(JournalFormat, ReadsTheRecordsUpToTheFirstLineThatIsNotWhole) {
     flipped[writes.size() + 12] ^= 1;  // a byte of the first input line changed
     const Case cases[] = {
         {"everything whole", writes + commit + progress, 3, true, 2, 1},
+        {"a commit of an earlier form", writes + earlierCommit + progress, 3, true, 2, 1},
         {"cut inside the commit's last line", writes + commit.substr(0, commit.size() - 3), 3, false, 0, 0},
         {"a damaged input line before the commit", flipped, 3, false, 0, 0},
         {"progress without a commit counts nothing", writes + progress, 3, false, 0, 0},
@@ -77,7 +81,13 @@ TEST(JournalFormat, ReadsTheRecordsUpToTheFirstLineThatIsNotWhole) {
     EXPECT_EQ(read.writes[2].backup, "/out/.x.pdf.j-2.old");
     EXPECT_EQ(read.sessionId, "2026-01-02_03-04-05");
     EXPECT_EQ(read.inputs[0].folder, "/done");
+    EXPECT_EQ(read.inputs[0].modif, "1700000000.5");
+    EXPECT_EQ(read.inputs[1].modif, "1700000001");
     EXPECT_EQ(read.moving.at("/in/a.tif"), "/done/a.tif");
+    const JournalContents earlier = ParseJournal(writes + earlierCommit);
+    EXPECT_EQ(earlier.inputs[0].folder, "/done");
+    EXPECT_EQ(earlier.inputs[0].modif, "");
+    EXPECT_EQ(earlier.inputs[1].path, "/in/b.pdf");
 }
 
 // The plan counts only whole, with the result files before it; the writes after it carry the
