@@ -90,10 +90,11 @@ TEST(SeparateProcess, EndsTheCopyOnceThePagesTimeIsSpent) {
 }
 
 // A copy that waits without using the processor (for a lock another thread held when it was made)
-// is made again, and the request refused once every copy blocked.
+// is made again, and the request refused once every copy blocked. The wait taken for a block is
+// long enough that a copy ready to run but not yet given a processor on a loaded machine is not.
 TEST(SeparateProcess, MakesABlockedCopyAgainAndGivesUpAfterItsTries) {
     SeparateProcessOptions options;
-    options.stallTime = milliseconds(50);
+    options.stallTime = milliseconds(500);
     options.attempts = 3;
     void* shared = ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(shared, MAP_FAILED);

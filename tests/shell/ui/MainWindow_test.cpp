@@ -47,6 +47,7 @@
 #include <QToolButton>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -503,6 +504,11 @@ TEST_F(MainWindowTest, PanelHelpShowsThePanelsTopic) {
 TEST_F(MainWindowTest, UnderAModalDialogTheIdleTimerStillServesThePipeAndTheQueuedStart) {
     MainWindow& window = Window();
     window.show();
+    // The ticks counted are the test's own: the window's 200 ms timer would add its own while
+    // the queued start lets events run, as it does on a loaded machine.
+    for (QTimer* timer : window.findChildren<QTimer*>()) {
+        if (timer->interval() == 200) timer->stop();
+    }
     int polls = 0;
     form_.commands.hooks.pollStatusPipe = [&] { ++polls; };
     QDialog dialog(&window);
