@@ -152,7 +152,13 @@ void SessionCommands::Timer1Tick() {
             project_.UpdateModified();
             if (project_.GetModified() != wasModified) UpdateCaption();
         }
-        session_.BuildSources();
+        try {
+            session_.BuildSources();
+        } catch (...) {
+            // A source list that cannot be built (a macro the table lacks) offers no folder to
+            // monitor; a start reports the reason as its session's fatal error.
+            SetCommandEnabled(SessionCommand::Monitor, false);
+        }
     }
     if (hooks.pollStatusPipe) {
         hooks.pollStatusPipe();

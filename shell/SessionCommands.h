@@ -158,7 +158,8 @@ public:
 
     // ---- Timers ----
     // The 200 ms idle timer: the modified mark and source list while the window is visible and
-    // idle and no modal dialog is open; always the status pipe and a start queued in gState.
+    // idle and no modal dialog is open (a source list that cannot be built leaves Monitor
+    // disabled); always the status pipe and a start queued in gState.
     void Timer1Tick();
     // The service timer's part: a start queued in pendingRequest.
     void RunPendingRequest();

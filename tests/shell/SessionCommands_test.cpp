@@ -285,6 +285,24 @@ TEST_F(SessionCommandsTest, TheIdleTimerRefreshesOnlyWhileTheWindowIsVisibleAndI
     EXPECT_EQ(session.buildSources, 1);
 }
 
+// A source list that cannot be built (a source naming a macro the table lacks) fails the refresh
+// of the window's idle timer: the tick goes on with Monitor disabled, and a queued start is still
+// taken and reports the failure as its session's fatal error.
+TEST_F(SessionCommandsTest, TheIdleTimerGoesOnWhenTheSourcesCannotBeBuilt) {
+    commands.hooks.windowVisible = [] { return true; };
+    session.onBuildSources = [] { RaiseError(1, "Macros", "Unknown Macro: <Foo>"); };
+    commands.SetCommandEnabled(SessionCommand::Monitor, true);
+    EXPECT_NO_THROW(commands.Timer1Tick());
+    EXPECT_FALSE(commands.MonitorEnabled());
+    EXPECT_FALSE(toolbar["Monitor"]);
+
+    run.gState() = SVState::startProcessing;
+    EXPECT_NO_THROW(commands.Timer1Tick());
+    EXPECT_EQ(run.gState(), SVState::stopped);
+    EXPECT_EQ(run.gLastError(), "Unknown Macro: <Foo>");
+    EXPECT_TRUE(commands.StartEnabled());
+}
+
 TEST_F(SessionCommandsTest, TheCaptionNamesTheProjectAndItsModifiedMark) {
     std::vector<std::string> captions;
     commands.hooks.captionChanged = [&](const std::string& caption) { captions.push_back(caption); };
