@@ -132,6 +132,9 @@ bool DoBarcodeReading(RunContext& run, const XmlDoc& doc, const StopHook& stop) 
         proc.bAlsoSecondPage = mode == kModeRename && run.Project().profile.fileMode == FileMode::FolderIdPage;
         proc.bProcessImageWithResults = false;
         proc.ProcessPages(doc, stop);
+        // A script error that ends the session (an undefined procedure or variable) left only
+        // the fatal error: it is recorded as the step's failure.
+        if (!run.gFatalError().empty()) RaiseError(1, exsrc::kBarcodeReading, run.gFatalError());
     } catch (...) {
         const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
         run.gFatalError() = e.description();

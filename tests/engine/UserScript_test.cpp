@@ -114,6 +114,39 @@ TEST_F(SessionTest, APageOnWhichEveryScriptFailsIsAPageWithoutBarcodes) {
     }
 }
 
+// A script error that ends the session (a procedure or, under Option Explicit, a variable the
+// script does not define) is recorded on the session, whether the pages are read here or in
+// worker processes: the stored results and the session's exception count name it.
+TEST_F(SessionTest, AScriptErrorThatEndsTheSessionIsRecordedOnIt) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* error;
+    } scripts[] = {
+        {"Undefined.vbs", "Sub Enhance()\n  x = NoSuchFunction(3)\nEnd Sub\n", "Script error 13 "},
+        {"Explicit.vbs", "Option Explicit\nSub Enhance()\n  notDeclared = 1\nEnd Sub\n", "Script error 500 "},
+    };
+    for (const auto& script : scripts) {
+        for (const int workers : {0, 2}) {
+            SCOPED_TRACE(std::string(script.name) + ", workers " + std::to_string(workers));
+            SetUp();
+            DocumentProject(101, 3);
+            dir.Write(std::string("Scripts/Raw/") + script.name, script.text);
+            LibraryScripts panel(script.name, dir.File("Scripts"));
+            run.gReadingPanels().scripts = &panel;
+            MakeInput("a.tif", {"C:ALPHA", ""});
+            run.gReadingWorkers() = workers;
+            if (workers > 0) run.gReadingWorkerProgram() = SV_PROGRAM;
+            const XmlDoc doc = RunSession();
+            run.gReadingPanels().scripts = nullptr;
+
+            EXPECT_EQ(run.gFatalError().rfind(script.error, 0), 0u) << run.gFatalError();
+            EXPECT_THAT(ExceptionTexts(doc), ::testing::ElementsAre(run.gFatalError()));
+            EXPECT_STREQ(run.gStatusDoc()->document_element().attribute("ExceptionsCount").value(), "1");
+        }
+    }
+}
+
 // Barcode Reporting reports such a file and post-processes it as it does any file read to its end.
 TEST_F(SessionTest, ReportingTakesUpAFileWhosePagesTheScriptFailedOn) {
     ReportingProject();
