@@ -100,6 +100,9 @@ void Program::Start(const RunPlan& plan, IWindowLayer* windows) {
             // The first status file was written while the window loaded, before it was shown: a
             // controlling program must not read "hidden" while it is on the screen.
             if (!plan.bStartHidden && plan.mode != RunMode::SessionsManager) services.status.Write("status", "");
+            // What went wrong on the command line (a -c project that could not be loaded) is said
+            // now, in the error file or a box: only -up has a run whose end reports it.
+            if (!plan.bProcessMode && !run.gCmdErrors().empty()) ReportCommandLineErrors(gCmdLine(), run.gCmdErrors());
             // -ux, -up, -um: the session starts once the window is up; -up ends with its errors.
             if (plan.bAutoRun) {
                 QTimer::singleShot(0, QCoreApplication::instance(), [this] {

@@ -87,6 +87,29 @@ TEST(ServiceProgram, AWindowStartsStatusFileSaysWhetherTheWindowIsShown) {
     EXPECT_EQ(program.Finish(), 0) << program.ErrorOutput();
 }
 
+// A window start whose -c project cannot be loaded goes on with the working configuration and
+// says why in its error file (a box without -e), whether or not it starts a session at once.
+TEST(ServiceProgram, AWindowStartNamesTheProjectItCouldNotLoad) {
+    for (const char* mode : {"-uy", "-ux"}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const std::string file = dir.File("status.xml");
+        const std::string errors = dir.File("errors.txt");
+        const std::string missing = dir.File("missing.svp");
+        ServingOptions offscreen;
+        offscreen.offscreen = true;
+        ServingProgram program({"-c" + missing, mode, "-sr" + file, "-e" + errors}, offscreen);
+        ASSERT_TRUE(WaitFor([&] { return StatusAttribute(file, "visible") == "1"; }))
+            << test::ReadText(file) << program.ErrorOutput();
+        EXPECT_TRUE(WaitFor([&] {
+            return test::ReadText(errors).find("Configuration file does not exists: " + missing) != std::string::npos;
+        })) << program.ErrorOutput();
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(program.Mailslot()); }));
+        ASSERT_TRUE(program.Send("$$$terminate"));
+        EXPECT_EQ(program.Finish(), 0) << program.ErrorOutput();
+    }
+}
+
 TEST(ServiceProgram, WithoutAProjectTheStatusFileLandsInTheDataFolder) {
     ServingProgram program({"-sr"});
     const std::string file = program.Home().File("data/Koreth/Sortivo/.status.xml");
