@@ -69,11 +69,17 @@ oucStatus::oucStatus(StatusPanelServices services)
 
 void oucStatus::UpdateStatus(const XmlDoc& statusDoc) {
     Control("cmdViewExceptions").SetEnabled(statusDoc != nullptr);
-    if (services_.sessionDoc() == nullptr || statusDoc == nullptr) {
+    if (statusDoc == nullptr) {
         Shown();
         return;
     }
     const pugi::xml_node root = statusDoc->document_element();
+    // Before a session has results only a start that failed has something to say: its message.
+    if (services_.sessionDoc() == nullptr) {
+        ShowMessages(root);
+        Shown();
+        return;
+    }
     for (const ShownAttribute& shown : kShownAttributes) {
         Control(shown.control).SetText(root.attribute(shown.attribute).as_string());
     }
@@ -86,15 +92,19 @@ void oucStatus::UpdateStatus(const XmlDoc& statusDoc) {
     const std::string& exceptions = Control("txtPE").Text();
     exceptionColor_ = exceptions.empty() || exceptions == "0" ? kStatusColorBlack : kStatusColorRed;
 
+    ShowMessages(root);
+
+    if (const pugi::xml_node path = root.child("Path")) ShowCurrentPath(path.child_value());
+    Shown();
+}
+
+void oucStatus::ShowMessages(pugi::xml_node root) {
     std::string out;
     for (const pugi::xml_node message : root.children("Message")) {
         if (!out.empty()) out += "\r\n\r\n";
         out += WithCrLf(message.child_value());
     }
     Control("txtOut").SetText(out);
-
-    if (const pugi::xml_node path = root.child("Path")) ShowCurrentPath(path.child_value());
-    Shown();
 }
 
 void oucStatus::DisplayText(const std::string& text, bool bAdd) {

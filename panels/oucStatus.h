@@ -41,7 +41,7 @@ public:
     explicit oucStatus(StatusPanelServices services = {});
 
     // Shows the live status document (not changed); a document event before the session has a
-    // results document only enables "View All".
+    // results document enables "View All" and shows only the messages (a start that failed).
     void UpdateStatus(const XmlDoc& statusDoc) override;
     // txtOut becomes the text, or gets it appended; then pending events run.
     void DisplayText(const std::string& text, bool bAdd) override;
@@ -59,6 +59,8 @@ public:
     std::function<void()> onShown;
 
 private:
+    // txtOut: the status document's messages, one paragraph each.
+    void ShowMessages(pugi::xml_node root);
     void ShowCurrentPath(const std::string& path);
     void Shown();
 

@@ -77,6 +77,8 @@ void SessionCommands::EndFailedSession(const std::string& description) {
     // Reported as a session's fatal error: the Status panel and status file, SV.LastError, and a
     // line of the command-line error text.
     ReportFatalError(run_, description.empty() ? std::string("Unknown error") : description);
+    // A start that failed before its session began shows its message where a session shows.
+    if (WindowVisible() && hooks.showStatusPanel) hooks.showStatusPanel();
     if (hooks.writeServiceStatus) hooks.writeServiceStatus("status", "");
     // A close or "terminate" asked for during the session ends the program now that it is over.
     if (run_.gExitAfterSession()) Terminate();

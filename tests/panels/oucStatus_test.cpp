@@ -102,6 +102,16 @@ TEST_F(StatusPanelTest, BeforeTheSessionHasResultsOnlyViewAllChanges) {
     EXPECT_EQ(shown, 2);
 }
 
+// A start that fails before its session has results (a source naming an unknown macro) leaves
+// its message in the status document: the panel shows it, and no counts of its own.
+TEST_F(StatusPanelTest, AStartThatFailedBeforeTheSessionHadResultsShowsItsMessage) {
+    session_ = nullptr;
+    panel_.UpdateStatus(OpenXml(R"(<Status State="stopped" ExceptionsCount="0"><Message type="sessionFatalException">FATAL EXCEPTION: Unknown Macro: &lt;Foo&gt;</Message></Status>)",
+                                true));
+    EXPECT_EQ(Text("txtOut"), "FATAL EXCEPTION: Unknown Macro: <Foo>");
+    EXPECT_EQ(Text("lblPhase"), "");
+}
+
 TEST_F(StatusPanelTest, DisplayTextReplacesOrAppends) {
     panel_.DisplayText("Listing input", false);
     panel_.DisplayText("...", true);

@@ -287,7 +287,7 @@ TEST_F(SessionCommandsTest, TheIdleTimerRefreshesOnlyWhileTheWindowIsVisibleAndI
 
 // A source list that cannot be built (a source naming a macro the table lacks) fails the refresh
 // of the window's idle timer: the tick goes on with Monitor disabled, and a queued start is still
-// taken and reports the failure as its session's fatal error.
+// taken and reports the failure as its session's fatal error on the Status panel.
 TEST_F(SessionCommandsTest, TheIdleTimerGoesOnWhenTheSourcesCannotBeBuilt) {
     commands.hooks.windowVisible = [] { return true; };
     session.onBuildSources = [] { RaiseError(1, "Macros", "Unknown Macro: <Foo>"); };
@@ -296,11 +296,14 @@ TEST_F(SessionCommandsTest, TheIdleTimerGoesOnWhenTheSourcesCannotBeBuilt) {
     EXPECT_FALSE(commands.MonitorEnabled());
     EXPECT_FALSE(toolbar["Monitor"]);
 
+    int statusShown = 0;
+    commands.hooks.showStatusPanel = [&] { ++statusShown; };
     run.gState() = SVState::startProcessing;
     EXPECT_NO_THROW(commands.Timer1Tick());
     EXPECT_EQ(run.gState(), SVState::stopped);
     EXPECT_EQ(run.gLastError(), "Unknown Macro: <Foo>");
     EXPECT_TRUE(commands.StartEnabled());
+    EXPECT_EQ(statusShown, 1);  // where the message is
 }
 
 TEST_F(SessionCommandsTest, TheCaptionNamesTheProjectAndItsModifiedMark) {
