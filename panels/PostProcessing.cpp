@@ -20,9 +20,11 @@
 #include <fstream>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <set>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace sv {
 
@@ -34,12 +36,19 @@ namespace fs = std::filesystem;
     RaiseError(err::kGeneral, kPostProcessingSource, text);
 }
 
-// The page references that written output and exception documents of the session hold.
+// The page references that written output and exception documents of the session hold. A page
+// recorded as page 1 of a file began that file anew (a document overwritten under "If file exists:
+// overwrite"): the pages that earlier documents of the session wrote into it are no longer there.
 std::set<std::string> PagesInDocuments(pugi::xml_node session) {
-    std::set<std::string> pages;
-    for (const char* xpath : {".//document/page", ".//docExcept/pageExcept"}) {
-        for (const pugi::xpath_node& page : session.select_nodes(xpath)) pages.insert(page.node().attribute("source").value());
+    std::map<std::string, std::vector<std::string>> sourcesInFile;
+    for (const pugi::xpath_node& found : session.select_nodes(".//document/page | .//docExcept/pageExcept")) {
+        const std::string path = found.node().attribute("path").value();
+        std::vector<std::string>& sources = sourcesInFile[StripPageQuery(path)];
+        if (GetPageNumber(path) == 1) sources.clear();
+        sources.push_back(found.node().attribute("source").value());
     }
+    std::set<std::string> pages;
+    for (const auto& [file, sources] : sourcesInFile) pages.insert(sources.begin(), sources.end());
     return pages;
 }
 

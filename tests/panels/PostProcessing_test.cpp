@@ -57,11 +57,16 @@ struct PostProcessingTest : ::testing::Test {
         }
         return file;
     }
-    // The pages given (1-based) written into an output document, or into an exception document.
-    void Write(pugi::xml_node file, std::initializer_list<int> pages, bool exception = false) {
+    // The pages given (1-based) written into an output document, or into an exception document;
+    // with a document path, as its pages from `firstPage` on.
+    void Write(pugi::xml_node file, std::initializer_list<int> pages, bool exception = false,
+               const std::string& documentPath = {}, int firstPage = 1) {
         pugi::xml_node document = Session().append_child(exception ? "docExcept" : "document");
+        if (!documentPath.empty()) document.append_attribute("path").set_value(documentPath.c_str());
         for (const int n : pages) {
             pugi::xml_node page = document.append_child(exception ? "pageExcept" : "page");
+            if (!documentPath.empty())
+                page.append_attribute("path").set_value((documentPath + "?image=" + std::to_string(firstPage++)).c_str());
             page.append_attribute("source").set_value((std::string(file.attribute("path").value()) + "?image=" + std::to_string(n)).c_str());
         }
     }
@@ -120,6 +125,30 @@ TEST_F(PostProcessingTest, AFileIsKeptWhileAPageIsInNoWrittenDocument) {
     Write(separator, {2});
     Run();
     EXPECT_EQ(Proc(separator, "type"), "Move");
+}
+
+// A document written again from its first page (the project overwrites existing documents) no
+// longer holds the pages an earlier document of the session put there; appended pages keep them.
+TEST_F(PostProcessingTest, AFileWhosePagesWereOverwrittenByALaterDocumentIsKept) {
+    for (const bool exception : {false, true}) {
+        SCOPED_TRACE(exception ? "exception documents" : "documents");
+        const std::string tag = exception ? "x" : "d";
+        const std::string overwritten = dir.path() + "/out/" + tag + "R0.tif";
+        const std::string appended = dir.path() + "/out/" + tag + "R1.tif";
+        const pugi::xml_node first = AddFile(tag + "first.tif", 2);
+        Write(first, {1, 2}, exception, overwritten);
+        const pugi::xml_node second = AddFile(tag + "second.tif", 1);
+        Write(second, {1}, exception, overwritten);
+        const pugi::xml_node before = AddFile(tag + "before.tif", 2);
+        Write(before, {1, 2}, exception, appended);
+        const pugi::xml_node after = AddFile(tag + "after.tif", 2);
+        Write(after, {1, 2}, exception, appended, 3);
+        Run();
+        EXPECT_FALSE(first.child("Proc"));
+        EXPECT_EQ(ExceptionText(first), "Input file is kept: page 1 is in no written output or exception document");
+        EXPECT_TRUE(fs::exists(first.attribute("path").value()));
+        for (const pugi::xml_node moved : {second, before, after}) EXPECT_EQ(Proc(moved, "type"), "Move");
+    }
 }
 
 TEST_F(PostProcessingTest, FilesOfOtherPassesUncoveredFilesAndLeaveAreNotTouched) {
