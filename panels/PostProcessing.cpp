@@ -2,6 +2,7 @@
 
 #include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/InputFileProblems.h"
+#include "sessioncore/OverwrittenPages.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
 #include "foundation/FileTimeStamp.h"
@@ -20,11 +21,9 @@
 #include <fstream>
 #include <filesystem>
 #include <iterator>
-#include <map>
 #include <set>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace sv {
 
@@ -36,19 +35,14 @@ namespace fs = std::filesystem;
     RaiseError(err::kGeneral, kPostProcessingSource, text);
 }
 
-// The page references that written output and exception documents of the session hold. A page
-// recorded as page 1 of a file began that file anew (a document overwritten under "If file exists:
-// overwrite"): the pages that earlier documents of the session wrote into it are no longer there.
+// The page references that written output and exception documents of the session hold, but for
+// those a later document overwrote.
 std::set<std::string> PagesInDocuments(pugi::xml_node session) {
-    std::map<std::string, std::vector<std::string>> sourcesInFile;
-    for (const pugi::xpath_node& found : session.select_nodes(".//document/page | .//docExcept/pageExcept")) {
-        const std::string path = found.node().attribute("path").value();
-        std::vector<std::string>& sources = sourcesInFile[StripPageQuery(path)];
-        if (GetPageNumber(path) == 1) sources.clear();
-        sources.push_back(found.node().attribute("source").value());
-    }
+    const std::set<pugi::xml_node> overwritten = OverwrittenPages(session);
     std::set<std::string> pages;
-    for (const auto& [file, sources] : sourcesInFile) pages.insert(sources.begin(), sources.end());
+    for (const pugi::xpath_node& page : session.select_nodes(".//document/page | .//docExcept/pageExcept")) {
+        if (overwritten.count(page.node()) == 0) pages.insert(page.node().attribute("source").value());
+    }
     return pages;
 }
 

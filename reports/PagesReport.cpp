@@ -1,6 +1,7 @@
 #include "reports/PagesReport.h"
 
 #include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/OverwrittenPages.h"
 #include "sessioncore/SessionResults.h"
 #include "sessioncore/StatusEvents.h"
 #include "foundation/DoEvents.h"
@@ -9,6 +10,7 @@
 #include "processing/clsMacros.h"
 #include "reports/FieldList.h"
 
+#include <set>
 #include <unordered_map>
 
 namespace sv {
@@ -121,9 +123,12 @@ bool PagesReport::WalkInputPages(const XmlDoc& doc, const std::string& reportNam
                                  const std::vector<std::string>& names, const clsReport& tmpl,
                                  cReports& reports) const {
     MacroCursor& ctx = run.table.Context().Walk();
-    // The output pages of every input page, by their `source`, in document order.
+    // The output pages of every input page, by their `source`, in document order; a page a later
+    // document overwrote is in no output any more.
+    const std::set<pugi::xml_node> overwritten = OverwrittenPages(GetSessionNode(doc));
     std::unordered_map<std::string, std::vector<pugi::xml_node>> pagesBySource;
     for (const pugi::xpath_node& page : SelectNodes(doc->document_element(), "//page")) {
+        if (overwritten.count(page.node()) != 0) continue;
         pagesBySource[page.node().attribute("source").value()].push_back(page.node());
     }
     const std::vector<pugi::xml_node> files =
@@ -171,6 +176,8 @@ bool PagesReport::WalkOutputPages(const XmlDoc& doc, const std::string& reportNa
     for (const pugi::xpath_node& image : SelectNodes(doc->document_element(), "//image")) {
         imageByPath.emplace(image.node().attribute("path").value(), image.node());
     }
+    // A page a later document overwrote is no longer in its document.
+    const std::set<pugi::xml_node> overwritten = OverwrittenPages(GetSessionNode(doc));
     const std::vector<pugi::xml_node> documents =
         ElementsOfPass(doc, "document", GetAttribute(GetSessionNode(doc), "pass", ""));
     const auto count = static_cast<std::int32_t>(documents.size());
@@ -185,6 +192,7 @@ bool PagesReport::WalkOutputPages(const XmlDoc& doc, const std::string& reportNa
                 RaiseReportProgress(run.state, reportName, n, count, document);
                 return false;
             }
+            if (overwritten.count(page) != 0) continue;
             const std::string source = page.attribute("source").value();
             const auto found = imageByPath.find(source);
             if (found == imageByPath.end()) {

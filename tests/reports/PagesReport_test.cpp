@@ -86,6 +86,40 @@ TEST_F(PagesReportTest, NothingWrittenOnErrorsEmptyFieldsOrStop) {
     EXPECT_EQ(ReportElements(), "");
 }
 
+// A document written again from its first page (the project overwrites existing documents)
+// replaced what an earlier document of the session put into that file: no row names those pages.
+TEST_F(PagesReportTest, PagesALaterDocumentOverwroteAreInNoRow) {
+    pugi::xml_node again = GetSessionNode(results).append_child("document");
+    again.append_attribute("path").set_value((tmp.path() + "/out/B.pdf").c_str());
+    again.append_attribute("pass").set_value("1");
+    pugi::xml_node page = again.append_child("page");
+    page.append_attribute("path").set_value((tmp.path() + "/out/B.pdf?image=1").c_str());
+    page.append_attribute("source").set_value((tmp.path() + "/in/bin.tif?image=1").c_str());
+    struct Case {
+        Kind kind;
+        const char* file;
+        const char* rows;
+    } cases[] = {
+        {Kind::OutputPages, "DocumentPagesReport.svd.csv",
+         "\"$TMP/out/INV.pdf?image=1\",\"1\",\"$TMP/in/scan<comma>1.tif\",\"1\"\r\n"
+         "\"$TMP/out/INV.pdf?image=2\",\"2\",\"$TMP/in/scan<comma>1.tif\",\"2\"\r\n"
+         "\"$TMP/out/B.pdf?image=1\",\"1\",\"$TMP/in/bin.tif\",\"1\""},
+        {Kind::InputPages, "InputPagesReport.svd.csv",
+         "\"$TMP/out/INV.pdf?image=1\",\"1\",\"$TMP/in/scan<comma>1.tif\",\"1\"\r\n"
+         "\"$TMP/out/INV.pdf?image=2\",\"2\",\"$TMP/in/scan<comma>1.tif\",\"2\"\r\n"
+         "\"$TMP/out/B.pdf?image=1\",\"1\",\"$TMP/in/bin.tif\",\"1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PagesReport report(c.kind);
+        report.fields = "dpg#dpath dpg#dpage dip#path dip#page";
+        report.header = false;
+        Run(report);
+        EXPECT_EQ(Portable(ReadText(tmp.File(std::string("out/Reports/") + c.file))), c.rows);
+    }
+    EXPECT_EQ(SessionExceptions(), "");
+}
+
 TEST_F(PagesReportTest, PresetFieldsAsTheFieldSelectorListsThem) {
     PagesReport input(Kind::InputPages);
     EXPECT_EQ(input.PresetIds(), std::vector<std::string>{"SINP"});

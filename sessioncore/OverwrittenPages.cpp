@@ -1,0 +1,26 @@
+#include "sessioncore/OverwrittenPages.h"
+
+#include "foundation/PageReference.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sv {
+
+std::set<pugi::xml_node> OverwrittenPages(pugi::xml_node session) {
+    std::set<pugi::xml_node> overwritten;
+    std::map<std::string, std::vector<pugi::xml_node>> pagesInFile;
+    for (const pugi::xpath_node& found : session.select_nodes(".//document/page | .//docExcept/pageExcept")) {
+        const std::string path = found.node().attribute("path").value();
+        std::vector<pugi::xml_node>& pages = pagesInFile[StripPageQuery(path)];
+        if (GetPageNumber(path) == 1) {
+            overwritten.insert(pages.begin(), pages.end());
+            pages.clear();
+        }
+        pages.push_back(found.node());
+    }
+    return overwritten;
+}
+
+}  // namespace sv
