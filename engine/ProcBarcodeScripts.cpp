@@ -52,8 +52,9 @@ std::shared_ptr<clsScript> clsProcBarcode::LoadScript(const std::string& file) {
         script->keepsPageState = ScriptKeepsPageState(text);
     } catch (...) {
         const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
+        // Recorded in every run, so a run with a window says it where a run without one does.
+        RecordScriptProblem("Script " + script->shortName() + " was not loaded: " + e.description());
         if (HasMessageBoxHandler()) ShowMessage(e.description());
-        else RecordScriptProblem("Script " + script->shortName() + " was not loaded: " + e.description());
         return nullptr;
     }
     return script;

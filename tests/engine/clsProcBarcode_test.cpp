@@ -9,6 +9,7 @@
 #include "processing/MacroCatalogue.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/MessageBoxCapture.h"
 #include "tests/support/PermissionBits.h"
 #include "tests/support/TempDir.h"
 
@@ -444,6 +445,20 @@ TEST_F(ProcBarcodeTest, ScriptListProblemsAreRecorded) {
     EXPECT_EQ(recorded[0].rfind("Script Broken.vbs was not loaded: Script error ", 0), 0u) << recorded[0];
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(recorded[i].rfind("Script name refused", 0), 0u) << recorded[i];
     EXPECT_EQ(recorded[4], "Script file or folder does not exists: " + ScriptsFolder() + "/Missing.cbs");
+}
+
+// With a window the script that does not compile is also shown in a box; the session records it
+// all the same, so the window's run says it as a run without window does.
+TEST_F(ProcBarcodeTest, AScriptThatDoesNotCompileIsRecordedAlsoWhenABoxShowsIt) {
+    Script("Broken.vbs", "Sub Enhance(\r\nEnd Sub\r\n");
+    proc->doc = ResultsFor({});
+    const test::MessageBoxCapture boxes;
+    EXPECT_FALSE(proc->AddScriptsList("Broken.vbs", ScriptsFolder()));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0].rfind("Script error ", 0), 0u) << boxes.Texts()[0];
+    const auto recorded = Exceptions(proc->doc->document_element().child("session"));
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0], "Script Broken.vbs was not loaded: " + boxes.Texts()[0]);
 }
 
 TEST_F(ProcBarcodeTest, AFolderGivesEveryEncodedScript) {
