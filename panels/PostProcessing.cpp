@@ -124,6 +124,9 @@ void MoveFile(const std::string& input, const std::string& target) {
         fs::remove(target, error);
         Fail("Copy of the input file is incomplete: " + target);
     }
+    // The moved file keeps its last write time, as a file moved within one file system does.
+    const auto lastWrite = fs::last_write_time(input, error);
+    if (!error) fs::last_write_time(target, lastWrite, error);
     if (!fs::remove(input, error) || error) {
         Fail("Input file was copied to " + target + " but could not be deleted: " + error.message());
     }

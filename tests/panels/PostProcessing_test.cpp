@@ -13,6 +13,9 @@
 #include <functional>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace sv {
 namespace {
 
@@ -91,6 +94,32 @@ TEST_F(PostProcessingTest, AMoveTakesTheFileIntoTheExpandedFolderAndRecordsWhere
     EXPECT_FALSE(file.child("Exception"));
     Run();  // done already: nothing more
     EXPECT_EQ(std::distance(file.children("Proc").begin(), file.children("Proc").end()), 1);
+}
+
+// A move into a folder on another file system copies the file; the moved file keeps its last
+// write time either way. /dev/shm is a memory file system on Linux, as a rule not the one the
+// temporary folder is on.
+TEST_F(PostProcessingTest, AMovedFileKeepsItsLastWriteTimeOnThisAndOnAnotherFileSystem) {
+    std::string other = "/dev/shm/sv-test-XXXXXX";
+    struct stat here {}, there {};
+    if (::stat(dir.path().c_str(), &here) != 0 || ::mkdtemp(other.data()) == nullptr) GTEST_SKIP() << "no /dev/shm here";
+    const bool otherFileSystem = ::stat(other.c_str(), &there) == 0 && there.st_dev != here.st_dev;
+    for (const std::string& folder : {dir.path() + "/same", other}) {
+        SCOPED_TRACE(folder);
+        Set("Output\\PostProcFolder", folder + "/done/");
+        const pugi::xml_node file = AddFile(fs::path(folder).filename().string() + ".tif", 1);
+        Write(file, {1});
+        const std::string input = file.attribute("path").value();
+        const auto scanned = fs::file_time_type::clock::now() - std::chrono::hours(3);
+        fs::last_write_time(input, scanned);
+        Run();
+        const std::string target = Proc(file, "path");
+        EXPECT_EQ(target, folder + "/done/" + fs::path(input).filename().string());
+        EXPECT_FALSE(fs::exists(input));
+        EXPECT_EQ(fs::last_write_time(target), scanned);
+    }
+    fs::remove_all(other);
+    if (!otherFileSystem) GTEST_SKIP() << "/dev/shm is on the temporary folder's file system here";
 }
 
 TEST_F(PostProcessingTest, ATakenNameGetsTheSessionIdThenANumberAndNothingIsOverwritten) {
