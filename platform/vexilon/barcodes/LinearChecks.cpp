@@ -206,6 +206,10 @@ LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found
         .setMinLineCount(1)
         .setMaxNumberOfSymbols(1)
         .setBinarizer(ZXing::Binarizer::LocalAverage);
+    // A line the library's histogram cannot threshold (soft narrow elements of a blurred scan
+    // lie between the levels of the wide ones) is read against the page's threshold, as the
+    // windows the symbol was read in are.
+    const ZXing::DecodeHints fixed = ZXing::DecodeHints(h).setBinarizer(ZXing::Binarizer::FixedThreshold);
     const double scale = module < kFineModule ? 2 : 1;
     GreyImage row;
     std::vector<std::uint8_t> rows;
@@ -246,6 +250,8 @@ LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found
                 line.pixels[i] = static_cast<std::uint8_t>((sum * inverse) >> 16);
             }
             read = ZXing::ReadBarcode(ToImageView(line.View()), h);
+            if (read.isValid()) break;
+            read = ZXing::ReadBarcode(ToImageView(line.View()), fixed);
             if (read.isValid()) break;
         }
         if (!read.isValid()) return true;

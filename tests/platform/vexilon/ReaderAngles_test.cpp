@@ -200,6 +200,25 @@ TEST(ReaderAngles1D, SymbolWhoseRegionTakesInTheTextIsRead) {
     }
 }
 
+// A soft scan of fine modules: the narrow bars and spaces of a tilted symbol stay grey between
+// the levels of the wide ones, and the lines that check a read must still confirm it. A line
+// drawing at 200 dpi, blurred, with a Code 39 symbol of 2.4-pixel modules turned 210 to 218
+// degrees.
+TEST(ReaderAngles1D, SoftSymbolOfFineModulesIsConfirmed) {
+    if (!OfficeFontsFound()) GTEST_SKIP() << "the DejaVu fonts are not installed";
+    for (double degrees : {210.0, 214.0, 218.0}) {
+        SCOPED_TRACE(std::to_string(degrees) + " degrees");
+        PageCanvas canvas(200);
+        DrawOfficePage(canvas, OfficePage::LineArt, 754687137);
+        canvas.Place(ZxSymbol(BarcodeFormat::Code39, "QX8OF", 33), canvas.Width() * 0.526, canvas.Height() * 0.455,
+                     2.387, degrees);
+        Raster soft = canvas.Finish(8);
+        SoftFocus(soft, 1);
+        EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kCode39, dir::kAnyAngle), soft)),
+                  std::vector<std::string>{"QX8OF"});
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx::test
 
