@@ -7,7 +7,8 @@
 // read (its value, once, where it stands, turned as it stands) beside bare ZXing-cpp.
 // Pages as offices print them (a letter, a form, a table, mixed fonts, line art), without a
 // symbol at 200, 300 and 600 dpi and with a separator upright or turned at 300 dpi, read for
-// Code 128 at any angle and along the rows and columns only.
+// Code 128 at any angle and along the rows and columns only. A soft 8-bit scan of a tilted
+// symbol of fine modules, at any angle and along the rows and columns.
 #include "platform/vexilon/barcodes/ReaderSettings.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/barcodes/TurnedView.h"
@@ -493,6 +494,44 @@ BENCHMARK(BM_BareZxingOffice)->Apply([](benchmark::internal::Benchmark* b) {
             for (int bpp : {1, 8}) b->Args({kind, symbol, 1, bpp, 300});
     b->ArgNames({"kind", "symbol", "any", "bpp", "dpi"})->Unit(benchmark::kMillisecond);
 });
+
+}  // namespace
+}  // namespace sv::vx
+
+namespace sv::vx {
+namespace {
+
+// A soft scan of fine modules: a line drawing at 200 dpi, 8-bit and blurred, with a Code 39
+// symbol of 2.4-pixel modules turned 214 degrees (any: 1), whose narrow bars and spaces stay
+// grey between the levels of the wide ones; "Horizontal or Vertical" (any: 0) beside it.
+void BM_SoftFineSymbol(benchmark::State& state) {
+    if (!test::OfficeFontsFound()) {
+        state.SkipWithError("the DejaVu fonts are not installed");
+        return;
+    }
+    static std::array<Raster, 2> pages;
+    if (pages[0].Empty()) {
+        PageCanvas canvas(200);
+        test::DrawOfficePage(canvas, test::OfficePage::LineArt, 754687137);
+        canvas.Place(ZxSymbol(BarcodeFormat::Code39, "QX8OF", 33), canvas.Width() * 0.526, canvas.Height() * 0.455,
+                     2.387, 214);
+        pages[0] = canvas.Finish(8);
+        test::SoftFocus(pages[0], 1);
+        pages[1] = pages[0];
+    }
+    ReaderSettings r;
+    r.type = sym::kCode39;
+    r.directions = state.range(0) ? dir::kAnyAngle : dir::kBoth;
+    ReadingContext context;
+    std::size_t i = 0, found = 0;
+    for (auto _ : state) {
+        found = ReadPageBarcodes(r, pages[i++ % 2], context).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["barcodes"] = static_cast<double>(found);
+}
+
+BENCHMARK(BM_SoftFineSymbol)->Arg(1)->Arg(0)->ArgName("any")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sv::vx
