@@ -1,5 +1,6 @@
 #include "panels/PostProcessing.h"
 
+#include "panels/InputMove.h"
 #include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/InputFileProblems.h"
 #include "sessioncore/OverwrittenPages.h"
@@ -101,37 +102,6 @@ std::string FreeTarget(const std::string& folder, const std::string& input, cons
     return fs::exists(target) ? UniqueFileName(target) : target;
 }
 
-// Moves the file to a target that does not exist: a hard link and an unlink on one file system
-// (a link never replaces a file), else an exclusive copy whose size is checked before the input
-// is deleted. Raises on every failure; the input stays where it was unless the move completed.
-void MoveFile(const std::string& input, const std::string& target) {
-    if (::link(input.c_str(), target.c_str()) == 0) {
-        if (::unlink(input.c_str()) != 0) {
-            const std::error_code error(errno, std::generic_category());
-            ::unlink(target.c_str());
-            Fail("Input file could not be removed from the input folder: " + input + ": " + error.message());
-        }
-        return;
-    }
-    if (errno == EEXIST) Fail("File already exists: " + target);
-    std::error_code error;
-    if (!fs::copy_file(input, target, fs::copy_options::none, error)) {
-        Fail("Input file could not be copied to " + target + ": " + error.message());
-    }
-    const auto inputSize = fs::file_size(input, error);
-    const auto copySize = error ? 0 : fs::file_size(target, error);
-    if (error || copySize != inputSize) {
-        fs::remove(target, error);
-        Fail("Copy of the input file is incomplete: " + target);
-    }
-    // The moved file keeps its last write time, as a file moved within one file system does.
-    const auto lastWrite = fs::last_write_time(input, error);
-    if (!error) fs::last_write_time(target, lastWrite, error);
-    if (!fs::remove(input, error) || error) {
-        Fail("Input file was copied to " + target + " but could not be deleted: " + error.message());
-    }
-}
-
 void DeleteInput(const std::string& input) {
     if (!fs::exists(input)) Fail("Input file to delete does not exist: " + input);
     std::error_code error;
@@ -206,7 +176,7 @@ void CarryOut(RunState& runState, const PlannedInput& planned, SessionJournal* j
     }
     if (!IsExistingFile(input.path)) Fail("File to copy does not exists: " + input.path);
     if (journal) journal->BeforeMove(input.path, target);
-    MoveFile(input.path, target);
+    MoveInputFile(input.path, target);
     if (journal) journal->Done(input.path);
     AppendProc(planned.file, "Move", target);
 }
@@ -281,7 +251,7 @@ FinishedInput FinishInputPostProcessing(const JournalInput& input, const std::st
         Fail("Folder could not be created: " + GetParentFolderName(target));
     }
     journal.BeforeMove(input.path, target);
-    MoveFile(input.path, target);
+    MoveInputFile(input.path, target);
     journal.Done(input.path);
     if (movedTo) *movedTo = target;
     return FinishedInput::Moved;
