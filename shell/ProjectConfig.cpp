@@ -122,6 +122,11 @@ bool ProjectConfig::LoadConfigFromFile(const std::string& sFile, bool bAsk) {
     lastError_.clear();
 
     std::string reason = kMissingProjectFile;
+    if (const std::string why = IsExistingFile(sFile) ? FileOpenError(sFile) : std::string(); !why.empty()) {
+        // Not an invalid project: one the user may not read, which stays in the recent projects.
+        lastError_ = kUnreadableProjectFile + sFile + ": " + why;
+        return false;
+    }
     if (IsExistingFile(sFile)) {
         const XmlDoc kept = NewProjectDocument();
         if (keepFolders) {

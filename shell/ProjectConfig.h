@@ -25,6 +25,7 @@ namespace sv {
 inline constexpr const char* kWorkingConfigName = "$Config.svp";
 inline constexpr const char* kInvalidProjectFile = "Invalid Sortivo project file: ";
 inline constexpr const char* kMissingProjectFile = "Configuration file does not exists: ";
+inline constexpr const char* kUnreadableProjectFile = "Configuration file cannot be opened: ";
 inline constexpr const char* kKeepFoldersQuestion = "Do want to use Input/Output path from project file?";
 inline constexpr const char* kLoadingProjectTitle = "Loading project";
 // The panels whose settings a load keeps when the user answers No to kKeepFoldersQuestion: the

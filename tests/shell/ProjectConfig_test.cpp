@@ -6,11 +6,14 @@
 #include "shell/ProjectFiles.h"
 #include "tests/support/FakePanels.h"
 #include "tests/support/MessageBoxCapture.h"
+#include "tests/support/PermissionBits.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XdgFolders.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -244,6 +247,25 @@ TEST_F(ProjectConfigTest, AFileThatHoldsNoProjectChangesNothing) {
         EXPECT_THAT(StoredRecentProjects(), ElementsAre(good)) << c.name;
     }
     EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// A project the user may not read is said with the system's reason, not taken for an invalid one,
+// and stays in the recent projects.
+TEST_F(ProjectConfigTest, AProjectThatCannotBeReadIsSaidWithTheReasonAndStaysInTheRecentProjects) {
+    Program program(Working());
+    const std::string good = dir.File("good.svp");
+    const std::string shut = dir.File("shut.svp");
+    program.config.SaveProject(shut);
+    program.config.SaveProject(good);
+    const auto values = program.Values();
+    ::chmod(shut.c_str(), 0);
+    const test::PermissionBitsHold hold;  // the bits hold for the superuser too
+    if (!test::PermissionDeniedToReaders(shut)) GTEST_SKIP() << "permissions cannot be made to hold here";
+    EXPECT_FALSE(program.config.LoadConfigFromFile(shut, false));
+    EXPECT_EQ(program.lastError, kUnreadableProjectFile + shut + ": Permission denied");
+    EXPECT_EQ(program.Values(), values);
+    EXPECT_EQ(program.config.GetConfigFileName(), good);
+    EXPECT_THAT(StoredRecentProjects(), ElementsAre(good, shut));
 }
 
 TEST_F(ProjectConfigTest, OpeningAndSavingPutTheProjectAtTheTopOfTheRecentProjects) {
