@@ -56,7 +56,10 @@ void MoveInputFile(const std::string& input, const std::string& target, const La
         Fail("Copy of the input file could not be written to the disk: " + target);
     }
     if (!fs::remove(input, error) || error) {
-        Fail("Input file was copied to " + target + " but could not be deleted: " + error.message());
+        // The input stays where it was, alone, as when its link cannot be undone on one file system.
+        const std::string why = error.message();
+        fs::remove(target, error);
+        Fail("Input file was copied to " + target + " but could not be deleted: " + why);
     }
 }
 

@@ -3,7 +3,7 @@
 // the disk, with its name, before the input is deleted: a power cut right after the move leaves
 // the whole copy or the input, never a part of the copy alone. The moved file keeps its last write
 // time either way. Raises on every failure (source "PostProcessing"); the input stays where it
-// was unless the move completed.
+// was, and nothing of it in the target folder, unless the move completed.
 #pragma once
 
 #include <functional>

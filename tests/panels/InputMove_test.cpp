@@ -3,6 +3,7 @@
 #include "panels/InputMove.h"
 
 #include "foundation/SvError.h"
+#include "tests/support/PermissionBits.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,32 @@ TEST(InputMove, ACopyIsOnTheDiskBeforeTheInputIsDeletedAndOneThatCannotBeLeavesT
         }
         EXPECT_EQ(synced, std::vector<std::string>{target});
     }
+}
+
+// An input that cannot be deleted once copied (its folder may not be written) stays alone: its
+// copy is removed, so the next run that moves it files it once.
+TEST(InputMove, AnInputThatCannotBeDeletedAfterItsCopyStaysAlone) {
+    TempDir dir;
+    const OtherFileSystem other(dir.path());
+    if (!other.made) GTEST_SKIP() << "no /dev/shm on another file system here";
+    const std::string input = dir.Write("in/a.tif", "the scanned pages");
+    const std::string folder = dir.File("in");
+    struct Restore {
+        std::string folder;
+        ~Restore() { ::chmod(folder.c_str(), S_IRWXU); }  // so the tree can be removed
+    } restore{folder};
+    ::chmod(folder.c_str(), S_IRUSR | S_IXUSR);
+    const test::PermissionBitsHold hold;  // the bits hold for the superuser too
+    const std::string target = other.folder + "/a.tif";
+    try {
+        MoveInputFile(input, target, [](const std::string&) { return true; });
+        GTEST_SKIP() << "permissions cannot be made to hold here: the input was moved";
+    } catch (const SvError& error) {
+        EXPECT_EQ(error.description(),
+                  "Input file was copied to " + target + " but could not be deleted: Permission denied");
+    }
+    EXPECT_EQ(ReadText(input), "the scanned pages");
+    EXPECT_FALSE(fs::exists(target));
 }
 
 }  // namespace
