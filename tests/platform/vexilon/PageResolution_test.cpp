@@ -183,7 +183,9 @@ TEST(PageResolution, EveryWriterGivesPagesOfPagesWithInsaneResolutionsASaneSize)
                 TIFF* written = OpenTiffOrThrow(out);
                 ASSERT_TRUE(TIFFSetDirectory(written, static_cast<tdir_t>(page - 1)));
                 float xres = 0;
-                if (TIFFGetField(written, TIFFTAG_XRESOLUTION, &xres)) EXPECT_EQ(SaneDpi(xres), xres);
+                if (TIFFGetField(written, TIFFTAG_XRESOLUTION, &xres)) {
+                    EXPECT_EQ(SaneDpi(xres), xres);
+                }
                 TIFFClose(written);
             }
             if (route.extension == ".pdf") {

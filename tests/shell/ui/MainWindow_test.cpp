@@ -622,7 +622,8 @@ TEST_F(ScreensTest, MainWindowCentredOnTheScreen) {
     // which a loaded machine may take longer to do than one round of events.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QImage shot;
-    QTest::qWaitFor([&] { return !test::OneColour(shot = screen->grabWindow(0).toImage()); }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !test::OneColour(shot = screen->grabWindow(0).toImage()); }, 10000))
+        << "the screen never showed the window";
     EXPECT_TRUE(test::SaveScreenshot(shot, "main-window-centred"));
 }
 
