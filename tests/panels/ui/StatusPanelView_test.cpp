@@ -139,6 +139,11 @@ TEST(ScreensTest, StatusPanel) {
     view.resize(760, 520);
     EXPECT_TRUE(test::SaveScreenshot(view, "status-panel-idle"));
 
+    // A start that failed before its session had results: its message alone.
+    model.UpdateStatus(OpenXml(R"(<Status State="stopped" ExceptionsCount="0"><Message type="sessionFatalException">FATAL EXCEPTION: Unknown Macro: &lt;Scanner&gt;</Message></Status>)",
+                               true));
+    EXPECT_TRUE(test::SaveScreenshot(view, "status-panel-failed-start"));
+
     session = NewXmlDocument("SortivoResults");
     const struct {
         const char* shot;
