@@ -151,12 +151,7 @@ TEST_F(ImageListTest, SourcesAreCheckedAndListedOnceEach) {
 // reason is given instead.
 TEST_F(ImageListTest, ASourceBehindAFolderThatCannotBeSearchedIsSaidWithTheReason) {
     const std::string a = Tiff("shut/in/a.tif");
-    const std::string shut = temp.File("shut");
-    struct Restore {
-        std::string folder;
-        ~Restore() { ::chmod(folder.c_str(), S_IRWXU); }  // so the tree can be removed
-    } restore{shut};
-    ::chmod(shut.c_str(), 0);
+    const FolderMode closed(temp.File("shut"), 0);
     const PermissionBitsHold hold;  // the bits hold for the superuser too
     if (!PermissionDeniedToReaders(temp.File("shut/in"))) GTEST_SKIP() << "permissions cannot be made to hold here";
 
@@ -174,11 +169,7 @@ TEST_F(ImageListTest, AFolderThatCannotBeReadIsSaidOnceWhileItStaysSo) {
     Tiff("in/a.tif");
     Tiff("in/shut/b.tif");
     const std::string shut = temp.File("in/shut");
-    struct Restore {
-        std::string folder;
-        ~Restore() { ::chmod(folder.c_str(), S_IRWXU); }  // so the tree can be removed
-    } restore{shut};
-    ::chmod(shut.c_str(), 0);
+    const FolderMode closed(shut, 0);
     const PermissionBitsHold hold;  // the bits hold for the superuser too
     if (!PermissionDeniedToReaders(shut)) GTEST_SKIP() << "permissions cannot be made to hold here";
     const std::string said = shut + ": Folder cannot be opened: Permission denied";

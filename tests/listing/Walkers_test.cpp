@@ -257,17 +257,10 @@ TEST_F(WalkerTest, AFolderThatCannotBeReadIsNamedWithTheSystemsReason) {
     t_.Pages("blind/y.tif", {1});
     t_.Pages("open/z.tif", {1});
     t_.Pages("shut/w.tif", {1});
-    struct Restore {
-        std::string blind, shut;
-        ~Restore() {
-            ::chmod(blind.c_str(), S_IRWXU);
-            ::chmod(shut.c_str(), S_IRWXU);
-        }
-    } restore{t_.Path("blind"), t_.Path("shut")};
-    ::chmod(restore.blind.c_str(), S_IRUSR);
-    ::chmod(restore.shut.c_str(), 0);
+    const sv::test::FolderMode blind(t_.Path("blind"), S_IRUSR);
+    const sv::test::FolderMode shut(t_.Path("shut"), 0);
     const sv::test::PermissionBitsHold hold;  // the bits hold for the superuser too
-    if (!sv::test::PermissionDeniedToReaders(restore.shut)) GTEST_SKIP() << "permissions cannot be made to hold here";
+    if (!sv::test::PermissionDeniedToReaders(t_.Path("shut"))) GTEST_SKIP() << "permissions cannot be made to hold here";
     const auto unread = [this] {
         Strings folders;
         for (const sv::UnreadFolder& folder : context_.UnreadFolders()) {
@@ -277,15 +270,15 @@ TEST_F(WalkerTest, AFolderThatCannotBeReadIsNamedWithTheSystemsReason) {
     };
 
     EXPECT_EQ(Files(Walk("Path=" + t_.root())), Strings({"/a/x.tif", "/open/z.tif"}));
-    EXPECT_EQ(unread(), Strings({restore.blind + ": Permission denied", restore.shut + ": Permission denied"}));
+    EXPECT_EQ(unread(), Strings({t_.Path("blind") + ": Permission denied", t_.Path("shut") + ": Permission denied"}));
 
     context_.StartList();
     EXPECT_EQ(Files(Walk("Sub=0\r\nPath=" + t_.root())), Strings{});
     EXPECT_EQ(unread(), Strings{});
 
     context_.StartList();
-    Walk("Path=" + restore.shut);
-    EXPECT_EQ(unread(), Strings({restore.shut + ": Permission denied"}));
+    Walk("Path=" + t_.Path("shut"));
+    EXPECT_EQ(unread(), Strings({t_.Path("shut") + ": Permission denied"}));
 }
 
 }  // namespace

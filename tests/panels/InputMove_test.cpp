@@ -82,12 +82,7 @@ TEST(InputMove, AnInputThatCannotBeDeletedAfterItsCopyStaysAlone) {
     const OtherFileSystem other(dir.path());
     if (!other.made) GTEST_SKIP() << "no /dev/shm on another file system here";
     const std::string input = dir.Write("in/a.tif", "the scanned pages");
-    const std::string folder = dir.File("in");
-    struct Restore {
-        std::string folder;
-        ~Restore() { ::chmod(folder.c_str(), S_IRWXU); }  // so the tree can be removed
-    } restore{folder};
-    ::chmod(folder.c_str(), S_IRUSR | S_IXUSR);
+    const test::FolderMode readOnly(dir.File("in"), S_IRUSR | S_IXUSR);
     const test::PermissionBitsHold hold;  // the bits hold for the superuser too
     const std::string target = other.folder + "/a.tif";
     try {

@@ -3,10 +3,12 @@
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace sv::test {
 
@@ -50,6 +52,12 @@ void DropPermissionOverride() {
     data[0].inheritable &= ~kOverride;
     SetCaps(data);
 }
+
+FolderMode::FolderMode(std::string folder, unsigned mode) : folder_(std::move(folder)) {
+    ::chmod(folder_.c_str(), static_cast<mode_t>(mode));
+}
+
+FolderMode::~FolderMode() { ::chmod(folder_.c_str(), S_IRWXU); }
 
 bool PermissionDeniedToReaders(const std::string& path) {
     const PermissionBitsHold hold;

@@ -25,6 +25,19 @@ private:
 // (the capabilities leave its bounding set too). Only system calls: safe between fork and exec.
 void DropPermissionOverride();
 
+// A folder given other permission bits while the object lives; it is opened to its owner again
+// when the object goes, so that the tree holding it can be removed.
+class FolderMode {
+public:
+    FolderMode(std::string folder, unsigned mode);
+    ~FolderMode();
+    FolderMode(const FolderMode&) = delete;
+    FolderMode& operator=(const FolderMode&) = delete;
+
+private:
+    std::string folder_;
+};
+
 // Whether the file is refused to a reader that honours permission bits ("Permission denied");
 // false where the bits cannot be made to hold.
 bool PermissionDeniedToReaders(const std::string& path);
