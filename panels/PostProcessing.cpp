@@ -6,7 +6,6 @@
 #include "sessioncore/OverwrittenPages.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
-#include "foundation/FileTimeStamp.h"
 #include "foundation/SvError.h"
 #include "foundation/PageReference.h"
 #include "foundation/UtilFileSystem.h"
@@ -151,7 +150,7 @@ namespace {
 // An input written again since the pass read it holds what the pass did not read: it stays for
 // the next run.
 void KeepIfChangedSinceRead(const JournalInput& input) {
-    if (!input.modif.empty() && GetFileTimeStamp(input.path, kFileTimeModified) != input.modif)
+    if (WrittenSinceListed(input.path, input.modif))
         Fail("Input file is kept: it was changed since the pass read it: " + input.path);
 }
 

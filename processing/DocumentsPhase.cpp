@@ -1,10 +1,10 @@
 #include "processing/DocumentsPhase.h"
 
 #include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/InputFileProblems.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
 #include "sessioncore/StatusEvents.h"
-#include "foundation/FileTimeStamp.h"
 #include "foundation/PageReference.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
@@ -487,8 +487,7 @@ std::string PagesText(const std::vector<pugi::xml_node>& pages) {
 // Why the input file, still there, is no longer what the pass read; "" when it is.
 std::string ChangedSinceRead(pugi::xml_node file) {
     const std::string path = PathOf(file);
-    const std::string listed = file.attribute("modif").value();
-    if (!listed.empty() && GetFileTimeStamp(path, kFileTimeModified) != listed)
+    if (WrittenSinceListed(path, file.attribute("modif").value()))
         return "Input file was changed since the pass read it: " + path;
     return {};
 }

@@ -1,5 +1,6 @@
 #include "sessioncore/InputFileProblems.h"
 
+#include "foundation/FileTimeStamp.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "platform/vexilon/codecs/PageLoader.h"
@@ -19,6 +20,10 @@ std::string WithoutPath(std::string text, const std::string& path) {
 }
 
 }  // namespace
+
+bool WrittenSinceListed(const std::string& path, const std::string& listed) {
+    return !listed.empty() && GetFileTimeStamp(path, kFileTimeModified) != listed;
+}
 
 std::string NoPagesReason(const std::string& path) {
     namespace fs = std::filesystem;

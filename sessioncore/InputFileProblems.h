@@ -16,4 +16,8 @@ inline constexpr const char* kCannotOpenFolderText = "Folder cannot be opened: "
 // The reason for the file at the path (opened once more to find it); never "".
 std::string NoPagesReason(const std::string& path);
 
+// Whether the file was written again since the listing saw it with the stamp `listed` (its last
+// write, FileTimeStamp's form); false when no stamp was listed.
+bool WrittenSinceListed(const std::string& path, const std::string& listed);
+
 }  // namespace sv

@@ -99,7 +99,6 @@ bool SplitLine(std::string_view line, std::vector<std::string>& fields) {
     return !fields.empty();
 }
 
-// The fields of an input after its kind: "move", path, folder or "delete", path.
 // The kind, the action, the path, the folder of a move, then the last write the pass read (a
 // journal of an earlier form has none).
 std::vector<std::string> InputFields(const char* kind, const JournalInput& input) {

@@ -122,12 +122,13 @@ bool ProjectConfig::LoadConfigFromFile(const std::string& sFile, bool bAsk) {
     lastError_.clear();
 
     std::string reason = kMissingProjectFile;
-    if (const std::string why = IsExistingFile(sFile) ? FileOpenError(sFile) : std::string(); !why.empty()) {
+    const bool exists = IsExistingFile(sFile);
+    if (const std::string why = exists ? FileOpenError(sFile) : std::string(); !why.empty()) {
         // Not an invalid project: one the user may not read, which stays in the recent projects.
         lastError_ = kUnreadableProjectFile + sFile + ": " + why;
         return false;
     }
-    if (IsExistingFile(sFile)) {
+    if (exists) {
         const XmlDoc kept = NewProjectDocument();
         if (keepFolders) {
             for (const char* key : kKeptFolderPanels) {
