@@ -87,6 +87,8 @@ clsProcBarcode::~clsProcBarcode() = default;
 void clsProcBarcode::EndWorkers() {
     pool_.reset();
     workers = 0;
+    // The process that rendered the session's PDF pages ends with it too.
+    if (const std::shared_ptr<vx::ImageObject>& image = run_.gSdkObjects().image) image->EndRendering();
 }
 
 const StopHook& clsProcBarcode::RunStop() const { return *stop_; }
@@ -245,7 +247,10 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
     if (opener_) sdk.image = opener_;  // pages open into the shared image, which keeps its file open
     if (!sdk.image) RaiseError(kObjectNotSet, "clsProcBarcode", "The shared image object is not available");
     sdk.image->SetStopHook(RunStop());
-    sdk.image->OpenPage(StripPageQuery(pagePath), page);
+    // Without an enhancement script only the readers see the page: a PDF page is rendered in grey,
+    // as they read it. A script may work on its colours.
+    const bool readOnly = std::none_of(cScripts.begin(), cScripts.end(), [](const auto& s) { return !s->fileName.empty(); });
+    sdk.image->OpenPage(StripPageQuery(pagePath), page, readOnly);
     // Damage the decoder read past (corrupt JPEG data) goes into the session log.
     SetAttribute(image, "warning", sdk.image->LoadWarning());
     if (testBlank && DetectBlankPage(sdk.image)) {

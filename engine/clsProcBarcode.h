@@ -90,7 +90,8 @@ public:
     std::string Process(const XmlDoc& document);  // stopped by the main window's run controls
     // Process without the document's text (the reading step of a session, which does not use it).
     void ProcessPages(const XmlDoc& document, const StopHook& stop);
-    // Ends the reading workers (the session's end; also when the processor goes); pages are then
+    // Ends the reading workers and the shared image's render process (the session's end; also
+    // when the processor goes); pages are then
     // read in process (a sample read between sessions) until workers is set again, as the reading
     // phase does for every pass.
     void EndWorkers();

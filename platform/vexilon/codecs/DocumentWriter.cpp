@@ -139,7 +139,8 @@ struct DocumentWriter::Impl {
             } else if (source.Format() == "JPEG") {
                 AddJpegToTiff(*tiff, path, options);
             } else {
-                const LoadedPage lp = source.ReadPage(p, pdfOptions);
+                PageBudget budget;
+                const LoadedPage lp = source.ReadPage(p, pdfOptions, budget, stop);
                 WriteTiffPage(*tiff, lp.raster, &lp.source, options);
             }
             ++addedPages;

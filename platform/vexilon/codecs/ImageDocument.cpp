@@ -6,6 +6,7 @@
 #include "platform/vexilon/codecs/JpegCodec.h"
 #include "platform/vexilon/codecs/PdfReader.h"
 #include "platform/vexilon/codecs/QtImageReader.h"
+#include "platform/vexilon/codecs/RenderProcess.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 #include "platform/vexilon/codecs/TiffWriter.h"
 
@@ -121,14 +122,14 @@ struct ImageDocument::Impl {
     std::unique_ptr<PdfDocument> pdf;
 };
 
-ImageDocument::ImageDocument(const std::string& path) : impl_(std::make_unique<Impl>()) {
+ImageDocument::ImageDocument(const std::string& path, RenderProcess* renderer) : impl_(std::make_unique<Impl>()) {
     impl_->stamp = FileStamp::Of(path);
     if (!impl_->stamp || !impl_->stamp->regular) RaiseVxError("File not found: " + path);
     impl_->path = path;
     impl_->format = DetectImageFormat(path);
     if (impl_->format.empty()) RaiseVxError("Unsupported image file format: " + path);
     if (impl_->format == "TIFF") impl_->tiff = std::make_unique<TiffPages>(path);
-    if (impl_->format == "PDF") impl_->pdf = std::make_unique<PdfDocument>(path);
+    if (impl_->format == "PDF") impl_->pdf = std::make_unique<PdfDocument>(path, renderer);
 }
 
 ImageDocument::~ImageDocument() = default;
@@ -152,10 +153,10 @@ LoadedPage ImageDocument::ReadPage(int page, const PdfOptions& pdfOptions) {
     return ReadPage(page, pdfOptions, budget);
 }
 
-LoadedPage ImageDocument::ReadPage(int page, const PdfOptions& pdfOptions, PageBudget& budget) {
+LoadedPage ImageDocument::ReadPage(int page, const PdfOptions& pdfOptions, PageBudget& budget, const StopHook& stop) {
     const PageBudget::Work work(budget);
     const std::string& path = impl_->path;
-    if (impl_->pdf) return impl_->pdf->ReadPage(page, pdfOptions, budget);
+    if (impl_->pdf) return impl_->pdf->ReadPage(page, pdfOptions, budget, stop);
     if (impl_->tiff) {
         LoadedPage lp;
         const std::string what = path + " page " + std::to_string(page);
@@ -192,15 +193,20 @@ TiffHandle& ImageDocument::TiffPage(int page) {
 
 PdfDocument* ImageDocument::Pdf() { return impl_->pdf.get(); }
 
-LastImageDocument::LastImageDocument() = default;
+LastImageDocument::LastImageDocument() : renderer_(std::make_unique<RenderProcess>()) {}
 LastImageDocument::~LastImageDocument() = default;
 
 ImageDocument& LastImageDocument::Open(const std::string& path) {
     if (!doc_ || doc_->Path() != path || !doc_->Unchanged()) {
         doc_.reset();
-        doc_ = std::make_unique<ImageDocument>(path);
+        doc_ = std::make_unique<ImageDocument>(path, renderer_.get());
     }
     return *doc_;
+}
+
+void LastImageDocument::Close() {
+    doc_.reset();
+    renderer_->End();
 }
 
 }  // namespace sv::vx

@@ -26,10 +26,10 @@ LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOpti
 }
 
 LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions, LastImageDocument* last,
-                    PageBudget& budget) {
+                    PageBudget& budget, const StopHook& stop) {
     const PageBudget::Work work(budget);
-    if (last) return last->Open(path).ReadPage(page, pdfOptions, budget);
-    return ImageDocument(path).ReadPage(page, pdfOptions, budget);
+    if (last) return last->Open(path).ReadPage(page, pdfOptions, budget, stop);
+    return ImageDocument(path).ReadPage(page, pdfOptions, budget, stop);
 }
 
 }  // namespace sv::vx

@@ -19,10 +19,10 @@ std::string RequireImageFormat(const std::string& path);
 int PageCount(const std::string& path, const PdfOptions& pdfOptions = {}, LastImageDocument* last = nullptr);
 
 // Decodes page `page` (1-based) of the file, read as PageCount reads it, within the page's
-// budget (one of its own when none is given).
+// budget (one of its own when none is given); a PDF page's rendering ends when the stop hook asks.
 LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions = {},
                     LastImageDocument* last = nullptr);
 LoadedPage LoadPage(const std::string& path, int page, const PdfOptions& pdfOptions, LastImageDocument* last,
-                    PageBudget& budget);
+                    PageBudget& budget, const StopHook& stop = NeverStop());
 
 }  // namespace sv::vx

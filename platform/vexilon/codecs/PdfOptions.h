@@ -8,8 +8,9 @@ namespace sv::vx {
 inline constexpr int kPdfNoLimit = -98765;
 
 struct PdfOptions {
-    // 0: keep the depth (an image at its own depth, a rendered page as 24-bit colour, or grey or
-    // black and white when it is too large to render in colour within the bounds of one page);
+    // 0: keep the depth (an image at its own depth, a rendered page as 24-bit colour (grey when
+    // forReading), or grey or black and white when it is too large to render in colour within
+    // the bounds of one page);
     // 1: reduce to the fewest bits that keep every pixel (grey -> 8-bit, black and white -> 1-bit).
     int minimizeBpp = 0;
     // 0: render every page; 1: only pages that are one full-page scanned image count as
@@ -22,6 +23,11 @@ struct PdfOptions {
     // across / down; kPdfNoLimit for no minimum.
     int minImageWidth = kPdfNoLimit;
     int minImageHeight = kPdfNoLimit;
+
+    // The page is read by the barcode readers only (and the blank-page test), which read a colour
+    // page as its luminance: a rendered page is rendered in grey instead of colour. A page copied
+    // into an output document, or handed to an enhancement script, keeps its colour.
+    bool forReading = false;
 
     int RenderDpi() const { return dpi >= 10 && dpi <= 2400 ? dpi : 300; }
 };

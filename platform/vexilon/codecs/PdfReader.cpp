@@ -3,8 +3,7 @@
 #include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/PdfImage.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
-#include "platform/vexilon/codecs/SeparateProcess.h"
-#include "foundation/SocketMessages.h"
+#include "platform/vexilon/codecs/RenderProcess.h"
 #include "platform/vexilon/VxError.h"
 
 #include <poppler-document.h>
@@ -14,11 +13,6 @@
 #include <poppler-page.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -51,55 +45,6 @@ const bool kQpdfClosesAtExit = [] {
 
 }  // namespace
 
-// A file in memory that a rendered page's rows go through from the renderer's process, each
-// process mapping it once for as long as its size stays: no copy through the kernel, and its memory
-// is kept for the next page unless the page was large.
-class PageRowsFile {
-public:
-    PageRowsFile() = default;
-    ~PageRowsFile() {
-        Unmap();
-        if (fd_ >= 0) ::close(fd_);
-    }
-    PageRowsFile(const PageRowsFile&) = delete;
-    PageRowsFile& operator=(const PageRowsFile&) = delete;
-    bool Open() {
-        if (fd_ < 0) fd_ = ::memfd_create("sortivo-page-rows", MFD_CLOEXEC);
-        return fd_ >= 0;
-    }
-    // Makes the file `size` bytes long; false when the memory cannot be had.
-    bool Resize(std::size_t size) {
-        if (size == size_) return true;
-        Unmap();
-        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
-        size_ = size;
-        return true;
-    }
-    // The file's bytes in this process, when it is `size` bytes long (the renderer's process is
-    // told the size with each page); null when they cannot be mapped.
-    std::uint8_t* Map(std::size_t size) {
-        if (data_ && mappedSize_ == size) return data_;
-        Unmap();
-        void* p = ::mmap(nullptr, std::max<std::size_t>(size, 1), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-        if (p == MAP_FAILED) return nullptr;
-        data_ = static_cast<std::uint8_t*>(p);
-        mappedSize_ = size;
-        return data_;
-    }
-
-private:
-    void Unmap() {
-        if (data_) ::munmap(data_, std::max<std::size_t>(mappedSize_, 1));
-        data_ = nullptr;
-        mappedSize_ = 0;
-    }
-
-    int fd_ = -1;
-    std::size_t size_ = 0;
-    std::uint8_t* data_ = nullptr;
-    std::size_t mappedSize_ = 0;
-};
-
 struct PdfOpenFile {
     std::string path;
     std::filesystem::file_time_type time;
@@ -110,10 +55,11 @@ struct PdfOpenFile {
     std::unique_ptr<QPDF> qpdf;
     bool qpdfFailed = false;
     std::vector<QPDFPageObjectHelper> pages;
-    // The process pages of the file are rendered in, made at the first page rendered, and the
-    // memory file it hands their rows over in (made before it, so that both hold it).
-    PageRowsFile rows;
-    std::unique_ptr<SeparateProcess> renderer;
+    RenderFileStamp stamp;
+    // The process pages of the file are rendered in: the reader's (RenderProcess.h), else one of
+    // the document's own, started at the first page rendered.
+    RenderProcess* renderer = nullptr;
+    std::unique_ptr<RenderProcess> ownRenderer;
     // 1-based numbers of the scanned pages (read mode 1), for the minimum sizes they were
     // found with.
     std::vector<int> scannedPages;
@@ -211,9 +157,6 @@ constexpr RenderMode kRenderModes[] = {
     {poppler::image::format_mono, 1, 0.25},
 };
 
-// The rows of a page the memory file keeps for the next page: an A4 page at 300 dpi in colour.
-constexpr std::size_t kKeptRowsBytes = 32 << 20;
-
 // Most bytes the renderer's own images may take: filling them takes it about a second.
 constexpr double kMaxRenderBytes = 150.0 * (1 << 20);
 
@@ -221,9 +164,12 @@ constexpr double kMaxRenderBytes = 150.0 * (1 << 20);
 // raster, within a page's memory; else in grey, else in black and white, which every page within
 // the pixel limit fits: a very large page is rendered at its resolution, where its barcodes read,
 // in the time and memory of one page.
-const RenderMode& ChooseRenderMode(double width, double height) {
+// A page rendered for reading only is never rendered in colour: the readers read a colour page as
+// its luminance.
+const RenderMode& ChooseRenderMode(double width, double height, bool forReading) {
     const double pixels = width * height;
     for (const RenderMode& mode : kRenderModes) {
+        if (forReading && mode.bitsPerPixel == 24) continue;
         const double renderer = pixels * mode.rendererBytesPerPixel;
         const double raster = pixels * mode.bitsPerPixel / 8;
         if (renderer <= kMaxRenderBytes && renderer + raster <= static_cast<double>(kPageBytes)) return mode;
@@ -238,70 +184,8 @@ void CheckDrawnImages(OpenPdf& c, int filePage) {
     CheckPdfPageImages(c.pages[static_cast<std::size_t>(filePage - 1)], filePage, c.path);
 }
 
-// What the renderer's process is asked, and what it answers ahead of the page's rows.
-struct RenderRequest {
-    int filePage = 0;
-    double xDpi = 0, yDpi = 0;
-    int mode = 0;             // in kRenderModes
-    std::size_t capacity = 0;  // the bytes of the rows file
-};
-struct RenderedHeader {
-    int width = 0;  // 0: poppler gave no image
-    int height = 0;
-};
-
-// Renders the page asked for, writes its rows as a Raster holds them into the rows file and answers
-// with its size. Runs in the renderer's process (SeparateProcess.h): poppler cannot be stopped part
-// way.
-void ServeRender(OpenPdf& c, const std::string& request, int socket) {
-    RenderRequest ask;
-    if (request.size() != sizeof ask) throw std::invalid_argument("render request");
-    std::memcpy(&ask, request.data(), sizeof ask);
-    const RenderMode& mode = kRenderModes[ask.mode];
-    std::unique_ptr<poppler::page> page(c.doc->create_page(ask.filePage - 1));
-    poppler::page_renderer renderer;
-    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    renderer.set_image_format(mode.format);
-    const bool bilevel = mode.bitsPerPixel == 1;
-    poppler::image img;
-    int across = 0;
-    if (page && bilevel) {
-        // poppler hands black and white rows over as if they were not padded, while its bitmap pads
-        // them to four bytes: rows of a multiple of 32 pixels have no padding. The page is rendered
-        // as a slice that wide, and the pixels past its edge are left out below.
-        const poppler::rectf box = page->page_rect();
-        const bool turned = page->orientation() == poppler::page::landscape || page->orientation() == poppler::page::seascape;
-        across = static_cast<int>(std::lround((turned ? box.height() : box.width()) * ask.xDpi / 72));
-        const int down = static_cast<int>(std::lround((turned ? box.width() : box.height()) * ask.yDpi / 72));
-        const int sliceWidth = (across + 31) / 32 * 32;
-        img = renderer.render_page(page.get(), ask.xDpi, ask.yDpi, 0, 0, sliceWidth, down);
-        if (img.is_valid() && (img.bytes_per_row() * 8 != sliceWidth || img.width() != sliceWidth)) img = {};
-    } else if (page) {
-        img = renderer.render_page(page.get(), ask.xDpi, ask.yDpi);
-        across = img.width();
-    }
-    RenderedHeader header;
-    const std::size_t stride = Raster::StrideFor(across, mode.bitsPerPixel);
-    if (img.is_valid() && across > 0 && img.height() > 0 &&
-        stride * static_cast<std::size_t>(img.height()) <= ask.capacity) {
-        if (std::uint8_t* rows = c.rows.Map(ask.capacity)) {
-            header = {across, img.height()};
-            // poppler's black and white rows hold 1 for white, the inverse of ours.
-            const int tailBits = bilevel ? across % 8 : 0;
-            for (int y = 0; y < header.height; ++y) {
-                std::uint8_t* row = rows + static_cast<std::size_t>(y) * stride;
-                std::memcpy(row, img.const_data() + static_cast<std::size_t>(y) * img.bytes_per_row(), stride);
-                if (!bilevel) continue;
-                for (std::size_t i = 0; i < stride; ++i) row[i] = static_cast<std::uint8_t>(~row[i]);
-                if (tailBits != 0) row[stride - 1] &= static_cast<std::uint8_t>(0xFF << (8 - tailBits));
-            }
-        }
-    }
-    if (!WriteAll(socket, &header, sizeof header)) throw std::runtime_error("render answer");
-}
-
-Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, PageBudget& budget) {
+Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, bool forReading, PageBudget& budget,
+              const StopHook& stop) {
     std::unique_ptr<poppler::page> p(c.doc->create_page(filePage - 1));
     if (!p) RaiseVxError("Damaged PDF page " + std::to_string(filePage) + ": " + c.path);
     const poppler::rectf box = p->page_rect();
@@ -315,41 +199,20 @@ Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, PageBudget& bu
     CheckDrawnImages(c, filePage);
     budget.AllowPixels(std::llround(width * height));
     budget.Check("rendering", c.path);
-    const RenderMode& mode = ChooseRenderMode(width, height);
-    // The renderer finds fonts a page names but does not hold through fontconfig, whose set-up
-    // reads its configuration and caches (some 90 ms). Set up here, once for the process, every
-    // renderer's process starts with it.
-    FcInit();
-    // Room for the rows whichever way the page turns, with the renderer's rounding.
-    const double margin = 34;
-    const auto capacity =
-        static_cast<std::size_t>((std::ceil(width) + margin) * (std::ceil(height) + margin) * mode.bitsPerPixel / 8);
     if (!c.renderer) {
-        if (!c.rows.Open()) RaiseVxError(std::string("Cannot render PDF page: no memory file: ") + std::strerror(errno));
-        c.renderer = std::make_unique<SeparateProcess>([&c](const std::string& request, int socket) {
-            ServeRender(c, request, socket);
-        });
+        c.ownRenderer = std::make_unique<RenderProcess>();
+        c.renderer = c.ownRenderer.get();
     }
-    if (!c.rows.Resize(capacity))
-        RaiseVxError("Cannot render PDF page " + std::to_string(filePage) + ": no memory for its " +
-                     std::to_string(capacity >> 20) + " MB: " + c.path);
-    RenderRequest ask{filePage, xDpi, yDpi, static_cast<int>(&mode - kRenderModes), capacity};
-    RenderedHeader header;
-    c.renderer->Ask(
-        budget, std::string(reinterpret_cast<const char*>(&ask), sizeof ask),
-        [&](int socket) { return ReadExactly(socket, &header, sizeof header); }, "rendering", c.path);
-    Raster r;
-    if (header.width > 0 && header.height > 0 &&
-        Raster::StrideFor(header.width, mode.bitsPerPixel) * static_cast<std::size_t>(header.height) <= capacity) {
-        if (const std::uint8_t* rows = c.rows.Map(capacity)) {
-            r = Raster::Blank(header.width, header.height, mode.bitsPerPixel, xDpi, yDpi);
-            std::memcpy(r.data.data(), rows, r.data.size());
-        }
-    }
-    // A large page's memory is not kept for the next.
-    if (capacity > kKeptRowsBytes) c.rows.Resize(0);
-    if (r.Empty()) RaiseVxError("Cannot render PDF page " + std::to_string(filePage) + ": " + c.path);
-    return r;
+    RenderJob job;
+    job.path = c.path;
+    job.stamp = c.stamp;
+    job.filePage = filePage;
+    job.xDpi = xDpi;
+    job.yDpi = yDpi;
+    job.bitsPerPixel = ChooseRenderMode(width, height, forReading).bitsPerPixel;
+    job.width = width;
+    job.height = height;
+    return c.renderer->Render(job, budget, stop);
 }
 
 // The fewest bits that keep every pixel: colour without colour -> grey, grey with
@@ -376,8 +239,11 @@ Raster Minimize(Raster r) {
 
 }  // namespace
 
-PdfDocument::PdfDocument(const std::string& path) : open_(std::make_unique<PdfOpenFile>()) {
+PdfDocument::PdfDocument(const std::string& path, RenderProcess* renderer) : open_(std::make_unique<PdfOpenFile>()) {
     SilencePoppler();
+    // The file the helper renders pages of must be the one opened here.
+    open_->stamp = RenderFileStampOf(path);
+    open_->renderer = renderer;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) RaiseVxError("Cannot open PDF file (" + ec.message() + "): " + path);
@@ -413,7 +279,7 @@ LoadedPage PdfDocument::ReadPage(int page, const PdfOptions& options) {
     return ReadPage(page, options, budget);
 }
 
-LoadedPage PdfDocument::ReadPage(int page, const PdfOptions& options, PageBudget& budget) {
+LoadedPage PdfDocument::ReadPage(int page, const PdfOptions& options, PageBudget& budget, const StopHook& stop) {
     const PageBudget::Work work(budget);
     OpenPdf& c = *open_;
     const std::string& path = c.path;
@@ -436,11 +302,11 @@ LoadedPage PdfDocument::ReadPage(int page, const PdfOptions& options, PageBudget
             // At the asked resolution: the damaged image's own may be anything.
             lp.warning.clear();
             const double dpi = options.RenderDpi();
-            lp.raster = Render(c, filePage, dpi, dpi, budget);
+            lp.raster = Render(c, filePage, dpi, dpi, options.forReading, budget, stop);
         }
     } else {
         const double dpi = options.RenderDpi();
-        lp.raster = Render(c, filePage, dpi, dpi, budget);
+        lp.raster = Render(c, filePage, dpi, dpi, options.forReading, budget, stop);
     }
     if (options.minimizeBpp == 1) lp.raster = Minimize(std::move(lp.raster));
     lp.source.path = path;
@@ -475,7 +341,7 @@ PdfPageFacts PdfDocument::PageFacts(int page, const PdfOptions& options) {
         f.width = static_cast<int>(std::lround((turned ? box.height() : box.width()) * dpi / 72));
         f.height = static_cast<int>(std::lround((turned ? box.width() : box.height()) * dpi / 72));
         f.xDpi = f.yDpi = dpi;
-        f.bitsPerPixel = ChooseRenderMode(f.width, f.height).bitsPerPixel;
+        f.bitsPerPixel = ChooseRenderMode(f.width, f.height, options.forReading).bitsPerPixel;
     } else if (f.bitsPerPixel == 0 || options.minimizeBpp == 1) {
         // Indexed images and minimised pages only show their depth once decoded.
         const LoadedPage lp = ReadPage(page, options);

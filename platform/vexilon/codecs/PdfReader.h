@@ -3,11 +3,14 @@
 // Encrypted, damaged or page-less files raise a clear error.
 //
 // An opened PdfDocument belongs to its caller, who reads pages of the file one after
-// another without opening it again; the free functions open the file for one call.
+// another without opening it again; the free functions open the file for one call. Pages are
+// rendered by the caller's render process (RenderProcess.h), which serves every file it reads,
+// or by one of the document's own.
 // Threads: a PdfDocument is used by one thread at a time; different
 // documents may be read on different threads.
 #pragma once
 
+#include "foundation/StopHook.h"
 #include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/codecs/LoadedPage.h"
 #include "platform/vexilon/codecs/PdfOptions.h"
@@ -16,6 +19,8 @@
 #include <string>
 
 namespace sv::vx {
+
+class RenderProcess;
 
 // What a page would decode to, found without decoding or rendering it.
 struct PdfPageFacts {
@@ -34,8 +39,9 @@ struct PdfPageFacts {
 class PdfDocument {
 public:
     // Opens the file; raises for a missing, damaged or encrypted one, and for one in which no
-    // page can be found.
-    explicit PdfDocument(const std::string& path);
+    // page can be found. `renderer` (which must outlive the document) renders its pages; null:
+    // the document starts one of its own at its first page rendered.
+    explicit PdfDocument(const std::string& path, RenderProcess* renderer = nullptr);
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
@@ -50,10 +56,10 @@ public:
     // budget (PageBudget.h; one of its own when none is given). A page is rendered only when what
     // it declares (its size at the resolution asked, the images it draws) fits a page's bounds, and
     // refused with the reason otherwise; the renderer cannot be stopped part way, so it runs in a
-    // process of the document's own (SeparateProcess.h), ended once the page's time or memory is
-    // used up.
+    // process apart (RenderProcess.h), ended once the page's time or memory is used up or the
+    // stop hook asks.
     LoadedPage ReadPage(int page, const PdfOptions& options);
-    LoadedPage ReadPage(int page, const PdfOptions& options, PageBudget& budget);
+    LoadedPage ReadPage(int page, const PdfOptions& options, PageBudget& budget, const StopHook& stop = NeverStop());
     // What the page would decode to, found without decoding or rendering it where the file tells.
     PdfPageFacts PageFacts(int page, const PdfOptions& options);
 

@@ -26,13 +26,17 @@ void ImageObject::SetStopHook(const StopHook& stop) { reading_->SetStopHook(stop
 
 void ImageObject::ShareReading(const ImageObject& other) { reading_ = other.reading_; }
 
-void ImageObject::OpenPage(const std::string& file, int page) {
+void ImageObject::OpenPage(const std::string& file, int page, bool forReading) {
     reading_->BeginPage();
-    LoadedPage lp = LoadPage(file, page, pdfOptions_, &last_, reading_->Budget());
+    sv::vx::PdfOptions options = pdfOptions_;
+    options.forReading = forReading;
+    LoadedPage lp = LoadPage(file, page, options, &last_, reading_->Budget(), reading_->Stop());
     raster_ = std::move(lp.raster);
     source_ = std::move(lp.source);
     loadWarning_ = std::move(lp.warning);
 }
+
+void ImageObject::EndRendering() { last_.Close(); }
 
 std::shared_ptr<ImageObject> ImageObject::Duplicate() const { return std::make_shared<ImageObject>(*this); }
 

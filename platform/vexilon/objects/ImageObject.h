@@ -37,8 +37,15 @@ public:
 
     // Loads page `page` (1-based) of a TIFF, PDF, JPEG, BMP, PNG or GIF file. The page's budget
     // (PageBudget.h), kept in the reading context, starts here: opening the page and every reader
-    // of it count against it. On failure raises and keeps the page held before.
-    void OpenPage(const std::string& file, int page);
+    // of it count against it, and the stop hook ends a PDF page's rendering. `forReading`: the page
+    // is only read by barcode readers (PdfOptions::forReading: a rendered page comes in grey). On
+    // failure raises and keeps the page held before.
+    void OpenPage(const std::string& file, int page, bool forReading = false);
+    // Closes the file read last and ends the process that rendered its PDF pages (a session's
+    // end); the next page opens them again.
+    void EndRendering();
+    // The file read last (for tests: its render process).
+    const LastImageDocument& LastDocument() const { return last_; }
 
     // An independent copy: page, origin and options.
     std::shared_ptr<ImageObject> Duplicate() const;

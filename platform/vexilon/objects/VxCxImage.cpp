@@ -133,7 +133,7 @@ void VxCxImage::LoadPage(const std::string& path, int page) {
     fileType_ = vxfile::kNone;
     GuardAndRaise([&] {
         const std::string format = RequireImageFormat(path);
-        LoadedPage lp = sv::vx::LoadPage(path, page == 0 ? 1 : page, pdfOptions_);
+        LoadedPage lp = sv::vx::LoadPage(path, page == 0 ? 1 : page, pdfOptions_, &last_);
         raster_ = std::move(lp.raster);
         source_ = std::move(lp.source);
         fileType_ = FileTypeOf(format);
@@ -143,7 +143,7 @@ void VxCxImage::LoadPage(const std::string& path, int page) {
 int VxCxImage::PageCount(const std::string& path) {
     int count = 0;
     GuardAndRaise([&] {
-        count = sv::vx::PageCount(path, pdfOptions_);
+        count = sv::vx::PageCount(path, pdfOptions_, &last_);
     });
     return count;
 }

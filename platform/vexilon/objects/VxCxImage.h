@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/automation/Dispatch.h"
+#include "platform/vexilon/codecs/ImageDocument.h"
 #include "platform/vexilon/codecs/PageAppendOptions.h"
 #include "platform/vexilon/codecs/PageSource.h"
 #include "platform/vexilon/codecs/PdfOptions.h"
@@ -89,6 +90,7 @@ private:
     PdfOptions pdfOptions_;
     WriteOptions writeOptions_;
     std::string errorText_;
+    LastImageDocument last_;  // the file loaded last, kept open with the process rendering its PDF pages
 };
 
 }  // namespace sv::vx
