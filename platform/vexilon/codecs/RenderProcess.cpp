@@ -1,11 +1,11 @@
 #include "platform/vexilon/codecs/RenderProcess.h"
 
-#include "foundation/ChildProcess.h"
 #include "foundation/SocketMessages.h"
 #include "platform/vexilon/VxError.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -107,29 +107,39 @@ void RenderProcess::Start(const PageBudget& budget, const StopHook& stop, const 
     int fds[2];
     if (rows_ < 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         fail(std::string("cannot be started: ") + std::strerror(errno));
-    // The helper's descriptors are moved to their places in the child; taken above them first,
-    // so that none is overwritten before it is moved.
+    // Spawned, not forked: a fork of a large process copies its page tables, the spawn shares them
+    // until the helper's exec. The helper gets its socket and rows file in their places, nothing
+    // else, and SIGTERM and SIGINT blocked until it ignores them (render/main.cpp).
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attr);
+    // Moved from above their places, so that neither is overwritten before it is moved.
     const int childSocket = ::fcntl(fds[1], F_DUPFD_CLOEXEC, kRenderRowsFd + 1);
     const int childRows = ::fcntl(rows_, F_DUPFD_CLOEXEC, kRenderRowsFd + 1);
     ::close(fds[1]);
-    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    const std::string bytes = std::to_string(budget.Bytes());
-    char* const argv[] = {const_cast<char*>(program_.c_str()), const_cast<char*>(bytes.c_str()), nullptr};
-    const pid_t pid = childSocket >= 0 && childRows >= 0 ? ForkOwnedChild() : -1;
-    if (pid == 0) {
-        // dup2 clears the close-on-exec flag of the copy it makes.
-        if (::dup2(childSocket, kRenderSocketFd) < 0 || ::dup2(childRows, kRenderRowsFd) < 0) ::_exit(127);
-        // The renderer's own complaints ("Out of memory") are no concern of the program's output.
-        if (devNull >= 0)
-            for (int fd = 0; fd <= 2; ++fd) ::dup2(devNull, fd);
-        ::syscall(SYS_close_range, kRenderRowsFd + 1, ~0U, 0);
-        ::execve(program_.c_str(), argv, environ);
-        ::_exit(127);
-    }
-    const int error = errno;
-    for (int fd : {childSocket, childRows, devNull})
+    ::posix_spawn_file_actions_adddup2(&actions, childSocket, kRenderSocketFd);
+    ::posix_spawn_file_actions_adddup2(&actions, childRows, kRenderRowsFd);
+    // The renderer's own complaints ("Out of memory") are no concern of the program's output.
+    for (int fd = 0; fd <= 2; ++fd) ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, kRenderRowsFd + 1);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGINT);
+    ::posix_spawnattr_setsigmask(&attr, &blocked);
+    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    const std::string bytes = std::to_string(budget.Bytes()), parent = std::to_string(::getpid());
+    char* const argv[] = {const_cast<char*>(program_.c_str()), const_cast<char*>(bytes.c_str()),
+                          const_cast<char*>(parent.c_str()), nullptr};
+    pid_t pid = 0;
+    const int error = childSocket < 0 || childRows < 0 ? errno
+                                                       : ::posix_spawn(&pid, program_.c_str(), &actions, &attr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attr);
+    for (int fd : {childSocket, childRows})
         if (fd >= 0) ::close(fd);
-    if (pid < 0) {
+    if (error != 0) {
         ::close(fds[0]);
         fail(std::string("cannot be started: ") + std::strerror(error));
     }

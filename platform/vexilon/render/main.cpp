@@ -1,13 +1,15 @@
 // sortivo-render: the helper that renders PDF pages for the program (PdfRenderService.h). Started
-// by the program with its socket and rows file in place (PdfRenderProtocol.h) and the bytes one
-// page may take as its argument.
+// by the program with its socket and rows file in place (PdfRenderProtocol.h), the bytes one page
+// may take and the program's process id as its arguments.
 #include "platform/vexilon/render/PdfRenderProtocol.h"
 #include "platform/vexilon/render/PdfRenderService.h"
 
 #include <fontconfig/fontconfig.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -39,7 +41,19 @@ void LimitMemory([[maybe_unused]] long long bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
+    if (argc != 3) return 2;
+    // The program that started the helper ends it: a termination signal sent to every process of a
+    // service must not end a page under way before the program's stop reaches it (the signals
+    // came blocked, and one pending is dropped here). It dies with the thread that started it.
+    std::signal(SIGTERM, SIG_IGN);
+    std::signal(SIGINT, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGINT);
+    ::sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != std::atoi(argv[2])) return 127;
     // The renderer finds the fonts a page names but does not hold through fontconfig, whose
     // set-up reads its configuration and caches: done before the helper says it is ready, so
     // that no page's time pays it.

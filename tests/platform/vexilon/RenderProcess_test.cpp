@@ -202,7 +202,7 @@ TEST(RenderProcess, AHelperThatCannotStartOrEndsIsSaid) {
     PageBudget budget(PageBudget::ThreadCpuTime, seconds(60));
     EXPECT_EQ(ErrorOf([&] { missing.Render(LetterJob(path), budget); }),
               "Cannot render PDF page 1: the render helper " + dir.File("no-such-helper") +
-                  " ended as it started (exit code 127): " + path);
+                  " cannot be started: No such file or directory: " + path);
 
     // A file changed since its document was opened is not rendered in its stead.
     RenderProcess renderer;
