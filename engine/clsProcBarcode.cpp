@@ -123,7 +123,7 @@ void clsProcBarcode::Init() {
     maxBarcodesToRead = 0;
     cReaders.clear();
     cScripts.clear();
-    unread_.clear();
+    failed_.clear();
 }
 
 std::string clsProcBarcode::Process(const XmlDoc& document) { return Process(document, run_.gRunControl()); }
@@ -238,7 +238,7 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
     run_.Cursor().imageNode = image;
     currentImage_ = image;
     kept_.clear();
-    unread_.clear();
+    failed_.clear();
     const std::string pagePath = GetAttribute(image, "path");
     const std::int32_t page = GetPageNumber(pagePath);
     if (!testBlank && BeyondPageLimit(page)) return;
@@ -283,8 +283,7 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
         sdk.image = copy;
         ProcessImageScripted(copy, testIds, withScript ? entry : nullptr);
     }
-    if (!stop_->StopRequested() && !image.find_child_by_attribute("Results", "type", "Barcode"))
-        RecordUnreadEntries(image, testIds);
+    if (!stop_->StopRequested() && RecordFailedEntries(image, testIds)) return;
     // A page whose reading was cut short keeps none of it: it counts as not read.
     if (ReadingStopped(image)) {
         while (pugi::xml_node results = image.find_child_by_attribute("Results", "type", "Barcode"))
@@ -317,7 +316,7 @@ std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::Imag
                 AddException(run_, run_.Cursor().imageNode, exsrc::kBarcodeReading,
                              oScript->shortName() + ": " + oScript->LastErrorText());
             else
-                unread_.push_back(oScript);
+                failed_.push_back({oScript, oScript->LastErrorText()});
             return 0;
         }
         if (width > 0) xdScaleX = static_cast<double>(oImage->Width()) / width;
@@ -345,18 +344,33 @@ std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::Imag
     return total;
 }
 
-// The page was read, but no entry's readers ran on it: each entry that failed is written as a read
-// that found nothing (an empty result for each reader, as such a read leaves), so that the page
-// counts as read with no barcode wherever the pages read are taken up.
-void clsProcBarcode::RecordUnreadEntries(pugi::xml_node image, const std::vector<std::string>& testIds) {
-    for (const std::shared_ptr<clsScript>& entry : unread_) {
+bool clsProcBarcode::RecordFailedEntries(pugi::xml_node image, const std::vector<std::string>& testIds) {
+    // A script that failed on the page may be the one that would have read its separator: a page
+    // no entry kept a barcode on is no page without barcodes then, but one whose reading failed.
+    // A script test run only compares the scripts, and an error that ends the session says itself.
+    const bool scriptError = std::any_of(failed_.begin(), failed_.end(), [](const FailedEntry& f) { return !f.error.empty(); });
+    if (scriptError && kept_.empty() && !run_.gScriptTestMode() && run_.gFatalError().empty()) {
+        while (pugi::xml_node results = image.find_child_by_attribute("Results", "type", "Barcode"))
+            image.remove_child(results);
+        for (const FailedEntry& entry : failed_) {
+            const std::string text = entry.script->shortName() + ": " + entry.error;
+            if (!entry.error.empty() && !HoldsException(image, text)) AddException(run_, image, exsrc::kBarcodeReading, text);
+        }
+        return true;
+    }
+    // No entry's readers ran on the page: each entry that failed is written as a read that found
+    // nothing (an empty result for each reader, as such a read leaves), so that the page counts as
+    // read with no barcode wherever the pages read are taken up.
+    if (image.find_child_by_attribute("Results", "type", "Barcode")) return false;
+    for (const FailedEntry& entry : failed_) {
         for (std::size_t i = 0; i < cReaders.size(); ++i) {
             run_.Cursor().testId = i < testIds.size() ? testIds[i] : std::string();
             const pugi::xml_node results = AddResultsNode(run_, image, "Barcode");
-            SetAttribute(results, "script", entry->shortName());
+            SetAttribute(results, "script", entry.script->shortName());
             SetAttribute(results, "count", "0");
         }
     }
+    return false;
 }
 
 std::vector<clsBarcode> clsProcBarcode::ReadBarcodes(const std::shared_ptr<clsBarcodeReader>& record,

@@ -132,9 +132,11 @@ private:
     std::vector<clsBarcode> ReadBarcodes(const std::shared_ptr<clsBarcodeReader>& record, pugi::xml_node image,
                                          double scriptMs);
     std::shared_ptr<clsScript> LoadScript(const std::string& file);
-    // The page holds no result of any entry (each entry's script failed): writes the failed
-    // entries as reads that found nothing.
-    void RecordUnreadEntries(pugi::xml_node image, const std::vector<std::string>& testIds);
+    // The page's entries whose script failed, once every entry ran: a script error where no entry
+    // kept a barcode makes the page an exception of the page (true; the page keeps no result, so
+    // it counts as not read); else a page that holds no result of any entry gets the failed
+    // entries written as reads that found nothing.
+    bool RecordFailedEntries(pugi::xml_node image, const std::vector<std::string>& testIds);
     void ProcessFile(pugi::xml_node file, const std::vector<std::string>& testIds, bool testBlank);
     // The start of a file's reading (a file without pages is recorded when the project says so)
     // and its end (the file's barcode count).
@@ -157,7 +159,13 @@ private:
     std::unique_ptr<ForwardStop> stop_;
     std::unique_ptr<ReadingWorkerPool> pool_;
     std::vector<clsBarcode> kept_;          // barcodes kept for the current page
-    std::vector<std::shared_ptr<clsScript>> unread_;  // entries whose script failed on it
+    // An entry whose script failed on the current page, and the script error it reported ("" for
+    // a failure the engine does not report as one: no "Enhance").
+    struct FailedEntry {
+        std::shared_ptr<clsScript> script;
+        std::string error;
+    };
+    std::vector<FailedEntry> failed_;
     std::shared_ptr<clsScript> current_;    // the script that prepared the current copy
     std::shared_ptr<vx::ImageObject> opener_;  // the shared image pages are opened into
     pugi::xml_node currentImage_;  // the page being read, while Process runs

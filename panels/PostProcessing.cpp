@@ -55,15 +55,19 @@ bool DroppedBySetting(pugi::xml_node image, const OutputSettings& output) {
     return dropsIdPages && SelectSingleNode(image, ".//Barcode").node();
 }
 
-std::string PageNotInOutput(pugi::xml_node file, const std::set<std::string>& written, const OutputSettings& output) {
+// The first page of the file that no written document holds and no setting dropped, or none.
+pugi::xml_node FirstPageNotInOutput(pugi::xml_node file, const std::set<std::string>& written,
+                                   const OutputSettings& output) {
     for (pugi::xml_node image : file.children("image")) {
-        const std::string page = image.attribute("path").value();
-        if (written.count(page) == 0 && !DroppedBySetting(image, output)) {
-            return "Input file is kept: page " + std::to_string(GetPageNumber(page)) +
-                   " is in no written output or exception document";
-        }
+        if (written.count(image.attribute("path").value()) == 0 && !DroppedBySetting(image, output)) return image;
     }
     return {};
+}
+
+std::string NotInOutputText(pugi::xml_node image) {
+    if (!image) return {};
+    return "Input file is kept: page " + std::to_string(GetPageNumber(image.attribute("path").value())) +
+           " is in no written output or exception document";
 }
 
 bool IsReadingSource(std::string_view source) {
@@ -121,7 +125,23 @@ bool AlreadyDone(pugi::xml_node file) {
     return false;
 }
 
+// An exception of the listing or the reading held by the node itself.
+bool HoldsReadingException(pugi::xml_node node) {
+    for (pugi::xml_node exception : node.children("Exception")) {
+        if (IsReadingSource(exception.attribute("source").value())) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool ReadingProblemSaid(pugi::xml_node file) {
+    if (HoldsReadingException(file)) return true;
+    for (pugi::xml_node image : file.children("image")) {
+        if (!image.child("Results") && HoldsReadingException(image)) return true;
+    }
+    return false;
+}
 
 std::string InputFileUnread(pugi::xml_node file) {
     if (const pugi::xml_node exception = ReadingException(file)) {
@@ -142,7 +162,7 @@ std::string InputFileUnread(pugi::xml_node file) {
 std::string PageNotInOutput(pugi::xml_node file, const OutputSettings& output) {
     pugi::xml_node session = file;
     while (session && std::string_view(session.name()) != "session") session = session.parent();
-    return PageNotInOutput(file, PagesInDocuments(session ? session : file.root()), output);
+    return NotInOutputText(FirstPageNotInOutput(file, PagesInDocuments(session ? session : file.root()), output));
 }
 
 namespace {
@@ -279,6 +299,8 @@ std::vector<PlannedInput> PlanPostProcessing(RunState& runState, const XmlDoc& r
         context.gNodeFile = file;
         if (AlreadyDone(file)) continue;
         try {
+            // Kept for a problem said already: one problem, one line.
+            if (ReadingProblemSaid(file)) continue;
             if (const std::string unread = InputFileUnread(file); !unread.empty()) Fail(unread);
             if (!ResultsCoverImages(file, false)) continue;
             context.gNodeImage = pugi::xml_node();
@@ -287,7 +309,12 @@ std::vector<PlannedInput> PlanPostProcessing(RunState& runState, const XmlDoc& r
             next.input.path = file.attribute("path").value();
             next.input.modif = file.attribute("modif").value();
             if (documentMode) {
-                if (const std::string kept = PageNotInOutput(file, written, settings.output); !kept.empty()) Fail(kept);
+                if (const pugi::xml_node page = FirstPageNotInOutput(file, written, settings.output)) {
+                    // A page the reading recorded a problem of (a script out of time) is in no
+                    // document for that problem, which was said.
+                    if (HoldsReadingException(page)) continue;
+                    Fail(NotInOutputText(page));
+                }
             } else if (action == PostProcAction::Delete) {
                 Fail("Input file is kept: its pages are in no output document");
             }

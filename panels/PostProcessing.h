@@ -2,7 +2,8 @@
 // been dealt with is moved to the processed folder or deleted, as Output\PostProc says, with a
 // Proc element under its file element; each failure is an exception (source "PostProcessing") of
 // that file only. An input is never lost: a damaged file (see InputFileUnread) is kept and
-// reported whatever the bad-file setting says; in the document modes a file is moved or deleted only
+// reported whatever the bad-file setting says, once (a problem the listing or the reading
+// recorded already is not said again); in the document modes a file is moved or deleted only
 // when each of its pages is in a written output or exception document of the session (or was
 // dropped by a setting: a blank page or an ID page the project removes); in Barcode Reporting,
 // where no document holds the pages, a file is moved once every page was read and never deleted.
@@ -52,6 +53,10 @@ void RecordPostProcessing(pugi::xml_node file, const JournalInput& input, const 
 FinishedInput FinishInputPostProcessing(const JournalInput& input, const std::string& sessionId,
                                         const std::string& startedTarget, SessionJournal& journal,
                                         std::string* movedTo = nullptr);
+
+// Whether the listing or the reading recorded a problem of the file, on its element or on one of
+// its pages: the file is kept, and that record says why.
+bool ReadingProblemSaid(pugi::xml_node file);
 
 // Why the input file is damaged and is never moved or deleted ("" when it is not): the listing or
 // the reading recorded an exception on the file element, its page count is unknown or zero, no

@@ -5,6 +5,7 @@
 
 #include "engine/ReadingPhase.h"
 #include "engine/clsProcBarcode.h"
+#include "foundation/UtilStrings.h"
 
 #include <gmock/gmock.h>
 
@@ -61,55 +62,71 @@ TEST_F(SessionTest, AUserScriptWithRegExpAClassAndSelectCaseShapesTheDocuments) 
     EXPECT_TRUE(ExceptionTexts(doc).empty());
 }
 
-// A script whose "Enhance" fails reads nothing with its entry, but the page was read all the same:
-// it is a page without barcodes, which the documents phase places as it places any such page,
-// whether the pages are read here or in worker processes. The scripts fail wherever the page
-// carries no barcode; c.tif has none, so every entry fails on all its pages.
-const char* const kFailWithoutBarcode = "Sub Enhance()\n  Set Reader1D.Image = Proc.xImage\n  Reader1D.AutoDetect1D = True\n"
-                                        "  If Reader1D.FirstBarcode() Is Nothing Then ";
+// A script whose "Enhance" fails on a page reads nothing with its entry. Where no entry kept a
+// barcode on the page, the page is an exception of the page naming the script's error, read here
+// or in worker processes alike: the failing script may be the one that would have read the page's
+// separator, so its file is not taken apart as if the page had none (its pages would go into the
+// document before it) and its input stays; the other files are filed as ever. Where another entry
+// read a barcode on the page, the page is read. The scripts fail on the separator BETA.
+std::string FailOnBeta(const std::string& failure) {
+    return "Sub Enhance()\n  Dim code\n  Set Reader1D.Image = Proc.xImage\n  Reader1D.AutoDetect1D = True\n"
+           "  Set code = Reader1D.FirstBarcode()\n  If code Is Nothing Then Exit Sub\n"
+           "  If code.Text = \"BETA\" Then " + failure + "\nEnd Sub\n";
+}
 
-TEST_F(SessionTest, APageOnWhichEveryScriptFailsIsAPageWithoutBarcodes) {
+TEST_F(SessionTest, AScriptErrorOnAPageNoEntryReadIsAnExceptionOfThePage) {
     const struct {
         const char* name;
         std::string failure;
-    } scripts[] = {
-        {"Raise.vbs", "Err.Raise 5"},
-        {"Divide.vbs", "x = 1 / 0"},
-        {"Called.vbs", "Err.Raise 1234, \"Route\", \"no page for this route\""},
+        const char* error;
+        const char* list;
+    } cases[] = {
+        {"Raise.vbs", "Err.Raise 5", "Raise.vbs: Script error 5 at line:col=7:", "Raise.vbs"},
+        {"Divide.vbs", "x = 1 / 0", "Divide.vbs: Script error 11 at line:col=7:", "Divide.vbs"},
+        {"Called.vbs", "Err.Raise 1234, \"Route\", \"no page for this route\"",
+         "Called.vbs: Script error 1234 at line:col=7:", "Called.vbs"},
+        {"Raise.vbs", "Err.Raise 5", nullptr, "Raise.vbs No_Script"},
     };
     using Pages = std::map<std::string, std::vector<std::string>>;
-    for (const auto& script : scripts) {
+    for (const auto& c : cases) {
         for (const int workers : {0, 2}) {
-            SCOPED_TRACE(std::string(script.name) + ", workers " + std::to_string(workers));
+            SCOPED_TRACE(std::string(c.list) + ", workers " + std::to_string(workers));
             SetUp();
             DocumentProject(101, 3);
-            dir.Write(std::string("Scripts/Raw/") + script.name, kFailWithoutBarcode + script.failure + "\nEnd Sub\n");
-            LibraryScripts panel(script.name, dir.File("Scripts"));
+            dir.Write(std::string("Scripts/Raw/") + c.name, FailOnBeta(c.failure));
+            LibraryScripts panel(c.list, dir.File("Scripts"));
             run.gReadingPanels().scripts = &panel;
             MakeInput("a.tif", {"C:ALPHA", "", "C:BETA", ""});
             MakeInput("b.tif", {"", "C:GAMMA", ""});
-            MakeInput("c.tif", {"", ""});
             run.gReadingWorkers() = workers;
             if (workers > 0) run.gReadingWorkerProgram() = SV_PROGRAM;
             const XmlDoc doc = RunSession();
             run.gReadingPanels().scripts = nullptr;
 
             EXPECT_TRUE(run.gFatalError().empty()) << run.gFatalError();
-            EXPECT_EQ(Documents(doc), (Pages{{"ALPHA.tif", {"a.tif#1", "a.tif#2"}},
-                                             {"BETA.tif", {"a.tif#3", "a.tif#4"}},
-                                             {"GAMMA.tif", {"b.tif#2", "b.tif#3"}}}));
-            std::vector<std::string> excepted;
-            for (const auto& [name, pages] : Documents(doc, "docExcept"))
-                excepted.insert(excepted.end(), pages.begin(), pages.end());
-            std::sort(excepted.begin(), excepted.end());
-            EXPECT_EQ(excepted, (std::vector<std::string>{"b.tif#1", "c.tif#1", "c.tif#2"}));
-            EXPECT_THAT(ExceptionTexts(doc), ::testing::Each(std::string("No barcode on expected DocumentID page")));
-            // Each page without barcode shows the failed entry as a read that found nothing.
-            for (const pugi::xpath_node& image : doc->select_nodes("//image[@bcCount='0']")) {
-                const pugi::xml_node results = image.node().find_child_by_attribute("Results", "type", "Barcode");
-                EXPECT_EQ(std::string(results.attribute("script").value()), script.name);
-                EXPECT_EQ(std::string(results.attribute("count").value()), "0");
+            const std::vector<std::string> lines = SplitByDelimiter(run.gCmdErrors(), "\r\n", false);
+            if (c.error == nullptr) {
+                EXPECT_EQ(Documents(doc), (Pages{{"ALPHA.tif", {"a.tif#1", "a.tif#2"}},
+                                                 {"BETA.tif", {"a.tif#3", "a.tif#4"}},
+                                                 {"GAMMA.tif", {"b.tif#2", "b.tif#3"}}}));
+                EXPECT_EQ(FilesIn(processed), (std::vector<std::string>{"a.tif", "b.tif"}));
+                EXPECT_THAT(lines, ::testing::ElementsAre(::testing::EndsWith("b.tif page 1: No barcode on expected DocumentID page")));
+                continue;
             }
+            // a.tif is an input exception: none of its pages is in a document, and it stays.
+            EXPECT_EQ(Documents(doc), (Pages{{"GAMMA.tif", {"b.tif#2", "b.tif#3"}}}));
+            EXPECT_EQ(FilesIn(processed), std::vector<std::string>{"b.tif"});
+            EXPECT_EQ(FilesIn(in), std::vector<std::string>{"a.tif"});
+            EXPECT_EQ(FilesIn(exc), (std::vector<std::string>{"a.tif", "a.tif.txt", "b.P1-1.tif"}));
+            const pugi::xml_node page3 = doc->select_node("//image[@path=concat(../@path, '?image=3')]").node();
+            ASSERT_TRUE(page3);
+            EXPECT_FALSE(page3.child("Results"));
+            EXPECT_EQ(std::string(page3.child("Exception").text().get()).rfind(c.error, 0), 0u)
+                << page3.child("Exception").text().get();
+            // One line a problem: the script's error on its page, and b.tif's first page.
+            ASSERT_EQ(lines.size(), 2u) << run.gCmdErrors();
+            EXPECT_THAT(lines[0], ::testing::HasSubstr(std::string("a.tif page 3: ") + c.error));
+            EXPECT_THAT(lines[1], ::testing::EndsWith("b.tif page 1: No barcode on expected DocumentID page"));
         }
     }
 }
@@ -147,21 +164,28 @@ TEST_F(SessionTest, AScriptErrorThatEndsTheSessionIsRecordedOnIt) {
     }
 }
 
-// Barcode Reporting reports such a file and post-processes it as it does any file read to its end.
-TEST_F(SessionTest, ReportingTakesUpAFileWhosePagesTheScriptFailedOn) {
+// Barcode Reporting takes such a page as it takes any page it could not read: the file is not
+// reported and stays, and the script's error is its one line.
+TEST_F(SessionTest, ReportingLeavesAFileWithAPageTheScriptFailedOn) {
     ReportingProject();
-    dir.Write("Scripts/Raw/Raise.vbs", kFailWithoutBarcode + std::string("Err.Raise 5\nEnd Sub\n"));
+    dir.Write("Scripts/Raw/Raise.vbs", FailOnBeta("Err.Raise 5"));
     LibraryScripts panel("Raise.vbs", dir.File("Scripts"));
     run.gReadingPanels().scripts = &panel;
-    MakeInput("a.tif", {"C:V-128", ""});
+    MakeInput("a.tif", {"C:ALPHA", "C:BETA"});
+    MakeInput("b.tif", {"C:GAMMA"});
     const XmlDoc doc = RunSession();
     run.gReadingPanels().scripts = nullptr;
 
     const pugi::xpath_node report = doc->select_node("//session/report[@type='SessionReport']");
     ASSERT_TRUE(report);
-    EXPECT_NE(test::ReadText(report.node().attribute("path").value()).find("V-128"), std::string::npos);
-    EXPECT_EQ(FilesIn(processed), std::vector<std::string>{"a.tif"});
-    EXPECT_TRUE(ExceptionTexts(doc).empty());
+    const std::string rows = test::ReadText(report.node().attribute("path").value());
+    EXPECT_NE(rows.find("GAMMA"), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("ALPHA"), std::string::npos) << rows;
+    EXPECT_EQ(FilesIn(processed), std::vector<std::string>{"b.tif"});
+    EXPECT_EQ(FilesIn(in), std::vector<std::string>{"a.tif"});
+    const std::vector<std::string> lines = SplitByDelimiter(run.gCmdErrors(), "\r\n", false);
+    ASSERT_EQ(lines.size(), 1u) << run.gCmdErrors();
+    EXPECT_THAT(lines[0], ::testing::HasSubstr("a.tif page 2: Raise.vbs: Script error 5 "));
 }
 
 }  // namespace

@@ -358,25 +358,35 @@ TEST_F(ProcBarcodeTest, ScriptsThatCannotRunReadNothing) {
     EXPECT_EQ(run.gFatalError().rfind("Script error 500", 0), 0u) << run.gFatalError();
 }
 
-// A failed entry leaves a result only on a page that no other entry read, and none on a page whose
-// reading was stopped (a page not read to its end is not a page without barcodes).
-TEST_F(ProcBarcodeTest, AFailedEntryIsWrittenOnlyWhenNoEntryReadThePage) {
+// A script error on a page that no entry kept a barcode on makes the page an exception of the
+// page, naming the script and its error, and the page keeps no result (it counts as a page whose
+// reading failed, never as one without barcodes); a page another entry read is read. A script test
+// run, which only compares the scripts, keeps the reads that found nothing.
+TEST_F(ProcBarcodeTest, AScriptErrorOnAPageNoEntryReadIsAnExceptionOfThePage) {
     Script("Raise.vbs", "Sub Enhance()\r\nErr.Raise 5\r\nEnd Sub\r\n");
     const std::string file = WritePages("r.tif", {Page({{"FOUND"}}), Page({})});
-    // A read without script after the script, or before it in a script test run.
     for (const bool testRun : {false, true}) {
         SCOPED_TRACE(testRun);
         proc->Init();
         proc->cReaders.push_back(Code128Reader());
+        // A read without script after the script, or before it in a script test run.
         ASSERT_TRUE(proc->AddScriptsList(testRun ? "Raise.vbs" : "Raise.vbs No_Script", ScriptsFolder()));
         run.gScriptTestMode() = testRun;
         XmlDoc doc = ResultsFor({{file, 2}});
         proc->Process(doc, run.gRunControl());
         run.gScriptTestMode() = false;
-        for (const pugi::xml_node image : Images(doc)) {
-            const auto results = Results(image);
-            ASSERT_EQ(results.size(), 1u) << Attr(image, "path");
-            EXPECT_EQ(Attr(results[0], "script"), "") << Attr(image, "path");
+        const auto images = Images(doc);
+        ASSERT_EQ(Results(images[0]).size(), 1u);
+        EXPECT_EQ(Attr(Results(images[0])[0], "script"), "");
+        EXPECT_TRUE(Exceptions(images[0]).empty());
+        if (testRun) {
+            ASSERT_EQ(Results(images[1]).size(), 1u);
+            EXPECT_TRUE(Exceptions(images[1]).empty());
+        } else {
+            EXPECT_TRUE(Results(images[1]).empty());
+            const auto exceptions = Exceptions(images[1]);
+            ASSERT_EQ(exceptions.size(), 1u);
+            EXPECT_EQ(exceptions[0].rfind("Raise.vbs: Script error 5 at line:col=2:", 0), 0u) << exceptions[0];
         }
         EXPECT_EQ(BarcodeTexts(doc->document_element()), std::vector<std::string>{"FOUND"});
     }
@@ -397,6 +407,7 @@ TEST_F(ProcBarcodeTest, AFailedEntryIsWrittenOnlyWhenNoEntryReadThePage) {
     XmlDoc stopped = ResultsFor({{WritePages("s.tif", {Page({})}), 1}});
     proc->Process(stopped, stop);
     EXPECT_TRUE(stopped->select_nodes("//Results").empty());
+    EXPECT_TRUE(stopped->select_nodes("//Exception[contains(., 'Raise.vbs')]").empty());
 }
 
 // Stop is pressed while a page's first reader reads: the page says once that its reading was

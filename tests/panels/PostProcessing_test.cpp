@@ -271,7 +271,8 @@ TEST_F(PostProcessingTest, BarcodeReportingMovesReadFilesButNeverDeletesThem) {
 }
 
 // A file whose pages could not be counted or read is never moved or deleted, whatever the bad-file
-// setting, and each is reported with the reason.
+// setting, and each is reported with the reason, once: a problem the listing or the reading
+// recorded already is its one line.
 TEST_F(PostProcessingTest, ADamagedFileIsNeverMovedOrDeletedAndIsReported) {
     struct Case {
         const char* name;
@@ -293,7 +294,7 @@ TEST_F(PostProcessingTest, ADamagedFileIsNeverMovedOrDeletedAndIsReported) {
              e.append_attribute("source").set_value("Page List Builder");
              e.text().set("File has no images");
          },
-         "Input file is kept: it could not be read: File has no images"},
+         ""},
         {"page-error.tif",
          [](pugi::xml_node f) {
              pugi::xml_node page = f.child("image").next_sibling("image");
@@ -301,6 +302,15 @@ TEST_F(PostProcessingTest, ADamagedFileIsNeverMovedOrDeletedAndIsReported) {
              page.append_child("Exception").text().set("Unreadable image data");
          },
          "Input file is kept: page 2 could not be read"},
+        {"page-error-said.tif",
+         [](pugi::xml_node f) {
+             pugi::xml_node page = f.child("image").next_sibling("image");
+             page.remove_child("Results");
+             pugi::xml_node e = page.append_child("Exception");
+             e.append_attribute("source").set_value("BarcodeReading");
+             e.text().set("Raise.vbs: Script error 5 at line:col=2:1  Dscr: Invalid procedure call or argument");
+         },
+         ""},
     };
     for (const char* action : {"101", "102"}) {
         for (const char* badFile : {"100", "101", "102"}) {

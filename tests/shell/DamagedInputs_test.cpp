@@ -1,5 +1,6 @@
 // Damaged input files through the program itself: a run that deletes its inputs after processing
-// keeps every file whose pages could not all be counted or read, reports each, and ends with code 1.
+// keeps every file whose pages could not all be counted or read, reports each in one line, and
+// ends with code 1.
 // An input file that cannot be opened, or an input folder that cannot be read, is said with the
 // system's reason whatever the settings, once by a monitoring run.
 #include "tests/shell/DemoJob.h"
@@ -95,9 +96,12 @@ TEST(DamagedInputs, ADeletingRunKeepsAndReportsEveryFileItCouldNotRead) {
         for (const Input& input : damaged) {
             SCOPED_TRACE(input.name);
             EXPECT_EQ(ReadText(in + "/" + input.name), input.content);
+            // One line for one problem: the file and what is wrong with it (that it is kept goes
+            // with it where the bad-file setting would not have said it).
             const std::vector<std::string> lines = LinesNaming(errors, in + "/" + input.name);
-            EXPECT_THAT(lines, Contains(HasSubstr("Input file is kept")));
-            EXPECT_THAT(lines, Contains(HasSubstr(input.reason)));
+            ASSERT_EQ(lines.size(), 1u) << errors;
+            EXPECT_THAT(lines[0], HasSubstr(input.reason));
+            if (badFile != "101") EXPECT_THAT(lines[0], HasSubstr("Input file is kept"));
         }
     }
 }

@@ -146,20 +146,23 @@ TEST(ProfileScriptProgram, APerPageScriptRoutesItsPagesAsTheLanguageAnswers) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("out/Output/DOC-X-X.tif")));
 }
 
-// A script whose "Enhance" fails with an error that does not end the session reads nothing: the
-// run places every page as a page without barcode, in an output or an exception document.
-TEST(ProfileScriptProgram, PagesWhoseScriptFailsEndInDocumentsAll) {
-    using Files = std::map<std::string, int>;  // TIFF files below the output root and their pages
+// A script whose "Enhance" fails with an error that does not end the session reads nothing with
+// it: a page no entry read a barcode on is an exception naming the script's error, and its file is
+// not taken apart as if the page had none (the pages would go into the wrong documents): no
+// document of it is written and it stays for the next run.
+TEST(ProfileScriptProgram, APageWhoseScriptFailsIsAnExceptionAndItsFileStays) {
     const struct {
         const char* name;
         const char* text;
-        Files documents;
+        std::vector<int> pages;  // the pages the script fails on
+        const char* error;
     } cases[] = {
-        {"Raise.vbs", "Sub Enhance()\r\n  Err.Raise 5\r\nEnd Sub\r\n", {{"Exceptions/batch.P1-5.tif", 5}}},
+        {"Raise.vbs", "Sub Enhance()\r\n  Err.Raise 5\r\nEnd Sub\r\n", {1, 2, 3, 4, 5},
+         "Raise.vbs: Script error 5 at line:col=2:2  Dscr: Invalid procedure call or argument"},
         {"Divide.vbs",
          "Sub Enhance()\r\n  Set Reader1D.Image = Proc.xImage\r\n  Reader1D.AutoDetect1D = True\r\n"
          "  If Reader1D.FirstBarcode() Is Nothing Then x = 1 / 0\r\nEnd Sub\r\n",
-         {{"Exceptions/batch.P1-1.tif", 1}, {"Output/DOC-1.tif", 2}, {"Output/DOC-2.tif", 2}}},
+         {1, 3, 5}, "Divide.vbs: Script error 11 at line:col=4:45  Dscr: Division by zero"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +173,9 @@ TEST(ProfileScriptProgram, PagesWhoseScriptFailsEndInDocumentsAll) {
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
         dir.Write(std::string("program/Scripts/Raw/") + c.name, c.text);
 
-        WriteBatch(dir.Folder("in") + "/batch.tif", {"", "DOC-1", "", "DOC-2", ""});
+        const std::string batch = dir.Folder("in") + "/batch.tif";
+        WriteBatch(batch, {"", "DOC-1", "", "DOC-2", ""});
+        const std::string content = ReadText(batch);
         WriteProject(dir.File("fail.svp"), dir.File("in"), dir.File("out"), c.name);
         const std::string errorFile = dir.File("errors.txt");
         QProcess process;
@@ -179,16 +184,14 @@ TEST(ProfileScriptProgram, PagesWhoseScriptFailsEndInDocumentsAll) {
                                                         "-e" + QString::fromStdString(errorFile)});
         ASSERT_TRUE(process.waitForFinished(120000));
 
-        // The pages without separator before the first one read are the run's exceptions.
         EXPECT_EQ(process.exitCode(), 1) << process.readAllStandardError().toStdString();
-        EXPECT_THAT(ReadText(errorFile), ::testing::HasSubstr("page 1: No barcode on expected DocumentID page"));
-        Files written;
+        std::string expected;
+        for (const int page : c.pages) expected += batch + " page " + std::to_string(page) + ": " + c.error + "\r\n";
+        EXPECT_EQ(ReadText(errorFile), expected);
         std::error_code none;  // no output root: nothing was written
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.File("out"), none))
-            if (entry.path().extension() == ".tif")
-                written[std::filesystem::relative(entry.path(), dir.File("out")).string()] =
-                    vx::PageCount(entry.path().string());
-        EXPECT_EQ(written, c.documents);
+            EXPECT_NE(entry.path().extension(), ".tif") << entry.path();
+        EXPECT_EQ(ReadText(batch), content);
     }
 }
 
