@@ -3,6 +3,7 @@
 #include "engine/SkippedInputs.h"
 #include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/InputFileProblems.h"
+#include "sessioncore/LastingProblems.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
 #include "sessioncore/StatusEvents.h"
@@ -238,10 +239,13 @@ XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, co
     for (const std::string& source : sources) {
         const std::string path = ToSlashPath(source);
         const bool isFolder = IsExistingFolder(path);
+        // Checked at every pass: a source that stays gone is said as a lasting problem.
+        const std::string subject = "source " + source;
         if (!isFolder && !IsExistingFile(path)) {
-            AddException(run, session, exsrc::kBuildImageList, SourceNotFoundText(path, source));
+            AddLastingException(run, session, subject, exsrc::kBuildImageList, SourceNotFoundText(path, source));
             continue;
         }
+        EndLastingProblem(run, subject);
         if (isFolder && IsBlank(input.includeMask) && !input.pdf && !input.tiff && !input.jpeg) {
             run.gFatalError() = "No input image file types are specified";
             AddException(run, session, exsrc::kBuildImageList, run.gFatalError());

@@ -7,6 +7,7 @@
 #include "engine/clsScript.h"
 #include "sessioncore/EngineServices.h"
 #include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/LastingProblems.h"
 #include "sessioncore/ResultsElements.h"
 #include "sessioncore/SessionResults.h"
 #include "foundation/MessageBox.h"
@@ -37,8 +38,13 @@ std::vector<std::string> EncodedScriptsOf(const std::string& folder) {
 
 }  // namespace
 
-void clsProcBarcode::RecordScriptProblem(const std::string& text) {
-    if (doc) AddException(run_, GetSessionNode(doc), exsrc::kBarcodeReading, text);
+// Every pass loads its scripts again: a script that stays unloadable is a lasting problem.
+void clsProcBarcode::RecordScriptProblem(const std::string& script, const std::string& text) {
+    if (doc) AddLastingException(run_, GetSessionNode(doc), "script " + script, exsrc::kBarcodeReading, text);
+}
+
+void clsProcBarcode::RecordScriptLoaded(const std::string& script) {
+    if (doc) EndLastingProblem(run_, "script " + script);
 }
 
 std::shared_ptr<clsScript> clsProcBarcode::LoadScript(const std::string& file) {
@@ -53,10 +59,11 @@ std::shared_ptr<clsScript> clsProcBarcode::LoadScript(const std::string& file) {
     } catch (...) {
         const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
         // Recorded in every run, so a run with a window says it where a run without one does.
-        RecordScriptProblem("Script " + script->shortName() + " was not loaded: " + e.description());
+        RecordScriptProblem(file, "Script " + script->shortName() + " was not loaded: " + e.description());
         if (HasMessageBoxHandler()) ShowMessage(e.description());
         return nullptr;
     }
+    RecordScriptLoaded(file);
     return script;
 }
 
@@ -68,6 +75,7 @@ bool clsProcBarcode::AddScriptsPath(const std::string& sPath) {
         return true;
     }
     if (IsExistingFolder(sPath)) {
+        RecordScriptLoaded(sPath);
         bool any = false;
         for (const std::string& file : EncodedScriptsOf(sPath)) {
             if (std::shared_ptr<clsScript> script = LoadScript(file)) {
@@ -77,7 +85,7 @@ bool clsProcBarcode::AddScriptsPath(const std::string& sPath) {
         }
         return any;
     }
-    RecordScriptProblem("Script file or folder does not exists: " + sPath);
+    RecordScriptProblem(sPath, "Script file or folder does not exists: " + sPath);
     return false;
 }
 
@@ -105,7 +113,7 @@ bool clsProcBarcode::AddScriptsList(const std::string& sScripts, std::string sFo
             continue;
         }
         if (!IsPlainScriptName(name)) {
-            RecordScriptProblem("Script name refused (not a file name inside the scripts folder): " + name);
+            RecordScriptProblem(name, "Script name refused (not a file name inside the scripts folder): " + name);
             result = false;
             continue;
         }

@@ -5,6 +5,8 @@
 #include "engine/SessionIdClaim.h"
 
 #include "sessioncore/DataFolders.h"
+#include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/LastingProblems.h"
 #include "sessioncore/SessionJournal.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
@@ -81,25 +83,32 @@ std::string FixDeclaration(std::string text) {
     return text;
 }
 
+constexpr const char* kStoredSessionFailure = "The session log cannot be written: ";
+constexpr const char* kResultsFileFailure = "Results file cannot be written: ";
+
 // Writes the file whole while writers of other programs keep out of its folder (a -r results
 // file may stand in a folder that other programs write into). With a journal, the write is
-// recorded first, and how it left the file after.
-void WriteWhole(const std::string& path, const std::string& bytes, SessionJournal* journal) {
+// recorded first, and how it left the file after. A failure raises, its text beginning with
+// `failure`.
+void WriteWhole(const std::string& path, const std::string& bytes, SessionJournal* journal, const char* failure) {
     CreateFolderPath(GetParentFolderName(path), false);
     const vx::FolderWriteLock lock(path);
     if (journal) journal->BeforeWrite(path);
     if (const int error = ReplaceFileContent(path, bytes); error != 0)
-        RaiseError(err::kGeneral, kLogSource,
-                   "The session log cannot be written: " + path + " (" + std::strerror(error) + ")");
+        RaiseError(err::kGeneral, kLogSource, failure + path + " (" + std::strerror(error) + ")");
     if (journal) journal->AfterWrite(path);
+}
+
+// The -r results file of the command line; "" when none.
+std::string ResultsFile(RunContext& run) {
+    const auto& hook = run.gSessionHooks().resultFileOption;
+    return hook ? hook() : std::string();
 }
 
 // The files the session log is written to: its stored session, and the -r results file.
 std::vector<std::string> LogFiles(RunContext& run, const std::string& stored) {
     std::vector<std::string> files{stored};
-    if (const auto& hook = run.gSessionHooks().resultFileOption) {
-        if (std::string resultsFile = hook(); !resultsFile.empty()) files.push_back(std::move(resultsFile));
-    }
+    if (std::string resultsFile = ResultsFile(run); !resultsFile.empty()) files.push_back(std::move(resultsFile));
     return files;
 }
 
@@ -128,8 +137,30 @@ std::string clsSession::LogBytes(const XmlDoc& doc) {
 
 void clsSession::WriteLog(const XmlDoc& doc, std::int32_t phase, SessionJournal* journal) {
     if (!doc || !Logs(phase)) return;
-    const std::string bytes = LogBytes(doc);
-    for (const std::string& file : LogFiles(run_, SessionLogFile(doc))) WriteWhole(file, bytes, journal);
+    // The -r results file is a copy of what is stored: one that cannot be written is said (in the
+    // stored session too), and the pass, its documents and its stored session go on as they
+    // would without it. A monitoring run writes it at every pass: its failure is a lasting problem.
+    if (const std::string copy = ResultsFile(run_); !copy.empty()) {
+        const std::string subject = "results file " + copy;
+        const std::string bytes = LogBytes(doc);
+        try {
+            try {
+                WriteWhole(copy, bytes, journal, kResultsFileFailure);
+            } catch (...) {
+                // Written as a pass without its journal writes it (its old content not kept): a
+                // copy that fails says the same at every pass.
+                if (!journal) throw;
+                WriteWhole(copy, bytes, nullptr, kResultsFileFailure);
+            }
+            EndLastingProblem(run_, subject);
+        } catch (...) {
+            // The line names the file, whatever step of its write failed (its folder, its turn).
+            std::string text = CurrentErrorAsSvError(kLogSource).description();
+            if (!text.starts_with(kResultsFileFailure)) text = kResultsFileFailure + copy + ": " + text;
+            AddLastingException(run_, GetSessionNode(doc), subject, kLogSource, text);
+        }
+    }
+    WriteWhole(SessionLogFile(doc), LogBytes(doc), journal, kStoredSessionFailure);
 }
 
 void clsSession::NotePlan(const XmlDoc& doc, std::int32_t phase, const DocumentsPlan& plan) {

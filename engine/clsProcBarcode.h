@@ -152,8 +152,10 @@ private:
     bool ProcessFilesInWorkers(const std::vector<pugi::xml_node>& files, bool testBlank, const StopHook& stop);
     // Takes a worker's answer for the page: its elements and attributes, error lines and events.
     void RecordWorkerAnswer(pugi::xml_node image, const WorkerAnswer& answer);
-    // Records a problem of the script list on the session element (nothing without doc).
-    void RecordScriptProblem(const std::string& text);
+    // Records a problem of a script of the list (its path or name) on the session element, and
+    // that a script loaded (its problem ended); nothing without doc.
+    void RecordScriptProblem(const std::string& script, const std::string& text);
+    void RecordScriptLoaded(const std::string& script);
 
     RunState& run_;
     std::unique_ptr<ForwardStop> stop_;

@@ -174,6 +174,7 @@ bool clsSession::StartSession(XmlDoc& doc) {
     run_.gJournal() = std::move(claim.journal);
     run_.gCmdErrors().clear();
     run_.gFatalError().clear();
+    run_.gLastingProblems().Clear();
     RaisePhaseChange(run_, "");
     DoEvents();
     // The main window's session layout: Stop enabled, Pause for a monitoring run.

@@ -3,6 +3,7 @@
 #include "sessioncore/SessionJournal.h"
 
 #include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/LastingProblems.h"
 #include "sessioncore/SessionResults.h"
 #include "foundation/ErrorCatalogue.h"
 #include "foundation/SvError.h"
@@ -76,11 +77,15 @@ std::string SessionLogReport::ValidateReport(const std::string& /*reportName*/, 
 void SessionLogReport::ProcessResults(const XmlDoc& doc, const std::string& reportName, ReportRun& run) {
     MacroWalk walk(run.table.Context(), doc);
     std::size_t logs = 0;
+    // Written at every pass of a monitoring session: a log that cannot be written is a lasting
+    // problem, said as it begins, changes, every hour and ends, not at every pass.
+    const std::string subject = "session log report " + reportName;
     for (pugi::xml_node session : doc->document_element().children("session")) {
         try {
             WriteLog(doc, session, reportName, "report " + reportName + " " + std::to_string(logs++), run);
+            EndLastingProblem(run.state, subject);
         } catch (const std::exception&) {
-            AddExceptionFromErr(run.state, session, kSource, CurrentErrorAsSvError(kSource));
+            AddLastingException(run.state, session, subject, kSource, CurrentErrorAsSvError(kSource).description());
         }
     }
 }

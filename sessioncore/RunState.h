@@ -12,6 +12,7 @@
 #include "foundation/StopHook.h"
 #include "foundation/UtilXmlAPI.h"
 #include "sessioncore/EngineServices.h"
+#include "sessioncore/LastingProblems.h"
 #include "sessioncore/ProjectSettings.h"
 #include "sessioncore/SdkObjects.h"
 #include "sessioncore/SessionTimer.h"
@@ -146,6 +147,9 @@ public:
     // Called with each line as AddCommandLineError appended it; empty: nobody is told. A run
     // that reports its errors as they come (a monitoring run) listens here.
     std::function<void(const std::string& line)>& gCommandLineErrorHook() { return cmdErrorHook_; }
+    // The problems of the session that hold from pass to pass (LastingProblems.h); the session's
+    // start forgets them.
+    LastingProblems& gLastingProblems() { return lastingProblems_; }
 
     // ---- Documents, controls and services ----
     // The results document of the current session; null before the first session. The session
@@ -224,6 +228,7 @@ private:
     std::unique_ptr<SessionJournal> journal_;
     std::function<void(std::string_view step)> journalStepHook_;
     std::function<void(const std::string& line)> cmdErrorHook_;
+    LastingProblems lastingProblems_;
 };
 
 }  // namespace sv

@@ -7,11 +7,13 @@
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
 #include "sessioncore/StatusEvents.h"
+#include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -157,6 +159,58 @@ TEST_F(SessionTest, StopDuringTheWaitEndsTheSessionAfterTheCurrentSecond) {
     EXPECT_EQ(sleeps, 10);
     EXPECT_EQ(GetAttribute(GetSessionNode(doc), "pass"), "1");
     EXPECT_EQ(run.gState(), SVState::stopped);
+}
+
+// What stays wrong from pass to pass of a monitoring session (a source gone, a script that cannot
+// be loaded, a results file and a session log that cannot be written) is said when it begins,
+// once an hour while it lasts and when it ends, not at every pass; the hour is the session's
+// injected clock.
+TEST_F(SessionTest, ALastingProblemIsSaidAsItBeginsEveryHourAndAsItEnds) {
+    DocumentProject(101, 3);
+    AppendingReport("$RLOG", "Logs");
+    const std::string blocker = dir.Write("blocker", "a file where folders are wanted");
+    const std::string gone = root + "/gone";
+    Set("Input\\Source", "\"" + in + "\" \"" + gone + "\"");
+    Set("Output\\Root", blocker + "/out");
+    dir.Folder("Scripts/Raw");
+    LibraryScripts panel("Later.vbs No_Script", dir.File("Scripts"));
+    run.gReadingPanels().scripts = &panel;
+    const std::string results = dir.Folder("results-is-a-folder");
+    run.gSessionHooks().resultFileOption = [&] { return results; };
+    auto now = std::chrono::steady_clock::time_point{};
+    run.gLastingProblems().SetClock([&] { return now; });
+    const WaitScript waits(run, {
+        {3, [&] { now += std::chrono::hours(1); }},
+        {5, [&] {
+             std::filesystem::create_directory(gone);
+             dir.Write("Scripts/Raw/Later.vbs", "Sub Enhance()\nEnd Sub\n");
+             std::filesystem::remove(results);
+             std::filesystem::remove(blocker);
+         }},
+        {7, [this] { PressStop(run); }},
+    });
+    XmlDoc doc;
+    std::string sources;
+    run.gSession().BuildSources(sources);
+    run.gSession().DoExec(false, doc, true);
+    run.gReadingPanels().scripts = nullptr;
+
+    EXPECT_EQ(run.gFatalError(), "");
+    EXPECT_EQ(GetAttribute(GetSessionNode(doc), "pass"), "7");
+    const std::vector<std::string> problems = {
+        "Source does not exists: " + gone,
+        "Script file or folder does not exists: " + dir.File("Scripts") + "/Raw/Later.vbs",
+        "Results file cannot be written: " + results + " (Is a directory)",
+        // The session log report's folder, in the output root.
+        "Cannot create folder " + blocker + "/: a file of that name is in the way",
+    };
+    const std::vector<std::string> lines = SplitByDelimiter(run.gCmdErrors(), "\r\n", false);
+    for (const std::string& problem : problems) {
+        SCOPED_TRACE(problem);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), problem + " in session"), 2);  // begun, an hour on
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "No longer so: " + problem + " in session"), 1);
+    }
+    EXPECT_EQ(lines.size(), 3u * 4u) << run.gCmdErrors();
 }
 
 }  // namespace

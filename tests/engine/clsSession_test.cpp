@@ -168,15 +168,25 @@ TEST_F(SessionTest, TheCommandLineRunEndsWithTheExitCodeOfWhatItRecorded) {
     EXPECT_EQ(exits, 2);
 }
 
-TEST_F(SessionTest, AResultsFileThatCannotBeWrittenIsAFatalErrorAndTheLogStaysWhole) {
+// The -r results file is a copy of the stored session: one that cannot be written is one error line
+// naming it and why, and the pass goes on as without it: its documents stay, its inputs are
+// post-processed and its session is stored (saying so).
+TEST_F(SessionTest, AResultsFileThatCannotBeWrittenIsOneErrorAndThePassGoesOn) {
     DocumentProject(101, 3);
-    MakeInput("a.tif", {"C:DOC1"});
+    MakeInput("a.tif", {"C:DOC1", ""});
     const std::string blocked = dir.Folder("results-is-a-folder");
     const std::string outside = dir.path();
     run.gSessionHooks().resultFileOption = [&] { return blocked; };
     const XmlDoc doc = RunSession();
-    EXPECT_NE(run.gFatalError().find("cannot be written"), std::string::npos) << run.gFatalError();
-    EXPECT_TRUE(OpenXml(run.gSession().SessionLogFile(doc)));
+    EXPECT_EQ(run.gFatalError(), "");
+    using Pages = std::map<std::string, std::vector<std::string>>;
+    EXPECT_EQ(Documents(doc), (Pages{{"DOC1.tif", {"a.tif#1", "a.tif#2"}}}));
+    EXPECT_EQ(FilesIn(processed), std::vector<std::string>{"a.tif"});
+    const std::string line = "Results file cannot be written: " + blocked + " (Is a directory) in session";
+    EXPECT_EQ(run.gCmdErrors(), line);
+    const XmlDoc stored = OpenXml(run.gSession().SessionLogFile(doc));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(ExceptionTexts(stored), std::vector<std::string>{"Results file cannot be written: " + blocked + " (Is a directory)"});
     EXPECT_EQ(FilesIn(outside).size(), 0u);  // no temporary file left beside the folder
 
     const std::string results = root + "/results.xml";
