@@ -4,9 +4,10 @@
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilStrings.h"
+#include "shell/ErrorOutput.h"
 
 #include <cstdlib>
-#include <iostream>
+#include <sys/stat.h>
 
 namespace sv {
 
@@ -24,6 +25,12 @@ void WriteErrorLog(const std::string& path, const std::string& text) {
     // Every line ends with its line break, the last one too, so line-reading tools see it.
     std::string lines = text;
     if (!lines.empty() && lines.back() != '\n') lines += "\r\n";
+    // A descriptor of the program, a pipe or a device is written through, without waiting on it.
+    struct stat st {};
+    if (ErrorOutput::NamedDescriptor(path) >= 0 || (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+        ErrorOutput(path).Write(lines);
+        return;
+    }
     try {
         StringToFile(path, lines, false);
     } catch (...) {
@@ -59,10 +66,14 @@ void ExitWithErrors(const clsCmdLine& cmdLine, const std::string& errors,
     std::exit(CommandLineExitCode(errors));
 }
 
+RunningErrorLog::RunningErrorLog() = default;
+RunningErrorLog::~RunningErrorLog() = default;
+
 void RunningErrorLog::Start(const clsCmdLine& cmdLine) {
     path_ = GetErrorLogPath(cmdLine);
     started_ = true;
     DeleteErrorLog(cmdLine);
+    output_ = std::make_unique<ErrorOutput>(path_);
     if (path_.empty() || !IsPlainFile(path_)) return;
     // Its folder does not let it go: emptied, it holds this run's lines only.
     try {
@@ -74,16 +85,7 @@ void RunningErrorLog::Start(const clsCmdLine& cmdLine) {
 
 void RunningErrorLog::Write(const std::string& line) {
     ++lines_;
-    if (path_.empty()) {
-        std::cerr << line << std::endl;
-        return;
-    }
-    try {
-        AppendStringToFile(path_, line + "\r\n");
-    } catch (...) {
-        ShowMessage("The error file " + path_ + " could not be written: " + CurrentErrorAsSvError().description() +
-                    "\r\n" + line);
-    }
+    if (output_) output_->Write(line);
 }
 
 }  // namespace sv

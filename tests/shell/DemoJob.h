@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,34 @@ inline std::string DemoProjectWith(const TempDir& dir, const std::string& name,
     }
     return dir.Write(name, project);
 }
+
+// The demo job with a project that deletes its inputs once their pages are in documents, an empty
+// input folder, and the error and status files a run writes beside them.
+struct DeletingDemoJob {
+    DeletingDemoJob() {
+        if (!WriteDemoJob(dir)) throw std::runtime_error("the demo job could not be written");
+        project = DemoProjectWith(dir, "delete.svp", {{"Output", "<PostProc>102</PostProc>"}});
+        in = dir.Folder("in");
+    }
+    // A scan of the demo job, whole or cut to its first 5000 bytes (a damaged TIFF).
+    std::string Scan(const std::string& name, bool damaged = false) const {
+        const std::string bytes = ReadText(dir.File("scans/" + name));
+        return damaged ? bytes.substr(0, 5000) : bytes;
+    }
+    // The bytes put into the folder (the input folder when "") whole, by a rename, as a scanner
+    // leaves a file.
+    void Drop(const std::string& name, const std::string& bytes, const std::string& folder = "") const {
+        dir.Write("." + name, bytes);
+        std::filesystem::rename(dir.File("." + name), (folder.empty() ? in : folder) + "/" + name);
+    }
+    std::string Output(const std::string& document) const { return dir.File("out/Output/" + document); }
+
+    TempDir dir;
+    std::string project;
+    std::string in;
+    std::string errors = dir.File("errors.txt");
+    std::string status = dir.File("status.xml");
+};
 
 // The lines of a text, without their line ends (LF or CR LF).
 inline std::vector<std::string> TextLines(const std::string& text) {

@@ -30,27 +30,7 @@ using test::WaitFor;
 
 using Lines = std::vector<std::string>;
 
-// The demo job with a project that deletes its inputs, an empty input folder and the files a run
-// writes beside them.
-struct Job {
-    Job() {
-        EXPECT_TRUE(test::WriteDemoJob(dir));
-        project = test::DemoProjectWith(dir, "delete.svp", {{"Output", "<PostProc>102</PostProc>"}});
-        in = dir.Folder("in");
-    }
-    // A copy of a demo scan dropped into the folder whole (a rename), as a scanner leaves it.
-    void Drop(const std::string& scan, const std::string& folder, const std::string& name) const {
-        fs::copy_file(dir.File("scans/" + scan), dir.File("." + name));
-        fs::rename(dir.File("." + name), folder + "/" + name);
-    }
-    std::string Output(const std::string& document) const { return dir.File("out/Output/" + document); }
-
-    TempDir dir;
-    std::string project;
-    std::string in;
-    std::string errors = dir.File("errors.txt");
-    std::string status = dir.File("status.xml");
-};
+using Job = test::DeletingDemoJob;
 
 ServingOptions TakeFilesAtOnce() {
     ServingOptions options;
@@ -71,7 +51,7 @@ TEST(LastingProblemsProgram, AResultsFileThatCannotBeWrittenIsOneLineAndTheRunGo
         SCOPED_TRACE(option);
         Job job;
         const std::string results = job.dir.Write("blocker", "a file where a folder is wanted") + "/r.xml";
-        job.Drop("invoices.tif", job.in, "a.tif");
+        job.Drop("a.tif", job.Scan("invoices.tif"));
         ServingProgram run({"-c" + job.project, option, "-f" + job.in, "-e" + job.errors, "-sr" + job.status,
                             "-r" + results},
                            TakeFilesAtOnce());
@@ -79,7 +59,7 @@ TEST(LastingProblemsProgram, AResultsFileThatCannotBeWrittenIsOneLineAndTheRunGo
                                  job.dir.File("blocker") + "/: a file of that name is in the way in session";
         if (option == "-sx") {
             EXPECT_TRUE(WaitFor([&] { return !fs::exists(job.in + "/a.tif"); }));
-            job.Drop("orders.pdf", job.in, "b.pdf");
+            job.Drop("b.pdf", job.Scan("orders.pdf"));
             EXPECT_TRUE(WaitFor([&] { return !fs::exists(job.in + "/b.pdf"); }));
             WaitTwoPasses(job);
             EXPECT_TRUE(run.Running());
@@ -103,7 +83,7 @@ TEST(LastingProblemsProgram, AMonitoringRunSaysAGoneFolderOnceAndWhenItIsBack) {
     const std::string gone = "Source does not exists: " + second + " in session";
     EXPECT_TRUE(WaitFor([&] { return TextLines(ReadText(job.errors)) == Lines{gone}; })) << ReadText(job.errors);
     WaitTwoPasses(job);
-    job.Drop("invoices.tif", job.in, "a.tif");
+    job.Drop("a.tif", job.Scan("invoices.tif"));
     EXPECT_TRUE(WaitFor([&] { return !fs::exists(job.in + "/a.tif"); }));
     WaitTwoPasses(job);
     EXPECT_EQ(TextLines(ReadText(job.errors)), Lines{gone});
@@ -111,7 +91,7 @@ TEST(LastingProblemsProgram, AMonitoringRunSaysAGoneFolderOnceAndWhenItIsBack) {
     fs::create_directory(second);
     const Lines back = {gone, "No longer so: " + gone};
     EXPECT_TRUE(WaitFor([&] { return TextLines(ReadText(job.errors)) == back; })) << ReadText(job.errors);
-    job.Drop("orders.pdf", second, "b.pdf");
+    job.Drop("b.pdf", job.Scan("orders.pdf"), second);
     EXPECT_TRUE(WaitFor([&] { return !fs::exists(second + "/b.pdf"); }));
     WaitTwoPasses(job);
     run.Signal(SIGTERM);

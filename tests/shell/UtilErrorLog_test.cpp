@@ -153,12 +153,15 @@ TEST_F(ErrorFile, ARunningLogAddsEachLineAsItComesAndCountsThem) {
     EXPECT_EQ(log.ExitCode(), kExitWithErrors);
     EXPECT_TRUE(boxes.Requests().empty());
 
+    // Which file and why, once; then each line, which would be lost otherwise.
     RunningErrorLog unwritable;
     unwritable.Start(CmdLine({"-sx", "-e" + dir.Folder("a-folder")}));
     unwritable.Write("lost otherwise");
-    ASSERT_EQ(boxes.Requests().size(), 1u);
+    unwritable.Write("and this");
+    ASSERT_EQ(boxes.Requests().size(), 3u);
     EXPECT_NE(boxes.Requests()[0].text.find("could not be written: "), std::string::npos);
-    EXPECT_NE(boxes.Requests()[0].text.find("\r\nlost otherwise"), std::string::npos);
+    EXPECT_EQ(boxes.Requests()[1].text, "lost otherwise");
+    EXPECT_EQ(boxes.Requests()[2].text, "and this");
     EXPECT_EQ(unwritable.ExitCode(), kExitWithErrors);
 }
 
@@ -185,11 +188,11 @@ TEST_F(ErrorFile, ARunningLogNeverFollowsTheLinesOfAnEarlierRun) {
     log.Start(CmdLine({"-sx", "-e" + errorFile}));
     log.Write("second");
     EXPECT_EQ(FileToString(errorFile), "a line of an earlier run\r\n");
-    ASSERT_EQ(boxes.Requests().size(), 2u);
+    ASSERT_EQ(boxes.Requests().size(), 3u);
     EXPECT_EQ(boxes.Requests()[0].text.rfind("The old error file " + errorFile + " could not be deleted: ", 0), 0u)
         << boxes.Requests()[0].text;
     EXPECT_NE(boxes.Requests()[1].text.find("could not be written: "), std::string::npos);
-    EXPECT_NE(boxes.Requests()[1].text.find("\r\nsecond"), std::string::npos);
+    EXPECT_EQ(boxes.Requests()[2].text, "second");
     EXPECT_EQ(log.ExitCode(), kExitWithErrors);
 }
 
