@@ -32,13 +32,24 @@ constexpr double kMaxLean = 0.36;
 // An edge continues where a line a span further shows one of the same kind this near
 // (pixels); the line halfway, half a pixel more.
 constexpr int kEdgeSlack = 1;
+// Edges a pixel or two apart (a dither's, a photo's grain) meet others within that slack by
+// chance: a run of continuing edges counts only where its elements average this many pixels
+// at least. Those of a 1-D symbol of 2-pixel modules average 2.5 or more (1.25 modules and
+// up); those of a PDF417 symbol 17 modules to 8 elements, over 4.
+constexpr double kMinLinearWidth = 2.0;
+constexpr double kMinPdf417Width = 3.0;
 // Widths of elements two or four apart (bar and bar, space and space) differ by more than
 // this many pixels and this fraction of the wider one ...
 constexpr double kWidthSlack = 1.5;
 constexpr double kWidthFraction = 0.35;
 // ... somewhere in every run of this many elements of a symbol (hatching repeats one bar and
-// one space, or two of each).
+// one space, or two of each) ...
 constexpr int kVariedWithin = 5;
+// ... but for up to this many runs in a row between varied ones: the guards of EAN and UPC
+// symbols (five elements of one module in the middle) and digits of narrow elements beside
+// them repeat one width over a few runs, and would cut a symbol's elements into halves too
+// short to count. Hatching holds no varied run to bridge from.
+constexpr int kBridgedRuns = 4;
 
 // A probe that finds this many elements, but not enough, looks again in the direction they
 // show, over lines long enough for them; so does one whose edges continue over that many
@@ -47,6 +58,9 @@ constexpr int kVariedWithin = 5;
 // 8 modules and seven of 1 to 3, is longer than the lines).
 constexpr int kSecondLookFrom = 4;
 constexpr int kWideElements = 8;
+// Bars found are looked for again along lines this many pixels further along them, halfway
+// between the lines of the look that found them.
+constexpr double kConfirmShift = kLineStep / 2.0;
 
 // The edges of a line across the bars: position * 2, plus 1 where a bar starts.
 void LineEdges(const GreyView& page, int darkBelow, double x0, double y0, double ux, double uy, int n,
@@ -74,7 +88,7 @@ bool Differ(double a, double b) {
 }
 
 // The longest stretch of the widths in which every kVariedWithin elements hold widths that
-// differ two apart and four apart, in elements.
+// differ two apart and four apart, but for kBridgedRuns in a row at most, in elements.
 int VariedStretch(const std::vector<double>& w) {
     const int n = static_cast<int>(w.size());
     if (n < kVariedWithin) return 0;
@@ -87,12 +101,15 @@ int VariedStretch(const std::vector<double>& w) {
         if (i + 4 < n && Differ(w[i], w[i + 4])) ++count[1];
     }
     upTo[n] = count;
-    int best = 0, windows = 0;
+    // The first element of the stretch under way, and its last varied run (-1: none).
+    int best = 0, first = -1, last = -1;
     for (int j = 0; j + kVariedWithin <= n; ++j) {
         const auto& a = upTo[j];
         const auto& b = upTo[j + kVariedWithin];
-        windows = b[0] > a[0] && b[1] > a[1] ? windows + 1 : 0;
-        if (windows > 0) best = std::max(best, windows + kVariedWithin - 1);
+        if (b[0] <= a[0] || b[1] <= a[1]) continue;
+        if (last < 0 || j - last > kBridgedRuns + 1) first = j;
+        last = j;
+        best = std::max(best, j - first + kVariedWithin);
     }
     return best;
 }
@@ -121,14 +138,16 @@ int Nearest(const std::vector<std::int32_t>& line, std::size_t& j, int at, int k
     return found;
 }
 
-// The edges of line a that come back on line c a span further along (shifted by s) and on
-// line m halfway (shifted by s / 2), one after another: the longest varied stretch of their
-// runs. An element's width is the mean of its widths on the three lines (steps on the pixel
+// The edges of line a that come back on line c a span further along (shifted by s), on line m
+// halfway (shifted by s / 2) and on the lines q1 and q3 between, one after another: the
+// longest varied stretch of their runs (on every line, as bars do: a dither's pixels meet
+// within the slack on a line or two by chance). An element's width is the mean of its widths on the three lines (steps on the pixel
 // grid average out).
-ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& m,
-                         const std::vector<std::int32_t>& c, int s, BarProbeScratch& scratch) {
+ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& q1,
+                         const std::vector<std::int32_t>& m, const std::vector<std::int32_t>& q3,
+                         const std::vector<std::int32_t>& c, int s, double minWidth, BarProbeScratch& scratch) {
     ContinuingRun best;
-    std::size_t jm = 0, jc = 0;
+    std::size_t jm = 0, jc = 0, j1 = 0, j3 = 0;
     std::vector<double>& widths = scratch.widths;
     std::vector<DarkRun>& bars = scratch.bars;
     widths.clear();
@@ -139,21 +158,22 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
     std::size_t runCount = 0;
     auto endRun = [&] {
         if (!bars.empty() && bars.back().x1 < 0) bars.pop_back();  // its end did not continue
-        if (!best.startOrStop && bars.size() >= 4) best.startOrStop = HoldsStartOrStop(bars);
+        double span = 0;
+        for (double w : widths) span += w;
+        const double mean = widths.empty() ? 0 : span / static_cast<double>(widths.size());
+        // Elements this narrow are the pixels of a dither: their edges continue by chance.
+        if (mean >= minWidth) {
+            if (!best.startOrStop && bars.size() >= 4) best.startOrStop = HoldsStartOrStop(bars);
+            if (widths.size() >= kSecondLookFrom && widths.size() > runCount) {
+                runCount = widths.size();
+                best.runWidth = mean;
+            }
+            const int varied = VariedStretch(widths);
+            if (varied > best.elements)
+                best = {varied, moved / (static_cast<double>(widths.size()) + 1) / kProbeSpan, mean, best.startOrStop,
+                        best.runWidth};
+        }
         bars.clear();
-        if (widths.size() >= kSecondLookFrom && widths.size() > runCount) {
-            double span = 0;
-            for (double w : widths) span += w;
-            runCount = widths.size();
-            best.runWidth = span / static_cast<double>(widths.size());
-        }
-        const int varied = VariedStretch(widths);
-        if (varied > best.elements) {
-            double span = 0;
-            for (double w : widths) span += w;
-            best = {varied, moved / (static_cast<double>(widths.size()) + 1) / kProbeSpan,
-                    span / static_cast<double>(widths.size()), best.startOrStop, best.runWidth};
-        }
         widths.clear();
         moved = 0;
         lastA = -1;
@@ -162,7 +182,9 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
         const int at = e & ~1, kind = e & 1;
         const int onC = Nearest(c, jc, at + 2 * s, kind, 2 * kEdgeSlack);
         const int onM = onC < 0 ? -1 : Nearest(m, jm, at + s, kind, 2 * kEdgeSlack + 1);
-        if (onC < 0 || onM < 0) {
+        const int on1 = onM < 0 ? -1 : Nearest(q1, j1, (at + onM) / 2, kind, 2 * kEdgeSlack + 1);
+        const int on3 = on1 < 0 ? -1 : Nearest(q3, j3, (onM + onC) / 2, kind, 2 * kEdgeSlack + 1);
+        if (on3 < 0) {
             endRun();
             continue;
         }
@@ -197,7 +219,7 @@ int BestShift(const std::vector<std::int32_t>& a, const std::vector<std::int32_t
 // A look along lines `half` pixels either way across `degrees`: the elements found, the
 // direction they show and their width.
 ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int half,
-                   BarProbeScratch& s) {
+                   double minWidth, BarProbeScratch& s) {
     const double ux = std::cos(degrees * kDegree), uy = std::sin(degrees * kDegree);
     // Along the bars.
     const double wx = -uy, wy = ux;
@@ -217,7 +239,8 @@ ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, do
         if (static_cast<int>(std::min(a.size(), c.size())) <= std::max(best.elements, kVariedWithin)) continue;
         const int next = BestShift(a, s.edges[k + 1], 0, reach);
         const int shift = BestShift(a, c, kLinesPerSpan * next, kLinesPerSpan + kEdgeSlack);
-        const ContinuingRun r = Continuing(a, s.edges[k + kLinesPerSpan / 2], c, shift, s);
+        const ContinuingRun r = Continuing(a, s.edges[k + 1], s.edges[k + kLinesPerSpan / 2],
+                                           s.edges[k + kLinesPerSpan - 1], c, shift, minWidth, s);
         const bool startOrStop = best.startOrStop || r.startOrStop;
         const double runWidth = std::max(best.runWidth, r.runWidth);
         if (r.elements > best.elements) best = r;
@@ -240,11 +263,13 @@ double EdgeSpacing(const std::vector<std::vector<std::int32_t>>& lines) {
     return span / 2.0 / static_cast<double>(gaps);
 }
 
-}  // namespace
-
-BarProbe ProbeBars(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int enough,
-                   bool linear, BarProbeScratch& s) {
-    const ContinuingRun first = Look(page, darkBelow, cx, cy, degrees, kShortestHalf, s);
+// A look and, where it finds too few elements, a second one over lines long enough for what
+// it found (ProbeBars); half says how long the lines of the one that counts were.
+BarProbe FirstLooks(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int enough,
+                    bool linear, int& half, BarProbeScratch& s) {
+    const double minWidth = linear ? kMinLinearWidth : kMinPdf417Width;
+    const ContinuingRun first = Look(page, darkBelow, cx, cy, degrees, kShortestHalf, minWidth, s);
+    half = kShortestHalf;
     // The edges move across by the lean per pixel along the bars: the bars' own direction
     // across them turns back by as much.
     BarProbe found{first.elements, degrees - std::atan(first.lean) / kDegree, first.width, cx, cy, first.startOrStop};
@@ -264,12 +289,38 @@ BarProbe ProbeBars(const GreyView& page, int darkBelow, double cx, double cy, do
             if (width * 2 * kVariedWithin <= 2 * kShortestHalf) return found;
         }
     }
-    const int half = std::clamp(static_cast<int>(kElementsWanted / 2 * width), kShortestHalf, kLongestHalf);
-    const ContinuingRun second = Look(page, darkBelow, cx, cy, found.degrees, half, s);
+    const int longer = std::clamp(static_cast<int>(kElementsWanted / 2 * width), kShortestHalf, kLongestHalf);
+    const ContinuingRun second = Look(page, darkBelow, cx, cy, found.degrees, longer, minWidth, s);
+    if (second.elements > first.elements || (second.startOrStop && !first.startOrStop)) half = longer;
     if (second.elements > first.elements)
         found = {second.elements, found.degrees - std::atan(second.lean) / kDegree, second.width, cx, cy,
                  second.startOrStop};
     found.startOrStop = found.startOrStop || second.startOrStop;
+    return found;
+}
+
+}  // namespace
+
+BarProbe ProbeBars(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int enough,
+                   bool linear, BarProbeScratch& s) {
+    int half = kShortestHalf;
+    BarProbe found = FirstLooks(page, darkBelow, cx, cy, degrees, enough, linear, half, s);
+    if (found.elements < enough && !found.startOrStop) return found;
+    const double minWidth = linear ? kMinLinearWidth : kMinPdf417Width;
+    // Lines between those looked along, in the direction found, cross the same bars at the
+    // same places; on a dither or a photo's grain other pixels meet by chance, seldom again.
+    const double ux = std::cos(found.degrees * kDegree), uy = std::sin(found.degrees * kDegree);
+    int elements = 0;
+    bool startOrStop = false;
+    for (const double shift : {kConfirmShift, -kConfirmShift}) {
+        const ContinuingRun again =
+            Look(page, darkBelow, cx - shift * uy, cy + shift * ux, found.degrees, half, minWidth, s);
+        elements = std::max(elements, again.elements);
+        startOrStop = startOrStop || again.startOrStop;
+        if (elements >= found.elements && (startOrStop || !found.startOrStop)) break;
+    }
+    found.elements = std::min(found.elements, elements);
+    found.startOrStop = found.startOrStop && startOrStop;
     return found;
 }
 

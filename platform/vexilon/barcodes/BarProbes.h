@@ -46,7 +46,8 @@ struct BarProbeScratch {
 // elements than `enough`, but some, it looks again in the direction they show, over lines
 // long enough for their width. Where it finds none, but its lines cross edges wide apart, it
 // looks again over lines long enough for them when `linear` (the bars of a 1-D symbol of
-// large modules; a PDF417 symbol's start and stop patterns are found by their runs).
+// large modules; a PDF417 symbol's start and stop patterns are found by their runs). Bars
+// found count only where lines between those looked along find them again.
 BarProbe ProbeBars(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int enough,
                    bool linear, BarProbeScratch& scratch);
 
