@@ -131,7 +131,10 @@ RunPlan PlanStartByCommandLine(const clsCmdLine& cmdLine) {
         return plan;
     }
     if (runOptions.empty()) {
-        plan.mode = RunMode::ServicesOnly;
+        // An options file that could not be read may be where the run option was: a start that
+        // would stay and serve requests, looking healthy, says so and ends instead.
+        plan.mode = cmdLine.IncludeErrors().empty() ? RunMode::ServicesOnly : RunMode::Conflict;
+        plan.bErrorsReportedAtEnd = plan.mode == RunMode::Conflict;
         return plan;
     }
     if (runOptions.front() == "uy") {

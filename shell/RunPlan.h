@@ -20,8 +20,9 @@ enum class RunMode {
     SessionsManager,  // -sl: the sessions manager alone; closing it ends the program
     Interactive,      // -ui or no arguments at all: the window with the last working state
     ConfigureOnly,    // -uc: the window for editing the -c project only
-    Conflict,         // more than one run option, or a value parted from its option by a blank:
-                      // report the errors and end with exit code 1
+    Conflict,         // more than one run option, a value parted from its option by a blank, or no
+                      // run option and an options file that could not be read: report the
+                      // errors and end with exit code 1
     OpenOnly,         // -uy: the -c project with the -f sources in the window; no session
     ServicesOnly,     // options without a run option: hidden, nothing loaded, serving requests
     WindowRun,        // -ux, -up, -um: the window; a session starts at its first activation

@@ -4,12 +4,15 @@
 #include "shell/CommandLineUsage.h"
 #include "tests/shell/DemoJob.h"
 #include "tests/shell/ProgramRun.h"
+#include "tests/shell/ServingProgram.h"
 #include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QSettings>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -56,6 +59,28 @@ TEST(CommandLineProgram, ABlankBetweenAnOptionAndItsValueEndsTheRunWithTheWayToW
     const RunResult withFile = program.Run({"-p", "-f", inputs, "-e" + errorFile});
     EXPECT_EQ(withFile.exitCode, 1);
     EXPECT_THAT(ReadText(errorFile), HasSubstr("Option -f has no value"));
+}
+
+// A start whose options file is missing or cannot be read and that names no run option (a service
+// started as `sortivo -i/etc/...` with a typo) says so and ends with 1, in its -e file when the
+// command line names one, else on standard error.
+TEST(CommandLineProgram, AnOptionsFileThatCannotBeReadEndsAStartWithoutRunOption) {
+    TempDir dir;
+    const ProgramRun program;
+    const std::string missing = dir.File("service.opts");
+    const RunResult said = program.Run({"-i" + missing});
+    EXPECT_EQ(said.exitCode, 1);
+    EXPECT_THAT(said.errorOutput, HasSubstr("Options file not found: " + missing));
+
+    // Unreadable for the user the program runs as (root too).
+    const std::string locked = dir.Write("locked.opts", "-p\n");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    const std::string errorFile = dir.File("errors.txt");
+    test::ServingOptions asUser;
+    asUser.honourPermissions = true;
+    test::ServingProgram written({"-i" + locked, "-e" + errorFile}, asUser);
+    EXPECT_EQ(written.Finish(), 1);
+    EXPECT_EQ(ReadText(errorFile), "Options file cannot be read: " + locked + "\r\n");
 }
 
 // The recent projects of a settings file (MRU 1, MRU 2, ... as long as they are set).

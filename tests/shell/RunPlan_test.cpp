@@ -148,6 +148,26 @@ TEST(RunPlan, OptionsFileErrorsComeFirstAmongTheErrors) {
     EXPECT_EQ(PlanFor({"-i" + comments}).mode, RunMode::ServicesOnly);
 }
 
+// Without a run option, an options file that could not be read may be where the run option was:
+// the start says so and ends, instead of staying as though it served requests as asked.
+TEST(RunPlan, AnOptionsFileThatCouldNotBeReadEndsAStartWithoutRunOption) {
+    test::TempDir dir;
+    const std::string missing = dir.File("service.opts");
+    const std::string selfIncluding = dir.Write("self.opts", "-i" + dir.File("self.opts") + "\n");
+    const std::pair<Strings, Strings> cases[] = {
+        {{"-i" + missing}, {"Options file not found: " + missing}},
+        {{"-sh", "-i" + missing, "-e/var/log/e.txt"}, {"Options file not found: " + missing}},
+        {{"-i" + selfIncluding}, {"Options file includes itself: " + selfIncluding}},
+    };
+    for (const auto& [args, errors] : cases) {
+        SCOPED_TRACE(args.front());
+        const RunPlan p = PlanFor(args);
+        EXPECT_EQ(p.mode, RunMode::Conflict);
+        EXPECT_TRUE(p.bErrorsReportedAtEnd);
+        EXPECT_EQ(p.errors, errors);
+    }
+}
+
 TEST(RunPlan, HelpAndVersionWinOverEveryOtherOption) {
     const std::pair<Strings, RunMode> cases[] = {
         {{"--help"}, RunMode::Usage},          {{"-h"}, RunMode::Usage},
