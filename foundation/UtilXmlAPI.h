@@ -49,7 +49,8 @@ XmlDoc LoadXmlFile(const std::string& path, std::string& problem);
 // is raised). The old file is replaced only by a complete new one: the bytes go to a temporary
 // file in the same folder that is then renamed over the target. A failed write is retried,
 // letting events run, for up to retrySeconds; false when no attempt succeeded.
-bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds = 10.0);
+// With `error` given, it gets the system's error of the last attempt (0 when it was written).
+bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds = 10.0, int* error = nullptr);
 
 // The serialised text of a document (declaration included, unindented) as UTF-8 text, whatever
 // its declaration names; of a node, its own XML (an element with its tag, attributes and content).

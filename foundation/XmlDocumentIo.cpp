@@ -251,7 +251,7 @@ XmlDoc LoadXmlFile(const std::string& path, std::string& problem) {
     return outcome.doc;
 }
 
-bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds) {
+bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds, int* error) {
     if (!doc) RaiseError(err::kObjectNotSet, kXmlDomSource, "Object variable not set: no XML document to save");
     // A folder that cannot be made raises its error, which names that folder and why.
     CreateFolderPath(GetParentFolderName(path), false);
@@ -259,7 +259,9 @@ bool SaveXml(const XmlDoc& doc, const std::string& path, double retrySeconds) {
     const std::string bytes = xml::XmlFileBytes(Serialize(*doc));
     const CHighPerfTimer timer;
     for (;;) {
-        if (ReplaceFileContent(path, bytes) == 0) return true;
+        const int failed = ReplaceFileContent(path, bytes);
+        if (error != nullptr) *error = failed;
+        if (failed == 0) return true;
         if (timer.TimeElapsedCont(1) >= retrySeconds) return false;
         SleepWithEvents(kRetryPauseMs);
     }

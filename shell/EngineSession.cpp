@@ -7,6 +7,7 @@
 #include "shell/Startup.h"
 #include "shell/UtilErrorLog.h"
 #include "shell/clsCmdLine.h"
+#include "foundation/UtilStrings.h"
 
 namespace sv {
 
@@ -30,6 +31,9 @@ void EngineSessionRunner::SetRunModes(const RunPlan& plan) {
     commandLine_.processMode = plan.bProcessMode;
     if (plan.mode == RunMode::MonitorRun && !runningErrors_.Started()) {
         runningErrors_.Start(gCmdLine());
+        // What the start-up found before (a mailslot or status file that cannot serve) comes first.
+        for (const std::string& line : SplitByDelimiter(run_.gCmdErrors(), "\r\n", false))
+            if (!line.empty()) runningErrors_.Write(line);
         run_.gCommandLineErrorHook() = [this](const std::string& line) { runningErrors_.Write(line); };
     }
 }

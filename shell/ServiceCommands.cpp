@@ -69,7 +69,12 @@ ServiceCommands::~ServiceCommands() {
 
 void ServiceCommands::Start() {
     const std::string base = std::to_string(pid_);
-    if (mailslotIn_ == 0) mailslotIn_ = ipc::MailslotCreate(base + ".in");
+    if (mailslotIn_ == 0) {
+        std::string why;
+        mailslotIn_ = ipc::MailslotCreate(base + ".in", &why);
+        // A controlling program's commands would go nowhere: a problem of the run, said.
+        if (mailslotIn_ == 0) Try([&] { target_.Run().AddCommandLineError(kNoServiceCommandsText + why); });
+    }
     if (mailslotOut_ == 0) mailslotOut_ = ipc::MailslotCreate(base + ".out");
     mailTimer_.start();
     commandTimer_.start();

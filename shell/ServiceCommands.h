@@ -24,6 +24,9 @@ namespace sv {
 // Messages longer than this are not commands (a command is a few hundred bytes).
 inline constexpr std::size_t kMaxServiceMessage = 64 * 1024;
 
+// The error line of a ".in" mailslot that cannot be made begins so; the reason follows.
+inline constexpr const char* kNoServiceCommandsText = "Service commands cannot be served: ";
+
 struct ServiceCommand {
     std::string command;
     std::string idx;
@@ -47,7 +50,8 @@ public:
     ServiceCommands& operator=(const ServiceCommands&) = delete;
 
     // Creates the mailslots "<pid>.in" and "<pid>.out" (a handle stays 0 when its creation
-    // failed) and starts both timers.
+    // failed; for ".in" a line of the run's command-line error text says why) and starts both
+    // timers.
     void Start();
     // Stops the timers and closes the mailslots.
     void Stop();

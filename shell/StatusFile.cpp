@@ -12,12 +12,15 @@
 #include <QFileInfo>
 
 #include <unistd.h>
+#include <cstring>
 #include <iostream>
 #include <vector>
 
 namespace sv {
 
 namespace {
+
+constexpr const char* kStatusFileSubject = "status file";
 
 void ReplaceAll(std::string& text, const std::string& find, const std::string& with) {
     for (std::size_t at = text.find(find); at != std::string::npos; at = text.find(find, at + with.size()))
@@ -108,12 +111,22 @@ bool ServiceStatusWriter::Write(const std::string& command, const std::string& i
         const XmlDoc doc = BuildServiceStatus(facts, live ? live->document_element() : pugi::xml_node());
         // One attempt: nothing holds a file busy here, so a failure does not pass by waiting, and
         // a retry that let events run would let the service timers call in again.
-        if (SaveXml(doc, fileName_, 0.0)) return true;
-        std::cerr << "The service status file could not be written: " << fileName_ << '\n';
-    } catch (const std::exception& e) {
-        std::cerr << "The service status file could not be written: " << e.what() << '\n';
+        int error = 0;
+        if (SaveXml(doc, fileName_, 0.0, &error)) {
+            const std::string said = problems_.Passes(kStatusFileSubject);
+            if (!said.empty()) run_->AddCommandLineError(EndedProblemLine(said));
+            return true;
+        }
+        NoteFailure(std::strerror(error));
+    } catch (...) {
+        NoteFailure(CurrentErrorAsSvError().description());
     }
     return false;
+}
+
+void ServiceStatusWriter::NoteFailure(const std::string& reason) {
+    const std::string line = "The service status file cannot be written: " + fileName_ + ": " + reason;
+    if (problems_.Holds(kStatusFileSubject, line, line)) run_->AddCommandLineError(line);
 }
 
 void SetupServiceStatus(ServiceStatusWriter& writer) {

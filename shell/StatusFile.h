@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/UtilXmlAPI.h"
+#include "sessioncore/LastingProblems.h"
 
 #include <QDateTime>
 
@@ -75,8 +76,13 @@ public:
     // WriteServiceStatus: builds the document from the run state, the live status document
     // (gStatusDoc) and this writer's facts, and replaces the status file with it. True when it
     // was written; false when there is no status file, no run was set or it could not be
-    // written (the old file then stays as it was). Never raises.
+    // written (the old file then stays as it was). Never raises. A file that cannot be written
+    // is a line of the run's command-line error text ("The service status file cannot be
+    // written: <file>: <reason>") when that begins, when the reason changes and once an hour
+    // while it lasts, and its end is said too (LastingProblems), never at every write.
     bool Write(const std::string& command, const std::string& idx);
+    // The clock of that hour (tests).
+    void SetProblemClock(LastingProblems::Clock clock) { problems_.SetClock(std::move(clock)); }
 
 private:
     std::string fileName_;
@@ -85,6 +91,9 @@ private:
     Clock clock_;
     VisibleQuery visible_;
     RunState* run_ = nullptr;
+    LastingProblems problems_;
+
+    void NoteFailure(const std::string& reason);
 };
 
 // Sets a writer up from the process's command line (gCmdLine: -sr, -c, -sv), this process's id

@@ -62,7 +62,10 @@ int BindUnixSocket(int type, const std::string& path, std::string* error) {
         return -1;
     };
     sockaddr_un addr{};
-    if (!FillAddress(path, addr)) return fail("Socket path too long: " + path);
+    if (!FillAddress(path, addr)) {
+        return fail("Socket path too long (a socket's path holds at most " + std::to_string(sizeof addr.sun_path - 1) +
+                    " bytes, this one " + std::to_string(path.size()) + "): " + path);
+    }
     try {
         // The socket folder and, for the pipe, its own folder below it: each only ours.
         const std::string root = SocketFolder();

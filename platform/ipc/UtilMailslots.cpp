@@ -24,16 +24,23 @@ ssize_t Receive(int fd, msghdr& msg, int flags) {
 
 }  // namespace
 
-int MailslotCreate(const std::string& name) {
-    if (!IsPlainSocketName(name)) return 0;
-    const int fd = BindUnixSocket(SOCK_DGRAM, MailslotPath(name), nullptr);
-    if (fd < 0) return 0;
+int MailslotCreate(const std::string& name, std::string* error) {
+    std::string why;
+    const auto fail = [&](const std::string& reason) {
+        if (error != nullptr) *error = reason;
+        return 0;
+    };
+    if (!IsPlainSocketName(name)) return fail("Invalid mailslot name: " + name);
+    const int fd = BindUnixSocket(SOCK_DGRAM, MailslotPath(name), &why);
+    if (fd < 0) return fail(why);
     // Every message then carries its sender's credentials, as the kernel knows them.
     const int on = 1;
     if (::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
+        why = std::string("Cannot read the senders of ") + MailslotPath(name) + ": " + std::strerror(errno);
         CloseBoundSocket(fd);
-        return 0;
+        return fail(why);
     }
+    if (error != nullptr) error->clear();
     return fd;
 }
 

@@ -17,8 +17,9 @@ inline constexpr const char* kMailslotReadFailed = "ZZZ2";  // the waiting messa
 
 // Creates the mailslot of that name (a plain name, see IsPlainSocketName) and returns its
 // handle (3 or above), or 0 when it cannot be made (a bad name, a live mailslot of that name,
-// no access to the folder). A socket file left by a dead process is replaced.
-int MailslotCreate(const std::string& name);
+// no access to the folder, a path longer than a socket's); *error (when given) then says why.
+// A socket file left by a dead process is replaced.
+int MailslotCreate(const std::string& name, std::string* error = nullptr);
 
 // The next message, or a marker: "" for a bad handle; "ZZZ1" when no message is waiting;
 // "ZZZ2" when the waiting message could not be read or came from a peer the check refuses

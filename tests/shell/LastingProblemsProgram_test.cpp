@@ -1,6 +1,6 @@
-// What goes wrong with the program's own files and sources, through the program itself, as an
-// ordinary user runs it (-p) and as a service does (-sx): each problem is one error line naming
-// the file and the reason, the run's documents are written as without it, its exit code is 1,
+// What goes wrong with the program's own files, sockets and sources, through the program itself,
+// as an ordinary user runs it (-p) and as a service does (-sx): each problem is one error line
+// naming the file and the reason, the run's documents are written as without it, its exit code is 1,
 // and a monitoring run says a problem that lasts from pass to pass once (and again when it ends),
 // not at every pass.
 #include "tests/shell/DemoJob.h"
@@ -99,6 +99,60 @@ TEST(LastingProblemsProgram, AMonitoringRunSaysAGoneFolderOnceAndWhenItIsBack) {
     EXPECT_EQ(TextLines(ReadText(job.errors)), back);
     EXPECT_TRUE(fs::exists(job.Output("INV-1003.tif")));
     EXPECT_TRUE(fs::exists(job.Output("ORD-2002.pdf")));
+}
+
+// The service status file of a monitoring run that cannot be written is said once in the error
+// output (nothing on standard error, where it came twice a second), and once more when it is
+// written again; the run's exit code counts it.
+TEST(LastingProblemsProgram, AStatusFileThatCannotBeWrittenIsSaidOnceInTheErrorOutput) {
+    Job job;
+    const std::string blocker = job.dir.Write("blocker", "a file where a folder is wanted");
+    const std::string status = blocker + "/status.xml";
+    ServingProgram run({"-c" + job.project, "-sx", "-f" + job.in, "-e" + job.errors, "-sr" + status}, TakeFilesAtOnce());
+    const std::string line = "The service status file cannot be written: " + status + ": Cannot create folder " +
+                             blocker + "/: a file of that name is in the way";
+    EXPECT_TRUE(WaitFor([&] { return TextLines(ReadText(job.errors)) == Lines{line}; })) << ReadText(job.errors);
+    job.Drop("a.tif", job.Scan("invoices.tif"));
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(job.in + "/a.tif"); }));
+    EXPECT_EQ(TextLines(ReadText(job.errors)), Lines{line});
+
+    fs::remove(blocker);
+    EXPECT_TRUE(WaitFor([&] { return StatusAttribute(status, "status") == "running"; }));
+    const Lines back = {line, "No longer so: " + line};
+    EXPECT_TRUE(WaitFor([&] { return TextLines(ReadText(job.errors)) == back; })) << ReadText(job.errors);
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Finish(), 1);
+    EXPECT_EQ(run.ErrorOutput(), "");
+    EXPECT_EQ(TextLines(ReadText(job.errors)), back);
+}
+
+// A runtime folder so long that the mailslot's path does not fit a socket's: the controlling
+// program's commands cannot be served, which a process run and a monitoring run say, counted.
+TEST(LastingProblemsProgram, ServiceCommandsThatCannotBeServedAreSaid) {
+    for (const std::string option : {"-p", "-sx"}) {
+        SCOPED_TRACE(option);
+        Job job;
+        const std::string runtime = job.dir.Folder(std::string(100, 'r'));
+        fs::permissions(runtime, fs::perms::owner_all);
+        job.Drop("a.tif", job.Scan("invoices.tif"));
+        ServingOptions options = TakeFilesAtOnce();
+        options.environment["XDG_RUNTIME_DIR"] = runtime;
+        ServingProgram run({"-c" + job.project, option, "-f" + job.in, "-e" + job.errors}, options);
+        const std::string mailslot = runtime + "/sortivo/" + std::to_string(run.Pid()) + ".in";
+        const std::string prefix = "Service commands cannot be served: Socket path too long (a socket's path holds at "
+                                   "most 107 bytes, this one ";
+        if (option == "-sx") {
+            EXPECT_TRUE(WaitFor([&] { return !fs::exists(job.in + "/a.tif"); }));
+            EXPECT_TRUE(WaitFor([&] { return !ReadText(job.errors).empty(); }));
+            run.Signal(SIGTERM);
+        }
+        EXPECT_EQ(run.Finish(), 1) << run.ErrorOutput();
+        const Lines lines = TextLines(ReadText(job.errors));
+        ASSERT_EQ(lines.size(), 1u) << ReadText(job.errors);
+        EXPECT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
+        EXPECT_TRUE(lines[0].ends_with(mailslot)) << lines[0];
+        EXPECT_TRUE(fs::exists(job.Output("INV-1003.tif")));
+    }
 }
 
 }  // namespace

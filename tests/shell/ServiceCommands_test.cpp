@@ -221,5 +221,23 @@ TEST_F(ServiceCommandsTest, CommandsSentToTheMailslotAreAnsweredInTheStatusFile)
     EXPECT_FALSE(client.SendCommand("$$$status"));  // the mailslot is gone
 }
 
+// A ".in" mailslot that cannot be made (a runtime folder too long for a socket's path) leaves the
+// controlling program's commands unserved: said as a line of the run's error text, with why.
+TEST_F(ServiceCommandsTest, CommandsThatCannotBeServedAreSaid) {
+    test::EnsureCoreApplication();
+    test::TempDir dir;
+    const std::string runtime = dir.Folder(std::string(100, 'r'));
+    const QByteArray ours = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
+    ServiceCommands commands = Make();
+    commands.Start();
+    qputenv("XDG_RUNTIME_DIR", ours);
+    EXPECT_EQ(commands.MailslotIn(), 0);
+    const std::string in = runtime + "/sortivo/" + std::to_string(::getpid()) + ".in";
+    EXPECT_EQ(target.run.gCmdErrors(), std::string(kNoServiceCommandsText) + "Socket path too long (a socket's path "
+                                       "holds at most 107 bytes, this one " + std::to_string(in.size()) + "): " + in);
+    commands.Stop();
+}
+
 }  // namespace
 }  // namespace sv

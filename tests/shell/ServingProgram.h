@@ -40,6 +40,7 @@ struct ServingOptions {
     bool offscreen = false;           // its windows drawn off the screen (a window start without a display)
     bool honourPermissions = false;   // file permission bits hold for it even when the tests run as root
     std::string program = SV_PROGRAM;
+    std::map<std::string, std::string> environment;  // variables set for it on top of its folders'
 };
 
 // One running program with its own settings, data and socket folders and no session bus.
@@ -50,6 +51,8 @@ public:
         runtime_ = home_.File("runtime");
         QProcessEnvironment environment = home_.Environment({"DBUS_SESSION_BUS_ADDRESS"});
         if (options.offscreen) environment.insert("QT_QPA_PLATFORM", "offscreen");
+        for (const auto& [name, value] : options.environment)
+            environment.insert(QString::fromStdString(name), QString::fromStdString(value));
         process_.setProcessEnvironment(environment);
         if (options.honourPermissions) process_.setChildProcessModifier(DropPermissionOverride);
         QStringList list;

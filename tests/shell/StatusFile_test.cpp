@@ -1,5 +1,6 @@
 #include "shell/StatusFile.h"
 
+#include "foundation/UtilStrings.h"
 #include "tests/shell/CmdLineTestSupport.h"
 #include "tests/shell/FakeServiceTarget.h"
 #include "tests/support/TempDir.h"
@@ -11,6 +12,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 
 namespace sv {
 namespace {
@@ -176,6 +180,43 @@ TEST_F(ServiceStatusTest, AFailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(writer.Write("status", ""));
     ::chmod(folder.c_str(), 0700);
     EXPECT_EQ(test::ReadText(path), "old");
+}
+
+// A status file that cannot be written is a line of the run's error text (its exit code counts
+// it) when that begins and when the reason changes, never at every write (a service writes it
+// some twice a second), once an hour while it lasts, and once more when it is written again.
+TEST_F(ServiceStatusTest, AStatusFileThatCannotBeWrittenIsSaidOnceAndWhenItChanges) {
+    test::TempDir dir;
+    const std::string folder = dir.File("status");
+    const std::string path = folder + "/status.xml";
+    ServiceStatusWriter writer;
+    writer.Configure(path, false, 1);
+    writer.SetRun(target.run);
+    auto now = std::chrono::steady_clock::time_point{};
+    writer.SetProblemClock([&] { return now; });
+    const auto lines = [&] { return SplitByDelimiter(target.run.gCmdErrors(), "\r\n", false); };
+    const std::string line = "The service status file cannot be written: " + path + ": ";
+
+    dir.Folder("status/status.xml");  // a folder in the file's place
+    for (int write = 0; write < 5; ++write) EXPECT_FALSE(writer.Write("status", ""));
+    EXPECT_EQ(lines(), std::vector<std::string>{line + "Is a directory"});
+    now += std::chrono::hours(1);
+    EXPECT_FALSE(writer.Write("status", ""));
+    EXPECT_EQ(lines().size(), 2u);
+
+    std::filesystem::remove_all(folder);
+    dir.Write("status", "a file in the folder's place");
+    EXPECT_FALSE(writer.Write("status", ""));
+    EXPECT_FALSE(writer.Write("status", ""));
+    ASSERT_EQ(lines().size(), 3u);
+    const std::string changed = lines().back();
+    EXPECT_EQ(changed.rfind(line, 0), 0u) << changed;
+
+    std::filesystem::remove(folder);
+    EXPECT_TRUE(writer.Write("status", ""));
+    EXPECT_TRUE(writer.Write("status", ""));
+    EXPECT_EQ(lines().size(), 4u);
+    EXPECT_EQ(lines().back(), "No longer so: " + changed);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/ipc/UtilMailslots.h"
 
+#include "tests/platform/ipc/RuntimeDirScope.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,25 @@ TEST_F(MailslotsTest, AStaleMailslotIsReplacedAndAFileIsLeftAlone) {
     std::getline(kept, content);
     EXPECT_EQ(content, "keep me");
     ::unlink(MailslotPath("notes.txt").c_str());
+}
+
+// A mailslot that cannot be made says why: a bad name, a live mailslot of that name, a path longer
+// than a socket's path may be (a long runtime folder).
+TEST_F(MailslotsTest, AMailslotThatCannotBeMadeSaysWhy) {
+    std::string why;
+    EXPECT_EQ(MailslotCreate("a/b", &why), 0);
+    EXPECT_EQ(why, "Invalid mailslot name: a/b");
+    EXPECT_EQ(MailslotCreate(name, &why), 0);
+    EXPECT_EQ(why, "In use by a running program, or not a socket: " + MailslotPath(name));
+
+    sv::test::TempDir dir;
+    const std::string runtime = dir.Folder(std::string(100, 'r'));
+    const RuntimeDirScope longFolder(runtime.c_str());
+    const std::string path = MailslotPath(name);
+    ASSERT_GT(path.size(), sizeof(sockaddr_un::sun_path) - 1);
+    EXPECT_EQ(MailslotCreate(name, &why), 0);
+    EXPECT_EQ(why, "Socket path too long (a socket's path holds at most 107 bytes, this one " +
+                       std::to_string(path.size()) + "): " + path);
 }
 
 }  // namespace
