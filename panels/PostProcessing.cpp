@@ -133,6 +133,14 @@ bool HoldsReadingException(pugi::xml_node node) {
     return false;
 }
 
+// A page of the file holds an exception of the listing or the reading.
+bool PageHoldsReadingException(pugi::xml_node file) {
+    for (pugi::xml_node image : file.children("image")) {
+        if (HoldsReadingException(image)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ReadingProblemSaid(pugi::xml_node file) {
@@ -310,9 +318,9 @@ std::vector<PlannedInput> PlanPostProcessing(RunState& runState, const XmlDoc& r
             next.input.modif = file.attribute("modif").value();
             if (documentMode) {
                 if (const pugi::xml_node page = FirstPageNotInOutput(file, written, settings.output)) {
-                    // A page the reading recorded a problem of (a script out of time) is in no
-                    // document for that problem, which was said.
-                    if (HoldsReadingException(page)) continue;
+                    // A file with a page the reading recorded a problem of (a script out of its time)
+                    // is in no document for that problem, which was said.
+                    if (PageHoldsReadingException(file)) continue;
                     Fail(NotInOutputText(page));
                 }
             } else if (action == PostProcAction::Delete) {

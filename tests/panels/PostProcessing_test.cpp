@@ -335,5 +335,25 @@ TEST_F(PostProcessingTest, ADamagedFileIsNeverMovedOrDeletedAndIsReported) {
     EXPECT_FALSE(fs::exists(dir.path() + "/done"));
 }
 
+// A file with a page the reading recorded a problem of (a script that ran out of its time, while
+// another entry read the page) is in no document for that problem: it is kept, and that problem,
+// said already, is its one line.
+TEST_F(PostProcessingTest, AFileLeftOutOfTheDocumentsForAReadingProblemIsKeptWithoutAnotherLine) {
+    for (const char* action : {"101", "102"}) {
+        SCOPED_TRACE(action);
+        Set("Output\\PostProc", action);
+        const pugi::xml_node file = AddFile(std::string("timed-out-") + action + ".tif", 3);
+        pugi::xml_node page = file.child("image").next_sibling("image");
+        page.append_child("Results").append_attribute("type").set_value("Barcode");
+        pugi::xml_node e = page.append_child("Exception");
+        e.append_attribute("source").set_value("BarcodeReading");
+        e.text().set("Slow.vbs: Script error 18 at line:col=5:4  Dscr: Script time-out");
+        Run();
+        EXPECT_FALSE(file.child("Proc"));
+        EXPECT_FALSE(file.child("Exception"));
+        EXPECT_TRUE(fs::exists(file.attribute("path").value()));
+    }
+}
+
 }  // namespace
 }  // namespace sv
