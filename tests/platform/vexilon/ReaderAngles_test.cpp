@@ -1,5 +1,5 @@
-// "Any angle" reads every symbology at every tilt: each turned every 5 degrees and by a few
-// odd angles, on 1-bit and 8-bit pages, with small and large modules, is read once, with its
+// "Any angle" reads every symbology at every tilt: each turned every 5 degrees of the whole
+// circle and by a few odd angles, on 1-bit and 8-bit pages, with modules of several widths, is read once, with its
 // printed value, where it stands, turned as it stands, and nothing else is reported. Each
 // page is a small canvas around its symbol.
 #include "tests/platform/vexilon/ReaderTestUtil.h"
@@ -23,23 +23,27 @@ struct AngleCase {
     std::string value;
     std::int32_t type;     // the 1-D reader's Type
     BarcodeReaderKind kind;
-    double small, large;  // module widths in pixels
-    int barHeight;        // modules (1-D)
+    std::vector<double> units;  // module widths in pixels, taken in turn from angle to angle
+    int barHeight;              // modules (1-D)
 };
 
 using K = BarcodeReaderKind;
 
 // The symbologies whose symbols the readers once read only near the page's rows, columns
-// and diagonals, with those whose value had no check to catch a piece of a longer symbol.
+// and diagonals, with those whose value had no check to catch a piece of a longer symbol, and
+// those whose guards (EAN and UPC: five narrow elements in the middle) cut the run of bars a
+// probe counts.
 const std::vector<AngleCase>& LinearAngleCases() {
     static const std::vector<AngleCase> cases = {
-        {"Code128", BarcodeFormat::Code128, "RPT-081", sym::kCode128, K::OneD, 2, 4, 23},
-        {"Code39", BarcodeFormat::Code39, "ABC-123", sym::kCode39, K::OneD, 2, 4, 23},
-        {"Code93", BarcodeFormat::Code93, "CODE93", sym::kCode93, K::OneD, 2, 4, 23},
-        {"I25", BarcodeFormat::ITF, "1234500094", sym::kI25, K::OneD, 2, 4, 30},
-        {"Codabar", BarcodeFormat::Codabar, "A40156B", sym::kCodabar, K::OneD, 2, 4, 23},
-        {"Ean13", BarcodeFormat::EAN13, "5901234123457", sym::kEan13, K::OneD, 2, 4, 40},
-        {"UpcE", BarcodeFormat::UPCE, "01234565", sym::kUpcE, K::OneD, 2, 4, 40},
+        {"Code128", BarcodeFormat::Code128, "RPT-081", sym::kCode128, K::OneD, {2, 4, 6}, 23},
+        {"Code39", BarcodeFormat::Code39, "ABC-123", sym::kCode39, K::OneD, {2, 4, 6}, 23},
+        {"Code93", BarcodeFormat::Code93, "CODE93", sym::kCode93, K::OneD, {2, 4}, 23},
+        {"I25", BarcodeFormat::ITF, "1234500094", sym::kI25, K::OneD, {2, 4, 6}, 30},
+        {"Codabar", BarcodeFormat::Codabar, "A40156B", sym::kCodabar, K::OneD, {2, 4}, 23},
+        {"Ean13", BarcodeFormat::EAN13, "5901234123457", sym::kEan13, K::OneD, {2, 3.5, 5, 6.5}, 40},
+        {"UpcA", BarcodeFormat::UPCA, "036000291452", sym::kUpcA, K::OneD, {2.5, 5, 6, 8}, 40},
+        {"Ean8", BarcodeFormat::EAN8, "96385074", sym::kEan8, K::OneD, {2, 3, 5, 8}, 40},
+        {"UpcE", BarcodeFormat::UPCE, "01234565", sym::kUpcE, K::OneD, {2, 4, 6}, 40},
     };
     return cases;
 }
@@ -48,18 +52,21 @@ const std::vector<AngleCase>& LinearAngleCases() {
 // were read at every angle already.
 const std::vector<AngleCase>& MatrixAngleCases() {
     static const std::vector<AngleCase> cases = {
-        {"Pdf417", BarcodeFormat::PDF417, "ANY ANGLE 417", 0, K::Pdf417, 3, 5, 0},
-        {"QR", BarcodeFormat::QRCode, "ANY ANGLE QR", 0, K::Qr, 4, 6, 0},
-        {"DataMatrix", BarcodeFormat::DataMatrix, "RPT-081", 0, K::DataMatrix, 3, 5, 0},
+        {"Pdf417", BarcodeFormat::PDF417, "ANY ANGLE 417", 0, K::Pdf417, {3, 5}, 0},
+        {"QR", BarcodeFormat::QRCode, "ANY ANGLE QR", 0, K::Qr, {4, 6}, 0},
+        {"DataMatrix", BarcodeFormat::DataMatrix, "RPT-081", 0, K::DataMatrix, {2.5, 5}, 0},
     };
     return cases;
 }
 
-// Every 5 degrees of a half turn, and a few angles off that grid.
+// Every 5 degrees of the whole circle, and a few angles off that grid in each quarter: turned
+// one way and the other (clockwise, the symbol's rows run down to the right).
 std::vector<double> Angles() {
     std::vector<double> a;
-    for (int d = 0; d < 180; d += 5) a.push_back(d);
-    for (double d : {7.0, 13.0, 22.5, 37.0, 52.0, 68.0, 83.0}) a.push_back(d);
+    for (int d = 0; d < 360; d += 5) a.push_back(d);
+    for (double d : {7.0, 22.5, 37.0, 68.0, 83.0, 98.0, 113.0, 142.0, 193.0, 202.5, 217.0, 232.0, 248.0, 263.0, 291.0,
+                     322.0, 338.0})
+        a.push_back(d);
     return a;
 }
 
@@ -104,8 +111,9 @@ std::string Fault(const std::vector<BarcodeHit>& hits, const AngleCase& c, const
     return "";
 }
 
-// Each angle is read on a 1-bit and an 8-bit page; from angle to angle the two swap module
-// sizes, and every other pair one of them is turned a further half turn (read backwards).
+// Each angle is read on a 1-bit and an 8-bit page, the module width taken in turn from the
+// case's, the 8-bit page's one on from the 1-bit page's: every width comes round at angles
+// all over the circle.
 void ExpectEveryAngle(const std::vector<AngleCase>& cases) {
     const std::vector<double> angles = Angles();
     // Per symbology and page kind, by angle: what went wrong.
@@ -115,13 +123,13 @@ void ExpectEveryAngle(const std::vector<AngleCase>& cases) {
         for (std::size_t i = 0; i < angles.size(); ++i) {
             for (int k = 0; k < 2; ++k) {
                 const int bpp = k ? 8 : 1;
-                const bool large = (i + k) % 2 == 1;
-                const double degrees = angles[i] + ((i / 2 + k) % 2 ? 180 : 0);
-                const AnglePage page = MakePage(c, degrees, large ? c.large : c.small, bpp);
+                const double unit = c.units[(i + k) % c.units.size()];
+                const double degrees = angles[i];
+                const AnglePage page = MakePage(c, degrees, unit, bpp);
                 const std::string fault = Fault(ReadPageBarcodes(reader, page.raster), c, page, degrees);
                 if (!fault.empty()) {
                     std::ostringstream what;
-                    what << "(" << (large ? c.large : c.small) << " px) " << fault;
+                    what << "(" << unit << " px) " << fault;
                     faults[std::string(c.name) + ", " + std::to_string(bpp) + "-bit"][degrees] = what.str();
                 }
             }
