@@ -80,4 +80,50 @@ void SoftFocus(Raster& page, int radius) {
     }
 }
 
+void DrawDitheredPhoto(PageCanvas& canvas, int x0, int y0, int width, int height, unsigned seed) {
+    x0 = std::clamp(x0, 0, canvas.Width()), y0 = std::clamp(y0, 0, canvas.Height());
+    width = std::min(width, canvas.Width() - x0), height = std::min(height, canvas.Height() - y0);
+    if (width <= 0 || height <= 0) return;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    // Shading: a few slow waves across the box, and round shapes of their own tone.
+    struct Wave {
+        double fx, fy, phase, amplitude;
+    };
+    std::vector<Wave> waves;
+    for (int k = 0; k < 4; ++k)
+        waves.push_back({(0.5 + 3 * unit(rng)) / width, (0.5 + 3 * unit(rng)) / height, 6.3 * unit(rng),
+                         20 + 30 * unit(rng)});
+    struct Disk {
+        double x, y, r, tone;
+    };
+    std::vector<Disk> disks;
+    for (int k = 0; k < 6; ++k)
+        disks.push_back({width * unit(rng), height * unit(rng), std::min(width, height) * (0.05 + 0.2 * unit(rng)),
+                         255 * unit(rng)});
+    std::vector<double> tone(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double t = 128;
+            for (const Wave& w : waves) t += w.amplitude * std::sin(6.2832 * (w.fx * x + w.fy * y) + w.phase);
+            for (const Disk& d : disks)
+                if ((x - d.x) * (x - d.x) + (y - d.y) * (y - d.y) < d.r * d.r) t = d.tone;
+            tone[static_cast<std::size_t>(y) * width + x] = t + 16 * (unit(rng) - 0.5);  // the film's grain
+        }
+    // Floyd and Steinberg's error diffusion, row by row.
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = canvas.Pixels() + static_cast<std::size_t>(y0 + y) * canvas.Width() + x0;
+        for (int x = 0; x < width; ++x) {
+            const double t = tone[static_cast<std::size_t>(y) * width + x];
+            const double ink = t < 128 ? 0 : 255, error = t - ink;
+            row[x] = static_cast<std::uint8_t>(ink);
+            auto spread = [&](int dx, int dy, double share) {
+                if (x + dx < 0 || x + dx >= width || y + dy >= height) return;
+                tone[static_cast<std::size_t>(y + dy) * width + x + dx] += error * share;
+            };
+            spread(1, 0, 7.0 / 16), spread(-1, 1, 3.0 / 16), spread(0, 1, 5.0 / 16), spread(1, 1, 1.0 / 16);
+        }
+    }
+}
+
 }  // namespace sv::vx::test

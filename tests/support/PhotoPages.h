@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/vexilon/Raster.h"
+#include "tests/support/BarcodePages.h"
 
 namespace sv::vx::test {
 
@@ -23,5 +24,10 @@ Raster GreyOf(const Raster& colourPage);
 
 // A soft focus of an 8-bit page: a box blur of the given radius, twice.
 void SoftFocus(Raster& page, int radius);
+
+// A photo printed in black and white dots, drawn into the canvas over the box at (x, y):
+// smooth shading with round shapes of other tones, each pixel black or white by error
+// diffusion (the dither of a laser print or of a black-and-white scan of a photo).
+void DrawDitheredPhoto(PageCanvas& canvas, int x, int y, int width, int height, unsigned seed);
 
 }  // namespace sv::vx::test

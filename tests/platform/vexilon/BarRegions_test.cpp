@@ -8,6 +8,7 @@
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 #include "tests/support/BarcodePages.h"
 #include "tests/support/OfficePages.h"
+#include "tests/support/PhotoPages.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,27 @@ TEST(BarRegions, PagesWithoutSymbolsGiveNoRegion) {
         for (const BarRegion& r : FindBarRegions(page.view, page.bilevel, kLinearSearch, scratch))
             ADD_FAILURE() << "a region at " << r.cx << "," << r.cy << " across " << r.degrees << " degrees, "
                           << r.bars.elements << " elements";
+    }
+}
+
+// A photo printed in dots (error diffusion) beside text: its pixels' edges meet those of the
+// probe's other lines within a pixel by chance, but not on every line and not again on lines
+// between, and a dither's elements are a pixel or two wide. No region of it holds bars, for
+// the 1-D readers or for PDF417, and none of its regions is read in a turned window.
+TEST(BarRegions, DitheredPhotoGivesNoRegion) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("photo " + std::to_string(seed));
+        PageCanvas canvas(300, 1600, 1400);
+        canvas.AddTextClutter(9, 100, 1300);
+        DrawDitheredPhoto(canvas, 200, 150, 1250, 1100, seed);
+        const Raster raster = canvas.Finish(1);
+        ReadingContext context;
+        const GreyPage page = context.Prepared(raster);
+        BarRegionScratch scratch;
+        for (const BarSearch& search : {kLinearSearch, kPdf417Search})
+            for (const BarRegion& r : FindBarRegions(page.view, page.bilevel, search, scratch))
+                ADD_FAILURE() << (search.startOrStop ? "PDF417: " : "1-D: ") << "a region at " << r.cx << "," << r.cy
+                              << " across " << r.degrees << " degrees, " << r.bars.elements << " elements";
     }
 }
 
