@@ -535,3 +535,51 @@ BENCHMARK(BM_SoftFineSymbol)->Arg(1)->Arg(0)->ArgName("any")->Unit(benchmark::kM
 
 }  // namespace
 }  // namespace sv::vx
+
+namespace sv::vx {
+namespace {
+
+// A letter at 300 dpi with a photo printed in dots (error diffusion) and a Code 128 separator
+// turned a quarter beside it, the ends of its bars touching the photo; with (symbol: 1) and
+// without (symbol: 0) the separator, read at any angle (any: 1) and along rows and columns
+// (any: 0). The dither's pixels are no bars: at any angle such a page costs what it does
+// along rows and columns.
+void BM_PhotoBesideSeparator(benchmark::State& state) {
+    if (!test::OfficeFontsFound()) {
+        state.SkipWithError("the DejaVu fonts are not installed");
+        return;
+    }
+    static std::map<int, std::array<Raster, 2>> pages;
+    const int symbol = static_cast<int>(state.range(0));
+    std::array<Raster, 2>& page = pages[symbol];
+    if (page[0].Empty()) {
+        PageCanvas canvas(300);
+        test::DrawOfficePage(canvas, test::OfficePage::Letter, 4242);
+        const int x0 = canvas.Width() * 45 / 100, y0 = canvas.Height() * 30 / 100;
+        const test::SymbolShape separator = ZxSymbol(BarcodeFormat::Code128, "SEP-000042", 60);
+        constexpr double kUnit = 3;
+        if (symbol)
+            canvas.Place(separator, x0 - separator.height * kUnit / 2, y0 + canvas.Height() * 0.17, kUnit, 90, 10);
+        test::DrawDitheredPhoto(canvas, x0, y0, canvas.Width() * 45 / 100, canvas.Height() * 35 / 100, 7);
+        page[0] = canvas.Finish(1);
+        page[1] = page[0];
+    }
+    ReaderSettings r;
+    r.type = sym::kCode128 | sym::kCode39 | sym::kI25 | sym::kEan13;
+    r.directions = state.range(1) ? dir::kAnyAngle : dir::kBoth;
+    ReadingContext context;
+    std::size_t i = 0, found = 0;
+    for (auto _ : state) {
+        found = ReadPageBarcodes(r, page[i++ % 2], context).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["barcodes"] = static_cast<double>(found);
+}
+
+BENCHMARK(BM_PhotoBesideSeparator)
+    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->ArgNames({"symbol", "any"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sv::vx
