@@ -64,6 +64,8 @@ private:
     bool StartDocumentGroup(pugi::xml_node page, pugi::xml_node bc1, pugi::xml_node bc2);
     // ---- The walk ----
     Nodes InputFiles() const;
+    // The files of the pass left out of the documents for an exception of their reading.
+    Nodes ExceptedFiles() const;
     std::string SortKey(pugi::xml_node file) const;
     void WalkFile(pugi::xml_node file);
     void Note(pugi::xml_node node, const std::string& text);
@@ -71,6 +73,7 @@ private:
     void TieToOpenDocument(pugi::xml_node page);
     void TieToFolder(pugi::xml_node page);
     void PassUnreadFile(pugi::xml_node file);
+    void PassExceptedFile(pugi::xml_node file);
     void LeaveToTheNextRun(DocumentsPlan& plan);
     std::string HandlePage(pugi::xml_node image);
     std::string FolderOfPage(const InputPage& page, std::string& pageFolder, bool& joined);
@@ -227,6 +230,17 @@ Nodes DocumentsPhase::InputFiles() const {
     return files;
 }
 
+Nodes DocumentsPhase::ExceptedFiles() const {
+    const pugi::xml_node session = GetSessionNode(results_);
+    const std::string pass = session.attribute("pass").value();
+    Nodes files;
+    for (const pugi::xpath_node& found : SelectNodes(session, ".//file")) {
+        const pugi::xml_node file = found.node();
+        if (pass == file.attribute("pass").value() && SelectSingleNode(file, ".//Exception").node()) files.push_back(file);
+    }
+    return files;
+}
+
 std::string DocumentsPhase::SortKey(pugi::xml_node file) const {
     return sortByName_ ? ToLowerText(PathOf(file)) : std::string(file.attribute("modif").value());
 }
@@ -252,6 +266,22 @@ void DocumentsPhase::PassUnreadFile(pugi::xml_node file) {
         ties_->Tie(file, active_->nodeGroupImage.parent());
     if (folderDriven_ && folderFile_ && (profile_ == kModeSeparateCont || profile_ == kModeAssemble))
         ties_->Tie(file, folderFile_);
+}
+
+// The walk passes a file left out for its exception: what would go on from the files before it
+// (the open group of Separate with continuation in its folder, the folder Separate with
+// continuation and Assemble keep across files) may have ended in it, at a separator or Folder ID
+// page it could not read. The files after it do not go on with what the files before it began.
+void DocumentsPhase::PassExceptedFile(pugi::xml_node file) {
+    if (profile_ == kModeSeparateCont && active_ != nullptr &&
+        PathFolderPart(FileOfPage(active_->nodeGroupImage)) == PathFolderPart(PathOf(file)))
+        active_ = nullptr;
+    if (folderDriven_ && folderFile_ && (profile_ == kModeSeparateCont || profile_ == kModeAssemble)) {
+        currentFolder_.clear();
+        folderFile_ = {};
+        ClearFolderId();
+        active_ = nullptr;
+    }
 }
 
 // The files tied to one whose reading was stopped get nothing of the walk: no group, no exception,
@@ -664,21 +694,29 @@ DocumentsPlan DocumentsPhase::Walk(const Nodes& unread) {
     MacroWalk walk(table_.Context(), results_);
     cursor_ = &walk.Cursor();
     ReadSettings(true);
-    // The files whose reading a stop cut short stand in the walk where they would be read.
-    std::vector<std::pair<pugi::xml_node, bool>> order;
-    for (const pugi::xml_node file : InputFiles()) order.emplace_back(file, true);
-    for (const pugi::xml_node file : unread) order.emplace_back(file, false);
-    std::stable_sort(order.begin(), order.end(),
+    // The files whose reading a stop cut short, and those left out for an exception, stand in the
+    // walk where they would be read.
+    enum class Walked { Read, Unread, Excepted };
+    std::vector<std::pair<pugi::xml_node, Walked>> files;
+    for (const pugi::xml_node file : InputFiles()) files.emplace_back(file, Walked::Read);
+    for (const pugi::xml_node file : unread) files.emplace_back(file, Walked::Unread);
+    for (const pugi::xml_node file : ExceptedFiles()) files.emplace_back(file, Walked::Excepted);
+    std::stable_sort(files.begin(), files.end(),
                      [this](const auto& a, const auto& b) { return SortKey(a.first) < SortKey(b.first); });
+    std::vector<std::pair<pugi::xml_node, bool>> order;
+    for (const auto& [file, walked] : files)
+        if (walked != Walked::Excepted) order.emplace_back(file, walked == Walked::Read);
     if (!unread.empty()) ties_.emplace(order);
     // Reading workers may have read a file whole after one whose reading was stopped: its pages
     // would go before that file's into the documents they share. Only the files before the first
     // one not read are walked; every later file goes with it to the next run.
     pugi::xml_node firstUnread;
-    for (const auto& [file, read] : order) {
-        if (firstUnread) {
+    for (const auto& [file, walked] : files) {
+        if (walked == Walked::Excepted) {
+            if (!firstUnread) PassExceptedFile(file);
+        } else if (firstUnread) {
             ties_->Tie(file, firstUnread);
-        } else if (read) {
+        } else if (walked == Walked::Read) {
             WalkFile(file);
         } else {
             firstUnread = file;

@@ -144,6 +144,51 @@ TEST_F(DocumentsTest, AStoppedPassLeavesEveryFileAfterOneItDidNotReadToTheNextRu
     }
 }
 
+// A file left out for an exception of its reading (a page it could not read, a separator page its
+// script failed on) may hold the document or the folder the files after it go on with: their
+// pages never go on with a document or folder of the files before it (Separate with
+// continuation, Assemble in the folders of Folder ID pages), whose separator or Folder ID page
+// they are not under.
+TEST_F(DocumentsTest, AFileLeftOutForItsExceptionBreaksWhatGoesOnFromTheFilesBeforeIt) {
+    struct Case {
+        int profile;
+        int fileMode;
+        std::vector<InputFile> files;  // b.tif is left out
+        Docs documents;
+        const char* exception;  // of c.tif's first page
+    };
+    const Case cases[] = {
+        {kSeparateCont, 101, {{"a.tif", {"A", ""}}, {"b.tif", {"B", ""}}, {"c.tif", {"", "C"}}},
+         {{"A.tif", 2}, {"C.tif", 1}}, "No barcode on expected DocumentID page"},
+        {kSeparate, 101, {{"a.tif", {"A", ""}}, {"b.tif", {"B", ""}}, {"c.tif", {"", "C"}}},
+         {{"A.tif", 2}, {"C.tif", 1}}, "No barcode on expected DocumentID page"},
+        {kAssemble, 103, {{"a.tif", {"|F1", "A"}}, {"b.tif", {"|F2", "A"}}, {"c.tif", {"A", "|F3", "A"}}},
+         {{"F1/A.tif", 1}, {"F3/A.tif", 1}}, "No barcode on expected FolderID page"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(++n);
+        std::filesystem::remove_all(out);
+        std::filesystem::remove_all(exc);
+        std::filesystem::remove_all(in);
+        Profile(c.profile, c.fileMode);
+        if (c.fileMode == 103) {
+            Set("Doc\\FileName", out + "/<BcValue2>|<BcValue1>|.tif");
+            Set("Doc\\SecondaryBc", "104");
+            Set("Doc\\DeleteFolderIdPage", "1");
+        }
+        MakeInput(c.files);
+        pugi::xml_node page = sv::SelectSingleNode(results->document_element(), "//file[2]/image").node();
+        pugi::xml_node exception = page.append_child("Exception");
+        exception.append_attribute("source").set_value("BarcodeReading");
+        exception.text().set("Split.vbs: Script error 11 at line:col=4:16  Dscr: Division by zero");
+        Run();
+        EXPECT_EQ(Documents(), c.documents);
+        EXPECT_EQ(Exceptions(Page("c.tif", 1)), std::vector<std::string>{c.exception});
+        EXPECT_EQ(Copies(Page("b.tif", 1)) + Copies(Page("b.tif", 2)), 0);
+    }
+}
+
 TEST_F(DocumentsTest, SettingsThatDropPages) {
     Profile(kSeparate);
     Set("Doc\\DeleteBlankPage", "1");
