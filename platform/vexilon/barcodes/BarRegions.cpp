@@ -193,11 +193,17 @@ std::vector<BarRegion> JoinToBars(const std::vector<BarRegion>& regions, std::si
         double b0 = -g.cx * uy + g.cy * ux - g.height / 2, b1 = b0 + g.height;
         double w0 = b0, w1 = b1;
         const double joinAcross = std::max(search.joinAcross, kJoinElements * g.bars.width);
+        // A region's direction as its probe measured it where that found bars: the cells of a
+        // region of a cell or two (a PDF417 symbol's start column) measure it coarsely.
+        const auto turn = [&](const BarRegion& r) {
+            return search.HoldsBars(r.bars) ? std::fmod(r.bars.degrees + 360, 180.0) : r.degrees;
+        };
+        const double groupTurn = turn(g);
         for (bool grew = true; grew;) {
             grew = false;
             for (std::size_t j = 0; j < regions.size(); ++j) {
                 const BarRegion& r = regions[j];
-                if (joined[j] || AngleBetween(r.degrees, g.degrees) > search.joinTurn) continue;
+                if (joined[j] || AngleBetween(turn(r), groupTurn) > search.joinTurn) continue;
                 // The corners of r's box in the group's frame.
                 double c0 = 1e18, c1 = -1e18, d0 = 1e18, d1 = -1e18;
                 for (int k = 0; k < 4; ++k) {
@@ -431,8 +437,9 @@ std::vector<BarRegion> FindBarRegions(const GreyView& page, bool bilevel, const 
     std::vector<CellRegion> found = GrowRegions(g, search.minOffAxis, s);
     std::sort(found.begin(), found.end(),
               [](const CellRegion& a, const CellRegion& b) { return a.region.cells > b.region.cells; });
-    // Probes, largest regions first (regions of a cell or two are too small to tell, and are
-    // measured only to join a region with bars).
+    // Probes, largest regions first (regions of a cell or two are too small to tell bars from
+    // strokes, and are measured only to join a region with bars, but for a start or stop
+    // pattern of PDF417).
     const int allowed = std::max(kProbesPerRegion, g.cw * g.ch / kCellsPerProbe);
     int probes = allowed;
     for (CellRegion& f : found) {
@@ -441,6 +448,20 @@ std::vector<BarRegion> FindBarRegions(const GreyView& page, bool bilevel, const 
         if (probes > 0 && f.region.length >= search.minLength && f.region.height >= kMinProbedHeight)
             ProbeRegion(page, bilevel, g, search, f, probes, s);
     }
+    // Where PDF417 start and stop patterns count, then the regions of a cell or two while the
+    // probes last, for such a pattern: the rows of a symbol of fine modules (three modules high)
+    // cut the edges of its codewords every few pixels, so that only the cells of its start and
+    // stop columns show edges running one way, a cell or two of them.
+    if (search.startOrStop)
+        for (CellRegion& f : found) {
+            if (f.region.cells >= kMinProbedCells) continue;
+            if (probes <= 0) break;
+            MeasureRegion(g, s, f);
+            ProbeRegion(page, bilevel, g, search, f, probes, s);
+            // Too small to tell a symbol's other elements from strokes: such a region stays a
+            // part that may join a region with bars.
+            if (!f.region.bars.startOrStop) f.region.bars = {}, f.region.probed = false;
+        }
     // The regions with bars first, then the others that may join them.
     std::vector<BarRegion> regions;
     for (const CellRegion& f : found) {

@@ -353,3 +353,36 @@ TEST(ReaderAngles2D, Pdf417OfWideModulesIsRead) {
 
 }  // namespace
 }  // namespace sv::vx::test
+
+namespace sv::vx::test {
+namespace {
+
+// A PDF417 symbol of fine modules (2 to 2.75 pixels, rows three modules high) turned on a
+// letter: its rows cut the edges of its codewords every few pixels, so that only its start
+// and stop columns make regions of bars, of a cell or two each, which a probe finds.
+TEST(ReaderAngles2D, Pdf417OfFineModulesOnALetterIsRead) {
+    if (!OfficeFontsFound()) GTEST_SKIP() << "the DejaVu fonts are not installed";
+    // The writer's rows are four modules high: three, as printers make them.
+    SymbolShape shape = ZxSymbol(BarcodeFormat::PDF417, "PDF417 fine 2026-0042", 0);
+    for (auto& box : shape.boxes) box.y0 *= 0.75, box.y1 *= 0.75;
+    shape.height *= 0.75;
+    const struct {
+        double unit, degrees;
+    } cases[] = {{2, 131.1}, {2.25, 315.7}, {2.5, 144.5}, {2.75, 280.9}, {2.5, 32.5}, {2, 8.2}};
+    PageCanvas letter(300);
+    DrawOfficePage(letter, OfficePage::Letter, 90417);
+    const Raster background = letter.Finish(8);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.unit) + " px at " + std::to_string(c.degrees));
+        PageCanvas canvas(300, letter.Width(), letter.Height());
+        for (int y = 0; y < canvas.Height(); ++y)
+            std::copy(background.Row(y), background.Row(y) + canvas.Width(),
+                      canvas.Pixels() + static_cast<std::size_t>(y) * canvas.Width());
+        canvas.Place(shape, canvas.Width() * 0.47, canvas.Height() * 0.52, c.unit, c.degrees, 4);
+        EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(K::Pdf417), canvas.Finish(1))),
+                  std::vector<std::string>{"PDF417 fine 2026-0042"});
+    }
+}
+
+}  // namespace
+}  // namespace sv::vx::test
