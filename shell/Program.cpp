@@ -81,6 +81,8 @@ void Program::Start(const RunPlan& plan, IWindowLayer* windows) {
 
         settings.doc = form.context.configDoc;
         settings.errOnNotFound = false;
+        // Only a -p, -up or -sx run reports its error lines, as they come or at its end.
+        services.status.SetAlsoOnStandardError(!plan.bProcessMode && plan.mode != RunMode::MonitorRun);
         services.Start();
         // The configure-only window has no Status panel.
         form.context.configOnlyMode = plan.bConfigOnlyMode;

@@ -5,6 +5,7 @@
 #include "sessioncore/StatusEvents.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
+#include "shell/ErrorOutput.h"
 #include "shell/RunPlan.h"
 #include "shell/clsCmdLine.h"
 
@@ -114,7 +115,7 @@ bool ServiceStatusWriter::Write(const std::string& command, const std::string& i
         int error = 0;
         if (SaveXml(doc, fileName_, 0.0, &error)) {
             const std::string said = problems_.Passes(kStatusFileSubject);
-            if (!said.empty()) run_->AddCommandLineError(EndedProblemLine(said));
+            if (!said.empty()) Say(EndedProblemLine(said));
             return true;
         }
         NoteFailure(std::strerror(error));
@@ -126,7 +127,12 @@ bool ServiceStatusWriter::Write(const std::string& command, const std::string& i
 
 void ServiceStatusWriter::NoteFailure(const std::string& reason) {
     const std::string line = "The service status file cannot be written: " + fileName_ + ": " + reason;
-    if (problems_.Holds(kStatusFileSubject, line, line)) run_->AddCommandLineError(line);
+    if (problems_.Holds(kStatusFileSubject, line, line)) Say(line);
+}
+
+void ServiceStatusWriter::Say(const std::string& line) {
+    run_->AddCommandLineError(line);
+    if (alsoOnStandardError_) WriteBounded(STDERR_FILENO, line + "\n", ErrorOutput::kWriteWait);
 }
 
 void SetupServiceStatus(ServiceStatusWriter& writer) {

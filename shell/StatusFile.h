@@ -83,6 +83,9 @@ public:
     bool Write(const std::string& command, const std::string& idx);
     // The clock of that hour (tests).
     void SetProblemClock(LastingProblems::Clock clock) { problems_.SetClock(std::move(clock)); }
+    // Those lines go to standard error too (a start whose error text nothing reports as it runs:
+    // the window, or a hidden start serving requests).
+    void SetAlsoOnStandardError(bool also) { alsoOnStandardError_ = also; }
 
 private:
     std::string fileName_;
@@ -92,8 +95,10 @@ private:
     VisibleQuery visible_;
     RunState* run_ = nullptr;
     LastingProblems problems_;
+    bool alsoOnStandardError_ = false;
 
     void NoteFailure(const std::string& reason);
+    void Say(const std::string& line);
 };
 
 // Sets a writer up from the process's command line (gCmdLine: -sr, -c, -sv), this process's id

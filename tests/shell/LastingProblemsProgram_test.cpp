@@ -124,6 +124,26 @@ TEST(LastingProblemsProgram, AStatusFileThatCannotBeWrittenIsSaidOnceInTheErrorO
     EXPECT_EQ(run.Finish(), 1);
     EXPECT_EQ(run.ErrorOutput(), "");
     EXPECT_EQ(TextLines(ReadText(job.errors)), back);
+
+    // A hidden start that only answers the commands says it on standard error, once however many
+    // commands it answers.
+    fs::remove_all(blocker);
+    job.dir.Write("blocker", "a file where a folder is wanted again");
+    ServingProgram serving({"-sh", "-sr" + status});
+    std::string said;
+    const auto sent = [&](int count) {
+        for (int i = 0; i < count; ++i) EXPECT_TRUE(serving.Send("<SvServiceCommand command='status' idx='" + std::to_string(i) + "'/>"));
+    };
+    EXPECT_TRUE(WaitFor([&] {
+        said += serving.ErrorOutput();
+        return said.find('\n') != std::string::npos;
+    }));
+    sent(4);
+    // The commands are carried out in order: once it ends, it has answered each of them.
+    EXPECT_TRUE(serving.Send("$$$terminate"));
+    EXPECT_EQ(serving.Finish(), 0);
+    said += serving.ErrorOutput();
+    EXPECT_EQ(said, line + "\n");
 }
 
 // A runtime folder so long that the mailslot's path does not fit a socket's: the controlling
