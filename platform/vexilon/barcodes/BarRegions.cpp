@@ -418,6 +418,9 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
                                      !search.startOrStop, s.probe);
         if (search.HoldsBars(p) || (p.elements > r.bars.elements && !search.HoldsBars(r.bars))) r.bars = p;
     }
+    // Near the rows and columns PDF417 symbols are read along them: there only a start or stop
+    // pattern counts (the grain of a dithered photo continues by chance over a few elements).
+    if (search.startOrStop && !r.bars.startOrStop && OffAxis(r.bars.degrees) < search.minOffAxis) r.bars.elements = 0;
 }
 
 }  // namespace
