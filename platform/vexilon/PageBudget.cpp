@@ -15,9 +15,24 @@
 
 namespace sv::vx {
 
-std::chrono::nanoseconds PageBudget::DefaultTime() {
+namespace {
+
+// How many times more time a page has than on the release build run alone: under valgrind's
+// tools, which run a program some fifty times slower, a hundred (so that its profiles show pages
+// read as they are read).
+int Slowdown() {
     static const bool valgrind = SV_RUNNING_ON_VALGRIND;
-    return valgrind ? kPageCpuTime * 100 : std::chrono::nanoseconds(kPageCpuTime);
+    return valgrind ? 100 : 1;
+}
+
+}  // namespace
+
+std::chrono::nanoseconds PageBudget::DefaultTime() { return std::chrono::nanoseconds(kPageCpuTime) * Slowdown(); }
+
+std::chrono::nanoseconds PageBudget::TimeOfPreference(long long seconds) {
+    if (seconds == 0) return kNoPageTimeLimit;
+    const auto asked = std::chrono::seconds(std::min(seconds, 1'000'000'000LL)) * kInstrumentedSlowdown * Slowdown();
+    return std::max<std::chrono::nanoseconds>(asked, DefaultTime());
 }
 
 std::chrono::nanoseconds PageBudget::ThreadCpuTime() {
@@ -35,10 +50,12 @@ void PageBudget::Start() {
     if (depth_ > 0) workStart_ = clock_();
 }
 
+void PageBudget::SetTime(std::chrono::nanoseconds time) { baseTime_ = time_ = time; }
+
 void PageBudget::AllowPixels(long long pixels) {
     // No page holds more pixels than the largest the component decodes.
     const double pages = static_cast<double>(std::clamp(pixels, 0LL, kMaxPagePixels)) / kPagePixels;
-    if (pages <= 1) return;
+    if (pages <= 1 || baseTime_ == kNoPageTimeLimit) return;
     time_ = std::max(time_, std::chrono::nanoseconds(std::llround(static_cast<double>(baseTime_.count()) * pages)));
 }
 

@@ -1,13 +1,20 @@
 // What the work on one page may take: processor time and memory. Opening the page (decoding or
-// rendering it), every reader that reads it and copying it count against one budget. Long work
-// asks the budget between its steps (bands, strips, rows, windows, symbols) and ends with the
-// page refused once its time is spent; a step that a library cannot stop part way is refused
-// beforehand when what the page declares (pixels, bytes, array sizes) would not fit.
+// rendering it), every reader that reads it and copying it count against one budget.
 //
-// Time is the processor time of the thread doing the work, not the wall clock, so a page's result
-// does not depend on the machine's load; it counts only while work on the page runs (Work), not
-// the script between two reads, which its own time-out bounds. The clock is injectable so that
-// tests need no timing.
+// What decides a page is what it is: a page is refused for what it declares (pixels, image sizes,
+// array lengths, bytes and operators of content) and for the work counted on it (strips, scans,
+// the renderer's work measured before rendering, the readers' windows), each limit set from the
+// page's pixels with ample room for every ordinary page, so that a page gets the same outcome on
+// every machine and under any load. Time is only the last guard, for what no count foresees: a
+// page's processor time may be kPageCpuTime for each kPagePixels of it, some twenty times what the
+// dearest ordinary page of its size takes; long work asks the budget between its steps (bands,
+// strips, rows, windows, symbols) and ends with the page refused once its time is spent. The
+// guard may be raised or turned off (SetTime: the user's preference).
+//
+// Time is the processor time of the thread doing the work (and of a process that did a step of
+// it, Charge), never the wall clock; it counts only while work on the page runs (Work), not the
+// script between two reads, which its own time-out bounds, nor the set-up of a file or a process.
+// The clock is injectable so that tests need no timing.
 //
 // A budget belongs to the reading context of a page (an image object's); a call without one
 // makes its own. Threads: a budget is used by one thread at a time.
@@ -28,16 +35,18 @@ inline constexpr int kInstrumentedSlowdown = 10;
 inline constexpr int kInstrumentedSlowdown = 1;
 #endif
 
-// The processor time and memory of one page.
-inline constexpr std::chrono::milliseconds kPageCpuTime{1000 * kInstrumentedSlowdown};
+// The processor time and memory of one page. The time is the last guard: the dearest ordinary
+// pages of up to kPagePixels (an A4 page at 300 dpi read for every symbology at any angle, a
+// letter drawn as vectors rendered with its file's set-up) take about 1.5 s on a loaded core.
+// kPageTimePreference is the seconds the user's preference gives it unless changed.
+inline constexpr int kPageTimePreference = 30;
+inline constexpr std::chrono::milliseconds kPageCpuTime{1000 * kPageTimePreference * kInstrumentedSlowdown};
 inline constexpr long long kPageBytes = 500LL << 20;
 // The pixels whose work a page's time pays for; a larger page gets that time again for each as
-// many more (AllowPixels). Decoding and reading cost so much a pixel: the readers of every
-// symbology at any angle some 35-55 ns a pixel in the release build, an A4 page at 600 dpi in
-// colour (35 million pixels) about 1.6 s, an A3 page at 600 dpi in grey about 2.7 s. A page is
-// refused for work out of proportion to its size, never for its size alone (the memory bounds
-// that), with room for a core half as fast.
+// many more (AllowPixels): decoding and reading cost so much a pixel.
 inline constexpr long long kPagePixels = 10'000'000;
+// A page time that never runs out: the guard turned off.
+inline constexpr std::chrono::nanoseconds kNoPageTimeLimit = std::chrono::nanoseconds::max();
 
 class PageBudget {
 public:
@@ -48,12 +57,21 @@ public:
     // The time of a page: kPageCpuTime, or a hundred times that under valgrind, whose tools run a
     // program some fifty times slower (so that its profiles show pages read as they are read).
     static std::chrono::nanoseconds DefaultTime();
+    // The time of a page from the user's preference: `seconds` for each kPagePixels (kPageCpuTime
+    // when fewer or not given (negative); under the instrumented builds and valgrind as many times
+    // more as DefaultTime), kNoPageTimeLimit for 0.
+    static std::chrono::nanoseconds TimeOfPreference(long long seconds);
 
     explicit PageBudget(Clock clock = ThreadCpuTime, std::chrono::nanoseconds time = DefaultTime(),
                         long long bytes = kPageBytes);
 
     // A new page: nothing of the budget is spent, and its time is the budget's own.
     void Start();
+
+    // The time of a page of kPagePixels or fewer from now on, the page under way's too
+    // (kNoPageTimeLimit: no limit).
+    void SetTime(std::chrono::nanoseconds time);
+    std::chrono::nanoseconds BaseTime() const { return baseTime_; }
 
     // The page holds `pixels` (as declared for decoding, or read): from now until Start its time
     // is at least the budget's time for each kPagePixels of them.
@@ -79,8 +97,8 @@ public:
     // The processor time spent on the page so far.
     std::chrono::nanoseconds Spent() const;
     std::chrono::nanoseconds Time() const { return time_; }
-    bool TimeSpent() const { return Spent() >= time_; }
-    // Raises "Page takes too long: <work> not done within the page's 1000 ms of processor time:
+    bool TimeSpent() const { return time_ != kNoPageTimeLimit && Spent() >= time_; }
+    // Raises "Page takes too long: <work> not done within the page's 30000 ms of processor time:
     // <what>" once the time is spent.
     void Check(const char* work, std::string_view what = {}) const {
         if (TimeSpent()) RaiseTimeSpent(work, what);

@@ -236,6 +236,14 @@ std::vector<std::uint8_t> MakeJpeg(const Raster& page, const JpegForm& form) {
     jpeg_set_quality(&cinfo, form.quality, TRUE);
     if (form.storedAsRgb && page.bitsPerPixel == 24) jpeg_set_colorspace(&cinfo, JCS_RGB);
     if (form.progressive) jpeg_simple_progression(&cinfo);
+    std::vector<jpeg_scan_info> scans;
+    if (form.refinements > 0 && page.bitsPerPixel == 8) {
+        const int al = form.refinements;
+        for (int band = 0; band < 64; ++band)
+            for (int bit = al; bit >= 0; --bit) scans.push_back({1, {0}, band, band, bit == al ? 0 : bit + 1, bit});
+        cinfo.scan_info = scans.data();
+        cinfo.num_scans = static_cast<int>(scans.size());
+    }
     if (page.xDpi > 0) {
         cinfo.density_unit = 1;
         cinfo.X_density = static_cast<UINT16>(page.xDpi + 0.5);

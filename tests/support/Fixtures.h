@@ -60,6 +60,9 @@ struct JpegForm {
     int quality = 90;
     bool progressive = false;
     bool storedAsRgb = false;  // colour pages only
+    // Grey pages: progressive in a scan for each coefficient and each of `refinements` + 1 bits of
+    // successive approximation (2 + 63 x 2 scans for 1, 4 + 63 x 4 for 3); 0: as `progressive`.
+    int refinements = 0;
 };
 
 // A whole JPEG file (8-bit grey or 24-bit colour page), with the page's resolution in JFIF.

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPdfWriter>
 
 #include <clocale>
 #include <cmath>
@@ -90,15 +91,14 @@ private:
     std::mt19937 rng_;
 };
 
-// Draws on the canvas with a painter; scale makes an A4 page's layout at 300 dpi fit the canvas.
+// Draws on a device of width x height pixels with a painter; scale makes an A4 page's layout at
+// 300 dpi fit the device.
 class Drawing {
 public:
-    explicit Drawing(PageCanvas& canvas)
-        : image_(canvas.Pixels(), canvas.Width(), canvas.Height(), canvas.Width(), QImage::Format_Grayscale8),
-          painter_(&image_) {
+    Drawing(QPaintDevice* device, int width, int height) : painter_(device) {
         painter_.setRenderHint(QPainter::Antialiasing);
         painter_.setRenderHint(QPainter::TextAntialiasing);
-        painter_.scale(canvas.Width() / 2480.0, canvas.Height() / 3508.0);
+        painter_.scale(width / 2480.0, height / 3508.0);
         painter_.setPen(Qt::black);
     }
     QPainter& Painter() { return painter_; }
@@ -144,9 +144,9 @@ public:
     }
 
 private:
-    QImage image_;
     QPainter painter_;
 };
+
 
 // A business letter: letterhead, addresses, date, 31 lines of body text, closing; 42 lines
 // of 10-point DejaVu Sans (42 pixels) in all.
@@ -296,6 +296,17 @@ void DrawLineArt(Drawing& d, Words& words) {
     d.Text(200, 3330, Font(kSans, 34), words.Sentence(9));
 }
 
+void DrawKind(Drawing& d, OfficePage kind, unsigned seed) {
+    Words words(seed);
+    switch (kind) {
+        case OfficePage::Letter: DrawLetter(d, words); break;
+        case OfficePage::Form: DrawForm(d, words); break;
+        case OfficePage::Table: DrawTable(d, words); break;
+        case OfficePage::MixedFonts: DrawMixedFonts(d, words); break;
+        case OfficePage::LineArt: DrawLineArt(d, words); break;
+    }
+}
+
 }  // namespace
 
 const char* OfficePageName(OfficePage kind) {
@@ -317,15 +328,23 @@ bool OfficeFontsFound() {
 
 void DrawOfficePage(PageCanvas& canvas, OfficePage kind, unsigned seed) {
     PrepareFonts();
-    Drawing d(canvas);
-    Words words(seed);
-    switch (kind) {
-        case OfficePage::Letter: DrawLetter(d, words); break;
-        case OfficePage::Form: DrawForm(d, words); break;
-        case OfficePage::Table: DrawTable(d, words); break;
-        case OfficePage::MixedFonts: DrawMixedFonts(d, words); break;
-        case OfficePage::LineArt: DrawLineArt(d, words); break;
+    QImage image(canvas.Pixels(), canvas.Width(), canvas.Height(), canvas.Width(), QImage::Format_Grayscale8);
+    Drawing d(&image, canvas.Width(), canvas.Height());
+    DrawKind(d, kind, seed);
+}
+
+void WriteOfficePdf(const std::string& path, OfficePage kind, unsigned seed) {
+    PrepareFonts();
+    QPdfWriter pdf(QString::fromStdString(path));
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setResolution(300);
+    pdf.setCreator("Sortivo tests");
+    {
+        Drawing d(&pdf, pdf.width(), pdf.height());
+        DrawKind(d, kind, seed);
     }
+    if (!QFile::exists(QString::fromStdString(path))) throw std::runtime_error("office pages: cannot write " + path);
 }
 
 SeparatorSpot SeparatorSpotOf(const PageCanvas& canvas) {

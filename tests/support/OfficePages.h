@@ -26,6 +26,10 @@ bool OfficeFontsFound();
 // platform, its locale left as it was.
 void DrawOfficePage(PageCanvas& canvas, OfficePage kind, unsigned seed);
 
+// The kind of page drawn as vectors (text, lines and fills, the fonts embedded) into a new PDF
+// file of one A4 page, as an office program prints it to PDF.
+void WriteOfficePdf(const std::string& path, OfficePage kind, unsigned seed);
+
 // Where a separator's symbol goes on a page of any kind: the centre of the paper each kind
 // leaves in its top right corner, and the module (pixels) that fits it.
 struct SeparatorSpot {

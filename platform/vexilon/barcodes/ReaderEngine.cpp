@@ -10,7 +10,10 @@
 #include "platform/vexilon/barcodes/ZxAngles.h"
 #include "platform/vexilon/barcodes/ZxReading.h"
 
+#include "platform/vexilon/barcodes/TurnedView.h"
+
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <tuple>
 
@@ -209,24 +212,59 @@ std::vector<BarcodeHit> ReadMatrix(const ReaderSettings& s, const Raster& raster
     return hits;
 }
 
-// The page-sized grey images a read holds at once (reading an A0 page at 300 dpi measured
-// them): the page prepared for the readers and the copy they work on; for 1-D symbols its
-// quarter turn besides where they are read up and down (also at any angle, whose sampled rows of
-// turned views are counted as they are sized); for matrix symbols the library's own copy, and
-// for PDF417 the quarter turn too.
-int PageImagesOfRead(const ReaderSettings& s) {
-    if (s.kind == BarcodeReaderKind::Pdf417) return 4;
-    if (s.kind != BarcodeReaderKind::OneD) return 3;
-    const std::int32_t directions = s.directions == 0 ? dir::kAnyAngle : s.directions;
-    return (directions & dir::kVertical) ? 3 : 2;
+// Whether every pixel of the page is the same (a page with nothing drawn on it): no reader finds
+// a symbol there, so none reads it.
+bool PlainPage(const Raster& r) {
+    const std::uint8_t* first = r.Row(0);
+    for (int y = 1; y < r.height; ++y)
+        if (std::memcmp(r.Row(y), first, r.stride) != 0) return false;
+    if (r.bitsPerPixel == 1) {
+        if (first[0] != 0x00 && first[0] != 0xFF) return false;
+        const std::size_t whole = static_cast<std::size_t>(r.width) / 8;
+        for (std::size_t i = 0; i < whole; ++i)
+            if (first[i] != first[0]) return false;
+        const int tail = r.width % 8;
+        return tail == 0 || (first[whole] >> (8 - tail)) == (first[0] >> (8 - tail));
+    }
+    const std::size_t bytes = r.bitsPerPixel / 8;
+    for (std::size_t i = bytes; i < r.stride; ++i)
+        if (first[i] != first[i % bytes]) return false;
+    return true;
 }
 
 }  // namespace
 
+// What a read holds beside the page (measured reading pages of 1, 8 and 24 bits): the page
+// prepared for the readers; for matrix symbols the library's own copy of it, for PDF417 its
+// quarter turn besides; for our own 1-D symbologies read up and down the quarter turn, and at any
+// angle the page turned 45 degrees each way (each the size of its box, more than the page); for a
+// colour page its luminance. The sampled rows of the library's turned views, at any angle, are
+// counted as they are sized (ZxReading.cpp). A turned page larger than the readers read is
+// refused here, before anything is read.
+long long ReadingMemory(const ReaderSettings& s, int width, int height, int bitsPerPixel) {
+    const long long pixels = static_cast<long long>(width) * height;
+    long long images = 1 + (bitsPerPixel == 24 ? 1 : 0);
+    if (s.kind == BarcodeReaderKind::Pdf417) return (images + 2) * pixels;
+    if (s.kind != BarcodeReaderKind::OneD) return (images + 1) * pixels;
+    const std::int32_t types = s.type | (s.autoDetect1D ? sym::kAutoDetectSet : 0);
+    if (!(types & (sym::kPatch | sym::kAirline25 | sym::kPostnetFamily | sym::kFourStateFamily))) return images * pixels;
+    const std::int32_t directions = s.directions == 0 ? dir::kAnyAngle : s.directions;
+    if (directions & dir::kVertical) ++images;
+    long long turned = 0;
+    if ((directions & dir::kAnyAngle) == dir::kAnyAngle) {
+        const TurnedView view = TurnedView::Rotated(width, height, 45.0);
+        turned = 2 * static_cast<long long>(ReaderImagePixels(view.width, view.height, "the page turned for skewed codes"));
+    }
+    return images * pixels + turned;
+}
+
 std::vector<BarcodeHit> ReadPageBarcodes(const ReaderSettings& settings, const Raster& raster,
                                          ReadingContext& context) {
     context.CheckStop();
-    const ReadingContext::PageRead pageRead(context, raster, PageImagesOfRead(settings));
+    CheckReaderPage(raster);
+    if (PlainPage(raster)) return {};
+    const ReadingContext::PageRead pageRead(context, raster,
+                                            ReadingMemory(settings, raster.width, raster.height, raster.bitsPerPixel));
     std::vector<BarcodeHit> hits = settings.kind == BarcodeReaderKind::OneD ? ReadLinear(settings, raster, context)
                                                                             : ReadMatrix(settings, raster, context);
     ClipHitsToPage(hits, raster.width, raster.height);

@@ -36,4 +36,10 @@ std::vector<BarcodeHit> ReadPageBarcodes(const ReaderSettings& settings, const R
 // The same through a context of its own (nothing is kept for the next reader).
 std::vector<BarcodeHit> ReadPageBarcodes(const ReaderSettings& settings, const Raster& page);
 
+// The memory a read of a page of width x height pixels at the depth holds beside the page, as
+// its reading checks it against the page's budget (ReadingContext::PageRead) before it begins,
+// but for the sampled rows of turned views it sizes as it goes. Raises when the page turned 45
+// degrees, which our own 1-D symbologies read at any angle, is larger than the readers read.
+long long ReadingMemory(const ReaderSettings& settings, int width, int height, int bitsPerPixel);
+
 }  // namespace sv::vx

@@ -63,13 +63,8 @@ PageBudget& ReadingContext::BudgetOfRead(const Raster& raster) {
     return budget_;
 }
 
-void ReadingContext::CheckReadingMemory(const Raster& raster, int greyImages) {
-    // The read's page-sized grey images, and a colour page's luminance besides. The raster itself
-    // is not counted: its decoding was held to the page's memory already, and counting it again
-    // would refuse pages decoded within it, such as an A3 page at 600 dpi in colour.
-    const long long pixels = static_cast<long long>(raster.width) * raster.height;
-    const int images = greyImages + (raster.bitsPerPixel == 24 ? 1 : 0);
-    readBytes_ = images * pixels;
+void ReadingContext::CheckReadingMemory(const Raster& raster, long long readBytes) {
+    readBytes_ = static_cast<long long>(raster.data.size()) + readBytes;
     CheckReadingMemoryBeside(0);
 }
 

@@ -64,16 +64,15 @@ public:
     // instead of at each call. The raster must outlive it; reads do not nest.
     // Its processor time counts against the page's budget, which grows with the raster's pixels
     // (PageBudget::AllowPixels), and a raster whose reading would take more than the budget's
-    // memory (the `greyImages` page-sized grey images the read holds at once, beside the raster)
-    // is refused as it begins. A raster other than the one the page's reads were of (an
+    // memory (the raster and the `readBytes` the read holds beside it) is refused as it begins. A raster other than the one the page's reads were of (an
     // image sharing the context: a script's pass over its own copy of the page) is a page of its
     // own: its reads begin the budget anew.
     class PageRead {
     public:
-        PageRead(ReadingContext& context, const Raster& raster, int greyImages)
+        PageRead(ReadingContext& context, const Raster& raster, long long readBytes)
             : context_(context), work_(context.BudgetOfRead(raster)) {
             context_.steady_ = {&raster, false, 0};
-            context_.CheckReadingMemory(raster, greyImages);
+            context_.CheckReadingMemory(raster, readBytes);
         }
         ~PageRead() {
             context_.steady_ = {};
@@ -87,8 +86,8 @@ public:
         PageBudget::Work work_;
     };
 
-    // Raises when the read's page-sized images and `bytes` more that it sizes as it goes (the
-    // sampled rows of a turned view of a long page) would take more than the budget's memory.
+    // Raises when the page, what the read holds beside it and `bytes` more that it sizes as it goes
+    // (the sampled rows of a turned view of a long page) would take more than the budget's memory.
     void CheckReadingMemoryBeside(long long bytes) const;
 
     // The page turned a quarter counter-clockwise (as GreyImage::AssignQuarterTurn turns
@@ -123,13 +122,13 @@ private:
     // was begun or the raster is not the page's.
     PageBudget& BudgetOfRead(const Raster& raster);
     // Raises when reading the raster would take more than the budget's memory.
-    void CheckReadingMemory(const Raster& raster, int greyImages);
+    void CheckReadingMemory(const Raster& raster, long long readBytes);
 
     const StopHook* stop_;
     PageBudget budget_;
     bool pageBegun_ = false;
     const Raster* pageRaster_ = nullptr;  // the raster the page's reads are of, once one began
-    long long readBytes_ = 0;              // the page-sized images of the read under way
+    long long readBytes_ = 0;              // the page and what the read under way holds beside it
     // A page converted last: the raster it came from and its pixels' fingerprint.
     struct LastPage {
         const std::uint8_t* data = nullptr;

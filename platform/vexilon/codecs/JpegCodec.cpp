@@ -67,7 +67,27 @@ struct Warnings {
 constexpr JDIMENSION kRowsBetweenChecks = 64;
 
 // How a decoding ended short of the page.
-enum class Shortfall { None, Failed, TimeSpent, MemorySpent };
+enum class Shortfall { None, Failed, TimeSpent, MemorySpent, TooManyScans };
+
+// Watches a decoding as libjpeg reads each row of blocks of each scan (a progressive file is read
+// whole, scan after scan, before its first row comes out) and hands out each row: a file of more
+// scans than kMaxJpegScans (each reads over the blocks of the image again) is refused, and the
+// budget's time is asked every kRowsBetweenChecks calls.
+struct ProgressWatch {
+    jpeg_progress_mgr pub;
+    PageBudget* budget;
+    long calls;
+    Shortfall shortfall;
+};
+
+void WatchProgress(j_common_ptr cinfo) {
+    auto* watch = reinterpret_cast<ProgressWatch*>(cinfo->progress);
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxJpegScans) watch->shortfall = Shortfall::TooManyScans;
+    else if (watch->budget && ++watch->calls % kRowsBetweenChecks == 0 && watch->budget->TimeSpent())
+        watch->shortfall = Shortfall::TimeSpent;
+    if (watch->shortfall != Shortfall::None) std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
 
 // Returns false with `message` set and `shortfall` saying why on failure. `out`, `row` and
 // `warnings` are owned by the caller so that nothing needs destroying when libjpeg jumps out.
@@ -78,14 +98,18 @@ bool DecodeCore(const std::uint8_t* data, std::size_t size, bool headerOnly, Jpe
     ErrorManager err;
     cinfo.err = &err.pub;
     InstallErrors(err);
+    ProgressWatch watch{{WatchProgress, 0, 0, 0, 0}, budget, 0, Shortfall::None};
     if (setjmp(err.jump)) {
         std::strcpy(message, err.message);
-        shortfall = err.pub.msg_code == JERR_NO_BACKING_STORE ? Shortfall::MemorySpent : Shortfall::Failed;
+        shortfall = watch.shortfall != Shortfall::None               ? watch.shortfall
+                    : err.pub.msg_code == JERR_NO_BACKING_STORE ? Shortfall::MemorySpent
+                                                                  : Shortfall::Failed;
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     shortfall = Shortfall::Failed;
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &watch.pub;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     header.width = static_cast<int>(cinfo.image_width);
@@ -226,6 +250,11 @@ Raster DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string&
     Shortfall shortfall = Shortfall::None;
     if (size == 0 || !DecodeCore(data, size, false, header, out, row, message, warnings, budget, shortfall)) {
         if (shortfall == Shortfall::TimeSpent) budget->RaiseTimeSpent("decoding", what);
+        if (shortfall == Shortfall::TooManyScans) {
+            RaiseVxError("Page too large to decode: a JPEG image of " + std::to_string(header.width) + " x " +
+                         std::to_string(header.height) + " pixels in more than " + std::to_string(kMaxJpegScans) +
+                         " scans: " + what);
+        }
         if (shortfall == Shortfall::MemorySpent) {
             RaiseVxError("Page too large to decode: a JPEG image of " + std::to_string(header.width) + " x " +
                          std::to_string(header.height) + " pixels would need more than " +

@@ -20,6 +20,10 @@ struct JpegHeader {
     double yDpi = 0;
 };
 
+// Most scans a JPEG image may be stored in: each reads over the image's blocks again. A
+// progressive file of an ordinary encoder has some ten; the format sets no bound.
+inline constexpr int kMaxJpegScans = 200;
+
 // Reads only the header. `what` names the data in error texts.
 JpegHeader ReadJpegHeader(const std::uint8_t* data, std::size_t size, const std::string& what);
 
@@ -28,8 +32,8 @@ JpegHeader ReadJpegHeader(const std::uint8_t* data, std::size_t size, const std:
 // bytes) is put into *warning when given: libjpeg's first warning, with the number of
 // warnings when there were more; empty when there was none. Within the page's budget (one of
 // its own when none is given): its time is asked between bands of rows, and a file whose
-// decoding would take more than its memory (a progressive file holds all its coefficients)
-// raises.
+// decoding would take more than its memory (a progressive file holds all its coefficients), or
+// that is stored in more than kMaxJpegScans scans, raises.
 Raster DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& what,
                   std::string* warning = nullptr, PageBudget* budget = nullptr);
 

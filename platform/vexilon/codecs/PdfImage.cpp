@@ -2,6 +2,7 @@
 
 #include "foundation/LittleEndian.h"
 #include "platform/vexilon/codecs/JpegCodec.h"
+#include "platform/vexilon/codecs/PdfGeometry.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
 #include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/codecs/TiffReader.h"
@@ -20,14 +21,6 @@
 namespace sv::vx {
 
 namespace {
-
-using Matrix = std::array<double, 6>;  // a b c d e f
-
-Matrix Multiply(const Matrix& m, const Matrix& n) {  // m then n
-    return {m[0] * n[0] + m[1] * n[2],        m[0] * n[1] + m[1] * n[3],
-            m[2] * n[0] + m[3] * n[2],        m[2] * n[1] + m[3] * n[3],
-            m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5]};
-}
 
 // Walks a page's content and remembers where the single image is drawn; anything
 // that marks the page besides it (text, painted paths, shadings, inline images,
@@ -334,9 +327,11 @@ std::optional<Raster> DecodeSamples(const std::string& data, const ColourSpace& 
 std::optional<FullPageImage> FindFullPageImage(QPDFPageObjectHelper page) {
     QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
     if (rotate.isInteger() && rotate.getIntValue() % 360 != 0) return std::nullopt;
-    // The parser decodes the content whole: a page whose content is larger than any page's is
-    // rendered, which refuses it.
-    if (ContentBytesCapped(page.getObjectHandle().getKey("/Contents"), kMaxPageContentBytes) > kMaxPageContentBytes)
+    // The parser decodes the content whole and makes an object of each token: a page that draws
+    // one image and invisible text holds far less than this, a larger one is rendered.
+    constexpr std::size_t kMaxScannedPageContentBytes = 2 << 20;
+    if (ContentBytesCapped(page.getObjectHandle().getKey("/Contents"), kMaxScannedPageContentBytes) >
+        kMaxScannedPageContentBytes)
         return std::nullopt;
     PlacementFinder finder;
     page.parseContents(&finder);

@@ -1,12 +1,13 @@
-// What a PDF page declares its renderer will have to read, found from its content without
-// decoding its images or rendering it: the size of its content streams, the pixels of every image it draws (inline images and image objects,
-// in its content and in the forms it draws, counted for each time a form is drawn; its
-// patterns, Type 3 glyphs and annotation appearances once each), and the arrays of those
-// images that the renderer reads. The renderer cannot be stopped part way: a page whose images
-// would keep it busy for longer than a page may take is refused before it is rendered.
+// What a PDF page's drawing may take before it is rendered: the renderer cannot be stopped part
+// way, so a page is refused beforehand, with its reason, when what it draws is beyond what a page
+// of its size may draw (PdfDrawingCost.h): the images it declares (their pixels, the arrays the
+// renderer reads of them), the bytes of its operators, the memory one thing it draws would take,
+// and the renderer's work in all, against a limit set from the page's pixels with ample room for
+// every ordinary page (letters, forms, tables, drawings, maps).
 #pragma once
 
 #include "platform/vexilon/VxError.h"
+#include "platform/vexilon/codecs/PdfDrawingCost.h"
 
 #include <qpdf/QPDFPageObjectHelper.hh>
 
@@ -20,12 +21,25 @@ inline constexpr double kMaxPageImagePixels = static_cast<double>(kMaxPagePixels
 // Most items of an image's /Decode, /Filter or /DecodeParms array: two numbers for each of at
 // most 32 colour components.
 inline constexpr int kMaxImageArrayItems = 64;
-
-// Most bytes of drawing operators a page's rendering reads (its content streams decoded, its
-// forms' counted each time they are drawn, its patterns', glyphs' and annotations'): the renderer
-// takes from half a microsecond to more than one a byte (text drawn over and over), about a
-// second for this many at the worst.
-inline constexpr std::size_t kMaxPageContentBytes = 2 << 20;
+// Most bytes of drawing operators a page's content, forms, patterns, glyph procedures and
+// annotations hold in all, decoded: a byte for each pixel of the page, at least 8 MB (a drawing
+// of a hundred thousand lines takes a few) and at most 64 MB.
+inline constexpr std::size_t kMinPageContentBytes = 8 << 20;
+inline constexpr std::size_t kMaxPageContentBytes = 64 << 20;
+std::size_t MaxContentBytes(double pixels);
+// Most operators the renderer carries out for a page, forms counted each time they are drawn:
+// about as many as 64 MB of the densest content holds.
+inline constexpr double kMaxPageOperators = 32'000'000;
+// The renderer's work a page may take (PdfDrawingCost.h) for each of its pixels, counted at no
+// fewer than it has at kDrawingFloorDpi (a page rendered at a low resolution draws what it draws
+// at any) nor than kDrawingFloorPixels. The dearest ordinary pages measured (drawings and maps of
+// tens of thousands of lines) take a fifth of it.
+inline constexpr double kDrawingWorkPerPixel = 2000;
+inline constexpr double kDrawingFloorDpi = 300;
+inline constexpr double kDrawingFloorPixels = 4'000'000;
+// Of it, what tiling patterns' cells may take: an ordinary page fills its areas with cells of a
+// few millimetres, each drawn in a few microseconds.
+inline constexpr double kPatternWorkPerPixel = 100;
 
 // The decoded data of a stream, up to `cap` bytes: qpdf decodes a stream whole however large it
 // turns out (a few kilobytes may inflate to gigabytes), here decoding stops at the cap (`out`
@@ -36,20 +50,13 @@ StreamData DecodeStreamCapped(QPDFObjectHandle stream, std::size_t cap, std::str
 // that do not decode count as empty (their parsing fails as it did).
 std::size_t ContentBytesCapped(QPDFObjectHandle content, std::size_t cap);
 
-struct PdfPageImageLoad {
-    double pixels = 0;           // of every image drawn (stops counting once over the limit)
-    double largestPixels = 0;    // of the largest one
-    int largestWidth = 0, largestHeight = 0;
-    int longestArray = 0;        // items of the longest /Decode, /Filter or /DecodeParms array
-    std::string longestArrayKey; // its key ("/Decode")
-    std::size_t contentBytes = 0;  // of drawing operators read (stops counting once over the limit)
-};
+// The limits of a page's drawing rendered at the resolution.
+PdfDrawingLimits PdfDrawingLimitsOf(QPDFPageObjectHelper page, double xDpi, double yDpi);
 
-// The images page draws, as far as needed to tell whether they stay within the limits.
-PdfPageImageLoad MeasurePdfPageImages(QPDFPageObjectHelper page);
-
-// Raises "PDF page N draws images of ... pixels, more than 150000000: <path>" (or names the
-// array) when the page's images are beyond the limits.
-void CheckPdfPageImages(QPDFPageObjectHelper page, int filePage, const std::string& path);
+// Raises, before the page is rendered at the resolution, when its drawing is beyond a page's:
+// "PDF page N is too large to render: it draws an image of W x H pixels, more than 150000000:
+// <path>", "... it draws 500000000 dashes, more than the renderer may do for a page of W x H
+// pixels: <path>", "... a glyph would need N MB, more than 500 MB: <path>", or names the array.
+void CheckPdfPageDrawing(QPDFPageObjectHelper page, int filePage, double xDpi, double yDpi, const std::string& path);
 
 }  // namespace sv::vx

@@ -177,11 +177,11 @@ const RenderMode& ChooseRenderMode(double width, double height, bool forReading)
     return kRenderModes[std::size(kRenderModes) - 1];
 }
 
-// Raises unless the images the page draws stay within a page's bounds (PdfPageImages.h); a file
-// qpdf cannot read is left to the renderer.
-void CheckDrawnImages(OpenPdf& c, int filePage) {
+// Raises unless what the page draws stays within a page's bounds at the resolution
+// (PdfPageImages.h); a file qpdf cannot read is left to the renderer.
+void CheckDrawnImages(OpenPdf& c, int filePage, double xDpi, double yDpi) {
     if (!Qpdf(c) || filePage < 1 || filePage > static_cast<int>(c.pages.size())) return;
-    CheckPdfPageImages(c.pages[static_cast<std::size_t>(filePage - 1)], filePage, c.path);
+    CheckPdfPageDrawing(c.pages[static_cast<std::size_t>(filePage - 1)], filePage, xDpi, yDpi, c.path);
 }
 
 Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, bool forReading, PageBudget& budget,
@@ -196,7 +196,7 @@ Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, bool forReadin
                      " pixels, more than " + std::to_string(kMaxPagePixels) + ": " + c.path);
     }
     CheckPageSize(std::llround(width), std::llround(height), 32, c.path);
-    CheckDrawnImages(c, filePage);
+    CheckDrawnImages(c, filePage, xDpi, yDpi);
     budget.AllowPixels(std::llround(width * height));
     budget.Check("rendering", c.path);
     if (!c.renderer) {

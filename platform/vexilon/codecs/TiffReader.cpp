@@ -452,7 +452,14 @@ Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string
     budget.Check("decoding", what);
     const TiffPageFacts f = ReadTiffFacts(tif);
     const Layout l = RequireLayout(tif, f, what, lastError);
-    budget.AllowPixels(static_cast<long long>(f.width) * f.height);
+    const long long pixels = static_cast<long long>(f.width) * f.height;
+    const long long chunks = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (chunks > std::max(pixels / kMinPixelsPerChunk, 1LL)) {
+        RaiseVxError("Page too large to decode: " + std::to_string(f.width) + " x " + std::to_string(f.height) +
+                     " pixels in " + std::to_string(chunks) + (TIFFIsTiled(tif) ? " tiles" : " strips") +
+                     ", more than one for each " + std::to_string(kMinPixelsPerChunk) + " pixels: " + what);
+    }
+    budget.AllowPixels(pixels);
     const auto rasterBytes = [&] { return (static_cast<long long>(f.width) * f.bitsPerPixel + 7) / 8 * f.height; };
     if (l.kind == RowKind::None) {
         // A band is decoded without a pause: one too large could not be stopped in time.

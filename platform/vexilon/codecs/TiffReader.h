@@ -67,12 +67,18 @@ void ReadTiffDpi(TIFF* tif, double& xDpi, double& yDpi);
 // between strips (every few strips when they are small) and, for a page read through libtiff's
 // RGBA image (the layouts the strip path does not know), before each band of about
 // kRgbaBandSamples samples (all the samples of each pixel counted) and again once it is decoded;
-// a page whose strips or tile rows hold more than kMaxRgbaBandSamples, or whose decoding would
+// a page whose strips or tile rows hold more than kMaxRgbaBandSamples, that is stored in more
+// strips or tiles than one for each kMinPixelsPerChunk of its pixels, or whose decoding would
 // take more than the budget's memory, is refused before it is decoded.
 Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError);
 Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError, PageBudget& budget);
 
 inline constexpr long long kRgbaBandSamples = 4LL << 20;
+// libtiff reads each strip or tile of a page apart, a few microseconds each: a page stored in
+// more of them than one for each 16 of its pixels (a page of a million strips of one pixel) is
+// refused. An ordinary page has one for each row of hundreds of pixels at the most, or tiles of
+// at least 16 x 16.
+inline constexpr long long kMinPixelsPerChunk = 16;
 inline constexpr long long kMaxRgbaBandSamples = 32LL << 20;
 
 // Raises what DecodeTiffDirectory would raise for the layout of the current directory (size,

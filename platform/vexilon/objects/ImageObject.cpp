@@ -18,7 +18,9 @@ ImageObject::ImageObject(const ImageObject& other)
       loadWarning_(other.loadWarning_),
       pdfOptions_(other.pdfOptions_),
       writeOptions_(other.writeOptions_),
-      reading_(std::make_shared<ReadingContext>(other.reading_->Stop())) {}
+      reading_(std::make_shared<ReadingContext>(other.reading_->Stop())) {
+    reading_->Budget().SetTime(other.reading_->Budget().BaseTime());
+}
 
 ImageObject::~ImageObject() = default;
 

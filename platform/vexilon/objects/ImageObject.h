@@ -30,7 +30,8 @@ class ReadingContext;
 class ImageObject : public automation::DispatchObject {
 public:
     ImageObject();
-    // A copy has the page, origin and options, and a reading context of its own.
+    // A copy has the page, origin and options, and a reading context of its own whose pages have
+    // the same time.
     ImageObject(const ImageObject& other);
     ImageObject& operator=(const ImageObject&) = delete;
     ~ImageObject() override;

@@ -77,6 +77,90 @@ inline std::string Deflated(const std::string& unit, std::size_t count) {
     return out;
 }
 
+// One page of the MediaBox drawing `content` with the resources, the objects after the content
+// stream (object 5 on).
+inline void WriteDrawingPdf(const std::string& path, const std::string& mediaBox, const std::string& resources,
+                            const std::string& content, const std::vector<std::string>& objects = {}) {
+    std::vector<std::string> all = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] /Resources << " +
+                                        resources + " >> /Contents 4 0 R >>",
+                                    PdfStream("", content)};
+    all.insert(all.end(), objects.begin(), objects.end());
+    WriteRawPdf(path, all);
+}
+
+// A letter page of `glyphs` glyphs "W" of Helvetica at `points` points, ten to a row, the rows
+// down the page over and over: some 3 KB for 300 glyphs, minutes of the renderer's time at
+// 2000 points.
+inline void WriteLargeGlyphsPdf(const std::string& path, int glyphs, double points) {
+    std::string content = "BT /F1 " + std::to_string(points) + " Tf ";
+    for (int i = 0; i < glyphs; ++i)
+        content += "1 0 0 1 " + std::to_string(i % 10 * 60) + " " + std::to_string(i / 10 % 13 * 60) + " Tm (W) Tj ";
+    WriteDrawingPdf(path, "0 0 612 792", "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>",
+                    content + "ET");
+}
+
+// A letter page of one path zigzagging `points` times between the bottom and the top of the page,
+// filled, or stroked a point wide: each of its edges crosses every row of the page.
+inline void WriteZigzagPdf(const std::string& path, int points, bool stroke) {
+    std::string content = "1 w 0 0 m ";
+    for (int i = 1; i < points; ++i)
+        content += std::to_string(612.0 * i / points).substr(0, 7) + (i % 2 ? " 792 l " : " 0 l ");
+    WriteDrawingPdf(path, "0 0 612 792", "", content + (stroke ? "S" : "f"));
+}
+
+// An A0 page filled with a tiling pattern whose cells of `cell` points are drawn anew one by one
+// (its step is not the cell's size): some 700 bytes, eight million cells for cells of a point.
+inline void WriteTilingPatternPdf(const std::string& path, double cell) {
+    const std::string c = std::to_string(cell), step = std::to_string(cell * 1.01);
+    WriteDrawingPdf(path, "0 0 2384 3370", "/Pattern << /P1 5 0 R >>", "/Pattern cs /P1 scn 0 0 2384 3370 re f",
+                    {PdfStream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + c + " " + c +
+                                   "] /XStep " + step + " /YStep " + step + " /Resources << >>",
+                               "0 0 " + std::to_string(cell / 2) + " " + std::to_string(cell / 2) + " re f")});
+}
+
+// A letter page shaded by a Coons patch mesh of `patches` patches over it, each with a dark and a
+// light corner (which the renderer divides into thousands of parts), 8-bit coordinates, deflated.
+inline void WritePatchMeshPdf(const std::string& path, int patches) {
+    std::string data;
+    for (int i = 0; i < patches; ++i) {
+        data += '\0';  // a patch of its own: twelve points, four colours
+        for (int k = 0; k < 12; ++k) data += static_cast<char>((k * 37 + i) % 256), data += static_cast<char>((k * 91 + i) % 256);
+        data += std::string("\0\xFF\0\xFF", 4);
+    }
+    WriteDrawingPdf(path, "0 0 612 792", "/Shading << /S1 5 0 R >>", "/S1 sh",
+                    {PdfStream("/ShadingType 6 /ColorSpace /DeviceGray /BitsPerCoordinate 8 /BitsPerComponent 8 "
+                               "/BitsPerFlag 8 /Decode [0 612 0 792 0 1] /Filter /FlateDecode",
+                               Deflated(data, 1))});
+}
+
+// A letter page showing `glyphs` glyphs at `points` points of a Type 3 font whose one glyph draws
+// `squares` squares.
+inline void WriteType3GlyphsPdf(const std::string& path, int glyphs, int squares, double points) {
+    std::string proc = "1000 0 0 0 1000 1000 d1 ";
+    for (int i = 0; i < squares; ++i) proc += std::to_string(i % 30 * 33) + " " + std::to_string(i / 30 % 30 * 33) + " 30 30 re f ";
+    WriteDrawingPdf(path, "0 0 612 792", "/Font << /F1 5 0 R >>",
+                    "BT /F1 " + std::to_string(points) + " Tf 20 300 Td (" +
+                        std::string(static_cast<std::size_t>(glyphs), 'a') + ") Tj ET",
+                    {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+                     "/CharProcs << /a 6 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+                     "/Widths [1000] >>",
+                     PdfStream("", proc)});
+}
+
+// A letter page drawing a form that draws the next form twice, a little apart, `depth` forms down:
+// 2^depth drawings of the last one, a square.
+inline void WriteDoublingFormsPdf(const std::string& path, int depth) {
+    std::vector<std::string> forms;
+    for (int i = 0; i < depth; ++i) {
+        const bool last = i + 1 == depth;
+        forms.push_back(PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << " +
+                                      (last ? "" : "/XObject << /F0 " + std::to_string(6 + i) + " 0 R >> ") + ">>",
+                                  last ? "100 100 10 10 re f" : "/F0 Do q 1 0 0 1 0.5 0.5 cm /F0 Do Q"));
+    }
+    WriteDrawingPdf(path, "0 0 612 792", "/XObject << /F0 5 0 R >>", "/F0 Do", forms);
+}
+
 // A letter page whose content stream, some 16 KB, inflates to 16 MB of drawing operators.
 inline void WriteInflatingContentPdf(const std::string& path) {
     WriteRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",

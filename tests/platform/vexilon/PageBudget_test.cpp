@@ -86,18 +86,55 @@ TEST(PageBudget, CountsTheWorkOnThePageOnlyAndRefusesItOnceSpent) {
     EXPECT_EQ(ErrorOf([&] { budget.CheckDecodeMemory(512, 512, 4, "scan.tif"); }), "");
 }
 
-// The strip path asks the budget between strips: a page of a million one-row strips (some 8 MB of
-// strip offsets and sizes) ends within the page's time.
-TEST(PageBudget, TiffStripsAskTheBudgetBetweenThem) {
+// Time is the last guard: some thirty seconds of processor time for a page of up to ten million
+// pixels, never less; the user's preference raises it or turns it off, and a budget without a
+// limit is never spent however long its page takes.
+TEST(PageBudget, TheTimeIsTheLastGuardWhichThePreferenceRaisesOrTurnsOff) {
+    EXPECT_EQ(kPageCpuTime, std::chrono::seconds(kPageTimePreference) * kInstrumentedSlowdown);
+    EXPECT_GE(kPageTimePreference, 30);
+    EXPECT_EQ(PageBudget::TimeOfPreference(-1), PageBudget::DefaultTime());
+    EXPECT_EQ(PageBudget::TimeOfPreference(5), PageBudget::DefaultTime());  // never less than the design
+    EXPECT_EQ(PageBudget::TimeOfPreference(120), PageBudget::DefaultTime() * 4);
+    EXPECT_EQ(PageBudget::TimeOfPreference(0), kNoPageTimeLimit);
+
+    nanoseconds now{0};
+    PageBudget budget([&] { return now; });
+    EXPECT_EQ(budget.Time(), PageBudget::DefaultTime());
+    budget.SetTime(kNoPageTimeLimit);
+    const PageBudget::Work work(budget);
+    budget.AllowPixels(kMaxPagePixels);
+    now = std::chrono::hours(24 * 365);
+    EXPECT_FALSE(budget.TimeSpent());
+    EXPECT_EQ(ErrorOf([&] { budget.Check("rendering"); }), "");
+    budget.SetTime(milliseconds(2000));
+    budget.Start();
+    EXPECT_EQ(budget.Time(), milliseconds(2000));
+    now += milliseconds(2000);
+    EXPECT_TRUE(budget.TimeSpent());
+}
+
+// A page stored in more strips than one for each 16 of its pixels (a million one-row strips of
+// one pixel: some 8 MB of strip offsets and sizes) is refused for its layout before it is decoded,
+// whatever the clock; the strip path asks the budget between strips.
+TEST(PageBudget, TiffStripsAreCountedAndTheBudgetAskedBetweenThem) {
     TempDir dir;
     const std::string path = dir.File("strips.tif");
     WriteMillionStripTiff(path);
+    TestClock never;
+    PageBudget budget(never.Clock(), milliseconds(1000));
+    EXPECT_EQ(ErrorOf([&] { ImageDocument(path).ReadPage(1, {}, budget); }),
+              "Page too large to decode: 1 x 1000000 pixels in 1000000 strips, more than one for each 16 pixels: " +
+                  path + " page 1");
+    // A page of tiles is within it.
+    WriteTiff(path, {MakePattern(320, 320, 8)}, Opt(COMPRESSION_LZW, 0, true));
+    EXPECT_EQ(LoadPage(path, 1).raster.width, 320);
+    // Asked every 64 strips at most, and no more than needed: a page within its time decodes whole;
+    // one that takes more than its time ends part way.
+    WriteStripTiff(path, 16, 6400, 1, 1, 2, 2);
     TestClock slow(milliseconds(10));
-    PageBudget budget(slow.Clock(), milliseconds(1000));
-    EXPECT_EQ(ErrorOf([&] { ImageDocument(path).ReadPage(1, {}, budget); }), std::string(kDecodingSpent) + ": " + path +
-                                                                                 " page 1");
-    // Asked every 64 strips at most, and no more than needed: a page within its time decodes whole.
-    WriteStripTiff(path, 8, 6400, 1, 1, 1, 1);
+    PageBudget slowBudget(slow.Clock(), milliseconds(1000));
+    EXPECT_EQ(ErrorOf([&] { ImageDocument(path).ReadPage(1, {}, slowBudget); }),
+              std::string(kDecodingSpent) + ": " + path + " page 1");
     TestClock still(milliseconds(0));
     PageBudget ample(still.Clock(), milliseconds(1000));
     const Raster page = ImageDocument(path).ReadPage(1, {}, ample).raster;
@@ -119,7 +156,8 @@ TEST(PageBudget, TiffStripsAskTheBudgetBetweenThem) {
 
 // A page copied as stored asks its budget every few strips: the million-strip page is refused
 // part way, a page within its time is copied whole; copying a document's pages decodes and
-// encodes anew a page of more strips than are copied one by one.
+// encodes anew a page of more strips than are copied one by one, and refuses the million-strip
+// page for its layout.
 TEST(PageBudget, TiffPagesCopiedAsStoredAskTheBudgetBetweenStrips) {
     TempDir dir;
     const std::string path = dir.File("strips.tif");
@@ -130,7 +168,7 @@ TEST(PageBudget, TiffPagesCopiedAsStoredAskTheBudgetBetweenStrips) {
     TiffHandle out = TiffHandle::Create(dir.File("copy.tif"), "copy.tif");
     EXPECT_EQ(ErrorOf([&] { CopyTiffPageRaw(in, out, budget); }),
               "Page takes too long: copying not done within the page's 1000 ms of processor time: " + path);
-    WriteStripTiff(path, 8, 6400, 1, 1, 1, 1);
+    WriteStripTiff(path, 16, 6400, 1, 1, 2, 2);
     TestClock still;
     PageBudget ample(still.Clock(), milliseconds(1000));
     TiffHandle small = TiffHandle::Open(path, "r");
@@ -140,13 +178,23 @@ TEST(PageBudget, TiffPagesCopiedAsStoredAskTheBudgetBetweenStrips) {
     EXPECT_EQ(LoadPage(dir.File("copy.tif"), 1).raster.height, 6400);
     EXPECT_GE(still.reads, 6400 / 64);
     // A page of more strips than are copied one by one is decoded and written anew.
-    WriteMillionStripTiff(path);
+    WriteStripTiff(path, 16, 70000, 1, 1, 2, 2);
     const std::string dest = dir.File("appended.tif");
-    DocumentWriter writer(dest, DocumentWriter::Start::New, WriteOptions{}, "TIFF");
-    writer.AppendPages(path, 1, 1);
-    writer.Commit();
-    EXPECT_EQ(LoadPage(dest, 1).raster.height, 1'000'000);
+    {
+        DocumentWriter writer(dest, DocumentWriter::Start::New, WriteOptions{}, "TIFF");
+        writer.AppendPages(path, 1, 1);
+        writer.Commit();
+    }
+    EXPECT_EQ(LoadPage(dest, 1).raster.height, 70000);
     EXPECT_LE(RawChunks(dest, 1).size(), 65536u);
+    WriteMillionStripTiff(path);
+    const std::string refused = dir.File("refused.tif");
+    EXPECT_EQ(ErrorOf([&] {
+                  DocumentWriter w(refused, DocumentWriter::Start::New, WriteOptions{}, "TIFF");
+                  w.AppendPages(path, 1, 1);
+                  w.Commit();
+              }).find("Page too large to decode: 1 x 1000000 pixels in 1000000 strips"),
+              0u);
 }
 
 // A JPEG is decoded in bands of rows between asks of the budget; a progressive one, which holds
@@ -164,6 +212,17 @@ TEST(PageBudget, JpegPagesAreDecodedWithinTheBudget) {
               "Page too large to decode: a JPEG image of 800 x 1200 pixels would need more than 4 MB: scan.jpg");
     PageBudget enough(PageBudget::ThreadCpuTime, kPageCpuTime, 16 << 20);
     EXPECT_EQ(DecodeJpeg(progressive.data(), progressive.size(), "scan.jpg", nullptr, &enough).width, 800);
+
+    // Each scan reads over the image again: a file of more scans than any encoder writes is refused,
+    // whatever the clock; one of many scans within them is decoded.
+    const Raster grey = MakePattern(160, 160, 8);
+    TestClock never;
+    PageBudget still(never.Clock(), milliseconds(1000));
+    const std::vector<std::uint8_t> tooMany = MakeJpeg(grey, JpegForm{90, false, false, 3});  // 256 scans
+    EXPECT_EQ(ErrorOf([&] { DecodeJpeg(tooMany.data(), tooMany.size(), "scan.jpg", nullptr, &still); }),
+              "Page too large to decode: a JPEG image of 160 x 160 pixels in more than 200 scans: scan.jpg");
+    const std::vector<std::uint8_t> many = MakeJpeg(grey, JpegForm{90, false, false, 1});  // 128 scans
+    EXPECT_EQ(DecodeJpeg(many.data(), many.size(), "scan.jpg", nullptr, &still).width, 160);
 }
 
 // A letter page that draws what is given, with the objects after the page's content stream.
@@ -206,9 +265,9 @@ std::string GreyImageObject(int width, int height, const std::string& more = "")
 
 // The renderer cannot be stopped part way: a page whose images say they hold more pixels than a
 // page may (an inline image, an image object, a form drawn many times, an annotation), whose
-// image arrays are absurdly long or whose drawing operators (a content stream that inflates, a
-// form drawn over and over) are more than a renderer reads in about a second is refused before
-// it is rendered, with the reason; the same pages within those bounds render.
+// image arrays are absurdly long or whose content inflates to more operators than a page holds is
+// refused before it is rendered, with the reason and whatever the clock (it never moves here);
+// the same pages within those bounds render.
 TEST(PageBudget, PdfPagesAreRefusedBeforeRenderingFromWhatTheyDeclare) {
     TempDir dir;
     const std::string kTooLarge = "PDF page 1 is too large to render: it draws ";
@@ -280,9 +339,7 @@ TEST(PageBudget, PdfPagesAreRefusedBeforeRenderingFromWhatTheyDeclare) {
         {"image whose /Decode array holds 200000 pairs", [](const std::string& p) { WriteLongDecodePdf(p, 200000); },
          "PDF page 1 is damaged: an image's /Decode array holds 400000 items, more than 64"},
         {"content of 16 KB that inflates to 16 MB", [](const std::string& p) { WriteInflatingContentPdf(p); },
-         "PDF page 1 is too large to render: it draws with more than 2 MB of operators"},
-        {"form of 10 KB of operators drawn 300 times", [](const std::string& p) { WriteRepeatedFormPdf(p, 300); },
-         "PDF page 1 is too large to render: it draws with more than 2 MB of operators"},
+         "PDF page 1 is too large to render: it draws with more than 8 MB of operators"},
         {"form of 10 KB of operators drawn 100 times", [](const std::string& p) { WriteRepeatedFormPdf(p, 100); },
          ""},
     };
@@ -292,7 +349,9 @@ TEST(PageBudget, PdfPagesAreRefusedBeforeRenderingFromWhatTheyDeclare) {
         c.write(path);
         PdfOptions options;
         options.dpi = 50;
-        const std::string error = ErrorOf([&] { LoadPage(path, 1, options); });
+        TestClock never;
+        PageBudget budget(never.Clock());
+        const std::string error = ErrorOf([&] { LoadPage(path, 1, options, nullptr, budget); });
         if (c.refusal.empty()) {
             EXPECT_EQ(error, "");
             continue;
@@ -353,18 +412,20 @@ TEST(PageBudget, VeryWidePdfPagesRenderWithinThePageBounds) {
     }
 }
 
-// Drawing that declares nothing large yet takes the renderer minutes (a thousand lines of dashes a
-// thousandth of a point long: 43 KB of operators) is ended once the page's time is spent; the
-// time the renderer took counts against the page, and the next page renders.
+// What no count foresees is ended by the page's time: a page within the measure of its drawing
+// that keeps the renderer busy for seconds (two lines of dashes a thousandth of a point long, a
+// million dashes) is ended once its time is spent (here a twentieth of what it takes on any
+// machine); the time the renderer took counts against the page, and the next page renders.
 TEST(PageBudget, RenderingThatCannotBeStoppedIsEndedOnceThePagesTimeIsSpent) {
     TempDir dir;
     const std::string path = dir.File("dashes.pdf");
-    WriteFineDashesPdf(path, 1000);
-    PageBudget budget(PageBudget::ThreadCpuTime, milliseconds(300));
+    WriteFineDashesPdf(path, 2);
+    PageBudget budget(PageBudget::ThreadCpuTime, milliseconds(100));
     EXPECT_EQ(ErrorOf([&] { LoadPage(path, 1, {}, nullptr, budget); }),
-              "Page takes too long: rendering not done within the page's 300 ms of processor time: " + path);
+              "Page takes too long: rendering not done within the page's 100 ms of processor time: " + path);
     EXPECT_TRUE(budget.TimeSpent());
     WriteFineDashesPdf(path, 0);
+    budget.SetTime(kPageCpuTime);
     budget.Start();
     const Raster page = LoadPage(path, 1, {}, nullptr, budget).raster;
     EXPECT_EQ(page.width, 2550);
@@ -476,54 +537,103 @@ TEST(PageBudget, ALargerPageHasTimeInProportionToItsPixels) {
     // A read allows for the raster it reads.
     ReadingContext context;
     context.BeginPage();
-    ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), Raster::Blank(6000, 5000, 1, 300, 300), context);
+    Raster large = Raster::Blank(6000, 5000, 1, 300, 300);
+    large.SetBlack1(10, 10, true);
+    ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), large, context);
     EXPECT_EQ(context.Budget().Time(), kPageCpuTime * 3);
 }
 
-// A page whose reading would take more than the budget's memory (the readers' grey copies of it
-// beside it, as many as the read holds) is refused as its reading begins. The raster itself was
-// decoded within the memory already: a colour page whose three bytes a pixel and five grey copies
-// together are more than the memory, but the copies are not, is read (an A3 page at 600 dpi in
-// colour).
+// A page whose reading would take more than the budget's memory (the page and what the read
+// holds beside it: the page prepared for the readers; the library's copy for matrix symbols and
+// for PDF417 the quarter turn too; for our own 1-D symbologies the quarter turn when read up and
+// down and the page turned 45 degrees each way at any angle; a colour page's luminance) is refused
+// as its reading begins. An A0 drawing at 300 dpi in black and white read for Code 128 and QR
+// Code at any angle, or for every symbology but PDF417, fits a page's memory.
 TEST(PageBudget, ReadingAPageIsRefusedBeyondTheBudgetsMemory) {
-    const Raster page = BudgetCodePage();
-    ReadingContext enough(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 20 << 20));
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), page, enough); }), "");
-    ReadingContext small(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 10 << 20));
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Pdf417), page, small); }),
-              "Barcode reading: the page (1654 x 2338 pixels) would need 14 MB to read, more than 10 MB");
+    const Raster page = BudgetCodePage();  // 1654 x 2338, 1-bit
+    const long long pixels = 1654LL * 2338, raster = static_cast<long long>(page.data.size());
+    const auto bytes = [&](const ReaderSettings& s) { return ReadingMemory(s, page.width, page.height, 1); };
+    EXPECT_EQ(bytes(OneD(sym::kCode128, dir::kBoth)), pixels);
+    EXPECT_EQ(bytes(OneD(sym::kCode128, dir::kAnyAngle)), pixels);
+    EXPECT_EQ(bytes(Matrix(BarcodeReaderKind::Qr)), 2 * pixels);
+    EXPECT_EQ(bytes(Matrix(BarcodeReaderKind::DataMatrix)), 2 * pixels);
+    EXPECT_EQ(bytes(Matrix(BarcodeReaderKind::Pdf417)), 3 * pixels);
+    EXPECT_EQ(bytes(OneD(sym::kPatch, dir::kHorizontal)), pixels);
+    EXPECT_EQ(bytes(OneD(sym::kPatch, dir::kBoth)), 2 * pixels);
+    EXPECT_GT(bytes(Everything1D()), 6 * pixels);  // two turned pages, each larger than the page
+    EXPECT_EQ(ReadingMemory(Matrix(BarcodeReaderKind::Qr), page.width, page.height, 24), 3 * pixels);
 
-    // A read holds as many copies of the page as its directions and symbols need: along the rows
-    // fewer than up and down it too (or at any angle), for QR Code fewer than for PDF417 (an A0
-    // drawing at 300 dpi read for a Code 128 separator and a QR Code).
-    ReadingContext rows(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 10 << 20));
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(OneD(sym::kCode128, dir::kHorizontal), page, rows); }), "");
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(OneD(sym::kCode128, dir::kBoth), page, rows); }),
+    const auto readWith = [&](const ReaderSettings& s, const Raster& r, long long budgetBytes) {
+        ReadingContext context(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, budgetBytes));
+        return ErrorOf([&] { ReadPageBarcodes(s, r, context); });
+    };
+    EXPECT_EQ(readWith(Matrix(BarcodeReaderKind::Qr), page, raster + 2 * pixels), "");
+    EXPECT_EQ(readWith(Matrix(BarcodeReaderKind::Pdf417), page, 10 << 20),
               "Barcode reading: the page (1654 x 2338 pixels) would need 11 MB to read, more than 10 MB");
-    ReadingContext both(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 12 << 20));
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(OneD(sym::kCode128, dir::kBoth), page, both); }), "");
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(OneD(sym::kCode128, dir::kAnyAngle), page, both); }), "");
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), page, both); }), "");
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Pdf417), page, both); }),
-              "Barcode reading: the page (1654 x 2338 pixels) would need 14 MB to read, more than 12 MB");
+    EXPECT_EQ(readWith(OneD(sym::kCode128, dir::kAnyAngle), page, 10 << 20), "");
 
-    // At any angle the sampled rows of the page's turned views count as they are sized: on a
-    // long page they come near a copy of it.
+    // Up and down and at any angle the sampled rows of the library's turned views count as they
+    // are sized: on a long page they come near a copy of it.
     PageCanvas tallCanvas(200, 300, 40000);
     tallCanvas.AddTextClutter(3, 0, 40000);
     const Raster tall = tallCanvas.Finish(1);
-    ReadingContext rowsFit(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 48 << 20));
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(OneD(sym::kCode128, dir::kAnyAngle), tall, rowsFit); }), "");
-    ReadingContext rowsDoNot(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 40 << 20));
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(OneD(sym::kCode128, dir::kAnyAngle), tall, rowsDoNot); }),
-              "Barcode reading: the page (300 x 40000 pixels) would need 45 MB to read, more than 40 MB");
+    EXPECT_EQ(readWith(OneD(sym::kCode128, dir::kHorizontal), tall, 14 << 20), "");
+    for (const std::int32_t directions : {dir::kBoth, dir::kAnyAngle}) {
+        EXPECT_EQ(readWith(OneD(sym::kCode128, directions), tall, 26 << 20), "");
+        EXPECT_EQ(readWith(OneD(sym::kCode128, directions), tall, 20 << 20),
+                  "Barcode reading: the page (300 x 40000 pixels) would need 24 MB to read, more than 20 MB");
+    }
 
-    const Raster colour = Raster::Blank(2000, 1000, 24, 300, 300);  // 6 MB, its copies 9.5 MB
-    ReadingContext copiesFit(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 12 << 20));
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Pdf417), colour, copiesFit); }), "");
-    ReadingContext copiesDoNot(NeverStop(), PageBudget(PageBudget::ThreadCpuTime, kPageCpuTime, 8 << 20));
-    EXPECT_EQ(ErrorOf([&] { ReadPageBarcodes(Matrix(BarcodeReaderKind::Pdf417), colour, copiesDoNot); }),
-              "Barcode reading: the page (2000 x 1000 pixels) would need 9 MB to read, more than 8 MB");
+    // A colour page of 2000 x 1000 pixels (6 MB) and its luminance beside what the read holds.
+    Raster colour = Raster::Blank(2000, 1000, 24, 300, 300);
+    colour.Row(500)[3000] = 0;
+    EXPECT_EQ(readWith(OneD(sym::kCode128, dir::kBoth), colour, 10 << 20), "");
+    EXPECT_EQ(readWith(Matrix(BarcodeReaderKind::Pdf417), colour, 12 << 20),
+              "Barcode reading: the page (2000 x 1000 pixels) would need 13 MB to read, more than 12 MB");
+
+    // An A0 drawing at 300 dpi (9933 x 14043 pixels, 17 MB in black and white).
+    const int a0w = 9933, a0h = 14043;
+    const long long a0Raster = static_cast<long long>(Raster::StrideFor(a0w, 1)) * a0h;
+    for (const ReaderSettings& s : {OneD(sym::kCode128, dir::kAnyAngle), Matrix(BarcodeReaderKind::Qr),
+                                    Matrix(BarcodeReaderKind::DataMatrix)}) {
+        EXPECT_LE(a0Raster + ReadingMemory(s, a0w, a0h, 1), kPageBytes * 3 / 5);
+    }
+    // Its turned page is larger than the readers read: our own symbologies at any angle refuse it
+    // before anything is read.
+    EXPECT_EQ(ErrorOf([&] { ReadingMemory(Everything1D(), a0w, a0h, 1); })
+                  .find("Barcode reading: the page turned for skewed codes"),
+              0u);
+}
+
+// A page with nothing drawn on it (every pixel alike) has no symbol to find: no reader reads it,
+// whatever its size (an empty page of 30000 x 200 points rendered at 300 dpi, 104 million pixels),
+// and its budget is not even asked.
+TEST(PageBudget, PagesWithNothingOnThemAreNotRead) {
+    for (const int bpp : {1, 8, 24}) {
+        SCOPED_TRACE(bpp);
+        const Raster wide = Raster::Blank(125000, 833, bpp, 300, 300);
+        TestClock clock;
+        ReadingContext context(NeverStop(), PageBudget(clock.Clock(), milliseconds(1000), 1 << 20));
+        context.BeginPage();
+        for (const ReaderSettings& reader : EveryKindOfReader()) EXPECT_TRUE(ReadPageBarcodes(reader, wide, context).empty());
+        EXPECT_EQ(clock.reads, 0);
+    }
+    // A page all black, a page of one grey: alike too. One pixel apart is read.
+    Raster black = Raster::Blank(801, 600, 1);
+    for (int y = 0; y < black.height; ++y)
+        for (int x = 0; x < black.width; ++x) black.SetBlack1(x, y, true);
+    Raster grey = Raster::Blank(800, 600, 8);
+    std::fill(grey.data.begin(), grey.data.end(), 128);
+    for (const Raster* r : {&black, &grey}) {
+        TestClock clock;
+        ReadingContext context(NeverStop(), PageBudget(clock.Clock(), milliseconds(1000)));
+        EXPECT_TRUE(ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), *r, context).empty());
+        EXPECT_EQ(clock.reads, 0);
+        Raster dot = *r;
+        dot.Row(300)[50] ^= 0x10;
+        ReadPageBarcodes(Matrix(BarcodeReaderKind::Qr), dot, context);
+        EXPECT_GT(clock.reads, 0);
+    }
 }
 
 // An image object begins its page's budget when it opens the page: the opening and the readers

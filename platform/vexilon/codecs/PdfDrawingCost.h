@@ -1,0 +1,79 @@
+// What rendering a PDF page will cost the renderer, measured from its content before anything is
+// rendered: the renderer cannot be stopped part way, so a page whose drawing would keep it busy
+// far longer than any ordinary page of its size, or take more memory than a page may, is refused
+// beforehand by what it draws, the same on every machine.
+//
+// The walk reads the page's content as the renderer does (its forms each time they are drawn,
+// nested as deep as the renderer goes, its tiling patterns, Type 3 glyphs, soft masks and
+// annotation appearances) and counts, in the device pixels of the resolution asked, the work of
+// the rasteriser: operators carried out, path edges crossing the rasteriser's rows, painted
+// areas, dashes made, glyphs rasterised and put on the page, image samples decoded and pixels
+// scaled, shaded pixels and mesh patches, pattern cells drawn, transparency groups composed; each
+// clipped to the page where the renderer clips. Each is weighed by what the renderer takes for it
+// (a unit is about a nanosecond of it on the machine the weights were measured on); what decides
+// is the sum against a limit set from the page's pixels. Beside it the walk finds what its images
+// declare (their pixels and the arrays the renderer reads of them) and the bytes of operators read.
+#pragma once
+
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace sv::vx {
+
+// The kinds of the renderer's work, each named in a refusal by what is counted of it.
+enum class DrawingWork { Operators, PathEdges, Painting, Dashes, Glyphs, Images, Shading, PatternCells, Groups };
+inline constexpr std::size_t kDrawingWorkKinds = 9;
+
+struct PdfDrawingLimits {
+    double work = 0;              // units of the renderer's work the page may take
+    double patternWork = 0;       // of it, on tiling pattern cells
+    double memory = 0;            // bytes the renderer may hold at once for one thing drawn
+    std::size_t contentBytes = 0; // bytes of operators held decoded
+    double operators = 0;         // operators carried out, forms' counted each time drawn
+    double imagePixels = 0;       // of every image drawn
+    int arrayItems = 0;           // of an image's /Decode, /Filter or /DecodeParms array
+};
+
+struct PdfDrawingCost {
+    // The renderer's work: in all, for each kind, and how much of each kind was counted (the
+    // operators, path edges crossing rows, pixels painted, dashes, glyphs, image samples,
+    // pixels shaded or mesh parts filled, pattern cells, pixels composed).
+    double work = 0;
+    std::array<double, kDrawingWorkKinds> workOf{};
+    std::array<double, kDrawingWorkKinds> countOf{};
+    // The most memory one thing drawn takes the renderer (a path's edges, a glyph, an image
+    // scaled, the transparency groups under way), and what it is.
+    double memory = 0;
+    std::string memoryWhat;
+
+    // What the images declare (see PdfPageImages.h).
+    double imagePixels = 0;      // of every image drawn
+    double largestPixels = 0;    // of the largest one
+    int largestWidth = 0, largestHeight = 0;
+    int longestArray = 0;        // items of the longest /Decode, /Filter or /DecodeParms array
+    std::string longestArrayKey; // its key ("/Decode")
+    std::size_t contentBytes = 0;  // of operators held decoded
+    double operators = 0;          // carried out
+
+    // Whether the walk stopped once a limit was passed (the counts are then those up to there).
+    bool over = false;
+};
+
+// The page as the renderer makes it at the resolution: its pixels across and down (turned as the
+// page is) and the matrix from user space to them (rows down from the top); empty when the page
+// has no box.
+struct PdfDeviceBox {
+    double width = 0, height = 0;
+    std::array<double, 6> base{};
+};
+PdfDeviceBox PdfPageDeviceBox(QPDFPageObjectHelper page, double xDpi, double yDpi);
+
+// The cost of rendering `page` at the resolution. The walk stops as soon as one of `limits` is
+// passed.
+PdfDrawingCost MeasurePdfPageDrawing(QPDFPageObjectHelper page, double xDpi, double yDpi,
+                                     const PdfDrawingLimits& limits);
+
+}  // namespace sv::vx

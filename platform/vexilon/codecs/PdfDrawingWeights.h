@@ -1,0 +1,57 @@
+// What each step of the renderer's work weighs in the measure of a PDF page's drawing
+// (PdfDrawingCost.h): about a nanosecond of the renderer for each unit, measured with it rendering
+// pages made to show one kind of work at a time, anti-aliased, at 300 dpi. What matters is their
+// proportion to each other and to the limit a page's pixels give (PdfPageImages.h).
+#pragma once
+
+#include <cstddef>
+
+namespace sv::vx::drawing {
+
+// The rasteriser samples each pixel row four times over when anti-aliasing.
+inline constexpr double kRowsPerPixel = 4;
+
+inline constexpr double kContentByte = 4;        // a byte of operators read
+inline constexpr double kOperator = 120;         // an operator carried out
+inline constexpr double kStateSave = 250;        // the graphics state saved (q)
+inline constexpr double kClipCopy = 150;         // and each clipping path with it
+inline constexpr double kSegment = 120;          // a line of a path made (curves flattened into lines)
+inline constexpr double kCrossing = 25;          // a path's edge crossing a row of the rasteriser
+inline constexpr double kPaint = 3500;           // a path filled or stroked: made ready for the rasteriser
+inline constexpr double kPaintRow = 50;          // a row of pixels painted
+inline constexpr double kPaintRowPixel = 0.03;   // and its buffer cleared for each pixel of the page's width
+inline constexpr double kPaintPixel = 2;         // a pixel painted
+inline constexpr double kClipRow = 25;           // a row painted tested against a clipping path
+inline constexpr double kDash = 4000;            // a dash made and stroked
+inline constexpr double kGlyph = 250;            // a glyph placed
+inline constexpr double kHiddenGlyph = 80;       // a glyph of invisible text
+inline constexpr double kGlyphPixel = 6;         // a pixel of a glyph rasterised
+inline constexpr double kGlyphBlitPixel = 1.5;   // a pixel of a glyph put on the page
+inline constexpr double kFontSetup = 50000;      // a font at a size the renderer does not hold
+inline constexpr double kImageSample = 8;        // a sample of an image decoded
+inline constexpr double kImagePixel = 4;         // a pixel of an image scaled
+inline constexpr double kShadePixel = 25;        // a pixel shaded (for each step of the function)
+inline constexpr double kMeshPart = 6000;        // a mesh triangle or patch part filled
+inline constexpr double kPatternCell = 8000;     // a tiling pattern's cell drawn anew
+inline constexpr double kPatternTile = 400;      // a cell copied (drawn once, when its step is its size)
+inline constexpr double kGroupPixel = 12;        // a pixel of a transparency group or soft mask
+inline constexpr double kAnnotation = 20000;     // an annotation's appearance set up
+
+// Bytes the renderer holds: for each crossing of a path's edge with a row, each dash, each pixel
+// of a glyph, of an image scaled (for each colour component) and of a transparency group.
+inline constexpr double kCrossingBytes = 24;
+inline constexpr double kDashBytes = 160;
+inline constexpr double kGlyphBytes = 2;
+inline constexpr double kGroupBytes = 5;
+
+// A glyph larger than this many pixels is rasterised each time it is drawn (the renderer keeps
+// smaller ones).
+inline constexpr double kKeptGlyphPixels = 1 << 20;
+// A Type 3 glyph whose box is larger than this many pixels is drawn by its procedure each time.
+inline constexpr double kKeptType3GlyphPixels = 1 << 20;
+// Glyphs the renderer rasterises of a font at one size before all its codes in use are kept.
+inline constexpr double kGlyphsOfAFont = 256;
+// Fonts at a size the renderer keeps at once.
+inline constexpr std::size_t kKeptFonts = 16;
+
+}  // namespace sv::vx::drawing

@@ -1,0 +1,230 @@
+#include "platform/vexilon/codecs/PdfShadingCost.h"
+
+#include "platform/vexilon/codecs/PdfContentOperators.h"
+#include "platform/vexilon/codecs/PdfPageImages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sv::vx {
+
+namespace {
+
+// The renderer divides a patch at most this many times over (into 4^6 parts), starting deeper
+// for meshes of many patches.
+constexpr int kPatchDepth = 6;
+
+double Number(QPDFObjectHandle v, double fallback = 0) {
+    double d = 0;
+    return v.getValueAsNumber(d) && std::isfinite(d) ? d : fallback;
+}
+
+// What evaluating a function once costs, in steps: a PostScript calculator function its
+// operators, a stitching function its parts, the others one.
+double FunctionSteps(QPDFObjectHandle function, int depth = 0) {
+    if (depth > 8) return 1;
+    if (function.isArray()) {
+        double steps = 0;
+        for (int i = 0; i < std::min(function.getArrayNItems(), 64); ++i)
+            steps += FunctionSteps(function.getArrayItem(i), depth + 1);
+        return std::max(steps, 1.0);
+    }
+    QPDFObjectHandle dict = function.isStream() ? function.getDict() : function;
+    if (!dict.isDictionary()) return 1;
+    const int type = static_cast<int>(Number(dict.getKey("/FunctionType"), 2));
+    if (type == 3) return 1 + FunctionSteps(dict.getKey("/Functions"), depth + 1);
+    if (type != 4 || !function.isStream()) return 1;
+    std::string program;
+    if (DecodeStreamCapped(function, 1 << 16, program) == StreamData::Undecodable) return 1;
+    double steps = 1;
+    ContentOperators tokens(program);
+    std::string_view op;
+    std::vector<ContentOperand> operands;
+    while (tokens.Next(op, operands)) steps += 1 + static_cast<double>(operands.size());
+    return steps;
+}
+
+// Reads the packed numbers of a mesh's data, high bits first.
+class BitReader {
+public:
+    explicit BitReader(const std::string& data) : data_(data) {}
+    bool Read(int bits, double& value) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < bits; ++i) {
+            if (bit_ >= data_.size() * 8) return false;
+            const auto byte = static_cast<unsigned char>(data_[bit_ / 8]);
+            v = (v << 1) | ((byte >> (7 - bit_ % 8)) & 1u);
+            ++bit_;
+        }
+        value = static_cast<double>(v);
+        return true;
+    }
+    void Align() { bit_ = (bit_ + 7) / 8 * 8; }
+
+private:
+    const std::string& data_;
+    std::size_t bit_ = 0;
+};
+
+// A mesh's points in device space, their data described by the shading's dictionary.
+class MeshData {
+public:
+    MeshData(QPDFObjectHandle dict, const std::string& data, const Matrix& ctm) : bits_(data), ctm_(ctm) {
+        coordBits_ = static_cast<int>(Number(dict.getKey("/BitsPerCoordinate")));
+        compBits_ = static_cast<int>(Number(dict.getKey("/BitsPerComponent")));
+        flagBits_ = static_cast<int>(Number(dict.getKey("/BitsPerFlag")));
+        QPDFObjectHandle decode = dict.getKey("/Decode");
+        if (decode.isArray() && decode.getArrayNItems() >= 4) {
+            for (int i = 0; i < 4; ++i) range_[i] = Number(decode.getArrayItem(i));
+            components_ = dict.getKey("/Function").isNull() ? std::max(decode.getArrayNItems() / 2 - 2, 1) : 1;
+        }
+        ok_ = coordBits_ >= 1 && coordBits_ <= 32 && compBits_ >= 1 && compBits_ <= 16 && decode.isArray();
+    }
+    bool Ok() const { return ok_; }
+    bool Flag(int& flag) {
+        double f = 0;
+        if (!bits_.Read(flagBits_, f)) return false;
+        flag = static_cast<int>(f);
+        return true;
+    }
+    bool Vertex(Point& p) {
+        double x = 0, y = 0;
+        if (!bits_.Read(coordBits_, x) || !bits_.Read(coordBits_, y)) return false;
+        const double max = std::ldexp(1.0, coordBits_) - 1;
+        p = Apply(ctm_, range_[0] + x * (range_[1] - range_[0]) / max, range_[2] + y * (range_[3] - range_[2]) / max);
+        return std::isfinite(p.x) && std::isfinite(p.y);
+    }
+    bool Colours(int count) {
+        double c = 0;
+        for (int i = 0; i < count * components_; ++i)
+            if (!bits_.Read(compBits_, c)) return false;
+        return true;
+    }
+    void Align() { bits_.Align(); }
+
+private:
+    BitReader bits_;
+    Matrix ctm_;
+    int coordBits_ = 0, compBits_ = 0, flagBits_ = 0, components_ = 1;
+    double range_[4] = {0, 1, 0, 1};
+    bool ok_ = false;
+};
+
+// Triangles of a free-form (4) or lattice (5) mesh: each filled over its box.
+void MeasureTriangles(MeshData& mesh, int type, int perRow, const Box& clip, ShadingCost& cost) {
+    std::vector<Point> previous, row;
+    Point t[3];
+    int need = 0;       // vertices still to come of a free-form triangle begun with flag 0
+    bool have = false;  // a triangle was made: flags 1 and 2 go on from it
+    for (;;) {
+        int flag = 0;
+        Point p;
+        if (type == 4 && !mesh.Flag(flag)) break;
+        if (!mesh.Vertex(p) || !mesh.Colours(1)) break;
+        mesh.Align();
+        const auto fill = [&](Point u, Point v, Point w) {
+            Box box = Box::Around(u);
+            box.Add(v);
+            box.Add(w);
+            cost.parts += 1;
+            cost.pixels += box.Intersect(clip).Area();
+        };
+        if (type == 4) {
+            if (need > 0) {
+                t[3 - need] = p;
+                if (--need == 0) fill(t[0], t[1], t[2]), have = true;
+            } else if (flag == 0 || !have) {
+                t[0] = p;
+                need = 2;
+            } else {
+                // flag 1 goes on from the last two vertices, flag 2 from the first and the last.
+                if (flag == 1) t[0] = t[1];
+                t[1] = t[2];
+                t[2] = p;
+                fill(t[0], t[1], t[2]);
+            }
+            continue;
+        }
+        row.push_back(p);
+        if (static_cast<int>(row.size()) == perRow) {
+            for (std::size_t i = 0; !previous.empty() && i + 1 < row.size(); ++i) {
+                fill(previous[i], previous[i + 1], row[i]);
+                fill(previous[i + 1], row[i + 1], row[i]);
+            }
+            previous.swap(row);
+            row.clear();
+        }
+    }
+}
+
+// Patches of a Coons (6) or tensor-product (7) mesh: the renderer divides each into parts,
+// fewer for a mesh of many patches.
+void MeasurePatches(MeshData& mesh, int type, const Box& clip, ShadingCost& cost) {
+    double patches = 0, area = 0;
+    for (;;) {
+        int flag = 0;
+        if (!mesh.Flag(flag)) break;
+        const int points = (type == 6 ? 12 : 16) - (flag == 0 ? 0 : 4);
+        Point p;
+        if (!mesh.Vertex(p)) break;
+        Box box = Box::Around(p);
+        bool whole = true;
+        for (int i = 1; i < points && whole; ++i) {
+            whole = mesh.Vertex(p);
+            box.Add(p);
+        }
+        if (!whole || !mesh.Colours(flag == 0 ? 4 : 2)) break;
+        mesh.Align();
+        patches += 1;
+        area += box.Intersect(clip).Area();
+    }
+    const int start = patches > 128 ? 3 : patches > 64 ? 2 : patches > 16 ? 1 : 0;
+    cost.parts += patches * std::pow(4.0, kPatchDepth - start);
+    cost.pixels += area;
+}
+
+}  // namespace
+
+ShadingCost MeasureShading(QPDFObjectHandle shading, const Matrix& ctm, const Box& clip, std::size_t maxDataBytes) {
+    ShadingCost cost;
+    QPDFObjectHandle dict = shading.isStream() ? shading.getDict() : shading;
+    if (!dict.isDictionary() || clip.Empty()) return cost;
+    Box area = clip;
+    QPDFObjectHandle bbox = dict.getKey("/BBox");
+    if (bbox.isArray() && bbox.getArrayNItems() == 4) {
+        area = area.Intersect(Transformed(ctm, Number(bbox.getArrayItem(0)), Number(bbox.getArrayItem(1)),
+                                          Number(bbox.getArrayItem(2)), Number(bbox.getArrayItem(3))));
+    }
+    if (area.Empty()) return cost;
+    const int type = static_cast<int>(Number(dict.getKey("/ShadingType")));
+    if (type >= 4 && type <= 7) {
+        std::string data;
+        if (!shading.isStream() || DecodeStreamCapped(shading, maxDataBytes, data) == StreamData::Undecodable) return cost;
+        MeshData mesh(dict, data, ctm);
+        if (!mesh.Ok()) return cost;
+        if (type <= 5) MeasureTriangles(mesh, type, static_cast<int>(Number(dict.getKey("/VerticesPerRow"))), area, cost);
+        else MeasurePatches(mesh, type, area, cost);
+        cost.pixels *= FunctionSteps(dict.getKey("/Function"));
+        return cost;
+    }
+    if (type == 1) {
+        // Painted over its domain only, its function worked out at every pixel.
+        double domain[4] = {0, 1, 0, 1};
+        QPDFObjectHandle d = dict.getKey("/Domain");
+        for (int i = 0; d.isArray() && d.getArrayNItems() == 4 && i < 4; ++i) domain[i] = Number(d.getArrayItem(i));
+        Matrix m = kIdentity;
+        QPDFObjectHandle mm = dict.getKey("/Matrix");
+        for (int i = 0; mm.isArray() && mm.getArrayNItems() == 6 && i < 6; ++i) m[i] = Number(mm.getArrayItem(i));
+        area = area.Intersect(Transformed(Multiply(m, ctm), domain[0], domain[2], domain[1], domain[3]));
+        cost.pixels = area.Area() * FunctionSteps(dict.getKey("/Function"));
+        return cost;
+    }
+    // Axial and radial shadings: colours looked up along one direction.
+    cost.pixels = area.Area();
+    return cost;
+}
+
+}  // namespace sv::vx
