@@ -92,11 +92,12 @@ bool clsProcBarcode::ProcessFilesInWorkers(const std::vector<pugi::xml_node>& fi
             open = true;
         }
     };
+    const int limit = workerPageTimeLimitMs >= 0 ? workerPageTimeLimitMs : WorkerPageTimeLimit(PageTime());
     if (!pool_) {
-        pool_ = std::make_unique<ReadingWorkerPool>(run_.gReadingWorkerProgram(), count, setup, workerPageTimeLimitMs);
+        pool_ = std::make_unique<ReadingWorkerPool>(run_.gReadingWorkerProgram(), count, setup, limit);
     } else {
         pool_->AddWorkers(count);
-        pool_->SetPageTimeLimit(workerPageTimeLimitMs);
+        pool_->SetPageTimeLimit(limit);
     }
     pool_->Run(requests, stop, [&](std::size_t index, const WorkerAnswer& answer) {
         reach(pages[index].file);

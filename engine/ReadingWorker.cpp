@@ -14,11 +14,14 @@
 #include "sessioncore/EngineServices.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/SdkObjects.h"
+#include "platform/vexilon/PageBudget.h"
+#include "platform/vexilon/VxError.h"
 #include "platform/vexilon/objects/ReaderObject.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -39,7 +42,9 @@ constexpr int kWorkerTrimThreshold = 128 << 20;
 class FixedPreferences final : public IPreferences {
 public:
     int code = 0;
+    long long pageTime = -1;
     int BinDataListCode() override { return code; }
+    long long PageTimeLimit() override { return pageTime; }
 };
 
 std::string NumberText(double value) {
@@ -66,6 +71,7 @@ public:
         InitSdkObjects(run_.gSdkObjects());
         run_.gMeasureTimes() = Flag(root, "measureTimes");
         preferences_.code = Int(root, "binData");
+        preferences_.pageTime = root.attribute("pageTime").as_llong(-1);
         run_.gEngineServices().preferences = &preferences_;
         run_.gRunControl().SetStopEnabled(true);
         run_.gSuppressEvents() = true;  // the parent raises the page's events
@@ -150,6 +156,13 @@ private:
 
 }  // namespace
 
+int WorkerPageTimeLimit(std::chrono::nanoseconds pageTime) {
+    if (pageTime == vx::kNoPageTimeLimit) return 0;
+    const double largest = static_cast<double>(vx::kMaxPagePixels) / vx::kPagePixels;
+    const double ms = 2 * largest * std::chrono::duration<double, std::milli>(pageTime).count();
+    return static_cast<int>(std::min(ms, 2e9));
+}
+
 std::string ReadingWorkerSetup(const RunState& run, const clsProcBarcode& proc) {
     const XmlDoc doc = NewXmlDocument("ReadingWorker");
     pugi::xml_node root = doc->document_element();
@@ -161,6 +174,7 @@ std::string ReadingWorkerSetup(const RunState& run, const clsProcBarcode& proc) 
     SetAttribute(root, "measureTimes", run.gMeasureTimes() ? "1" : "0");
     IPreferences* preferences = run.gEngineServices().preferences;
     SetAttribute(root, "binData", std::to_string(preferences != nullptr ? preferences->BinDataListCode() : 0));
+    SetAttribute(root, "pageTime", std::to_string(preferences != nullptr ? preferences->PageTimeLimit() : -1));
     pugi::xml_node project = root.append_child("Project");
     if (run.Settings().doc && run.Settings().doc->document_element()) {
         project.append_copy(run.Settings().doc->document_element());

@@ -3,6 +3,7 @@
 #include "engine/BarcodeElement.h"
 #include "engine/ReadingWorkerPool.h"
 #include "engine/clsScript.h"
+#include "sessioncore/EngineServices.h"
 #include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/InputFileProblems.h"
 #include "sessioncore/NumberFormat.h"
@@ -18,6 +19,8 @@
 #include "foundation/UtilStrings.h"
 #include "foundation/clsXmlSettings.h"
 #include "panels/BarcodeValidation.h"
+#include "platform/vexilon/PageBudget.h"
+#include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/objects/BarcodeResult.h"
 #include "platform/vexilon/objects/ImageObject.h"
 #include "platform/vexilon/objects/ReaderObject.h"
@@ -92,6 +95,11 @@ void clsProcBarcode::EndWorkers() {
 }
 
 const StopHook& clsProcBarcode::RunStop() const { return *stop_; }
+
+std::chrono::nanoseconds clsProcBarcode::PageTime() const {
+    IPreferences* preferences = run_.gEngineServices().preferences;
+    return vx::PageBudget::TimeOfPreference(preferences != nullptr ? preferences->PageTimeLimit() : -1);
+}
 
 void clsProcBarcode::xAdjInit() {
     xdScaleX = 1;
@@ -250,6 +258,7 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
     // Without an enhancement script only the readers see the page: a PDF page is rendered in grey,
     // as they read it. A script may work on its colours.
     const bool readOnly = std::none_of(cScripts.begin(), cScripts.end(), [](const auto& s) { return !s->fileName.empty(); });
+    sdk.image->Reading().Budget().SetTime(PageTime());
     sdk.image->OpenPage(StripPageQuery(pagePath), page, readOnly);
     // Damage the decoder read past (corrupt JPEG data) goes into the session log.
     SetAttribute(image, "warning", sdk.image->LoadWarning());

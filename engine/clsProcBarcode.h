@@ -16,6 +16,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/vexilon/barcodes/BarcodeHit.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,15 +65,21 @@ public:
     // there is one or more and the run is no script test; 0 reads them here. With
     // workersFollowPages a pass starts only the workers its pages repay (WorkersForPass with
     // pagesPerWorker: a pass of a few pages is read here), else this many (no more than its
-    // pages). One page may take workerPageTimeLimitMs. The workers are started when a pass first
+    // pages). A worker that does not answer its page within workerPageTimeLimitMs of the wall clock
+    // (-1: WorkerPageTimeLimit of the page's time) is taken for hanging and ended. The workers are
+    // started when a pass first
     // needs them and kept for the passes after it (started afresh when the set-up they were given
     // changes) until EndWorkers.
     int workers = 0;
     bool workersFollowPages = false;
     std::size_t pagesPerWorker = kPagesPerWorker;
-    int workerPageTimeLimitMs = 20000;
+    int workerPageTimeLimitMs = -1;
     // Called with each page read instead of raising the status event (a worker tells its parent).
     std::function<void(pugi::xml_node image, double ms)> onPageMeasured;
+
+    // The processor time a page may take while it is opened and read (PageBudget.h): the user's
+    // preference (IPreferences::PageTimeLimit), or the design value.
+    std::chrono::nanoseconds PageTime() const;
 
     // Scales 1, offsets and rotation 0.
     void xAdjInit();

@@ -3,6 +3,10 @@
 #include "foundation/UtilRegSettings.h"
 #include "foundation/UtilXmlAPI.h"
 #include "panels/PanelControls.h"
+#include "platform/vexilon/PageBudget.h"
+
+#include <algorithm>
+#include <string>
 
 namespace sv {
 
@@ -15,6 +19,7 @@ frmPreferences::frmPreferences(std::string appName)
     Control("txtMonitorAge_").OnChange([](ControlField& box) {
         if (!IsNumericText(box.Text())) box.SetText("0");
     });
+    AddTextBox("txtPageTimeLimit_", "", std::to_string(vx::kPageTimePreference));
 }
 
 void frmPreferences::Load() {
@@ -31,6 +36,8 @@ void frmPreferences::Load() {
         binData.SetListIndex(static_cast<std::int32_t>(position));
     }
     if (const std::string text = stored("txtMonitorAge_"); text != "\x01") Control("txtMonitorAge_").SetText(DecodeSettingText(text));
+    if (const std::string text = stored("txtPageTimeLimit_"); text != "\x01")
+        Control("txtPageTimeLimit_").SetText(DecodeSettingText(text));
     SelectCombosDefaultInControls(*this);
 }
 
@@ -40,6 +47,17 @@ void frmPreferences::Ok() {
     }
     SaveRegSetting(appName_, kRegConfigurationSection, "cmbBinData", std::to_string(Control("cmbBinData").ListIndex()));
     SaveRegSetting(appName_, kRegConfigurationSection, "txtMonitorAge_", EncodeSettingText(MonitorAge()));
+    SaveRegSetting(appName_, kRegConfigurationSection, "txtPageTimeLimit_",
+                   EncodeSettingText(Control("txtPageTimeLimit_").Text()));
+}
+
+long long frmPreferences::PageTimeLimit() {
+    // A value that is no whole number of seconds leaves the design value.
+    const std::string& text = Control("txtPageTimeLimit_").Text();
+    if (text.empty() || text.size() > 12 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    const long long seconds = std::stoll(text);
+    return seconds == 0 ? 0 : std::max<long long>(seconds, vx::kPageTimePreference);
 }
 
 std::int32_t frmPreferences::BinDataCode() const {

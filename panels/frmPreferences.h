@@ -1,8 +1,9 @@
 // The user's preferences, which belong to the installation rather than to a project: the two
-// prompts, the readable form of binary barcode values in results, and the delay after scanning
-// before a monitoring pass takes a file. They live in the user's settings (section
-// "Configuration" of the form settings, one value per control). The window is a view of this
-// model: OK stores the values, Cancel keeps them for this run only.
+// prompts, the readable form of binary barcode values in results, the delay after scanning
+// before a monitoring pass takes a file, and the processor time a page may take while it is
+// opened and read (txtPageTimeLimit_, which the window does not show). They live in the user's
+// settings (section "Configuration" of the form settings, one value per control). The window is a
+// view of this model: OK stores the values, Cancel keeps them for this run only.
 // The main window's model owns the program's one model (gPreferences); it belongs to the thread
 // of the windows.
 #pragma once
@@ -35,6 +36,9 @@ public:
     std::int32_t BinDataCode() const;
     int BinDataListCode() override { return BinDataCode(); }
     const std::string& MonitorAge() const { return Control("txtMonitorAge_").Text(); }
+    // The seconds of processor time a page of up to ten million pixels may take (PageBudget.h): a
+    // whole number; 0 turns the limit off, and less than the design value raises it to that.
+    long long PageTimeLimit() override;
 
 private:
     std::string appName_;

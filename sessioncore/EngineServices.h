@@ -61,6 +61,10 @@ public:
     // The list code of "Readable binary barcode format in XML Result:" (cmbBinData); 0 when
     // nothing is selected.
     virtual int BinDataListCode() = 0;
+    // The seconds of processor time a page of up to ten million pixels may take while it is
+    // opened and read (larger pages in proportion): the last guard of the page's budget. 0 turns
+    // it off; -1 leaves the design value.
+    virtual long long PageTimeLimit() { return -1; }
 };
 
 // The services the core reaches; each is not owned and may be null.

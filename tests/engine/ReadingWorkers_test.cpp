@@ -1,5 +1,12 @@
+#include "engine/ReadingWorker.h"
 #include "engine/ReadingWorkerPool.h"
 #include "engine/clsProcBarcode.h"
+#include "platform/vexilon/PageBudget.h"
+#include "platform/vexilon/VxError.h"
+#include "platform/vexilon/barcodes/ReadingContext.h"
+#include "platform/vexilon/objects/ImageObject.h"
+#include "sessioncore/EngineServices.h"
+#include "sessioncore/SdkObjects.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/StatusEvents.h"
 #include "foundation/PageReference.h"
@@ -376,6 +383,41 @@ TEST_F(ReadingWorkersTest, AScriptEditedBetweenPassesIsReadAsEdited) {
         run.gReadingPanels().scripts = nullptr;
         EXPECT_THAT(ExceptionTexts(doc), ::testing::Contains("Script message: second"));
     }
+}
+
+// The processor time a page may take is the user's preference wherever the page is read: the
+// program opens its pages with it and gives it to its workers with their set-up. A worker is
+// taken for hanging only far beyond the time the largest page may take, and never when pages
+// have no limit.
+TEST_F(ReadingWorkersTest, ThePagesTimeIsTheUsersPreferenceInTheProgramAndItsWorkers) {
+    struct Preferences final : IPreferences {
+        long long seconds = -1;
+        int BinDataListCode() override { return 0; }
+        long long PageTimeLimit() override { return seconds; }
+    } preferences;
+    run.gEngineServices().preferences = &preferences;
+    clsProcBarcode& proc = run.gProcBarcode();
+    using std::chrono::milliseconds;
+    EXPECT_EQ(proc.PageTime(), vx::PageBudget::DefaultTime());
+    EXPECT_EQ(milliseconds(WorkerPageTimeLimit(proc.PageTime())),
+              vx::PageBudget::DefaultTime() * 2 * (vx::kMaxPagePixels / vx::kPagePixels));
+    EXPECT_NE(ReadingWorkerSetup(run, proc).find("pageTime=\"-1\""), std::string::npos);
+    preferences.seconds = 120;
+    EXPECT_EQ(proc.PageTime(), vx::PageBudget::DefaultTime() * 4);
+    EXPECT_NE(ReadingWorkerSetup(run, proc).find("pageTime=\"120\""), std::string::npos);
+    preferences.seconds = 0;
+    EXPECT_EQ(proc.PageTime(), vx::kNoPageTimeLimit);
+    EXPECT_EQ(WorkerPageTimeLimit(proc.PageTime()), 0);
+
+    // A page read in the program is opened with it, and so is its copy for a script.
+    DocumentProject(101, 3);
+    MakeInput("a.tif", {"C:ALPHA"});
+    run.gReadingWorkers() = 0;
+    const XmlDoc doc = RunSession();
+    EXPECT_EQ(Documents(doc), (Pages{{"ALPHA.tif", {"a.tif#1"}}}));
+    ASSERT_TRUE(run.gSdkObjects().image);
+    EXPECT_EQ(run.gSdkObjects().image->Reading().Budget().BaseTime(), vx::kNoPageTimeLimit);
+    EXPECT_EQ(run.gSdkObjects().image->Duplicate()->Reading().Budget().BaseTime(), vx::kNoPageTimeLimit);
 }
 
 // A worker replaced for overrunning its page takes along what it started.

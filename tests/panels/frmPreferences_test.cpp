@@ -1,6 +1,7 @@
 #include "panels/frmPreferences.h"
 
 #include "foundation/UtilRegSettings.h"
+#include "platform/vexilon/PageBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,32 @@ TEST(frmPreferencesTest, AFirstStartShowsTheDesignValuesAndOkStoresWhatCancelKee
     frmPreferences third(kApp);
     third.Load();
     EXPECT_EQ(third.MonitorAge(), "7");
+}
+
+// The processor time a page may take while it is opened and read: stored in the settings, it
+// raises the guard or turns it off (0); less than the design value is the design value, and a
+// value that is no whole number of seconds leaves it.
+TEST(frmPreferencesTest, ThePageTimeLimitRaisesTheGuardOrTurnsItOffButNeverLowersIt) {
+    constexpr const char* kPageTimeApp = "PreferencesPageTimeTest";
+    frmPreferences first(kPageTimeApp);
+    first.Load();
+    EXPECT_EQ(first.PageTimeLimit(), vx::kPageTimePreference);
+    const struct {
+        const char* stored;
+        long long seconds;
+    } cases[] = {{"120", 120}, {"0", 0}, {"10", vx::kPageTimePreference}, {"abc", -1}, {"-5", -1}, {"", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SaveRegSetting(kPageTimeApp, kRegConfigurationSection, "txtPageTimeLimit_", EncodeSettingText(c.stored));
+        frmPreferences stored(kPageTimeApp);
+        stored.Load();
+        EXPECT_EQ(stored.PageTimeLimit(), c.seconds);
+    }
+    first.Control("txtPageTimeLimit_").SetText("90");
+    first.Ok();
+    frmPreferences again(kPageTimeApp);
+    again.Load();
+    EXPECT_EQ(again.PageTimeLimit(), 90);
 }
 
 }  // namespace
