@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace sv::vx {
@@ -21,6 +22,45 @@ int Transitions(const StridedView& v, double x, double y, double dx, double dy, 
         dark = d;
     }
     return n;
+}
+
+// The edges along the segment from (x, y) going `length` steps of (dx, dy): step * 2, plus 1
+// where a bar starts.
+void Edges(const StridedView& v, double x, double y, double dx, double dy, int length, std::vector<int>& out) {
+    out.clear();
+    bool dark = v.Dark(x, y);
+    for (int i = 1; i <= length; ++i) {
+        const bool d = v.Dark(x + i * dx, y + i * dy);
+        if (d != dark) out.push_back(2 * i + (d ? 1 : 0));
+        dark = d;
+    }
+}
+
+// Whether a line crosses the bars the middle line of a symbol crosses: `needed` of its edges at
+// least lie where edges of the same kind of the middle line do, one for one, within a pixel
+// or two (the steps of the pixel grid; the slant measured), and three in four of them do; or,
+// where the line crosses no more edges than the middle line and hardly any element of a single
+// pixel (other bars, a flaw across a band of them), half of them. A halftone's dots beside the
+// bars cross a line as often or more, mostly at places of their own, in elements of a pixel
+// or two.
+bool SameBars(const std::vector<int>& line, const std::vector<int>& middle, int needed) {
+    constexpr int kSlack = 2 * 2;  // twice-positions
+    int matched = 0, single = 0;
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const int e = line[i];
+        if (i > 0 && (e >> 1) - (line[i - 1] >> 1) <= 1) ++single;
+        while (j < middle.size() && middle[j] < e - kSlack - 1) ++j;
+        for (std::size_t k = j; k < middle.size() && middle[k] <= e + kSlack + 1; ++k)
+            if ((middle[k] & 1) == (e & 1)) {
+                ++matched;
+                j = k + 1;
+                break;
+            }
+    }
+    const int n = static_cast<int>(line.size());
+    if (matched < needed) return false;
+    return 4 * matched >= 3 * n || (n <= static_cast<int>(middle.size()) && 2 * matched >= n && 8 * single <= n);
 }
 
 // How well row y + d matches row y shifted by s, over [x0, x1]: the fraction of equal pixels.
@@ -161,6 +201,24 @@ Outline MeasureBars(const StridedView& v, const ViewBox& rows) {
         const double limit = v.height + v.width;
         while (up < limit && crosses(-(up + 1), needed) >= needed) ++up;
         while (down < limit && crosses(down + 1, needed) >= needed) ++down;
+        // The bars end where lines stop crossing the bars of the middle one: a halftone the
+        // bars run into (a photo printed in dots beside a symbol) is crossed as often. The
+        // last line found so is found by halves between the middle and the last line counted.
+        std::vector<int> middle, line;
+        Edges(v, cx - half * rx, cy - half * ry, rx, ry, length, middle);
+        const auto sameBars = [&](double t) {
+            Edges(v, cx + t * bx - half * rx, cy + t * by - half * ry, rx, ry, length, line);
+            return SameBars(line, middle, needed);
+        };
+        for (auto [extent, way] : {std::pair{&up, -1.0}, std::pair{&down, 1.0}}) {
+            if (*extent < 1 || sameBars(way * *extent)) continue;
+            double in = 0, out = *extent;
+            while (out - in > 1) {
+                const double mid = std::floor((in + out) / 2);
+                (sameBars(way * mid) ? in : out) = mid;
+            }
+            *extent = in;
+        }
     }
     up += 0.5;
     down += 0.5;

@@ -61,7 +61,8 @@ struct Outline {
 
 // The outline of a 1-D symbol that reads along x and was decoded on the rows of `rows`:
 // the slant of its bars is measured, then the outline grows along the bars while lines
-// across them still cross enough of them.
+// across them still cross enough of them, as far as they cross the bars of its middle line
+// (not the dots of a halftone the bars run into).
 Outline MeasureBars(const StridedView& v, const ViewBox& rows);
 
 // Whether bars stand in line with a 1-D symbol (outline as MeasureBars gives it) within

@@ -284,6 +284,51 @@ TEST(Reader1D, ValueOtherRowsContradictIsNotReported) {
     }
 }
 
+// A separator turned a quarter whose bars run into a photo printed in dots on their right
+// (error diffusion): lines across the bars that cross the dots as often as the bars were taken
+// for more of the symbol, whose outline then reached into the photo, where the dots stood
+// beyond its ends as the bars of a longer symbol would, and the separator was dropped as a
+// piece of one (at any angle and up and down the page alike). It is read, its rectangle
+// ending where its bars meet the photo.
+TEST(Reader1D, SeparatorWhoseBarsRunIntoADitheredPhotoIsReadToItsEnds) {
+    const SymbolShape separator = ZxSymbol(BarcodeFormat::Code128, "SEP-000003", 50);
+    const struct {
+        double unit;
+        int dpi;
+        double degrees;
+        int overlap;  // pixels the bars run into the photo
+        unsigned seed;
+    } cases[] = {
+        {2.5, 200, 90, 2, 1}, {3, 300, 90, 0, 2}, {3, 200, 270, 5, 3}, {4, 300, 270, 2, 4}, {5, 300, 90, 10, 5},
+    };
+    for (const auto& c : cases) {
+        const double bars = separator.height * c.unit, length = separator.width * c.unit;
+        const int w = static_cast<int>(bars + 600), h = static_cast<int>(length + 300);
+        PageCanvas canvas(c.dpi, w, h);
+        const double barsEnd = 150 + bars;
+        const BarcodeRect placed = canvas.Place(separator, barsEnd - bars / 2, h / 2.0, c.unit, c.degrees);
+        const int photo = static_cast<int>(barsEnd) - c.overlap;
+        BarcodeRect bare = placed;
+        bare.right = std::min(placed.right, photo - 1);
+        // The photo drawn under the bars that run into it, as a label printed over it.
+        const Raster before = canvas.Finish(8);
+        DrawDitheredPhoto(canvas, photo, 0, w - photo, h, c.seed);
+        for (int y = 0; y < h; ++y)
+            for (int x = photo; x < static_cast<int>(barsEnd) + 1; ++x)
+                canvas.Pixels()[static_cast<std::size_t>(y) * w + x] =
+                    std::min(canvas.Pixels()[static_cast<std::size_t>(y) * w + x], before.Row(y)[x]);
+        for (int bpp : {1, 8})
+            for (std::int32_t directions : {dir::kBoth, dir::kAnyAngle}) {
+                SCOPED_TRACE(std::to_string(c.unit) + " px at " + std::to_string(c.dpi) + " dpi, turned " +
+                             std::to_string(c.degrees) + ", " + std::to_string(bpp) + " bit, directions " +
+                             std::to_string(directions));
+                const auto hits = ReadPageBarcodes(OneD(sym::kCode128, directions), canvas.Finish(bpp));
+                EXPECT_EQ(Texts(hits), std::vector<std::string>{"SEP-000003"});
+                if (hits.size() == 1) EXPECT_TRUE(RectNear(hits[0].rect, bare, 4));
+            }
+    }
+}
+
 // Variants: Code 39 basic and Full ASCII, optional check characters, Code 32, GS1-128.
 TEST(Reader1D, Code39FullAsciiUnlessBasicAlgorithm) {
     PageCanvas page(300);
