@@ -1,13 +1,19 @@
-// Pages that once cost far more than one page: empty PDF pages of 65000 x 108 points (turned,
-// written backwards, tall), a letter page drawing an inline image that says 100000 x 100000
-// pixels, an image whose /Decode array holds 200,000 pairs, a content stream and a scanned
-// image's data that inflate to tens of megabytes, a TIFF page of a million one-row strips and one
-// whose strip runs past the end of the file, and a letter page of a thousand finely dashed lines
-// (minutes of the renderer's time unless it is ended). Each is opened and read by every
-// reader at any angle, as a reporting job's page is ("Read"); some are also described by the info
-// command with their depth reduced, which decodes them ("Info"), and appended to a new TIFF
-// document, which renders a PDF page ("Append"). A page over its budget is refused (counter
-// "refused" 1, the reason as the label) and costs what it took to find out.
+// Pages that once cost far more than one page, each a few hundred bytes to a few kilobytes: empty
+// PDF pages of 65000 x 108 points (turned, written backwards, tall) and of 30000 x 200, a letter
+// page drawing an inline image that says 100000 x 100000 pixels, an image whose /Decode array
+// holds 200,000 pairs, a content stream and a scanned image's data that inflate to tens of
+// megabytes, a TIFF page of a million one-row strips and one whose strip runs past the end of the
+// file, a JPEG file of 256 scans, and PDF pages whose drawing would keep the renderer busy for
+// seconds to minutes or take gigabytes: a thousand lines finely dashed, 300 glyphs of 2000 points,
+// a path zigzagging 2000 times down the page (filled, stroked), an A0 page of a tiling pattern of
+// cells of a point, a mesh of 2000 patches, 2000 large Type 3 glyphs of 3000 squares, forms
+// drawing each other twice over 100 deep. Each is opened ("Open"), and opened and read as the
+// demo project reads (Code 128 and QR Code at any angle, "ReadDemo") and by every reader at any
+// angle, as a reporting job's page is ("Read"); some are also described by the info command with
+// their depth reduced, which decodes them ("Info"), and appended to a new TIFF document, which
+// renders a PDF page ("Append"). A page refused for what it is (counter "refused" 1, the reason
+// as the label) costs what it took to find out; the time guard is off here (its clock never
+// moves), so what a page costs is what the counts let it cost on any machine.
 //
 // Peak memory is the process's: run one benchmark per process (--benchmark_filter) to read it for
 // that page, e.g. under /usr/bin/time -f "%U %S %M", which also gives the whole processor time.
@@ -33,7 +39,7 @@
 namespace sv::vx {
 namespace {
 
-enum class Work { Read, Info, Append };
+enum class Work { Open, ReadDemo, Read, Info, Append };
 
 // Each page's file, written on first use (the benchmarks of one process share a folder).
 const std::string& PageFile(const std::string& name) {
@@ -54,9 +60,31 @@ const std::string& PageFile(const std::string& name) {
         {"million-strips.tif", [](const std::string& p) { test::WriteMillionStripTiff(p); }},
         {"cut-strip.tif", [](const std::string& p) { test::WriteCutStripTiff(p); }},
         {"fine-dashes.pdf", [](const std::string& p) { test::WriteFineDashesPdf(p, 1000); }},
+        {"wide-30000.pdf", [](const std::string& p) { test::WriteEmptyPdfPage(p, "0 0 30000 200", ""); }},
+        {"large-glyphs.pdf", [](const std::string& p) { test::WriteLargeGlyphsPdf(p, 300, 2000); }},
+        {"zigzag-filled.pdf", [](const std::string& p) { test::WriteZigzagPdf(p, 2000, false); }},
+        {"zigzag-stroked.pdf", [](const std::string& p) { test::WriteZigzagPdf(p, 2000, true); }},
+        {"tiling-a0.pdf", [](const std::string& p) { test::WriteTilingPatternPdf(p, 1); }},
+        {"patch-mesh.pdf", [](const std::string& p) { test::WritePatchMeshPdf(p, 2000); }},
+        {"type3-glyphs.pdf", [](const std::string& p) { test::WriteType3GlyphsPdf(p, 2000, 3000, 400); }},
+        {"doubling-forms.pdf", [](const std::string& p) { test::WriteDoublingFormsPdf(p, 100); }},
+        {"many-scans.jpg",
+         [](const std::string& p) {
+             test::WriteBytes(p, test::MakeJpeg(test::MakePattern(2000, 2000, 8), test::JpegForm{90, false, false, 3}));
+         }},
     };
     kMakers.at(name)(path);
     return files.emplace(name, path).first->second;
+}
+
+// The demo project's readers: Code 128 and QR Code at any angle.
+std::vector<ReaderSettings> DemoReaders() {
+    ReaderSettings code128;
+    code128.type = sym::kCode128;
+    code128.directions = dir::kAnyAngle;
+    ReaderSettings qr;
+    qr.kind = BarcodeReaderKind::Qr;
+    return {code128, qr};
 }
 
 std::vector<ReaderSettings> EveryReader() {
@@ -91,15 +119,26 @@ long PeakRssMb() {
     return std::max(self.ru_maxrss, children.ru_maxrss) / 1024;
 }
 
+// An image whose pages have no time limit: what they cost is what their counts let them.
+void NoTimeLimit(ImageObject& image) { image.Reading().Budget().SetTime(kNoPageTimeLimit); }
+
 void Run(Work work, const std::string& path) {
     switch (work) {
+        case Work::Open: {
+            ImageObject image;
+            NoTimeLimit(image);
+            image.OpenPage(path, 1);
+            return;
+        }
+        case Work::ReadDemo:
         case Work::Read: {
             // Each reader reads the page even when one before it refused it, as the readers of
             // several scripts do: the page's budget bounds them all together.
             ImageObject image;
+            NoTimeLimit(image);
             image.OpenPage(path, 1);
             std::string refusals;
-            for (const ReaderSettings& reader : EveryReader()) {
+            for (const ReaderSettings& reader : work == Work::Read ? EveryReader() : DemoReaders()) {
                 try {
                     benchmark::DoNotOptimize(ReadPageBarcodes(reader, image.raster(), image.Reading()).size());
                 } catch (const SvError& e) {
@@ -153,6 +192,8 @@ void BM_BudgetPage(benchmark::State& state, Work work, const std::string& name) 
         ->Unit(benchmark::kMillisecond)                                                                \
         ->Iterations(1)
 
+SV_BUDGET_PAGE(Open, WidePdf, "wide.pdf");
+SV_BUDGET_PAGE(ReadDemo, WidePdf, "wide.pdf");
 SV_BUDGET_PAGE(Read, WidePdf, "wide.pdf");
 SV_BUDGET_PAGE(Read, WidePdfTurned, "wide-turned.pdf");
 SV_BUDGET_PAGE(Read, WidePdfBackwards, "wide-backwards.pdf");
@@ -174,6 +215,17 @@ SV_BUDGET_PAGE(Append, CutStripTiff, "cut-strip.tif");
 SV_BUDGET_PAGE(Read, FineDashesPdf, "fine-dashes.pdf");
 SV_BUDGET_PAGE(Info, FineDashesPdf, "fine-dashes.pdf");
 SV_BUDGET_PAGE(Append, FineDashesPdf, "fine-dashes.pdf");
+SV_BUDGET_PAGE(Open, Wide30000Pdf, "wide-30000.pdf");
+SV_BUDGET_PAGE(ReadDemo, Wide30000Pdf, "wide-30000.pdf");
+SV_BUDGET_PAGE(Read, Wide30000Pdf, "wide-30000.pdf");
+SV_BUDGET_PAGE(Read, LargeGlyphsPdf, "large-glyphs.pdf");
+SV_BUDGET_PAGE(Read, ZigzagFilledPdf, "zigzag-filled.pdf");
+SV_BUDGET_PAGE(Read, ZigzagStrokedPdf, "zigzag-stroked.pdf");
+SV_BUDGET_PAGE(Read, TilingPatternA0Pdf, "tiling-a0.pdf");
+SV_BUDGET_PAGE(Read, PatchMeshPdf, "patch-mesh.pdf");
+SV_BUDGET_PAGE(Read, Type3GlyphsPdf, "type3-glyphs.pdf");
+SV_BUDGET_PAGE(Read, DoublingFormsPdf, "doubling-forms.pdf");
+SV_BUDGET_PAGE(Read, ManyScansJpeg, "many-scans.jpg");
 
 }  // namespace
 }  // namespace sv::vx

@@ -436,6 +436,22 @@ Layout RequireLayout(TIFF* tif, const TiffPageFacts& f, const std::string& what,
     return l;
 }
 
+// A strip or tile whose data runs past the end of the file is damage: the page is refused before
+// its raster is made (a page of 10000 x 10000 pixels whose one strip of 100 MB the file holds a
+// thousand bytes of). Old-style JPEG pages find their data their own way.
+void RequireChunksInFile(TIFF* tif, const TiffPageFacts& f, const std::string& what) {
+    if (f.compression == COMPRESSION_OJPEG) return;
+    const std::uint64_t size = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
+    const std::uint32_t chunks = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (std::uint32_t i = 0; i < chunks; ++i) {
+        const std::uint64_t offset = TIFFGetStrileOffset(tif, i), bytes = TIFFGetStrileByteCount(tif, i);
+        if (bytes > 0 && (offset > size || bytes > size - offset)) {
+            RaiseVxError("Damaged TIFF page: " + what + " (" + (TIFFIsTiled(tif) ? "tile " : "strip ") + std::to_string(i) +
+                         " runs past the end of the file)");
+        }
+    }
+}
+
 }  // namespace
 
 void RequireDecodableTiffDirectory(TIFF* tif, const std::string& what, const std::string* lastError) {
@@ -459,6 +475,7 @@ Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string
                      " pixels in " + std::to_string(chunks) + (TIFFIsTiled(tif) ? " tiles" : " strips") +
                      ", more than one for each " + std::to_string(kMinPixelsPerChunk) + " pixels: " + what);
     }
+    RequireChunksInFile(tif, f, what);
     budget.AllowPixels(pixels);
     const auto rasterBytes = [&] { return (static_cast<long long>(f.width) * f.bitsPerPixel + 7) / 8 * f.height; };
     if (l.kind == RowKind::None) {

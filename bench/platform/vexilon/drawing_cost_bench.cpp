@@ -1,0 +1,128 @@
+// What a PDF page's drawing will cost the renderer, measured before it is rendered, beside what
+// rendering it costs: the ordinary pages (a letter, a form, a table, technical drawings of A4 to
+// A0, maps, a chart, a hatched plan, a scan with its text, Type 3 text, an annotated form) at
+// 300 dpi, each measured ("Measure": the walk's own time, counters "work" in the renderer's units,
+// "of_limit" the share of the page's limit it takes) and rendered ("Render": the processor time of
+// this thread and of the render helper, counter "ms_per_unit" the render's nanoseconds for each
+// unit of measured work, about 1 where the weights hold). The hostile pages are only measured: they
+// are refused before rendering.
+#include "platform/vexilon/PageBudget.h"
+#include "platform/vexilon/codecs/PageLoader.h"
+#include "platform/vexilon/codecs/PdfDrawingCost.h"
+#include "platform/vexilon/codecs/PdfFileSource.h"
+#include "platform/vexilon/codecs/PdfPageImages.h"
+
+#include "tests/platform/vexilon/BudgetPages.h"
+#include "tests/platform/vexilon/OrdinaryPdfPages.h"
+#include "tests/support/Fixtures.h"
+
+#include <benchmark/benchmark.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <sys/resource.h>
+
+#include <ctime>
+#include <map>
+
+namespace sv::vx {
+namespace {
+
+// Each page's file, written on first use.
+const std::string& DrawnPage(const std::string& name) {
+    static test::TempDir dir;
+    static std::map<std::string, std::string> files;
+    if (auto it = files.find(name); it != files.end()) return it->second;
+    const std::string path = dir.File("page.pdf." + std::to_string(files.size()));
+    bool written = false;
+    for (const test::OrdinaryPdfPage& page : test::OrdinaryPdfPages()) {
+        if (page.name == name) page.write(path), written = true;
+    }
+    if (!written) {
+        static const std::map<std::string, std::function<void(const std::string&)>> kHostile = {
+            {"fine dashes", [](const std::string& p) { test::WriteFineDashesPdf(p, 1000); }},
+            {"large glyphs", [](const std::string& p) { test::WriteLargeGlyphsPdf(p, 300, 2000); }},
+            {"zigzag", [](const std::string& p) { test::WriteZigzagPdf(p, 2000, true); }},
+            {"tiling A0", [](const std::string& p) { test::WriteTilingPatternPdf(p, 1); }},
+            {"doubling forms", [](const std::string& p) { test::WriteDoublingFormsPdf(p, 100); }},
+        };
+        kHostile.at(name)(path);
+    }
+    return files.emplace(name, path).first->second;
+}
+
+double ThreadAndHelperMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6 +
+           static_cast<double>(children.ru_utime.tv_sec + children.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1e3;
+}
+
+PdfDrawingCost MeasureFirstPage(const std::string& path, PdfDrawingLimits& limits) {
+    QPDF pdf;
+    ReadPdfWithQpdf(pdf, path);
+    QPDFPageObjectHelper page = QPDFPageDocumentHelper(pdf).getAllPages().at(0);
+    limits = PdfDrawingLimitsOf(page, 300, 300);
+    return MeasurePdfPageDrawing(page, 300, 300, limits);
+}
+
+void BM_Measure(benchmark::State& state, const std::string& name) {
+    const std::string& path = DrawnPage(name);
+    PdfDrawingCost cost;
+    PdfDrawingLimits limits;
+    for (auto _ : state) cost = MeasureFirstPage(path, limits);
+    state.counters["work"] = cost.work;
+    state.counters["of_limit"] = cost.work / limits.work;
+    state.counters["over"] = cost.over ? 1 : 0;
+}
+
+void BM_Render(benchmark::State& state, const std::string& name) {
+    const std::string& path = DrawnPage(name);
+    PdfDrawingLimits limits;
+    const double work = MeasureFirstPage(path, limits).work;
+    double ms = 0;
+    for (auto _ : state) {
+        const double start = ThreadAndHelperMs();
+        {
+            PageBudget budget;
+            budget.SetTime(kNoPageTimeLimit);
+            benchmark::DoNotOptimize(LoadPage(path, 1, {}, nullptr, budget).raster.width);
+        }
+        ms += ThreadAndHelperMs() - start;
+    }
+    ms /= static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = ms;
+    state.counters["ms_per_unit"] = work > 0 ? ms * 1e6 / work : 0;
+}
+
+#define SV_DRAWN_PAGE(label, name)                                                                 \
+    BENCHMARK_CAPTURE(BM_Measure, label, std::string(name))->Unit(benchmark::kMillisecond);         \
+    BENCHMARK_CAPTURE(BM_Render, label, std::string(name))->Unit(benchmark::kMillisecond)->Iterations(1)
+
+SV_DRAWN_PAGE(Letter, "letter");
+SV_DRAWN_PAGE(Form, "form");
+SV_DRAWN_PAGE(Table, "table");
+SV_DRAWN_PAGE(DrawingA4, "drawing A4");
+SV_DRAWN_PAGE(DrawingA3, "drawing A3");
+SV_DRAWN_PAGE(MapA4, "map A4");
+SV_DRAWN_PAGE(MapA3, "map A3");
+SV_DRAWN_PAGE(Chart, "chart");
+SV_DRAWN_PAGE(HatchedPlanA2, "hatched plan A2");
+SV_DRAWN_PAGE(ScannedWithText, "scanned with text");
+SV_DRAWN_PAGE(Type3Text, "Type 3 text");
+SV_DRAWN_PAGE(AnnotatedForm, "annotated form");
+SV_DRAWN_PAGE(DrawingA0, "drawing A0");
+
+#define SV_HOSTILE_PAGE(label, name) \
+    BENCHMARK_CAPTURE(BM_Measure, label, std::string(name))->Unit(benchmark::kMillisecond)
+
+SV_HOSTILE_PAGE(FineDashes, "fine dashes");
+SV_HOSTILE_PAGE(LargeGlyphs, "large glyphs");
+SV_HOSTILE_PAGE(Zigzag, "zigzag");
+SV_HOSTILE_PAGE(TilingA0, "tiling A0");
+SV_HOSTILE_PAGE(DoublingForms, "doubling forms");
+
+}  // namespace
+}  // namespace sv::vx
