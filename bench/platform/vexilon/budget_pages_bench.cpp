@@ -4,10 +4,10 @@
 // holds 200,000 pairs, a content stream and a scanned image's data that inflate to tens of
 // megabytes, a TIFF page of a million one-row strips and one whose strip runs past the end of the
 // file, a JPEG file of 256 scans, and PDF pages whose drawing would keep the renderer busy for
-// seconds to minutes or take gigabytes: a thousand lines finely dashed, 300 glyphs of 2000 points,
-// a path zigzagging 2000 times down the page (filled, stroked), an A0 page of a tiling pattern of
-// cells of a point, a mesh of 2000 patches, 2000 large Type 3 glyphs of 3000 squares, forms
-// drawing each other twice over 100 deep. Each is opened ("Open"), and opened and read as the
+// seconds to minutes or take gigabytes: a thousand lines finely dashed, 3000 glyphs of 1400
+// points drawn over each other, a path zigzagging 2000 times down the page (filled, stroked), an
+// A0 page of a tiling pattern of cells of a point, a mesh of 2000 patches, 2000 large Type 3
+// glyphs of 3000 squares, forms drawing each other twice over 100 deep. Each is opened ("Open"), and opened and read as the
 // demo project reads (Code 128 and QR Code at any angle, "ReadDemo") and by every reader at any
 // angle, as a reporting job's page is ("Read"); some are also described by the info command with
 // their depth reduced, which decodes them ("Info"), and appended to a new TIFF document, which
@@ -61,7 +61,7 @@ const std::string& PageFile(const std::string& name) {
         {"cut-strip.tif", [](const std::string& p) { test::WriteCutStripTiff(p); }},
         {"fine-dashes.pdf", [](const std::string& p) { test::WriteFineDashesPdf(p, 1000); }},
         {"wide-30000.pdf", [](const std::string& p) { test::WriteEmptyPdfPage(p, "0 0 30000 200", ""); }},
-        {"large-glyphs.pdf", [](const std::string& p) { test::WriteLargeGlyphsPdf(p, 300, 2000); }},
+        {"large-glyphs.pdf", [](const std::string& p) { test::WriteLargeGlyphsPdf(p, 3000, 1400); }},
         {"zigzag-filled.pdf", [](const std::string& p) { test::WriteZigzagPdf(p, 2000, false); }},
         {"zigzag-stroked.pdf", [](const std::string& p) { test::WriteZigzagPdf(p, 2000, true); }},
         {"tiling-a0.pdf", [](const std::string& p) { test::WriteTilingPatternPdf(p, 1); }},

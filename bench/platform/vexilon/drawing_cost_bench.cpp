@@ -40,7 +40,7 @@ const std::string& DrawnPage(const std::string& name) {
     if (!written) {
         static const std::map<std::string, std::function<void(const std::string&)>> kHostile = {
             {"fine dashes", [](const std::string& p) { test::WriteFineDashesPdf(p, 1000); }},
-            {"large glyphs", [](const std::string& p) { test::WriteLargeGlyphsPdf(p, 300, 2000); }},
+            {"large glyphs", [](const std::string& p) { test::WriteLargeGlyphsPdf(p, 3000, 1400); }},
             {"zigzag", [](const std::string& p) { test::WriteZigzagPdf(p, 2000, true); }},
             {"tiling A0", [](const std::string& p) { test::WriteTilingPatternPdf(p, 1); }},
             {"doubling forms", [](const std::string& p) { test::WriteDoublingFormsPdf(p, 100); }},

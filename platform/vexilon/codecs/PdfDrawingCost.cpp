@@ -45,7 +45,7 @@ PdfDrawingCost MeasurePdfPageDrawing(QPDFPageObjectHelper page, double xDpi, dou
         drawing::State start;
         start.ctm = device.base;
         start.clip = {0, 0, device.width, device.height};
-        drawing::Walk walk(limits, cost, device.width);
+        drawing::Walk walk(limits, cost, device.width, xDpi + yDpi);
         QPDFObjectHandle resources = page.getAttribute("/Resources", false);
         QPDFObjectHandle object = page.getObjectHandle();
         walk.Run(object.getKey("/Contents"), resources, start, 0);

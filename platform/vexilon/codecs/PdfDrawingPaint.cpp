@@ -168,16 +168,20 @@ void Walk::PatternArea(QPDFObjectHandle pattern, const Box& region, const State&
     Add(DrawingWork::PatternCells, copied ? cells * kPatternTile + cellWork : cells * (kPatternCell + cellWork), cells);
 }
 
-void Walk::Text(const State& s, double bytes, QPDFObjectHandle resources, int depth, const Matrix& base) {
+void Walk::Text(const State& s, double bytes, double adjust, QPDFObjectHandle resources, int depth,
+                const Matrix& base) {
     if (!(bytes > 0)) return;
     const FontFacts font = Font(s.font);
     const double glyphs = bytes / font.bytesPerGlyph;
     const Matrix trm = Multiply(Multiply({s.fontSize * s.hScale, 0, 0, s.fontSize, 0, s.rise}, tm_), s.ctm);
     const double em = std::min(std::max(std::hypot(trm[0], trm[1]), std::hypot(trm[2], trm[3])), 1e12);
     const double emArea = std::min(AreaScale(trm), 1e24);
-    // The run of glyphs, some 0.6 em each, from the text's origin along its baseline, an em high:
-    // the glyphs of it the clip touches are rasterised, the part of it inside is put on the page.
-    const double run = std::min(glyphs, 1e12) * 0.6;
+    // The run of glyphs from the text's origin along its baseline, an em high: some 0.6 em each,
+    // with the character spacing, less what a TJ array moves them back (glyphs set over each other
+    // make a run of one glyph). The glyphs of it the clip touches are rasterised, the part of it
+    // inside is put on the page.
+    const double each = s.fontSize != 0 ? std::max(0.6 + s.charSpacing / s.fontSize, 0.0) : 0.6;
+    const double run = std::clamp(std::min(glyphs, 1e12) * each - adjust / 1000, 1.0, 1e12);
     const Box reach = Transformed(trm, 0, -0.25, run, 1);
     const Box seen = reach.Intersect(s.clip);
     double visible = 0, touched = 0;
@@ -185,11 +189,16 @@ void Walk::Text(const State& s, double bytes, QPDFObjectHandle resources, int de
     if (!seen.Empty() && reach.Area() > 0 && Invert(trm, back)) {
         visible = glyphs * std::min(seen.Area() / reach.Area(), 1.0);
         const Box along = Transformed(back, seen.x0, seen.y0, seen.x1, seen.y1);
-        touched = std::min(glyphs, std::floor((std::min(along.x1, run) - std::max(along.x0, 0.0)) / 0.6) + 1);
+        // The glyphs a stretch of the run holds, in proportion to the whole run's.
+        const double perEm = glyphs / run;
+        touched = std::min(glyphs, std::ceil((std::min(along.x1, run) - std::max(along.x0, 0.0) + 1) * perEm));
         touched = std::max(touched, std::min(glyphs, 1.0));
     }
-    tm_ = Multiply({1, 0, 0, 1, glyphs * (0.6 * s.fontSize + s.charSpacing) * s.hScale, 0}, tm_);
-    if (s.renderMode == 3 || s.renderMode == 7) {
+    tm_ = Multiply({1, 0, 0, 1, run * s.fontSize * s.hScale, 0}, tm_);
+    // Invisible text is not drawn, and neither is text larger than ten times the resolution
+    // (the renderer's own bound: ten inches, across and down added).
+    const bool tooLarge = !font.type3 && std::hypot(trm[2], trm[3]) > 10 * dpi_;
+    if (s.renderMode == 3 || s.renderMode == 7 || tooLarge) {
         Add(DrawingWork::Glyphs, glyphs * kHiddenGlyph, glyphs);
         return;
     }

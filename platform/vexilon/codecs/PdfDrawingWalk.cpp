@@ -370,10 +370,12 @@ void Walk::Operator(std::string_view op, const std::vector<ContentOperand>& args
             [[fallthrough]];
         case Code("Tj"):
         case Code("TJ"): {
-            double bytes = 0;
-            for (const ContentOperand& a : args)
+            double bytes = 0, adjust = 0;
+            for (const ContentOperand& a : args) {
                 if (a.kind == ContentOperand::Kind::String) bytes += a.number;
-            Text(s, bytes, resources, depth, base);
+                if (a.kind == ContentOperand::Kind::Number && op == "TJ") adjust += a.number;
+            }
+            Text(s, bytes, adjust, resources, depth, base);
             break;
         }
         case Code("cs"):

@@ -107,9 +107,10 @@ struct DrawnForm {
 class Walk {
 public:
     // `pageWidth`: the device pixels across the page (the rasteriser clears a buffer that wide for
-    // each row it paints).
-    Walk(const PdfDrawingLimits& limits, PdfDrawingCost& cost, double pageWidth)
-        : limits_(limits), cost_(cost), pageWidth_(pageWidth) {}
+    // each row it paints); `dpi`: the resolution, across and down added (the renderer draws no
+    // glyph larger than ten times it).
+    Walk(const PdfDrawingLimits& limits, PdfDrawingCost& cost, double pageWidth, double dpi)
+        : limits_(limits), cost_(cost), pageWidth_(pageWidth), dpi_(dpi) {}
 
     // Draws the content (a stream or an array of them) with the resources from the state given;
     // `depth` counts the forms, patterns and glyph procedures it is drawn in.
@@ -134,7 +135,8 @@ private:
     double PaintWork(const State& s, double pixels, double rows) const;
     void Stroke(const State& s, const Path& path);
     void PatternArea(QPDFObjectHandle pattern, const Box& region, const State& s, const Matrix& base, int depth);
-    void Text(const State& s, double bytes, QPDFObjectHandle resources, int depth, const Matrix& base);
+    // Glyphs of `bytes` bytes of codes shown, moved back by `adjust` thousandths of an em in all (TJ).
+    void Text(const State& s, double bytes, double adjust, QPDFObjectHandle resources, int depth, const Matrix& base);
     void Image(const std::map<std::string_view, InlineValue>& inlineKeys, QPDFObjectHandle object, const State& s);
     void Draw(std::string_view name, QPDFObjectHandle resources, const State& s, int depth);
     void Shade(QPDFObjectHandle shading, const Matrix& ctm, const Box& region);
@@ -154,7 +156,7 @@ private:
 
     const PdfDrawingLimits& limits_;
     PdfDrawingCost& cost_;
-    double pageWidth_;
+    double pageWidth_, dpi_;
     std::map<QPDFObjGen, std::string> data_;  // decoded streams
     std::size_t heldBytes_ = 0;
     std::set<QPDFObjGen> drawing_;  // forms and patterns under way: the renderer draws none inside itself

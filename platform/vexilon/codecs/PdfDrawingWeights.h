@@ -25,7 +25,7 @@ inline constexpr double kClipRow = 25;           // a row painted tested against
 inline constexpr double kDash = 4000;            // a dash made and stroked
 inline constexpr double kGlyph = 250;            // a glyph placed
 inline constexpr double kHiddenGlyph = 80;       // a glyph of invisible text
-inline constexpr double kGlyphPixel = 6;         // a pixel of a glyph rasterised
+inline constexpr double kGlyphPixel = 2.5;         // a pixel of a glyph rasterised
 inline constexpr double kGlyphBlitPixel = 1.5;   // a pixel of a glyph put on the page
 inline constexpr double kFontSetup = 50000;      // a font at a size the renderer does not hold
 inline constexpr double kImageSample = 8;        // a sample of an image decoded
@@ -45,7 +45,7 @@ inline constexpr double kGlyphBytes = 2;
 inline constexpr double kGroupBytes = 5;
 
 // A glyph larger than this many pixels is rasterised each time it is drawn (the renderer keeps
-// smaller ones).
+// smaller ones: room for eight of a font's glyphs at that size within a page's memory).
 inline constexpr double kKeptGlyphPixels = 1 << 20;
 // A Type 3 glyph whose box is larger than this many pixels is drawn by its procedure each time.
 inline constexpr double kKeptType3GlyphPixels = 1 << 20;

@@ -89,15 +89,13 @@ inline void WriteDrawingPdf(const std::string& path, const std::string& mediaBox
     WriteRawPdf(path, all);
 }
 
-// A letter page of `glyphs` glyphs "W" of Helvetica at `points` points, ten to a row, the rows
-// down the page over and over: some 3 KB for 300 glyphs, minutes of the renderer's time at
-// 2000 points.
+// A letter page of `glyphs` glyphs "W" of Helvetica at `points` points drawn over each other
+// (the character spacing takes back each glyph's width) from the page's bottom left corner:
+// some 3 KB for 3000 glyphs, minutes of the renderer's time at 1400 points.
 inline void WriteLargeGlyphsPdf(const std::string& path, int glyphs, double points) {
-    std::string content = "BT /F1 " + std::to_string(points) + " Tf ";
-    for (int i = 0; i < glyphs; ++i)
-        content += "1 0 0 1 " + std::to_string(i % 10 * 60) + " " + std::to_string(i / 10 % 13 * 60) + " Tm (W) Tj ";
     WriteDrawingPdf(path, "0 0 612 792", "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>",
-                    content + "ET");
+                    "BT /F1 " + std::to_string(points) + " Tf " + std::to_string(-0.944 * points) + " Tc 0 0 Td (" +
+                        std::string(static_cast<std::size_t>(glyphs), 'W') + ") Tj ET");
 }
 
 // A letter page of one path zigzagging `points` times between the bottom and the top of the page,

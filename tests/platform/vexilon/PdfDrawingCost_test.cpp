@@ -57,10 +57,8 @@ TEST(PdfDrawingCost, PagesThatWouldKeepTheRendererBusyAreRefusedForWhatTheyDraw)
     } cases[] = {
         {"a thousand lines of dashes a thousandth of a point long",
          [](const std::string& p) { WriteFineDashesPdf(p, 1000); }, " dashes, more than the renderer may do for " + letter},
-        {"300 glyphs of 2000 points", [](const std::string& p) { WriteLargeGlyphsPdf(p, 300, 2000); },
+        {"3000 glyphs of 1400 points drawn over each other", [](const std::string& p) { WriteLargeGlyphsPdf(p, 3000, 1400); },
          " glyphs, more than the renderer may do for " + letter},
-        {"a glyph of 10000 points", [](const std::string& p) { WriteLargeGlyphsPdf(p, 1, 10000); },
-         "a glyph would need "},
         {"a path zigzagging 2000 times down the page, filled", [](const std::string& p) { WriteZigzagPdf(p, 2000, false); },
          "a path's edges would need "},
         {"the same path stroked", [](const std::string& p) { WriteZigzagPdf(p, 2000, true); },
@@ -117,11 +115,18 @@ TEST(PdfDrawingCost, TheMeasureFollowsWhatThePageDraws) {
                                "0 0 5 5 re f")});
     EXPECT_GE(countOf(DrawingWork::PatternCells), 100);
     EXPECT_LE(countOf(DrawingWork::PatternCells), 144);
-    // Glyphs are counted as shown, hidden ones too.
+    // Glyphs are counted as shown, hidden ones too; a large glyph costs in proportion to its size,
+    // and one larger than ten inches (which the renderer does not draw) as little as a hidden one.
     WriteLetterPdf(path, 10);
     const double shown = countOf(DrawingWork::Glyphs);
     EXPECT_GT(shown, 10 * 60);
     EXPECT_LT(shown, 10 * 120);
+    const auto glyphWork = [&](double points) {
+        WriteLargeGlyphsPdf(path, 10, points);
+        return Measure(path, 300).cost.workOf[static_cast<std::size_t>(DrawingWork::Glyphs)];
+    };
+    EXPECT_GT(glyphWork(1000), 3 * glyphWork(500));
+    EXPECT_LT(glyphWork(2000), glyphWork(100));
 }
 
 // Every ordinary page is far within what its pixels allow, at the resolutions pages are read at,
