@@ -293,10 +293,19 @@ TEST_F(ReadingWorkersTest, AMonitoringRunGoesOnAfterAWorkerCrash) {
     DocumentProject(101, 3);
     MakeInput("a.tif", {"C:ALPHA"});
     run.gReadingWorkers() = 1;
-    // The first worker crashes at once; its replacements are the program.
+    // The first worker crashes once it has its page (its set-up and the page read off its socket,
+    // however late it runs); its replacements are the program.
     const std::string mark = dir.File("crashed");
-    run.gReadingWorkerProgram() =
-        FakeWorker("if [ ! -e '" + mark + "' ]; then : > '" + mark + "'; kill -SEGV $$; fi\nexec '" SV_PROGRAM "' \"$@\"");
+    run.gReadingWorkerProgram() = FakeWorker(
+        "if [ ! -e '" + mark + "' ]; then : > '" + mark + "'; exec /usr/bin/python3 -c '\n"
+        "import os, signal, struct\n"
+        "def take(n):\n"
+        "    data = b\"\"\n"
+        "    while len(data) < n: data += os.read(3, n - len(data))\n"
+        "    return data\n"
+        "for frame in range(2): take(struct.unpack(\"<I\", take(4))[0])\n"
+        "os.kill(os.getpid(), signal.SIGSEGV)\n"
+        "'; fi\nexec '" SV_PROGRAM "' \"$@\"");
     const XmlDoc doc = RunMonitoring({[&] { MakeInput("b.tif", {"C:BETA", ""}); }, [] {}});
     EXPECT_EQ(GetAttribute(doc->select_node("//session").node(), "pass"), "2");
     EXPECT_THAT(ExceptionTexts(doc), ::testing::Contains("page reading ended: the reading process was ended by signal SIGSEGV"));
