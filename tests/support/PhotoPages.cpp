@@ -80,6 +80,28 @@ void SoftFocus(Raster& page, int radius) {
     }
 }
 
+namespace {
+
+// Each pixel of the box at (x0, y0) black or white by Floyd and Steinberg's error diffusion of
+// the tones (row after row of `width`).
+void Diffuse(PageCanvas& canvas, int x0, int y0, int width, int height, std::vector<double>& tone) {
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = canvas.Pixels() + static_cast<std::size_t>(y0 + y) * canvas.Width() + x0;
+        for (int x = 0; x < width; ++x) {
+            const double t = tone[static_cast<std::size_t>(y) * width + x];
+            const double ink = t < 128 ? 0 : 255, error = t - ink;
+            row[x] = static_cast<std::uint8_t>(ink);
+            auto spread = [&](int dx, int dy, double share) {
+                if (x + dx < 0 || x + dx >= width || y + dy >= height) return;
+                tone[static_cast<std::size_t>(y + dy) * width + x + dx] += error * share;
+            };
+            spread(1, 0, 7.0 / 16), spread(-1, 1, 3.0 / 16), spread(0, 1, 5.0 / 16), spread(1, 1, 1.0 / 16);
+        }
+    }
+}
+
+}  // namespace
+
 void DrawDitheredPhoto(PageCanvas& canvas, int x0, int y0, int width, int height, unsigned seed) {
     x0 = std::clamp(x0, 0, canvas.Width()), y0 = std::clamp(y0, 0, canvas.Height());
     width = std::min(width, canvas.Width() - x0), height = std::min(height, canvas.Height() - y0);
@@ -110,20 +132,18 @@ void DrawDitheredPhoto(PageCanvas& canvas, int x0, int y0, int width, int height
                 if ((x - d.x) * (x - d.x) + (y - d.y) * (y - d.y) < d.r * d.r) t = d.tone;
             tone[static_cast<std::size_t>(y) * width + x] = t + 16 * (unit(rng) - 0.5);  // the film's grain
         }
-    // Floyd and Steinberg's error diffusion, row by row.
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = canvas.Pixels() + static_cast<std::size_t>(y0 + y) * canvas.Width() + x0;
-        for (int x = 0; x < width; ++x) {
-            const double t = tone[static_cast<std::size_t>(y) * width + x];
-            const double ink = t < 128 ? 0 : 255, error = t - ink;
-            row[x] = static_cast<std::uint8_t>(ink);
-            auto spread = [&](int dx, int dy, double share) {
-                if (x + dx < 0 || x + dx >= width || y + dy >= height) return;
-                tone[static_cast<std::size_t>(y + dy) * width + x + dx] += error * share;
-            };
-            spread(1, 0, 7.0 / 16), spread(-1, 1, 3.0 / 16), spread(0, 1, 5.0 / 16), spread(1, 1, 1.0 / 16);
-        }
-    }
+    Diffuse(canvas, x0, y0, width, height, tone);
+}
+
+void DrawDitheredShade(PageCanvas& canvas, int x0, int y0, int width, int height, int from, int to) {
+    x0 = std::clamp(x0, 0, canvas.Width()), y0 = std::clamp(y0, 0, canvas.Height());
+    width = std::min(width, canvas.Width() - x0), height = std::min(height, canvas.Height() - y0);
+    if (width <= 0 || height <= 0) return;
+    std::vector<double> tone(static_cast<std::size_t>(width) * height);
+    const double step = (to - from) / std::max(1.0, width + height - 2.0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) tone[static_cast<std::size_t>(y) * width + x] = from + step * (x + y);
+    Diffuse(canvas, x0, y0, width, height, tone);
 }
 
 }  // namespace sv::vx::test

@@ -29,5 +29,9 @@ void SoftFocus(Raster& page, int radius);
 // smooth shading with round shapes of other tones, each pixel black or white by error
 // diffusion (the dither of a laser print or of a black-and-white scan of a photo).
 void DrawDitheredPhoto(PageCanvas& canvas, int x, int y, int width, int height, unsigned seed);
+// A smooth shading without grain (a drawing's fill, a sky) from tone `from` at the box's top
+// left corner to `to` at its bottom right (0 black .. 255 white), printed in dots so: its dots
+// line up in worms a pixel wide that run on, their spacing changing with the tone.
+void DrawDitheredShade(PageCanvas& canvas, int x, int y, int width, int height, int from, int to);
 
 }  // namespace sv::vx::test

@@ -34,10 +34,19 @@ constexpr double kMaxLean = 0.36;
 constexpr int kEdgeSlack = 1;
 // Edges a pixel or two apart (a dither's, a photo's grain) meet others within that slack by
 // chance: a run of continuing edges counts only where its elements average this many pixels
-// at least. Those of a 1-D symbol of 2-pixel modules average 2.5 or more (1.25 modules and
-// up); those of a PDF417 symbol 17 modules to 8 elements, over 4.
+// at least (those of a 1-D symbol of 2-pixel modules average 2.5 or more, 1.25 modules and
+// up; those of a PDF417 symbol 17 modules to 8 elements, over 4) ...
 constexpr double kMinLinearWidth = 2.0;
 constexpr double kMinPdf417Width = 3.0;
+// ... and only where most of them are wider than a pixel: where more than half of its
+// elements, or more than three quarters of its bars or of its spaces, are narrower than 1.5
+// pixels (their widths averaged over the lines), the run is a dither's. A symbol's narrowest
+// elements are a module, 1.5 pixels and up, and only some of its bars and spaces are so
+// narrow. A dither prints a smooth tone in single pixels: the worms of an error diffusion,
+// dark or light lines a pixel wide with paper or ink of any width between them, their spacing
+// changing with the tone, run on over the span by chance, a dozen and more side by side whose
+// widths average 2 to 3 pixels.
+constexpr double kSinglePixel = 1.5;
 // Widths of elements two or four apart (bar and bar, space and space) differ by more than
 // this many pixels and this fraction of the wider one ...
 constexpr double kWidthSlack = 1.5;
@@ -153,7 +162,7 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
     widths.clear();
     bars.clear();
     // The last edge matched on the three lines (twice-positions), -1 after a break.
-    int lastA = -1, lastM = 0, lastC = 0;
+    int lastA = -1, lastM = 0, lastC = 0, last1 = 0, last3 = 0;
     double moved = 0;
     std::size_t runCount = 0;
     auto endRun = [&] {
@@ -161,8 +170,15 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
         double span = 0;
         for (double w : widths) span += w;
         const double mean = widths.empty() ? 0 : span / static_cast<double>(widths.size());
-        // Elements this narrow are the pixels of a dither: their edges continue by chance.
-        if (mean >= minWidth) {
+        // Single pixels among the elements: bars, spaces (or the reverse).
+        std::array<int, 2> single{0, 0};
+        for (std::size_t i = 0; i < widths.size(); ++i) single[i % 2] += widths[i] < kSinglePixel;
+        const int n = static_cast<int>(widths.size());
+        const bool dither = 2 * (single[0] + single[1]) > n || 4 * single[0] > 3 * ((n + 1) / 2) ||
+                            4 * single[1] > 3 * (n / 2);
+        // Elements this narrow, or so many single pixels, are a dither's: their edges continue by
+        // chance.
+        if (mean >= minWidth && !dither) {
             if (!best.startOrStop && bars.size() >= 4) best.startOrStop = HoldsStartOrStop(bars);
             if (widths.size() >= kSecondLookFrom && widths.size() > runCount) {
                 runCount = widths.size();
@@ -188,12 +204,15 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
             endRun();
             continue;
         }
+        // An edge met on a line at or before the last one met there (one edge taken for two, or
+        // edges crossing) is no bar's: its neighbours met by chance, and the run ends before it.
+        if (lastA >= 0 && (onM <= lastM || onC <= lastC || on1 <= last1 || on3 <= last3)) endRun();
         moved += (onC - at) / 2.0;
         if (lastA >= 0) widths.push_back(((at - lastA) + (onM - lastM) + (onC - lastC)) / 6.0);
         // The bars of line a within the run, from where each starts to where it ends.
         if (kind) bars.push_back({0, at / 2, -1});
         else if (!bars.empty() && bars.back().x1 < 0) bars.back().x1 = at / 2;
-        lastA = at, lastM = onM, lastC = onC;
+        lastA = at, lastM = onM, lastC = onC, last1 = on1, last3 = on3;
     }
     endRun();
     return best;

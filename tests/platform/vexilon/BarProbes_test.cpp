@@ -7,6 +7,7 @@
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 #include "tests/support/BarcodePages.h"
 #include "tests/support/OfficePages.h"
+#include "tests/support/PhotoPages.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,33 @@ TEST(BarProbes, TextIsNoSymbol) {
             most = std::max(most, ProbeBars(page, 128, x, y, degrees, 12, true, scratch).elements);
         }
         EXPECT_LT(most, 8) << bpp << " bit";
+    }
+}
+
+// Smooth shadings printed in dots by error diffusion, probed at many points near the page's
+// rows and columns, where their dots line up in worms: the worms of single pixels that run on
+// by chance, their spacing changing with the tone as a symbol's widths do, count for no
+// symbol, 1-D or PDF417.
+TEST(BarProbes, DitherIsNoSymbol) {
+    for (int level = 60; level <= 200; level += 10) {
+        SCOPED_TRACE("tone " + std::to_string(level));
+        PageCanvas canvas(300, 1024, 1024);
+        for (int tile = 0; tile < 4; ++tile)
+            DrawDitheredShade(canvas, tile % 2 * 512, tile / 2 * 512, 512, 512, level - 40, level + 40);
+        const Raster raster = canvas.Finish(1);
+        ReadingContext context;
+        const GreyView page = PageOf(raster, context).view;
+        BarProbeScratch scratch;
+        std::mt19937 rng(static_cast<unsigned>(level));
+        int linear = 0, pdf417 = 0;
+        for (int i = 0; i < 1000; ++i) {
+            const double x = 100 + rng() % 824, y = 100 + rng() % 824;
+            const double degrees = static_cast<double>(rng() % 25) - 12 + (rng() % 2) * 90;
+            linear = std::max(linear, ProbeBars(page, 128, x, y, degrees, 12, true, scratch).elements);
+            pdf417 = std::max(pdf417, ProbeBars(page, 128, x, y, degrees, 6, false, scratch).elements);
+        }
+        EXPECT_LT(linear, 12);
+        EXPECT_LT(pdf417, 6);
     }
 }
 
