@@ -102,6 +102,35 @@ TEST(BarRegions, DitheredPhotoGivesNoRegion) {
     }
 }
 
+// Within a few degrees of the page's rows and columns PDF417 symbols are read along them: a
+// region there holds one only where its probe finds a start or stop pattern. The varied
+// elements of a 1-D symbol turned 1.5 degrees off the rows or columns, its bars long enough for
+// a region of many cells, hold none; a PDF417 symbol turned as much holds regions only by its
+// start or stop.
+TEST(BarRegions, NearTheAxesOnlyAStartOrStopHoldsPdf417) {
+    struct Case {
+        ZXing::BarcodeFormat format;
+        const char* value;
+        int barHeight;  // modules
+    } const cases[] = {{ZXing::BarcodeFormat::Code128, "AXIS-0417-2026", 120},
+                       {ZXing::BarcodeFormat::PDF417, "NEAR THE AXES: PDF417 OF MANY ROWS 2026", 0}};
+    for (const Case& c : cases)
+        for (double degrees : {1.5, 88.5, 91.5, 178.5, 271.5, 358.5})
+            for (int bpp : {1, 8}) {
+                SCOPED_TRACE(std::string(c.value) + " at " + std::to_string(degrees) + ", " + std::to_string(bpp) +
+                             " bit");
+                PageCanvas canvas(300, 900, 900);
+                canvas.Place(ZxSymbol(c.format, c.value, c.barHeight), 450.3, 450.2, 3, degrees);
+                const Raster raster = canvas.Finish(bpp);
+                ReadingContext context;
+                const GreyPage page = bpp == 1 ? context.Prepared(raster) : context.ForLibrary(raster);
+                BarRegionScratch scratch;
+                for (const BarRegion& r : FindBarRegions(page.view, page.bilevel, kPdf417Search, scratch))
+                    EXPECT_TRUE(r.bars.startOrStop) << "a region across " << r.degrees << " degrees, "
+                                                    << r.bars.elements << " elements";
+            }
+}
+
 // Patches of stripes in every direction and width all over the page make a region of every
 // patch: the probes stop at one for every kCellsPerProbe cells of the page.
 TEST(BarRegions, ProbesOfAPageAreBoundedByItsSize) {
