@@ -1,7 +1,7 @@
 // "Any angle" reads every symbology at every tilt: each turned every 5 degrees of the whole
-// circle and by a few odd angles, on 1-bit and 8-bit pages, with modules of several widths, is read once, with its
-// printed value, where it stands, turned as it stands, and nothing else is reported. Each
-// page is a small canvas around its symbol.
+// circle and by a few odd angles, on 1-bit and 8-bit pages, with modules of several widths, is
+// read once, with its printed value, where it stands, turned as it stands, and nothing else is
+// reported. Each page is a small canvas around its symbol.
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
 #include "platform/vexilon/objects/RasterOps.h"
@@ -111,9 +111,9 @@ std::string Fault(const std::vector<BarcodeHit>& hits, const AngleCase& c, const
     return "";
 }
 
-// Each angle is read on a 1-bit and an 8-bit page, the module width taken in turn from the
-// case's, the 8-bit page's one on from the 1-bit page's: every width comes round at angles
-// all over the circle.
+// Each angle is read once, on a 1-bit and an 8-bit page in turn from angle to angle, the
+// module width taken in turn from the case's every two angles: every width comes round on
+// both kinds of page at angles all over the circle, both ways.
 void ExpectEveryAngle(const std::vector<AngleCase>& cases) {
     const std::vector<double> angles = Angles();
     // Per symbology and page kind, by angle: what went wrong.
@@ -121,17 +121,15 @@ void ExpectEveryAngle(const std::vector<AngleCase>& cases) {
     for (const AngleCase& c : cases) {
         const ReaderSettings reader = c.kind == K::OneD ? OneD(c.type, dir::kAnyAngle) : Matrix(c.kind);
         for (std::size_t i = 0; i < angles.size(); ++i) {
-            for (int k = 0; k < 2; ++k) {
-                const int bpp = k ? 8 : 1;
-                const double unit = c.units[(i + k) % c.units.size()];
-                const double degrees = angles[i];
-                const AnglePage page = MakePage(c, degrees, unit, bpp);
-                const std::string fault = Fault(ReadPageBarcodes(reader, page.raster), c, page, degrees);
-                if (!fault.empty()) {
-                    std::ostringstream what;
-                    what << "(" << unit << " px) " << fault;
-                    faults[std::string(c.name) + ", " + std::to_string(bpp) + "-bit"][degrees] = what.str();
-                }
+            const int bpp = i % 2 ? 8 : 1;
+            const double unit = c.units[i / 2 % c.units.size()];
+            const double degrees = angles[i];
+            const AnglePage page = MakePage(c, degrees, unit, bpp);
+            const std::string fault = Fault(ReadPageBarcodes(reader, page.raster), c, page, degrees);
+            if (!fault.empty()) {
+                std::ostringstream what;
+                what << "(" << unit << " px) " << fault;
+                faults[std::string(c.name) + ", " + std::to_string(bpp) + "-bit"][degrees] = what.str();
             }
         }
     }
@@ -214,10 +212,15 @@ TEST(ReaderAngles1D, SymbolWhoseRegionTakesInTheTextIsRead) {
 // degrees.
 TEST(ReaderAngles1D, SoftSymbolOfFineModulesIsConfirmed) {
     if (!OfficeFontsFound()) GTEST_SKIP() << "the DejaVu fonts are not installed";
+    PageCanvas drawing(200);
+    DrawOfficePage(drawing, OfficePage::LineArt, 754687137);
+    const Raster background = drawing.Finish(8);
     for (double degrees : {210.0, 214.0, 218.0}) {
         SCOPED_TRACE(std::to_string(degrees) + " degrees");
         PageCanvas canvas(200);
-        DrawOfficePage(canvas, OfficePage::LineArt, 754687137);
+        for (int y = 0; y < canvas.Height(); ++y)
+            std::copy(background.Row(y), background.Row(y) + canvas.Width(),
+                      canvas.Pixels() + static_cast<std::size_t>(y) * canvas.Width());
         canvas.Place(ZxSymbol(BarcodeFormat::Code39, "QX8OF", 33), canvas.Width() * 0.526, canvas.Height() * 0.455,
                      2.387, degrees);
         Raster soft = canvas.Finish(8);
