@@ -48,32 +48,8 @@ const std::string& PageFile(const std::string& name) {
     auto it = files.find(name);
     if (it != files.end()) return it->second;
     const std::string path = dir.File(name);
-    static const std::map<std::string, std::function<void(const std::string&)>> kMakers = {
-        {"wide.pdf", [](const std::string& p) { test::WriteEmptyPdfPage(p, "0 0 65000 108", ""); }},
-        {"wide-turned.pdf", [](const std::string& p) { test::WriteEmptyPdfPage(p, "0 0 65000 108", "/Rotate 90"); }},
-        {"wide-backwards.pdf", [](const std::string& p) { test::WriteEmptyPdfPage(p, "65000 108 0 0", ""); }},
-        {"tall.pdf", [](const std::string& p) { test::WriteEmptyPdfPage(p, "0 0 108 65000", ""); }},
-        {"inline-image.pdf", [](const std::string& p) { test::WriteInlineImagePdf(p, 100000, 100000); }},
-        {"long-decode.pdf", [](const std::string& p) { test::WriteLongDecodePdf(p, 200000); }},
-        {"inflating-content.pdf", [](const std::string& p) { test::WriteInflatingContentPdf(p); }},
-        {"inflating-image.pdf", [](const std::string& p) { test::WriteInflatingImagePdf(p); }},
-        {"million-strips.tif", [](const std::string& p) { test::WriteMillionStripTiff(p); }},
-        {"cut-strip.tif", [](const std::string& p) { test::WriteCutStripTiff(p); }},
-        {"fine-dashes.pdf", [](const std::string& p) { test::WriteFineDashesPdf(p, 1000); }},
-        {"wide-30000.pdf", [](const std::string& p) { test::WriteEmptyPdfPage(p, "0 0 30000 200", ""); }},
-        {"large-glyphs.pdf", [](const std::string& p) { test::WriteLargeGlyphsPdf(p, 3000, 1400); }},
-        {"zigzag-filled.pdf", [](const std::string& p) { test::WriteZigzagPdf(p, 2000, false); }},
-        {"zigzag-stroked.pdf", [](const std::string& p) { test::WriteZigzagPdf(p, 2000, true); }},
-        {"tiling-a0.pdf", [](const std::string& p) { test::WriteTilingPatternPdf(p, 1); }},
-        {"patch-mesh.pdf", [](const std::string& p) { test::WritePatchMeshPdf(p, 2000); }},
-        {"type3-glyphs.pdf", [](const std::string& p) { test::WriteType3GlyphsPdf(p, 2000, 3000, 400); }},
-        {"doubling-forms.pdf", [](const std::string& p) { test::WriteDoublingFormsPdf(p, 100); }},
-        {"many-scans.jpg",
-         [](const std::string& p) {
-             test::WriteBytes(p, test::MakeJpeg(test::MakePattern(2000, 2000, 8), test::JpegForm{90, false, false, 3}));
-         }},
-    };
-    kMakers.at(name)(path);
+    for (const test::BudgetPage& page : test::BudgetPages())
+        if (page.name == name) page.write(path);
     return files.emplace(name, path).first->second;
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,40 @@ inline void WriteMillionStripTiff(const std::string& path) { WriteStripTiff(path
 // 10000 x 10000 8-bit grey pixels in one strip of 100,000,000 bytes, of which the file holds 1,000.
 inline void WriteCutStripTiff(const std::string& path) {
     WriteStripTiff(path, 10000, 10000, 8, 10000, 100'000'000, 1000);
+}
+
+// Every hostile page above as the budget's benchmarks and the limits measurement take it, by its
+// file's name.
+struct BudgetPage {
+    std::string name;
+    std::function<void(const std::string&)> write;
+};
+inline std::vector<BudgetPage> BudgetPages() {
+    return {
+        {"wide.pdf", [](const std::string& p) { WriteEmptyPdfPage(p, "0 0 65000 108", ""); }},
+        {"wide-turned.pdf", [](const std::string& p) { WriteEmptyPdfPage(p, "0 0 65000 108", "/Rotate 90"); }},
+        {"wide-backwards.pdf", [](const std::string& p) { WriteEmptyPdfPage(p, "65000 108 0 0", ""); }},
+        {"tall.pdf", [](const std::string& p) { WriteEmptyPdfPage(p, "0 0 108 65000", ""); }},
+        {"inline-image.pdf", [](const std::string& p) { WriteInlineImagePdf(p, 100000, 100000); }},
+        {"long-decode.pdf", [](const std::string& p) { WriteLongDecodePdf(p, 200000); }},
+        {"inflating-content.pdf", [](const std::string& p) { WriteInflatingContentPdf(p); }},
+        {"inflating-image.pdf", [](const std::string& p) { WriteInflatingImagePdf(p); }},
+        {"million-strips.tif", [](const std::string& p) { WriteMillionStripTiff(p); }},
+        {"cut-strip.tif", [](const std::string& p) { WriteCutStripTiff(p); }},
+        {"fine-dashes.pdf", [](const std::string& p) { WriteFineDashesPdf(p, 1000); }},
+        {"wide-30000.pdf", [](const std::string& p) { WriteEmptyPdfPage(p, "0 0 30000 200", ""); }},
+        {"large-glyphs.pdf", [](const std::string& p) { WriteLargeGlyphsPdf(p, 3000, 1400); }},
+        {"zigzag-filled.pdf", [](const std::string& p) { WriteZigzagPdf(p, 2000, false); }},
+        {"zigzag-stroked.pdf", [](const std::string& p) { WriteZigzagPdf(p, 2000, true); }},
+        {"tiling-a0.pdf", [](const std::string& p) { WriteTilingPatternPdf(p, 1); }},
+        {"patch-mesh.pdf", [](const std::string& p) { WritePatchMeshPdf(p, 2000); }},
+        {"type3-glyphs.pdf", [](const std::string& p) { WriteType3GlyphsPdf(p, 2000, 3000, 400); }},
+        {"doubling-forms.pdf", [](const std::string& p) { WriteDoublingFormsPdf(p, 100); }},
+        {"many-scans.jpg",
+         [](const std::string& p) {
+             WriteBytes(p, MakeJpeg(MakePattern(2000, 2000, 8), JpegForm{90, false, false, 3}));
+         }},
+    };
 }
 
 }  // namespace sv::vx::test
