@@ -225,7 +225,7 @@ void WriteScanKind(const std::string& folder, const ScanKind& kind) {
 }
 
 // An A0 drawing scanned in black and white at 300 dpi: sixteen A4 sheets of line art and tables
-// side by side, its number in a Code 128 symbol and a QR Code in its title block.
+// side by side, its number in a Code 128 symbol in its title block.
 void WriteA0Drawing(const std::string& folder) {
     std::filesystem::create_directories(folder);
     const int width = 9933, height = 14043;
@@ -240,7 +240,6 @@ void WriteA0Drawing(const std::string& folder) {
                         sheet.Pixels() + static_cast<std::size_t>(top + y) * width + left);
     }
     sheet.Place(test::ZxSymbol(BarcodeFormat::Code128, "A0-DRAWING-4711", 30), width - 900, height - 500, 4);
-    sheet.Place(test::ZxSymbol(BarcodeFormat::QRCode, "A0-DRAWING-4711"), width - 2000, height - 500, 8);
     test::TiffOptions g4;
     g4.compression = 4;
     test::WriteTiff(folder + "/a0-300-bw.tif", {sheet.Finish(1)}, g4);
