@@ -214,10 +214,12 @@ LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found
     GreyImage row;
     std::vector<std::uint8_t> rows;
     LineVotes votes;
-    // Reads the line d pixels along the bars from the row read on; false when it lies off the bars.
+    // Reads the line d pixels along the bars from the row read on; false when it lies past
+    // the bars' far end that way. A line short of their near end (the row read on lies within
+    // the end of the bars kept out) is skipped: lines further on reach them.
     auto readLine = [&](double d, double margin) {
         const double t = readAt + d / height;
-        if (t < kEndFraction || t > 1 - kEndFraction) return false;
+        if (t < kEndFraction || t > 1 - kEndFraction) return d > 0 ? t < kEndFraction : t > 1 - kEndFraction;
         // The band of rows around the line, along the symbol from `margin` before its start,
         // interpolated from the page's pixels (fine modules at twice their size).
         // Rows are sampled as the bands need them.
