@@ -17,6 +17,7 @@
 //
 // Peak memory is the process's: run one benchmark per process (--benchmark_filter) to read it for
 // that page, e.g. under /usr/bin/time -f "%U %S %M", which also gives the whole processor time.
+#include "bench/platform/vexilon/CpuTime.h"
 #include "platform/vexilon/barcodes/ReaderSettings.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/codecs/InfoCommands.h"
@@ -73,18 +74,6 @@ std::vector<ReaderSettings> EveryReader() {
     dm.kind = BarcodeReaderKind::DataMatrix;
     pdf.kind = BarcodeReaderKind::Pdf417;
     return {oneD, qr, dm, pdf};
-}
-
-// This thread's processor time and that of the processes a PDF page was rendered in (counted once
-// they have ended, as they have when the page's document is closed).
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6 +
-           static_cast<double>(children.ru_utime.tv_sec + children.ru_stime.tv_sec) * 1e3 +
-           static_cast<double>(children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1e3;
 }
 
 // The most memory this process or a rendering process held.
@@ -149,14 +138,14 @@ void BM_BudgetPage(benchmark::State& state, Work work, const std::string& name) 
     bool refused = false;
     double cpuMs = 0;
     for (auto _ : state) {
-        const double start = CpuMs();
+        const double start = bench::ThreadAndHelperMs();
         try {
             Run(work, path);
         } catch (const SvError& e) {
             refused = true;
             state.SetLabel(e.description());
         }
-        cpuMs += CpuMs() - start;
+        cpuMs += bench::ThreadAndHelperMs() - start;
     }
     state.counters["cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
     state.counters["refused"] = refused ? 1 : 0;

@@ -6,6 +6,7 @@
 // this thread and of the render helper, counter "ms_per_unit" the render's nanoseconds for each
 // unit of measured work, about 1 where the weights hold). The hostile pages are only measured: they
 // are refused before rendering.
+#include "bench/platform/vexilon/CpuTime.h"
 #include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/codecs/PageLoader.h"
 #include "platform/vexilon/codecs/PdfDrawingCost.h"
@@ -50,16 +51,6 @@ const std::string& DrawnPage(const std::string& name) {
     return files.emplace(name, path).first->second;
 }
 
-double ThreadAndHelperMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6 +
-           static_cast<double>(children.ru_utime.tv_sec + children.ru_stime.tv_sec) * 1e3 +
-           static_cast<double>(children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1e3;
-}
-
 PdfDrawingCost MeasureFirstPage(const std::string& path, PdfDrawingLimits& limits) {
     QPDF pdf;
     ReadPdfWithQpdf(pdf, path);
@@ -84,13 +75,13 @@ void BM_Render(benchmark::State& state, const std::string& name) {
     const double work = MeasureFirstPage(path, limits).work;
     double ms = 0;
     for (auto _ : state) {
-        const double start = ThreadAndHelperMs();
+        const double start = bench::ThreadAndHelperMs();
         {
             PageBudget budget;
             budget.SetTime(kNoPageTimeLimit);
             benchmark::DoNotOptimize(LoadPage(path, 1, {}, nullptr, budget).raster.width);
         }
-        ms += ThreadAndHelperMs() - start;
+        ms += bench::ThreadAndHelperMs() - start;
     }
     ms /= static_cast<double>(state.iterations());
     state.counters["cpu_ms"] = ms;
