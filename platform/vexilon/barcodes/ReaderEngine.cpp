@@ -7,10 +7,9 @@
 #include "platform/vexilon/barcodes/ReaderPage.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/barcodes/SymbologyOwn.h"
+#include "platform/vexilon/barcodes/TurnedView.h"
 #include "platform/vexilon/barcodes/ZxAngles.h"
 #include "platform/vexilon/barcodes/ZxReading.h"
-
-#include "platform/vexilon/barcodes/TurnedView.h"
 
 #include <algorithm>
 #include <cstring>

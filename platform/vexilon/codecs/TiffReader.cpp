@@ -439,10 +439,10 @@ Layout RequireLayout(TIFF* tif, const TiffPageFacts& f, const std::string& what,
 // A strip or tile whose data runs past the end of the file is damage: the page is refused before
 // its raster is made (a page of 10000 x 10000 pixels whose one strip of 100 MB the file holds a
 // thousand bytes of). Old-style JPEG pages find their data their own way.
-void RequireChunksInFile(TIFF* tif, const TiffPageFacts& f, const std::string& what) {
+// `chunks` is how many strips or tiles the page is stored in.
+void RequireChunksInFile(TIFF* tif, const TiffPageFacts& f, std::uint32_t chunks, const std::string& what) {
     if (f.compression == COMPRESSION_OJPEG) return;
     const std::uint64_t size = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
-    const std::uint32_t chunks = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     for (std::uint32_t i = 0; i < chunks; ++i) {
         const std::uint64_t offset = TIFFGetStrileOffset(tif, i), bytes = TIFFGetStrileByteCount(tif, i);
         if (bytes > 0 && (offset > size || bytes > size - offset)) {
@@ -469,13 +469,13 @@ Raster DecodeTiffDirectory(TIFF* tif, const std::string& what, const std::string
     const TiffPageFacts f = ReadTiffFacts(tif);
     const Layout l = RequireLayout(tif, f, what, lastError);
     const long long pixels = static_cast<long long>(f.width) * f.height;
-    const long long chunks = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const std::uint32_t chunks = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     if (chunks > std::max(pixels / kMinPixelsPerChunk, 1LL)) {
         RaiseVxError("Page too large to decode: " + std::to_string(f.width) + " x " + std::to_string(f.height) +
                      " pixels in " + std::to_string(chunks) + (TIFFIsTiled(tif) ? " tiles" : " strips") +
                      ", more than one for each " + std::to_string(kMinPixelsPerChunk) + " pixels: " + what);
     }
-    RequireChunksInFile(tif, f, what);
+    RequireChunksInFile(tif, f, chunks, what);
     budget.AllowPixels(pixels);
     const auto rasterBytes = [&] { return (static_cast<long long>(f.width) * f.bitsPerPixel + 7) / 8 * f.height; };
     if (l.kind == RowKind::None) {
