@@ -155,13 +155,16 @@ TEST_F(ReadingWorkersTest, AScriptsFatalErrorEndsTheSessionInWorkersToo) {
 // A worker that ends, or overruns the page time limit, costs its page, which becomes an exception
 // naming the cause; the other pages and the session go on.
 TEST_F(ReadingWorkersTest, AWorkerThatEndsOrHangsCostsItsPageOnly) {
+    // Only the hanging worker meets the short limit: a worker that ends must not be taken for
+    // hanging because a loaded machine started it late.
     const struct {
         const char* script;
         const char* cause;
+        int limitMs;
     } cases[] = {
-        {"exit 3", "page reading ended: the reading process ended with exit code 3"},
-        {"kill -SEGV $$", "page reading ended: the reading process was ended by signal SIGSEGV"},
-        {"exec sleep 20", "page reading ended: the page took longer than 0.3 s"},
+        {"exit 3", "page reading ended: the reading process ended with exit code 3", 60000},
+        {"kill -SEGV $$", "page reading ended: the reading process was ended by signal SIGSEGV", 60000},
+        {"exec sleep 20", "page reading ended: the page took longer than 0.3 s", 300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -170,7 +173,7 @@ TEST_F(ReadingWorkersTest, AWorkerThatEndsOrHangsCostsItsPageOnly) {
         MakeInput("a.tif", {"C:ALPHA", "", ""});
         run.gReadingWorkers() = 2;
         run.gReadingWorkerProgram() = FakeWorker(c.script);
-        run.gProcBarcode().workerPageTimeLimitMs = 300;
+        run.gProcBarcode().workerPageTimeLimitMs = c.limitMs;
         const XmlDoc doc = RunSession();
         EXPECT_THAT(ExceptionTexts(doc), ::testing::Contains(c.cause));
         EXPECT_EQ(doc->select_nodes("//image/Exception").size(), 3u);
