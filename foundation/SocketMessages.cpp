@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -11,8 +12,6 @@
 namespace sv {
 
 namespace {
-
-constexpr std::uint32_t kMaxFrame = 1u << 30;
 
 long long NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -81,12 +80,12 @@ bool WriteFrame(int fd, const std::string& text) {
     return WriteParts(fd, parts, 2);
 }
 
-FrameResult ReadFrame(int fd, std::string& text, int timeoutMs) {
+FrameResult ReadFrame(int fd, std::string& text, int timeoutMs, std::size_t maxBytes) {
     const long long deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
     std::uint32_t size = 0;
     FrameResult r = ReadAll(fd, reinterpret_cast<char*>(&size), sizeof size, deadline);
     if (r != FrameResult::Ok) return r;
-    if (size > kMaxFrame) return FrameResult::Closed;
+    if (size > std::min(maxBytes, kMaxFrameBytes)) return FrameResult::Closed;
     text.assign(size, '\0');
     return ReadAll(fd, text.data(), size, deadline);
 }

@@ -13,8 +13,10 @@ bool ReadExactly(int fd, void* data, std::size_t size);
 
 // One framed message. WriteFrame: false when the peer is gone.
 bool WriteFrame(int fd, const std::string& text);
-// ReadFrame: the next message, waiting at most timeoutMs for it (negative: no limit).
+// ReadFrame: the next message, waiting at most timeoutMs for it (negative: no limit); one longer
+// than maxBytes is not read (Closed: the stream cannot be followed further).
 enum class FrameResult { Ok, Closed, TimedOut };
-FrameResult ReadFrame(int fd, std::string& text, int timeoutMs);
+inline constexpr std::size_t kMaxFrameBytes = std::size_t{1} << 30;
+FrameResult ReadFrame(int fd, std::string& text, int timeoutMs, std::size_t maxBytes = kMaxFrameBytes);
 
 }  // namespace sv

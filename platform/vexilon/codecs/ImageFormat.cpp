@@ -2,7 +2,12 @@
 
 #include "foundation/UtilStrings.h"
 #include "platform/vexilon/VxError.h"
+#include "platform/vexilon/codecs/FileBytesAt.h"
+#include "platform/vexilon/codecs/RegularFile.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,12 +18,14 @@
 namespace sv::vx {
 
 std::string DetectImageFormat(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "";
-    char head[1024] = {};
-    in.read(head, sizeof head);
-    const auto n = static_cast<std::size_t>(in.gcount());
-    const std::string_view h(head, n);
+    std::string why;
+    const int fd = OpenRegularFile(path, why);
+    if (fd < 0) return "";
+    std::uint8_t head[1024] = {};
+    const ssize_t got = ReadAllAt(fd, head, sizeof head, 0);
+    ::close(fd);
+    const auto n = static_cast<std::size_t>(std::max<ssize_t>(got, 0));
+    const std::string_view h(reinterpret_cast<const char*>(head), n);
     auto starts = [&](std::string_view magic) { return h.substr(0, magic.size()) == magic; };
     if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4)) ||
         starts(std::string_view("II+\0", 4)) || starts(std::string_view("MM\0+", 4)))
@@ -44,13 +51,15 @@ std::string ImageFormatOfExtension(const std::string& path) {
 }
 
 std::vector<std::uint8_t> ReadImageFileBytes(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rbe"), &std::fclose);
-    if (!f) RaiseVxError("Cannot read " + path);
+    std::string why;
+    const int fd = OpenRegularFile(path, why);
+    if (fd < 0) RaiseVxError("Cannot read (" + why + "): " + path);
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    if (std::ferror(f.get())) RaiseVxError("Cannot read " + path);
+    ssize_t n = 0;
+    while ((n = ReadAllAt(fd, chunk, sizeof chunk, bytes.size())) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    ::close(fd);
+    if (n < 0) RaiseVxError("Cannot read " + path);
     return bytes;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/vexilon/codecs/PdfFileSource.h"
 
+#include "platform/vexilon/codecs/RegularFile.h"
+
 #include <qpdf/QPDFExc.hh>
 
 #include <algorithm>
@@ -19,10 +21,11 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 }
 
 PdfFileSource::PdfFileSource(const std::string& path) : name_(path), block_(kBlockBytes) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string reason;
+    fd_ = OpenRegularFile(path, reason);
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
-        const std::string reason = std::strerror(errno);
+        if (fd_ >= 0) reason = std::strerror(errno);
         if (fd_ >= 0) ::close(fd_);
         throw std::runtime_error("cannot open " + path + ": " + reason);
     }

@@ -3,8 +3,11 @@
 #include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/PdfImage.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
+#include "platform/vexilon/codecs/RegularFile.h"
 #include "platform/vexilon/codecs/RenderProcess.h"
 #include "platform/vexilon/VxError.h"
+
+#include <unistd.h>
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -241,14 +244,22 @@ Raster Minimize(Raster r) {
 
 PdfDocument::PdfDocument(const std::string& path, RenderProcess* renderer) : open_(std::make_unique<PdfOpenFile>()) {
     SilencePoppler();
+    std::string why;
+    const int fd = OpenRegularFile(path, why);
+    if (fd < 0) RaiseVxError("Cannot open PDF file (" + why + "): " + path);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     // The file the helper renders pages of must be the one opened here.
-    open_->stamp = RenderFileStampOf(path);
+    open_->stamp = RenderFileStampOf(fd);
     open_->renderer = renderer;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) RaiseVxError("Cannot open PDF file (" + ec.message() + "): " + path);
     const auto time = std::filesystem::last_write_time(path, ec);
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
+    // poppler reads the file opened here, whatever the path names by now.
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file("/proc/self/fd/" + std::to_string(fd)));
     if (!doc) RaiseVxError("Cannot open PDF file (damaged or not a PDF): " + path);
     if (doc->is_locked()) RaiseVxError("Cannot open PDF file (encrypted, a password is needed): " + path);
     // A file cut short may still show its catalogue (a writer that puts what the first page needs

@@ -1,5 +1,6 @@
 #include "platform/vexilon/codecs/RenderProcess.h"
 
+#include "foundation/DoEvents.h"
 #include "foundation/SocketMessages.h"
 #include "platform/vexilon/VxError.h"
 
@@ -31,6 +32,11 @@ using std::chrono::nanoseconds;
 
 // How often a wait for the helper asks the stop hook and looks at the helper's time.
 constexpr int kWaitStepMs = 10;
+// How long an answer begun may take to come whole (it is a few bytes, sent at once).
+constexpr int kAnswerRestMs = 1000;
+// How long a killed helper is waited for before it is left to be reaped later (one blocked in the
+// system ends only once the system lets it).
+constexpr auto kReapWait = std::chrono::seconds(1);
 // The rows file keeps its memory for the next page up to this size (an A4 page at 300 dpi in colour).
 constexpr std::size_t kKeptRowsBytes = 32 << 20;
 
@@ -46,12 +52,29 @@ std::string HowItEnded(int status) {
 
 std::string PageText(const RenderJob& job) { return "PDF page " + std::to_string(job.filePage); }
 
+// Whole seconds, rounded up.
+std::string SecondsText(nanoseconds time) {
+    return std::to_string((time.count() + 999'999'999) / 1'000'000'000) + " s";
+}
+
+// Reaps the process within `wait`; false when it has not ended by then.
+bool Reaped(pid_t pid, std::chrono::nanoseconds wait, int& status) {
+    const auto end = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR)) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        ::usleep(1000);
+    }
+}
+
 }  // namespace
 
 struct RenderProcess::Answer {
-    enum class Outcome { Answered, Ended, OverTime, Stopped } outcome = Outcome::Ended;
+    enum class Outcome { Answered, Ended, OverTime, Stopped, Silent } outcome = Outcome::Ended;
     std::string text;
     nanoseconds used{0};
+    nanoseconds silentFor{0};  // Silent: how long the helper gave no answer
 };
 
 std::string RenderProgram() {
@@ -60,11 +83,21 @@ std::string RenderProgram() {
     return (self.parent_path() / kRenderProgramName).string();
 }
 
-RenderFileStamp RenderFileStampOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
+namespace {
+RenderFileStamp StampOf(const struct stat& st) {
     return {st.st_dev, st.st_ino, st.st_size,
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+}  // namespace
+
+RenderFileStamp RenderFileStampOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? StampOf(st) : RenderFileStamp{};
+}
+
+RenderFileStamp RenderFileStampOf(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? StampOf(st) : RenderFileStamp{};
 }
 
 nanoseconds RenderProcess::ProcessCpuTime(pid_t pid) {
@@ -74,10 +107,12 @@ nanoseconds RenderProcess::ProcessCpuTime(pid_t pid) {
     return std::chrono::seconds(t.tv_sec) + nanoseconds(t.tv_nsec);
 }
 
-RenderProcess::RenderProcess(std::string program, CpuClock clock) : program_(std::move(program)), clock_(std::move(clock)) {}
+RenderProcess::RenderProcess(std::string program, CpuClock clock, RenderWatch watch)
+    : program_(std::move(program)), clock_(std::move(clock)), watch_(std::move(watch)) {}
 
 RenderProcess::~RenderProcess() {
     End();
+    Reap();
     if (rowsData_) ::munmap(rowsData_, rowsMapped_);
     if (rows_ >= 0) ::close(rows_);
 }
@@ -87,16 +122,31 @@ void RenderProcess::End() {
 }
 
 std::string RenderProcess::Kill() {
+    if (pid_ <= 0) return "ended";
     ::close(socket_);
     ::kill(pid_, SIGKILL);  // one that ended already keeps its own status
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    const bool reaped = Reaped(pid_, kReapWait, status);
+    if (!reaped) unreaped_.push_back(pid_);
     pid_ = 0;
     socket_ = -1;
     openPath_.clear();
     openStamp_ = {};
-    return HowItEnded(status);
+    return reaped ? HowItEnded(status) : "signal " + std::to_string(SIGKILL);
+}
+
+void RenderProcess::Reap() {
+    std::erase_if(unreaped_, [](pid_t pid) {
+        int status = 0;
+        return Reaped(pid, nanoseconds(0), status);
+    });
+}
+
+void RenderProcess::RaiseNoAnswer(const Answer& answer, const RenderJob& job) {
+    Kill();
+    if (answer.outcome == Answer::Outcome::Stopped) RaiseVxError("Rendering stopped");
+    RaiseVxError("Cannot render " + PageText(job) + ": the render helper gave no answer for " +
+                 SecondsText(answer.silentFor) + ": " + job.path);
 }
 
 void RenderProcess::Start(const PageBudget& budget, const StopHook& stop, const RenderJob& job) {
@@ -145,13 +195,10 @@ void RenderProcess::Start(const PageBudget& budget, const StopHook& stop, const 
     }
     pid_ = pid;
     socket_ = fds[0];
-    // Its start is no page's work: not counted against the page, nor bounded by its time (the
-    // helper's own start runs no page), only stopped.
-    const Answer ready = Ask({}, nanoseconds::max(), stop);
-    if (ready.outcome == Answer::Outcome::Stopped) {
-        Kill();
-        RaiseVxError("Rendering stopped");
-    }
+    // Its start is no page's work: not counted against the page's time (the helper's own start
+    // runs no page), only bounded as every wait on it is.
+    const Answer ready = Ask({}, nanoseconds::max(), budget, stop);
+    if (ready.outcome == Answer::Outcome::Stopped || ready.outcome == Answer::Outcome::Silent) RaiseNoAnswer(ready, job);
     if (ready.outcome == Answer::Outcome::Ended) fail("ended as it started (" + Kill() + ")");
     if (ready.text != kRenderGreeting) {
         Kill();
@@ -159,40 +206,66 @@ void RenderProcess::Start(const PageBudget& budget, const StopHook& stop, const 
     }
 }
 
-void RenderProcess::Open(const StopHook& stop, const RenderJob& job) {
+void RenderProcess::Open(const PageBudget& budget, const StopHook& stop, const RenderJob& job) {
     // Opening a file is no page's work either (and this process opened it already, as long).
     const Answer opened =
-        Ask(Bytes(RenderOpenRequest{RenderRequestKind::Open, job.stamp}) + job.path, nanoseconds::max(), stop);
-    if (opened.outcome == Answer::Outcome::Stopped) {
-        Kill();
-        RaiseVxError("Rendering stopped");
-    }
+        Ask(Bytes(RenderOpenRequest{RenderRequestKind::Open, job.stamp}) + job.path, nanoseconds::max(), budget, stop);
+    if (opened.outcome == Answer::Outcome::Stopped || opened.outcome == Answer::Outcome::Silent) RaiseNoAnswer(opened, job);
     RenderOpenAnswer answer;
     if (opened.outcome == Answer::Outcome::Ended || opened.text.size() != sizeof answer)
-        RaiseVxError("Cannot render " + PageText(job) + ": its process ended (" + Kill() + ") opening the file: " + job.path);
+        RaiseVxError("Cannot render " + PageText(job) + ": the render helper ended (" + Kill() + ") opening the file: " + job.path);
     std::memcpy(&answer, opened.text.data(), sizeof answer);
     if (answer.result == RenderOpenResult::Changed)
         RaiseVxError("Cannot render " + PageText(job) + ": the file changed since it was opened: " + job.path);
+    if (answer.result == RenderOpenResult::NotRegular)
+        RaiseVxError("Cannot render " + PageText(job) + ": not a regular file: " + job.path);
     if (answer.result != RenderOpenResult::Opened)
         RaiseVxError("Cannot render " + PageText(job) + ": the file cannot be opened for rendering: " + job.path);
     openPath_ = job.path;
     openStamp_ = job.stamp;
 }
 
-RenderProcess::Answer RenderProcess::Ask(const std::string& request, nanoseconds limit, const StopHook& stop) {
+RenderProcess::Answer RenderProcess::Ask(const std::string& request, nanoseconds limit, const PageBudget& budget,
+                                         const StopHook& stop) {
     Answer a;
     const nanoseconds before = clock_(pid_);
     if (!request.empty() && !WriteFrame(socket_, request)) return a;
+    // The wall clock bounds the wait only as far as the page's time does, with the still limit's
+    // room for a start on a loaded machine besides (the page's time may be a fraction of a second).
+    const nanoseconds pageTime = budget.Time();
+    const nanoseconds wallLimit = pageTime == kNoPageTimeLimit || watch_.wallTimesPageTime <= 0 ||
+                                          pageTime > (nanoseconds::max() - watch_.stillLimit) / (2 * watch_.wallTimesPageTime)
+                                      ? nanoseconds::max()
+                                      : watch_.stillLimit + pageTime * watch_.wallTimesPageTime;
+    // Only a wait that a stop can end lets events run: other owners of a helper (a one-off load)
+    // are not entered again from inside their render.
+    const bool stoppable = &stop != &NeverStop();
+    const auto asked = watch_.clock();
+    auto lastMoved = asked;
+    nanoseconds lastTime = before;
     for (;;) {
         pollfd p{socket_, POLLIN, 0};
         const int ready = ::poll(&p, 1, kWaitStepMs);
         if (ready < 0 && errno != EINTR) return a;
         if (ready > 0) {
-            if (ReadFrame(socket_, a.text, -1) == FrameResult::Ok) a.outcome = Answer::Outcome::Answered;
+            const FrameResult read = ReadFrame(socket_, a.text, kAnswerRestMs);
+            if (read == FrameResult::Ok) a.outcome = Answer::Outcome::Answered;
             a.used = clock_(pid_) - before;
+            if (read == FrameResult::TimedOut) {
+                a.outcome = Answer::Outcome::Silent;
+                a.silentFor = watch_.clock() - asked;
+            }
             return a;
         }
-        a.used = clock_(pid_) - before;
+        if (stoppable) {
+            DoEvents();
+            if (pid_ <= 0) {  // ended by its owner meanwhile
+                a.outcome = Answer::Outcome::Stopped;
+                return a;
+            }
+        }
+        const nanoseconds now = clock_(pid_);
+        a.used = now - before;
         if (stop.StopRequested()) {
             a.outcome = Answer::Outcome::Stopped;
             return a;
@@ -201,12 +274,34 @@ RenderProcess::Answer RenderProcess::Ask(const std::string& request, nanoseconds
             a.outcome = Answer::Outcome::OverTime;
             return a;
         }
+        const auto wall = watch_.clock();
+        if (now != lastTime) {
+            lastTime = now;
+            lastMoved = wall;
+        }
+        if (wall - lastMoved >= watch_.stillLimit) {
+            a.outcome = Answer::Outcome::Silent;
+            a.silentFor = watch_.stillLimit;
+            return a;
+        }
+        if (wall - asked >= wallLimit) {
+            a.outcome = Answer::Outcome::Silent;
+            a.silentFor = wallLimit;
+            return a;
+        }
     }
 }
 
 Raster RenderProcess::Render(const RenderJob& job, PageBudget& budget, const StopHook& stop) {
     RaiseIfStopped(stop, "Rendering");
     budget.Check("rendering", job.path);
+    if (busy_) RaiseVxError("Cannot render " + PageText(job) + ": the render helper is busy with another page: " + job.path);
+    busy_ = true;
+    struct Done {
+        bool& busy;
+        ~Done() { busy = false; }
+    } done{busy_};
+    Reap();
     // A helper that ended between pages (with the thread that started it) is replaced.
     if (pid_ > 0) {
         int status = 0;
@@ -218,7 +313,7 @@ Raster RenderProcess::Render(const RenderJob& job, PageBudget& budget, const Sto
         }
     }
     if (pid_ <= 0) Start(budget, stop, job);
-    if (openPath_ != job.path || !(openStamp_ == job.stamp)) Open(stop, job);
+    if (openPath_ != job.path || !(openStamp_ == job.stamp)) Open(budget, stop, job);
 
     // Room for the rows whichever way the page turns, with the renderer's rounding.
     const double margin = 34;
@@ -240,12 +335,10 @@ Raster RenderProcess::Render(const RenderJob& job, PageBudget& budget, const Sto
     ask.yDpi = job.yDpi;
     ask.bitsPerPixel = job.bitsPerPixel;
     ask.capacity = capacity;
-    const Answer rendered = Ask(Bytes(ask), budget.Time() - budget.Spent(), stop);
+    const Answer rendered = Ask(Bytes(ask), budget.Time() - budget.Spent(), budget, stop);
     budget.Charge(rendered.used);
-    if (rendered.outcome == Answer::Outcome::Stopped) {
-        Kill();
-        RaiseVxError("Rendering stopped");
-    }
+    if (rendered.outcome == Answer::Outcome::Stopped || rendered.outcome == Answer::Outcome::Silent)
+        RaiseNoAnswer(rendered, job);
     if (rendered.outcome == Answer::Outcome::OverTime) {
         Kill();
         budget.RaiseTimeSpent("rendering", job.path);
@@ -253,6 +346,10 @@ Raster RenderProcess::Render(const RenderJob& job, PageBudget& budget, const Sto
     RenderPageAnswer answer;
     if (rendered.outcome == Answer::Outcome::Ended || rendered.text.size() != sizeof answer) {
         const std::string ended = Kill();
+        // A helper out of memory aborts (the renderer's allocation fails); one ended by a signal
+        // from outside (SIGKILL: a user, the system out of memory) is said as such.
+        if (ended != "signal " + std::to_string(SIGABRT))
+            RaiseVxError("Cannot finish rendering: the render helper ended (" + ended + "): " + job.path);
         RaiseVxError("Cannot finish rendering: its process ended (" + ended + "), as one ends when the page needs more than its " +
                      std::to_string(budget.Bytes() >> 20) + " MB of memory: " + job.path);
     }

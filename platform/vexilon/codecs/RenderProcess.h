@@ -10,8 +10,16 @@
 // within ..."), at once when the stop hook asks ("Rendering stopped"), and when it ends itself
 // (a page that needs more than its memory); the next page starts another one.
 //
+// Nothing waits on the helper without a bound: while it has a request (its start, a file's
+// opening, a page), a helper whose processor time stands still for 10 s (stopped, or blocked in
+// the system on a file) or that gives no answer within twice the page's time and 10 s is ended
+// too ("the render helper gave no answer for 10 s"). A wait that a stop hook can end lets the program's
+// pending events run (DoEvents.h), so that a termination signal or a stop command that comes
+// while a page renders reaches the hook at once.
+//
 // Threads: a RenderProcess is used by one thread at a time; a helper dies with the thread that
-// started it, and is started again for the next page when it did.
+// started it, and is started again for the next page when it did. A page asked for while another
+// one's render waits (from an event run during that wait) is refused.
 #pragma once
 
 #include "foundation/StopHook.h"
@@ -24,6 +32,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace sv::vx {
 
@@ -43,6 +52,20 @@ std::string RenderProgram();
 
 // The file's stamp (device, inode, size, modification time); a default one when it cannot be read.
 RenderFileStamp RenderFileStampOf(const std::string& path);
+// The same of a file open as `fd`.
+RenderFileStamp RenderFileStampOf(int fd);
+
+// How long a helper with a request may go without answering. Injectable, so that tests need not
+// wait.
+struct RenderWatch {
+    using WallClock = std::function<std::chrono::steady_clock::time_point()>;
+    // The helper's processor time standing still this long ends it.
+    std::chrono::nanoseconds stillLimit = std::chrono::seconds(10);
+    // How many times the page's time (PageBudget::Time) the helper may take of the wall clock,
+    // stillLimit more.
+    int wallTimesPageTime = 2;
+    WallClock clock = [] { return std::chrono::steady_clock::now(); };
+};
 
 class RenderProcess {
 public:
@@ -50,16 +73,19 @@ public:
     using CpuClock = std::function<std::chrono::nanoseconds(pid_t pid)>;
     static std::chrono::nanoseconds ProcessCpuTime(pid_t pid);
 
-    explicit RenderProcess(std::string program = RenderProgram(), CpuClock clock = ProcessCpuTime);
+    explicit RenderProcess(std::string program = RenderProgram(), CpuClock clock = ProcessCpuTime,
+                           RenderWatch watch = {});
     ~RenderProcess();
     RenderProcess(const RenderProcess&) = delete;
     RenderProcess& operator=(const RenderProcess&) = delete;
 
     // The page rendered; raises as said above, and "Cannot render PDF page N: ..." when the
-    // helper cannot be started, the file is not the one opened, or poppler gives no image.
+    // helper cannot be started or gives no answer, the file is not the one opened or is no
+    // regular file, or poppler gives no image.
     Raster Render(const RenderJob& job, PageBudget& budget, const StopHook& stop = NeverStop());
 
-    // Ends the helper (killed and waited for); the next page starts another one.
+    // Ends the helper (killed, and waited for a second at most: one blocked in the system is
+    // reaped later); the next page starts another one.
     void End();
     // The helper's process id; 0 when none runs.
     pid_t Pid() const { return pid_; }
@@ -67,15 +93,24 @@ public:
 private:
     struct Answer;
     void Start(const PageBudget& budget, const StopHook& stop, const RenderJob& job);
-    void Open(const StopHook& stop, const RenderJob& job);
+    void Open(const PageBudget& budget, const StopHook& stop, const RenderJob& job);
     // Sends a request (none: waits for the greeting) and waits for its answer while the helper's
-    // time on it stays within `limit` and the stop hook lets it go on.
-    Answer Ask(const std::string& request, std::chrono::nanoseconds limit, const StopHook& stop);
+    // time on it stays within `limit`, the stop hook lets it go on and the helper answers within
+    // the watch's bounds for a page of the budget's time.
+    Answer Ask(const std::string& request, std::chrono::nanoseconds limit, const PageBudget& budget,
+               const StopHook& stop);
+    // Raises what an answer that is none says, the helper ended.
+    [[noreturn]] void RaiseNoAnswer(const Answer& answer, const RenderJob& job);
     // Kills the helper (unless it ended already), waits for it and says how it ended.
     std::string Kill();
+    // Waits for helpers killed before that had not ended yet.
+    void Reap();
 
     std::string program_;
     CpuClock clock_;
+    RenderWatch watch_;
+    bool busy_ = false;  // a page's render waits
+    std::vector<pid_t> unreaped_;
     pid_t pid_ = 0;
     int socket_ = -1;
     int rows_ = -1;  // the memory file the rows come through

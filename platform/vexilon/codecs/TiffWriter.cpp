@@ -5,6 +5,7 @@
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/FileBytesAt.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
+#include "platform/vexilon/codecs/RegularFile.h"
 #include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 
@@ -101,7 +102,17 @@ TiffHandle TiffHandle::Open(const std::string& path, const char* mode) {
     h.state_ = std::make_unique<State>();
     h.state_->name = path;
     const TiffOpenOptionsPtr options = QuietTiffOptions(&h.state_->lastError, &h.state_->jpegWarning);
-    h.tif_ = TIFFOpenExt(path.c_str(), mode, options.get());
+    if (mode[0] == 'r') {
+        // A file read is opened only when it is a regular file (RegularFile.h); libtiff closes
+        // the descriptor with the handle, not when it cannot open it.
+        std::string why;
+        const int fd = OpenRegularFile(path, why);
+        if (fd < 0) RaiseVxError("Cannot open TIFF file " + path + ": " + why);
+        h.tif_ = TIFFFdOpenExt(fd, path.c_str(), mode, options.get());
+        if (!h.tif_) ::close(fd);
+    } else {
+        h.tif_ = TIFFOpenExt(path.c_str(), mode, options.get());
+    }
     if (!h.tif_) {
         const std::string why = h.state_->lastError.empty() ? "not a TIFF file" : h.state_->lastError;
         RaiseVxError("Cannot open TIFF file " + path + ": " + why);

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sv::vx {
@@ -16,7 +17,7 @@ inline constexpr const char* kRenderProgramName = "sortivo-render";
 inline constexpr int kRenderSocketFd = 3;
 inline constexpr int kRenderRowsFd = 4;
 // The helper's first message once it is ready: a helper of another build answers another one.
-inline constexpr const char* kRenderGreeting = "sortivo-render protocol 1";
+inline constexpr const char* kRenderGreeting = "sortivo-render protocol 2";
 
 // The file a PDF document was opened from, so that the helper renders that very file.
 struct RenderFileStamp {
@@ -28,19 +29,24 @@ struct RenderFileStamp {
 };
 
 enum class RenderRequestKind : std::uint32_t { Open = 1, Page = 2 };
+// The longest request: an open request with a path of the system's longest.
+inline constexpr std::size_t kMaxRenderRequestBytes = 64 + 4096;
 
-// Opens the file (its path follows the struct in the message).
+// Opens the file (its path follows the struct in the message), when it is a regular file.
 struct RenderOpenRequest {
     RenderRequestKind kind = RenderRequestKind::Open;
     RenderFileStamp stamp;
 };
-enum class RenderOpenResult : std::int32_t { Opened = 0, Unreadable = 1, Changed = 2 };
+enum class RenderOpenResult : std::int32_t { Opened = 0, Unreadable = 1, Changed = 2, NotRegular = 3 };
 struct RenderOpenAnswer {
     RenderOpenResult result = RenderOpenResult::Unreadable;
 };
 
 // Renders a page of the file opened last into the rows file, at 24 (colour), 8 (grey) or 1 bit
-// (black and white, 1 black) a pixel.
+// (black and white, 1 black) a pixel. The helper refuses (an answer of no image) a page the file
+// does not have, a resolution that no page has (Resolution.h), a
+// capacity beyond its rows file, and a page whose rows would not fit the capacity, before it
+// renders anything.
 struct RenderPageRequest {
     RenderRequestKind kind = RenderRequestKind::Page;
     int filePage = 0;  // 1-based

@@ -2,6 +2,8 @@
 
 #include "foundation/SocketMessages.h"
 #include "platform/vexilon/Raster.h"
+#include "platform/vexilon/codecs/RegularFile.h"
+#include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/render/PdfRenderProtocol.h"
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -25,9 +28,10 @@ namespace {
 
 void IgnorePopplerMessage(const std::string&, void*) {}
 
+// The request's fixed part; `exact`: the message holds nothing else.
 template <class T>
-bool Read(const std::string& message, T& value) {
-    if (message.size() < sizeof value) return false;
+bool Read(const std::string& message, T& value, bool exact = false) {
+    if (message.size() < sizeof value || (exact && message.size() != sizeof value)) return false;
     std::memcpy(&value, message.data(), sizeof value);
     return true;
 }
@@ -85,9 +89,12 @@ RenderOpenResult Open(OpenDocument& open, const std::string& message) {
     RenderOpenRequest ask;
     if (!Read(message, ask)) return RenderOpenResult::Unreadable;
     const std::string path = message.substr(sizeof ask);
-    open.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (path.empty() || path.find('\0') != std::string::npos) return RenderOpenResult::Unreadable;
+    std::string why;
+    open.fd = OpenRegularFile(path, why);
     struct stat st {};
-    if (open.fd < 0 || ::fstat(open.fd, &st) != 0) return RenderOpenResult::Unreadable;
+    if (open.fd < 0) return why == kNotRegularFile ? RenderOpenResult::NotRegular : RenderOpenResult::Unreadable;
+    if (::fstat(open.fd, &st) != 0) return RenderOpenResult::Unreadable;
     if (!(StampOf(st) == ask.stamp)) return RenderOpenResult::Changed;
     // poppler reads the file this process holds open, whatever the path names by now.
     open.doc.reset(poppler::document::load_from_file("/proc/self/fd/" + std::to_string(open.fd)));
@@ -104,12 +111,35 @@ poppler::image::format_enum FormatOf(int bitsPerPixel) {
                                : poppler::image::format_gray8;
 }
 
-RenderPageAnswer RenderPage(const OpenDocument& open, RowsMap& rowsMap, const std::string& message) {
+// The bytes of the rows file (0 when it cannot be told).
+std::uint64_t RowsFileBytes(int rowsFd) {
+    struct stat st {};
+    return ::fstat(rowsFd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+bool SaneResolution(double dpi) { return dpi >= kMinDpi && dpi <= kMaxDpi; }  // false for NaN too
+
+RenderPageAnswer RenderPage(const OpenDocument& open, RowsMap& rowsMap, int rowsFd, const std::string& message) {
     RenderPageRequest ask;
-    if (!open.doc || !Read(message, ask) || (ask.bitsPerPixel != 24 && ask.bitsPerPixel != 8 && ask.bitsPerPixel != 1))
+    if (!open.doc || !Read(message, ask, true) || (ask.bitsPerPixel != 24 && ask.bitsPerPixel != 8 && ask.bitsPerPixel != 1))
+        return {};
+    if (ask.filePage < 1 || ask.filePage > open.doc->pages() || !SaneResolution(ask.xDpi) || !SaneResolution(ask.yDpi) ||
+        ask.capacity == 0 || ask.capacity > RowsFileBytes(rowsFd))
         return {};
     std::unique_ptr<poppler::page> page(open.doc->create_page(ask.filePage - 1));
     if (!page) return {};
+    // The page's size in pixels, as the renderer makes it whichever way the page turns: one whose
+    // rows would not fit the rows file is not rendered at all.
+    {
+        const poppler::rectf box = page->page_rect();
+        const bool turned = page->orientation() == poppler::page::landscape || page->orientation() == poppler::page::seascape;
+        const double across = std::ceil((turned ? box.height() : box.width()) * ask.xDpi / 72);
+        const double down = std::ceil((turned ? box.width() : box.height()) * ask.yDpi / 72);
+        const double stride = std::ceil(across / 32) * 32 * ask.bitsPerPixel / 8;
+        if (!(across >= 1 && down >= 1 && across <= INT_MAX / 32 && down <= INT_MAX / 32 &&
+              stride * down <= static_cast<double>(ask.capacity)))
+            return {};
+    }
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
@@ -158,12 +188,13 @@ int ServePdfRenders(int socket, int rowsFd) {
     if (!WriteFrame(socket, kRenderGreeting)) return 0;
     for (;;) {
         std::string message;
-        if (ReadFrame(socket, message, -1) != FrameResult::Ok) return 0;
+        // A request longer than any is no request of the program's: the helper ends.
+        if (ReadFrame(socket, message, -1, kMaxRenderRequestBytes) != FrameResult::Ok) return 0;
         RenderRequestKind kind{};
         if (!Read(message, kind)) return 2;
         std::string answer;
         if (kind == RenderRequestKind::Open) answer = Bytes(RenderOpenAnswer{Open(open, message)});
-        else if (kind == RenderRequestKind::Page) answer = Bytes(RenderPageAnswer(RenderPage(open, rowsMap, message)));
+        else if (kind == RenderRequestKind::Page) answer = Bytes(RenderPageAnswer(RenderPage(open, rowsMap, rowsFd, message)));
         else return 2;
         if (!WriteFrame(socket, answer)) return 0;
     }
