@@ -1,10 +1,13 @@
 #include "platform/vexilon/PageBudget.h"
 
+#include "platform/vexilon/CheckedNumber.h"
 #include "platform/vexilon/VxError.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <fstream>
+#include <string>
 
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
@@ -25,7 +28,43 @@ int Slowdown() {
     return valgrind ? 100 : 1;
 }
 
+// The first number of a file of the system's (a control group's memory limit: "max" reads as none).
+long long NumberInFile(const char* path) {
+    std::ifstream in(path);
+    long long n = -1;
+    return in >> n ? n : -1;
+}
+
+// The machine's memory in bytes, from /proc/meminfo ("MemTotal: 16326224 kB"); -1 when unknown.
+long long MachineMemory() {
+    std::ifstream in("/proc/meminfo");
+    std::string key, unit;
+    long long kb = 0;
+    while (in >> key >> kb >> unit)
+        if (key == "MemTotal:") return kb > 0 && kb < (1LL << 50) ? kb * 1024 : -1;
+    return -1;
+}
+
 }  // namespace
+
+long long PageBudget::MachineBytes() {
+    static const long long bytes = [] {
+        long long memory = MachineMemory();
+        for (const char* limit : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
+            const long long n = NumberInFile(limit);
+            if (n > 0 && (memory < 0 || n < memory)) memory = n;
+        }
+        return memory > 0 ? std::max(memory / 2, kPageBytes) : kPageBytes * 4;
+    }();
+    return bytes;
+}
+
+long long PageBudget::BytesOfPixels(long long bytes, long long pixels, long long machineBytes) {
+    const double pages = static_cast<double>(std::clamp(pixels, 0LL, kMaxPagePixels)) / kPageBytesPixels;
+    if (pages <= 1) return bytes;
+    const long long wanted = RoundedTo<long long>(static_cast<double>(bytes) * pages);
+    return std::max(bytes, std::min(wanted, machineBytes));
+}
 
 std::chrono::nanoseconds PageBudget::DefaultTime() { return std::chrono::nanoseconds(kPageCpuTime) * Slowdown(); }
 
@@ -42,21 +81,24 @@ std::chrono::nanoseconds PageBudget::ThreadCpuTime() {
 }
 
 PageBudget::PageBudget(Clock clock, std::chrono::nanoseconds time, long long bytes)
-    : clock_(std::move(clock)), baseTime_(time), time_(time), bytes_(bytes) {}
+    : clock_(std::move(clock)), baseTime_(time), time_(time), baseBytes_(bytes), bytes_(bytes) {}
 
 void PageBudget::Start() {
     spent_ = std::chrono::nanoseconds(0);
     time_ = baseTime_;
+    bytes_ = baseBytes_;
     if (depth_ > 0) workStart_ = clock_();
 }
 
 void PageBudget::SetTime(std::chrono::nanoseconds time) { baseTime_ = time_ = time; }
 
 void PageBudget::AllowPixels(long long pixels) {
+    bytes_ = std::max(bytes_, BytesOfPixels(baseBytes_, pixels));
     // No page holds more pixels than the largest the component decodes.
     const double pages = static_cast<double>(std::clamp(pixels, 0LL, kMaxPagePixels)) / kPagePixels;
     if (pages <= 1 || baseTime_ == kNoPageTimeLimit) return;
-    time_ = std::max(time_, std::chrono::nanoseconds(std::llround(static_cast<double>(baseTime_.count()) * pages)));
+    const double time = static_cast<double>(baseTime_.count()) * pages;
+    time_ = std::max(time_, std::chrono::nanoseconds(RoundedTo<long long>(time)));
 }
 
 PageBudget::Work::Work(PageBudget& budget) : budget_(budget) {

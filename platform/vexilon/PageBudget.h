@@ -41,7 +41,13 @@ inline constexpr int kInstrumentedSlowdown = 1;
 // kPageTimePreference is the seconds the user's preference gives it unless changed.
 inline constexpr int kPageTimePreference = 30;
 inline constexpr std::chrono::milliseconds kPageCpuTime{1000 * kPageTimePreference * kInstrumentedSlowdown};
+// The memory of a page: kPageBytes, and for a page of more than kPageBytesPixels that again for
+// each as many more (AllowPixels): an A3 page at 600 dpi in colour (70 million pixels) takes some
+// 670 MB to read for every symbology at any angle. However large a page, its memory stays within
+// half the machine's (or its control group's): on a machine of 4 GB or more that never decides a
+// page, which holds at most kMaxPagePixels.
 inline constexpr long long kPageBytes = 500LL << 20;
+inline constexpr long long kPageBytesPixels = 40'000'000;
 // The pixels whose work a page's time pays for; a larger page gets that time again for each as
 // many more (AllowPixels): decoding and reading cost so much a pixel.
 inline constexpr long long kPagePixels = 10'000'000;
@@ -74,8 +80,15 @@ public:
     std::chrono::nanoseconds BaseTime() const { return baseTime_; }
 
     // The page holds `pixels` (as declared for decoding, or read): from now until Start its time
-    // is at least the budget's time for each kPagePixels of them.
+    // is at least the budget's time for each kPagePixels of them, and its memory the budget's
+    // bytes for each kPageBytesPixels of them (within MachineBytes).
     void AllowPixels(long long pixels);
+    // The most memory a page may be given: half the machine's or its control group's, whichever
+    // is less (never less than kPageBytes).
+    static long long MachineBytes();
+    // The memory of a page of `pixels` from a budget of `bytes` (for kPageBytesPixels or fewer)
+    // on a machine that gives a page at most `machineBytes`.
+    static long long BytesOfPixels(long long bytes, long long pixels, long long machineBytes = MachineBytes());
 
     // Work on the page: its processor time counts against the budget from construction to
     // destruction. Work may nest inside work (only the outermost counts).
@@ -107,6 +120,7 @@ public:
 
     // The memory the page may take.
     long long Bytes() const { return bytes_; }
+    long long BaseBytes() const { return baseBytes_; }
     // Raises "Page too large to decode: W x H pixels would need N MB, more than 500 MB: <what>"
     // when decoding a page of width x height would take more than Bytes() (its raster and the
     // decoder's own images together).
@@ -118,6 +132,7 @@ private:
     Clock clock_;
     std::chrono::nanoseconds baseTime_;  // for a page of kPagePixels or fewer
     std::chrono::nanoseconds time_;
+    long long baseBytes_;  // for a page of kPageBytesPixels or fewer
     long long bytes_;
     std::chrono::nanoseconds spent_{0};    // by work that has ended
     std::chrono::nanoseconds workStart_{0};  // clock reading when the outermost work began

@@ -136,6 +136,8 @@ void ContentOperators::SkipInlineImageData() {
 
 bool ContentOperators::Next(std::string_view& op, std::vector<ContentOperand>& operands) {
     operands.clear();
+    constexpr std::size_t kNone = kMaxOperands;
+    lastString_ = lastNumber_ = kNone;
     ContentOperand operand;
     std::string_view word;
     while (Token(operand, word)) {
@@ -153,12 +155,19 @@ bool ContentOperators::Next(std::string_view& op, std::vector<ContentOperand>& o
             return true;
         }
         if (operands.size() < kMaxOperands) {
+            if (operand.kind == ContentOperand::Kind::String) lastString_ = operands.size();
+            if (operand.kind == ContentOperand::Kind::Number) lastNumber_ = operands.size();
             operands.push_back(operand);
-        } else if (operand.kind == ContentOperand::Kind::String) {
-            // A TJ array longer than any text line: its further strings count with the last slot.
-            ContentOperand& last = operands.back();
-            if (last.kind == ContentOperand::Kind::String) last.number += operand.number;
-            else last = operand;
+        } else if (operand.kind == ContentOperand::Kind::String || operand.kind == ContentOperand::Kind::Number) {
+            // A TJ array longer than any text line: its further strings and moves count with the
+            // last of their kind kept (or one added past the others for them).
+            std::size_t& slot = operand.kind == ContentOperand::Kind::String ? lastString_ : lastNumber_;
+            if (slot == kNone) {
+                slot = operands.size();
+                operands.push_back(operand);
+            } else {
+                operands[slot].number += operand.number;
+            }
         }
     }
     return false;

@@ -22,8 +22,10 @@ class ContentOperators {
 public:
     explicit ContentOperators(std::string_view content) : data_(content) {}
 
-    // The next operator and its operands (at most kMaxOperands are kept: no operator takes more,
-    // and a TJ array's strings count as one operand each up to there); false at the end.
+    // The next operator and its operands; false at the end. At most kMaxOperands are kept (no
+    // operator takes more): past them each string's bytes are added to the last string kept and
+    // each number to the last number kept (one of each is added when none was), so that a TJ
+    // array of any length shows all its glyphs and all its moves.
     bool Next(std::string_view& op, std::vector<ContentOperand>& operands);
 
     // The bytes read so far.
@@ -38,6 +40,8 @@ private:
 
     std::string_view data_;
     std::size_t pos_ = 0;
+    // The operands that take what comes past kMaxOperands: the last string and the last number.
+    std::size_t lastString_ = 0, lastNumber_ = 0;
 };
 
 }  // namespace sv::vx

@@ -2,22 +2,45 @@
 
 #include "platform/vexilon/codecs/PdfDrawingWalk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 namespace sv::vx {
 
+namespace {
+
+// A page box as the renderer reads it: four numbers, not all zero, its corners put in order;
+// false for anything else.
+bool ReadBox(QPDFObjectHandle box, QPDFObjectHandle::Rectangle& r) {
+    if (!box.isArray() || box.getArrayNItems() != 4) return false;
+    double v[4];
+    for (int i = 0; i < 4; ++i)
+        if (!box.getArrayItem(i).getValueAsNumber(v[i]) || !std::isfinite(v[i])) return false;
+    if (v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0) return false;
+    r = {std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
+    return true;
+}
+
+}  // namespace
+
+QPDFObjectHandle::Rectangle PdfRenderedBox(QPDFPageObjectHelper page) {
+    // A page without a media box is a letter; without a crop box it is its media box. A crop box
+    // wider or taller than the media box takes the media box's width or height; then each of its
+    // edges is held within the media box (one wholly outside is left with no width or height).
+    QPDFObjectHandle::Rectangle media(0, 0, 612, 792), crop;
+    ReadBox(page.getAttribute("/MediaBox", false), media);
+    if (!ReadBox(page.getAttribute("/CropBox", false), crop)) crop = media;
+    if (crop.urx - crop.llx > media.urx - media.llx) crop.llx = media.llx, crop.urx = media.urx;
+    if (crop.ury - crop.lly > media.ury - media.lly) crop.lly = media.lly, crop.ury = media.ury;
+    crop.llx = std::clamp(crop.llx, media.llx, media.urx), crop.urx = std::clamp(crop.urx, media.llx, media.urx);
+    crop.lly = std::clamp(crop.lly, media.lly, media.ury), crop.ury = std::clamp(crop.ury, media.lly, media.ury);
+    return crop;
+}
+
 PdfDeviceBox PdfPageDeviceBox(QPDFPageObjectHelper page, double xDpi, double yDpi) {
     PdfDeviceBox d;
-    QPDFObjectHandle crop = page.getCropBox(false, false);
-    QPDFObjectHandle media = page.getMediaBox(false);
-    if (!crop.isRectangle()) return d;
-    QPDFObjectHandle::Rectangle r = crop.getArrayAsRectangle();
-    if (media.isRectangle()) {
-        const QPDFObjectHandle::Rectangle m = media.getArrayAsRectangle();
-        r = {std::max(std::min(r.llx, r.urx), std::min(m.llx, m.urx)), std::max(std::min(r.lly, r.ury), std::min(m.lly, m.ury)),
-             std::min(std::max(r.llx, r.urx), std::max(m.llx, m.urx)), std::min(std::max(r.lly, r.ury), std::max(m.lly, m.ury))};
-    }
+    const QPDFObjectHandle::Rectangle r = PdfRenderedBox(page);
     QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
     const int turn = ((rotate.isInteger() ? static_cast<int>(rotate.getIntValue() % 360) : 0) + 360) % 360 / 90 * 90;
     const double kx = xDpi / 72, ky = yDpi / 72;

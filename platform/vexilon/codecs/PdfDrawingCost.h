@@ -62,6 +62,10 @@ struct PdfDrawingCost {
     bool over = false;
 };
 
+// The box of the page the renderer renders (its crop box within its media box, as the renderer
+// reads them), in user space, its corners in order.
+QPDFObjectHandle::Rectangle PdfRenderedBox(QPDFPageObjectHelper page);
+
 // The page as the renderer makes it at the resolution: its pixels across and down (turned as the
 // page is) and the matrix from user space to them (rows down from the top); empty when the page
 // has no box.

@@ -2,6 +2,8 @@
 // forms, tiling and shading patterns, shadings and soft masks (PdfDrawingWalk.h).
 #include "platform/vexilon/codecs/PdfDrawingWalk.h"
 
+#include "platform/vexilon/CheckedNumber.h"
+
 #include "platform/vexilon/codecs/PdfDrawingWeights.h"
 #include "platform/vexilon/codecs/PdfShadingCost.h"
 
@@ -40,7 +42,7 @@ Box BoxKey(QPDFObjectHandle dict, const Matrix& m, bool& found) {
 }
 
 // A scale, in steps of an eighth of a doubling, for keeping what was walked at one size.
-long long ScaleStep(const Matrix& m) { return std::llround(std::log2(std::max(AreaScale(m), 1e-30)) * 8); }
+long long ScaleStep(const Matrix& m) { return RoundedTo<long long>(std::log2(std::max(AreaScale(m), 1e-30)) * 8); }
 
 }  // namespace
 
@@ -119,7 +121,7 @@ void Walk::PatternArea(QPDFObjectHandle pattern, const Box& region, const State&
     if (!dict.isDictionary()) return;
     // Pattern space: the pattern's matrix on the space the content drawing it began in.
     const Matrix m = Multiply(MatrixOf(dict.getKey("/Matrix")), base);
-    const int type = static_cast<int>(Number(dict.getKey("/PatternType")));
+    const int type = TruncatedTo<int>(Number(dict.getKey("/PatternType")));
     if (type == 2) {
         Shade(dict.getKey("/Shading"), m, region);
         return;
@@ -224,7 +226,7 @@ void Walk::Text(const State& s, double bytes, double adjust, QPDFObjectHandle re
     // font at that size while the renderer keeps the font.
     double rasterised = touched;
     if (emArea <= kKeptGlyphPixels) {
-        const auto key = std::make_pair(fontDict.getObjGen(), std::llround(std::log2(std::max(emArea, 1e-9)) * 16));
+        const auto key = std::make_pair(fontDict.getObjGen(), RoundedTo<long long>(std::log2(std::max(emArea, 1e-9)) * 16));
         auto it = std::find_if(glyphFonts_.begin(), glyphFonts_.end(), [&](const auto& f) { return f.first == key; });
         if (it == glyphFonts_.end()) {
             Add(DrawingWork::Glyphs, kFontSetup, 0);
@@ -298,8 +300,8 @@ double Walk::Declared(double width, double height, int arrayItems, const char* a
     cost_.imagePixels += pixels;
     if (pixels > cost_.largestPixels) {
         cost_.largestPixels = pixels;
-        cost_.largestWidth = static_cast<int>(std::min(width, 2e9));
-        cost_.largestHeight = static_cast<int>(std::min(height, 2e9));
+        cost_.largestWidth = TruncatedTo<int>(width);
+        cost_.largestHeight = TruncatedTo<int>(height);
     }
     if (arrayItems > cost_.longestArray) {
         cost_.longestArray = arrayItems;
@@ -382,7 +384,7 @@ void Walk::Draw(std::string_view name, QPDFObjectHandle resources, const State& 
     // times, forms that draw each other over and over).
     const double inside = box.Area() > 0 ? form.clip.Area() / box.Area() : 0;
     const DrawnForm key{id, form.ctm[0], form.ctm[1], form.ctm[2], form.ctm[3], s.clipPaths, s.softMask,
-                        static_cast<int>(std::ceil(std::clamp(inside, 0.0, 1.0) * 16))};
+                        TruncatedTo<int>(std::ceil(std::clamp(inside, 0.0, 1.0) * 16))};
     if (auto known = forms_.find(key); known != forms_.end()) {
         Replay(known->second);
         return;

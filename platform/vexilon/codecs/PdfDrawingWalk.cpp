@@ -1,5 +1,7 @@
 #include "platform/vexilon/codecs/PdfDrawingWalk.h"
 
+#include "platform/vexilon/CheckedNumber.h"
+
 #include "platform/vexilon/codecs/PdfDrawingWeights.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
 
@@ -339,7 +341,10 @@ void Walk::Operator(std::string_view op, const std::vector<ContentOperand>& args
         case Code("Tz"): if (n.size() == 1) s.hScale = n[0] / 100; break;
         case Code("TL"): if (n.size() == 1) s.leading = n[0]; break;
         case Code("Ts"): if (n.size() == 1) s.rise = n[0]; break;
-        case Code("Tr"): if (n.size() == 1) s.renderMode = static_cast<int>(n[0]); break;
+        case Code("Tr"):
+            // The renderer takes a whole number only; any other operand leaves the mode as it was.
+            if (n.size() == 1 && n[0] == std::trunc(n[0]) && std::fabs(n[0]) < 1e9) s.renderMode = TruncatedTo<int>(n[0]);
+            break;
         case Code("Tf"):
             if (n.size() == 1) {
                 s.font = Resource(resources, "/Font", args.size() == 2 && args[0].kind == ContentOperand::Kind::Name ? args[0].name : "");

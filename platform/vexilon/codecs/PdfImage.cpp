@@ -2,6 +2,7 @@
 
 #include "foundation/LittleEndian.h"
 #include "platform/vexilon/codecs/JpegCodec.h"
+#include "platform/vexilon/codecs/PdfDrawingCost.h"
 #include "platform/vexilon/codecs/PdfGeometry.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
 #include "platform/vexilon/codecs/Resolution.h"
@@ -347,7 +348,7 @@ std::optional<FullPageImage> FindFullPageImage(QPDFPageObjectHelper page) {
     const Matrix& m = finder.placement;
     const double a = m[0], b = m[1], c = m[2], d = m[3];
     if (a <= 0 || d <= 0 || std::fabs(b) > 1e-3 * a || std::fabs(c) > 1e-3 * d) return std::nullopt;
-    const auto box = page.getCropBox(false, false).getArrayAsRectangle();
+    const auto box = PdfRenderedBox(page);
     const double boxW = std::fabs(box.urx - box.llx), boxH = std::fabs(box.ury - box.lly);
     if (boxW <= 0 || boxH <= 0) return std::nullopt;
     const double x0 = std::max(m[4], std::min(box.llx, box.urx)), x1 = std::min(m[4] + a, std::max(box.llx, box.urx));

@@ -1,5 +1,6 @@
 #include "platform/vexilon/codecs/PdfShadingCost.h"
 
+#include "platform/vexilon/CheckedNumber.h"
 #include "platform/vexilon/codecs/PdfContentOperators.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
 
@@ -34,7 +35,7 @@ double FunctionSteps(QPDFObjectHandle function, int depth = 0) {
     }
     QPDFObjectHandle dict = function.isStream() ? function.getDict() : function;
     if (!dict.isDictionary()) return 1;
-    const int type = static_cast<int>(Number(dict.getKey("/FunctionType"), 2));
+    const int type = TruncatedTo<int>(Number(dict.getKey("/FunctionType"), 2));
     if (type == 3) return 1 + FunctionSteps(dict.getKey("/Functions"), depth + 1);
     if (type != 4 || !function.isStream()) return 1;
     std::string program;
@@ -73,21 +74,22 @@ private:
 class MeshData {
 public:
     MeshData(QPDFObjectHandle dict, const std::string& data, const Matrix& ctm) : bits_(data), ctm_(ctm) {
-        coordBits_ = static_cast<int>(Number(dict.getKey("/BitsPerCoordinate")));
-        compBits_ = static_cast<int>(Number(dict.getKey("/BitsPerComponent")));
-        flagBits_ = static_cast<int>(Number(dict.getKey("/BitsPerFlag")));
+        coordBits_ = TruncatedTo<int>(Number(dict.getKey("/BitsPerCoordinate")));
+        compBits_ = TruncatedTo<int>(Number(dict.getKey("/BitsPerComponent")));
+        flagBits_ = TruncatedTo<int>(Number(dict.getKey("/BitsPerFlag")));
         QPDFObjectHandle decode = dict.getKey("/Decode");
         if (decode.isArray() && decode.getArrayNItems() >= 4) {
             for (int i = 0; i < 4; ++i) range_[i] = Number(decode.getArrayItem(i));
             components_ = dict.getKey("/Function").isNull() ? std::max(decode.getArrayNItems() / 2 - 2, 1) : 1;
         }
-        ok_ = coordBits_ >= 1 && coordBits_ <= 32 && compBits_ >= 1 && compBits_ <= 16 && decode.isArray();
+        ok_ = coordBits_ >= 1 && coordBits_ <= 32 && compBits_ >= 1 && compBits_ <= 16 && flagBits_ >= 0 &&
+              flagBits_ <= 8 && decode.isArray();
     }
     bool Ok() const { return ok_; }
     bool Flag(int& flag) {
         double f = 0;
         if (!bits_.Read(flagBits_, f)) return false;
-        flag = static_cast<int>(f);
+        flag = TruncatedTo<int>(f);
         return true;
     }
     bool Vertex(Point& p) {
@@ -199,13 +201,13 @@ ShadingCost MeasureShading(QPDFObjectHandle shading, const Matrix& ctm, const Bo
                                           Number(bbox.getArrayItem(2)), Number(bbox.getArrayItem(3))));
     }
     if (area.Empty()) return cost;
-    const int type = static_cast<int>(Number(dict.getKey("/ShadingType")));
+    const int type = TruncatedTo<int>(Number(dict.getKey("/ShadingType")));
     if (type >= 4 && type <= 7) {
         std::string data;
         if (!shading.isStream() || DecodeStreamCapped(shading, maxDataBytes, data) == StreamData::Undecodable) return cost;
         MeshData mesh(dict, data, ctm);
         if (!mesh.Ok()) return cost;
-        if (type <= 5) MeasureTriangles(mesh, type, static_cast<int>(Number(dict.getKey("/VerticesPerRow"))), area, cost);
+        if (type <= 5) MeasureTriangles(mesh, type, TruncatedTo<int>(Number(dict.getKey("/VerticesPerRow"))), area, cost);
         else MeasurePatches(mesh, type, area, cost);
         cost.pixels *= FunctionSteps(dict.getKey("/Function"));
         return cost;

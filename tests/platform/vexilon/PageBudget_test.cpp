@@ -543,6 +543,49 @@ TEST(PageBudget, ALargerPageHasTimeInProportionToItsPixels) {
     EXPECT_EQ(context.Budget().Time(), kPageCpuTime * 3);
 }
 
+// A page's memory grows with its pixels as its time does, within half the machine's memory: an A3
+// page at 600 dpi in colour is read for every symbology at any angle, on any machine of 4 GB; the
+// largest page a budget holds gets the same on such a machine as on a larger one.
+TEST(PageBudget, ALargerPageHasMemoryInProportionToItsPixels) {
+    constexpr long long kMB = 1 << 20, kHalfOf4GB = 2048 * kMB;
+    EXPECT_GE(PageBudget::MachineBytes(), kPageBytes);
+    const struct {
+        long long base, pixels, machine, bytes;
+    } cases[] = {
+        {kPageBytes, 0, kHalfOf4GB, kPageBytes},
+        {kPageBytes, kPageBytesPixels, kHalfOf4GB, kPageBytes},
+        {kPageBytes, 2 * kPageBytesPixels, kHalfOf4GB, 2 * kPageBytes},
+        {kPageBytes, kMaxPagePixels, kHalfOf4GB, kPageBytes * kMaxPagePixels / kPageBytesPixels},
+        {kPageBytes, 1'000'000'000'000, 100 * kHalfOf4GB, kPageBytes * kMaxPagePixels / kPageBytesPixels},
+        {kPageBytes, kMaxPagePixels, 600 * kMB, 600 * kMB},  // a small machine holds it back
+        {kPageBytes, kMaxPagePixels, 100 * kMB, kPageBytes},  // never below the budget's own
+        {kMB, 1'000'000, kHalfOf4GB, kMB},
+        {kMB, -5, kHalfOf4GB, kMB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixels);
+        EXPECT_EQ(PageBudget::BytesOfPixels(c.base, c.pixels, c.machine), c.bytes);
+    }
+
+    // The A3 colour page read for every symbology at any angle, beside its raster.
+    const int a3w = 7016, a3h = 9921;
+    const long long a3Pixels = static_cast<long long>(a3w) * a3h;
+    const long long needed = 3 * a3Pixels + ReadingMemory(Everything1D(), a3w, a3h, 24);
+    EXPECT_GT(needed, kPageBytes);
+    EXPECT_LE(needed, PageBudget::BytesOfPixels(kPageBytes, a3Pixels, kHalfOf4GB));
+
+    // A budget allows for the page it is given until the next page starts.
+    PageBudget budget(PageBudget::ThreadCpuTime, kPageCpuTime, 10 * kMB);
+    budget.AllowPixels(3 * kPageBytesPixels);
+    EXPECT_EQ(budget.Bytes(), 30 * kMB);
+    budget.AllowPixels(kPageBytesPixels);
+    EXPECT_EQ(budget.Bytes(), 30 * kMB);
+    EXPECT_EQ(ErrorOf([&] { budget.CheckDecodeBytes(1000, 1000, 31 * kMB, "a.tif"); }),
+              "Page too large to decode: 1000 x 1000 pixels would need 31 MB, more than 30 MB: a.tif");
+    budget.Start();
+    EXPECT_EQ(budget.Bytes(), 10 * kMB);
+}
+
 // A page whose reading would take more than the budget's memory (the page and what the read
 // holds beside it: the page prepared for the readers; the library's copy for matrix symbols and
 // for PDF417 the quarter turn too; for our own 1-D symbologies the quarter turn when read up and

@@ -5,11 +5,13 @@
 // forms, tables, drawings, maps, charts, hatched plans, scans with their text) stays far within.
 
 #include "tests/platform/vexilon/BudgetPages.h"
+#include "tests/platform/vexilon/DrawingKindPages.h"
 #include "tests/platform/vexilon/OrdinaryPdfPages.h"
 
 #include "foundation/SvError.h"
 #include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/codecs/PageLoader.h"
+#include "platform/vexilon/codecs/PdfContentOperators.h"
 #include "platform/vexilon/codecs/PdfDrawingCost.h"
 #include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
@@ -154,6 +156,133 @@ TEST(PdfDrawingCost, OrdinaryPagesAreFarWithinTheMeasure) {
     PageBudget budget = StillBudget();
     const Raster page = LoadPage(path, 1, {}, nullptr, budget).raster;
     EXPECT_EQ(page.width, 2550);
+}
+
+// A TJ array of any length is weighed whole: its strings' glyphs and its moves, past the operands
+// an operator keeps too.
+TEST(PdfDrawingCost, ATjArrayOfAnyLengthIsWeighedWhole) {
+    for (const int pairs : {10, 2048, 2049, 5000, 20000}) {
+        SCOPED_TRACE(pairs);
+        std::string content = "[";
+        for (int i = 0; i < pairs; ++i) content += "(Wa) 944 ";
+        content += "] TJ 1 0 0 1 5 5 cm";
+        ContentOperators ops(content);
+        std::string_view op;
+        std::vector<ContentOperand> args;
+        ASSERT_TRUE(ops.Next(op, args));
+        EXPECT_EQ(op, "TJ");
+        EXPECT_LE(args.size(), ContentOperators::kMaxOperands + 2);
+        double bytes = 0, moves = 0;
+        for (const ContentOperand& a : args) {
+            if (a.kind == ContentOperand::Kind::String) bytes += a.number;
+            if (a.kind == ContentOperand::Kind::Number) moves += a.number;
+        }
+        EXPECT_EQ(bytes, 2.0 * pairs);
+        EXPECT_EQ(moves, 944.0 * pairs);
+        ASSERT_TRUE(ops.Next(op, args));  // the next operator has its own operands
+        EXPECT_EQ(op, "cm");
+        EXPECT_EQ(args.size(), 6u);
+    }
+    // Glyphs set over each other: a thousand more cost as much past the operands kept as before.
+    TempDir dir;
+    const std::string path = dir.File("page.pdf");
+    const auto glyphWork = [&](int glyphs) {
+        WriteLongTjPdf(path, glyphs, 30);
+        const Measured m = Measure(path, 300);
+        EXPECT_FALSE(m.cost.over);
+        EXPECT_EQ(m.cost.countOf[static_cast<std::size_t>(DrawingWork::Glyphs)], glyphs);
+        return m.cost.workOf[static_cast<std::size_t>(DrawingWork::Glyphs)];
+    };
+    const double thousand = glyphWork(2000) - glyphWork(1000);
+    EXPECT_GT(thousand, 0);
+    EXPECT_NEAR(glyphWork(5000) - glyphWork(4000), thousand, 0.01 * thousand);
+    WriteLongTjPdf(path, 3500, 700);
+    PageBudget budget = StillBudget();
+    const std::string error = ErrorOf([&] { LoadPage(path, 1, {}, nullptr, budget); });
+    EXPECT_EQ(error, "PDF page 1 is too large to render: it draws 3500 glyphs, more than the renderer may do for a page "
+                     "of 2550 x 3300 pixels: " + path);
+}
+
+// The page is measured in the box the renderer renders: its crop box as the renderer reads it
+// (corners in any order, no more than the media box's width and height, held within the media
+// box), or a letter where the page gives none.
+TEST(PdfDrawingCost, ThePageIsMeasuredInTheBoxTheRendererRenders) {
+    TempDir dir;
+    const std::string path = dir.File("page.pdf");
+    const struct {
+        const char* keys;
+        double width, height;  // in points
+    } cases[] = {
+        {"/MediaBox [0 0 612 792]", 612, 792},
+        {"/MediaBox [612 792 0 0]", 612, 792},
+        {"", 612, 792},
+        {"/MediaBox [0 0 0 0]", 612, 792},
+        {"/MediaBox [0 0 612 (x)]", 612, 792},
+        {"/MediaBox [0 0 612 792] /CropBox [100 100 300 400]", 200, 300},
+        {"/MediaBox [0 0 612 792] /CropBox [300 400 100 100]", 200, 300},
+        {"/MediaBox [0 0 612 792] /CropBox [-100 -100 300 300]", 300, 300},
+        {"/MediaBox [0 0 612 792] /CropBox [-1e6 0 1e6 792]", 612, 792},
+        {"/MediaBox [0 0 612 792] /CropBox [700 0 800 792]", 0, 792},
+        {"/MediaBox [200 200 0 0] /CropBox [0 0 612 -3.4e11]", 200, 200},
+        {"/MediaBox [0 0 612 792] /CropBox [0 0 0 0]", 612, 792},
+        {"/MediaBox [0 0 612 792] /CropBox [0 0 300 400] /Rotate 90", 400, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        WriteRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           std::string("<< /Type /Page /Parent 2 0 R ") + c.keys + " /Contents 4 0 R >>",
+                           PdfStream("", "")});
+        QPDF pdf;
+        ReadPdfWithQpdf(pdf, path);
+        const PdfDeviceBox box = PdfPageDeviceBox(QPDFPageObjectHelper(QPDFPageDocumentHelper(pdf).getAllPages().at(0)), 72, 72);
+        EXPECT_DOUBLE_EQ(box.width, c.width);
+        EXPECT_DOUBLE_EQ(box.height, c.height);
+    }
+    // The page whose backward media box and far crop box once left it unmeasured is refused for
+    // the image it draws.
+    WriteOddBoxesImagePdf(path, 100000);
+    PageBudget budget = StillBudget();
+    EXPECT_EQ(ErrorOf([&] { LoadPage(path, 1, {}, nullptr, budget); }),
+              "PDF page 1 is too large to render: it draws an image of 100000 x 100000 pixels, more than 150000000: " +
+                  path);
+}
+
+// Numbers out of any integer's range where the measure takes an integer (a pattern's or a
+// shading's type, a mesh's bits, the text render mode, a form's share of the page) are taken as
+// the renderer takes them, and the page is measured as any other.
+TEST(PdfDrawingCost, NumbersOutOfRangeAreMeasuredWithoutOverflow) {
+    TempDir dir;
+    const std::string path = dir.File("page.pdf");
+    const std::string huge(400, '9');  // past a double's range: infinite
+    const std::string mesh = "/ShadingType 4 /ColorSpace /DeviceGray /BitsPerCoordinate " + huge +
+                             " /BitsPerComponent 1e300 /BitsPerFlag -" + huge + " /Decode [0 612 0 792 0 1]";
+    const struct {
+        const char* name;
+        std::string resources, content;
+        std::vector<std::string> objects;
+    } cases[] = {
+        {"render mode", "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>",
+         "BT /F1 12 Tf " + huge + " Tr 10 10 Td (abc) Tj -" + huge + " Tr (abc) Tj 7.5 Tr (abc) Tj ET", {}},
+        {"pattern type", "/Pattern << /P1 5 0 R >>", "/Pattern cs /P1 scn 0 0 612 792 re f",
+         {"<< /Type /Pattern /PatternType " + huge + " >>"}},
+        {"shading type", "/Shading << /S1 5 0 R >>", "/S1 sh", {"<< /ShadingType -" + huge + " >>"}},
+        {"mesh bits", "/Shading << /S1 5 0 R >>", "/S1 sh", {PdfStream(mesh, "\x01\x02\x03")}},
+        {"function type", "/Shading << /S1 5 0 R >>", "/S1 sh",
+         {"<< /ShadingType 1 /ColorSpace /DeviceGray /Function << /FunctionType " + huge + " >> >>"}},
+        {"form matrix", "/XObject << /F0 5 0 R >>", "/F0 Do",
+         {PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Matrix [" + huge + " 0 0 " + huge + " 0 0]",
+                    "0 0 1 1 re f")}},
+        {"image size", "/XObject << /Im0 5 0 R >>", "q " + huge + " 0 0 " + huge + " 0 0 cm /Im0 Do Q",
+         {PdfStream("/Type /XObject /Subtype /Image /Width " + huge + " /Height 1e300 /BitsPerComponent 8 "
+                    "/ColorSpace /DeviceGray",
+                    "\x01")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDrawingPdf(path, "0 0 612 792", c.resources, c.content, c.objects);
+        const Measured m = Measure(path, 300);
+        EXPECT_GE(m.cost.work, 0);
+    }
 }
 
 }  // namespace

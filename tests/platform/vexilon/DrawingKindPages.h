@@ -1,0 +1,199 @@
+// Pages of a few kilobytes, each showing one kind of the renderer's work at a size given: the
+// kinds whose cost the measure of a page's drawing must weigh as the renderer pays it (images
+// scaled to the page, shadings, nested saves, clips, transparency groups and soft masks, text
+// clips, many small paths, forms drawing forms, Type 3 glyphs, long TJ arrays, runs of q Q, boxes
+// the renderer reads its own way). Shared by the tests and the drawing-cost benchmark.
+#pragma once
+
+#include "tests/platform/vexilon/BudgetPages.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sv::vx::test {
+
+namespace kinds {
+
+inline const std::string kLetter = "0 0 612 792";
+inline const std::string kHelvetica = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+
+inline std::string Repeated(const std::string& unit, int count) {
+    std::string s;
+    s.reserve(unit.size() * static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) s += unit;
+    return s;
+}
+
+// A letter page whose content, deflated, is `count` copies of `unit` between `before` and `after`.
+inline void WriteDeflatedDrawing(const std::string& path, const std::string& mediaBox, const std::string& resources,
+                                 const std::string& before, const std::string& unit, std::size_t count,
+                                 const std::string& after, const std::vector<std::string>& objects = {}) {
+    std::string whole;
+    {
+        Pl_String sink("deflated", nullptr, whole);
+        Pl_Flate flate("deflate", &sink, Pl_Flate::a_deflate);
+        flate.write(reinterpret_cast<const unsigned char*>(before.data()), before.size());
+        std::string piece;
+        for (std::size_t i = 0; i < 4096 && i < count; ++i) piece += unit;
+        for (std::size_t done = 0; done < count; done += 4096) {
+            const std::size_t n = std::min<std::size_t>(4096, count - done);
+            flate.write(reinterpret_cast<const unsigned char*>(piece.data()), n * unit.size());
+        }
+        flate.write(reinterpret_cast<const unsigned char*>(after.data()), after.size());
+        flate.finish();
+    }
+    std::vector<std::string> all = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] /Resources << " +
+                                        resources + " >> /Contents 4 0 R >>",
+                                    PdfStream("/Filter /FlateDecode", whole)};
+    all.insert(all.end(), objects.begin(), objects.end());
+    WriteRawPdf(path, all);
+}
+
+}  // namespace kinds
+
+// `count` draws of a 4 x 4 grey image, each scaled to the whole letter page.
+inline void WriteScaledImagesPdf(const std::string& path, int count) {
+    WriteDrawingPdf(path, kinds::kLetter, "/XObject << /Im0 5 0 R >>",
+                    kinds::Repeated("q 612 0 0 792 0 0 cm /Im0 Do Q\n", count),
+                    {PdfStream("/Type /XObject /Subtype /Image /Width 4 /Height 4 /BitsPerComponent 8 "
+                               "/ColorSpace /DeviceGray",
+                               std::string("\x10\x80\xF0\x40\x20\x90\xE0\x50\x30\xA0\xD0\x60\x40\xB0\xC0\x70", 16))});
+}
+
+// `count` axial shadings over the letter page, each through a function stitched of 64 parts.
+inline void WriteAxialShadingsPdf(const std::string& path, int count) {
+    std::string functions, bounds, encode;
+    for (int i = 0; i < 64; ++i) {
+        functions += "<< /FunctionType 2 /Domain [0 1] /C0 [" + std::to_string(i % 2) + "] /C1 [" +
+                     std::to_string(1 - i % 2) + "] /N 1 >> ";
+        if (i > 0) bounds += std::to_string(i / 64.0) + " ";
+        encode += "0 1 ";
+    }
+    WriteDrawingPdf(path, kinds::kLetter, "/Shading << /Sh0 5 0 R >>", kinds::Repeated("/Sh0 sh\n", count),
+                    {"<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 612 792] /Extend [true true] "
+                     "/Function << /FunctionType 3 /Domain [0 1] /Functions [" + functions + "] /Bounds [" + bounds +
+                     "] /Encode [" + encode + "] >> >>"});
+}
+
+// `count` graphics states saved one inside the other, each filling the letter page.
+inline void WriteNestedSavesPdf(const std::string& path, int count) {
+    WriteDrawingPdf(path, kinds::kLetter, "",
+                    kinds::Repeated("q 0.5 g 0 0 612 792 re f\n", count) + kinds::Repeated("Q ", count));
+}
+
+// 16 clipping paths (diamonds) one inside the other, then `fills` fills of the letter page.
+inline void WriteClipsThenFillsPdf(const std::string& path, int fills) {
+    std::string clips;
+    for (int i = 0; i < 16; ++i) {
+        const std::string d = std::to_string(i);
+        clips += "306 " + d + " m " + std::to_string(612 - i) + " 396 l 306 " + std::to_string(792 - i) + " l " + d +
+                 " 396 l h W n\n";
+    }
+    WriteDrawingPdf(path, kinds::kLetter, "", clips + kinds::Repeated("0 0 612 792 re f\n", fills));
+}
+
+// `count` transparency groups over the letter page, each drawn under a soft mask set anew.
+inline void WriteMaskedGroupsPdf(const std::string& path, int count) {
+    WriteDrawingPdf(path, kinds::kLetter, "/XObject << /Fm0 5 0 R >> /ExtGState << /GS0 6 0 R >>",
+                    kinds::Repeated("/GS0 gs /Fm0 Do\n", count),
+                    {PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Group << /S /Transparency >> "
+                               "/Resources << >>",
+                               "0.3 g 0 0 612 792 re f"),
+                     "<< /Type /ExtGState /SMask << /S /Luminosity /G 7 0 R >> >>",
+                     PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Group << /S /Transparency "
+                               "/CS /DeviceGray >> /Resources << >>",
+                               "0.8 g 0 0 612 792 re f")});
+}
+
+// `glyphs` glyphs of 48-point Helvetica in text render mode 7 (adding their outlines to the clip),
+// 24 to a line, then 200 fills of the letter page.
+inline void WriteTextClipThenFillsPdf(const std::string& path, int glyphs) {
+    std::string text = "BT /F1 48 Tf 7 Tr 20 740 Td 50 TL\n";
+    for (int done = 0; done < glyphs; done += 24)
+        text += "(" + std::string(static_cast<std::size_t>(std::min(24, glyphs - done)), 'W') + ") Tj T*\n";
+    WriteDrawingPdf(path, kinds::kLetter, kinds::kHelvetica,
+                    text + "ET\n" + kinds::Repeated("0 0 612 792 re f\n", 200));
+}
+
+// `count` filled squares of a third of a point over the letter page, deflated.
+inline void WriteTinyPathsPdf(const std::string& path, int count) {
+    kinds::WriteDeflatedDrawing(path, kinds::kLetter, "", "", "300 400 0.3 0.3 re f\n",
+                                static_cast<std::size_t>(count), "");
+}
+
+// Forms each drawing the next twice, `depth` deep; the last fills the letter page.
+inline void WriteDoublingFillsPdf(const std::string& path, int depth) {
+    std::vector<std::string> forms;
+    for (int i = 0; i < depth; ++i) {
+        const bool last = i + 1 == depth;
+        forms.push_back(PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << " +
+                                      (last ? "" : "/XObject << /F0 " + std::to_string(6 + i) + " 0 R >> ") + ">>",
+                                  last ? "0 0 612 792 re f" : "/F0 Do q 1 0 0 1 0.5 0.5 cm /F0 Do Q"));
+    }
+    WriteDrawingPdf(path, kinds::kLetter, "/XObject << /F0 5 0 R >>", "/F0 Do", forms);
+}
+
+// A TJ array of `glyphs` glyphs "W" of Helvetica at `points` points, each moved back by its width.
+inline void WriteLongTjPdf(const std::string& path, int glyphs, double points) {
+    kinds::WriteDeflatedDrawing(path, kinds::kLetter, kinds::kHelvetica,
+                                "BT /F1 " + std::to_string(points) + " Tf 0 0 Td [", "(W) 944 ",
+                                static_cast<std::size_t>(glyphs), "] TJ ET");
+}
+
+// `count` runs of "q Q" on an A4 page, deflated.
+inline void WriteSaveRestoreRunsPdf(const std::string& path, int count) {
+    kinds::WriteDeflatedDrawing(path, "0 0 595 842", "", "", "q Q ", static_cast<std::size_t>(count), "");
+}
+
+// A page whose MediaBox is written backwards and whose CropBox reaches 3.4e11 points below it
+// (the renderer takes the MediaBox's height for it), drawing an inline image of side x side grey
+// pixels over it whose data is a few bytes.
+inline void WriteOddBoxesImagePdf(const std::string& path, int side) {
+    const std::string n = std::to_string(side);
+    WriteRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [200 200 0 0] /CropBox [0 0 612 -3.4e11] "
+                       "/Contents 4 0 R >>",
+                       PdfStream("", "q 200 0 0 200 0 0 cm BI /W " + n + " /H " + n +
+                                         " /BPC 8 /CS /G ID \x01\x02\x03\x04 EI Q")});
+}
+
+// `glyphs` glyphs of a Type 3 font with an empty FontMatrix, whose glyph (d1) strokes a diagonal
+// with the dash the page set before the text, [0.01] 0.
+inline void WriteDashedType3Pdf(const std::string& path, int glyphs) {
+    WriteDrawingPdf(path, kinds::kLetter, "/Font << /F1 5 0 R >>",
+                    "[0.01] 0 d 1 w BT /F1 100 Tf 20 300 Td (" + std::string(static_cast<std::size_t>(glyphs), 'a') +
+                        ") Tj ET",
+                    {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [] "
+                     "/CharProcs << /a 6 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+                     "/Widths [1000] >>",
+                     PdfStream("", "1000 0 0 0 1000 1000 d1 0 0 m 1000 1000 l S")});
+}
+
+// Each kind at the size it was seen at, by name.
+struct DrawingKindPage {
+    std::string name;
+    int size;
+    std::function<void(const std::string&, int)> write;
+};
+inline std::vector<DrawingKindPage> DrawingKindPages() {
+    return {
+        {"scaled images", 496, WriteScaledImagesPdf},
+        {"axial shadings", 72, WriteAxialShadingsPdf},
+        {"nested saves", 256, WriteNestedSavesPdf},
+        {"clips then fills", 200, WriteClipsThenFillsPdf},
+        {"masked groups", 48, WriteMaskedGroupsPdf},
+        {"text clip then fills", 288, WriteTextClipThenFillsPdf},
+        {"tiny paths", 310000, WriteTinyPathsPdf},
+        {"doubling fills", 8, WriteDoublingFillsPdf},
+        {"Type 3 glyphs", 36, [](const std::string& p, int n) { WriteType3GlyphsPdf(p, n, 3000, 400); }},
+        {"long TJ 700 pt", 3500, [](const std::string& p, int n) { WriteLongTjPdf(p, n, 700); }},
+        {"long TJ 300 pt", 8192, [](const std::string& p, int n) { WriteLongTjPdf(p, n, 300); }},
+        {"q Q runs", 900000, WriteSaveRestoreRunsPdf},
+        {"odd boxes", 100000, WriteOddBoxesImagePdf},
+        {"dashed Type 3", 500, WriteDashedType3Pdf},
+    };
+}
+
+}  // namespace sv::vx::test
