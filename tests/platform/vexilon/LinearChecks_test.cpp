@@ -58,5 +58,63 @@ TEST(LinearChecks, ValueReadNearAnEndOfTheBarsIsConfirmed) {
             }
 }
 
+// A UPC-E read over the left half of an EAN-13 (its start guard, six digits of the UPC-E's
+// parities, the centre guard and the first bar after it for the UPC-E's end guard) is a
+// piece of the EAN-13, its bars going on right past that guard; the UPC-E itself, and an
+// EAN-8, with their quiet zones, stand. Each read on a row across the middle of its bars,
+// turned on a page at 300 dpi.
+TEST(LinearChecks, UpcEOnlyWithItsQuietZones) {
+    const UpcEInEan13 trap = Ean13HoldingUpcE("650193", "60889");
+    struct Case {
+        const char* name;
+        ZXing::BarcodeFormat drawn;
+        std::string value;
+        ZXing::BarcodeFormat read;
+        std::string text;
+        double modules;  // read across this many modules from the symbol's start
+        LinearCheck expected;
+    } cases[] = {
+        {"UPC-E in an EAN-13", ZXing::BarcodeFormat::EAN13, trap.ean13, ZXing::BarcodeFormat::UPCE, trap.upcE, 51,
+         LinearCheck::Piece},
+        {"UPC-E", ZXing::BarcodeFormat::UPCE, trap.upcE, ZXing::BarcodeFormat::UPCE, trap.upcE, 51,
+         LinearCheck::Stands},
+        {"EAN-8", ZXing::BarcodeFormat::EAN8, "96385074", ZXing::BarcodeFormat::EAN8, "96385074", 67,
+         LinearCheck::Stands},
+    };
+    for (const Case& c : cases) {
+        const SymbolShape shape = ZxSymbol(c.drawn, c.value, 40);
+        for (double unit : {2.5, 4.0})
+            for (double degrees : {0.0, 30.0, 123.0, 303.0})
+                for (int bpp : {1, 8}) {
+                    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(degrees) + " degrees, " +
+                                 std::to_string(unit) + " px, " + std::to_string(bpp) + " bit");
+                    PageCanvas canvas(300, 800, 800);
+                    constexpr double kCx = 400.3, kCy = 400.2;
+                    canvas.Place(shape, kCx, kCy, unit, degrees);
+                    const Raster raster = canvas.Finish(bpp);
+                    ReadingContext context;
+                    const GreyPage page = bpp == 1 ? context.Prepared(raster) : context.ForLibrary(raster);
+                    const double width = shape.width * unit, height = shape.height * unit;
+                    const double a = degrees * std::numbers::pi / 180, cs = std::cos(a), sn = std::sin(a);
+                    const auto at = [&](Outline& o, int k, double u, double v) {
+                        o.x[k] = kCx + (u - width / 2) * cs - (v - height / 2) * sn;
+                        o.y[k] = kCy + (u - width / 2) * sn + (v - height / 2) * cs;
+                    };
+                    const double length = c.modules * unit, row = height / 2;
+                    ZxFound found;
+                    found.format = c.read;
+                    found.text = c.text;
+                    // As measured across turned bars, a little short.
+                    found.moduleSize = 0.9 * unit;
+                    at(found.outline, 0, 0, 0), at(found.outline, 1, length, 0);
+                    at(found.outline, 2, length, height), at(found.outline, 3, 0, height);
+                    at(found.read, 0, 0, row), at(found.read, 1, length, row);
+                    at(found.read, 2, length, row + 1), at(found.read, 3, 0, row + 1);
+                    GreyImage line;
+                    EXPECT_EQ(CheckLinear(page.view, page.bilevel, found, ZXing::DecodeHints(), line), c.expected);
+                }
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx::test
