@@ -16,6 +16,24 @@
 namespace sv::vx::test {
 namespace {
 
+// A 1-D value found over a symbol of width x height pixels drawn with its middle at (cx, cy),
+// turned by `degrees`: its outline covers `length` pixels across the bars from the symbol's
+// start, over the bars' whole height, and it was read on the row `row` pixels down them.
+ZxFound FoundOver(double cx, double cy, double degrees, double width, double height, double length, double row) {
+    // A point of the symbol (u across its bars, v along them from its top left) on the page.
+    const double a = degrees * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+    const auto at = [&](Outline& o, int k, double u, double v) {
+        o.x[k] = cx + (u - width / 2) * c - (v - height / 2) * s;
+        o.y[k] = cy + (u - width / 2) * s + (v - height / 2) * c;
+    };
+    ZxFound found;
+    at(found.outline, 0, 0, 0), at(found.outline, 1, length, 0);
+    at(found.outline, 2, length, height), at(found.outline, 3, 0, height);
+    at(found.read, 0, 0, row), at(found.read, 1, length, row);
+    at(found.read, 2, length, row + 1), at(found.read, 3, 0, row + 1);
+    return found;
+}
+
 // An EAN-13 symbol of 3-pixel modules turned on a page at 600 dpi, read on a row near the top
 // of its bars, in their middle, or near their bottom: the lines on the far side of the row
 // read on confirm it, also where the first lines on its near side fall within the ends of the
@@ -36,22 +54,11 @@ TEST(LinearChecks, ValueReadNearAnEndOfTheBarsIsConfirmed) {
                 const Raster raster = canvas.Finish(bpp);
                 ReadingContext context;
                 const GreyPage page = bpp == 1 ? context.Prepared(raster) : context.ForLibrary(raster);
-                // A point of the symbol (u across its bars, v along them from its top left) on the page.
-                const double a = degrees * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
-                const auto at = [&](Outline& o, int k, double u, double v) {
-                    o.x[k] = kCx + (u - width / 2) * c - (v - height / 2) * s;
-                    o.y[k] = kCy + (u - width / 2) * s + (v - height / 2) * c;
-                };
-                ZxFound found;
+                ZxFound found = FoundOver(kCx, kCy, degrees, width, height, width, readAt * height);
                 found.format = ZXing::BarcodeFormat::EAN13;
                 found.text = "5901234123457";
                 found.moduleSize = kUnit;
                 found.rowsAveraged = 2;
-                at(found.outline, 0, 0, 0), at(found.outline, 1, width, 0);
-                at(found.outline, 2, width, height), at(found.outline, 3, 0, height);
-                const double row = readAt * height;
-                at(found.read, 0, 0, row), at(found.read, 1, width, row);
-                at(found.read, 2, width, row + 1), at(found.read, 3, 0, row + 1);
                 GreyImage line;
                 EXPECT_EQ(CheckLinear(page.view, page.bilevel, found, ZXing::DecodeHints(), line),
                           LinearCheck::Stands);
@@ -94,22 +101,13 @@ TEST(LinearChecks, UpcEOnlyWithItsQuietZones) {
                     const Raster raster = canvas.Finish(bpp);
                     ReadingContext context;
                     const GreyPage page = bpp == 1 ? context.Prepared(raster) : context.ForLibrary(raster);
-                    const double width = shape.width * unit, height = shape.height * unit;
-                    const double a = degrees * std::numbers::pi / 180, cs = std::cos(a), sn = std::sin(a);
-                    const auto at = [&](Outline& o, int k, double u, double v) {
-                        o.x[k] = kCx + (u - width / 2) * cs - (v - height / 2) * sn;
-                        o.y[k] = kCy + (u - width / 2) * sn + (v - height / 2) * cs;
-                    };
-                    const double length = c.modules * unit, row = height / 2;
-                    ZxFound found;
+                    const double height = shape.height * unit;
+                    ZxFound found =
+                        FoundOver(kCx, kCy, degrees, shape.width * unit, height, c.modules * unit, height / 2);
                     found.format = c.read;
                     found.text = c.text;
                     // As measured across turned bars, a little short.
                     found.moduleSize = 0.9 * unit;
-                    at(found.outline, 0, 0, 0), at(found.outline, 1, length, 0);
-                    at(found.outline, 2, length, height), at(found.outline, 3, 0, height);
-                    at(found.read, 0, 0, row), at(found.read, 1, length, row);
-                    at(found.read, 2, length, row + 1), at(found.read, 3, 0, row + 1);
                     GreyImage line;
                     EXPECT_EQ(CheckLinear(page.view, page.bilevel, found, ZXing::DecodeHints(), line), c.expected);
                 }
