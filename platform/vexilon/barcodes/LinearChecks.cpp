@@ -57,18 +57,86 @@ struct Frame {
     double Across(double x, double y) const { return (x - x0) * ux + (y - y0) * uy; }
 };
 
-// Whether bars stand beyond either end of the symbol, in line with its own, near where the
-// line read on leaves it.
-bool BarsAfterEnds(const GreyView& page, bool bilevel, const ZxFound& found, const Frame& f, double module) {
+// How far along the bars (0 at the top, 1 at the bottom) the line read on leaves the symbol
+// at its first end (that of the outline's first and fourth corners) and at its other end.
+std::array<double, 2> Leaves(const ZxFound& found, const Frame& f) {
     const Outline& r = found.read;
     std::array<double, 2> leaves{f.Along((r.x[0] + r.x[3]) / 2, (r.y[0] + r.y[3]) / 2),
                                  f.Along((r.x[1] + r.x[2]) / 2, (r.y[1] + r.y[2]) / 2)};
     if (f.Across(r.x[1], r.y[1]) < f.Across(r.x[0], r.y[0]))
         std::swap(leaves[0], leaves[1]);  // read the other way
+    return leaves;
+}
+
+// The page as the symbol's bars are told from its paper.
+StridedView CheckedView(const GreyView& page, bool bilevel, const ZxFound& found) {
     StridedView v{page.data, page.width, page.height, 1, page.stride};
-    if (!bilevel) v = WithLocalDarkLevel(v, found.outline);
+    return bilevel ? v : WithLocalDarkLevel(v, found.outline);
+}
+
+// Whether bars stand beyond either end of the symbol, in line with its own, near where the
+// line read on leaves it.
+bool BarsAfterEnds(const GreyView& page, bool bilevel, const ZxFound& found, const Frame& f, double module) {
     const double spread = std::min(1.0 / 3, std::max(kMinSpread, kSpreadModules * module) / f.height);
-    return BarsBeyondEnds(v, found.outline, std::max(kMinQuiet, kQuietModules * module), leaves, spread);
+    return BarsBeyondEnds(CheckedView(page, bilevel, found), found.outline, std::max(kMinQuiet, kQuietModules * module),
+                          Leaves(found, f), spread);
+}
+
+// A UPC-E or an EAN-8 is the whole of a symbol only with paper beyond the outer bar of each of
+// its guards: the left half of an EAN-13 whose first digit is 1 to 9 has the bars of a UPC-E
+// of number system 1, the centre guard and the bar after it those of a UPC-E's end guard, and
+// a line crossing the bars at a slant can leave them there, through their bottom or top, so
+// that the library sees a quiet zone. Across the bars the rest of the EAN-13 follows: an
+// element of its right half is a space of 4 modules at most, then comes a bar. The quiet zones
+// of these symbols are 7 modules and more (the library takes 6 on the line it reads).
+constexpr double kGuardQuietModules = 5;
+// Lines across the bars, this far apart along them (modules, pixels at least) about where the
+// line read on leaves the symbol: most of them must find the paper.
+constexpr double kGuardLinesApart = 2;
+constexpr double kMinGuardLinesApart = 3;
+// How far inside the outline's end a line starts looking for the outer bar of a guard, and
+// how wide that bar may be (modules): an end placed by a bar's slant measured on the middle
+// line may lie a little off that bar on other lines.
+constexpr double kGuardSearchModules = 1.5;
+constexpr double kGuardBarModules = 2.5;
+
+const ZXing::BarcodeFormats kGtinFamily = ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::UPCA |
+                                          ZXing::BarcodeFormat::EAN8 | ZXing::BarcodeFormat::UPCE;
+
+bool IsShortGtin(ZXing::BarcodeFormat format) {
+    return format == ZXing::BarcodeFormat::UPCE || format == ZXing::BarcodeFormat::EAN8;
+}
+
+bool GuardWithoutQuietZone(const GreyView& page, bool bilevel, const ZxFound& found, const Frame& f, double module) {
+    const StridedView v = CheckedView(page, bilevel, found);
+    const Outline& o = found.outline;
+    const std::array<double, 2> leaves = Leaves(found, f);
+    const double apart = std::max(kMinGuardLinesApart, kGuardLinesApart * module) / f.height;
+    for (int side = 0; side < 2; ++side) {
+        int without = 0;
+        for (int k = -1; k <= 1; ++k) {
+            const double t = std::clamp(leaves[side] + k * apart, kEndFraction, 1 - kEndFraction);
+            // The end on this line, and the way out of the symbol.
+            const double ex = side ? o.x[1] + t * (o.x[2] - o.x[1]) : o.x[0] + t * (o.x[3] - o.x[0]);
+            const double ey = side ? o.y[1] + t * (o.y[2] - o.y[1]) : o.y[0] + t * (o.y[3] - o.y[0]);
+            const double dx = side ? f.ux : -f.ux, dy = side ? f.uy : -f.uy;
+            auto dark = [&](double s) { return v.Dark(ex + s * dx, ey + s * dy); };
+            // The guard's outer bar, near the end.
+            double s = -kGuardSearchModules * module;
+            const double barBy = kGuardSearchModules * module;
+            while (s <= barBy && !dark(s)) s += 0.5;
+            if (s > barBy) continue;  // no bar there: this line tells nothing
+            const double barStart = s;
+            while (s - barStart <= kGuardBarModules * module && dark(s)) s += 0.5;
+            if (s - barStart > kGuardBarModules * module) continue;
+            // The paper beyond it.
+            const double paperStart = s;
+            while (s - paperStart < kGuardQuietModules * module && !dark(s)) s += 0.5;
+            without += s - paperStart < kGuardQuietModules * module;
+        }
+        if (without >= 2) return true;
+    }
+    return false;
 }
 
 // Whether the symbology, read with these hints, carries no check digit: a piece of one of its
@@ -149,7 +217,7 @@ bool BarsPastTheLineRead(const GreyView& page, bool bilevel, const ZxFound& foun
 // What the lines across a symbol's bars read.
 struct LineVotes {
     int agree = 0;   // its value
-    int longer = 0;  // a longer value holding its own, over it and beyond
+    int longer = 0;  // a longer value over it and beyond
     std::map<std::string, int> others;
     int MostForAnother() const {
         int most = 0;
@@ -193,6 +261,8 @@ LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found
     const Frame f{o.x[0], o.y[0], ax / length, ay / length, bx / height, by / height, length, height};
     const double module = std::max(1.0, found.moduleSize);
     if (BarsAfterEnds(page, bilevel, found, f, module)) return LinearCheck::Piece;
+    if (IsShortGtin(found.format) && GuardWithoutQuietZone(page, bilevel, found, f, module))
+        return LinearCheck::Piece;
     if (WithoutCheckDigit(found, hints) && BarsPastTheLineRead(page, bilevel, found, module))
         return LinearCheck::Piece;
 
@@ -202,7 +272,10 @@ LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found
     const double shortMargin = kLineMarginModules * module;
     const double longMargin = LongMargin(length, module);
     ZXing::DecodeHints h = hints;
-    h.setFormats(found.format)
+    // The lines across a UPC-E or an EAN-8 read the longer symbols of its family too: one that
+    // holds it is read on them whole.
+    h.setFormats(IsShortGtin(found.format) ? ZXing::BarcodeFormats(found.format) | kGtinFamily
+                                           : ZXing::BarcodeFormats(found.format))
         .setMinLineCount(1)
         .setMaxNumberOfSymbols(1)
         .setBinarizer(ZXing::Binarizer::LocalAverage);
@@ -262,10 +335,13 @@ LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found
         const int r0 = std::min(read.position()[0].x, read.position()[1].x);
         const int r1 = std::max(read.position()[0].x, read.position()[1].x);
         if (r1 < first + m || r0 > last - m) return true;
-        if (read.text() == found.text)
+        // A longer value over it and beyond: one holding its own, or a symbol of another
+        // format whose bars reach past its ends.
+        const bool over = r0 <= first + 2 * m && r1 >= last - 2 * m;
+        if (read.format() == found.format && read.text() == found.text)
             ++votes.agree;
-        else if (read.text().find(found.text) != std::string::npos && r0 <= first + 2 * m &&
-                 r1 >= last - 2 * m)
+        else if (over && (read.text().find(found.text) != std::string::npos ||
+                          (read.format() != found.format && r1 - r0 > last - first + 4 * m)))
             ++votes.longer;
         else
             ++votes.others[read.text()];

@@ -3,7 +3,10 @@
 // paper there passes for a quiet zone: what lies on the line before that is a shorter symbol
 // of its own (an Interleaved 2 of 5 without a check digit, Codabar, Code 39); such a piece
 // has the rest of the symbol's bars beyond its end, along its own direction (for a value
-// without a check digit measured again on the page), where a symbol has its quiet zone. A check digit lets two wrong digits through, on a row or two of a
+// without a check digit measured again on the page), where a symbol has its quiet zone. A
+// UPC-E or an EAN-8 has paper right beyond the outer bar of each guard: the left half of an
+// EAN-13 reads as a UPC-E on a line that leaves its bars after the centre guard. A check
+// digit lets two wrong digits through, on a row or two of a
 // photo (the library checks a read on the rows next to it): other lines across the bars,
 // parallel to the symbol's own direction, along the length of its bars, must not read
 // another value as often as they read the symbol's (the rows it was read on counting for it),
@@ -18,7 +21,7 @@
 namespace sv::vx {
 
 enum class LinearCheck {
-    Piece,         // part of a longer symbol (bars beyond an end, or a line reads the longer value)
+    Piece,         // part of a longer symbol (bars beyond an end, or a line reads the longer symbol)
     Contradicted,  // other lines read another value as often as the symbol's
     Unconfirmed,   // read on averaged rows, and no line of the page reads it
     Stands,

@@ -7,6 +7,7 @@
 #include "tests/support/PhotoPages.h"
 
 #include <cmath>
+#include <utility>
 
 namespace sv::vx::test {
 namespace {
@@ -191,6 +192,38 @@ TEST(Reader1D, TiltedInterleaved2of5GivesNoShorterValue) {
                 canvas.Place(symbol, side / 2.0 + 0.3, side / 2.0 + 0.2, unit, degrees);
                 const auto hits = ReadPageBarcodes(OneD(sym::kI25, dir::kAnyAngle), canvas.Finish(bpp));
                 for (const std::string& text : Texts(hits)) EXPECT_EQ(text, "1234500094");
+            }
+        }
+    }
+}
+
+// The left half of an EAN-13 whose first digit is 1 to 9 has the bars of a UPC-E of number
+// system 1, its centre guard and the bar after it those of a UPC-E's end guard. Where that
+// UPC-E's check digit is the EAN-13's first digit, a line crossing the turned symbol's bars at
+// a slant that left them there (through their top or bottom: paper for a quiet zone) read a
+// UPC-E of another value, and the EAN-13 under it was lost. With both wanted, every such
+// EAN-13 is read, and nothing else. Small pages around the symbol.
+TEST(Reader1D, Ean13WhoseLeftHalfIsAUpcEIsReadAsItself) {
+    ASSERT_EQ(Ean13HoldingUpcE("650193", "55148").ean13, "8650193551487");
+    ASSERT_EQ(Ean13HoldingUpcE("650193", "55148").upcE, "16501938");
+    const std::pair<std::string, std::string> halves[] = {
+        {"650193", "55148"}, {"728695", "60889"}, {"623325", "06166"}, {"593301", "59101"}};
+    for (const auto& [left, right] : halves) {
+        const UpcEInEan13 v = Ean13HoldingUpcE(left, right);
+        ASSERT_FALSE(v.ean13.empty()) << left;
+        const SymbolShape symbol = ZxSymbol(BarcodeFormat::EAN13, v.ean13);
+        for (double degrees : {15.0, 25.0, 30.0, 35.0, 45.0, 120.0, 155.0, 235.0, 303.0, 330.0}) {
+            for (const double unit : {2.5, 4.0}) {
+                const int side = static_cast<int>(std::hypot(symbol.width, symbol.height) * unit + 100);
+                PageCanvas canvas(300, side, side);
+                canvas.Place(symbol, side / 2.0 + 0.3, side / 2.0 + 0.2, unit, degrees);
+                for (int bpp : {1, 8}) {
+                    SCOPED_TRACE(v.ean13 + " at " + std::to_string(degrees) + " degrees, " + std::to_string(unit) +
+                                 " px, " + std::to_string(bpp) + " bit");
+                    const auto hits =
+                        ReadPageBarcodes(OneD(sym::kEan13 | sym::kUpcE, dir::kAnyAngle), canvas.Finish(bpp));
+                    EXPECT_EQ(Texts(hits), std::vector<std::string>{v.ean13});
+                }
             }
         }
     }

@@ -40,11 +40,13 @@ TEST(ReaderResults, FiltersMergeRepeatsAndDropInnerReadings) {
           Hit(sym::kCode39, "A1", {100, 200, 400, 260})},
          {"A1", "A1", "A1"},
          {100, 200, 400, 260}},
-        // The right half of a UPC-A read as UPC-E; part of an I25 read as Airline 2 of 5.
+        // The right half of a UPC-A read as UPC-E; part of an I25 read as Airline 2 of 5; the
+        // left half of an EAN-13 read as UPC-E, found first.
         {"inner",
          {Hit(sym::kUpcA, "036000291452", {100, 100, 400, 200}), Hit(sym::kUpcE, "00291452", {260, 100, 400, 200}),
-          Hit(sym::kI25, "1234567890", {100, 500, 400, 600}), Hit(sym::kAirline25, "0035", {150, 520, 250, 580})},
-         {"036000291452", "1234567890"},
+          Hit(sym::kI25, "1234567890", {100, 500, 400, 600}), Hit(sym::kAirline25, "0035", {150, 520, 250, 580}),
+          Hit(sym::kUpcE, "16501938", {100, 800, 265, 900}), Hit(sym::kEan13, "8650193551487", {98, 800, 400, 902})},
+         {"036000291452", "1234567890", "8650193551487"},
          {100, 100, 400, 200}},
         // A short value beside (not inside) a longer one stays.
         {"beside",

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/vexilon/barcodes/ReaderSettings.h"
+#include "platform/vexilon/barcodes/TwoOfFiveAirline.h"
 #include "tests/support/BarcodePages.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,30 @@ inline std::int32_t RotationFor(int degrees) { return ((degrees % 360 + 360) % 3
 inline double AngleBetween(double a, double b) {
     const double d = std::fmod(std::abs(a - b), 180.0);
     return std::min(d, 180 - d);
+}
+
+// The eleven UPC-A digits (no check digit) that a UPC-E of number system `system` and six
+// digits stands for.
+inline std::string UpcEExpanded(char system, const std::string& six) {
+    switch (six[5]) {
+        case '0': case '1': case '2': return system + six.substr(0, 2) + six[5] + "0000" + six.substr(2, 3);
+        case '3': return system + six.substr(0, 3) + "00000" + six.substr(3, 2);
+        case '4': return system + six.substr(0, 4) + "00000" + six[4];
+        default: return system + six.substr(0, 5) + "0000" + six[5];
+    }
+}
+
+// An EAN-13 whose left half has the bars of a valid UPC-E of number system 1: its six left
+// digits (`left`) are those of the UPC-E, its first digit the UPC-E's check digit, which
+// gives the left half the UPC-E's parities. Both values; none where that check digit is 0.
+struct UpcEInEan13 {
+    std::string ean13, upcE;
+};
+inline UpcEInEan13 Ean13HoldingUpcE(const std::string& left, const std::string& right) {
+    const int check = Mod10CheckDigit(UpcEExpanded('1', left));
+    if (check == 0) return {};
+    const std::string twelve = std::to_string(check) + left + right;
+    return {twelve + std::to_string(Mod10CheckDigit(twelve)), "1" + left + std::to_string(check)};
 }
 
 }  // namespace sv::vx::test
