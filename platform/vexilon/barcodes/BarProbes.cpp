@@ -60,6 +60,20 @@ constexpr int kVariedWithin = 5;
 // short to count. Hatching holds no varied run to bridge from.
 constexpr int kBridgedRuns = 4;
 
+// A pen draws every line of a hatch alike: where fewer than one in kOddOneOut of a run's bars
+// differ in width from the middle one of them by more than kPenSlack pixels and kPenFraction of
+// the wider (measured on three lines, a line's width stays within a pixel on the pixel grid),
+// its edges are a hatch's, however its spacing varies, and count for no 1-D symbol. The bars of
+// every 1-D symbology take several widths, twice the narrowest at least: each digit of EAN and
+// UPC holds bars of two, a character of Code 39 or a digit of Interleaved 2 of 5 two wide bars
+// of five, one of Codabar a wide bar of four. (Not so a PDF417 symbol's: beside its start and
+// stop patterns a run of its bars may be all of one module.)
+constexpr int kOddOneOut = 8;
+constexpr double kPenSlack = 1.0;
+constexpr double kPenFraction = 0.25;
+// Fewer bars than this tell nothing.
+constexpr int kMinAlike = 3;
+
 // A probe that finds this many elements, but not enough, looks again in the direction they
 // show, over lines long enough for them; so does one whose edges continue over that many
 // elements or more, too few or too alike to count, but so wide that its lines cross fewer than
@@ -94,6 +108,21 @@ void LineEdges(const GreyView& page, int darkBelow, double x0, double y0, double
 
 bool Differ(double a, double b) {
     return std::abs(a - b) > std::max(kWidthSlack, kWidthFraction * std::max(a, b));
+}
+
+// Whether the bars of the run of widths (every other one, from the first where `firstIsBar`,
+// else from the second) are all about one width, as a pen draws a hatch's lines.
+bool OnePen(const std::vector<double>& w, bool firstIsBar, std::vector<double>& bars) {
+    bars.clear();
+    for (std::size_t i = firstIsBar ? 0 : 1; i < w.size(); i += 2) bars.push_back(w[i]);
+    if (static_cast<int>(bars.size()) < kMinAlike) return false;
+    const auto middle = bars.begin() + static_cast<std::ptrdiff_t>(bars.size() / 2);
+    std::nth_element(bars.begin(), middle, bars.end());
+    const double typical = *middle;
+    const auto odd = std::count_if(bars.begin(), bars.end(), [&](double x) {
+        return std::abs(x - typical) > std::max(kPenSlack, kPenFraction * std::max(x, typical));
+    });
+    return odd * kOddOneOut < static_cast<std::ptrdiff_t>(bars.size());
 }
 
 // The longest stretch of the widths in which every kVariedWithin elements hold widths that
@@ -154,7 +183,8 @@ int Nearest(const std::vector<std::int32_t>& line, std::size_t& j, int at, int k
 // grid average out).
 ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& q1,
                          const std::vector<std::int32_t>& m, const std::vector<std::int32_t>& q3,
-                         const std::vector<std::int32_t>& c, int s, double minWidth, BarProbeScratch& scratch) {
+                         const std::vector<std::int32_t>& c, int s, bool linear, BarProbeScratch& scratch) {
+    const double minWidth = linear ? kMinLinearWidth : kMinPdf417Width;
     ContinuingRun best;
     std::size_t jm = 0, jc = 0, j1 = 0, j3 = 0;
     std::vector<double>& widths = scratch.widths;
@@ -163,6 +193,7 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
     bars.clear();
     // The last edge matched on the three lines (twice-positions), -1 after a break.
     int lastA = -1, lastM = 0, lastC = 0, last1 = 0, last3 = 0;
+    bool firstIsBar = false;  // whether the run's first element is a bar
     double moved = 0;
     std::size_t runCount = 0;
     auto endRun = [&] {
@@ -184,7 +215,8 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
                 runCount = widths.size();
                 best.runWidth = mean;
             }
-            const int varied = VariedStretch(widths);
+            // Lines of one width, however far apart, are a hatch's.
+            const int varied = linear && OnePen(widths, firstIsBar, scratch.alike) ? 0 : VariedStretch(widths);
             if (varied > best.elements)
                 best = {varied, moved / (static_cast<double>(widths.size()) + 1) / kProbeSpan, mean, best.startOrStop,
                         best.runWidth};
@@ -209,6 +241,7 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
         if (lastA >= 0 && (onM <= lastM || onC <= lastC || on1 <= last1 || on3 <= last3)) endRun();
         moved += (onC - at) / 2.0;
         if (lastA >= 0) widths.push_back(((at - lastA) + (onM - lastM) + (onC - lastC)) / 6.0);
+        else firstIsBar = kind == 1;
         // The bars of line a within the run, from where each starts to where it ends.
         if (kind) bars.push_back({0, at / 2, -1});
         else if (!bars.empty() && bars.back().x1 < 0) bars.back().x1 = at / 2;
@@ -238,7 +271,7 @@ int BestShift(const std::vector<std::int32_t>& a, const std::vector<std::int32_t
 // A look along lines `half` pixels either way across `degrees`: the elements found, the
 // direction they show and their width.
 ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int half,
-                   double minWidth, BarProbeScratch& s) {
+                   bool linear, BarProbeScratch& s) {
     const double ux = std::cos(degrees * kDegree), uy = std::sin(degrees * kDegree);
     // Along the bars.
     const double wx = -uy, wy = ux;
@@ -259,7 +292,7 @@ ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, do
         const int next = BestShift(a, s.edges[k + 1], 0, reach);
         const int shift = BestShift(a, c, kLinesPerSpan * next, kLinesPerSpan + kEdgeSlack);
         const ContinuingRun r = Continuing(a, s.edges[k + 1], s.edges[k + kLinesPerSpan / 2],
-                                           s.edges[k + kLinesPerSpan - 1], c, shift, minWidth, s);
+                                           s.edges[k + kLinesPerSpan - 1], c, shift, linear, s);
         const bool startOrStop = best.startOrStop || r.startOrStop;
         const double runWidth = std::max(best.runWidth, r.runWidth);
         if (r.elements > best.elements) best = r;
@@ -286,8 +319,7 @@ double EdgeSpacing(const std::vector<std::vector<std::int32_t>>& lines) {
 // it found (ProbeBars); half says how long the lines of the one that counts were.
 BarProbe FirstLooks(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int enough,
                     bool linear, int& half, BarProbeScratch& s) {
-    const double minWidth = linear ? kMinLinearWidth : kMinPdf417Width;
-    const ContinuingRun first = Look(page, darkBelow, cx, cy, degrees, kShortestHalf, minWidth, s);
+    const ContinuingRun first = Look(page, darkBelow, cx, cy, degrees, kShortestHalf, linear, s);
     half = kShortestHalf;
     // The edges move across by the lean per pixel along the bars: the bars' own direction
     // across them turns back by as much.
@@ -309,7 +341,7 @@ BarProbe FirstLooks(const GreyView& page, int darkBelow, double cx, double cy, d
         }
     }
     const int longer = std::clamp(static_cast<int>(kElementsWanted / 2 * width), kShortestHalf, kLongestHalf);
-    const ContinuingRun second = Look(page, darkBelow, cx, cy, found.degrees, longer, minWidth, s);
+    const ContinuingRun second = Look(page, darkBelow, cx, cy, found.degrees, longer, linear, s);
     if (second.elements > first.elements || (second.startOrStop && !first.startOrStop)) half = longer;
     if (second.elements > first.elements)
         found = {second.elements, found.degrees - std::atan(second.lean) / kDegree, second.width, cx, cy,
@@ -325,7 +357,6 @@ BarProbe ProbeBars(const GreyView& page, int darkBelow, double cx, double cy, do
     int half = kShortestHalf;
     BarProbe found = FirstLooks(page, darkBelow, cx, cy, degrees, enough, linear, half, s);
     if (found.elements < enough && !found.startOrStop) return found;
-    const double minWidth = linear ? kMinLinearWidth : kMinPdf417Width;
     // Lines between those looked along, in the direction found, cross the same bars at the
     // same places; on a dither or a photo's grain other pixels meet by chance, seldom again.
     const double ux = std::cos(found.degrees * kDegree), uy = std::sin(found.degrees * kDegree);
@@ -333,7 +364,7 @@ BarProbe ProbeBars(const GreyView& page, int darkBelow, double cx, double cy, do
     bool startOrStop = false;
     for (const double shift : {kConfirmShift, -kConfirmShift}) {
         const ContinuingRun again =
-            Look(page, darkBelow, cx - shift * uy, cy + shift * ux, found.degrees, half, minWidth, s);
+            Look(page, darkBelow, cx - shift * uy, cy + shift * ux, found.degrees, half, linear, s);
         elements = std::max(elements, again.elements);
         startOrStop = startOrStop || again.startOrStop;
         if (elements >= found.elements && (startOrStop || !found.startOrStop)) break;

@@ -38,6 +38,7 @@ struct BarProbeScratch {
     std::vector<std::uint8_t> pixels;
     std::vector<std::vector<std::int32_t>> edges;  // of each line: position * 2 + 1 where a bar starts
     std::vector<double> widths;
+    std::vector<double> alike;  // a run's bar widths, to tell a hatch's
     std::vector<DarkRun> bars;
 };
 

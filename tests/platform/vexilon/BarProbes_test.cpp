@@ -52,29 +52,40 @@ TEST(BarProbes, BarsOfSymbolsContinueAndShowTheirDirection) {
                 }
 }
 
-// Hatching of one width and one pitch at a turn: its lines continue, but its widths repeat
-// (on the pixel grid they differ by a pixel or two).
+// Hatching at a turn: its lines continue, but a pen draws them all of one width (on the pixel
+// grid they differ by a pixel or so), whether they lie one pitch apart or at irregular spacing.
 TEST(BarProbes, HatchingIsNoSymbol) {
     struct Hatch {
-        int bar, space;
-    } const hatches[] = {{3, 5}, {2, 2}, {6, 9}, {4, 8}};
+        double bar;
+        int space;
+        bool irregular;  // spaces from half to twice `space`
+    } const hatches[] = {{3, 5, false}, {2, 2, false}, {6, 9, false}, {4, 8, false},
+                         {2.5, 14, true}, {3.2, 12, true}, {2, 6, true}, {5, 10, true}};
+    std::mt19937 rng(31);
     for (const Hatch& h : hatches)
-        for (double degrees : {20.0, 45.0, 71.0}) {
-            SCOPED_TRACE(std::to_string(h.bar) + "/" + std::to_string(h.space) + " at " + std::to_string(degrees));
+        for (double degrees : {20.0, 45.0, 71.0, 91.0, 131.0}) {
+            SCOPED_TRACE(std::to_string(h.bar) + "/" + std::to_string(h.space) + (h.irregular ? " irregular" : "") +
+                         " at " + std::to_string(degrees));
             SymbolShape stripes;
+            std::uniform_real_distribution<double> spacing(h.space / 2.0, 2.0 * h.space);
             double x = 0;
             for (int i = 0; i < 40; ++i) {
                 stripes.boxes.push_back({x, 0, x + h.bar, 200});
-                x += h.bar + h.space;
+                x += h.bar + (h.irregular ? spacing(rng) : h.space);
             }
             stripes.width = x;
             stripes.height = 200;
-            PageCanvas canvas(300, 640, 640);
-            canvas.Place(stripes, 320, 320, 1, degrees);
-            const Raster raster = canvas.Finish(1);
-            ReadingContext context;
-            BarProbeScratch scratch;
-            EXPECT_LT(ProbeBars(PageOf(raster, context).view, 128, 320, 320, degrees, 12, true, scratch).elements, 8);
+            for (int bpp : {1, 8}) {
+                PageCanvas canvas(300, 640, 640);
+                canvas.Place(stripes, 320, 320, 1, degrees);
+                const Raster raster = canvas.Finish(bpp);
+                ReadingContext context;
+                BarProbeScratch scratch;
+                const GreyView page = PageOf(raster, context).view;
+                // Fewer elements than a 1-D symbol's region asks (12).
+                EXPECT_LT(ProbeBars(page, 128, 320, 320, degrees, 12, true, scratch).elements, h.irregular ? 12 : 8)
+                    << bpp << " bit";
+            }
         }
 }
 

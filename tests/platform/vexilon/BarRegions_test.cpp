@@ -131,6 +131,44 @@ TEST(BarRegions, NearTheAxesOnlyAStartOrStopHoldsPdf417) {
             }
 }
 
+// Patches of hatching, as drawings and shaded forms carry them: lines of one pen at six slants
+// one pitch apart, and at 91 and 131 degrees at irregular spacing. Their lines continue, but all
+// of one width: read at any angle by a 1-D reader of every symbology, no region of them holds
+// bars, so none is read in a turned window, and nothing is found.
+TEST(BarRegions, HatchingReachesNoTurnedWindow) {
+    // A patch of `lines` lines `pen` pixels wide, `pitch` apart or (irregular) half to twice that.
+    std::mt19937 rng(79);
+    const auto patch = [&](double pen, double pitch, bool irregular) {
+        std::uniform_real_distribution<double> spacing(pitch / 2, 2 * pitch);
+        SymbolShape lines;
+        double x = 0;
+        while (x < 520) {
+            lines.boxes.push_back({x, 0, x + pen, 420});
+            x += irregular ? spacing(rng) : pitch;
+        }
+        lines.width = x;
+        lines.height = 420;
+        return lines;
+    };
+    PageCanvas regular(300, 1900, 1500), irregular(300, 1900, 1500);
+    const double slants[] = {17, 38, 52, 71, 113, 146};
+    for (int i = 0; i < 6; ++i)
+        regular.Place(patch(1.5 + i % 3, 9 + 2 * i, false), 330 + (i % 3) * 620, 400 + (i / 3) * 700, 1, slants[i], 0);
+    irregular.Place(patch(2.5, 14, true), 620, 750, 1, 91, 0);
+    irregular.Place(patch(3.2, 12, true), 1300, 750, 1, 131, 0);
+    for (const PageCanvas* canvas : {&regular, &irregular})
+        for (int bpp : {1, 8}) {
+            const Raster raster = canvas->Finish(bpp);
+            SCOPED_TRACE(std::string(canvas == &regular ? "one pitch" : "irregular") + ", " + std::to_string(bpp) +
+                         " bit");
+            ReadingContext context;
+            EXPECT_TRUE(ReadPageBarcodes(Everything1D(), raster, context).empty());
+            const auto& tally = context.scratch().regions.tally;
+            EXPECT_GT(tally.regions, 0);
+            EXPECT_EQ(tally.withBars, 0) << tally.mostElements << " elements at most";
+        }
+}
+
 // Patches of stripes in every direction and width all over the page make a region of every
 // patch: the probes stop at one for every kCellsPerProbe cells of the page.
 TEST(BarRegions, ProbesOfAPageAreBoundedByItsSize) {
