@@ -5,6 +5,7 @@
 #include "platform/vexilon/codecs/ImageDocument.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
 #include "platform/vexilon/codecs/PdfFileSource.h"
+#include "platform/vexilon/codecs/PdfPageBoxes.h"
 #include "platform/vexilon/codecs/ReplaceFile.h"
 #include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/codecs/TiffReader.h"
@@ -410,6 +411,8 @@ void PdfOutput::AddPdfPages(const std::string& source, int first, int count, con
                              source);
             }
             page.removeUnreferencedResources();
+            // The copy is drawn in the boxes the page is read in, whatever form the source gave them.
+            NormalizePdfPageBoxes(page.getObjectHandle());
             impl_->pages->addPage(page, false);
             ++impl_->pageCount;
         }
