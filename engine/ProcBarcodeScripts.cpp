@@ -38,8 +38,10 @@ std::vector<std::string> EncodedScriptsOf(const std::string& folder) {
 
 }  // namespace
 
-// Every pass loads its scripts again: a script that stays unloadable is a lasting problem.
+// Every pass loads its scripts again (a script fixed meanwhile loads): one that stays unloadable is
+// a lasting problem.
 void clsProcBarcode::RecordScriptProblem(const std::string& script, const std::string& text) {
+    ++scriptsNotLoaded_;
     if (doc) AddLastingException(run_, GetSessionNode(doc), "script " + script, exsrc::kBarcodeReading, text);
 }
 

@@ -39,8 +39,11 @@ void clsProcBarcode::RecordWorkerAnswer(pugi::xml_node image, const WorkerAnswer
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) run_.AddCommandLineError(line);
     }
-    // A script's fatal error ends the session after the reading, as it does in process.
-    if (const pugi::xml_node fatal = root.child("Fatal")) run_.gFatalError() = fatal.text().get();
+    // A script's fatal error ends the reading and the session, as it does in process.
+    if (const pugi::xml_node fatal = root.child("Fatal")) {
+        run_.gFatalError() = fatal.text().get();
+        sessionEnded_ = true;
+    }
     std::size_t index = 0;
     for (const pugi::xpath_node& e : SelectNodes(image, "descendant::Exception")) {
         if (e.node().parent() == image && index++ < before) continue;
@@ -99,7 +102,15 @@ bool clsProcBarcode::ProcessFilesInWorkers(const std::vector<pugi::xml_node>& fi
         pool_->AddWorkers(count);
         pool_->SetPageTimeLimit(limit);
     }
-    pool_->Run(requests, stop, [&](std::size_t index, const WorkerAnswer& answer) {
+    // A script error that ends the session ends the reading: the pages after it are not taken up.
+    struct EndingStop final : StopHook {
+        EndingStop(const StopHook& stop, const bool& ended) : stop_(stop), ended_(ended) {}
+        bool StopRequested() const override { return ended_ || stop_.StopRequested(); }
+        const StopHook& stop_;
+        const bool& ended_;
+    } ending(stop, sessionEnded_);
+    pool_->Run(requests, ending, [&](std::size_t index, const WorkerAnswer& answer) {
+        if (sessionEnded_) return;
         reach(pages[index].file);
         try {
             RecordWorkerAnswer(pages[index].image, answer);
@@ -108,7 +119,7 @@ bool clsProcBarcode::ProcessFilesInWorkers(const std::vector<pugi::xml_node>& fi
                                 CurrentErrorAsSvError(exsrc::kBarcodeReading));
         }
     });
-    if (stop.StopRequested()) {
+    if (ending.StopRequested()) {
         if (open) EndFile(readFiles[nextFile]);
         return true;
     }

@@ -43,8 +43,8 @@ void ConfigureScripts(const RunContext& run, clsProcBarcode& oProc, const std::s
         if (!sScripts.empty()) oProc.AddScripts(sScripts);
         else oProc.AddScriptsList(run.Project().reading.scripts, "");
     } catch (...) {
-        // As the Scripts panel's set-up does: the pages are then read without the scripts that
-        // failed (a script that does not load is recorded by the processor itself).
+        // As the Scripts panel's set-up does. A script that does not load is recorded by the
+        // processor itself, and a session then reads nothing (PrepareReading).
     }
 }
 
@@ -99,7 +99,7 @@ bool MeasureConfig(RunContext& run, clsProcBarcode& oProc) {
         try {
             panel->ConfigureProc(oProc, folder);
         } catch (...) {
-            // The panel's scripts are optional: the pages are read without those that failed.
+            // As ConfigureScripts: the processor knows which scripts did not load.
         }
     } else {
         ConfigureScripts(run, oProc, folder);
@@ -111,9 +111,23 @@ bool MeasureConfig(RunContext& run, clsProcBarcode& oProc) {
     return true;
 }
 
-bool DoBarcodeReading(RunContext& run, const XmlDoc& doc, const StopHook& stop) {
-    const std::string phase = statusphase::kReadingBarcodes;
-    RaisePhaseChange(run, run.gScriptTestMode() ? phase + " - CHECKING SCRIPTS" : phase);
+namespace {
+
+// The reading step's failure: the fatal error, recorded on the session once.
+void RecordReadingFailure(RunContext& run, const XmlDoc& doc) {
+    const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
+    run.gFatalError() = e.description();
+    try {
+        AddException(run, GetSessionNode(doc), exsrc::kBarcodeReading, e.description());
+    } catch (...) {
+        // The fatal error set above already ends the session and is reported with it; a record
+        // that cannot be written (a document without a session element) must not replace it.
+    }
+}
+
+}  // namespace
+
+ReadingReady PrepareReading(RunContext& run, const XmlDoc& doc) {
     try {
         clsProcBarcode& proc = run.gProcBarcode();
         proc.Init();
@@ -131,24 +145,38 @@ bool DoBarcodeReading(RunContext& run, const XmlDoc& doc, const StopHook& stop) 
         proc.bFirstPageOnly = mode == kModeRename;
         proc.bAlsoSecondPage = mode == kModeRename && run.Project().profile.fileMode == FileMode::FolderIdPage;
         proc.bProcessImageWithResults = false;
-        proc.ProcessPages(doc, stop);
-        // A script error that ends the session (an undefined procedure or variable) left only
-        // the fatal error: it is recorded as the step's failure.
-        if (!run.gFatalError().empty()) RaiseError(1, exsrc::kBarcodeReading, run.gFatalError());
+        // Pages read without a script the project names would be split and filed wrongly: nothing
+        // is read until every one loads (each is said as a lasting problem by the processor). A
+        // script test run compares the scripts that load.
+        if (!proc.AllScriptsLoaded() && !run.gScriptTestMode()) return ReadingReady::scriptsNotLoaded;
     } catch (...) {
-        const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
-        run.gFatalError() = e.description();
-        try {
-            AddException(run, GetSessionNode(doc), exsrc::kBarcodeReading, e.description());
-        } catch (...) {
-            // The fatal error set above already ends the session and is reported with it; a record
-            // that cannot be written (a document without a session element) must not replace it.
-        }
+        RecordReadingFailure(run, doc);
+        return ReadingReady::failed;
+    }
+    return ReadingReady::ready;
+}
+
+bool ReadPreparedPages(RunContext& run, const XmlDoc& doc, const StopHook& stop) {
+    const std::string phase = statusphase::kReadingBarcodes;
+    RaisePhaseChange(run, run.gScriptTestMode() ? phase + " - CHECKING SCRIPTS" : phase);
+    try {
+        clsProcBarcode& proc = run.gProcBarcode();
+        proc.ProcessPages(doc, stop);
+        // A script error that ends the session is said on the page it was on; any other fatal
+        // error the reading left is the step's failure.
+        if (!run.gFatalError().empty() && !proc.ScriptEndedSession())
+            RaiseError(1, exsrc::kBarcodeReading, run.gFatalError());
+    } catch (...) {
+        RecordReadingFailure(run, doc);
         RaisePhaseChange(run, "");
         return false;
     }
     RaisePhaseChange(run, "");
-    return true;
+    return run.gFatalError().empty();
+}
+
+bool DoBarcodeReading(RunContext& run, const XmlDoc& doc, const StopHook& stop) {
+    return PrepareReading(run, doc) == ReadingReady::ready && ReadPreparedPages(run, doc, stop);
 }
 
 }  // namespace sv

@@ -63,8 +63,19 @@ std::vector<std::shared_ptr<clsBarcodeReader>>& GetReadersList(RunContext& run, 
 // selected" (and makes it the fatal error) when no reader results. Returns true.
 bool MeasureConfig(RunContext& run, clsProcBarcode& oProc);
 
-// The reading step of a pass on the results document, with the run's gProcBarcode. False, with
-// the fatal error set and an exception "BarcodeReading" on the session, when it failed.
+// The run's gProcBarcode made ready for a pass on the results document: its switches, readers and
+// scripts. failed: the fatal error is set and recorded ("BarcodeReading" on the session).
+// scriptsNotLoaded: a script the project names is missing, refused or does not load (said as a
+// lasting problem); outside a script test run the pass is then to read nothing.
+enum class ReadingReady { ready, failed, scriptsNotLoaded };
+ReadingReady PrepareReading(RunContext& run, const XmlDoc& doc);
+
+// The reading step of the pass with the processor PrepareReading made ready. False when the fatal
+// error is set: a script error that ends the session is an exception of the page it was on (the
+// fatal error is its error line); any other failure is recorded on the session.
+bool ReadPreparedPages(RunContext& run, const XmlDoc& doc, const StopHook& stop);
+
+// Both: the reading step of a pass; false when it read nothing or failed.
 bool DoBarcodeReading(RunContext& run, const XmlDoc& doc, const StopHook& stop);
 
 }  // namespace sv

@@ -132,6 +132,7 @@ void clsProcBarcode::Init() {
     cReaders.clear();
     cScripts.clear();
     failed_.clear();
+    scriptsNotLoaded_ = 0;
 }
 
 std::string clsProcBarcode::Process(const XmlDoc& document) { return Process(document, run_.gRunControl()); }
@@ -165,6 +166,7 @@ void clsProcBarcode::ProcessPages(const XmlDoc& document, const StopHook& stop) 
     } scope{run_, *stop_, stop_->target_, run_.gSdkObjects().image, opener_, currentImage_};
     stop_->target_ = &stop;
     opener_ = run_.gSdkObjects().image;
+    sessionEnded_ = false;
 
     const bool testBlank = run_.Project().output.deleteBlankPage;
     if (cReaders.empty()) return;
@@ -184,10 +186,12 @@ void clsProcBarcode::ProcessPages(const XmlDoc& document, const StopHook& stop) 
         ProcessFilesInWorkers(files, testBlank, stop))
         return;
     for (const pugi::xml_node& file : files) {
-        if (stop.StopRequested()) break;
+        if (ReadingEnds()) break;
         ProcessFile(file, testIds, testBlank);
     }
 }
+
+bool clsProcBarcode::ReadingEnds() const { return sessionEnded_ || stop_->StopRequested(); }
 
 void clsProcBarcode::BeginFile(pugi::xml_node file) {
     if (file.child("image")) return;
@@ -228,7 +232,7 @@ void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::str
     std::vector<pugi::xml_node> images;
     for (pugi::xml_node image : file.children("image")) images.push_back(image);
     for (const pugi::xml_node& image : images) {
-        if (stop_->StopRequested()) break;
+        if (ReadingEnds()) break;
         try {
             ProcessPage(image, testIds, testBlank);
         } catch (...) {
@@ -286,7 +290,7 @@ void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::st
     const std::shared_ptr<vx::ImageObject> pristine = scripted ? prepared(opened->Duplicate()) : opened;
     for (const std::shared_ptr<clsScript>& entry : scripts) {
         if (maxBarcodesToRead > 0 && static_cast<std::int64_t>(kept_.size()) >= maxBarcodesToRead) break;
-        if (stop_->StopRequested()) break;
+        if (ReadingEnds()) break;
         const bool withScript = !entry->fileName.empty();
         std::shared_ptr<vx::ImageObject> copy = withScript ? prepared(pristine->Duplicate()) : pristine;
         sdk.image = copy;
@@ -320,10 +324,13 @@ std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::Imag
         xImage = oImage;
         const std::int32_t width = oImage->Width();
         const std::int32_t height = oImage->Height();
+        const bool fatalBefore = !run_.gFatalError().empty();
         if (!oScript->ExecScript("Enhance", false)) {
             if (oScript->TimedOut())
                 AddException(run_, run_.Cursor().imageNode, exsrc::kBarcodeReading,
                              oScript->shortName() + ": " + oScript->LastErrorText());
+            else if (!fatalBefore && !run_.gFatalError().empty())
+                RecordSessionEndingError(run_.Cursor().imageNode, *oScript);
             else
                 failed_.push_back({oScript, oScript->LastErrorText()});
             return 0;
@@ -351,6 +358,13 @@ std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::Imag
         total += j;
     }
     return total;
+}
+
+void clsProcBarcode::RecordSessionEndingError(pugi::xml_node image, const clsScript& script) {
+    const std::string text = script.shortName() + ": " + script.LastErrorText();
+    AddException(run_, image, exsrc::kBarcodeReading, text, "fatal");
+    run_.gFatalError() = ExceptionLine(image, text);
+    sessionEnded_ = true;
 }
 
 bool clsProcBarcode::RecordFailedEntries(pugi::xml_node image, const std::vector<std::string>& testIds) {

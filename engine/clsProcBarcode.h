@@ -121,6 +121,12 @@ public:
     bool AddScriptsPath(const std::string& sPath);
     bool AddScripts(const std::string& sPath);
     bool AddScriptsList(const std::string& sScripts, std::string sFolder = "");
+    // Whether every script the lists named since Init is in cScripts: none was missing, refused
+    // or failed to load.
+    bool AllScriptsLoaded() const { return scriptsNotLoaded_ == 0; }
+    // Whether the last Process ended at a script error that ends the session (13 and 500): said on
+    // the page it was on, and the fatal error is that page's error line.
+    bool ScriptEndedSession() const { return sessionEnded_; }
 
     // A script's test message: a message box when the program shows windows, else recorded.
     void xTestMessage(const std::string& str);
@@ -163,6 +169,11 @@ private:
     // that a script loaded (its problem ended); nothing without doc.
     void RecordScriptProblem(const std::string& script, const std::string& text);
     void RecordScriptLoaded(const std::string& script);
+    // A script's run on the page set the fatal error (script errors 13 and 500): it is said on the
+    // page, naming the script, and the fatal error becomes that line; the reading ends.
+    void RecordSessionEndingError(pugi::xml_node image, const clsScript& script);
+    // The reading of the current Process ends: stopped, or a script's error ends the session.
+    bool ReadingEnds() const;
 
     RunState& run_;
     std::unique_ptr<ForwardStop> stop_;
@@ -175,6 +186,8 @@ private:
         std::string error;
     };
     std::vector<FailedEntry> failed_;
+    int scriptsNotLoaded_ = 0;             // since Init
+    bool sessionEnded_ = false;           // by a script's error, in the current Process
     std::shared_ptr<clsScript> current_;    // the script that prepared the current copy
     std::shared_ptr<vx::ImageObject> opener_;  // the shared image pages are opened into
     pugi::xml_node currentImage_;  // the page being read, while Process runs

@@ -229,18 +229,22 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
     if (SessionJournal* journal = run_.Journal()) journal->SetStoreResults([this, &doc, phase] { StoreResults(doc, phase); });
     std::vector<pugi::xml_node> unread;
     try {
+        const bool reads = wants(EExecPhase::eepReadBarcodes);
+        // The scripts load before anything is listed: while one of them cannot, the pass takes no
+        // file, and its files wait in their folders for a pass that loads it.
+        const ReadingReady ready = reads ? PrepareReading(run_, doc) : ReadingReady::ready;
         ImageListOptions options;
         options.stop = &run_.gRunControl();
         options.owner = run_.gSessionHooks().listOwner;
         options.clock = run_.gSessionHooks().listClock;
-        BuildImageList(run_, run_.gSourcePaths(), doc, imageList_, options);
-        if (run_.gFatalError().empty()) {
+        if (ready == ReadingReady::ready) BuildImageList(run_, run_.gSourcePaths(), doc, imageList_, options);
+        if (ready == ReadingReady::ready && run_.gFatalError().empty()) {
             pugi::xml_node status = run_.gStatusDoc()->document_element();
             SetAttribute(status, "InputFileCount", std::to_string(CountElements(doc, "//file")));
             SetAttribute(status, "InputPageCount", std::to_string(CountElements(doc, "//image")));
             if (phase == EExecPhase::eepAll && !run_.gScriptTestMode()) WriteStatusFile(run_);
-            if (wants(EExecPhase::eepReadBarcodes)) {
-                DoBarcodeReading(run_, doc, run_.gRunControl());
+            if (reads) {
+                ReadPreparedPages(run_, doc, run_.gRunControl());
                 // Stopped: the steps after the reading run on the files read whole.
                 if (run_.gRunControl().StopRequested()) unread = LeaveUnreadFiles(run_, doc);
             }

@@ -190,8 +190,8 @@ void LoadControlValue(ControlField& control, pugi::xml_node node) {
                 return;
             case ControlKind::TextBox: {
                 if (path.empty() || !IsBoundTextBox(control)) return;
-                const std::string text =
-                    ReadNodeText(node, path, std::string(kEncodedMark) + Radix64Encode(control.Text()));
+                const std::string kept = control.OptionalSetting() ? std::string() : control.Text();
+                const std::string text = ReadNodeText(node, path, std::string(kEncodedMark) + Radix64Encode(kept));
                 control.SetText(text.starts_with(kEncodedMark) ? Radix64Decode(std::string_view(text).substr(3)) : text);
                 return;
             }
@@ -222,7 +222,8 @@ void SaveControlValue(ControlField& control, pugi::xml_node node) {
                 if (!path.empty()) WriteNodeText(node, OptionPath(path, control), control.ValueText());
                 return;
             case ControlKind::TextBox:
-                if (!path.empty() && IsBoundTextBox(control) && !LeavesSettingToOther(control, node, path)) {
+                if (!path.empty() && IsBoundTextBox(control) && !LeavesSettingToOther(control, node, path) &&
+                    !(control.OptionalSetting() && control.Text().empty())) {
                     SaveTextValue(node, path, control.Text());
                 }
                 return;

@@ -114,6 +114,11 @@ public:
     // does not depend on the order the fields are walked.
     bool YieldsSetting() const { return yieldsSetting_; }
     void SetYieldsSetting(bool yields) { yieldsSetting_ = yields; }
+    // A text box of a setting a project may leave out (its reader then takes its own default): an
+    // empty text writes no element, and a document without the element loads an empty text, so a
+    // project goes back as it came.
+    bool OptionalSetting() const { return optionalSetting_; }
+    void SetOptionalSetting(bool optional) { optionalSetting_ = optional; }
 
     // What a view shows of the field; a model's rules set them, nothing is notified.
     bool Visible() const { return visible_; }
@@ -142,6 +147,7 @@ private:
     std::string text_;
     std::vector<ComboItem> keptItems_;
     bool yieldsSetting_ = false;
+    bool optionalSetting_ = false;
     bool visible_ = true;
     bool enabled_ = true;
 

@@ -45,6 +45,11 @@ oucScripts::oucScripts(const std::string& scriptsFolder, const std::string& blan
     AddOther("cmdDeleteBlank");
     AddTextBox("txtScript_", "Node[Scripts\\Read]", kNoScript).SetVisible(false);
     AddTextBox("txtScriptBlank_", "Node[Scripts\\BlankPage]", kNoScript).SetVisible(false);
+    // The milliseconds each call into a script may take; no control shows it, and a project
+    // without it keeps the reader's default.
+    ControlField& timeLimit = AddTextBox("txtScriptTimeLimit_", "Node[Scripts\\TimeLimit]");
+    timeLimit.SetVisible(false);
+    timeLimit.SetOptionalSetting(true);
     SelectCombosDefaultInControls(*this);
     scriptsFolder_ = scriptsFolder.empty() ? GetScriptsFolder() : scriptsFolder;
     known_[0] = KnownNames(scriptsFolder_);

@@ -1,7 +1,8 @@
 // The Imaging Scripts panel: the ordered selection of recognition-enhancement scripts pages are
 // read with, out of the scripts the scripts folder holds ("No_Script" is the plain read), and the
 // blank-page list stored beside it. The settings are two texts of names separated by blanks; the
-// lists are rebuilt from them each time the panel opens, keeping only known names. Script names
+// lists are rebuilt from them each time the panel opens, keeping only known names. The scripts'
+// time limit (Scripts\TimeLimit) is kept as the project has it, shown nowhere. Script names
 // are plain file names inside the scripts folders: a name that leads elsewhere is refused.
 // One thread, like every control model.
 #pragma once

@@ -161,10 +161,9 @@ TEST_F(SessionTest, StopDuringTheWaitEndsTheSessionAfterTheCurrentSecond) {
     EXPECT_EQ(run.gState(), SVState::stopped);
 }
 
-// What stays wrong from pass to pass of a monitoring session (a source gone, a script that cannot
-// be loaded, a results file and a session log that cannot be written) is said when it begins,
-// once an hour while it lasts and when it ends, not at every pass; the hour is the session's
-// injected clock.
+// What stays wrong from pass to pass of a monitoring session (a source gone, a results file and a
+// session log that cannot be written) is said when it begins, once an hour while it lasts and when
+// it ends, not at every pass; the hour is the session's injected clock.
 TEST_F(SessionTest, ALastingProblemIsSaidAsItBeginsEveryHourAndAsItEnds) {
     DocumentProject(101, 3);
     AppendingReport("$RLOG", "Logs");
@@ -172,9 +171,6 @@ TEST_F(SessionTest, ALastingProblemIsSaidAsItBeginsEveryHourAndAsItEnds) {
     const std::string gone = root + "/gone";
     Set("Input\\Source", "\"" + in + "\" \"" + gone + "\"");
     Set("Output\\Root", blocker + "/out");
-    dir.Folder("Scripts/Raw");
-    LibraryScripts panel("Later.vbs No_Script", dir.File("Scripts"));
-    run.gReadingPanels().scripts = &panel;
     const std::string results = dir.Folder("results-is-a-folder");
     run.gSessionHooks().resultFileOption = [&] { return results; };
     auto now = std::chrono::steady_clock::time_point{};
@@ -183,7 +179,6 @@ TEST_F(SessionTest, ALastingProblemIsSaidAsItBeginsEveryHourAndAsItEnds) {
         {3, [&] { now += std::chrono::hours(1); }},
         {5, [&] {
              std::filesystem::create_directory(gone);
-             dir.Write("Scripts/Raw/Later.vbs", "Sub Enhance()\nEnd Sub\n");
              std::filesystem::remove(results);
              std::filesystem::remove(blocker);
          }},
@@ -193,13 +188,11 @@ TEST_F(SessionTest, ALastingProblemIsSaidAsItBeginsEveryHourAndAsItEnds) {
     std::string sources;
     run.gSession().BuildSources(sources);
     run.gSession().DoExec(false, doc, true);
-    run.gReadingPanels().scripts = nullptr;
 
     EXPECT_EQ(run.gFatalError(), "");
     EXPECT_EQ(GetAttribute(GetSessionNode(doc), "pass"), "7");
     const std::vector<std::string> problems = {
         "Source does not exists: " + gone,
-        "Script file or folder does not exists: " + dir.File("Scripts") + "/Raw/Later.vbs",
         "Results file cannot be written: " + results + " (Is a directory)",
         // The session log report's folder, in the output root.
         "Cannot create folder " + blocker + "/: a file of that name is in the way",
@@ -210,7 +203,52 @@ TEST_F(SessionTest, ALastingProblemIsSaidAsItBeginsEveryHourAndAsItEnds) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), problem + " in session"), 2);  // begun, an hour on
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "No longer so: " + problem + " in session"), 1);
     }
-    EXPECT_EQ(lines.size(), 3u * 4u) << run.gCmdErrors();
+    EXPECT_EQ(lines.size(), 3u * 3u) << run.gCmdErrors();
+}
+
+// A script the project names that cannot be loaded is a lasting problem too, and while it lasts
+// the passes take no file: what is there and what arrives waits in its folder (the pages would be
+// read without the script), and is read, filed and moved by the first pass that loads the script,
+// fixed in its file meanwhile.
+TEST_F(SessionTest, WhileAScriptCannotBeLoadedTheFilesWaitForIt) {
+    DocumentProject(101, 3);
+    Set("Input\\MonitorAge", "0");  // files are taken as they come
+    dir.Write("Scripts/Raw/Fix.vbs", "Sub Enhance()\n  x = \nEnd Sub\n");
+    LibraryScripts panel("Fix.vbs", dir.File("Scripts"));
+    run.gReadingPanels().scripts = &panel;
+    auto now = std::chrono::steady_clock::time_point{};
+    run.gLastingProblems().SetClock([&] { return now; });
+    MakeInput("a.tif", {"C:A1", ""});
+    Names waiting;
+    const WaitScript waits(run, {
+        {1, [&] { MakeInput("b.tif", {"C:B1"}); }},
+        {2, [&] { now += std::chrono::hours(1); }},
+        {3, [&] {
+             waiting = FilesIn(in);
+             dir.Write("Scripts/Raw/Fix.vbs", "Sub Enhance()\nEnd Sub\n");
+         }},
+        {5, [this] { PressStop(run); }},
+    });
+    XmlDoc doc;
+    std::string sources;
+    run.gSession().BuildSources(sources);
+    run.gSession().DoExec(false, doc, true);
+    run.gReadingPanels().scripts = nullptr;
+
+    EXPECT_EQ(run.gFatalError(), "");
+    EXPECT_EQ(GetAttribute(GetSessionNode(doc), "pass"), "5");
+    EXPECT_EQ(waiting, (Names{"a.tif", "b.tif"}));
+    EXPECT_EQ(Documents(doc), (std::map<std::string, Names>{{"A1.tif", {"a.tif#1", "a.tif#2"}}, {"B1.tif", {"b.tif#1"}}}));
+    EXPECT_EQ(FilesIn(processed), (Names{"a.tif", "b.tif"}));
+    Names taken;
+    for (const pugi::xpath_node& f : doc->select_nodes("//file")) taken.push_back(GetAttribute(f.node(), "pass"));
+    EXPECT_EQ(taken, (Names{"4", "4"}));
+
+    const std::vector<std::string> lines = SplitByDelimiter(run.gCmdErrors(), "\r\n", false);
+    ASSERT_EQ(lines.size(), 3u) << run.gCmdErrors();
+    EXPECT_EQ(lines[0].rfind("Script Fix.vbs was not loaded: Script error ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], lines[0]);  // an hour on
+    EXPECT_EQ(lines[2], "No longer so: " + lines[0]);
 }
 
 }  // namespace

@@ -132,16 +132,19 @@ TEST_F(SessionTest, AScriptErrorOnAPageNoEntryReadIsAnExceptionOfThePage) {
 }
 
 // A script error that ends the session (a procedure or, under Option Explicit, a variable the
-// script does not define) is recorded on the session, whether the pages are read here or in
-// worker processes: the stored results and the session's exception count name it.
-TEST_F(SessionTest, AScriptErrorThatEndsTheSessionIsRecordedOnIt) {
+// script does not define, also InputBox, which a session has none of) is said once, on the page it
+// was on, naming the script, whether the pages are read here or in worker processes: the reading
+// ends there, no document is written and every input stays. The fatal error is that line.
+TEST_F(SessionTest, AScriptErrorThatEndsTheSessionNamesTheScriptAndItsPage) {
     const struct {
         const char* name;
         const char* text;
         const char* error;
     } scripts[] = {
-        {"Undefined.vbs", "Sub Enhance()\n  x = NoSuchFunction(3)\nEnd Sub\n", "Script error 13 "},
-        {"Explicit.vbs", "Option Explicit\nSub Enhance()\n  notDeclared = 1\nEnd Sub\n", "Script error 500 "},
+        {"Undefined.vbs", "Sub Enhance()\n  x = NoSuchFunction(3)\nEnd Sub\n", "Undefined.vbs: Script error 13 at line:col=2:"},
+        {"Explicit.vbs", "Option Explicit\nSub Enhance()\n  notDeclared = 1\nEnd Sub\n",
+         "Explicit.vbs: Script error 500 at line:col=3:"},
+        {"Ask.vbs", "Sub Enhance()\n  x = InputBox(\"Batch?\")\nEnd Sub\n", "Ask.vbs: Script error 13 at line:col=2:"},
     };
     for (const auto& script : scripts) {
         for (const int workers : {0, 2}) {
@@ -151,16 +154,88 @@ TEST_F(SessionTest, AScriptErrorThatEndsTheSessionIsRecordedOnIt) {
             dir.Write(std::string("Scripts/Raw/") + script.name, script.text);
             LibraryScripts panel(script.name, dir.File("Scripts"));
             run.gReadingPanels().scripts = &panel;
-            MakeInput("a.tif", {"C:ALPHA", ""});
+            const std::string a = MakeInput("a.tif", {"C:ALPHA", "", "C:BETA"});
+            MakeInput("b.tif", {"C:GAMMA", ""});
             run.gReadingWorkers() = workers;
             if (workers > 0) run.gReadingWorkerProgram() = SV_PROGRAM;
             const XmlDoc doc = RunSession();
             run.gReadingPanels().scripts = nullptr;
 
-            EXPECT_EQ(run.gFatalError().rfind(script.error, 0), 0u) << run.gFatalError();
-            EXPECT_THAT(ExceptionTexts(doc), ::testing::ElementsAre(run.gFatalError()));
+            const std::vector<std::string> lines = SplitByDelimiter(run.gCmdErrors(), "\r\n", false);
+            ASSERT_EQ(lines.size(), 1u) << run.gCmdErrors();
+            EXPECT_EQ(lines[0].rfind(a + " page 1: " + script.error, 0), 0u) << lines[0];
+            EXPECT_EQ(run.gFatalError(), lines[0]);
+            const pugi::xml_node page1 = doc->select_node("//image[@path=concat(../@path, '?image=1')]").node();
+            ASSERT_TRUE(page1);
+            EXPECT_EQ(std::string(page1.child("Exception").attribute("status").value()), "fatal");
+            EXPECT_EQ(ExceptionTexts(doc).size(), 1u);
             EXPECT_STREQ(run.gStatusDoc()->document_element().attribute("ExceptionsCount").value(), "1");
+            EXPECT_TRUE(Documents(doc).empty());
+            EXPECT_EQ(FilesIn(in), (std::vector<std::string>{"a.tif", "b.tif"}));
         }
+    }
+}
+
+// A script the project names that cannot be loaded (a syntax error, a statement of its own that
+// fails as it loads, a file that is not there, a name outside the scripts folder) would have the
+// pages read without it, split and filed wrongly. The session reads nothing, though a plain read
+// comes first in the list, and every input stays where it was; its one line names the script.
+TEST_F(SessionTest, AScriptThatCannotBeLoadedReadsNothingAndKeepsTheInputs) {
+    const struct {
+        const char* name;
+        const char* text;  // null: no such file
+        std::string line;
+    } cases[] = {
+        {"Syntax.vbs", "Sub Enhance()\n  x = \nEnd Sub\n", "Script Syntax.vbs was not loaded: Script error "},
+        {"Raises.vbs", "Err.Raise 5\nSub Enhance()\nEnd Sub\n", "Script Raises.vbs was not loaded: Script error 5 "},
+        {"Missing.vbs", nullptr, "Script file or folder does not exists: "},
+        {"../Raw/Outside.vbs", nullptr, "Script name refused (not a file name inside the scripts folder): ../Raw/Outside.vbs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        DocumentProject(101, 3);
+        dir.Folder("Scripts/Raw");
+        if (c.text != nullptr) dir.Write(std::string("Scripts/Raw/") + c.name, c.text);
+        LibraryScripts panel(std::string("No_Script ") + c.name, dir.File("Scripts"));
+        run.gReadingPanels().scripts = &panel;
+        MakeInput("a.tif", {"C:ALPHA", ""});
+        const XmlDoc doc = RunSession();
+        run.gReadingPanels().scripts = nullptr;
+
+        const std::vector<std::string> lines = SplitByDelimiter(run.gCmdErrors(), "\r\n", false);
+        ASSERT_EQ(lines.size(), 1u) << run.gCmdErrors();
+        EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+        EXPECT_TRUE(lines[0].ends_with(" in session")) << lines[0];
+        EXPECT_TRUE(doc->select_nodes("//image").empty());
+        EXPECT_TRUE(Documents(doc).empty());
+        EXPECT_EQ(FilesIn(in), std::vector<std::string>{"a.tif"});
+        EXPECT_TRUE(FilesIn(processed).empty());
+    }
+}
+
+// The project's time limit of a script bounds each run of "Enhance", here and in worker processes
+// alike, and the page's line says that limit.
+TEST_F(SessionTest, TheProjectsScriptTimeLimitEndsARunawayScript) {
+    for (const int workers : {0, 2}) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        SetUp();
+        DocumentProject(101, 3);
+        Set("Scripts\\TimeLimit", "300");
+        dir.Write("Scripts/Raw/Forever.vbs", "Sub Enhance()\n  Do\n  Loop\nEnd Sub\n");
+        LibraryScripts panel("Forever.vbs", dir.File("Scripts"));
+        run.gReadingPanels().scripts = &panel;
+        const std::string a = MakeInput("a.tif", {"C:ALPHA"});
+        run.gReadingWorkers() = workers;
+        if (workers > 0) run.gReadingWorkerProgram() = SV_PROGRAM;
+        RunSession();
+        run.gReadingPanels().scripts = nullptr;
+
+        const std::vector<std::string> lines = SplitByDelimiter(run.gCmdErrors(), "\r\n", false);
+        ASSERT_FALSE(lines.empty()) << run.gCmdErrors();
+        EXPECT_EQ(lines[0], a + " page 1: Forever.vbs: Script error 18 at line:col=2:2  Dscr: Script time-out: the script "
+                                "ran longer than 300 ms and was stopped")
+            << run.gCmdErrors();
     }
 }
 

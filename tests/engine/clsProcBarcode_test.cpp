@@ -348,14 +348,19 @@ TEST_F(ProcBarcodeTest, ScriptsThatCannotRunReadNothing) {
     const std::string file = WritePages("n.tif", {Page({{"UNREAD"}})});
     XmlDoc doc = ResultsFor({{file, 1}});
     proc->Process(doc, run.gRunControl());
-    // The page was read all the same: each entry stands as a read that found nothing.
+    // The entry without "Enhance" stands as a read that found nothing; the undefined variable ends
+    // the session, said on the page with the script's name, and is the fatal error's line.
     const pugi::xml_node image = Images(doc)[0];
     std::vector<std::string> reads;
     for (const pugi::xml_node r : Results(image)) reads.push_back(Attr(r, "script") + ":" + Attr(r, "count"));
-    EXPECT_EQ(reads, (std::vector<std::string>{"Lower.vbs:0", "Fatal.vbs:0"}));
+    EXPECT_EQ(reads, std::vector<std::string>{"Lower.vbs:0"});
     EXPECT_TRUE(BarcodeTexts(image).empty());
-    EXPECT_EQ(Attr(image, "bcCount"), "0");
-    EXPECT_EQ(run.gFatalError().rfind("Script error 500", 0), 0u) << run.gFatalError();
+    const auto exceptions = Exceptions(image);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_EQ(exceptions[0].rfind("Fatal.vbs: Script error 500", 0), 0u) << exceptions[0];
+    EXPECT_EQ(Attr(image.child("Exception"), "status"), "fatal");
+    EXPECT_EQ(run.gFatalError(), file + " page 1: " + exceptions[0]);
+    EXPECT_TRUE(proc->ScriptEndedSession());
 }
 
 // A script error on a page that no entry kept a barcode on makes the page an exception of the

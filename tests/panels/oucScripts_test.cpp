@@ -90,5 +90,28 @@ TEST(oucScriptsTest, AnEmptyScriptsFolderDisablesTheWizard) {
     EXPECT_FALSE(panel.Control("frameBlankPage").Visible());
 }
 
+// The scripts' time limit has no control of its own, yet a project's value reaches the document
+// the sessions read (which is built from the panels), and a project without it stays without it,
+// also after one that had it, so the reader's default applies and the project is not changed.
+TEST(oucScriptsTest, TheTimeLimitGoesFromTheProjectIntoTheDocumentAsItCame) {
+    ScriptsFixture f;
+    oucScripts panel(f.scripts, f.blank);
+    XmlDoc defaults = NewProjectDocument();
+    SaveSettingsToDoc(panel, defaults, kProjectRootPath);
+    const auto limitAfterLoading = [&](const std::string& scripts) {
+        const XmlDoc project = OpenXml("<Sortivo><Root><Scripts>" + scripts + "</Scripts></Root></Sortivo>");
+        LoadSettingsFromDoc(panel, defaults, kProjectRootPath);  // as a project is opened
+        LoadSettingsFromDoc(panel, project, kProjectRootPath);
+        XmlDoc saved = NewProjectDocument();
+        SaveSettingsToDoc(panel, saved, kProjectRootPath);
+        const pugi::xml_node limit = saved->document_element().select_node("Root/Scripts/TimeLimit").node();
+        return limit ? std::string(limit.text().get()) : std::string("<none>");
+    };
+    EXPECT_EQ(limitAfterLoading("<Read>a.cbs</Read>"), "<none>");
+    EXPECT_EQ(limitAfterLoading("<Read>a.cbs</Read><TimeLimit>1500</TimeLimit>"), "1500");
+    EXPECT_EQ(limitAfterLoading("<Read>a.cbs</Read>"), "<none>");
+    EXPECT_EQ(limitAfterLoading("<TimeLimit></TimeLimit>"), "<none>");
+}
+
 }  // namespace
 }  // namespace sv
