@@ -181,7 +181,7 @@ void InputsTakeBack::Say() {
             why = "page " + std::to_string(GetPageNumber(PageReferenceOf(firstNotWritten))) +
                   " is in no written output or exception document";
         } else {
-            why = "it shares a document with an input file that stays";
+            why = "it was written into a document with pages of an input file that stays";
         }
         AddException(runState_, file, kTakeBackSource, std::string(kKept) + why + std::string(kTakenOut) + where + ")");
     }

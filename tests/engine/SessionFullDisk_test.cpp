@@ -43,11 +43,13 @@ std::size_t LinesContaining(const std::vector<std::string>& lines, const std::st
 
 class FullDiskTest : public SessionTest {
 protected:
-    // DOC1 and DOC2 exist, DOC2 long: no page appended to it fits below the limit. a.tif appends
-    // two pages to each; b.tif starts DOC3.
-    void SetUpJob(const std::string& ext) {
+    // DOC1 and DOC2 exist, DOC2 long: no page appended to it fits below the limit. By default
+    // a.tif appends two pages to each, and b.tif starts DOC3.
+    void SetUpJob(const std::string& ext, int profile = kFullDiskProfile,
+                  const std::vector<PageSpec>& a = {"C:DOC1", "", "C:DOC2", ""},
+                  const std::vector<PageSpec>& b = {"C:DOC3", ""}) {
         this->ext = ext;
-        DocumentProject(kFullDiskProfile, kFullDiskBarcode);
+        DocumentProject(profile, kFullDiskBarcode);
         Set("Doc\\FileName", out + "|<BcValue1>|" + ext);
         AppendingReport();
         Set("Output\\PostProc", std::to_string(kFullDiskDelete));
@@ -55,8 +57,8 @@ protected:
         RunSession();
         ASSERT_TRUE(fs::exists(Doc("DOC2")));
         limit = static_cast<off_t>(fs::file_size(Doc("DOC2")));
-        MakeInput("a.tif", {"C:DOC1", "", "C:DOC2", ""});
-        MakeInput("b.tif", {"C:DOC3", ""});
+        MakeInput("a.tif", a);
+        MakeInput("b.tif", b);
         WriteText(exc, "in the way of the exception folder");
         snapshot = dir.Folder("snapshot" + std::to_string(++snapshots));
         fs::copy(root, snapshot, fs::copy_options::recursive);
@@ -149,6 +151,67 @@ TEST_F(FullDiskTest, AnInputKeptForAPageNotWrittenIsTakenBackOutOfTheDocumentsAn
         EXPECT_FALSE(fs::exists(in + "/a.tif"));
         EXPECT_EQ(Outputs(), Expected(true));
         EXPECT_EQ(PagesReportFaults(out + "/Reports/DocumentPagesReport.svd.csv"), std::vector<std::string>{});
+    }
+}
+
+// What goes with a kept input's pages stays with it: a document going on from another input into
+// the kept one, and a later append of another input to a document the kept one's pages went into
+// (the append lies after them). Each such input stays too, with its line; the run again with room
+// writes each page once.
+TEST_F(FullDiskTest, WhatSharesADocumentWithAKeptInputIsTakenBackWithIt) {
+    const std::string old2to8[] = {"old.tif#2", "old.tif#3", "old.tif#4", "old.tif#5", "old.tif#6", "old.tif#7",
+                                   "old.tif#8"};
+    const std::vector<std::string> doc2(std::begin(old2to8), std::end(old2to8));
+    struct Case {
+        const char* name;
+        int profile;
+        std::vector<PageSpec> a, b;
+        std::vector<std::string> keptLines;  // a.tif's, b.tif's (after the file's name)
+        std::map<std::string, std::vector<std::string>> finally;
+    };
+    const Case cases[] = {
+        {"a document going on into the kept input", 102, {"C:DOC1", ""}, {"", "C:DOC2", ""},
+         {"it was written into a document with pages of an input file that stays; the pages of it written are taken "
+          "out again (pages 1-2 from ",
+          "page 2 is in no written output or exception document; the pages of it written are taken out again (page 1 "
+          "from "},
+         {{"DOC1.tif", {"old.tif#1", "a.tif#1", "a.tif#2", "b.tif#1"}}, {"DOC2.tif", {}}}},
+        {"a later append to a document of the kept input", kFullDiskProfile, {"C:DOC1", "", "C:DOC2", ""},
+         {"C:DOC1", ""},
+         {"page 3 is in no written output or exception document; the pages of it written are taken out again (pages "
+          "1-2 from ",
+          "it was written into a document with pages of an input file that stays; the pages of it written are taken "
+          "out again (pages 1-2 from "},
+         {{"DOC1.tif", {"old.tif#1", "a.tif#1", "a.tif#2", "b.tif#1", "b.tif#2"}}, {"DOC2.tif", {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        SetUpJob(".tif", c.profile, c.a, c.b);
+        const std::vector<std::string> said = RunOnAFullDisk();
+        EXPECT_TRUE(fs::exists(in + "/a.tif"));
+        EXPECT_TRUE(fs::exists(in + "/b.tif"));
+        auto before = Expected(false);
+        before.erase("DOC3.tif");
+        EXPECT_EQ(Outputs(), before);
+        for (std::size_t k = 0; k < 2; ++k)
+            EXPECT_EQ(LinesContaining(said, (k == 0 ? "a.tif: Input file is kept: " : "b.tif: Input file is kept: ") +
+                                                c.keptLines[k] + Doc("DOC1") + ")"),
+                      1u)
+                << ::testing::PrintToString(said);
+        EXPECT_EQ(LinesContaining(said, "Input file is kept"), 2u) << ::testing::PrintToString(said);
+
+        fs::remove(exc);
+        const XmlDoc again = RunSession();
+        EXPECT_EQ(ExceptionTexts(again), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(in + "/a.tif"));
+        EXPECT_FALSE(fs::exists(in + "/b.tif"));
+        auto finally = c.finally;
+        finally["DOC2.tif"] = doc2;
+        for (const std::string& page : c.profile == 102 ? std::vector<std::string>{"b.tif#2", "b.tif#3"}
+                                                        : std::vector<std::string>{"a.tif#3", "a.tif#4"})
+            finally["DOC2.tif"].push_back(page);
+        EXPECT_EQ(Outputs(), finally);
     }
 }
 
