@@ -9,6 +9,7 @@
 #include "foundation/SvError.h"
 #include "foundation/PageReference.h"
 #include "foundation/UtilFileSystem.h"
+#include "processing/KeptInputs.h"
 #include "processing/MacroText.h"
 #include "processing/OutputFolders.h"
 #include "processing/ProcessingHelpers.h"
@@ -308,7 +309,7 @@ std::vector<PlannedInput> PlanPostProcessing(RunState& runState, const XmlDoc& r
         if (AlreadyDone(file)) continue;
         try {
             // Kept for a problem said already: one problem, one line.
-            if (ReadingProblemSaid(file)) continue;
+            if (ReadingProblemSaid(file) || KeptWithItsPagesTakenBack(file)) continue;
             if (const std::string unread = InputFileUnread(file); !unread.empty()) Fail(unread);
             if (!ResultsCoverImages(file, false)) continue;
             context.gNodeImage = pugi::xml_node();

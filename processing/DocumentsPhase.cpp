@@ -14,6 +14,7 @@
 #include "processing/DocumentIdRules.h"
 #include "processing/FileTies.h"
 #include "processing/InputPage.h"
+#include "processing/KeptInputs.h"
 #include "processing/MacroText.h"
 #include "processing/OutputFolders.h"
 #include "processing/PageCopy.h"
@@ -740,6 +741,11 @@ void DocumentsPhase::Write(DocumentsPlan& plan, const PageCopyOptions& options) 
     if (options.journal && options.journal->Finishing()) RefuseChangedInputsWritten(plan.groups, *options.journal);
     WriteDocuments(plan.groups, options);
     WriteExceptions(plan.groups, options);
+    // An input that post-processing will keep for a page not written is read whole again by the
+    // next run: what the pass wrote of it is taken back.
+    const PostProcAction inputs = table_.Project().postProcessing.action;
+    if (options.journal && (inputs == PostProcAction::Move || inputs == PostProcAction::Delete))
+        TakeBackKeptInputs(runState_, GetSessionNode(results_), plan.groups, *options.journal);
     for (const pugi::xpath_node& found : SelectNodes(results_->document_element(), "//temp")) {
         pugi::xml_node temp = found.node();
         temp.parent().remove_child(temp);

@@ -199,6 +199,10 @@ bool Apply(const std::vector<std::string>& f, JournalContents& contents, std::si
         std::uint64_t index = 0;
         if (!ToNumber(f[1], index) || index >= contents.writes.size() || (f[2] != "0" && f[2] != "1")) return false;
         contents.effects[static_cast<std::size_t>(index)] = f[2] == "1";
+    } else if (kind == "undone" && f.size() == 2) {
+        std::uint64_t index = 0;
+        if (!ToNumber(f[1], index) || index >= contents.writes.size()) return false;
+        contents.writes[static_cast<std::size_t>(index)].undone = true;
     } else if ((kind == "planned" && (f.size() == 3 || f.size() == 4)) || (kind == "documents" && f.size() == 4)) {
         // Records of the end of the documents phase that a journal of an earlier form holds: read
         // past, so that its commit and the progress of its post-processing count.
@@ -274,6 +278,8 @@ std::string JournalFailedLine(const std::string& unit, const std::string& page, 
 std::string JournalEffectLine(std::size_t write, bool tookEffect) {
     return JournalLine({"effect", std::to_string(write), tookEffect ? "1" : "0"});
 }
+
+std::string JournalUndoneLine(std::size_t write) { return JournalLine({"undone", std::to_string(write)}); }
 
 std::string JournalMovingLine(const std::string& input, const std::string& target) {
     return JournalLine({"moving", input, target});

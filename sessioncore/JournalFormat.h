@@ -42,6 +42,9 @@ struct JournalWrite {
     // Replaced, where the backup is a copy (a file system without second names): the old
     // content's length and MD5 digest, "<length>:<digest>" (ContentSum, JournalUndo.h).
     std::string oldContent;
+    // Taken back by the pass itself (SessionJournal::TakeBack): its undo was recorded before it
+    // began, so a repair finishes it; no undo, repair or commit counts the write any more.
+    bool undone = false;
 };
 
 // An input file the committed pass still has to move or delete.
@@ -95,6 +98,8 @@ std::string JournalPlanLines(const std::string& sessionId, std::int32_t phase, c
                              const std::vector<std::string>& resultFiles);
 // Whether the write of that index took effect, as a repair found it.
 std::string JournalEffectLine(std::size_t write, bool tookEffect);
+// The write of that index is taken back by the pass.
+std::string JournalUndoneLine(std::size_t write);
 // A step of the plan that failed: the page its failure is recorded on, and why.
 std::string JournalFailedLine(const std::string& unit, const std::string& page, const std::string& why);
 std::string JournalMovingLine(const std::string& input, const std::string& target);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -227,8 +228,16 @@ void SessionJournal::AfterWrite(const std::string& path, const std::string& fina
 std::vector<std::string> SessionJournal::SettleBegunWrites() {
     std::map<std::size_t, bool> effects = found_.effects;
     std::string lines;
+    // Writes the pass took back: their undo is finished (unless a later write of the file shows
+    // that it was, by an earlier repair), and their steps are made again.
+    std::vector<JournalWrite> takenBack;
+    std::set<std::string> writtenAfter;
+    for (auto write = found_.writes.rbegin(); write != found_.writes.rend(); ++write) {
+        if (!write->undone) writtenAfter.insert(write->path);
+        else if (writtenAfter.count(write->path) == 0) takenBack.insert(takenBack.begin(), *write);
+    }
     for (std::size_t i = 0; i < found_.writes.size(); ++i) {
-        if (found_.writes[i].unit.empty() || effects.count(i) != 0) continue;
+        if (found_.writes[i].unit.empty() || found_.writes[i].undone || effects.count(i) != 0) continue;
         effects[i] = WriteTookEffect(found_.writes[i]);
         lines += JournalEffectLine(i, effects[i]);
     }
@@ -241,12 +250,15 @@ std::vector<std::string> SessionJournal::SettleBegunWrites() {
     for (const JournalWrite& write : found_.writes)
         if (write.unit.empty() && write.after.empty()) cutShort.push_back(write);
     std::vector<std::string> failures = RemoveTempsOfCutWrites(cutShort);
+    const UndoOutcome undo = UndoWrites(takenBack);
+    failures.insert(failures.end(), undo.failures.begin(), undo.failures.end());
     finishing_ = true;
     doneSteps_.clear();
     failedSteps_.clear();
     for (const auto& [unit, failure] : found_.failedSteps) failedSteps_[unit] = FailedStep{failure.first, failure.second};
     for (const auto& [index, tookEffect] : effects) {
         const JournalWrite& write = found_.writes[index];
+        if (write.undone) continue;
         if (tookEffect) {
             doneSteps_[write.unit] = DoneStep{write.path, write.pagesBefore, write.kind == JournalWrite::Kind::Created};
         } else if (std::string why = ClearUnfinishedWrite(write); !why.empty()) {
@@ -277,6 +289,31 @@ std::size_t SessionJournal::DoneSteps(std::string_view prefix) const {
 const SessionJournal::DoneStep* SessionJournal::DoneStepOf(const std::string& unit) const {
     const auto found = doneSteps_.find(unit);
     return found == doneSteps_.end() ? nullptr : &found->second;
+}
+
+UndoOutcome SessionJournal::TakeBack(const std::vector<std::size_t>& writes) {
+    std::string lines;
+    std::vector<std::size_t> chosen;
+    for (const std::size_t index : std::set<std::size_t>(writes.begin(), writes.end())) {
+        if (index >= writes_.size() || writes_[index].undone) continue;
+        lines += JournalUndoneLine(index);
+        chosen.push_back(index);
+    }
+    if (chosen.empty()) return {};
+    Append(lines, "undone");
+    std::vector<JournalWrite> undo;
+    for (const std::size_t index : chosen) {
+        writes_[index].undone = true;
+        undo.push_back(writes_[index]);
+    }
+    return UndoWrites(undo);
+}
+
+std::vector<JournalWrite> SessionJournal::LiveWrites() const {
+    std::vector<JournalWrite> live;
+    for (const JournalWrite& write : writes_)
+        if (!write.undone) live.push_back(write);
+    return live;
 }
 
 void SessionJournal::Commit(const std::string& sessionId, const std::vector<JournalInput>& inputs,
@@ -318,12 +355,12 @@ void SessionJournal::EndPass() {
         unit_.clear();
         return;
     }
-    DropBackups(writes_);
+    DropBackups(LiveWrites());
     Empty();
 }
 
 UndoOutcome SessionJournal::RollBack() {
-    const UndoOutcome outcome = UndoWrites(writes_);
+    const UndoOutcome outcome = UndoWrites(LiveWrites());
     Empty();
     return outcome;
 }

@@ -33,7 +33,7 @@
 namespace sv {
 
 // Called after each record is on the disk, with the record's kind ("plan", "created", "grown",
-// "replaced", "copied", "written", "failed", "effect", "commit", "moving", "done") and before the commit once
+// "replaced", "copied", "written", "failed", "effect", "undone", "commit", "moving", "done") and before the commit once
 // the results are stored ("stored"). Tests end the process here to stand for a kill.
 using JournalStepHook = std::function<void(std::string_view step)>;
 
@@ -128,6 +128,13 @@ public:
     // After SettleBegunWrites: the failure of the step before the repair, or null.
     const FailedStep* FailedStepOf(const std::string& unit) const;
 
+    // Takes back writes of the pass (by their index in Writes()) whose pages are not to stay in
+    // its files: the undo is recorded (synced) first, so that a repair finishes it, then carried
+    // out as RollBack undoes a pass's writes; the writes taken back of a file must be its last
+    // ones. No later undo, repair or commit counts them. Raises when the record fails (nothing
+    // is then undone).
+    UndoOutcome TakeBack(const std::vector<std::size_t>& writes);
+
     // The pass has written something / has been committed.
     bool HasWrites() const { return !writes_.empty(); }
     const std::vector<JournalWrite>& Writes() const { return writes_; }
@@ -152,6 +159,8 @@ private:
     void RecordPlan();
     void Record(JournalWrite write, std::string_view step);
     void Empty();
+    // The writes not taken back.
+    std::vector<JournalWrite> LiveWrites() const;
 
     int fd_ = -1;
     std::string path_;

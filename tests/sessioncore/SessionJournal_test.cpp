@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -709,6 +710,59 @@ TEST_F(JournalUndoTest, JournalsOfOneNameKeepBackupsOfTheirOwn) {
     EXPECT_EQ(outcome.left, 1);
     EXPECT_EQ(outcome.removed, 0);
     EXPECT_EQ(OtherFiles("shared.pdf"), 0) << "a backup is left beside the file";
+}
+
+
+// Writes the pass takes back (the pages of an input that stays) are undone at once to the exact
+// old bytes, and no later undo counts them: a roll-back of the pass undoes only the others. When
+// the pass ends between the record of the take-back and its undo, the repair finishes the undo
+// and makes the step again.
+TEST_F(JournalUndoTest, WritesTakenBackAreUndoneOnceAndARepairFinishesTheirUndo) {
+    const std::string source = MakeTiff("source.tif", 1, 50);
+    for (const bool endedBeforeTheUndo : {false, true}) {
+        SCOPED_TRACE(endedBeforeTheUndo ? "ended between the record and the undo" : "undone at once");
+        const std::string prefix = endedBeforeTheUndo ? "ended-" : "done-";
+        const std::string tiff = MakeTiff(prefix + "a.tif", 2, 7), pdf = MakePdf(prefix + "b.pdf", 2, 9);
+        const std::string tiffBefore = ReadText(tiff), pdfBefore = ReadText(pdf);
+        auto journal = SessionJournal::Create(journals, prefix + "take-back");
+        ASSERT_TRUE(journal);
+        int step = 0;
+        for (const std::string& dest : {tiff, pdf}) {
+            const JournalUnit unit(journal.get(), "document " + std::to_string(step++));
+            vx::DocumentWriter writer(dest, vx::DocumentWriter::Start::Append, {});
+            Announce(*journal, writer, dest, true);
+            writer.AppendPages(source, 1, 1);
+            writer.Commit([&](const std::string& finalFile) { journal->AfterWrite(dest, finalFile, 2); });
+        }
+        const std::string pdfAfter = ReadText(pdf);
+        if (!endedBeforeTheUndo) {
+            const UndoOutcome outcome = journal->TakeBack({1});
+            EXPECT_EQ(outcome.failures, std::vector<std::string>{});
+            EXPECT_EQ(ReadText(pdf), pdfBefore);
+            EXPECT_EQ(ParseJournal(JournalText(*journal)).writes.at(1).undone, true);
+            const UndoOutcome rolledBack = journal->RollBack();
+            EXPECT_EQ(rolledBack.restored, 1) << "the TIFF file only";
+            EXPECT_EQ(rolledBack.failures, std::vector<std::string>{});
+            EXPECT_EQ(ReadText(tiff), tiffBefore);
+            EXPECT_EQ(ReadText(pdf), pdfBefore);
+            continue;
+        }
+        journal->SetStepHook([](std::string_view step) {
+            if (step == "undone") throw std::runtime_error("ended");
+        });
+        EXPECT_THROW(journal->TakeBack({1}), std::runtime_error);
+        EXPECT_EQ(ReadText(pdf), pdfAfter);
+        // The journal as a process that ended there leaves it, taken by the next start.
+        const std::string stale = journals + "/stale-take-back.svj";
+        WriteText(stale, JournalText(*journal));
+        auto repair = SessionJournal::TakeStale(stale);
+        ASSERT_TRUE(repair);
+        EXPECT_EQ(repair->SettleBegunWrites(), std::vector<std::string>{});
+        EXPECT_EQ(ReadText(pdf), pdfBefore);
+        EXPECT_TRUE(repair->DoneStepOf("document 0"));
+        EXPECT_FALSE(repair->DoneStepOf("document 1")) << "made again by the repair";
+        EXPECT_NE(ReadText(tiff), tiffBefore) << "a write not taken back stays";
+    }
 }
 
 }  // namespace
