@@ -13,6 +13,7 @@
 #include "editors/frmEnterName.h"
 #include "reports/ui/frmSessionsMgr.h"
 #include "foundation/ui/HelpDisplay.h"
+#include "shell/WindowPlacement.h"
 #include "shell/ui/PanelViews.h"
 #include "support/frmAbout.h"
 #include "support/frmRequestSupport.h"
@@ -21,6 +22,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QScreen>
 #include <QSize>
 
 #include <functional>
@@ -47,9 +49,8 @@ class MainForm;
 class clsMacros;
 class oucStatus;
 
-// Where the main window opens on a screen: centred across, its top a third of its height above
-// the screen's middle; never left of or above the screen.
-QPoint CenteredMainWindowPosition(const QRect& screen, const QSize& window);
+// The screen's area a window may take (without the desktop's panels), in the placement's terms.
+ScreenRect AvailableArea(const QScreen& screen);
 
 class MainWindow : public QMainWindow {
 public:
@@ -143,6 +144,8 @@ private:
     void DisconnectStatusPanel();
     void ApplyConfigureOnlyMode();
     void CenterMainWindow();
+    // Moves the window up or left as far as it must to lie within its screen's available area.
+    void KeepWithinScreen();
     void UpdateGoalButtons();
     void RefreshRecentProjects();
     void OpenProject();
