@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -375,6 +376,16 @@ void MainWindow::CenterMainWindow() {
     const QSize size = frameGeometry().size();
     const ScreenPoint at = MainWindowPosition(AvailableArea(*shown), size.width(), size.height());
     move(at.x, at.y);
+    // Placed by its size without a title bar: the frame a window manager adds may reach below.
+    awaitingFrame_ = frameGeometry() == geometry();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (awaitingFrame_ && isVisible() && frameGeometry() != geometry()) {
+        awaitingFrame_ = false;
+        KeepWithinScreen();
+    }
 }
 
 void MainWindow::KeepWithinScreen() {

@@ -130,6 +130,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Once the window manager has framed the window, the frame is kept within the screen too.
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -189,6 +191,7 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     std::string trayPicture_;  // the picture the tray icon shows
     QTimer* timer1_ = nullptr;
+    bool awaitingFrame_ = false;  // placed before the window manager framed it (its frame was unknown)
     oucStatus* status_ = nullptr;  // the Status panel fed while the window exists; null in -uc
     bool activated_ = false;
 };
