@@ -66,9 +66,10 @@ private:
     std::unordered_map<std::string, std::int64_t> listedNs_;
 };
 
-// The list of one source; the folders it could not read go to unread when given.
+// The list of one source; the folders it could not read go to unread, the entries it took by name
+// that are no files to notFiles, when given.
 XmlDoc ListSource(RunState& run, const std::string& source, const ImageListOptions& options, IFileGate& gate,
-                  std::vector<UnreadFolder>* unread = nullptr) {
+                  std::vector<UnreadFolder>* unread = nullptr, std::vector<NotAFile>* notFiles = nullptr) {
     const bool filtered = run.IsReportingMode() || run.IsDocumentMode() || run.gScriptTestMode();
     const std::string filter = filtered ? (run.IsReportingMode() ? GetReportPageFilter() : GetDocumentPageFilter()) : "";
     const std::string config = BuildItemsListConfig(filter, InputOf(run, options), run.gContinuousRun());
@@ -81,6 +82,7 @@ XmlDoc ListSource(RunState& run, const std::string& source, const ImageListOptio
     if (options.clock) lister.Context().SetClock(options.clock);
     lister.BuildList(source, 1, 0, "", options.stop ? *options.stop : NeverStop());
     if (unread) *unread = lister.Context().UnreadFolders();
+    if (notFiles) *notFiles = lister.Context().NotFiles();
     return lister.docGroup;
 }
 
@@ -254,12 +256,19 @@ XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, co
 
         TakenFilesGate gate(&state);
         std::vector<UnreadFolder> unread;
-        const XmlDoc list = ListSource(run, path, options, gate, &unread);
+        std::vector<NotAFile> notFiles;
+        const XmlDoc list = ListSource(run, path, options, gate, &unread, &notFiles);
         if (!list) return nullptr;
         for (const UnreadFolder& folder : unread) {
             if (state.NoteUnreadFolder(folder.path, folder.reason, FormatFileTimeStamp(folder.modifiedNs))) {
                 AddException(run, session, exsrc::kBuildImageList,
                              folder.path + ": " + kCannotOpenFolderText + folder.reason);
+            }
+        }
+        // Said once while it stays as it is, as an unread folder is.
+        for (const NotAFile& entry : notFiles) {
+            if (state.NoteUnreadFolder(entry.path, entry.what, FormatFileTimeStamp(entry.modifiedNs))) {
+                AddException(run, session, exsrc::kBuildImageList, entry.path + ": " + kNotAFileText + entry.what);
             }
         }
         WriteSessionHeader(run, list);

@@ -71,6 +71,10 @@ private:
     std::unordered_set<std::string> unreadBefore_, unreadNow_;  // folders, by path, reason and stamp
 };
 
+// The line of an entry that bears a name the list takes but is no file: "<path>: " + this + what
+// it is ("a folder", "a link whose target does not exist", ...).
+inline constexpr const char* kNotAFileText = "Skipped, not a file: ";
+
 // What the step needs from its caller besides the sources and the document.
 struct ImageListOptions {
     const InputSettings* input = nullptr;       // null: the input settings the session loaded
@@ -84,7 +88,8 @@ struct ImageListOptions {
 // Raises the phase change "BUILDING IMAGE LIST", and an empty one at the end. A missing source
 // is recorded as an exception "Source does not exists: <path>" (source "BuildImageList") and
 // the others are listed; so is a folder the listing could not read, "<folder>: Folder cannot be
-// opened: <reason>", once while it stays so. A folder source with neither file types nor include mask sets the
+// opened: <reason>", once while it stays so; and so is an entry whose name the list takes but
+// which is no file, "<path>: Skipped, not a file: <what it is>". A folder source with neither file types nor include mask sets the
 // fatal error "No input image file types are specified", records it and returns null. Errors of
 // the listing (BuildPageList) are raised to the caller, which makes them the fatal error.
 // Returns doc.

@@ -30,6 +30,7 @@
 #include "reports/ExceptionsDump.h"
 #include "reports/SvReports.h"
 
+#include <algorithm>
 
 namespace sv {
 
@@ -85,6 +86,14 @@ std::int64_t CountElements(const XmlDoc& doc, const char* xpath) {
 // The files leave the pass: no step of it takes them up, and the next run lists and reads them.
 void LeaveToTheNextRun(const std::vector<pugi::xml_node>& files) {
     for (pugi::xml_node file : files) file.remove_attribute("pass");
+}
+
+// Whether a monitoring start has a source to watch: an existing folder, or a source that is not
+// there yet (made later, it is watched from then on; until then it is said as a lasting problem).
+bool AnySourceToWatch(const RunState& run) {
+    if (run.AnySourceFolderExists()) return true;
+    return std::any_of(run.gSourcePaths().begin(), run.gSourcePaths().end(),
+                       [](const std::string& path) { return !IsExistingFile(ToSlashPath(path)); });
 }
 
 // The files of the pass whose reading a stop cut short, taken out of the pass.
@@ -198,9 +207,10 @@ bool clsSession::ValidateSession() {
         run_.gFatalError() = kNoSourcesMessage;
         return false;
     }
-    const std::string reason = CheckPathName(GetOutputRoot(run_));
+    const std::string root = GetOutputRoot(run_);
+    const std::string reason = CheckPathName(root);
     if (!reason.empty()) {
-        run_.gFatalError() = "Output root folder: " + reason;
+        run_.gFatalError() = "Output root folder: " + root + ": " + reason;
         return false;
     }
     std::shared_ptr<clsProcBarcode> fresh;
@@ -420,7 +430,7 @@ int clsSession::DoExecExternal(CommandLineRun& flags) {
         std::string sources;
         BuildSources(sources);
         XmlDoc doc;
-        DoExec(true, doc, flags.monitorMode && run_.AnySourceFolderExists());
+        DoExec(true, doc, flags.monitorMode && AnySourceToWatch(run_));
     } catch (...) {
         // The sources could not be built (an unknown macro): no session ran.
         run_.gFatalError() = CurrentErrorAsSvError().description();

@@ -31,9 +31,11 @@ struct DirCloser {
 
 std::string SystemReason(int errnum) { return std::error_code(errnum, std::generic_category()).message(); }
 
-// Calls visit(name, stat) for every entry but "." and ".." that stat can read, in name order.
-// Returns why the folder cannot be read, in the system's words: it cannot be opened, or its
-// entries cannot be looked at (no search permission); "" when it was read, or is gone.
+// Calls visit(name, stat, 0) for every entry but "." and ".." that stat can read (links
+// followed), in name order; an entry stat cannot read but is there (a link that leads nowhere)
+// gives visit(name, its own stat, the errno of the follow). Returns why the folder cannot be read,
+// in the system's words: it cannot be opened, or its entries cannot be looked at (no search
+// permission); "" when it was read, or is gone.
 template <class Visit>
 std::string ForEachEntry(const std::string& folder, Visit visit) {
     std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
@@ -50,7 +52,12 @@ std::string ForEachEntry(const std::string& folder, Visit visit) {
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (const std::string& name : names) {
         struct stat st{};
-        if (::stat((base + name).c_str(), &st) == 0) visit(name, st);
+        if (::stat((base + name).c_str(), &st) == 0) {
+            visit(name, st, 0);
+            continue;
+        }
+        const int follow = errno;
+        if (::lstat((base + name).c_str(), &st) == 0) visit(name, st, follow);
     }
     return {};
 }
@@ -81,9 +88,17 @@ bool GlobNoCase(const std::string& name, std::size_t n, const std::string& mask,
 
 FolderContents ReadFolderContents(const std::string& folder) {
     FolderContents contents;
-    contents.error = ForEachEntry(folder, [&](const std::string& name, const struct stat& st) {
-        if (S_ISREG(st.st_mode) && name[0] != '.') contents.files.push_back(FactsOf(name, st));
-        if (S_ISDIR(st.st_mode)) contents.folders.push_back({name, st.st_dev, st.st_ino});
+    contents.error = ForEachEntry(folder, [&](const std::string& name, const struct stat& st, int follow) {
+        if (follow == 0 && S_ISREG(st.st_mode)) {
+            if (name[0] != '.') contents.files.push_back(FactsOf(name, st));
+        } else if (follow == 0 && S_ISDIR(st.st_mode)) {
+            contents.folders.push_back({name, st.st_dev, st.st_ino});
+        } else if (name[0] != '.') {
+            std::string what = "a pipe, socket or device";
+            if (follow == ENOENT) what = "a link whose target does not exist";
+            if (follow != 0 && follow != ENOENT) what = "a link that cannot be followed: " + SystemReason(follow);
+            contents.others.push_back({name, what, FactsOf(name, st).modifiedNs});
+        }
     });
     return contents;
 }

@@ -25,12 +25,21 @@ struct NormalFile {
     std::int64_t changedNs = 0;   // last status change, nanoseconds since 1970
 };
 
-// A folder read once: its normal files with their facts and all its sub-folders, each in name
-// order; or, for a folder that is there but cannot be read (no read or search permission), why
-// not in the system's words ("Permission denied"), and nothing else.
+// An entry of a folder that is neither a regular file nor a folder (a link that leads nowhere, a
+// pipe, a socket, a device), not hidden: what it is, and its own last write.
+struct OtherEntry {
+    std::string name;
+    std::string what;             // "a link whose target does not exist", ...
+    std::int64_t modifiedNs = 0;  // nanoseconds since 1970
+};
+
+// A folder read once: its normal files with their facts, all its sub-folders and its other
+// entries, each in name order; or, for a folder that is there but cannot be read (no read or
+// search permission), why not in the system's words ("Permission denied"), and nothing else.
 struct FolderContents {
     std::vector<NormalFile> files;
     std::vector<FolderEntry> folders;
+    std::vector<OtherEntry> others;
     std::string error;
 };
 FolderContents ReadFolderContents(const std::string& folder);

@@ -46,6 +46,7 @@ void ListingContext::StartList() {
     aborted_ = false;
     log_.clear();
     unreadFolders_.clear();
+    notFiles_.clear();
 }
 
 void ListingContext::EndBuild() {

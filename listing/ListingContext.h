@@ -31,6 +31,14 @@ struct UnreadFolder {
     std::int64_t modifiedNs = 0;  // its last write, nanoseconds since 1970; 0 when not known
 };
 
+// An entry a walk met whose name the list takes but which is no file it can read (a link that
+// leads nowhere, a folder the walk does not go into, a pipe or device), and what it is.
+struct NotAFile {
+    std::string path;
+    std::string what;
+    std::int64_t modifiedNs = 0;  // its own last write, nanoseconds since 1970
+};
+
 // The wall clock file ages are measured with; injectable for tests.
 using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
@@ -85,6 +93,10 @@ public:
     // pages are not in the list, and the caller says so.
     void AddUnreadFolder(UnreadFolder folder) { unreadFolders_.push_back(std::move(folder)); }
     const std::vector<UnreadFolder>& UnreadFolders() const { return unreadFolders_; }
+    // The entries of this list's folders that bear a name it takes but are no files, in the order
+    // the walk met them: the caller says so.
+    void AddNotAFile(NotAFile entry) { notFiles_.push_back(std::move(entry)); }
+    const std::vector<NotAFile>& NotFiles() const { return notFiles_; }
 
 private:
     std::shared_ptr<IImageInfo> image_;
@@ -97,6 +109,7 @@ private:
     std::unordered_map<std::string, std::string> answers_;
     std::string log_;
     std::vector<UnreadFolder> unreadFolders_;
+    std::vector<NotAFile> notFiles_;
 };
 
 // A document holding a copy of the XML text's root element; nullptr for an empty text or any failure.

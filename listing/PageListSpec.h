@@ -107,6 +107,13 @@ private:
     void Notify(pugi::xml_node& element);
     bool AtLimit(std::int32_t limit, std::int32_t PathNodes::*count);
     std::vector<std::string> GatherCandidates(const std::vector<std::string>& names) const;
+    // The names the include masks take and no exclude mask matches.
+    std::vector<std::string> TakenNames(const std::vector<std::string>& names) const;
+    // Whether the walk goes into the sub-folders of the folder.
+    bool WalksInto(const PathNode* folderNode) const;
+    // Tells the context about the entries of the folder that bear a name the list takes but are
+    // no files (a folder among them when the walk does not go into it).
+    void NoteNotFiles(const std::string& folderPath, const PathNode* folderNode, const FolderContents& contents);
     // False for a file changed less than the minimum age ago or refused by the caller's gate.
     bool Admitted(const std::string& path, std::int64_t size, std::int64_t modifiedNs, std::int64_t changedNs);
     void ListFolderFiles(const std::string& folderPath, PathNode* folderNode, const std::vector<NormalFile>& files);

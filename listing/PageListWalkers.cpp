@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -93,11 +94,7 @@ bool PageListSpec::Admitted(const std::string& path, std::int64_t size, std::int
     return !gate || gate->TakeFile(ListedFile{path, size, modifiedNs, changedNs});
 }
 
-void PageListSpec::ListFolderFiles(const std::string& folderPath, PathNode* folderNode,
-                                   const std::vector<NormalFile>& files) {
-    std::vector<std::string> names;
-    names.reserve(files.size());
-    for (const NormalFile& file : files) names.push_back(file.name);
+std::vector<std::string> PageListSpec::TakenNames(const std::vector<std::string>& names) const {
     std::vector<std::string> candidates = GatherCandidates(names);
     if (!excludeMasks_.empty()) {
         std::set<std::string> excluded;
@@ -108,6 +105,40 @@ void PageListSpec::ListFolderFiles(const std::string& folderPath, PathNode* fold
         }
         std::erase_if(candidates, [&](const std::string& name) { return excluded.count(name) != 0; });
     }
+    return candidates;
+}
+
+bool PageListSpec::WalksInto(const PathNode* folderNode) const {
+    return bSub && (folderNode->nLevel < nMaxLevels || nMaxLevels == 0);
+}
+
+void PageListSpec::NoteNotFiles(const std::string& folderPath, const PathNode* folderNode,
+                                const FolderContents& contents) {
+    if (!oPathNodes) return;
+    std::map<std::string, NotAFile> entries;
+    for (const OtherEntry& other : contents.others) entries[other.name] = {folderPath + other.name, other.what, other.modifiedNs};
+    if (!WalksInto(folderNode)) {
+        for (const FolderEntry& folder : contents.folders) {
+            if (folder.name[0] == '.') continue;
+            entries[folder.name] = {folderPath + folder.name, "a folder", FolderLastWriteNs(folderPath + folder.name)};
+        }
+    }
+    if (entries.empty()) return;
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : entries) names.push_back(name);
+    std::vector<std::string> taken = TakenNames(names);
+    std::sort(taken.begin(), taken.end());
+    for (const std::string& name : taken) {
+        if (!SkippedName(name)) oPathNodes->Context().AddNotAFile(entries[name]);
+    }
+}
+
+void PageListSpec::ListFolderFiles(const std::string& folderPath, PathNode* folderNode,
+                                   const std::vector<NormalFile>& files) {
+    std::vector<std::string> names;
+    names.reserve(files.size());
+    for (const NormalFile& file : files) names.push_back(file.name);
+    const std::vector<std::string> candidates = TakenNames(names);
 
     // The facts of a candidate by name, when a minimum age or a gate asks for them.
     std::unordered_map<std::string, const NormalFile*> facts;
@@ -143,7 +174,7 @@ void PageListSpec::ListFolderFiles(const std::string& folderPath, PathNode* fold
 
 void PageListSpec::ListSubFolders(const std::string& folderPath, PathNode* folderNode,
                                   const std::vector<FolderEntry>& folders) {
-    if (!Listing() || !bSub || !(folderNode->nLevel < nMaxLevels || nMaxLevels == 0)) return;
+    if (!Listing() || !WalksInto(folderNode)) return;
     for (const FolderEntry& entry : folders) {
         const bool onWalk = std::find(walkStack_.begin(), walkStack_.end(),
                                       std::make_pair(entry.device, entry.inode)) != walkStack_.end();
@@ -178,6 +209,7 @@ void PageListSpec::AddFolder(const std::string& folderPathIn, PathNode* folderNo
             oPathNodes->Context().AddUnreadFolder({path, contents.error, FolderLastWriteNs(folderPath)});
         }
         ListFolderFiles(folderPath, folderNode, contents.files);
+        NoteNotFiles(folderPath, folderNode, contents);
         ListSubFolders(folderPath, folderNode, contents.folders);
     } catch (...) {
         if (known) walkStack_.pop_back();

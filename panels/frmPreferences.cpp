@@ -6,6 +6,7 @@
 #include "platform/vexilon/PageBudget.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace sv {
@@ -51,13 +52,29 @@ void frmPreferences::Ok() {
                    EncodeSettingText(Control("txtPageTimeLimit_").Text()));
 }
 
-long long frmPreferences::PageTimeLimit() {
-    // A value that is no whole number of seconds leaves the design value.
-    const std::string& text = Control("txtPageTimeLimit_").Text();
+namespace {
+
+// The whole number of seconds the text gives; nullopt for a text that is none.
+std::optional<long long> WholeSeconds(const std::string& text) {
     if (text.empty() || text.size() > 12 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return -1;
-    const long long seconds = std::stoll(text);
-    return seconds == 0 ? 0 : std::max<long long>(seconds, vx::kPageTimePreference);
+        return std::nullopt;
+    return std::stoll(text);
+}
+
+}  // namespace
+
+long long frmPreferences::PageTimeLimit() {
+    // A value that is no whole number of seconds leaves the design value (PageTimeLimitProblem says so).
+    const std::optional<long long> seconds = WholeSeconds(Control("txtPageTimeLimit_").Text());
+    if (!seconds) return -1;
+    return *seconds == 0 ? 0 : std::max<long long>(*seconds, vx::kPageTimePreference);
+}
+
+std::string frmPreferences::PageTimeLimitProblem() const {
+    const std::string& text = Control("txtPageTimeLimit_").Text();
+    if (WholeSeconds(text)) return {};
+    return "The page time limit preference (txtPageTimeLimit_) is no whole number of seconds: \"" + text +
+           "\"; pages have the default of " + std::to_string(vx::kPageTimePreference) + " s";
 }
 
 std::int32_t frmPreferences::BinDataCode() const {

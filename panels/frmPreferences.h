@@ -39,6 +39,9 @@ public:
     // The seconds of processor time a page of up to ten million pixels may take (PageBudget.h): a
     // whole number; 0 turns the limit off, and less than the design value raises it to that.
     long long PageTimeLimit() override;
+    // The line that says the stored page time limit is no whole number of seconds, naming it; ""
+    // when it is one.
+    std::string PageTimeLimitProblem() const;
 
 private:
     std::string appName_;

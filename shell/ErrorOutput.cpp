@@ -82,14 +82,16 @@ void Say(const std::string& text) {
 
 }  // namespace
 
-int WriteBounded(int fd, const std::string& bytes, std::chrono::milliseconds wait) {
+int WriteBounded(int fd, const std::string& bytes, std::chrono::milliseconds wait, std::size_t* written) {
+    std::size_t done = 0;
+    if (written != nullptr) *written = 0;
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
     const bool socket = S_ISSOCK(st.st_mode);
     const bool regular = S_ISREG(st.st_mode);
     const Clock::time_point deadline = Clock::now() + wait;
     SigpipeHeld held;
-    for (std::size_t done = 0; done < bytes.size();) {
+    while (done < bytes.size()) {
         if (!regular) {
             // Room first: then a write of no more than PIPE_BUF bytes goes in whole at once, also
             // through a descriptor the program was given in blocking mode.
@@ -99,7 +101,13 @@ int WriteBounded(int fd, const std::string& bytes, std::chrono::milliseconds wai
             if (ready < 0) return errno;
             if (ready == 0) return EAGAIN;
         }
-        const std::size_t chunk = regular ? bytes.size() - done : std::min<std::size_t>(bytes.size() - done, PIPE_BUF);
+        std::size_t chunk = regular ? bytes.size() - done : std::min<std::size_t>(bytes.size() - done, PIPE_BUF);
+        if (chunk < bytes.size() - done) {
+            // A piece ends with a line where one ends within it: a reader that stops taking them
+            // leaves whole lines behind, which go elsewhere whole.
+            const std::size_t end = bytes.rfind('\n', done + chunk - 1);
+            if (end != std::string::npos && end >= done) chunk = end + 1 - done;
+        }
         const ssize_t n = socket ? ::send(fd, bytes.data() + done, chunk, MSG_DONTWAIT | MSG_NOSIGNAL)
                                  : ::write(fd, bytes.data() + done, chunk);
         if (n < 0) {
@@ -113,6 +121,7 @@ int WriteBounded(int fd, const std::string& bytes, std::chrono::milliseconds wai
         }
         if (n == 0) return ENOSPC;
         done += static_cast<std::size_t>(n);
+        if (written != nullptr) *written = done;
     }
     return 0;
 }
@@ -149,11 +158,12 @@ int ErrorOutput::Descriptor() {
         SayOnce("The error file " + path_ + " could not be written: " + std::strerror(EACCES));
         return -1;
     }
+    std::string folderError;  // why the file's folder could not be made
     try {
         const std::string parent = GetParentFolderName(path_);
         if (!parent.empty() && !IsExistingFolder(parent)) CreateFolderPath(parent, false);
     } catch (...) {
-        // A folder that cannot be made shows up as a failed open below.
+        folderError = CurrentErrorAsSvError().description();
     }
     // Without waiting: a pipe nobody reads yet is opened again at the next line.
     const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
@@ -161,8 +171,9 @@ int ErrorOutput::Descriptor() {
         const int error = errno;
         struct stat st {};
         const bool pipe = ::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-        SayOnce("The error file " + path_ + " could not be written: " +
-                (error == ENXIO && pipe ? std::string(kNobodyReads) : std::strerror(error)));
+        std::string reason = error == ENXIO && pipe ? std::string(kNobodyReads) : std::strerror(error);
+        if (!folderError.empty()) reason = folderError;  // the cause, not its effect
+        SayOnce("The error file " + path_ + " could not be written: " + reason);
         return -1;
     }
     owned_ = true;
@@ -181,8 +192,12 @@ bool ErrorOutput::Write(const std::string& text) {
     std::string bytes = text;
     if (bytes.empty() || bytes.back() != '\n') bytes += path_.empty() ? "\n" : "\r\n";
     const int fd = Descriptor();
+    // The lines from here on have not reached the output.
+    std::size_t unwritten = 0;
     if (fd >= 0) {
-        const int error = WriteBounded(fd, bytes, stalled_ ? std::chrono::milliseconds(0) : kWriteWait);
+        std::size_t written = 0;
+        const int error = WriteBounded(fd, bytes, stalled_ ? std::chrono::milliseconds(0) : kWriteWait, &written);
+        if (written > 0) unwritten = bytes.rfind('\n', written - 1) + 1;  // npos + 1: none whole
         stalled_ = error == EAGAIN;
         if (error == 0) {
             said_.clear();
@@ -196,7 +211,10 @@ bool ErrorOutput::Write(const std::string& text) {
         }
         SayOnce("The error file " + path_ + " could not be written: " + reason);
     }
-    if (fd != STDERR_FILENO) Say(bytes.substr(0, bytes.find_last_not_of("\r\n") + 1));
+    if (fd != STDERR_FILENO) {
+        const std::size_t end = bytes.find_last_not_of("\r\n") + 1;
+        if (unwritten < end) Say(bytes.substr(unwritten, end - unwritten));
+    }
     return false;
 }
 

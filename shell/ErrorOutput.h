@@ -27,7 +27,8 @@ public:
     ErrorOutput& operator=(const ErrorOutput&) = delete;
 
     // Writes the text (ended by a line break when it lacks one) to the output; never raises.
-    // False when it went to standard error instead (its reason said there first).
+    // False when it went to standard error instead (its reason said there first): of a text of
+    // many lines, only the lines the output did not take, each line once.
     bool Write(const std::string& text);
 
     // The descriptor a path names, when it is one of the program's open descriptors
@@ -50,7 +51,10 @@ private:
 
 // Writes the bytes to the descriptor, waiting for room at most `wait` in all (a socket with
 // send, without waiting and without SIGPIPE; a pipe whose reader left gives EPIPE without the
-// signal ending the program). 0 when all was written, else the errno (EAGAIN: no room in time).
-int WriteBounded(int fd, const std::string& bytes, std::chrono::milliseconds wait);
+// signal ending the program). 0 when all was written, else the errno (EAGAIN: no room in time);
+// written, when given, gets the number of bytes that went out. To a pipe or socket the bytes go in
+// pieces that end with a line where one ends within them, so what went out is whole lines unless
+// a line is longer than a piece.
+int WriteBounded(int fd, const std::string& bytes, std::chrono::milliseconds wait, std::size_t* written = nullptr);
 
 }  // namespace sv

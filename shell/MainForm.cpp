@@ -21,6 +21,9 @@ MainForm::MainForm(RunContext& runContext, ISessionRunner& session)
       project(forms, runContext.Settings(), recentProjects, runContext.gLastError()),
       commands(project, session, runContext, preferences) {
     preferences.Load();
+    // A stored preference the sessions cannot take is said once, as the program starts.
+    if (const std::string problem = preferences.PageTimeLimitProblem(); !problem.empty())
+        runContext.AddCommandLineError(problem);
     controls.AddComboBox("cmbMode", "Node[Main\\Profile]", {kGoalDocuments, kGoalReports});
     controls.AddTextBox("txtLastResultFile_", "Node[Main\\LastConfig]");
     controls.AddCheckBox("chkServiceEnabled", "Node[Main\\SrvEnable]");

@@ -85,12 +85,20 @@ bool ProjectConfig::LoadConfig(const std::string& sFile) {
     }
     if (hooks.buildOptionsTree) hooks.buildOptionsTree(doc);
     if (nameEditor != nullptr) LoadSettingsFromDoc(*nameEditor, doc, kProjectRootPath);
+    loadedDoc_ = doc;
     context_.configDoc = doc;
     settings_.doc = doc;
     configLoaded = true;
 
     if (thenRecent) LoadMostRecentProject();
     return true;
+}
+
+void ProjectConfig::AttachNameEditor(ControlContainer* editor) {
+    nameEditor = editor;
+    if (editor == nullptr || !loadedDoc_) return;
+    const FlagScope loading(context_.loadingConfig);
+    LoadSettingsFromDoc(*editor, loadedDoc_, kProjectRootPath);
 }
 
 void ProjectConfig::LoadMostRecentProject() {

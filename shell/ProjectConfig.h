@@ -60,6 +60,11 @@ public:
     bool cmdLineMode = false;   // gCmdLineMode: -uc or a run option
     bool configLoaded = false;  // gConfigLoaded: a configuration was loaded or an interactive start tried
 
+    // Attaches the name editor made after a document was loaded (the window of a -uy, -uc or
+    // interactive start): its sample data becomes that of the document last loaded, as a load with
+    // the editor there gives it. nullptr detaches it.
+    void AttachNameEditor(ControlContainer* editor);
+
     const std::string& WorkingConfig() const { return workingConfigPath_; }
     // The project file last loaded or saved (lastConfigFileName); empty when none.
     const std::string& GetConfigFileName() const { return lastConfigFileName_; }
@@ -126,6 +131,7 @@ private:
 
     std::string lastConfigFileName_;
     XmlDoc docSnapshot_;
+    XmlDoc loadedDoc_;  // the document LoadConfig last loaded
     bool bModified_ = false;
     bool loadingFile_ = false;  // LoadConfigFromFile runs
 };

@@ -41,8 +41,9 @@ ProfilePanelView::ProfilePanelView(oucProfile& model, QWidget* parent)
     indented->addSpacing(kIndent);
     indented->addWidget(binder_->Check("chkSeparate", "Input file always begins with a barcode page", use));
     useLayout->addLayout(indented, 2, 0);
+    // The longest caption on two lines: on one it made the panel wider than a 1024-pixel screen.
     useLayout->addWidget(binder_->Option("optProfile", 2,
-                                         "Sort:  A barcode on every page of the input file.    Sort pages into "
+                                         "Sort:  A barcode on every page of the input file.\nSort pages into "
                                          "individual output documents by  barcode value.",
                                          use),
                          3, 0);

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -164,8 +165,7 @@ void MainWindow::ConnectNameEditor() {
     model.loadingConfig = [this] { return form_.context.loadingConfig; };
     nameEditor_->Window().closeRefused = [this] { return form_.commands.automationMode; };
     // The sample data of a project loaded before the window, then of every load and rebuild.
-    if (form_.context.configDoc) LoadSettingsFromDoc(model.SampleControls(), form_.context.configDoc, kProjectRootPath);
-    form_.project.nameEditor = &model.SampleControls();
+    form_.project.AttachNameEditor(&model.SampleControls());
     views_.services.editTemplate = [this](const TemplateEditRequest& request) { nameEditor_->Edit(request); };
 }
 
@@ -364,18 +364,35 @@ void MainWindow::BuildCentre() {
     resize(900, 640);
 }
 
-QPoint CenteredMainWindowPosition(const QRect& screen, const QSize& window) {
-    const int left = screen.x() + screen.width() / 2 - window.width() / 2;
-    const int top = screen.y() + screen.height() / 2 - window.height() / 3;
-    // A window larger than the screen keeps its title bar and left edge on it.
-    return {std::max(left, screen.x()), std::max(top, screen.y())};
+ScreenRect AvailableArea(const QScreen& screen) {
+    const QRect area = screen.availableGeometry();
+    return {area.x(), area.y(), area.width(), area.height()};
 }
 
 void MainWindow::CenterMainWindow() {
     if (isMinimized() || isMaximized()) return;
     const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (shown == nullptr) return;
-    move(CenteredMainWindowPosition(shown->geometry(), frameGeometry().size()));
+    const QSize size = frameGeometry().size();
+    const ScreenPoint at = MainWindowPosition(AvailableArea(*shown), size.width(), size.height());
+    move(at.x, at.y);
+    // Placed by its size without a title bar: the frame a window manager adds may reach below.
+    awaitingFrame_ = frameGeometry() == geometry();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (awaitingFrame_ && isVisible() && frameGeometry() != geometry()) {
+        awaitingFrame_ = false;
+        KeepWithinScreen();
+    }
+}
+
+void MainWindow::KeepWithinScreen() {
+    if (isMinimized() || isMaximized() || screen() == nullptr) return;
+    const QRect frame = frameGeometry();
+    const ScreenPoint at = KeptWithinArea(AvailableArea(*screen()), {frame.x(), frame.y(), frame.width(), frame.height()});
+    if (at.x != frame.x() || at.y != frame.y()) move(at.x, at.y);
 }
 
 void MainWindow::BuildOptionsTree() {
@@ -428,6 +445,10 @@ void MainWindow::SetForm(const std::string& key) {
     }
     frameDialog_->setCurrentWidget(view);
     lblDialog_->setText(QString::fromStdString(entry->Name));
+    // A panel that needs more room than the window has grows it now, not at a later event: a
+    // window grown past its screen's edge is moved back onto it.
+    if (layout() != nullptr) layout()->activate();
+    KeepWithinScreen();
     const QSignalBlocker block(treeDialog_);
     treeDialog_->setCurrentItem(TreeNode(entry->Key));
 }

@@ -13,6 +13,7 @@
 #include "editors/frmEnterName.h"
 #include "reports/ui/frmSessionsMgr.h"
 #include "foundation/ui/HelpDisplay.h"
+#include "shell/WindowPlacement.h"
 #include "shell/ui/PanelViews.h"
 #include "support/frmAbout.h"
 #include "support/frmRequestSupport.h"
@@ -21,6 +22,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QScreen>
 #include <QSize>
 
 #include <functional>
@@ -47,9 +49,8 @@ class MainForm;
 class clsMacros;
 class oucStatus;
 
-// Where the main window opens on a screen: centred across, its top a third of its height above
-// the screen's middle; never left of or above the screen.
-QPoint CenteredMainWindowPosition(const QRect& screen, const QSize& window);
+// The screen's area a window may take (without the desktop's panels), in the placement's terms.
+ScreenRect AvailableArea(const QScreen& screen);
 
 class MainWindow : public QMainWindow {
 public:
@@ -129,6 +130,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Once the window manager has framed the window, the frame is kept within the screen too.
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -143,6 +146,8 @@ private:
     void DisconnectStatusPanel();
     void ApplyConfigureOnlyMode();
     void CenterMainWindow();
+    // Moves the window up or left as far as it must to lie within its screen's available area.
+    void KeepWithinScreen();
     void UpdateGoalButtons();
     void RefreshRecentProjects();
     void OpenProject();
@@ -186,6 +191,7 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     std::string trayPicture_;  // the picture the tray icon shows
     QTimer* timer1_ = nullptr;
+    bool awaitingFrame_ = false;  // placed before the window manager framed it (its frame was unknown)
     oucStatus* status_ = nullptr;  // the Status panel fed while the window exists; null in -uc
     bool activated_ = false;
 };

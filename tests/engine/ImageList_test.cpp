@@ -163,6 +163,47 @@ TEST_F(ImageListTest, ASourceBehindAFolderThatCannotBeSearchedIsSaidWithTheReaso
     EXPECT_EQ(Files(), Strings{});
 }
 
+// An entry whose name the input takes but that is no file is said, naming it and what it is, once
+// while it stays as it is (a monitoring run's passes do not repeat it): a link that leads nowhere,
+// a folder the listing does not go into, a pipe. Hidden ones, names no mask takes and a folder the
+// listing goes into are not.
+TEST_F(ImageListTest, AnEntryNamedAsAnInputFileThatIsNoFileIsSaidOnce) {
+    namespace fs = std::filesystem;
+    Tiff("in/a.tif");
+    const std::string in = temp.File("in");
+    fs::create_symlink(temp.File("nowhere.tif"), in + "/gone.tif");
+    fs::create_symlink(temp.File("nowhere.tif"), in + "/.hidden.tif");
+    fs::create_symlink(temp.File("nowhere.txt"), in + "/notes.txt");
+    fs::create_directory(in + "/x.tif");
+    ASSERT_EQ(::mkfifo((in + "/pipe.tif").c_str(), 0600), 0);
+    const auto said = [&] {
+        Strings lines;
+        for (const pugi::xml_node exception : GetSessionNode(doc).children("Exception")) {
+            if (GetAttribute(exception, "source") == "BuildImageList") lines.push_back(exception.child_value());
+        }
+        return lines;
+    };
+
+    SetSetting("Input\\Subfolders", "0");
+    run.LoadProject();
+    Pass(1, {in});
+    EXPECT_EQ(Files(), (Strings{"in/a.tif 1"}));
+    const Strings lines = {in + "/gone.tif: Skipped, not a file: a link whose target does not exist",
+                           in + "/pipe.tif: Skipped, not a file: a pipe, socket or device",
+                           in + "/x.tif: Skipped, not a file: a folder"};
+    EXPECT_EQ(said(), lines);
+    Pass(2, {in});
+    EXPECT_EQ(said(), lines);
+
+    // Walked into, the folder is no skipped entry; the others are said already.
+    SetSetting("Input\\Subfolders", "1");
+    run.LoadProject();
+    Tiff("in/x.tif/b.tif");
+    Pass(3, {in});
+    EXPECT_EQ(Files(), (Strings{"in/a.tif 1", "in/x.tif/b.tif 3"}));
+    EXPECT_EQ(said(), lines);
+}
+
 // A folder the listing cannot read is said with the system's reason, once while it stays so:
 // again when it changes (a file written into it), and again when it could be read in between.
 TEST_F(ImageListTest, AFolderThatCannotBeReadIsSaidOnceWhileItStaysSo) {

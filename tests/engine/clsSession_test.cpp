@@ -130,6 +130,16 @@ TEST_F(SessionTest, TheReadingPhaseAloneReadsButWritesNoDocumentReportOrMove) {
     EXPECT_EQ(StatusMessage(run, "passSummary"), "");
 }
 
+// An output root that cannot be a folder's name is named in the message, with the reason.
+TEST_F(SessionTest, AnOutputRootThatCannotBeMadeIsNamedInItsMessage) {
+    DocumentProject(101, 3);
+    MakeInput("a.tif", {"C:DOC1"});
+    Set("Output\\Root", out + "/.hidden/");
+    const XmlDoc doc = RunSession();
+    EXPECT_EQ(run.gFatalError(), "Output root folder: " + out + "/.hidden/: Name should not start with a dot(.)");
+    EXPECT_EQ(FilesIn(in), Names{"a.tif"});
+}
+
 TEST_F(SessionTest, TheCommandLineRunEndsWithTheExitCodeOfWhatItRecorded) {
     int exits = 0;
     run.gSessionHooks().exitWithErrors = [&] { ++exits; };

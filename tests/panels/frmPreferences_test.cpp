@@ -57,6 +57,12 @@ TEST(frmPreferencesTest, ThePageTimeLimitRaisesTheGuardOrTurnsItOffButNeverLower
         frmPreferences stored(kPageTimeApp);
         stored.Load();
         EXPECT_EQ(stored.PageTimeLimit(), c.seconds);
+        // A value that is not taken is said, with the value itself.
+        EXPECT_EQ(stored.PageTimeLimitProblem(),
+                  c.seconds >= 0 ? std::string()
+                                 : "The page time limit preference (txtPageTimeLimit_) is no whole number of seconds: \"" +
+                                       std::string(c.stored) + "\"; pages have the default of " +
+                                       std::to_string(vx::kPageTimePreference) + " s");
     }
     first.Control("txtPageTimeLimit_").SetText("90");
     first.Ok();

@@ -1,5 +1,7 @@
 #include "shell/ErrorOutput.h"
 
+#include "shell/UtilErrorLog.h"
+
 #include "foundation/UtilFileSystem.h"
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/TempDir.h"
@@ -124,6 +126,65 @@ TEST(ErrorOutput, ANamedPipeWithoutAReaderIsNotWaitedFor) {
     EXPECT_TRUE(output.Write("read"));
     EXPECT_EQ(Waiting(reader), "read\r\n");
     ::close(reader);
+}
+
+// Many lines at once (a run's whole error text) into a pipe whose reader takes them late: the
+// lines the pipe took are not said again on standard error, the others are, and no line is cut
+// in two between them. Each line is found once, in one of the two places.
+TEST(ErrorOutput, ManyLinesToAFullPipeGoEachOnceToThePipeOrToStandardError) {
+    test::MessageBoxCapture boxes;
+    test::TempDir dir;
+    const std::string fifo = dir.File("errors.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::vector<std::string> lines;
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        // Lines of different lengths, so pieces of the pipe's size end anywhere in a line.
+        lines.push_back("Error line " + std::to_string(i) + " " + std::string(40 + i % 97, 'x'));
+        text += lines.back() + "\r\n";
+    }
+    ErrorOutput output(fifo);
+    EXPECT_FALSE(output.Write(text));
+    const std::string piped = Waiting(reader);
+    ::close(reader);
+    ASSERT_FALSE(piped.empty());
+    std::vector<std::string> got;
+    std::size_t start = 0;
+    for (std::size_t end; (end = piped.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        got.push_back(piped.substr(start, end - start));
+    }
+    EXPECT_EQ(start, piped.size()) << "the pipe ends within a line";
+    const std::vector<std::string> said = Texts(boxes);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], "The error file " + fifo + " could not be written: its reader takes no more lines now; "
+                       "its lines go to standard error");
+    start = 0;
+    for (std::size_t end; (end = said[1].find("\r\n", start)) != std::string::npos; start = end + 2) {
+        got.push_back(said[1].substr(start, end - start));
+    }
+    got.push_back(said[1].substr(start));
+    EXPECT_EQ(got, lines);
+}
+
+// A file whose folder cannot be made: the reason is the folder's, and it is the same whether the
+// lines come one by one (a monitoring run) or as a whole text at the end (-p).
+TEST(ErrorOutput, AFolderThatCannotBeMadeIsTheReasonOfEitherWayOfWriting) {
+    test::MessageBoxCapture boxes;
+    test::TempDir dir;
+    test::WriteText(dir.File("plain"), "a file where a folder would be");
+    const std::string path = dir.File("plain") + "/logs/errors.txt";
+    ErrorOutput output(path);
+    EXPECT_FALSE(output.Write("a line"));
+    WriteErrorLog(path, "a line");
+    const std::vector<std::string> said = Texts(boxes);
+    ASSERT_EQ(said.size(), 3u);
+    const std::string prefix = "The error file " + path + " could not be written: Cannot create folder ";
+    ASSERT_EQ(said[0].rfind(prefix, 0), 0u) << said[0];
+    const std::string reason = said[0].substr(0, said[0].find("; its lines go to standard error"));
+    EXPECT_EQ(said[1], "a line");
+    EXPECT_EQ(said[2], reason + "\r\na line");
 }
 
 // A plain file is opened once, at the first line, and each line is added to it.

@@ -101,6 +101,30 @@ TEST(LastingProblemsProgram, AMonitoringRunSaysAGoneFolderOnceAndWhenItIsBack) {
     EXPECT_TRUE(fs::exists(job.Output("ORD-2002.pdf")));
 }
 
+// A monitoring run whose only input folder is not there yet watches for it: said as it starts, and
+// once the folder is made, "No longer so" and its files are taken.
+TEST(LastingProblemsProgram, AMonitoringRunWatchesAnInputFolderMadeAfterItsStart) {
+    Job job;
+    const std::string later = job.dir.File("later");
+    ServingProgram run({"-c" + job.project, "-sx", "-f" + later, "-e" + job.errors, "-sr" + job.status},
+                       TakeFilesAtOnce());
+    const std::string gone = "Source does not exists: " + later + " in session";
+    EXPECT_TRUE(WaitFor([&] { return TextLines(ReadText(job.errors)) == Lines{gone}; })) << ReadText(job.errors);
+    WaitTwoPasses(job);
+    EXPECT_EQ(StatusAttribute(job.status, "status"), "running");
+
+    fs::create_directory(later);
+    const Lines back = {gone, "No longer so: " + gone};
+    EXPECT_TRUE(WaitFor([&] { return TextLines(ReadText(job.errors)) == back; })) << ReadText(job.errors);
+    job.Drop("a.tif", job.Scan("invoices.tif"), later);
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(later + "/a.tif"); }));
+    EXPECT_TRUE(run.Running());
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Finish(), 1) << run.ErrorOutput();
+    EXPECT_EQ(TextLines(ReadText(job.errors)), back);
+    EXPECT_TRUE(fs::exists(job.Output("INV-1003.tif")));
+}
+
 // The service status file of a monitoring run that cannot be written is said once in the error
 // output (nothing on standard error, where it came twice a second), and once more when it is
 // written again; the run's exit code counts it.

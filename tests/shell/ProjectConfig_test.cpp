@@ -150,6 +150,38 @@ TEST_F(ProjectConfigTest, ASavedProjectOpensWithEveryValueItWasSavedWith) {
     EXPECT_TRUE(boxes.Texts().empty());
 }
 
+// A window made after its project was loaded (-uy -c, -uc -c, an interactive start) shows the
+// project's sample data, not the editor's defaults, also when the document was rebuilt before the
+// window came: the project stays unmodified, and Save writes the sample data it was loaded with.
+TEST_F(ProjectConfigTest, ANameEditorMadeAfterTheLoadShowsTheProjectsSampleData) {
+    Program first(Working());
+    first.EditEverything();
+    const std::string path = dir.File("jobs/invoices.svp");
+    first.config.SaveProject(path);
+
+    Program second(dir.File("other/$Config.svp"));
+    ControlContainer* editor = second.config.nameEditor;
+    second.config.nameEditor = nullptr;  // no window yet
+    ASSERT_TRUE(second.config.LoadConfigFromFile(path, false));
+    second.config.SaveConfigLocal();  // the start-up rebuilds the document for the engine
+    second.config.AttachNameEditor(editor);
+    EXPECT_EQ(editor->FindControl("txtSample_")->Text(), "tab\tand blanks  ");
+    EXPECT_EQ(second.Values(), first.Values());
+    second.config.UpdateModified();
+    EXPECT_FALSE(second.config.GetModified());
+    const std::string copy = dir.File("jobs/copy.svp");
+    second.config.SaveProject(copy);
+    Program third(dir.File("third/$Config.svp"));
+    ASSERT_TRUE(third.config.LoadConfigFromFile(copy, false));
+    EXPECT_EQ(third.Values(), first.Values());
+
+    // Nothing loaded: the editor keeps what it shows.
+    Program fresh(dir.File("fresh/$Config.svp"));
+    ControlContainer* freshEditor = fresh.config.nameEditor;
+    fresh.config.AttachNameEditor(freshEditor);
+    EXPECT_EQ(freshEditor->FindControl("txtSample_")->Text(), "sample");
+}
+
 TEST_F(ProjectConfigTest, BuildingTheDocumentTwiceGivesTheSameText) {
     Program program(Working());
     program.EditEverything();

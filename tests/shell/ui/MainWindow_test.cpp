@@ -132,23 +132,12 @@ TEST_F(MainWindowTest, TheMenusHoldTheirEntriesInOrder) {
     EXPECT_EQ(MenuEntries(window.HelpMenu()), (Entries{"Content", "Support Request", "About..."}));
 }
 
-TEST_F(MainWindowTest, TheWindowOpensCentredOnItsScreen) {
-    const struct {
-        QRect screen;
-        QSize window;
-        QPoint at;
-    } cases[] = {
-        {{0, 0, 1600, 1200}, {900, 640}, {350, 387}},   // across: half the rest; down: a third of its height above the middle
-        {{1920, 0, 1280, 1024}, {900, 600}, {2110, 312}},  // a second screen to the right
-        {{0, 0, 800, 600}, {900, 960}, {0, 0}},          // larger than the screen: its corner stays on it
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CenteredMainWindowPosition(c.screen, c.window), c.at) << c.screen.width() << "x" << c.screen.height();
-    }
+TEST_F(MainWindowTest, TheWindowOpensCentredWithinItsScreensArea) {
     MainWindow& window = Window();
-    const QRect screen = window.screen()->geometry();
-    EXPECT_EQ(window.pos(), CenteredMainWindowPosition(screen, window.frameGeometry().size()));
-    EXPECT_GT(window.y(), screen.y()) << "not at the screen's corner";
+    const ScreenRect area = AvailableArea(*window.screen());
+    const QSize size = window.frameGeometry().size();
+    const ScreenPoint at = MainWindowPosition(area, size.width(), size.height());
+    EXPECT_EQ(window.pos(), QPoint(at.x, at.y));
 }
 
 TEST_F(MainWindowTest, EveryActivationClearsTheDumpBox) {
@@ -610,13 +599,46 @@ TEST_F(ScreensTest, MainWindowInBothGoalsAndConfigureOnly) {
     EXPECT_TRUE(test::SaveScreenshot(configOnly, "main-window-configure-only"));
 }
 
+// Every panel of both goals, shown in turn on the screen the shots run on (`xvfb-run -s '-screen 0
+// 1024x768x24'` for a small one): none widens the window past the screen's available area, and
+// the window stays on it whole. A shot of each goal's widest panel is named after the screen.
+TEST_F(ScreensTest, EveryPanelKeepsTheWindowWithinTheScreen) {
+    MainWindow& window = Window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
+    // The window's own size is 900 by 640: the smallest common screen holds it.
+    if (area.width() < 1024 || area.height() < 700) GTEST_SKIP() << "a screen smaller than 1024x768";
+    const QString screen = QString("%1x%2").arg(window.screen()->geometry().width()).arg(window.screen()->geometry().height());
+    for (const int goal : {0, 1}) {
+        window.ToolbarClick(goal == 0 ? "Documents" : "Reports");
+        for (const char* key : {kInputPanelKey, kProfilePanelKey, kBarcodeDocsPanelKey, kBarcodeReadPanelKey,
+                                kOutputPanelKey, kReportsPanelKey, kScriptsPanelKey, kStatusPanelKey}) {
+            window.SetForm(key);
+            QApplication::processEvents();
+            if (window.CurrentPanelView() == nullptr) continue;
+            SCOPED_TRACE(std::string(key) + " on " + screen.toStdString());
+            EXPECT_LE(window.width(), area.width());
+            // The frame the window manager adds is not there under a bare X server: the window is
+            // its frame.
+            EXPECT_TRUE(area.contains(window.geometry())) << window.x() << "," << window.y() << " " << window.width()
+                                                          << "x" << window.height();
+            if ((goal == 0 && std::string(key) == kProfilePanelKey) || (goal == 1 && std::string(key) == kOutputPanelKey)) {
+                EXPECT_TRUE(test::SaveScreenshot(window, ("main-window-" + QString(key) + "-" + screen).toStdString()));
+            }
+        }
+    }
+}
+
 TEST_F(ScreensTest, MainWindowCentredOnTheScreen) {
     MainWindow& window = Window();
     window.show();
     QApplication::processEvents();
     QScreen* screen = window.screen();
     // Centred for the size it had before it was shown; its layout may have grown it by a few pixels.
-    const QPoint centred = CenteredMainWindowPosition(screen->geometry(), window.frameGeometry().size());
+    const QSize size = window.frameGeometry().size();
+    const ScreenPoint at = MainWindowPosition(AvailableArea(*screen), size.width(), size.height());
+    const QPoint centred(at.x, at.y);
     EXPECT_LE((window.pos() - centred).manhattanLength(), 8) << window.x() << "," << window.y();
     // The screen shows the window once the X server has mapped it and the window has painted,
     // which a loaded machine may take longer to do than one round of events.
