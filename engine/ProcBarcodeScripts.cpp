@@ -40,9 +40,9 @@ std::vector<std::string> EncodedScriptsOf(const std::string& folder) {
 
 // Every pass loads its scripts again (a script fixed meanwhile loads): one that stays unloadable is
 // a lasting problem.
-void clsProcBarcode::RecordScriptProblem(const std::string& script, const std::string& text) {
+bool clsProcBarcode::RecordScriptProblem(const std::string& script, const std::string& text) {
     ++scriptsNotLoaded_;
-    if (doc) AddLastingException(run_, GetSessionNode(doc), "script " + script, exsrc::kBarcodeReading, text);
+    return !doc || AddLastingException(run_, GetSessionNode(doc), "script " + script, exsrc::kBarcodeReading, text);
 }
 
 void clsProcBarcode::RecordScriptLoaded(const std::string& script) {
@@ -60,9 +60,10 @@ std::shared_ptr<clsScript> clsProcBarcode::LoadScript(const std::string& file) {
         script->keepsPageState = ScriptKeepsPageState(text);
     } catch (...) {
         const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
-        // Recorded in every run, so a run with a window says it where a run without one does.
-        RecordScriptProblem(file, "Script " + script->shortName() + " was not loaded: " + e.description());
-        if (HasMessageBoxHandler()) ShowMessage(e.description());
+        // Recorded in every run, so a run with a window says it where a run without one does; the
+        // window's box comes when the line does, not at every pass of a monitoring run.
+        const bool said = RecordScriptProblem(file, "Script " + script->shortName() + " was not loaded: " + e.description());
+        if (said && HasMessageBoxHandler()) ShowMessage(e.description());
         return nullptr;
     }
     RecordScriptLoaded(file);

@@ -166,8 +166,9 @@ private:
     // Takes a worker's answer for the page: its elements and attributes, error lines and events.
     void RecordWorkerAnswer(pugi::xml_node image, const WorkerAnswer& answer);
     // Records a problem of a script of the list (its path or name) on the session element, and
-    // that a script loaded (its problem ended); nothing without doc.
-    void RecordScriptProblem(const std::string& script, const std::string& text);
+    // that a script loaded (its problem ended); nothing without doc. RecordScriptProblem: true
+    // when the problem is to be said now (without doc, always).
+    bool RecordScriptProblem(const std::string& script, const std::string& text);
     void RecordScriptLoaded(const std::string& script);
     // A script's run on the page set the fatal error (script errors 13 and 500): it is said on the
     // page, naming the script, and the fatal error becomes that line; the reading ends.

@@ -27,9 +27,11 @@ std::string LastingProblems::Passes(const std::string& subject) {
 
 std::string EndedProblemLine(const std::string& line) { return "No longer so: " + line; }
 
-void AddLastingException(RunState& run, pugi::xml_node node, const std::string& subject, const std::string& source,
+bool AddLastingException(RunState& run, pugi::xml_node node, const std::string& subject, const std::string& source,
                          const std::string& text) {
-    if (run.gLastingProblems().Holds(subject, text, ExceptionLine(node, text))) AddException(run, node, source, text);
+    if (!run.gLastingProblems().Holds(subject, text, ExceptionLine(node, text))) return false;
+    AddException(run, node, source, text);
+    return true;
 }
 
 void EndLastingProblem(RunState& run, const std::string& subject) {

@@ -52,8 +52,8 @@ private:
 std::string EndedProblemLine(const std::string& line);
 
 // The lasting problem of the subject holds: recorded under the node as AddException records it
-// (its element, its error line and its event) when it is to be said.
-void AddLastingException(RunState& run, pugi::xml_node node, const std::string& subject, const std::string& source,
+// (its element, its error line and its event) when it is to be said; true when it was.
+bool AddLastingException(RunState& run, pugi::xml_node node, const std::string& subject, const std::string& source,
                          const std::string& text);
 // The subject was found well: a problem of it that was said has ended, which its line says (a line
 // of the command-line error text; no exception is recorded).

@@ -144,9 +144,12 @@ TEST_F(ReadingWorkersTest, AScriptsFatalErrorEndsTheSessionInWorkersToo) {
         if (workers > 0) run.gReadingWorkerProgram() = SV_PROGRAM;
         const XmlDoc doc = RunSession();
         run.gReadingPanels().scripts = nullptr;
-        fatal.push_back(run.gFatalError());
+        // The line of the page it was on, in the run's own input folder.
+        ASSERT_EQ(run.gFatalError().rfind(in + "/", 0), 0u) << run.gFatalError();
+        fatal.push_back(run.gFatalError().substr(in.size()));
         documents.push_back(Documents(doc));
     }
+    EXPECT_THAT(fatal[0], ::testing::StartsWith("/a.tif page 1: Mismatch.vbs: Script error 13 "));
     EXPECT_THAT(fatal[0], ::testing::HasSubstr("Type mismatch"));
     EXPECT_EQ(fatal[1], fatal[0]);
     EXPECT_EQ(documents[1], documents[0]);

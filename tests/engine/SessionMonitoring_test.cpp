@@ -9,6 +9,7 @@
 #include "sessioncore/StatusEvents.h"
 #include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
+#include "tests/support/MessageBoxCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -209,8 +210,10 @@ TEST_F(SessionTest, ALastingProblemIsSaidAsItBeginsEveryHourAndAsItEnds) {
 // A script the project names that cannot be loaded is a lasting problem too, and while it lasts
 // the passes take no file: what is there and what arrives waits in its folder (the pages would be
 // read without the script), and is read, filed and moved by the first pass that loads the script,
-// fixed in its file meanwhile.
+// fixed in its file meanwhile. A run with a window shows its box when the line is said, not at
+// every pass.
 TEST_F(SessionTest, WhileAScriptCannotBeLoadedTheFilesWaitForIt) {
+    MessageBoxCapture boxes;
     DocumentProject(101, 3);
     Set("Input\\MonitorAge", "0");  // files are taken as they come
     dir.Write("Scripts/Raw/Fix.vbs", "Sub Enhance()\n  x = \nEnd Sub\n");
@@ -249,6 +252,9 @@ TEST_F(SessionTest, WhileAScriptCannotBeLoadedTheFilesWaitForIt) {
     EXPECT_EQ(lines[0].rfind("Script Fix.vbs was not loaded: Script error ", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], lines[0]);  // an hour on
     EXPECT_EQ(lines[2], "No longer so: " + lines[0]);
+    ASSERT_EQ(boxes.Texts().size(), 2u);  // as it began, an hour on
+    const std::string box = boxes.Texts()[0];
+    EXPECT_EQ(lines[0].rfind("Script Fix.vbs was not loaded: " + box.substr(0, box.find("\r\n")), 0), 0u) << box;
 }
 
 }  // namespace
