@@ -255,8 +255,9 @@ BarRegion WithinBound(const BarRegion& r, double halfAcross, double marginAlong,
 
 // Reads every region of the page worth it in its window: as the page shows it and, when that
 // finds nothing, at twice its size (a module of two pixels turned stands on steps of whole
-// pixels). read(window image, window, scale) reads a window and says whether it found any
-// symbol that stands.
+// pixels). read(window image, window, scale, again) reads a window and says whether it found
+// any symbol that stands; again says whether a window that finds nothing is worth another
+// read (with the other binarizer).
 // The windows of a page hold half its pixels at most (a page of stripes at a slant is one
 // region after another), and none more than the readers' bound: of a region whose window would
 // take more than half of what is left, a part is read (WithinBound); one whose windows would
@@ -276,12 +277,17 @@ void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join j
         const double area = 4 * halfAcross * halfAlong;
         if (2 * area > budget || area > kMaxReaderPixels) continue;
         const double degrees = MeasureTurn(r, page.view, halfAcross, kRegionTurnSearch, image);
+        // Where PDF417 start and stop patterns count, a region whose probes found none of them
+        // (a hatch's lines at irregular spacing, or a symbol whose columns of codewords stood
+        // apart from its start and stop columns) is read once, as the page shows it.
+        const bool again = !startOrStop || whole.bars.startOrStop;
         for (double scale : {1.0, 2.0}) {
-            if (scale > 1 && (area * scale * scale > std::min(budget, kMaxDoubledWindow))) break;
+            if (scale > 1 && (!again || area * scale * scale > std::min(budget, kMaxDoubledWindow))) break;
             budget -= area * scale * scale;
             const AngledWindow w =
                 SampleRegion(r, degrees, halfAcross, halfAlong, scale, page.view, found, image);
-            if (read(image, w, scale)) break;
+            ++context.scratch().regions.tally.windows;
+            if (read(image, w, scale, again)) break;
         }
     }
 }
@@ -293,8 +299,9 @@ void ReadLinearAtAngles(const GreyPage& page, const ZXing::DecodeHints& hints,
                         ReadingContext& context) {
     std::vector<int> sums;
     const ZXing::DecodeHints other = OtherBinarizer(hints);
+    int& reads = context.scratch().regions.tally.reads;
     ReadRegions(page, found, kLinearJoin, false, kMinMarginAlong, context,
-                [&](GreyImage& image, const AngledWindow& w, double scale) {
+                [&](GreyImage& image, const AngledWindow& w, double scale, bool) {
                     SmoothDownColumns(image, static_cast<int>(kSmoothRows * scale), sums);
                     // What the page's checks let stand counts (a misread of a fine symbol
                     // they turn down is read again at twice the size).
@@ -303,6 +310,7 @@ void ReadLinearAtAngles(const GreyPage& page, const ZXing::DecodeHints& hints,
                     for (int n = 0, read = 0, binarizer = 0; n < kMaxSymbolsPerWindow && binarizer < 2; ++n) {
                         const ZXing::ImageView iv = ToImageView(image.View());
                         const ZXing::Result result = ZXing::ReadBarcode(iv, binarizer ? other : hints);
+                        ++reads;
                         if (!result.isValid()) {
                             if (read > 0) break;
                             ++binarizer;
@@ -342,13 +350,17 @@ void MeasureLinearTurn(const GreyView& page, ZxFound& found, GreyImage& scratch)
 void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context) {
     const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417, false);
     const ZXing::DecodeHints other = OtherBinarizer(hints);
+    int& reads = context.scratch().regions.tally.reads;
     // A symbol's rows need their quiet zone above and below as much as across.
     ReadRegions(page, out, kPdf417Join, true, kMinMarginAcross, context,
-                [&](GreyImage& image, const AngledWindow& w, double scale) {
+                [&](GreyImage& image, const AngledWindow& w, double scale, bool again) {
                     const std::size_t before = out.size();
-                    for (const ZXing::DecodeHints* h : {&hints, &other})
-                        if (out.size() == before)
-                            ReadMatrixView(image.View(), *h, w.toPage, out, static_cast<int>(scale));
+                    ReadMatrixView(image.View(), hints, w.toPage, out, static_cast<int>(scale));
+                    ++reads;
+                    if (out.size() == before && again) {
+                        ReadMatrixView(image.View(), other, w.toPage, out, static_cast<int>(scale));
+                        ++reads;
+                    }
                     return out.size() > before;
                 });
 }
