@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace sv::vx {
@@ -150,24 +151,29 @@ double MeasureLean(const GreyImage& rows, double rowStep, int darkBelow, double 
 
 // Each pixel of the window made the mean of the pixels `radius` rows above and below it: a
 // window whose bars stand upright keeps them, and the steps their edges take on the page
-// average out (a module of two pixels is read at any turn).
-void SmoothDownColumns(GreyImage& window, int radius, std::vector<int>& sums) {
+// average out (a module of two pixels is read at any turn). The sums of the columns over the
+// rows of the span are kept as the span moves down, with the rows it spans as they were.
+void SmoothDownColumns(GreyImage& window, int radius, std::vector<int>& sums, std::vector<std::uint8_t>& kept) {
     const int w = window.width, h = window.height;
     if (h < 2 * radius + 1) return;
-    sums.assign(static_cast<std::size_t>(w) * h, 0);
-    // Running sums down each column, then each pixel from the sums at the ends of its span.
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            sums[static_cast<std::size_t>(y) * w + x] =
-                window.Row(y)[x] + (y ? sums[static_cast<std::size_t>(y - 1) * w + x] : 0);
+    const int slots = 2 * radius + 2;  // the rows of a span, and the one that leaves it
+    sums.assign(static_cast<std::size_t>(w), 0);
+    kept.resize(static_cast<std::size_t>(slots) * w);
+    const auto keep = [&](int y) {
+        std::uint8_t* slot = kept.data() + static_cast<std::size_t>(y % slots) * w;
+        std::memcpy(slot, window.Row(y), static_cast<std::size_t>(w));
+        for (int x = 0; x < w; ++x) sums[x] += slot[x];
+    };
+    for (int y = 0; y < radius; ++y) keep(y);
     for (int y = 0; y < h; ++y) {
-        const int top = std::max(0, y - radius) - 1, bottom = std::min(h - 1, y + radius);
-        const int count = bottom - top;
-        for (int x = 0; x < w; ++x) {
-            const int sum = sums[static_cast<std::size_t>(bottom) * w + x] -
-                            (top >= 0 ? sums[static_cast<std::size_t>(top) * w + x] : 0);
-            window.Row(y)[x] = static_cast<std::uint8_t>(sum / count);
+        if (y + radius < h) keep(y + radius);
+        if (y - radius - 1 >= 0) {
+            const std::uint8_t* slot = kept.data() + static_cast<std::size_t>((y - radius - 1) % slots) * w;
+            for (int x = 0; x < w; ++x) sums[x] -= slot[x];
         }
+        const int count = std::min(h - 1, y + radius) - std::max(0, y - radius) + 1;
+        std::uint8_t* row = window.Row(y);
+        for (int x = 0; x < w; ++x) row[x] = static_cast<std::uint8_t>(sums[x] / count);
     }
 }
 
@@ -298,11 +304,12 @@ void ReadLinearAtAngles(const GreyPage& page, const ZXing::DecodeHints& hints,
                         const std::vector<ZxFound>& found, const std::function<void(ZxFound)>& keep,
                         ReadingContext& context) {
     std::vector<int> sums;
+    std::vector<std::uint8_t> kept;
     const ZXing::DecodeHints other = OtherBinarizer(hints);
     int& reads = context.scratch().regions.tally.reads;
     ReadRegions(page, found, kLinearJoin, false, kMinMarginAlong, context,
                 [&](GreyImage& image, const AngledWindow& w, double scale, bool) {
-                    SmoothDownColumns(image, static_cast<int>(kSmoothRows * scale), sums);
+                    SmoothDownColumns(image, static_cast<int>(kSmoothRows * scale), sums, kept);
                     // What the page's checks let stand counts (a misread of a fine symbol
                     // they turn down is read again at twice the size).
                     const std::size_t before = found.size();
