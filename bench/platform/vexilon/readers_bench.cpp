@@ -7,8 +7,9 @@
 // read (its value, once, where it stands, turned as it stands) beside bare ZXing-cpp.
 // Pages as offices print them (a letter, a form, a table, mixed fonts, line art), without a
 // symbol at 200, 300 and 600 dpi and with a separator upright or turned at 300 dpi, read for
-// Code 128 at any angle and along the rows and columns only. A soft 8-bit scan of a tilted
-// symbol of fine modules, at any angle and along the rows and columns.
+// Code 128 at any angle and along the rows and columns only. Pages of hatching, read at any
+// angle and along the rows and columns. A soft 8-bit scan of a tilted symbol of fine modules,
+// at any angle and along the rows and columns.
 #include "platform/vexilon/barcodes/ReaderSettings.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/barcodes/TurnedView.h"
@@ -24,6 +25,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <random>
 #include <string>
 #include <tuple>
 
@@ -486,6 +488,72 @@ void OfficeArgs(benchmark::internal::Benchmark* b) {
                         if (dpi == 300 || symbol == 0) b->Args({kind, symbol, any, bpp, dpi});
     b->ArgNames({"kind", "symbol", "any", "bpp", "dpi"})->Unit(benchmark::kMillisecond);
 }
+
+// Hatching as drawings and shaded forms carry it, on an A4 page at 300 dpi without a symbol:
+// six patches of lines of one pen one pitch apart at six slants (kind 0), or two large patches
+// of lines of one pen at irregular spacing at 91 and 131 degrees (kind 1); two copies, as for Pages.
+const std::array<Raster, 2>& HatchingPages(int kind, int bpp) {
+    static std::map<std::pair<int, int>, std::array<Raster, 2>> cache;
+    auto& slot = cache[{kind, bpp}];
+    if (slot[0].Empty()) {
+        PageCanvas canvas(300);
+        std::mt19937 rng(4179);
+        // A patch of lines `pen` pixels wide, `pitch` apart or (irregular) half to twice that.
+        const auto patch = [&](double pen, double pitch, bool irregular, double width, double height) {
+            std::uniform_real_distribution<double> spacing(pitch / 2, 2 * pitch);
+            test::SymbolShape lines;
+            double x = 0;
+            while (x < width) {
+                lines.boxes.push_back({x, 0, x + pen, height});
+                x += irregular ? spacing(rng) : pitch;
+            }
+            lines.width = x;
+            lines.height = height;
+            return lines;
+        };
+        if (kind == 0) {
+            const double slants[] = {17, 38, 52, 71, 113, 146};
+            for (int i = 0; i < 6; ++i)
+                canvas.Place(patch(1.5 + i % 3, 10 + 2 * i, false, 800, 800), 650 + (i % 2) * 1150,
+                             700 + (i / 2) * 1100, 1, slants[i], 0);
+        } else {
+            canvas.Place(patch(2.5, 14, true, 1300, 2000), 1240, 1000, 1, 91, 0);
+            canvas.Place(patch(3.2, 12, true, 1300, 2000), 1240, 2550, 1, 131, 0);
+        }
+        slot[0] = canvas.Finish(bpp);
+        slot[1] = slot[0];
+    }
+    return slot;
+}
+
+// The 1-D readers of the reporting set (reader 0) and PDF417 (reader 1) on a page of hatching
+// at any angle (any: 1) and "Horizontal or Vertical" (any: 0): hatching is no symbol, and at
+// any angle should cost about what upright does. Counted: the regions of cells whose edges
+// run one way and those in which probes found bars, which reach a turned window.
+void BM_Hatching(benchmark::State& state) {
+    const auto& pages = HatchingPages(static_cast<int>(state.range(0)), static_cast<int>(state.range(3)));
+    ReaderSettings r;
+    if (state.range(1)) r.kind = BarcodeReaderKind::Pdf417;
+    else r.type = sym::kCode39 | sym::kCode128 | sym::kI25 | sym::kEan13;
+    r.directions = state.range(2) ? dir::kAnyAngle : dir::kBoth;
+    state.SetLabel(std::string(state.range(0) ? "irregular hatching at 91 and 131 degrees" : "six patches of hatching") +
+                   (state.range(1) ? ", PDF417" : ", 1-D"));
+    ReadingContext context;
+    std::size_t i = 0, found = 0;
+    for (auto _ : state) {
+        found = ReadPageBarcodes(r, pages[i++ % 2], context).size();
+        benchmark::DoNotOptimize(found);
+    }
+    const auto& tally = context.scratch().regions.tally;
+    state.counters["barcodes"] = static_cast<double>(found);
+    state.counters["regions"] = tally.regions;
+    state.counters["with_bars"] = tally.withBars;
+}
+
+BENCHMARK(BM_Hatching)
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}, {1, 8}})
+    ->ArgNames({"kind", "reader", "any", "bpp"})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_OfficePage)->Apply(OfficeArgs);
 BENCHMARK(BM_BareZxingOffice)->Apply([](benchmark::internal::Benchmark* b) {

@@ -60,9 +60,12 @@ struct BarRegionScratch {
     std::vector<int> region, stack, members;
     BarProbeScratch probe;
     // What the last search did: regions of cells off the rows and columns, probes made, the
-    // most elements a probe found, and regions with bars (before those near them were joined).
+    // most elements a probe found, and regions with bars (before those near them were joined);
+    // and what the readers did with it (ZxAngles.h): windows turned to its regions, and reads
+    // of those windows.
     struct Tally {
         int regions = 0, probes = 0, mostElements = 0, withBars = 0;
+        int windows = 0, reads = 0;
     } tally;
 };
 

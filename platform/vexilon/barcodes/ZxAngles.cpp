@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace sv::vx {
@@ -150,24 +151,29 @@ double MeasureLean(const GreyImage& rows, double rowStep, int darkBelow, double 
 
 // Each pixel of the window made the mean of the pixels `radius` rows above and below it: a
 // window whose bars stand upright keeps them, and the steps their edges take on the page
-// average out (a module of two pixels is read at any turn).
-void SmoothDownColumns(GreyImage& window, int radius, std::vector<int>& sums) {
+// average out (a module of two pixels is read at any turn). The sums of the columns over the
+// rows of the span are kept as the span moves down, with the rows it spans as they were.
+void SmoothDownColumns(GreyImage& window, int radius, std::vector<int>& sums, std::vector<std::uint8_t>& kept) {
     const int w = window.width, h = window.height;
     if (h < 2 * radius + 1) return;
-    sums.assign(static_cast<std::size_t>(w) * h, 0);
-    // Running sums down each column, then each pixel from the sums at the ends of its span.
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            sums[static_cast<std::size_t>(y) * w + x] =
-                window.Row(y)[x] + (y ? sums[static_cast<std::size_t>(y - 1) * w + x] : 0);
+    const int slots = 2 * radius + 2;  // the rows of a span, and the one that leaves it
+    sums.assign(static_cast<std::size_t>(w), 0);
+    kept.resize(static_cast<std::size_t>(slots) * w);
+    const auto keep = [&](int y) {
+        std::uint8_t* slot = kept.data() + static_cast<std::size_t>(y % slots) * w;
+        std::memcpy(slot, window.Row(y), static_cast<std::size_t>(w));
+        for (int x = 0; x < w; ++x) sums[x] += slot[x];
+    };
+    for (int y = 0; y < radius; ++y) keep(y);
     for (int y = 0; y < h; ++y) {
-        const int top = std::max(0, y - radius) - 1, bottom = std::min(h - 1, y + radius);
-        const int count = bottom - top;
-        for (int x = 0; x < w; ++x) {
-            const int sum = sums[static_cast<std::size_t>(bottom) * w + x] -
-                            (top >= 0 ? sums[static_cast<std::size_t>(top) * w + x] : 0);
-            window.Row(y)[x] = static_cast<std::uint8_t>(sum / count);
+        if (y + radius < h) keep(y + radius);
+        if (y - radius - 1 >= 0) {
+            const std::uint8_t* slot = kept.data() + static_cast<std::size_t>((y - radius - 1) % slots) * w;
+            for (int x = 0; x < w; ++x) sums[x] -= slot[x];
         }
+        const int count = std::min(h - 1, y + radius) - std::max(0, y - radius) + 1;
+        std::uint8_t* row = window.Row(y);
+        for (int x = 0; x < w; ++x) row[x] = static_cast<std::uint8_t>(sums[x] / count);
     }
 }
 
@@ -255,8 +261,9 @@ BarRegion WithinBound(const BarRegion& r, double halfAcross, double marginAlong,
 
 // Reads every region of the page worth it in its window: as the page shows it and, when that
 // finds nothing, at twice its size (a module of two pixels turned stands on steps of whole
-// pixels). read(window image, window, scale) reads a window and says whether it found any
-// symbol that stands.
+// pixels). read(window image, window, scale, again) reads a window and says whether it found
+// any symbol that stands; again says whether a window that finds nothing is worth another
+// read (with the other binarizer).
 // The windows of a page hold half its pixels at most (a page of stripes at a slant is one
 // region after another), and none more than the readers' bound: of a region whose window would
 // take more than half of what is left, a part is read (WithinBound); one whose windows would
@@ -276,12 +283,17 @@ void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join j
         const double area = 4 * halfAcross * halfAlong;
         if (2 * area > budget || area > kMaxReaderPixels) continue;
         const double degrees = MeasureTurn(r, page.view, halfAcross, kRegionTurnSearch, image);
+        // Where PDF417 start and stop patterns count, a region whose probes found none of them
+        // (a hatch's lines at irregular spacing, or a symbol whose columns of codewords stood
+        // apart from its start and stop columns) is read once, as the page shows it.
+        const bool again = !startOrStop || whole.bars.startOrStop;
         for (double scale : {1.0, 2.0}) {
-            if (scale > 1 && (area * scale * scale > std::min(budget, kMaxDoubledWindow))) break;
+            if (scale > 1 && (!again || area * scale * scale > std::min(budget, kMaxDoubledWindow))) break;
             budget -= area * scale * scale;
             const AngledWindow w =
                 SampleRegion(r, degrees, halfAcross, halfAlong, scale, page.view, found, image);
-            if (read(image, w, scale)) break;
+            ++context.scratch().regions.tally.windows;
+            if (read(image, w, scale, again)) break;
         }
     }
 }
@@ -292,10 +304,12 @@ void ReadLinearAtAngles(const GreyPage& page, const ZXing::DecodeHints& hints,
                         const std::vector<ZxFound>& found, const std::function<void(ZxFound)>& keep,
                         ReadingContext& context) {
     std::vector<int> sums;
+    std::vector<std::uint8_t> kept;
     const ZXing::DecodeHints other = OtherBinarizer(hints);
+    int& reads = context.scratch().regions.tally.reads;
     ReadRegions(page, found, kLinearJoin, false, kMinMarginAlong, context,
-                [&](GreyImage& image, const AngledWindow& w, double scale) {
-                    SmoothDownColumns(image, static_cast<int>(kSmoothRows * scale), sums);
+                [&](GreyImage& image, const AngledWindow& w, double scale, bool) {
+                    SmoothDownColumns(image, static_cast<int>(kSmoothRows * scale), sums, kept);
                     // What the page's checks let stand counts (a misread of a fine symbol
                     // they turn down is read again at twice the size).
                     const std::size_t before = found.size();
@@ -303,6 +317,7 @@ void ReadLinearAtAngles(const GreyPage& page, const ZXing::DecodeHints& hints,
                     for (int n = 0, read = 0, binarizer = 0; n < kMaxSymbolsPerWindow && binarizer < 2; ++n) {
                         const ZXing::ImageView iv = ToImageView(image.View());
                         const ZXing::Result result = ZXing::ReadBarcode(iv, binarizer ? other : hints);
+                        ++reads;
                         if (!result.isValid()) {
                             if (read > 0) break;
                             ++binarizer;
@@ -342,13 +357,17 @@ void MeasureLinearTurn(const GreyView& page, ZxFound& found, GreyImage& scratch)
 void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context) {
     const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417, false);
     const ZXing::DecodeHints other = OtherBinarizer(hints);
+    int& reads = context.scratch().regions.tally.reads;
     // A symbol's rows need their quiet zone above and below as much as across.
     ReadRegions(page, out, kPdf417Join, true, kMinMarginAcross, context,
-                [&](GreyImage& image, const AngledWindow& w, double scale) {
+                [&](GreyImage& image, const AngledWindow& w, double scale, bool again) {
                     const std::size_t before = out.size();
-                    for (const ZXing::DecodeHints* h : {&hints, &other})
-                        if (out.size() == before)
-                            ReadMatrixView(image.View(), *h, w.toPage, out, static_cast<int>(scale));
+                    ReadMatrixView(image.View(), hints, w.toPage, out, static_cast<int>(scale));
+                    ++reads;
+                    if (out.size() == before && again) {
+                        ReadMatrixView(image.View(), other, w.toPage, out, static_cast<int>(scale));
+                        ++reads;
+                    }
                     return out.size() > before;
                 });
 }

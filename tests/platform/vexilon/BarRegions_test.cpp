@@ -134,7 +134,9 @@ TEST(BarRegions, NearTheAxesOnlyAStartOrStopHoldsPdf417) {
 // Patches of hatching, as drawings and shaded forms carry them: lines of one pen at six slants
 // one pitch apart, and at 91 and 131 degrees at irregular spacing. Their lines continue, but all
 // of one width: read at any angle by a 1-D reader of every symbology, no region of them holds
-// bars, so none is read in a turned window, and nothing is found.
+// bars, so none is read in a turned window, and nothing is found. Read by the PDF417 reader, a
+// region of them may hold a few varied elements, but no start or stop pattern: it is read
+// once, and not again with the other binarizer nor at twice its size.
 TEST(BarRegions, HatchingReachesNoTurnedWindow) {
     // A patch of `lines` lines `pen` pixels wide, `pitch` apart or (irregular) half to twice that.
     std::mt19937 rng(79);
@@ -166,6 +168,10 @@ TEST(BarRegions, HatchingReachesNoTurnedWindow) {
             const auto& tally = context.scratch().regions.tally;
             EXPECT_GT(tally.regions, 0);
             EXPECT_EQ(tally.withBars, 0) << tally.mostElements << " elements at most";
+            EXPECT_EQ(tally.windows, 0);
+            EXPECT_TRUE(ReadPageBarcodes(Matrix(BarcodeReaderKind::Pdf417), raster, context).empty());
+            EXPECT_EQ(tally.reads, tally.windows);
+            EXPECT_LE(tally.windows, tally.withBars);
         }
 }
 

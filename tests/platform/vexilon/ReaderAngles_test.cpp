@@ -389,3 +389,34 @@ TEST(ReaderAngles2D, Pdf417OfFineModulesOnALetterIsRead) {
 
 }  // namespace
 }  // namespace sv::vx::test
+
+namespace sv::vx::test {
+namespace {
+
+// PDF417 symbols of fine modules (2 and 3 pixels, rows three modules high, as printers make
+// them) at angles drawn at random once, on 1-bit and 8-bit pages: at 2 pixels a probe finds
+// little more than their start and stop columns.
+TEST(ReaderAngles2D, FinePdf417AtRandomAngles) {
+    SymbolShape shape = ZxSymbol(BarcodeFormat::PDF417, "FINE 417 / 2026-12-17 / BATCH 0042", 0);
+    for (auto& box : shape.boxes) box.y0 *= 0.75, box.y1 *= 0.75;
+    shape.height *= 0.75;
+    const struct {
+        double unit, degrees;
+        int bpp;
+    } cases[] = {{2, 61.4, 8},  {2, 122.4, 1}, {2, 204.9, 8}, {2, 304.8, 1},   {2, 325.4, 8},
+                 {2, 96.3, 1},  {2, 248.6, 8}, {3, 14.2, 8},  {3, 77.9, 1},    {3, 139.5, 8},
+                 {3, 231.7, 8}, {3, 283.3, 1}, {3, 341.6, 8}, {2.5, 168.2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.unit) + " px at " + std::to_string(c.degrees) + ", " + std::to_string(c.bpp) +
+                     " bit");
+        const double side = std::hypot(shape.width, shape.height) * c.unit + 80;
+        const int n = static_cast<int>(std::ceil(side));
+        PageCanvas canvas(300, n, n);
+        canvas.Place(shape, n / 2.0 + 0.3, n / 2.0 + 0.2, c.unit, c.degrees, 4);
+        EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(K::Pdf417), canvas.Finish(c.bpp))),
+                  std::vector<std::string>{"FINE 417 / 2026-12-17 / BATCH 0042"});
+    }
+}
+
+}  // namespace
+}  // namespace sv::vx::test
