@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sv::test {
 namespace {
@@ -26,7 +30,7 @@ private:
 };
 
 // Asks to stop once every worker of the processor has held the file open (its page is opened, its
-// script runs) at two questions in a row; the pool asks every 0.2 s while pages are under way.
+// script runs) at two questions in a row; the pool asks every 0.1 s while pages are under way.
 class StopWhileWorkersRead final : public StopHook {
 public:
     StopWhileWorkersRead(const clsProcBarcode& proc, std::string file) : proc_(proc), file_(std::move(file)) {}
@@ -99,6 +103,25 @@ TEST_F(ReadingWorkersStopTest, AStopReachesThePagesUnderWayInWorkers) {
     EXPECT_FALSE(read[2].child("Results"));
     EXPECT_TRUE(Exceptions(twoWorkers->document_element()).empty());
     EXPECT_STREQ(twoWorkers->select_node("//file").node().attribute("bcCount").value(), "0");
+}
+
+// A worker that does not answer its stop (stopped itself, and sent a SIGTERM meanwhile) is ended a
+// second after it was told; its page is answered as stopped, so that it counts as not read.
+TEST_F(ReadingWorkersStopTest, AWorkerThatDoesNotAnswerItsStopIsEndedAndItsPageLeftUnread) {
+    const std::string worker = temp.Write("worker.sh", "#!/bin/sh\nexec sleep 1000\n");
+    ::chmod(worker.c_str(), 0700);
+    std::vector<WorkerAnswer> answers;
+    ReadingWorkerPool pool(worker, 1, "setup", 0);  // no page time limit: only the stop ends the wait
+    const pid_t pid = pool.Pids().at(0);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    ::kill(pid, SIGTERM);
+    pool.Run({"page"}, StopAtQuestion(3), [&](std::size_t, const WorkerAnswer& answer) { answers.push_back(answer); });
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].ok);
+    EXPECT_TRUE(answers[0].stopped);
+    EXPECT_EQ(answers[0].failure, "page reading ended: stopped");
+    EXPECT_NE(::kill(pid, 0), 0);  // ended and reaped (pid is above 0)
 }
 
 }  // namespace
