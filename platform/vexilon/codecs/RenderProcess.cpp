@@ -54,6 +54,11 @@ std::string HowItEnded(int status) {
 
 std::string PageText(const RenderJob& job) { return "PDF page " + std::to_string(job.filePage); }
 
+RenderFileStamp StampOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size,
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 // Whole seconds, rounded up.
 std::string SecondsText(nanoseconds time) {
     return std::to_string((time.count() + 999'999'999) / 1'000'000'000) + " s";
@@ -84,13 +89,6 @@ std::string RenderProgram() {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return (self.parent_path() / kRenderProgramName).string();
 }
-
-namespace {
-RenderFileStamp StampOf(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size,
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-}
-}  // namespace
 
 RenderFileStamp RenderFileStampOf(const std::string& path) {
     struct stat st {};
