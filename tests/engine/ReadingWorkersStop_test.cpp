@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <sys/stat.h>
 
 #include <csignal>
@@ -122,6 +125,29 @@ TEST_F(ReadingWorkersStopTest, AWorkerThatDoesNotAnswerItsStopIsEndedAndItsPageL
     EXPECT_TRUE(answers[0].stopped);
     EXPECT_EQ(answers[0].failure, "page reading ended: stopped");
     EXPECT_NE(::kill(pid, 0), 0);  // ended and reaped (pid is above 0)
+}
+
+// A termination signal or a stop command reaches the program as an event while workers read: the
+// pool's wait lets events run, so the stop reaches the page under way (should the event not run,
+// the page would end by its time limit instead, not as stopped).
+TEST_F(ReadingWorkersStopTest, AStopThatComesAsAnEventReachesThePool) {
+    std::unique_ptr<QCoreApplication> app;
+    int argc = 1;
+    char name[] = "engine_tests";
+    char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr) app = std::make_unique<QCoreApplication>(argc, argv);
+    const std::string worker = temp.Write("worker.sh", "#!/bin/sh\nexec sleep 1000\n");
+    ::chmod(worker.c_str(), 0700);
+    struct Flag final : StopHook {
+        bool raised = false;
+        bool StopRequested() const override { return raised; }
+    } stop;
+    std::vector<WorkerAnswer> answers;
+    ReadingWorkerPool pool(worker, 1, "setup", 5000);
+    QTimer::singleShot(0, [&] { stop.raised = true; });
+    pool.Run({"page"}, stop, [&](std::size_t, const WorkerAnswer& answer) { answers.push_back(answer); });
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].stopped) << answers[0].failure;
 }
 
 }  // namespace
