@@ -15,7 +15,7 @@ namespace sv {
 
 void clsProcBarcode::RecordWorkerAnswer(pugi::xml_node image, const WorkerAnswer& answer) {
     if (!answer.ok) {
-        AddException(run_, image, exsrc::kBarcodeReading, answer.failure);
+        AddException(run_, image, exsrc::kBarcodeReading, answer.failure, answer.stopped ? kReadingStoppedStatus : "");
         return;
     }
     // Only a text is parsed (OpenXml takes anything else for a file's path).

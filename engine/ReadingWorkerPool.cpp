@@ -1,6 +1,7 @@
 #include "engine/ReadingWorkerPool.h"
 
 #include "foundation/ChildProcess.h"
+#include "foundation/DoEvents.h"
 #include "foundation/SocketMessages.h"
 
 #include <fcntl.h>
@@ -210,6 +211,12 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
         finish(worker, {false, {}, "page reading ended: " + (why.empty() ? ended : why)});
         Start(worker);
     };
+    // A worker that does not answer its stop in time: ended, its page left for the next run (the
+    // next pass starts another worker in its place).
+    const auto abandon = [&](Worker& worker) {
+        Kill(worker);
+        finish(worker, {false, {}, "page reading ended: stopped", true});
+    };
     while (committed < requests.size()) {
         const bool stopping = stop.StopRequested();
         for (Worker& worker : workers_) {
@@ -231,6 +238,7 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
         for (Worker& worker : workers_) {
             if (!stopping || worker.page < 0 || worker.stopSent) continue;
             worker.stopSent = true;
+            worker.stopDeadline = NowMs() + kWorkerStopGraceMs;
             WriteFrame(worker.fd, kReadingWorkerStop);  // a worker that is gone is found below
         }
         // Answered pages are recorded once the idle workers have their next page, so the
@@ -242,29 +250,38 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
         if (busy == 0 && (stopping || next >= requests.size())) break;
         std::vector<pollfd> polls;
         std::vector<Worker*> polled;
-        long long wait = 200;  // also how soon a stop request is seen
+        long long wait = 100;  // also how soon a stop request is seen
         for (Worker& worker : workers_) {
             if (worker.page < 0) continue;
             polls.push_back({worker.fd, POLLIN, 0});
             polled.push_back(&worker);
             if (worker.deadline >= 0) wait = std::min(wait, std::max(0LL, worker.deadline - NowMs()));
+            if (worker.stopSent) wait = std::min(wait, std::max(0LL, worker.stopDeadline - NowMs()));
         }
         if (::poll(polls.data(), polls.size(), static_cast<int>(wait)) < 0 && errno != EINTR) {
             throw std::runtime_error("page reading: " + std::string(std::strerror(errno)));
         }
+        // A termination signal or a stop command comes as an event.
+        DoEvents();
         for (std::size_t i = 0; i < polls.size(); ++i) {
             Worker& worker = *polled[i];
             if (polls[i].revents != 0) {
                 std::string reply;
-                const long long left = worker.deadline >= 0 ? std::max(0LL, worker.deadline - NowMs()) : -1;
+                long long end = worker.deadline;
+                if (worker.stopSent) end = end < 0 ? worker.stopDeadline : std::min(end, worker.stopDeadline);
+                const long long left = end >= 0 ? std::max(0LL, end - NowMs()) : -1;
                 const FrameResult r = ReadFrame(worker.fd, reply, static_cast<int>(left));
                 if (r == FrameResult::Ok) {
                     finish(worker, {true, std::move(reply), {}});
+                } else if (worker.stopSent) {
+                    abandon(worker);
                 } else if (r == FrameResult::TimedOut) {
                     replace(worker, OverrunText(pageTimeLimitMs_));
                 } else {
                     replace(worker, "");
                 }
+            } else if (worker.stopSent && NowMs() >= worker.stopDeadline) {
+                abandon(worker);
             } else if (worker.deadline >= 0 && NowMs() >= worker.deadline) {
                 replace(worker, OverrunText(pageTimeLimitMs_));
             }

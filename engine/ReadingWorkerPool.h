@@ -2,7 +2,9 @@
 // over a socket pair. The pool hands out one page at a time to each worker and gives back the
 // answers in page order; a worker that ends, fails or overruns the page time limit is replaced
 // and its page answered by a failure text ("page reading ended: ..."). Once the caller's stop hook
-// asks, each busy worker is told to stop its page, which it then answers with what it read so far.
+// asks, each busy worker is told to stop its page, which it then answers with what it read so far;
+// one that has not answered a second after is ended, its page left unread. The pool's wait lets
+// the program's pending events run (DoEvents.h), so that a stop reaches it while pages are read.
 // Messages are length-prefixed texts. A worker ignores SIGTERM and SIGINT from its start (the
 // program ends it). Threads: the pool belongs to the thread that made it.
 #pragma once
@@ -46,9 +48,13 @@ int WorkersForPass(std::size_t pages, int cap, int running, std::size_t pagesPer
 // A page's answer: the worker's reply, or why there is none.
 struct WorkerAnswer {
     bool ok = false;
-    std::string reply;    // the worker's message when ok
-    std::string failure;  // "page reading ended: ..." when not
+    std::string reply;     // the worker's message when ok
+    std::string failure;   // "page reading ended: ..." when not
+    bool stopped = false;  // not ok: a stop ended the page's reading (the page counts as unread)
 };
+
+// How long a worker told to stop its page may take to answer before it is ended.
+inline constexpr int kWorkerStopGraceMs = 1000;
 
 class ReadingWorkerPool {
 public:
@@ -82,6 +88,7 @@ private:
         std::ptrdiff_t page = -1;  // the request under way; -1: idle
         long long deadline = 0;   // steady-clock milliseconds
         bool stopSent = false;    // told to stop its page
+        long long stopDeadline = -1;  // steady-clock milliseconds by which a stopped page is answered
     };
 
     void Start(Worker& worker);

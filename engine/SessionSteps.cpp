@@ -25,8 +25,10 @@ void clsSession::DoProcessDocs(const XmlDoc& doc, DocumentsPlan& plan) {
     if (run_.IsDocumentMode()) {
         RaisePhaseChange(run_, statusphase::kCreateDocument);
         const std::shared_ptr<vx::ImageObject>& image = run_.gSdkObjects().image;
+        // The documents' PDF pages render in the helper that rendered the pages read.
         const PageCopyOptions copy{image ? image->writeOptions() : vx::WriteOptions{},
-                                   image ? image->pdfOptions() : vx::PdfOptions{}, NeverStop(), run_.Journal()};
+                                   image ? image->pdfOptions() : vx::PdfOptions{}, NeverStop(), run_.Journal(),
+                                   image ? &image->Renderer() : nullptr};
         WriteDocuments(run_, doc, run_.gMacros(), plan, copy);
     }
     RaisePhaseChange(run_, "");

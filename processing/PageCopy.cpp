@@ -78,7 +78,8 @@ void CopyImagePages(const std::string& destination, std::string& destFormat, con
         for (const pugi::xml_node node : nodes) SetDocPage(node, 1);
         return;
     }
-    vx::DocumentWriter writer(destination, vx::DocumentWriter::Start::Append, options.write, destFormat);
+    vx::DocumentWriter writer(destination, vx::DocumentWriter::Start::Append, options.write, destFormat,
+                              {{}, {}, options.renderer});
     AppendPageRun(writer, source, first, last, nodes, options);
     writer.Commit();
 }

@@ -23,13 +23,15 @@ std::string GetImageFileFormat(const std::string& path, bool existingOnly);
 class SessionJournal;
 
 // The options of a document's writing: the image object's write and PDF reading options, the
-// stop hook asked between pages (a stop raises and leaves the destination as it was), and the
-// session's journal, told before each file is created, grown or replaced (null: none).
+// stop hook asked between pages (a stop raises and leaves the destination as it was), the
+// session's journal, told before each file is created, grown or replaced (null: none), and the
+// session's render process for the PDF pages the documents decode (null: each writer its own).
 struct PageCopyOptions {
     vx::WriteOptions write{};
     vx::PdfOptions pdf{};
     const StopHook& stop = NeverStop();
     SessionJournal* journal = nullptr;
+    vx::RenderProcess* renderer = nullptr;
 };
 
 // Appends pages first to last of source to the writer and numbers the nodes (the group pages

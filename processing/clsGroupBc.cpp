@@ -104,7 +104,7 @@ void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& opti
         if (options.journal) options.journal->AfterWrite(dest, {}, 0);
         return;
     }
-    vx::DocumentWriter::Turn writerTurn{std::move(turn), {}};
+    vx::DocumentWriter::Turn writerTurn{std::move(turn), {}, options.renderer};
     if (options.journal) {
         // Noted before the writer makes anything beside dest, so a repair knows what to remove.
         writerTurn.beforeFirstWrite = [&](const std::optional<vx::DocumentWriter::InPlaceGrowth>& growth) {

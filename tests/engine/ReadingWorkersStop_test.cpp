@@ -7,9 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sv::test {
 namespace {
@@ -26,7 +33,7 @@ private:
 };
 
 // Asks to stop once every worker of the processor has held the file open (its page is opened, its
-// script runs) at two questions in a row; the pool asks every 0.2 s while pages are under way.
+// script runs) at two questions in a row; the pool asks every 0.1 s while pages are under way.
 class StopWhileWorkersRead final : public StopHook {
 public:
     StopWhileWorkersRead(const clsProcBarcode& proc, std::string file) : proc_(proc), file_(std::move(file)) {}
@@ -99,6 +106,48 @@ TEST_F(ReadingWorkersStopTest, AStopReachesThePagesUnderWayInWorkers) {
     EXPECT_FALSE(read[2].child("Results"));
     EXPECT_TRUE(Exceptions(twoWorkers->document_element()).empty());
     EXPECT_STREQ(twoWorkers->select_node("//file").node().attribute("bcCount").value(), "0");
+}
+
+// A worker that does not answer its stop (stopped itself, and sent a SIGTERM meanwhile) is ended a
+// second after it was told; its page is answered as stopped, so that it counts as not read.
+TEST_F(ReadingWorkersStopTest, AWorkerThatDoesNotAnswerItsStopIsEndedAndItsPageLeftUnread) {
+    const std::string worker = temp.Write("worker.sh", "#!/bin/sh\nexec sleep 1000\n");
+    ::chmod(worker.c_str(), 0700);
+    std::vector<WorkerAnswer> answers;
+    ReadingWorkerPool pool(worker, 1, "setup", 0);  // no page time limit: only the stop ends the wait
+    const pid_t pid = pool.Pids().at(0);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    ::kill(pid, SIGTERM);
+    pool.Run({"page"}, StopAtQuestion(3), [&](std::size_t, const WorkerAnswer& answer) { answers.push_back(answer); });
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].ok);
+    EXPECT_TRUE(answers[0].stopped);
+    EXPECT_EQ(answers[0].failure, "page reading ended: stopped");
+    EXPECT_NE(::kill(pid, 0), 0);  // ended and reaped (pid is above 0)
+}
+
+// A termination signal or a stop command reaches the program as an event while workers read: the
+// pool's wait lets events run, so the stop reaches the page under way (should the event not run,
+// the page would end by its time limit instead, not as stopped).
+TEST_F(ReadingWorkersStopTest, AStopThatComesAsAnEventReachesThePool) {
+    std::unique_ptr<QCoreApplication> app;
+    int argc = 1;
+    char name[] = "engine_tests";
+    char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr) app = std::make_unique<QCoreApplication>(argc, argv);
+    const std::string worker = temp.Write("worker.sh", "#!/bin/sh\nexec sleep 1000\n");
+    ::chmod(worker.c_str(), 0700);
+    struct Flag final : StopHook {
+        bool raised = false;
+        bool StopRequested() const override { return raised; }
+    } stop;
+    std::vector<WorkerAnswer> answers;
+    ReadingWorkerPool pool(worker, 1, "setup", 5000);
+    QTimer::singleShot(0, [&] { stop.raised = true; });
+    pool.Run({"page"}, stop, [&](std::size_t, const WorkerAnswer& answer) { answers.push_back(answer); });
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].stopped) << answers[0].failure;
 }
 
 }  // namespace

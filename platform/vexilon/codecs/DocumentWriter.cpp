@@ -82,6 +82,8 @@ struct DocumentWriter::Impl {
     enum class State { Open, Spoiled, Committed, Abandoned } state = State::Open;
     LastImageDocument lastSource;
 
+    explicit Impl(RenderProcess* renderer) : lastSource(renderer) {}
+
     // TIFF: a new file built in a temporary file and its handle, or dest grown in place; the
     // pages dest had.
     std::optional<ReplacingFile> file;
@@ -189,7 +191,7 @@ struct DocumentWriter::Impl {
 
 DocumentWriter::DocumentWriter(const std::string& dest, Start start, const WriteOptions& options, std::string format,
                                Turn turn)
-    : impl_(std::make_unique<Impl>()) {
+    : impl_(std::make_unique<Impl>(turn.renderer)) {
     if (turn.held) impl_->lock = std::move(turn.held);
     else impl_->lock.emplace(dest);
     impl_->dest = dest;

@@ -54,6 +54,7 @@
 namespace sv::vx {
 
 class ImageDocument;
+class RenderProcess;
 
 class DocumentWriter {
 public:
@@ -71,13 +72,17 @@ public:
         std::size_t linkSize = 0;
     };
     // What a caller brings to the write: the lock of dest's folder when it holds it already (it
-    // chose dest's name under it, so no other writer can take that name in between), and what
+    // chose dest's name under it, so no other writer can take that name in between), what
     // to do once dest has been looked at and before anything is written beside it or into it
     // (a journal notes the write there, so that nothing it leaves is unknown to it): given the
-    // growth in place (see Growth), none when dest is written whole.
+    // growth in place (see Growth), none when dest is written whole; and the render process of
+    // the PDF pages it decodes (RenderProcess.h), which outlives the writer and serves the
+    // writers one after another (null: the writer starts its own). Made with braces (`Turn{}`,
+    // `Turn{lock}`), which leave the members not given empty.
     struct Turn {
         std::optional<FolderWriteLock> held;
         std::function<void(const std::optional<InPlaceGrowth>& growth)> beforeFirstWrite;
+        RenderProcess* renderer;
     };
 
     // Opens the document. `format` is "TIFF" or "PDF"; left empty it is the existing dest's

@@ -193,13 +193,16 @@ TiffHandle& ImageDocument::TiffPage(int page) {
 
 PdfDocument* ImageDocument::Pdf() { return impl_->pdf.get(); }
 
-LastImageDocument::LastImageDocument() : renderer_(std::make_unique<RenderProcess>()) {}
+LastImageDocument::LastImageDocument() : LastImageDocument(nullptr) {}
+
+LastImageDocument::LastImageDocument(RenderProcess* renderer)
+    : own_(renderer ? nullptr : std::make_unique<RenderProcess>()), renderer_(renderer ? renderer : own_.get()) {}
 LastImageDocument::~LastImageDocument() = default;
 
 ImageDocument& LastImageDocument::Open(const std::string& path) {
     if (!doc_ || doc_->Path() != path || !doc_->Unchanged()) {
         doc_.reset();
-        doc_ = std::make_unique<ImageDocument>(path, renderer_.get());
+        doc_ = std::make_unique<ImageDocument>(path, renderer_);
     }
     return *doc_;
 }

@@ -65,6 +65,9 @@ private:
 class LastImageDocument {
 public:
     LastImageDocument();
+    // Renders PDF pages by `renderer` (one the caller keeps, which outlives this), or by its own
+    // when null.
+    explicit LastImageDocument(RenderProcess* renderer);
     ~LastImageDocument();
     // The document of the file; raises as ImageDocument does (and then keeps nothing open).
     ImageDocument& Open(const std::string& path);
@@ -72,9 +75,11 @@ public:
     void Close();
     // The render process of the PDF pages it reads (for tests: its helper's process id).
     const RenderProcess& Renderer() const { return *renderer_; }
+    RenderProcess& Renderer() { return *renderer_; }
 
 private:
-    std::unique_ptr<RenderProcess> renderer_;  // outlives the documents that use it
+    std::unique_ptr<RenderProcess> own_;  // outlives the documents that use it
+    RenderProcess* renderer_;
     std::unique_ptr<ImageDocument> doc_;
 };
 

@@ -32,8 +32,10 @@ using std::chrono::nanoseconds;
 
 // How often a wait for the helper asks the stop hook and looks at the helper's time.
 constexpr int kWaitStepMs = 10;
-// How long an answer begun may take to come whole (it is a few bytes, sent at once).
+// How long an answer begun may take to come whole (it is a few bytes, sent at once), and the
+// most it may hold (a longer one is none of the helper's).
 constexpr int kAnswerRestMs = 1000;
+constexpr std::size_t kMaxAnswerBytes = 4096;
 // How long a killed helper is waited for before it is left to be reaped later (one blocked in the
 // system ends only once the system lets it).
 constexpr auto kReapWait = std::chrono::seconds(1);
@@ -51,6 +53,11 @@ std::string HowItEnded(int status) {
 }
 
 std::string PageText(const RenderJob& job) { return "PDF page " + std::to_string(job.filePage); }
+
+RenderFileStamp StampOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size,
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
 
 // Whole seconds, rounded up.
 std::string SecondsText(nanoseconds time) {
@@ -82,13 +89,6 @@ std::string RenderProgram() {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return (self.parent_path() / kRenderProgramName).string();
 }
-
-namespace {
-RenderFileStamp StampOf(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size,
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-}
-}  // namespace
 
 RenderFileStamp RenderFileStampOf(const std::string& path) {
     struct stat st {};
@@ -248,7 +248,7 @@ RenderProcess::Answer RenderProcess::Ask(const std::string& request, nanoseconds
         const int ready = ::poll(&p, 1, kWaitStepMs);
         if (ready < 0 && errno != EINTR) return a;
         if (ready > 0) {
-            const FrameResult read = ReadFrame(socket_, a.text, kAnswerRestMs);
+            const FrameResult read = ReadFrame(socket_, a.text, kAnswerRestMs, kMaxAnswerBytes);
             if (read == FrameResult::Ok) a.outcome = Answer::Outcome::Answered;
             a.used = clock_(pid_) - before;
             if (read == FrameResult::TimedOut) {

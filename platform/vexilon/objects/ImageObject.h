@@ -47,6 +47,8 @@ public:
     void EndRendering();
     // The file read last (for tests: its render process).
     const LastImageDocument& LastDocument() const { return last_; }
+    // The process that renders its PDF pages, which the session's document writers use too.
+    RenderProcess& Renderer() { return last_.Renderer(); }
 
     // An independent copy: page, origin and options.
     std::shared_ptr<ImageObject> Duplicate() const;

@@ -2,6 +2,7 @@
 // format, refusal of pages the component could not open again.
 
 #include "tests/support/Fixtures.h"
+#include "VectorPages.h"
 #include "WriterSupport.h"
 
 #include "foundation/StopHook.h"
@@ -10,6 +11,8 @@
 #include "platform/vexilon/codecs/ImageDocument.h"
 #include "platform/vexilon/codecs/PageAppend.h"
 #include "platform/vexilon/codecs/PageLoader.h"
+#include "platform/vexilon/codecs/RenderProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -339,6 +342,25 @@ TEST(ImageDocument, TheLastDocumentIsOpenedAgainWhenTheFileIsReplaced) {
     WriteTiffFile(path, pages[1], nullptr, {}, true);
     EXPECT_EQ(PageCount(path, {}, &last), 2);
     EXPECT_EQ(CountDifferentPixels(LoadPage(path, 2, {}, &last).raster, pages[1]), 0);
+}
+
+// Writers that decode PDF pages (into TIFF documents) render them in the render process their
+// caller brings, one helper for all of them, not one started for each document.
+TEST(DocumentWriter, WritersRenderInTheHelperTheirCallerBrings) {
+    TempDir dir;
+    const std::string src = dir.File("letter.pdf");
+    WriteVectorPdf(src, VectorPage::Letter, 2);
+    RenderProcess renderer;
+    pid_t helper = 0;
+    for (const char* name : {"one.tif", "two.tif"}) {
+        DocumentWriter writer(dir.File(name), DocumentWriter::Start::New, {}, "", {{}, {}, &renderer});
+        writer.AppendPages(src, 1, 2);
+        writer.Commit();
+        EXPECT_EQ(ImageDocument(dir.File(name)).PageCount({}), 2);
+        if (helper == 0) helper = renderer.Pid();
+        EXPECT_GT(helper, 0);
+        EXPECT_EQ(renderer.Pid(), helper) << name;
+    }
 }
 
 }  // namespace

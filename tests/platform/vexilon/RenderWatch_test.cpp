@@ -4,6 +4,7 @@
 // state at once. The wall clock is injected: it moves only while a test wants the helper taken
 // for hung, so no test waits for the watch's seconds or asserts on elapsed time.
 
+#include "tests/platform/vexilon/BudgetPages.h"
 #include "tests/platform/vexilon/VectorPages.h"
 #include "tests/platform/vexilon/WriterSupport.h"
 
@@ -135,6 +136,34 @@ TEST(RenderWatch, AStopEndsAStoppedHelperAtOnce) {
         EXPECT_EQ(ErrorOf([&] { renderer.Render(LetterJob(path), budget, stop); }), "Rendering stopped");
         EXPECT_FALSE(Exists(helper)) << terminated;
     }
+}
+
+// A helper killed from outside while it renders a page is said as such, not as one out of memory.
+TEST(RenderWatch, AHelperEndedFromOutsideIsSaidAsSuch) {
+    TempDir dir;
+    const std::string plain = dir.File("plain.pdf"), dashes = dir.File("dashes.pdf");
+    WriteVectorPdf(plain, VectorPage::Letter);
+    WriteFineDashesPdf(dashes, 1000);
+    RenderProcess renderer;
+    PageBudget budget(PageBudget::ThreadCpuTime, seconds(600));
+    renderer.Render(LetterJob(plain), budget);
+    // Kills the helper once it has spent 200 ms on the page of dashes, which takes it minutes
+    // (opening the file takes a millisecond or two).
+    struct KillOnceBusy final : StopHook {
+        pid_t pid = 0;
+        std::chrono::nanoseconds from{0};
+        bool StopRequested() const override {
+            if (pid > 0 && RenderProcess::ProcessCpuTime(pid) - from > std::chrono::milliseconds(200)) ::kill(pid, SIGKILL);
+            return false;
+        }
+    } killer;
+    killer.pid = renderer.Pid();
+    ASSERT_GT(killer.pid, 0);
+    killer.from = RenderProcess::ProcessCpuTime(killer.pid);
+    budget.Start();
+    EXPECT_EQ(ErrorOf([&] { renderer.Render(LetterJob(dashes), budget, killer); }),
+              "Cannot finish rendering: the render helper ended (signal 9): " + dashes);
+    EXPECT_EQ(renderer.Pid(), 0);
 }
 
 // A termination signal or a stop command reaches the program as an event: the wait on the helper
