@@ -23,8 +23,8 @@ inline constexpr double kPaintRow = 50;          // a row of pixels painted
 inline constexpr double kPaintRowPixel = 0.03;   // and its buffer cleared for each pixel of the page's width
 inline constexpr double kPaintPixel = 2;         // a pixel painted
 // and more for a large area, up to kPaintLargePixel more for kPaintLargeArea pixels and beyond
-// (a small area stays in the processor's caches; filling the page costs four times as much a pixel)
-inline constexpr double kPaintLargePixel = 6.5;
+// (a small area stays in the processor's caches; filling the page costs five times as much a pixel)
+inline constexpr double kPaintLargePixel = 8.5;
 inline constexpr double kPaintLargeArea = 4'000'000;
 inline constexpr double kClipPixel = 0.25;       // and tested against a clipping path
 inline constexpr double kClipRow = 25;           // a row painted tested against a clipping path
