@@ -14,6 +14,7 @@
 #include "platform/vexilon/codecs/PdfPageImages.h"
 
 #include "tests/platform/vexilon/BudgetPages.h"
+#include "tests/platform/vexilon/DrawingKindPages.h"
 #include "tests/platform/vexilon/OrdinaryPdfPages.h"
 #include "tests/support/Fixtures.h"
 
@@ -22,7 +23,10 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <map>
 
 namespace sv::vx {
@@ -114,6 +118,107 @@ SV_HOSTILE_PAGE(LargeGlyphs, "large glyphs");
 SV_HOSTILE_PAGE(Zigzag, "zigzag");
 SV_HOSTILE_PAGE(TilingA0, "tiling A0");
 SV_HOSTILE_PAGE(DoublingForms, "doubling forms");
+
+// The kinds of drawing work one at a time (DrawingKindPages.h), at the size they were seen at
+// and at a fraction of it: measured, then rendered as a page is opened where the measure accepts
+// it. Counters: "refused" (1: the measure refuses it, and nothing is rendered), "of_limit",
+// "measure_ms" (the walk's own processor time), "cpu_ms" (the render's, this thread's and the
+// helper's), "pdftoppm_ms" (the tool on the same page) and "x_letter": cpu_ms against
+// `pdftoppm -r 300 -gray` of the plain letter (60 lines of text) in the same run, which for a
+// page the measure accepts is to stay within 25.
+double LetterPdftoppmMs() {
+    static const double ms = [] {
+        test::TempDir dir;
+        const std::string path = dir.File("letter.pdf");
+        test::WriteLetterPdf(path);
+        std::vector<double> runs;
+        for (int i = 0; i < 5; ++i) runs.push_back(bench::PdftoppmMs(path, dir.File("out")));
+        std::sort(runs.begin(), runs.end());
+        return runs[runs.size() / 2];
+    }();
+    return ms;
+}
+
+void BM_Kind(benchmark::State& state, std::size_t index, double share) {
+    const test::DrawingKindPage kind = test::DrawingKindPages().at(index);
+    test::TempDir dir;
+    const std::string path = dir.File("page.pdf");
+    kind.write(path, std::max(1, static_cast<int>(kind.size * share)));
+    PdfDrawingLimits limits;
+    PdfDrawingCost cost;
+    const double measureStart = bench::ThreadAndHelperMs();
+    cost = MeasureFirstPage(path, limits);
+    state.counters["measure_ms"] = bench::ThreadAndHelperMs() - measureStart;
+    double ms = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        const double start = bench::ThreadAndHelperMs();
+        try {
+            PageBudget budget;
+            budget.SetTime(kNoPageTimeLimit);
+            benchmark::DoNotOptimize(LoadPage(path, 1, {}, nullptr, budget).raster.width);
+        } catch (const std::exception&) {
+            refused = true;
+        }
+        ms += bench::ThreadAndHelperMs() - start;
+    }
+    ms /= static_cast<double>(state.iterations());
+    const double tool = bench::PdftoppmMs(path, dir.File("out"));
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["of_limit"] = cost.work / limits.work;
+    state.counters["cpu_ms"] = ms;
+    state.counters["pdftoppm_ms"] = tool;
+    state.counters["x_letter"] = LetterPdftoppmMs() > 0 ? ms / LetterPdftoppmMs() : 0;
+}
+
+// Every page of every PDF file under the folder $SV_DRAWING_CORPUS (the ordinary pages that
+// `limits-corpus pages` writes: letters, book, kinds) measured at 300 dpi: "pages", "refused" (the
+// measure passes a limit: none may be) and "most_of_limit", the largest share of its limit a page
+// takes. Skipped without the variable.
+void BM_MeasureCorpus(benchmark::State& state) {
+    const char* folder = std::getenv("SV_DRAWING_CORPUS");
+    if (folder == nullptr) {
+        state.SkipWithError("SV_DRAWING_CORPUS names no folder");
+        return;
+    }
+    double pages = 0, refused = 0, most = 0;
+    for (auto _ : state) {
+        pages = refused = most = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (entry.path().extension() != ".pdf") continue;
+            QPDF pdf;
+            try {
+                ReadPdfWithQpdf(pdf, entry.path().string());
+            } catch (const std::exception&) {
+                continue;
+            }
+            for (QPDFPageObjectHelper page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+                const PdfDrawingLimits limits = PdfDrawingLimitsOf(page, 300, 300);
+                const PdfDrawingCost cost = MeasurePdfPageDrawing(page, 300, 300, limits);
+                pages += 1;
+                if (cost.over) refused += 1, state.SetLabel("refused: " + entry.path().string());
+                most = std::max(most, cost.work / limits.work);
+            }
+        }
+    }
+    state.counters["pages"] = pages;
+    state.counters["refused"] = refused;
+    state.counters["most_of_limit"] = most;
+}
+BENCHMARK(BM_MeasureCorpus)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void RegisterKinds() {
+    const auto kinds = test::DrawingKindPages();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        for (const double share : {1.0, 0.25}) {
+            const std::string name = "BM_Kind/" + kinds[i].name + "/" + std::to_string(static_cast<int>(share * 100));
+            benchmark::RegisterBenchmark(name.c_str(), [i, share](benchmark::State& s) { BM_Kind(s, i, share); })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+const bool kKindsRegistered = (RegisterKinds(), true);
 
 }  // namespace
 }  // namespace sv::vx

@@ -9,6 +9,7 @@
 //                         session for each reader)
 // Without pdftoppm the tool's side is reported as 0.
 
+#include "bench/platform/vexilon/CpuTime.h"
 #include "platform/vexilon/barcodes/ReaderSettings.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/barcodes/SymbologyTypes.h"
@@ -20,9 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,8 +29,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -46,21 +43,6 @@ nanoseconds CpuOfSelf() {
     ::getrusage(RUSAGE_SELF, &u);
     return std::chrono::seconds(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            std::chrono::microseconds(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-}
-
-// The processor time of a finished `pdftoppm -r 300 -gray` of the file; 0 when it cannot run.
-double PdftoppmMs(const std::string& pdf, const std::string& outPrefix) {
-    const std::vector<std::string> args = {"pdftoppm", "-r", "300", "-gray", pdf, outPrefix};
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, "pdftoppm", nullptr, nullptr, argv.data(), environ) != 0) return 0;
-    int status = 0;
-    rusage u{};
-    ::wait4(pid, &status, 0, &u);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 std::vector<ReaderSettings> DemoReaders() {
@@ -103,7 +85,7 @@ void BM_VectorPage(benchmark::State& state) {
         const double ms = std::chrono::duration<double, std::milli>(CpuOfSelf() - selfBefore + helperTime).count();
         ours.push_back(ms);
         render.push_back(std::chrono::duration<double, std::milli>(helperTime).count());
-        tool.push_back(PdftoppmMs(file, dir.File("tool")));
+        tool.push_back(sv::vx::bench::PdftoppmMs(file, dir.File("tool")));
         state.SetIterationTime(ms / 1e3);
     }
     state.counters["ours_cpu_ms"] = Median(ours);

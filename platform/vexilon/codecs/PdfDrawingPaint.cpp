@@ -112,7 +112,8 @@ void Walk::Stroke(const State& s, const Path& path) {
 
 double Walk::PaintWork(const State& s, double pixels, double rows) const {
     return kPaint + rows * (kPaintRow + pageWidth_ * kPaintRowPixel + s.clipPaths * kRowsPerPixel * kClipRow) +
-           pixels * (kPaintPixel + (s.softMask ? kGroupPixel : 0));
+           pixels * (kPaintPixel + kPaintLargePixel * std::min(pixels / kPaintLargeArea, 1.0) +
+                     s.clipPaths * kClipPixel + (s.softMask ? kGroupPixel : 0));
 }
 
 void Walk::PatternArea(QPDFObjectHandle pattern, const Box& region, const State& s, const Matrix& base, int depth) {

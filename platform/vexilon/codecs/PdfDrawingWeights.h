@@ -1,6 +1,7 @@
 // What each step of the renderer's work weighs in the measure of a PDF page's drawing
 // (PdfDrawingCost.h): about a nanosecond of the renderer for each unit, measured with it rendering
-// pages made to show one kind of work at a time, anti-aliased, at 300 dpi. What matters is their
+// pages made to show one kind of work at a time, anti-aliased, at 300 dpi, side by side with a
+// plain letter of text (bench/platform/vexilon/drawing_cost_bench.cpp). What matters is their
 // proportion to each other and to the limit a page's pixels give (PdfPageImages.h).
 #pragma once
 
@@ -21,6 +22,11 @@ inline constexpr double kPaint = 3500;           // a path filled or stroked: ma
 inline constexpr double kPaintRow = 50;          // a row of pixels painted
 inline constexpr double kPaintRowPixel = 0.03;   // and its buffer cleared for each pixel of the page's width
 inline constexpr double kPaintPixel = 2;         // a pixel painted
+// and more for a large area, up to kPaintLargePixel more for kPaintLargeArea pixels and beyond
+// (a small area stays in the processor's caches; filling the page costs five times as much a pixel)
+inline constexpr double kPaintLargePixel = 8.5;
+inline constexpr double kPaintLargeArea = 4'000'000;
+inline constexpr double kClipPixel = 0.25;       // and tested against a clipping path
 inline constexpr double kClipRow = 25;           // a row painted tested against a clipping path
 inline constexpr double kDash = 4000;            // a dash made and stroked
 inline constexpr double kGlyph = 250;            // a glyph placed
@@ -28,13 +34,13 @@ inline constexpr double kHiddenGlyph = 80;       // a glyph of invisible text
 inline constexpr double kGlyphPixel = 2.5;         // a pixel of a glyph rasterised
 inline constexpr double kGlyphBlitPixel = 1.5;   // a pixel of a glyph put on the page
 inline constexpr double kFontSetup = 50000;      // a font at a size the renderer does not hold
-inline constexpr double kImageSample = 8;        // a sample of an image decoded
-inline constexpr double kImagePixel = 4;         // a pixel of an image scaled
-inline constexpr double kShadePixel = 25;        // a pixel shaded (for each step of the function)
+inline constexpr double kImageSample = 12;       // a sample of an image decoded
+inline constexpr double kImagePixel = 7;         // a pixel of an image scaled
+inline constexpr double kShadePixel = 60;        // a pixel shaded (for each step of the function)
 inline constexpr double kMeshPart = 6000;        // a mesh triangle or patch part filled
 inline constexpr double kPatternCell = 8000;     // a tiling pattern's cell drawn anew
 inline constexpr double kPatternTile = 400;      // a cell copied (drawn once, when its step is its size)
-inline constexpr double kGroupPixel = 12;        // a pixel of a transparency group or soft mask
+inline constexpr double kGroupPixel = 17;        // a pixel of a transparency group or soft mask
 inline constexpr double kAnnotation = 20000;     // an annotation's appearance set up
 
 // Bytes the renderer holds: for each crossing of a path's edge with a row, each dash, each pixel
@@ -47,8 +53,9 @@ inline constexpr double kGroupBytes = 5;
 // A glyph larger than this many pixels is rasterised each time it is drawn (the renderer keeps
 // smaller ones: room for eight of a font's glyphs at that size within a page's memory).
 inline constexpr double kKeptGlyphPixels = 1 << 20;
-// A Type 3 glyph whose box is larger than this many pixels is drawn by its procedure each time.
-inline constexpr double kKeptType3GlyphPixels = 1 << 20;
+// A Type 3 glyph whose box is larger than this many pixels is drawn by its procedure each time
+// (500 glyphs of 100 points whose box is 417 x 417 pixels take the renderer 500 times one).
+inline constexpr double kKeptType3GlyphPixels = 100'000;
 // Glyphs the renderer rasterises of a font at one size before all its codes in use are kept.
 inline constexpr double kGlyphsOfAFont = 256;
 // Fonts at a size the renderer keeps at once.

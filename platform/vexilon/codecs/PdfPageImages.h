@@ -32,9 +32,11 @@ std::size_t MaxContentBytes(double pixels);
 inline constexpr double kMaxPageOperators = 32'000'000;
 // The renderer's work a page may take (PdfDrawingCost.h) for each of its pixels, counted at no
 // fewer than it has at kDrawingFloorDpi (a page rendered at a low resolution draws what it draws
-// at any) nor than kDrawingFloorPixels. The dearest ordinary pages measured (drawings and maps of
-// tens of thousands of lines) take a fifth of it.
-inline constexpr double kDrawingWorkPerPixel = 2000;
+// at any) nor than kDrawingFloorPixels: what `pdftoppm -r 300 -gray` takes for 25 plain letters
+// of text for a letter page, a larger page in proportion (measured side by side with each kind of
+// the renderer's work, bench/platform/vexilon/drawing_cost_bench.cpp). The dearest ordinary
+// pages measured (drawings of tens of thousands of lines, A3 to A0) take up to four fifths of it.
+inline constexpr double kDrawingWorkPerPixel = 560;
 inline constexpr double kDrawingFloorDpi = 300;
 inline constexpr double kDrawingFloorPixels = 4'000'000;
 // Of it, what tiling patterns' cells may take: an ordinary page fills its areas with cells of a

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <functional>
+#include <set>
 
 namespace sv::vx::test {
 namespace {
@@ -131,8 +132,9 @@ TEST(PdfDrawingCost, TheMeasureFollowsWhatThePageDraws) {
     EXPECT_LT(glyphWork(2000), glyphWork(100));
 }
 
-// Every ordinary page is far within what its pixels allow, at the resolutions pages are read at,
-// and opens whatever the clock.
+// Every ordinary page is within what its pixels allow, at the resolutions pages are read at, and
+// opens whatever the clock: the dearest, drawings of tens of thousands of lines, take up to four
+// fifths of it (rendering them takes as long as 20 plain letters of text for each letter's pixels).
 TEST(PdfDrawingCost, OrdinaryPagesAreFarWithinTheMeasure) {
     TempDir dir;
     for (const OrdinaryPdfPage& ordinary : OrdinaryPdfPages()) {
@@ -144,7 +146,7 @@ TEST(PdfDrawingCost, OrdinaryPagesAreFarWithinTheMeasure) {
             SCOPED_TRACE(dpi);
             const Measured m = Measure(path, dpi);
             EXPECT_FALSE(m.cost.over);
-            EXPECT_LT(m.cost.work, m.limits.work / 4);
+            EXPECT_LT(m.cost.work, m.limits.work * 0.8);
             EXPECT_LT(m.cost.workOf[static_cast<std::size_t>(DrawingWork::PatternCells)], m.limits.patternWork / 4);
             EXPECT_LT(m.cost.memory, m.limits.memory / 2);
             EXPECT_LT(static_cast<double>(m.cost.contentBytes), static_cast<double>(m.limits.contentBytes) / 2);
@@ -156,6 +158,21 @@ TEST(PdfDrawingCost, OrdinaryPagesAreFarWithinTheMeasure) {
     PageBudget budget = StillBudget();
     const Raster page = LoadPage(path, 1, {}, nullptr, budget).raster;
     EXPECT_EQ(page.width, 2550);
+}
+
+// Each kind of the renderer's work is weighed at what it costs: a page of one kind at the size it
+// was seen at, which rendered for 5 to 80 times as long as a plain letter of text, passes the
+// limit; the kinds that render in a few letters' time stay within it.
+TEST(PdfDrawingCost, EachKindOfWorkIsWeighedAtWhatItCostsTheRenderer) {
+    TempDir dir;
+    const std::string path = dir.File("page.pdf");
+    const std::set<std::string> within = {"tiny paths", "q Q runs", "Type 3 glyphs"};
+    for (const DrawingKindPage& kind : DrawingKindPages()) {
+        SCOPED_TRACE(kind.name);
+        kind.write(path, kind.size);
+        const Measured m = Measure(path, 300);
+        EXPECT_EQ(m.cost.over, within.count(kind.name) == 0);
+    }
 }
 
 // A TJ array of any length is weighed whole: its strings' glyphs and its moves, past the operands
