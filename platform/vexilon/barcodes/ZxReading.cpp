@@ -319,11 +319,11 @@ bool IsFoundSymbol(const DataMatrixCandidate& c, const ZxFound& f) {
     return 2 * w * h >= std::max((cx1 - cx0) * (cy1 - cy0), (fx1 - fx0) * (fy1 - fy0));
 }
 
-// The library build we use finds a rectangular symbol turned more than about 15 degrees off
+// The library build we use finds a rectangular symbol turned more than about 10 degrees off
 // the rows of the image only now and then (its trace of the finder loses the long sides), a
 // square one at any angle. A candidate turned further than this from the rows is also read
 // in a window turned so that its sides run along the rows.
-constexpr double kTurnWindowAboveDegrees = 10;
+constexpr double kTurnWindowAboveDegrees = 5;
 
 // How far the candidate's sides lie from the nearest axis, in degrees (0 .. 45).
 double OffAxisDegrees(const DataMatrixCandidate& c) {
