@@ -104,9 +104,8 @@ Side Sample(const GreyView& page, const Pt& a, const Pt& b, const Pt& centre) {
         const int y = static_cast<int>(std::floor(a.y + uy * t + ny * depth));
         return x >= 0 && y >= 0 && x < page.width && y < page.height && page.At(x, y) < 128;
     };
-    // No deeper than a module of the narrowest symbol (8 modules across, 4 from the centre).
     constexpr int kDepths = 3;
-    const int depths = std::clamp(static_cast<int>(nl / 4), 1, kDepths);
+    const int depths = std::clamp(static_cast<int>(nl / 6), 1, kDepths);
     std::array<int, kDepths> darkAt{}, changesAt{}, lastAt{-1, -1, -1};
     int solid = 0, count = 0;
     for (double t = 1.5; t <= len - 1.5; t += 1.0, ++count) {

@@ -321,15 +321,21 @@ bool IsFoundSymbol(const DataMatrixCandidate& c, const ZxFound& f) {
 
 // The library build we use finds a rectangular symbol turned more than about 10 degrees off
 // the rows of the image only now and then (its trace of the finder loses the long sides), a
-// square one at any angle. A candidate turned further than this from the rows is also read
-// in a window turned so that its sides run along the rows.
+// square one at any angle. A candidate outlined like a rectangular symbol (its long side at
+// least this many times its short one: 2.17 for the squarest size, 18 x 8 modules) and turned
+// further than this from the rows is also read in a window turned so that its sides run
+// along the rows.
+constexpr double kRectangularAbove = 1.6;
 constexpr double kTurnWindowAboveDegrees = 5;
 
-// How far the candidate's sides lie from the nearest axis, in degrees (0 .. 45).
-double OffAxisDegrees(const DataMatrixCandidate& c) {
+// Whether the candidate may be a rectangular symbol turned off the rows.
+bool TurnedRectangle(const DataMatrixCandidate& c) {
+    const double side0 = std::hypot(c.x[1] - c.x[0], c.y[1] - c.y[0]);
+    const double side1 = std::hypot(c.x[2] - c.x[1], c.y[2] - c.y[1]);
+    if (std::max(side0, side1) < kRectangularAbove * std::min(side0, side1)) return false;
     const double a = std::atan2(c.y[1] - c.y[0], c.x[1] - c.x[0]) * 180 / 3.14159265358979323846;
     const double off = std::fmod(std::abs(a), 90.0);
-    return std::min(off, 90 - off);
+    return std::min(off, 90 - off) > kTurnWindowAboveDegrees;
 }
 
 // Reads the candidate in a window of `source` (the page's pixels from (left, top)) turned so
@@ -374,7 +380,7 @@ void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out, Re
         window.AssignQuad(Crop(page.view, b), xs, ys, 1.5 * c.module + 1);
         const std::size_t before = out.size();
         ReadMatrixView(window.View(), hints, ViewToPage::Window(b.x0, b.y0), out);
-        if (out.size() == before && OffAxisDegrees(c) > kTurnWindowAboveDegrees) {
+        if (out.size() == before && TurnedRectangle(c)) {
             ReadTurnedUpright(window.View(), b.x0, b.y0, c, hints, context.scratch().doubled, out);
             if (out.size() != before) continue;
         }
