@@ -9,6 +9,38 @@
 #include <random>
 #include <stdexcept>
 
+// The DataMatrix writer of the ZXing-cpp 1.4 library, whose header Debian's package leaves
+// out: the generic writer picks the smallest symbol, square or not, and cannot be asked for
+// a size. Declared as the library was built (its constructor sets every member).
+namespace ZXing::DataMatrix {
+enum class SymbolShape { NONE, SQUARE, RECTANGLE };
+class Writer {
+public:
+    Writer();
+    Writer& setMargin(int margin) {
+        margin_ = margin;
+        return *this;
+    }
+    Writer& setShapeHint(SymbolShape shape) {
+        shape_ = shape;
+        return *this;
+    }
+    Writer& setMinSize(int width, int height) {
+        minWidth_ = width, minHeight_ = height;
+        return *this;
+    }
+    Writer& setMaxSize(int width, int height) {
+        maxWidth_ = width, maxHeight_ = height;
+        return *this;
+    }
+    BitMatrix encode(const std::wstring& contents, int width, int height) const;
+
+private:
+    SymbolShape shape_;
+    int margin_ = 1, minWidth_ = -1, minHeight_ = -1, maxWidth_ = -1, maxHeight_ = -1;
+};
+}  // namespace ZXing::DataMatrix
+
 namespace sv::vx::test {
 
 namespace {
@@ -27,16 +59,15 @@ constexpr const char* kPostnetDigits[10] = {"11000", "00011", "00101", "00110", 
 constexpr const char kRoyalMailTable[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr const char* kRoyalMailHalf[6] = {"0011", "0101", "0110", "1001", "1010", "1100"};
 
-}  // namespace
-
-SymbolShape ZxSymbol(ZXing::BarcodeFormat format, const std::string& text, int barHeight, bool binary) {
-    ZXing::MultiFormatWriter writer(format);
-    writer.setMargin(0);
-    if (binary) writer.setEncoding(ZXing::CharacterSet::BINARY);
-    // Each byte is one character (Latin-1), so binary values and FNC1 (U+00F1) pass through.
+// Each byte is one character (Latin-1), so binary values and FNC1 (U+00F1) pass through.
+std::wstring Latin1(const std::string& text) {
     std::wstring wide;
     for (unsigned char c : text) wide.push_back(static_cast<wchar_t>(c));
-    const ZXing::BitMatrix m = writer.encode(wide, 0, 0);
+    return wide;
+}
+
+// The boxes of a symbol the writer made.
+SymbolShape ShapeOf(ZXing::BarcodeFormat format, const ZXing::BitMatrix& m, int barHeight) {
     SymbolShape s;
     const bool linear = m.height() <= 1 || format == ZXing::BarcodeFormat::Code128 ||
                         format == ZXing::BarcodeFormat::Code39 || format == ZXing::BarcodeFormat::Code93 ||
@@ -60,6 +91,27 @@ SymbolShape ZxSymbol(ZXing::BarcodeFormat format, const std::string& text, int b
         }
     }
     return s;
+}
+
+}  // namespace
+
+SymbolShape ZxSymbol(ZXing::BarcodeFormat format, const std::string& text, int barHeight, bool binary) {
+    ZXing::MultiFormatWriter writer(format);
+    writer.setMargin(0);
+    if (binary) writer.setEncoding(ZXing::CharacterSet::BINARY);
+    return ShapeOf(format, writer.encode(Latin1(text), 0, 0), barHeight);
+}
+
+SymbolShape ZxDataMatrix(const std::string& text, int rows, int columns) {
+    ZXing::DataMatrix::Writer writer;
+    writer.setMargin(0)
+        .setShapeHint(rows == columns ? ZXing::DataMatrix::SymbolShape::SQUARE
+                                      : ZXing::DataMatrix::SymbolShape::RECTANGLE)
+        .setMinSize(columns, rows)
+        .setMaxSize(columns, rows);
+    const ZXing::BitMatrix m = writer.encode(Latin1(text), 0, 0);  // raises when the text does not fit
+    if (m.width() != columns || m.height() != rows) throw std::invalid_argument("no DataMatrix of that size");
+    return ShapeOf(ZXing::BarcodeFormat::DataMatrix, m, 0);
 }
 
 SymbolShape PatchSymbol(char patch, double dpi) {

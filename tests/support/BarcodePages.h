@@ -29,6 +29,9 @@ struct SymbolShape {
 // symbols hold the bytes as they are.
 SymbolShape ZxSymbol(ZXing::BarcodeFormat format, const std::string& text, int barHeight = 40, bool binary = false);
 // Our own symbologies; units are modules (narrow elements) unless noted.
+// A DataMatrix symbol of rows x columns modules (square or rectangular); raises when the text
+// does not fit.
+SymbolShape ZxDataMatrix(const std::string& text, int rows, int columns);
 SymbolShape PatchSymbol(char patch, double dpi);               // units: pixels at dpi; bars upright
 SymbolShape Airline25Symbol(const std::string& digits);         // wide elements 3 modules
 SymbolShape PostnetSymbol(const std::string& digitsWithCheck, bool planet, double dpi);  // pixels

@@ -78,10 +78,13 @@ std::array<Pt, 4> SmallestRectangle(const std::vector<Pt>& hull) {
     return rect;
 }
 
+// The share of dark samples along a side of alternating modules.
+bool IsClockShare(double darkShare) { return darkShare >= 0.2 && darkShare <= 0.8; }
+
 struct Side {
     double solidShare = 0;  // samples dark at one of the depths
-    double darkShare = 0;   // samples dark at the depth where dark and light alternate most
-    int changes = 0;        // how often they alternate there
+    double darkShare = 0;   // samples dark at the depth where modules alternate (see Sample)
+    int changes = 0;        // how often dark and light alternate there
 };
 
 // Samples the side from corner a to corner b at depths of 1, 2 and 3 pixels inside the
@@ -117,7 +120,15 @@ Side Sample(const GreyView& page, const Pt& a, const Pt& b, const Pt& centre) {
         solid += any;
     }
     if (count == 0) return s;
-    const int best = static_cast<int>(std::max_element(changesAt.begin(), changesAt.begin() + depths) - changesAt.begin());
+    // The depth where they alternate most, of those where about as much is dark as light:
+    // along the tips of a turned symbol's modules (the rectangle's side touches only their
+    // corners) the ragged edge alternates more often than the modules do, mostly light.
+    int best = 0;
+    for (int i = 1; i < depths; ++i) {
+        const bool clockBest = IsClockShare(double(darkAt[best]) / count);
+        const bool clockHere = IsClockShare(double(darkAt[i]) / count);
+        if (clockHere > clockBest || (clockHere == clockBest && changesAt[i] > changesAt[best])) best = i;
+    }
     s.solidShare = double(solid) / count;
     s.darkShare = double(darkAt[best]) / count;
     s.changes = changesAt[best];
@@ -133,7 +144,7 @@ bool LooksLikeFinder(const GreyView& page, const std::array<Pt, 4>& r, double& m
     auto solid = [&](int k) { return sides[k % 4].solidShare >= kSolid; };
     auto clock = [&](int k) {
         const Side& s = sides[k % 4];
-        return s.darkShare >= 0.2 && s.darkShare <= 0.8 && s.changes >= kMinClockChanges;
+        return IsClockShare(s.darkShare) && s.changes >= kMinClockChanges;
     };
     for (int k = 0; k < 4; ++k) {
         if (!(solid(k) && solid(k + 1) && clock(k + 2) && clock(k + 3))) continue;

@@ -319,6 +319,49 @@ bool IsFoundSymbol(const DataMatrixCandidate& c, const ZxFound& f) {
     return 2 * w * h >= std::max((cx1 - cx0) * (cy1 - cy0), (fx1 - fx0) * (fy1 - fy0));
 }
 
+// The library build we use finds a rectangular symbol turned more than about 10 degrees off
+// the rows of the image only now and then (its trace of the finder loses the long sides), a
+// square one at any angle. A candidate outlined like a rectangular symbol (its long side at
+// least this many times its short one: 2.17 for the squarest size, 18 x 8 modules) and turned
+// further than this from the rows is also read in a window turned so that its sides run
+// along the rows.
+constexpr double kRectangularAbove = 1.6;
+constexpr double kTurnWindowAboveDegrees = 5;
+
+// Whether the candidate may be a rectangular symbol turned off the rows.
+bool TurnedRectangle(const DataMatrixCandidate& c) {
+    const double side0 = std::hypot(c.x[1] - c.x[0], c.y[1] - c.y[0]);
+    const double side1 = std::hypot(c.x[2] - c.x[1], c.y[2] - c.y[1]);
+    if (std::max(side0, side1) < kRectangularAbove * std::min(side0, side1)) return false;
+    const double a = std::atan2(c.y[1] - c.y[0], c.x[1] - c.x[0]) * 180 / 3.14159265358979323846;
+    const double off = std::fmod(std::abs(a), 90.0);
+    return std::min(off, 90 - off) > kTurnWindowAboveDegrees;
+}
+
+// Reads the candidate in a window of `source` (the page's pixels from (left, top)) turned so
+// that the candidate's sides run along its rows, with as much paper around it as its own
+// window. Modules of under 3 pixels are drawn half as large again: turned, their steps of
+// single pixels along the sides blur into grey that the library's trace of the finder loses.
+void ReadTurnedUpright(const GreyView& source, int left, int top, const DataMatrixCandidate& c,
+                       const ZXing::DecodeHints& hints, GreyImage& turned, std::vector<ZxFound>& out) {
+    const double side0 = std::hypot(c.x[1] - c.x[0], c.y[1] - c.y[0]);
+    const double side1 = std::hypot(c.x[2] - c.x[1], c.y[2] - c.y[1]);
+    if (side0 <= 0 || side1 <= 0) return;
+    const double scale = c.module < 2.75 ? 1.5 : 1;
+    const double ux = (c.x[1] - c.x[0]) / side0, uy = (c.y[1] - c.y[0]) / side0;
+    const double cx = (c.x[0] + c.x[1] + c.x[2] + c.x[3]) / 4, cy = (c.y[0] + c.y[1] + c.y[2] + c.y[3]) / 4;
+    const double grow = std::max(side0, side1) / 4 + 2 * c.module + 4;
+    const int w = static_cast<int>(std::ceil((side0 + 2 * grow) * scale));
+    const int h = static_cast<int>(std::ceil((side1 + 2 * grow) * scale));
+    // View x runs along the side from corner 0 to corner 1, view y along the next one.
+    const double cosine = ux / scale, sine = -uy / scale;
+    turned.AssignMapped(source, ViewToPage::Rotation(cosine, sine, cx - left, cy - top, w / 2.0, h / 2.0), w,
+                        h);
+    const std::size_t before = out.size();
+    ReadMatrixView(turned.View(), hints, ViewToPage::Rotation(cosine, sine, cx, cy, w / 2.0, h / 2.0), out);
+    for (std::size_t i = before; i < out.size(); ++i) out[i].moduleSize /= scale;
+}
+
 }  // namespace
 
 void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context) {
@@ -337,6 +380,10 @@ void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out, Re
         window.AssignQuad(Crop(page.view, b), xs, ys, 1.5 * c.module + 1);
         const std::size_t before = out.size();
         ReadMatrixView(window.View(), hints, ViewToPage::Window(b.x0, b.y0), out);
+        if (out.size() == before && TurnedRectangle(c)) {
+            ReadTurnedUpright(window.View(), b.x0, b.y0, c, hints, context.scratch().doubled, out);
+            if (out.size() != before) continue;
+        }
         // Small modules of a slightly skewed symbol step by single pixels along its sides,
         // too ragged for the library's edge tracing: such a symbol is read again at twice
         // the size.

@@ -2,6 +2,7 @@
 // at every quarter turn, with text and binary values and the Encodings filter.
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "tests/platform/vexilon/ReaderTestUtil.h"
+#include "tests/support/PhotoPages.h"
 
 namespace sv::vx::test {
 namespace {
@@ -216,6 +217,49 @@ TEST(Reader2D, SkewedDataMatrixInDenseTextIsFound) {
             EXPECT_EQ(Texts(hits), want);
             // Measured along the symbol's own rows, whatever its skew.
             for (const auto& h : hits) EXPECT_NEAR(h.moduleSize, c.module, c.module * 0.3) << h.text;
+        }
+    }
+}
+
+// Rectangular symbols turned well off the page's rows, away from its middle and among text:
+// each size at two angles, on a 1-bit page and on a soft 8-bit scan (modules of 5 px, whose
+// edges, thresholded, step raggedly along a turned symbol's sides); value, place and module
+// size as printed.
+TEST(Reader2D, TurnedRectangularDataMatrixBesideTextIsFound) {
+    struct Case {
+        int rows, columns;
+        double module;  // on the 1-bit page
+        double angles[2];
+    };
+    const Case cases[] = {
+        {8, 18, 3, {33, 207}},  {8, 32, 3.5, {45, 152}}, {12, 26, 4, {118, 301}},
+        {12, 36, 3, {61, 236}}, {16, 36, 5, {139, 322}}, {16, 48, 3, {28, 225}},
+    };
+    for (int bpp : {1, 8}) {
+        for (int k : {0, 1}) {
+            PageCanvas canvas(300);
+            canvas.AddTextClutter(static_cast<unsigned>(bpp * 10 + k), 100, canvas.Height() - 100);
+            std::vector<std::string> want;
+            std::vector<BarcodeRect> placed;
+            for (std::size_t i = 0; i < std::size(cases); ++i) {
+                const Case& c = cases[i];
+                const std::string value = "D" + std::to_string(i) + std::to_string(k);
+                placed.push_back(canvas.Place(ZxDataMatrix(value, c.rows, c.columns),
+                                              canvas.Width() * (0.25 + 0.5 * (i % 2)),
+                                              canvas.Height() * (0.12 + 0.15 * i), bpp == 1 ? c.module : 5,
+                                              c.angles[k], 3));
+                want.push_back(value);
+            }
+            Raster page = canvas.Finish(bpp);
+            if (bpp == 8) SoftFocus(page, 1);
+            SCOPED_TRACE(std::to_string(bpp) + " bpp, angles #" + std::to_string(k));
+            const auto hits = ReadPageBarcodes(Matrix(BarcodeReaderKind::DataMatrix), page);
+            ASSERT_EQ(Texts(hits), want);
+            for (std::size_t i = 0; i < hits.size(); ++i) {
+                const double module = bpp == 1 ? cases[i].module : 5;
+                EXPECT_TRUE(RectNear(hits[i].rect, placed[i], 4)) << hits[i].text;
+                EXPECT_NEAR(hits[i].moduleSize, module, module * 0.3) << hits[i].text;
+            }
         }
     }
 }

@@ -18,13 +18,15 @@ namespace {
 using ZXing::BarcodeFormat;
 
 struct AngleCase {
-    const char* name;
+    std::string name;
     BarcodeFormat format;
     std::string value;
     std::int32_t type;     // the 1-D reader's Type
     BarcodeReaderKind kind;
-    std::vector<double> units;  // module widths in pixels, taken in turn from angle to angle
-    int barHeight;              // modules (1-D)
+    std::vector<double> units;          // module widths in pixels, taken in turn from angle to angle
+    int barHeight;                      // modules (1-D)
+    int rows = 0, columns = 0;          // a DataMatrix symbol of this size (0: the one the writer picks)
+    int angleStep = 1, firstAngle = 0;  // the angles read: every angleStep-th from firstAngle
 };
 
 using K = BarcodeReaderKind;
@@ -48,13 +50,27 @@ const std::vector<AngleCase>& LinearAngleCases() {
     return cases;
 }
 
-// PDF417 was read only near the page's rows and columns; QR and (square) DataMatrix symbols
-// were read at every angle already.
+// A rectangular DataMatrix symbol read at every third angle from the first: the six sizes
+// read each angle twice between them.
+AngleCase RectangularDataMatrix(int rows, int columns, const char* value, std::vector<double> units, int firstAngle) {
+    return {"DataMatrix" + std::to_string(rows) + "x" + std::to_string(columns), BarcodeFormat::DataMatrix, value,
+            0, K::DataMatrix, std::move(units), 0, rows, columns, 3, firstAngle};
+}
+
+// PDF417 was read only near the page's rows and columns, rectangular DataMatrix symbols only
+// within about 20 degrees of them; QR and square DataMatrix symbols were read at every angle
+// already.
 const std::vector<AngleCase>& MatrixAngleCases() {
     static const std::vector<AngleCase> cases = {
         {"Pdf417", BarcodeFormat::PDF417, "ANY ANGLE 417", 0, K::Pdf417, {3, 5}, 0},
         {"QR", BarcodeFormat::QRCode, "ANY ANGLE QR", 0, K::Qr, {4, 6}, 0},
         {"DataMatrix", BarcodeFormat::DataMatrix, "RPT-081", 0, K::DataMatrix, {2.5, 5}, 0},
+        RectangularDataMatrix(8, 18, "R8X18", {3, 5}, 0),
+        RectangularDataMatrix(8, 32, "RECT-8X32", {3.5, 4}, 1),
+        RectangularDataMatrix(12, 26, "RECT 12 X 26 SYM", {3, 6}, 2),
+        RectangularDataMatrix(12, 36, "RECTANGLE OF 12 X 36 MOD", {4, 3}, 0),
+        RectangularDataMatrix(16, 36, "A RECTANGULAR SYMBOL: 16 X 36", {3, 4.5}, 1),
+        RectangularDataMatrix(16, 48, "THE LARGEST RECTANGULAR DATAMATRIX SYMBOL, 16 X 48", {5, 3}, 2),
     };
     return cases;
 }
@@ -78,7 +94,8 @@ struct AnglePage {
 };
 
 AnglePage MakePage(const AngleCase& c, double degrees, double unit, int bpp) {
-    const SymbolShape shape = ZxSymbol(c.format, c.value, c.barHeight);
+    const SymbolShape shape =
+        c.rows > 0 ? ZxDataMatrix(c.value, c.rows, c.columns) : ZxSymbol(c.format, c.value, c.barHeight);
     constexpr double kQuiet = 10;
     const double side = std::hypot(shape.width * unit, shape.height * unit) + 2 * kQuiet * unit + 8;
     const int n = static_cast<int>(std::ceil(side));
@@ -120,7 +137,7 @@ void ExpectEveryAngle(const std::vector<AngleCase>& cases) {
     std::map<std::string, std::map<double, std::string>> faults;
     for (const AngleCase& c : cases) {
         const ReaderSettings reader = c.kind == K::OneD ? OneD(c.type, dir::kAnyAngle) : Matrix(c.kind);
-        for (std::size_t i = 0; i < angles.size(); ++i) {
+        for (std::size_t i = c.firstAngle; i < angles.size(); i += c.angleStep) {
             const int bpp = i % 2 ? 8 : 1;
             const double unit = c.units[i / 2 % c.units.size()];
             const double degrees = angles[i];
