@@ -5,6 +5,7 @@
 // render stopped), it is given twenty times what it needs.
 
 #include "tests/platform/vexilon/BudgetPages.h"
+#include "tests/platform/vexilon/RenderJobs.h"
 #include "tests/platform/vexilon/VectorPages.h"
 #include "tests/platform/vexilon/WriterSupport.h"
 
@@ -32,19 +33,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 using std::chrono::seconds;
-
-RenderJob LetterJob(const std::string& path, int bitsPerPixel = 8) {
-    RenderJob job;
-    job.path = path;
-    job.stamp = RenderFileStampOf(path);
-    job.bitsPerPixel = bitsPerPixel;
-    job.width = 2550;
-    job.height = 3300;
-    return job;
-}
-
-// True while a process of that id exists (a child not yet waited for included).
-bool Exists(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
 
 // How many pixels of the raster are darker than mid-grey.
 long DarkPixels(const Raster& r) {

@@ -5,6 +5,7 @@
 // for hung, so no test waits for the watch's seconds or asserts on elapsed time.
 
 #include "tests/platform/vexilon/BudgetPages.h"
+#include "tests/platform/vexilon/RenderJobs.h"
 #include "tests/platform/vexilon/VectorPages.h"
 #include "tests/platform/vexilon/WriterSupport.h"
 
@@ -31,17 +32,6 @@ namespace {
 
 using std::chrono::seconds;
 using std::chrono::steady_clock;
-
-bool Exists(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
-
-RenderJob LetterJob(const std::string& path) {
-    RenderJob job;
-    job.path = path;
-    job.stamp = RenderFileStampOf(path);
-    job.width = 2550;
-    job.height = 3300;
-    return job;
-}
 
 // A wall clock that stands still until `running`, then moves a second at each reading.
 struct TestWallClock {
