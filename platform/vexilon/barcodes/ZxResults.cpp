@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 namespace sv::vx {
 
@@ -183,13 +184,35 @@ ZXing::DecodeHints MatrixHints(const GreyPage& page, ZXing::BarcodeFormats forma
     return hints;
 }
 
+namespace {
+
+// A PDF417 read from one side of a symbol only (the library found its start or its stop
+// pattern, not both: the corners of the other side coincide) takes the symbol's size and
+// error correction level from that side's row indicators alone. At levels 0 and 1 (2 and 4
+// error correction codewords) the library still accepts more codewords missing than the
+// level can restore, filled with zero; a symbol turned too far for its rows to be followed
+// along the page's rows then reads as a short value it does not hold. Such a read stands only
+// at a level whose codewords can tell.
+bool UntrustedOneSidedPdf417(const ZXing::Result& r, const Outline& corners) {
+    if (r.format() != ZXing::BarcodeFormat::PDF417) return false;
+    auto collapsed = [&](int i, int j) {
+        return std::hypot(corners.x[i] - corners.x[j], corners.y[i] - corners.y[j]) < 1;
+    };
+    if (!collapsed(1, 2) && !collapsed(0, 3)) return false;
+    const std::string level = r.ecLevel();
+    return level.empty() || level.size() > 1 || level[0] < '2' || level[0] > '8';
+}
+
+}  // namespace
+
 void ReadMatrixView(const GreyView& view, const ZXing::DecodeHints& hints, const ViewToPage& toPage,
                     std::vector<ZxFound>& out, int scale) {
     const ZXing::ImageView iv = ToImageView(view);
     for (const ZXing::Result& r : ZXing::ReadBarcodes(iv, hints)) {
         if (!r.isValid()) continue;
-        const StridedView sv = StridedView::Of(iv);
         const Outline given = CornersOf(r);
+        if (UntrustedOneSidedPdf417(r, given)) continue;
+        const StridedView sv = StridedView::Of(iv);
         const std::optional<Outline> corners = PlaceMatrixSymbol(
             sv, r.format() == ZXing::BarcodeFormat::PDF417 ? RepairPdf417Corners(sv, given) : given);
         if (!corners) continue;

@@ -437,3 +437,42 @@ TEST(ReaderAngles2D, FinePdf417AtRandomAngles) {
 
 }  // namespace
 }  // namespace sv::vx::test
+
+namespace sv::vx::test {
+namespace {
+
+// A fine PDF417 symbol turned so far that the library, reading along the page's rows, finds
+// only its start side: the size and error correction level it takes from that side's row
+// indicators are wrong, and a value the symbol does not hold passes the little error
+// correction it then expects. Such a read is not reported, read upright or at any angle: the
+// symbol's own value or nothing.
+TEST(ReaderAngles2D, Pdf417ReadFromOneSideGivesNoOtherValue) {
+    const struct {
+        const char* value;
+        double unit, degrees, x, y;
+    } cases[] = {
+        {"FGKKXEBIGUSOM0X-2RJF9AQ 702DZWOW8VQB0", 2, 336.44, 1576.18, 1414.40},
+        {"FGKKXEBIGUSOM0X-2RJF9AQ 702DZWOW8VQB0", 2, 63.7, 1576.18, 1414.40},
+        {"FGKKXEBIGUSOM0X-2RJF9AQ 702DZWOW8VQB0", 2, 66.3, 1576.18, 1414.40},
+        {"FGKKXEBIGUSOM0X-2RJF9AQ 702DZWOW8VQB0", 2, 247.0, 1576.18, 1414.40},
+    };
+    for (const auto& c : cases) {
+        SymbolShape shape = ZxSymbol(BarcodeFormat::PDF417, c.value, 0);
+        for (auto& box : shape.boxes) box.y0 *= 0.75, box.y1 *= 0.75;
+        shape.height *= 0.75;
+        PageCanvas canvas(300);
+        canvas.Place(shape, c.x, c.y, c.unit, c.degrees, 4);
+        ReaderSettings upright = Matrix(K::Pdf417);
+        upright.directions = dir::kBoth;
+        for (int bpp : {1, 8})
+            for (const ReaderSettings& reader : {Matrix(K::Pdf417), upright}) {
+                SCOPED_TRACE(std::to_string(c.unit) + " px at " + std::to_string(c.degrees) + ", " +
+                             std::to_string(bpp) + " bit, directions " + std::to_string(reader.directions));
+                for (const std::string& text : Texts(ReadPageBarcodes(reader, canvas.Finish(bpp))))
+                    EXPECT_EQ(text, c.value);
+            }
+    }
+}
+
+}  // namespace
+}  // namespace sv::vx::test
