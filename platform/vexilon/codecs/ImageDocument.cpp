@@ -6,6 +6,7 @@
 #include "platform/vexilon/codecs/JpegCodec.h"
 #include "platform/vexilon/codecs/PdfReader.h"
 #include "platform/vexilon/codecs/QtImageReader.h"
+#include "platform/vexilon/codecs/RegularFile.h"
 #include "platform/vexilon/codecs/RenderProcess.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 #include "platform/vexilon/codecs/TiffWriter.h"
@@ -124,7 +125,8 @@ struct ImageDocument::Impl {
 
 ImageDocument::ImageDocument(const std::string& path, RenderProcess* renderer) : impl_(std::make_unique<Impl>()) {
     impl_->stamp = FileStamp::Of(path);
-    if (!impl_->stamp || !impl_->stamp->regular) RaiseVxError("File not found: " + path);
+    if (!impl_->stamp) RaiseVxError("File not found: " + path);
+    if (!impl_->stamp->regular) RaiseVxError("Cannot open (" + std::string(kNotRegularFile) + "): " + path);
     impl_->path = path;
     impl_->format = DetectImageFormat(path);
     if (impl_->format.empty()) RaiseVxError("Unsupported image file format: " + path);

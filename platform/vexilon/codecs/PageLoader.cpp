@@ -1,6 +1,7 @@
 #include "platform/vexilon/codecs/PageLoader.h"
 
 #include "platform/vexilon/codecs/ImageFormat.h"
+#include "platform/vexilon/codecs/RegularFile.h"
 #include "platform/vexilon/VxError.h"
 
 #include <filesystem>
@@ -9,7 +10,9 @@ namespace sv::vx {
 
 std::string RequireImageFormat(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) RaiseVxError("File not found: " + path);
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) RaiseVxError("File not found: " + path);
+    if (!std::filesystem::is_regular_file(status)) RaiseVxError("Cannot open (" + std::string(kNotRegularFile) + "): " + path);
     std::string format = DetectImageFormat(path);
     if (format.empty()) RaiseVxError("Unsupported image file format: " + path);
     return format;

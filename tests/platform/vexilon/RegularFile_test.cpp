@@ -7,8 +7,10 @@
 #include "tests/platform/vexilon/WriterSupport.h"
 
 #include "platform/vexilon/PageBudget.h"
+#include "platform/vexilon/codecs/ImageDocument.h"
 #include "platform/vexilon/codecs/ImageFormat.h"
 #include "platform/vexilon/codecs/PdfFileSource.h"
+#include "platform/vexilon/codecs/PageLoader.h"
 #include "platform/vexilon/codecs/PdfReader.h"
 #include "platform/vexilon/codecs/RegularFile.h"
 #include "platform/vexilon/codecs/TiffWriter.h"
@@ -55,6 +57,9 @@ TEST(RegularFile, OnlyRegularFilesAreOpenedAndNothingElseWaits) {
 
     // The readers' own openings of a FIFO in a file's place.
     EXPECT_EQ(DetectImageFormat(fifo), "");
+    EXPECT_EQ(ErrorOf([&] { ImageDocument doc(fifo); }), "Cannot open (not a regular file): " + fifo);
+    EXPECT_EQ(ErrorOf([&] { RequireImageFormat(fifo); }), "Cannot open (not a regular file): " + fifo);
+    EXPECT_EQ(ErrorOf([&] { RequireImageFormat(dir.File("missing.pdf")); }), "File not found: " + dir.File("missing.pdf"));
     EXPECT_EQ(ErrorOf([&] { ReadImageFileBytes(fifo); }), "Cannot read (not a regular file): " + fifo);
     EXPECT_EQ(ErrorOf([&] { PdfDocument doc(fifo); }), "Cannot open PDF file (not a regular file): " + fifo);
     EXPECT_EQ(ErrorOf([&] { TiffHandle::Open(fifo, "r"); }), "Cannot open TIFF file " + fifo + ": not a regular file");
