@@ -445,17 +445,10 @@ bool NameOfficePage(benchmark::State& state) {
     return true;
 }
 
-// Code 128 at any angle (any: 1) or "Horizontal or Vertical" (any: 0). Any angle should cost
-// at most 1.3 times as much on these pages. Counted beside the barcodes, for the any-angle
-// search: the regions of cells whose edges run one way off the page's rows and columns, the
-// probes it made of them, and the regions in which they found bars, which reach a turned window.
-void BM_OfficePage(benchmark::State& state) {
-    if (!NameOfficePage(state)) return;
-    const auto& pages = OfficePages(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                                    static_cast<int>(state.range(3)), static_cast<int>(state.range(4)));
-    ReaderSettings r;
-    r.type = sym::kCode128;
-    r.directions = state.range(2) ? dir::kAnyAngle : dir::kBoth;
+// Reads the two copies of a page in turn (so no cache of one read serves the next) and counts,
+// beside the barcodes, the any-angle search's regions, its probes and the regions with bars.
+template <typename Pages>
+void ReadInTurn(benchmark::State& state, const ReaderSettings& r, const Pages& pages) {
     ReadingContext context;
     std::size_t i = 0, found = 0;
     for (auto _ : state) {
@@ -467,6 +460,20 @@ void BM_OfficePage(benchmark::State& state) {
     state.counters["regions"] = tally.regions;
     state.counters["probes"] = tally.probes;
     state.counters["with_bars"] = tally.withBars;
+}
+
+// Code 128 at any angle (any: 1) or "Horizontal or Vertical" (any: 0). Any angle should cost
+// at most 1.3 times as much on these pages. Counted beside the barcodes, for the any-angle
+// search: the regions of cells whose edges run one way off the page's rows and columns, the
+// probes it made of them, and the regions in which they found bars, which reach a turned window.
+void BM_OfficePage(benchmark::State& state) {
+    if (!NameOfficePage(state)) return;
+    const auto& pages = OfficePages(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                                    static_cast<int>(state.range(3)), static_cast<int>(state.range(4)));
+    ReaderSettings r;
+    r.type = sym::kCode128;
+    r.directions = state.range(2) ? dir::kAnyAngle : dir::kBoth;
+    ReadInTurn(state, r, pages);
 }
 
 // Bare ZXing-cpp on the same pages (unpacked to 8 bits): Code 128.
@@ -538,16 +545,7 @@ void BM_Hatching(benchmark::State& state) {
     r.directions = state.range(2) ? dir::kAnyAngle : dir::kBoth;
     state.SetLabel(std::string(state.range(0) ? "irregular hatching at 91 and 131 degrees" : "six patches of hatching") +
                    (state.range(1) ? ", PDF417" : ", 1-D"));
-    ReadingContext context;
-    std::size_t i = 0, found = 0;
-    for (auto _ : state) {
-        found = ReadPageBarcodes(r, pages[i++ % 2], context).size();
-        benchmark::DoNotOptimize(found);
-    }
-    const auto& tally = context.scratch().regions.tally;
-    state.counters["barcodes"] = static_cast<double>(found);
-    state.counters["regions"] = tally.regions;
-    state.counters["with_bars"] = tally.withBars;
+    ReadInTurn(state, r, pages);
 }
 
 BENCHMARK(BM_Hatching)
