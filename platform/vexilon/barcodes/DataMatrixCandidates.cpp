@@ -90,8 +90,11 @@ struct Side {
 // Samples the side from corner a to corner b at depths of 1, 2 and 3 pixels inside the
 // rectangle (towards its centre), leaving out the ends where the neighbouring sides begin.
 // The sides of a slightly skewed symbol waver by a pixel or two against the rectangle
-// drawn around its pixels, hence the depths.
-Side Sample(const GreyView& page, const Pt& a, const Pt& b, const Pt& centre) {
+// drawn around its pixels, hence the depths: as many of them as lie within a sixth of the way
+// to the centre, or a quarter of it for an elongated rectangle, whose long sides lie close to
+// its centre (10 pixels for 8 rows of 2.5 px), where the corners of the pixels along a solid
+// side turned 30 degrees leave a light gap at the first depth.
+Side Sample(const GreyView& page, const Pt& a, const Pt& b, const Pt& centre, bool elongated) {
     const double len = std::hypot(b.x - a.x, b.y - a.y);
     Side s;
     if (len < 4) return s;
@@ -105,7 +108,7 @@ Side Sample(const GreyView& page, const Pt& a, const Pt& b, const Pt& centre) {
         return x >= 0 && y >= 0 && x < page.width && y < page.height && page.At(x, y) < 128;
     };
     constexpr int kDepths = 3;
-    const int depths = std::clamp(static_cast<int>(nl / 6), 1, kDepths);
+    const int depths = std::clamp(static_cast<int>(nl / (elongated ? 4 : 6)), 1, kDepths);
     std::array<int, kDepths> darkAt{}, changesAt{}, lastAt{-1, -1, -1};
     int solid = 0, count = 0;
     for (double t = 1.5; t <= len - 1.5; t += 1.0, ++count) {
@@ -140,7 +143,10 @@ Side Sample(const GreyView& page, const Pt& a, const Pt& b, const Pt& centre) {
 bool LooksLikeFinder(const GreyView& page, const std::array<Pt, 4>& r, double& module) {
     const Pt centre{(r[0].x + r[2].x) / 2, (r[0].y + r[2].y) / 2};
     std::array<Side, 4> sides;
-    for (int k = 0; k < 4; ++k) sides[k] = Sample(page, r[k], r[(k + 1) % 4], centre);
+    const double side0 = std::hypot(r[1].x - r[0].x, r[1].y - r[0].y),
+                 side1 = std::hypot(r[2].x - r[1].x, r[2].y - r[1].y);
+    const bool elongated = std::max(side0, side1) >= kRectangularSymbolAbove * std::min(side0, side1);
+    for (int k = 0; k < 4; ++k) sides[k] = Sample(page, r[k], r[(k + 1) % 4], centre, elongated);
     auto solid = [&](int k) { return sides[k % 4].solidShare >= kSolid; };
     auto clock = [&](int k) {
         const Side& s = sides[k % 4];

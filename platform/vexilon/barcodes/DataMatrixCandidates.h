@@ -13,6 +13,10 @@
 
 namespace sv::vx {
 
+// A candidate is outlined like a rectangular symbol when its long side is at least this many
+// times its short one (2.17 for the squarest rectangular size, 18 x 8 modules).
+inline constexpr double kRectangularSymbolAbove = 1.6;
+
 // A shape of a black-and-white page that looks like a DataMatrix symbol at any angle.
 struct DataMatrixCandidate {
     ViewBox window;             // page pixels (inclusive) centred on it, with room for its quiet zone

@@ -13,6 +13,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -321,18 +322,15 @@ bool IsFoundSymbol(const DataMatrixCandidate& c, const ZxFound& f) {
 
 // The library build we use finds a rectangular symbol turned more than about 10 degrees off
 // the rows of the image only now and then (its trace of the finder loses the long sides), a
-// square one at any angle. A candidate outlined like a rectangular symbol (its long side at
-// least this many times its short one: 2.17 for the squarest size, 18 x 8 modules) and turned
-// further than this from the rows is also read in a window turned so that its sides run
-// along the rows.
-constexpr double kRectangularAbove = 1.6;
+// square one at any angle. A candidate outlined like a rectangular symbol and turned further
+// than this from the rows is also read in a window turned so that its sides run along the rows.
 constexpr double kTurnWindowAboveDegrees = 5;
 
 // Whether the candidate may be a rectangular symbol turned off the rows.
 bool TurnedRectangle(const DataMatrixCandidate& c) {
     const double side0 = std::hypot(c.x[1] - c.x[0], c.y[1] - c.y[0]);
     const double side1 = std::hypot(c.x[2] - c.x[1], c.y[2] - c.y[1]);
-    if (std::max(side0, side1) < kRectangularAbove * std::min(side0, side1)) return false;
+    if (std::max(side0, side1) < kRectangularSymbolAbove * std::min(side0, side1)) return false;
     const double a = std::atan2(c.y[1] - c.y[0], c.x[1] - c.x[0]) * 180 / 3.14159265358979323846;
     const double off = std::fmod(std::abs(a), 90.0);
     return std::min(off, 90 - off) > kTurnWindowAboveDegrees;
@@ -340,26 +338,38 @@ bool TurnedRectangle(const DataMatrixCandidate& c) {
 
 // Reads the candidate in a window of `source` (the page's pixels from (left, top)) turned so
 // that the candidate's sides run along its rows, with as much paper around it as its own
-// window. Modules of under 3 pixels are drawn half as large again: turned, their steps of
-// single pixels along the sides blur into grey that the library's trace of the finder loses.
+// window. Modules of under 3 pixels are drawn half as large again, and where that reads
+// nothing twice as large: turned, their steps of single pixels along the sides blur into
+// grey that the library's trace of the finder loses, and which of the two sizes rounds the
+// modules of a thresholded grey scan back into a grid it follows varies from symbol to
+// symbol. The module the candidate's sides suggest is rough (the tips of turned modules
+// along them alternate more or less often than the modules do), so one of up to 3.5 pixels
+// is also read half as large again where its own size reads nothing.
 void ReadTurnedUpright(const GreyView& source, int left, int top, const DataMatrixCandidate& c,
                        const ZXing::DecodeHints& hints, GreyImage& turned, std::vector<ZxFound>& out) {
     const double side0 = std::hypot(c.x[1] - c.x[0], c.y[1] - c.y[0]);
     const double side1 = std::hypot(c.x[2] - c.x[1], c.y[2] - c.y[1]);
     if (side0 <= 0 || side1 <= 0) return;
-    const double scale = c.module < 2.75 ? 1.5 : 1;
     const double ux = (c.x[1] - c.x[0]) / side0, uy = (c.y[1] - c.y[0]) / side0;
     const double cx = (c.x[0] + c.x[1] + c.x[2] + c.x[3]) / 4, cy = (c.y[0] + c.y[1] + c.y[2] + c.y[3]) / 4;
     const double grow = std::max(side0, side1) / 4 + 2 * c.module + 4;
-    const int w = static_cast<int>(std::ceil((side0 + 2 * grow) * scale));
-    const int h = static_cast<int>(std::ceil((side1 + 2 * grow) * scale));
-    // View x runs along the side from corner 0 to corner 1, view y along the next one.
-    const double cosine = ux / scale, sine = -uy / scale;
-    turned.AssignMapped(source, ViewToPage::Rotation(cosine, sine, cx - left, cy - top, w / 2.0, h / 2.0), w,
-                        h);
-    const std::size_t before = out.size();
-    ReadMatrixView(turned.View(), hints, ViewToPage::Rotation(cosine, sine, cx, cy, w / 2.0, h / 2.0), out);
-    for (std::size_t i = before; i < out.size(); ++i) out[i].moduleSize /= scale;
+    const std::array<double, 2> scales = c.module < 2.75  ? std::array{1.5, 2.0}
+                                         : c.module < 3.5 ? std::array{1.0, 1.5}
+                                                          : std::array{1.0, 0.0};
+    for (const double scale : scales) {
+        if (scale == 0) return;
+        const int w = static_cast<int>(std::ceil((side0 + 2 * grow) * scale));
+        const int h = static_cast<int>(std::ceil((side1 + 2 * grow) * scale));
+        // View x runs along the side from corner 0 to corner 1, view y along the next one.
+        const double cosine = ux / scale, sine = -uy / scale;
+        turned.AssignMapped(source, ViewToPage::Rotation(cosine, sine, cx - left, cy - top, w / 2.0, h / 2.0),
+                            w, h);
+        const std::size_t before = out.size();
+        ReadMatrixView(turned.View(), hints, ViewToPage::Rotation(cosine, sine, cx, cy, w / 2.0, h / 2.0),
+                       out);
+        for (std::size_t i = before; i < out.size(); ++i) out[i].moduleSize /= scale;
+        if (out.size() != before) return;
+    }
 }
 
 }  // namespace

@@ -264,5 +264,59 @@ TEST(Reader2D, TurnedRectangularDataMatrixBesideTextIsFound) {
     }
 }
 
+// A scanner's light blur of an 8-bit page: [1 2 1] / 4 along its rows and its columns.
+void LightBlur(Raster& page) {
+    std::vector<int> line;
+    auto pass = [&](int count, int length, auto at) {
+        for (int i = 0; i < count; ++i) {
+            line.resize(static_cast<std::size_t>(length));
+            for (int k = 0; k < length; ++k) line[k] = at(i, k);
+            for (int k = 1; k + 1 < length; ++k)
+                at(i, k) = static_cast<std::uint8_t>((line[k - 1] + 2 * line[k] + line[k + 1] + 2) / 4);
+        }
+    };
+    pass(page.height, page.width, [&](int y, int x) -> std::uint8_t& { return page.Row(y)[x]; });
+    pass(page.width, page.height, [&](int x, int y) -> std::uint8_t& { return page.Row(y)[x]; });
+}
+
+// Rectangular symbols of fine modules (2.5 px at 300 dpi) among text, each size at an angle
+// where its finder's sides step by single pixels, read with their value and place: on a
+// 1-bit page the long solid side of an 8-row symbol looks ragged a pixel inside its outline,
+// and on a lightly blurred 8-bit scan the thresholded modules, turned upright, form a grid
+// the library follows at one drawing size and not the other.
+TEST(Reader2D, FineRectangularDataMatrixAtHardAnglesIsRead) {
+    struct Case {
+        int rows, columns;
+        const char* value;
+        int bpp;
+        double degrees;
+        unsigned text;  // the text around it
+    };
+    const Case cases[] = {
+        {8, 18, "R8X18", 1, 39, 21},
+        {8, 18, "R8X18", 8, 104, 22},
+        {8, 32, "RECT-8X32", 1, 30, 28},
+        {8, 32, "RECT-8X32", 8, 260, 29},
+        {12, 26, "RECT 12 X 26 SYM", 8, 37, 36},
+        {12, 36, "RECTANGLE OF 12 X 36 MOD", 8, 65, 43},
+        {16, 36, "A RECTANGULAR SYMBOL: 16 X 36", 8, 38, 50},
+        {16, 48, "THE LARGEST RECTANGULAR DATAMATRIX SYMBOL, 16 X 48", 8, 134, 57},
+    };
+    constexpr double kModule = 2.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns) + " at " +
+                     std::to_string(c.degrees) + " degrees, " + std::to_string(c.bpp) + " bpp");
+        PageCanvas canvas(300, 640, 640);
+        canvas.AddTextClutter(c.text, 40, 600);
+        const BarcodeRect placed =
+            canvas.Place(ZxDataMatrix(c.value, c.rows, c.columns), 320.3, 320.2, kModule, c.degrees, 4);
+        Raster page = canvas.Finish(c.bpp);
+        if (c.bpp == 8) LightBlur(page);
+        const auto hits = ReadPageBarcodes(Matrix(BarcodeReaderKind::DataMatrix), page);
+        EXPECT_EQ(Texts(hits), std::vector<std::string>{c.value});
+        if (hits.size() == 1) EXPECT_TRUE(RectNear(hits[0].rect, placed, 4));
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx::test
