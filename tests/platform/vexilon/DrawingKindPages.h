@@ -1,11 +1,19 @@
 // Pages of a few kilobytes, each showing one kind of the renderer's work at a size given: the
 // kinds whose cost the measure of a page's drawing must weigh as the renderer pays it (images
 // scaled to the page, shadings, nested saves, clips, transparency groups and soft masks, text
-// clips, many small paths, forms drawing forms, Type 3 glyphs, long TJ arrays, runs of q Q, boxes
-// the renderer reads its own way). Shared by the tests and the drawing-cost benchmark.
+// clips, many small paths, forms drawing forms, a form drawn over and over, Type 3 glyphs, long
+// TJ arrays, runs of q Q, boxes the renderer reads its own way). Shared by the tests and the
+// drawing-cost benchmark.
 #pragma once
 
 #include "tests/platform/vexilon/BudgetPages.h"
+
+#include "platform/vexilon/codecs/PdfDrawingCost.h"
+#include "platform/vexilon/codecs/PdfFileSource.h"
+#include "platform/vexilon/codecs/PdfPageImages.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <functional>
 #include <string>
@@ -108,13 +116,13 @@ inline void WriteMaskedGroupsPdf(const std::string& path, int count) {
 }
 
 // `glyphs` glyphs of 48-point Helvetica in text render mode 7 (adding their outlines to the clip),
-// 24 to a line, then 200 fills of the letter page.
-inline void WriteTextClipThenFillsPdf(const std::string& path, int glyphs) {
+// 24 to a line, then `fills` fills of the letter page.
+inline void WriteTextClipThenFillsPdf(const std::string& path, int glyphs, int fills = 200) {
     std::string text = "BT /F1 48 Tf 7 Tr 20 740 Td 50 TL\n";
     for (int done = 0; done < glyphs; done += 24)
         text += "(" + std::string(static_cast<std::size_t>(std::min(24, glyphs - done)), 'W') + ") Tj T*\n";
     WriteDrawingPdf(path, kinds::kLetter, kinds::kHelvetica,
-                    text + "ET\n" + kinds::Repeated("0 0 612 792 re f\n", 200));
+                    text + "ET\n" + kinds::Repeated("0 0 612 792 re f\n", fills));
 }
 
 // `count` filled squares of a third of a point over the letter page, deflated.
@@ -171,7 +179,14 @@ inline void WriteDashedType3Pdf(const std::string& path, int glyphs) {
                      PdfStream("", "1000 0 0 0 1000 1000 d1 0 0 m 1000 1000 l S")});
 }
 
-// Each kind at the size it was seen at, by name.
+// `count` draws of a form of one operator that paints nothing, deflated.
+inline void WriteFormDrawsPdf(const std::string& path, int count) {
+    kinds::WriteDeflatedDrawing(path, kinds::kLetter, "/XObject << /F0 5 0 R >>", "", "/F0 Do\n",
+                                static_cast<std::size_t>(count), "",
+                                {PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << >>", "n")});
+}
+
+// Each kind at the size it was seen at (a million form draws: 13 s of the renderer), by name.
 struct DrawingKindPage {
     std::string name;
     int size;
@@ -184,7 +199,8 @@ inline std::vector<DrawingKindPage> DrawingKindPages() {
         {"nested saves", 256, WriteNestedSavesPdf},
         {"clips then fills", 200, WriteClipsThenFillsPdf},
         {"masked groups", 48, WriteMaskedGroupsPdf},
-        {"text clip then fills", 288, WriteTextClipThenFillsPdf},
+        {"text clip then fills", 288, [](const std::string& p, int n) { WriteTextClipThenFillsPdf(p, n); }},
+        {"fills under a text clip", 200, [](const std::string& p, int n) { WriteTextClipThenFillsPdf(p, 288, n); }},
         {"tiny paths", 310000, WriteTinyPathsPdf},
         {"doubling fills", 8, WriteDoublingFillsPdf},
         {"Type 3 glyphs", 36, [](const std::string& p, int n) { WriteType3GlyphsPdf(p, n, 3000, 400); }},
@@ -193,7 +209,54 @@ inline std::vector<DrawingKindPage> DrawingKindPages() {
         {"q Q runs", 900000, WriteSaveRestoreRunsPdf},
         {"odd boxes", 100000, WriteOddBoxesImagePdf},
         {"dashed Type 3", 500, WriteDashedType3Pdf},
+        {"form draws", 1000000, WriteFormDrawsPdf},
     };
+}
+
+// The hostile pages of the budget's list whose drawing grows with one number, as kinds: the
+// number they are written with there (its Type 3 glyphs are the kind "Type 3 glyphs"). A tiling
+// pattern's number is its cells across 100 points (the list's page has cells of a point).
+inline std::vector<DrawingKindPage> SizedBudgetPages() {
+    return {
+        {"fine dashes", 1000, WriteFineDashesPdf},
+        {"large glyphs", 3000, [](const std::string& p, int n) { WriteLargeGlyphsPdf(p, n, 1400); }},
+        {"zigzag filled", 2000, [](const std::string& p, int n) { WriteZigzagPdf(p, n, false); }},
+        {"zigzag stroked", 2000, [](const std::string& p, int n) { WriteZigzagPdf(p, n, true); }},
+        {"tiling A0", 100, [](const std::string& p, int n) { WriteTilingPatternPdf(p, 100.0 / n); }},
+        {"patch mesh", 2000, WritePatchMeshPdf},
+        {"doubling forms", 100, WriteDoublingFormsPdf},
+    };
+}
+
+// Whether the measure of a page's drawing accepts the first page of the file at 300 dpi, in the
+// page's own box, as a page is checked before it is rendered.
+inline bool DrawingAccepted(const std::string& path) {
+    QPDF pdf;
+    ReadPdfWithQpdf(pdf, path);
+    QPDFPageObjectHelper page = QPDFPageDocumentHelper(pdf).getAllPages().at(0);
+    return !MeasurePdfPageDrawing(page, 300, 300, PdfDrawingLimitsOf(page, 300, 300)).over;
+}
+
+// The largest size of the kind the measure accepts (DrawingAccepted), found by bisection on the
+// kind's number with pages written to `path`: 0 when it refuses even 1, `most` when it accepts
+// that. Assumes a larger number never draws less.
+inline int LargestAcceptedSize(const DrawingKindPage& kind, const std::string& path, int most = 1 << 26) {
+    const auto accepted = [&](int size) {
+        kind.write(path, size);
+        return DrawingAccepted(path);
+    };
+    if (!accepted(1)) return 0;
+    int low = 1, high = std::clamp(kind.size, 2, most);
+    while (accepted(high)) {
+        if (high >= most) return most;
+        low = high;
+        high = high > most / 2 ? most : high * 2;
+    }
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (accepted(middle) ? low : high) = middle;
+    }
+    return low;
 }
 
 }  // namespace sv::vx::test
