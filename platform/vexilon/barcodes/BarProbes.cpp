@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <span>
 
 namespace sv::vx {
 
@@ -73,6 +74,20 @@ constexpr double kPenSlack = 1.0;
 constexpr double kPenFraction = 0.25;
 // Fewer bars than this tell nothing.
 constexpr int kMinAlike = 3;
+// A 1-D symbol's elements are one to four modules wide (a gap between characters of Code 39
+// or Codabar five at most), and paper as wide as the narrowest quiet zone of the symbologies
+// (seven modules: EAN and UPC) ends them: a space this many modules wide cuts a run of
+// continuing edges, and a symbol's elements stand between two such cuts (or the ends of the
+// run). A module is half a narrowest bar and a narrowest space side by side (ink that spreads
+// widens the one as much as it narrows the other). Hatching drawn with lines and spacing that
+// vary at random holds such spaces every few lines, and its elements between them are too few.
+constexpr double kQuietSpaceModules = 7;
+// A symbol's bars and spaces take the same widths, one to four modules, and average about two
+// modules each: ink that spreads makes the bars wider by as much as it makes the spaces
+// narrower, up to half a module, the mean of the one within this many times the other's. A
+// hatch's lines are drawn on paper several times as wide (or the reverse), however their
+// widths and spacing vary.
+constexpr double kMeanWidthRatio = 2.3;
 
 // A probe that finds this many elements, but not enough, looks again in the direction they
 // show, over lines long enough for them; so does one whose edges continue over that many
@@ -127,7 +142,7 @@ bool OnePen(const std::vector<double>& w, bool firstIsBar, std::vector<double>& 
 
 // The longest stretch of the widths in which every kVariedWithin elements hold widths that
 // differ two apart and four apart, but for kBridgedRuns in a row at most, in elements.
-int VariedStretch(const std::vector<double>& w) {
+int VariedStretch(std::span<const double> w) {
     const int n = static_cast<int>(w.size());
     if (n < kVariedWithin) return 0;
     // Differences counted up to each element: two apart, four apart.
@@ -148,6 +163,45 @@ int VariedStretch(const std::vector<double>& w) {
         if (last < 0 || j - last > kBridgedRuns + 1) first = j;
         last = j;
         best = std::max(best, j - first + kVariedWithin);
+    }
+    return best;
+}
+
+// Whether the bars and spaces of a run of widths (every other one a bar, from the first where
+// `firstIsBar`) take widths alike on average, as a symbol's do.
+bool BarsLikeSpaces(std::span<const double> w, bool firstIsBar) {
+    double sum[2] = {0, 0};  // bars, spaces
+    int count[2] = {0, 0};
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const int space = (i % 2 == 0) == firstIsBar ? 0 : 1;
+        sum[space] += w[i];
+        ++count[space];
+    }
+    if (count[0] == 0 || count[1] == 0) return false;
+    const double bar = sum[0] / count[0], space = sum[1] / count[1];
+    return std::max(bar, space) <= kMeanWidthRatio * std::min(bar, space);
+}
+
+// The longest varied stretch of a 1-D symbol's elements in the run of widths (every other one
+// a bar, from the first where `firstIsBar`): within the parts between spaces as wide as a
+// quiet zone whose bars and spaces are alike.
+int LinearStretch(const std::vector<double>& w, bool firstIsBar) {
+    double narrowest[2] = {1e9, 1e9};  // bar, space
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const int space = (i % 2 == 0) == firstIsBar ? 0 : 1;
+        narrowest[space] = std::min(narrowest[space], w[i]);
+    }
+    const double quiet = kQuietSpaceModules * (narrowest[0] + narrowest[1]) / 2;
+    int best = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= w.size(); ++i) {
+        const bool space = i < w.size() && (i % 2 == 0) != firstIsBar;
+        if (i < w.size() && !(space && w[i] >= quiet)) continue;
+        const std::span<const double> part = std::span<const double>(w).subspan(from, i - from);
+        // A part begins with a bar: the space before it cut the run.
+        if (static_cast<int>(part.size()) > best && BarsLikeSpaces(part, from > 0 || firstIsBar))
+            best = std::max(best, VariedStretch(part));
+        from = i + 1;
     }
     return best;
 }
@@ -216,7 +270,9 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
                 best.runWidth = mean;
             }
             // Lines of one width, however far apart, are a hatch's.
-            const int varied = linear && OnePen(widths, firstIsBar, scratch.alike) ? 0 : VariedStretch(widths);
+            const int varied = !linear                                    ? VariedStretch(widths)
+                               : OnePen(widths, firstIsBar, scratch.alike) ? 0
+                                                                           : LinearStretch(widths, firstIsBar);
             if (varied > best.elements)
                 best = {varied, moved / (static_cast<double>(widths.size()) + 1) / kProbeSpan, mean, best.startOrStop,
                         best.runWidth};
