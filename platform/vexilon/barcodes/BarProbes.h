@@ -10,6 +10,7 @@
 #include "platform/vexilon/barcodes/DarkComponents.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -36,8 +37,8 @@ inline constexpr double kProbeSpan = 36;
 
 // Working memory of ProbeBars, kept from probe to probe.
 struct BarProbeScratch {
-    std::vector<std::uint8_t> pixels;
     std::vector<std::vector<std::int32_t>> edges;  // of each line: position * 2 + 1 where a bar starts
+    std::vector<std::array<std::vector<std::int32_t>, 2>> edgesByKind;  // of each line: positions, of each kind
     std::vector<double> widths;
     std::vector<double> alike;  // a run's bar widths, to tell a hatch's
     std::vector<DarkRun> bars;
