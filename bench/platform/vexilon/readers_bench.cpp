@@ -498,20 +498,22 @@ void OfficeArgs(benchmark::internal::Benchmark* b) {
 
 // Hatching as drawings and shaded forms carry it, on an A4 page at 300 dpi without a symbol:
 // six patches of lines of one pen one pitch apart at six slants (kind 0), or two large patches
-// of lines of one pen at irregular spacing at 91 and 131 degrees (kind 1); two copies, as for Pages.
+// of lines at irregular spacing at 91 and 131 degrees, of one pen (kind 1) or of widths that vary
+// at random (kind 2); two copies, as for Pages.
 const std::array<Raster, 2>& HatchingPages(int kind, int bpp) {
     static std::map<std::pair<int, int>, std::array<Raster, 2>> cache;
     auto& slot = cache[{kind, bpp}];
     if (slot[0].Empty()) {
         PageCanvas canvas(300);
         std::mt19937 rng(4179);
-        // A patch of lines `pen` pixels wide, `pitch` apart or (irregular) half to twice that.
+        // A patch of lines `pen` pixels wide (kind 2: from a pixel to two more), `pitch` apart
+        // or (irregular) half to twice that.
         const auto patch = [&](double pen, double pitch, bool irregular, double width, double height) {
-            std::uniform_real_distribution<double> spacing(pitch / 2, 2 * pitch);
+            std::uniform_real_distribution<double> spacing(pitch / 2, 2 * pitch), pens(1, pen + 2);
             test::SymbolShape lines;
             double x = 0;
             while (x < width) {
-                lines.boxes.push_back({x, 0, x + pen, height});
+                lines.boxes.push_back({x, 0, x + (kind == 2 ? pens(rng) : pen), height});
                 x += irregular ? spacing(rng) : pitch;
             }
             lines.width = x;
@@ -543,13 +545,14 @@ void BM_Hatching(benchmark::State& state) {
     if (state.range(1)) r.kind = BarcodeReaderKind::Pdf417;
     else r.type = sym::kCode39 | sym::kCode128 | sym::kI25 | sym::kEan13;
     r.directions = state.range(2) ? dir::kAnyAngle : dir::kBoth;
-    state.SetLabel(std::string(state.range(0) ? "irregular hatching at 91 and 131 degrees" : "six patches of hatching") +
-                   (state.range(1) ? ", PDF417" : ", 1-D"));
+    static const char* kinds[] = {"six patches of hatching", "irregular hatching at 91 and 131 degrees",
+                                  "irregular hatching of random widths at 91 and 131 degrees"};
+    state.SetLabel(std::string(kinds[state.range(0)]) + (state.range(1) ? ", PDF417" : ", 1-D"));
     ReadInTurn(state, r, pages);
 }
 
 BENCHMARK(BM_Hatching)
-    ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}, {1, 8}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {1, 0}, {1, 8}})
     ->ArgNames({"kind", "reader", "any", "bpp"})
     ->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <span>
 
 namespace sv::vx {
 
@@ -73,6 +74,20 @@ constexpr double kPenSlack = 1.0;
 constexpr double kPenFraction = 0.25;
 // Fewer bars than this tell nothing.
 constexpr int kMinAlike = 3;
+// A 1-D symbol's elements are one to four modules wide (a gap between characters of Code 39
+// or Codabar five at most), and paper as wide as the narrowest quiet zone of the symbologies
+// (seven modules: EAN and UPC) ends them: a space this many modules wide cuts a run of
+// continuing edges, and a symbol's elements stand between two such cuts (or the ends of the
+// run). A module is half a narrowest bar and a narrowest space side by side (ink that spreads
+// widens the one as much as it narrows the other). Hatching drawn with lines and spacing that
+// vary at random holds such spaces every few lines, and its elements between them are too few.
+constexpr double kQuietSpaceModules = 7;
+// A symbol's bars and spaces take the same widths, one to four modules, and average about two
+// modules each: ink that spreads makes the bars wider by as much as it makes the spaces
+// narrower, up to half a module, the mean of the one within this many times the other's. A
+// hatch's lines are drawn on paper several times as wide (or the reverse), however their
+// widths and spacing vary.
+constexpr double kMeanWidthRatio = 2.3;
 
 // A probe that finds this many elements, but not enough, looks again in the direction they
 // show, over lines long enough for them; so does one whose edges continue over that many
@@ -85,25 +100,38 @@ constexpr int kWideElements = 8;
 // between the lines of the look that found them.
 constexpr double kConfirmShift = kLineStep / 2.0;
 
-// The edges of a line across the bars: position * 2, plus 1 where a bar starts.
+// The edges of a line across the bars: position * 2, plus 1 where a bar starts; and the
+// positions of each kind apart (ends of bars, starts).
 void LineEdges(const GreyView& page, int darkBelow, double x0, double y0, double ux, double uy, int n,
-               std::vector<std::uint8_t>& pixels, std::vector<std::int32_t>& edges) {
-    pixels.resize(static_cast<std::size_t>(n));
+               std::vector<std::int32_t>& edges, std::array<std::vector<std::int32_t>, 2>& byKind) {
+    edges.clear();
+    byKind[0].clear();
+    byKind[1].clear();
     long long fx = std::llround(x0 * 65536.0), fy = std::llround(y0 * 65536.0);
     const long long sx = std::llround(ux * 65536.0), sy = std::llround(uy * 65536.0);
-    for (int i = 0; i < n; ++i, fx += sx, fy += sy) {
-        const long long x = fx >> 16, y = fy >> 16;
-        pixels[i] = x < 0 || y < 0 || x >= page.width || y >= page.height
-                        ? 255
-                        : page.data[static_cast<std::ptrdiff_t>(y) * page.stride + x];
-    }
-    edges.clear();
-    bool dark = pixels[0] < darkBelow;
-    for (int i = 1; i < n; ++i) {
-        const bool d = pixels[i] < darkBelow;
-        if (d != dark) edges.push_back(2 * i + (d ? 1 : 0));
-        dark = d;
-    }
+    // A line is straight: where both its ends lie on the page, so do all its pixels.
+    const auto onPage = [&](long long x, long long y) { return x >= 0 && y >= 0 && x < page.width && y < page.height; };
+    const long long lx = fx + (n - 1) * sx, ly = fy + (n - 1) * sy;
+    const bool inside = onPage(fx >> 16, fy >> 16) && onPage(lx >> 16, ly >> 16);
+    const auto edgesOf = [&](auto pixelAt) {
+        bool dark = pixelAt(fx >> 16, fy >> 16) < darkBelow;
+        fx += sx, fy += sy;
+        for (int i = 1; i < n; ++i, fx += sx, fy += sy) {
+            const bool d = pixelAt(fx >> 16, fy >> 16) < darkBelow;
+            if (d != dark) {
+                edges.push_back(2 * i + (d ? 1 : 0));
+                byKind[d ? 1 : 0].push_back(i);
+            }
+            dark = d;
+        }
+    };
+    const auto at = [&](long long x, long long y) -> int {
+        return page.data[static_cast<std::ptrdiff_t>(y) * page.stride + x];
+    };
+    if (inside)
+        edgesOf(at);
+    else
+        edgesOf([&](long long x, long long y) { return onPage(x, y) ? at(x, y) : 255; });
 }
 
 bool Differ(double a, double b) {
@@ -127,7 +155,7 @@ bool OnePen(const std::vector<double>& w, bool firstIsBar, std::vector<double>& 
 
 // The longest stretch of the widths in which every kVariedWithin elements hold widths that
 // differ two apart and four apart, but for kBridgedRuns in a row at most, in elements.
-int VariedStretch(const std::vector<double>& w) {
+int VariedStretch(std::span<const double> w) {
     const int n = static_cast<int>(w.size());
     if (n < kVariedWithin) return 0;
     // Differences counted up to each element: two apart, four apart.
@@ -148,6 +176,45 @@ int VariedStretch(const std::vector<double>& w) {
         if (last < 0 || j - last > kBridgedRuns + 1) first = j;
         last = j;
         best = std::max(best, j - first + kVariedWithin);
+    }
+    return best;
+}
+
+// Whether the bars and spaces of a run of widths (every other one a bar, from the first where
+// `firstIsBar`) take widths alike on average, as a symbol's do.
+bool BarsLikeSpaces(std::span<const double> w, bool firstIsBar) {
+    double sum[2] = {0, 0};  // bars, spaces
+    int count[2] = {0, 0};
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const int space = (i % 2 == 0) == firstIsBar ? 0 : 1;
+        sum[space] += w[i];
+        ++count[space];
+    }
+    if (count[0] == 0 || count[1] == 0) return false;
+    const double bar = sum[0] / count[0], space = sum[1] / count[1];
+    return std::max(bar, space) <= kMeanWidthRatio * std::min(bar, space);
+}
+
+// The longest varied stretch of a 1-D symbol's elements in the run of widths (every other one
+// a bar, from the first where `firstIsBar`): within the parts between spaces as wide as a
+// quiet zone whose bars and spaces are alike.
+int LinearStretch(const std::vector<double>& w, bool firstIsBar) {
+    double narrowest[2] = {1e9, 1e9};  // bar, space
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const int space = (i % 2 == 0) == firstIsBar ? 0 : 1;
+        narrowest[space] = std::min(narrowest[space], w[i]);
+    }
+    const double quiet = kQuietSpaceModules * (narrowest[0] + narrowest[1]) / 2;
+    int best = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= w.size(); ++i) {
+        const bool space = i < w.size() && (i % 2 == 0) != firstIsBar;
+        if (i < w.size() && !(space && w[i] >= quiet)) continue;
+        const std::span<const double> part = std::span<const double>(w).subspan(from, i - from);
+        // A part begins with a bar: the space before it cut the run.
+        if (static_cast<int>(part.size()) > best && BarsLikeSpaces(part, from > 0 || firstIsBar))
+            best = std::max(best, VariedStretch(part));
+        from = i + 1;
     }
     return best;
 }
@@ -216,7 +283,9 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
                 best.runWidth = mean;
             }
             // Lines of one width, however far apart, are a hatch's.
-            const int varied = linear && OnePen(widths, firstIsBar, scratch.alike) ? 0 : VariedStretch(widths);
+            const int varied = !linear                                    ? VariedStretch(widths)
+                               : OnePen(widths, firstIsBar, scratch.alike) ? 0
+                                                                           : LinearStretch(widths, firstIsBar);
             if (varied > best.elements)
                 best = {varied, moved / (static_cast<double>(widths.size()) + 1) / kProbeSpan, mean, best.startOrStop,
                         best.runWidth};
@@ -251,16 +320,19 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
     return best;
 }
 
-// The shift of line c against line a (pixels), from `from` - reach to `from` + reach, at
-// which most edges of one kind meet.
-int BestShift(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& c, int from, int reach) {
+// The shift of line c (its edge positions of each kind) against line a (pixels), from
+// `from` - reach to `from` + reach, at which most edges of one kind meet.
+int BestShift(const std::vector<std::int32_t>& a, const std::array<std::vector<std::int32_t>, 2>& c, int from,
+              int reach) {
     std::array<int, 64> votes{};  // reach < 32
-    std::size_t first = 0;
+    std::array<std::size_t, 2> first{0, 0};
     for (const std::int32_t e : a) {
         const int at = (e & ~1) / 2 + from;
-        while (first < c.size() && (c[first] & ~1) / 2 < at - reach) ++first;
-        for (std::size_t k = first; k < c.size() && (c[k] & ~1) / 2 <= at + reach; ++k)
-            if ((c[k] & 1) == (e & 1)) ++votes[static_cast<std::size_t>((c[k] & ~1) / 2 - at + reach)];
+        const std::vector<std::int32_t>& same = c[static_cast<std::size_t>(e & 1)];
+        std::size_t& k0 = first[static_cast<std::size_t>(e & 1)];
+        while (k0 < same.size() && same[k0] < at - reach) ++k0;
+        for (std::size_t k = k0; k < same.size() && same[k] <= at + reach; ++k)
+            ++votes[static_cast<std::size_t>(same[k] - at + reach)];
     }
     int best = 0;
     for (int s = 1; s <= 2 * reach; ++s)
@@ -276,10 +348,11 @@ ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, do
     // Along the bars.
     const double wx = -uy, wy = ux;
     s.edges.resize(kLines);
+    s.edgesByKind.resize(kLines);
     for (int k = 0; k < kLines; ++k) {
         const double along = (k - kLinesPerSpan) * kLineStep;
         LineEdges(page, darkBelow, cx + along * wx - half * ux, cy + along * wy - half * uy, ux, uy, 2 * half + 1,
-                  s.pixels, s.edges[k]);
+                  s.edges[k], s.edgesByKind[k]);
     }
     // The shift of edges between neighbouring lines, then a span apart near that many times
     // it: edges a span apart may meet the wrong bar at a slant, neighbouring lines not.
@@ -289,8 +362,8 @@ ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, do
         const auto& a = s.edges[k];
         const auto& c = s.edges[k + kLinesPerSpan];
         if (static_cast<int>(std::min(a.size(), c.size())) <= std::max(best.elements, kVariedWithin)) continue;
-        const int next = BestShift(a, s.edges[k + 1], 0, reach);
-        const int shift = BestShift(a, c, kLinesPerSpan * next, kLinesPerSpan + kEdgeSlack);
+        const int next = BestShift(a, s.edgesByKind[k + 1], 0, reach);
+        const int shift = BestShift(a, s.edgesByKind[k + kLinesPerSpan], kLinesPerSpan * next, kLinesPerSpan + kEdgeSlack);
         const ContinuingRun r = Continuing(a, s.edges[k + 1], s.edges[k + kLinesPerSpan / 2],
                                            s.edges[k + kLinesPerSpan - 1], c, shift, linear, s);
         const bool startOrStop = best.startOrStop || r.startOrStop;

@@ -1,14 +1,16 @@
 // Whether the bars of a 1-D symbol, or the start or stop pattern of a PDF417 symbol, can stand
 // at a point of the page across a given direction. A symbol's bars are long, straight and
-// parallel, side by side in several widths; the strokes of text end within their line, and
-// hatching repeats one width. A probe compares lines across the direction a few pixels apart
-// along the bars: the edges of one line must come back, shifted alike, on the lines a span
-// further along, one after another, in widths that do not repeat as hatching's do.
+// parallel, side by side in several widths, bars as wide as spaces on average, between quiet
+// zones; the strokes of text end within their line, and hatching repeats one width, or draws
+// its lines on paper several times as wide. A probe compares lines across the direction a few
+// pixels apart along the bars: the edges of one line must come back, shifted alike, on the
+// lines a span further along, one after another, in widths that vary as a symbol's do.
 #pragma once
 
 #include "platform/vexilon/barcodes/DarkComponents.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -35,8 +37,8 @@ inline constexpr double kProbeSpan = 36;
 
 // Working memory of ProbeBars, kept from probe to probe.
 struct BarProbeScratch {
-    std::vector<std::uint8_t> pixels;
     std::vector<std::vector<std::int32_t>> edges;  // of each line: position * 2 + 1 where a bar starts
+    std::vector<std::array<std::vector<std::int32_t>, 2>> edgesByKind;  // of each line: positions, of each kind
     std::vector<double> widths;
     std::vector<double> alike;  // a run's bar widths, to tell a hatch's
     std::vector<DarkRun> bars;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,11 +59,13 @@ void PackRow(const std::uint8_t* row, int width, const std::uint8_t* levels, boo
     }
     for (; x + 64 <= width; x += 64) {
         std::uint64_t bits = 0;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i level = _mm_set1_epi8(static_cast<char>(levels[(x + 16 * k) / kBarCell]));
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 16 * k));
-            const __m128i dark = _mm_cmpeq_epi8(_mm_min_epu8(v, level), v);
-            bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(dark))) << (16 * k);
+        for (int half = 0; half < 2; ++half) {
+            const __m128i level = _mm_set1_epi8(static_cast<char>(levels[x / kBarCell + half]));
+            for (int k = 2 * half; k < 2 * half + 2; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 16 * k));
+                const __m128i dark = _mm_cmpeq_epi8(_mm_min_epu8(v, level), v);
+                bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(dark))) << (16 * k);
+            }
         }
         out[x / 64] = bits;
     }
@@ -79,10 +82,12 @@ void PackRow(const std::uint8_t* row, int width, const std::uint8_t* levels, boo
 // darkest and lightest pixel of its sampled rows, or none (0: nothing dark) where they span
 // too few grey levels to hold edges.
 void CellLevels(const GreyView& page, int y0, int y1, std::vector<std::uint8_t>& levels) {
-    std::vector<const std::uint8_t*> rows;
+    std::array<const std::uint8_t*, 2 * kBarCell / kPairStep> sampled{};
+    std::size_t count = 0;
     for (int y = y0; y < y1; y += kPairStep)
         for (int dy = 0; dy < 2 && y + dy < page.height; ++dy)
-            rows.push_back(page.data + static_cast<std::ptrdiff_t>(y + dy) * page.stride);
+            sampled[count++] = page.data + static_cast<std::ptrdiff_t>(y + dy) * page.stride;
+    const std::span<const std::uint8_t* const> rows(sampled.data(), count);
     for (int x0 = 0, cell = 0; x0 < page.width; x0 += kBarCell, ++cell) {
         const int x1 = std::min(page.width, x0 + kBarCell);
         int lo = 255, hi = 0, x = x0;
@@ -95,11 +100,17 @@ void CellLevels(const GreyView& page, int y0, int y1, std::vector<std::uint8_t>&
                     mn = _mm_min_epu8(mn, v);
                     mx = _mm_max_epu8(mx, v);
                 }
-            alignas(16) std::uint8_t a[16], b[16];
-            _mm_store_si128(reinterpret_cast<__m128i*>(a), mn);
-            _mm_store_si128(reinterpret_cast<__m128i*>(b), mx);
-            lo = *std::min_element(a, a + 16);
-            hi = *std::max_element(b, b + 16);
+            // Folded in halves down to one byte.
+            mn = _mm_min_epu8(mn, _mm_srli_si128(mn, 8));
+            mx = _mm_max_epu8(mx, _mm_srli_si128(mx, 8));
+            mn = _mm_min_epu8(mn, _mm_srli_si128(mn, 4));
+            mx = _mm_max_epu8(mx, _mm_srli_si128(mx, 4));
+            mn = _mm_min_epu8(mn, _mm_srli_si128(mn, 2));
+            mx = _mm_max_epu8(mx, _mm_srli_si128(mx, 2));
+            mn = _mm_min_epu8(mn, _mm_srli_si128(mn, 1));
+            mx = _mm_max_epu8(mx, _mm_srli_si128(mx, 1));
+            lo = _mm_cvtsi128_si32(mn) & 0xFF;
+            hi = _mm_cvtsi128_si32(mx) & 0xFF;
             x = x1;
         }
 #endif
@@ -312,6 +323,9 @@ std::vector<CellRegion> GrowRegions(const Cells& g, double minOffAxis, BarRegion
     const float minAlike = static_cast<float>(std::cos(2 * kMaxTurn * std::numbers::pi / 180));
     s.region.assign(g.count, -1);
     s.members.clear();
+    // The eight neighbours of a cell off the page's edges (the cell itself is in its region).
+    const std::ptrdiff_t st = g.stride;
+    const std::array<std::ptrdiff_t, 8> neighbours{-st - 1, -st, -st + 1, -1, 1, st - 1, st, st + 1};
     int id = 0;
     for (std::size_t start = 0; start < g.count; ++start) {
         if (!s.barCell[start] || s.region[start] >= 0) continue;
@@ -326,16 +340,22 @@ std::vector<CellRegion> GrowRegions(const Cells& g, double minOffAxis, BarRegion
             const auto& c = s.cells[static_cast<std::size_t>(i)];
             s11 += c.s11, s22 += c.s22, s12 += c.s12;
             const int x = i % g.stride, y = i / g.stride;
+            const auto join = [&](std::size_t j) {
+                if (!s.barCell[j] || s.region[j] >= 0 ||
+                    s.cellX[j] * s.cellX[i] + s.cellY[j] * s.cellY[i] < minAlike)
+                    return;
+                s.region[j] = id;
+                s.stack.push_back(static_cast<int>(j));
+            };
+            if (x > 0 && y > 0 && x + 1 < g.cw && y + 1 < g.ch) {
+                for (const std::ptrdiff_t d : neighbours) join(static_cast<std::size_t>(i + d));
+                continue;
+            }
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int nx = x + dx, ny = y + dy;
                     if (nx < 0 || ny < 0 || nx >= g.cw || ny >= g.ch) continue;
-                    const std::size_t j = static_cast<std::size_t>(ny) * g.stride + nx;
-                    if (!s.barCell[j] || s.region[j] >= 0 ||
-                        s.cellX[j] * s.cellX[i] + s.cellY[j] * s.cellY[i] < minAlike)
-                        continue;
-                    s.region[j] = id;
-                    s.stack.push_back(static_cast<int>(j));
+                    join(static_cast<std::size_t>(ny) * g.stride + nx);
                 }
         }
         ++id;

@@ -54,24 +54,31 @@ TEST(BarProbes, BarsOfSymbolsContinueAndShowTheirDirection) {
 
 // Hatching at a turn: its lines continue, but a pen draws them all of one width (on the pixel
 // grid they differ by a pixel or so), whether they lie one pitch apart or at irregular spacing.
+// Lines whose widths vary at random (from a pixel to two more than `bar`) are drawn on paper
+// several times as wide as they are, and at irregular spacing leave a space as wide as a quiet
+// zone every few lines.
 TEST(BarProbes, HatchingIsNoSymbol) {
     struct Hatch {
         double bar;
         int space;
         bool irregular;  // spaces from half to twice `space`
-    } const hatches[] = {{3, 5, false}, {2, 2, false}, {6, 9, false}, {4, 8, false},
-                         {2.5, 14, true}, {3.2, 12, true}, {2, 6, true}, {5, 10, true}};
+        bool anyWidth;   // each line from a pixel to bar + 2 wide
+    } const hatches[] = {{3, 5, false, false},  {2, 2, false, false},  {6, 9, false, false},
+                         {4, 8, false, false},  {2.5, 14, true, false}, {3.2, 12, true, false},
+                         {2, 6, true, false},   {5, 10, true, false},  {2.5, 14, true, true},
+                         {3.2, 12, true, true}, {2.5, 10, false, true}, {2, 8, true, true}};
     std::mt19937 rng(31);
     for (const Hatch& h : hatches)
         for (double degrees : {20.0, 45.0, 71.0, 91.0, 131.0}) {
             SCOPED_TRACE(std::to_string(h.bar) + "/" + std::to_string(h.space) + (h.irregular ? " irregular" : "") +
-                         " at " + std::to_string(degrees));
+                         (h.anyWidth ? " any width" : "") + " at " + std::to_string(degrees));
             SymbolShape stripes;
-            std::uniform_real_distribution<double> spacing(h.space / 2.0, 2.0 * h.space);
+            std::uniform_real_distribution<double> spacing(h.space / 2.0, 2.0 * h.space), pen(1, h.bar + 2);
             double x = 0;
             for (int i = 0; i < 40; ++i) {
-                stripes.boxes.push_back({x, 0, x + h.bar, 200});
-                x += h.bar + (h.irregular ? spacing(rng) : h.space);
+                const double bar = h.anyWidth ? pen(rng) : h.bar;
+                stripes.boxes.push_back({x, 0, x + bar, 200});
+                x += bar + (h.irregular ? spacing(rng) : h.space);
             }
             stripes.width = x;
             stripes.height = 200;
@@ -83,7 +90,8 @@ TEST(BarProbes, HatchingIsNoSymbol) {
                 BarProbeScratch scratch;
                 const GreyView page = PageOf(raster, context).view;
                 // Fewer elements than a 1-D symbol's region asks (12).
-                EXPECT_LT(ProbeBars(page, 128, 320, 320, degrees, 12, true, scratch).elements, h.irregular ? 12 : 8)
+                EXPECT_LT(ProbeBars(page, 128, 320, 320, degrees, 12, true, scratch).elements,
+                          h.irregular || h.anyWidth ? 12 : 8)
                     << bpp << " bit";
             }
         }

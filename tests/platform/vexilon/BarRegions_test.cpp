@@ -132,37 +132,44 @@ TEST(BarRegions, NearTheAxesOnlyAStartOrStopHoldsPdf417) {
 }
 
 // Patches of hatching, as drawings and shaded forms carry them: lines of one pen at six slants
-// one pitch apart, and at 91 and 131 degrees at irregular spacing. Their lines continue, but all
-// of one width: read at any angle by a 1-D reader of every symbology, no region of them holds
-// bars, so none is read in a turned window, and nothing is found. Read by the PDF417 reader, a
-// region of them may hold a few varied elements, but no start or stop pattern: it is read
-// once, and not again with the other binarizer nor at twice its size.
+// one pitch apart, and at 91 and 131 degrees at irregular spacing, of one pen or of widths that
+// vary at random. Their lines continue, but all of one width, or on paper several times as wide:
+// read at any angle by a 1-D reader of every symbology, no region of them holds bars, so none
+// is read in a turned window, and nothing is found. Read by the PDF417 reader, a region of them
+// may hold a few varied elements, but no start or stop pattern: it is read once, and not again
+// with the other binarizer nor at twice its size.
 TEST(BarRegions, HatchingReachesNoTurnedWindow) {
-    // A patch of `lines` lines `pen` pixels wide, `pitch` apart or (irregular) half to twice that.
+    // A patch of lines `pen` pixels wide (anyWidth: from a pixel to two more), `pitch` apart or
+    // (irregular) half to twice that.
     std::mt19937 rng(79);
-    const auto patch = [&](double pen, double pitch, bool irregular) {
-        std::uniform_real_distribution<double> spacing(pitch / 2, 2 * pitch);
+    const auto patch = [&](double pen, double pitch, bool irregular, bool anyWidth) {
+        std::uniform_real_distribution<double> spacing(pitch / 2, 2 * pitch), width(1, pen + 2);
         SymbolShape lines;
         double x = 0;
         while (x < 520) {
-            lines.boxes.push_back({x, 0, x + pen, 420});
+            lines.boxes.push_back({x, 0, x + (anyWidth ? width(rng) : pen), 420});
             x += irregular ? spacing(rng) : pitch;
         }
         lines.width = x;
         lines.height = 420;
         return lines;
     };
-    PageCanvas regular(300, 1900, 1500), irregular(300, 1900, 1500);
+    PageCanvas regular(300, 1900, 1500), irregular(300, 1900, 1500), anyWidth(300, 1900, 1500);
     const double slants[] = {17, 38, 52, 71, 113, 146};
     for (int i = 0; i < 6; ++i)
-        regular.Place(patch(1.5 + i % 3, 9 + 2 * i, false), 330 + (i % 3) * 620, 400 + (i / 3) * 700, 1, slants[i], 0);
-    irregular.Place(patch(2.5, 14, true), 620, 750, 1, 91, 0);
-    irregular.Place(patch(3.2, 12, true), 1300, 750, 1, 131, 0);
-    for (const PageCanvas* canvas : {&regular, &irregular})
+        regular.Place(patch(1.5 + i % 3, 9 + 2 * i, false, false), 330 + (i % 3) * 620, 400 + (i / 3) * 700, 1,
+                      slants[i], 0);
+    irregular.Place(patch(2.5, 14, true, false), 620, 750, 1, 91, 0);
+    irregular.Place(patch(3.2, 12, true, false), 1300, 750, 1, 131, 0);
+    anyWidth.Place(patch(2.5, 14, true, true), 620, 750, 1, 91, 0);
+    anyWidth.Place(patch(2.5, 14, true, true), 1300, 750, 1, 131, 0);
+    for (const PageCanvas* canvas : {&regular, &irregular, &anyWidth})
         for (int bpp : {1, 8}) {
             const Raster raster = canvas->Finish(bpp);
-            SCOPED_TRACE(std::string(canvas == &regular ? "one pitch" : "irregular") + ", " + std::to_string(bpp) +
-                         " bit");
+            SCOPED_TRACE(std::string(canvas == &regular     ? "one pitch"
+                                     : canvas == &irregular ? "irregular"
+                                                            : "widths at random") +
+                         ", " + std::to_string(bpp) + " bit");
             ReadingContext context;
             EXPECT_TRUE(ReadPageBarcodes(Everything1D(), raster, context).empty());
             const auto& tally = context.scratch().regions.tally;

@@ -311,6 +311,44 @@ TEST(ReaderAngles1D, SymbolsInTextDownTheSheetAreEachRead) {
               std::vector<std::string>{"12345678901234"});
 }
 
+// A symbol printed in a frame whose lines run along its bars at the edge of its quiet zone (as
+// narrow as the library reads: 7 modules, 11 for Interleaved 2 of 5), the frame's lines a
+// hairline or two pixels wide, with text around the frame: its bars still count, and it is read
+// turned, on 1-bit and 8-bit pages.
+TEST(ReaderAngles1D, SymbolCloseToAFrameIsRead) {
+    struct Case {
+        BarcodeFormat format;
+        const char* value;
+        std::int32_t type;
+        double unit, degrees;
+        double gap;   // modules between the bars and the frame
+        double line;  // pixels the frame's lines are wide
+    } const cases[] = {{BarcodeFormat::EAN13, "4006381333931", sym::kEan13, 2.2, 23, 7, 1},
+                       {BarcodeFormat::EAN13, "9780201379624", sym::kEan13, 6.5, 118, 8, 1},
+                       {BarcodeFormat::Code128, "FRM-2741", sym::kCode128, 2.5, 61, 7, 2},
+                       {BarcodeFormat::Code128, "BOX-88", sym::kCode128, 7, 203, 7, 1},
+                       {BarcodeFormat::Code39, "LBL-41", sym::kCode39, 3.5, 137, 7, 1},
+                       {BarcodeFormat::ITF, "12345678", sym::kI25, 5, 311, 11, 2}};
+    for (const Case& c : cases) {
+        const SymbolShape symbol = ZxSymbol(c.format, c.value, 30);
+        const double w = symbol.width + 2 * c.gap, h = symbol.height + 2 * c.gap, t = c.line / c.unit;
+        SymbolShape frame;
+        frame.width = w;
+        frame.height = h;
+        frame.boxes = {{0, 0, w, t}, {0, h - t, w, h}, {0, 0, t, h}, {w - t, 0, w, h}};
+        const int side = static_cast<int>(std::hypot(w, h) * c.unit) + 600;
+        PageCanvas canvas(300, side, side);
+        canvas.AddTextClutter(static_cast<unsigned>(c.unit * 100), 0, side);
+        canvas.Place(frame, side / 2.0, side / 2.0, c.unit, c.degrees, 3);
+        canvas.Place(symbol, side / 2.0, side / 2.0, c.unit, c.degrees, c.gap - 0.5);
+        for (int bpp : {1, 8}) {
+            SCOPED_TRACE(std::string(c.value) + ", " + std::to_string(bpp) + "-bit");
+            EXPECT_EQ(Texts(ReadPageBarcodes(OneD(c.type, dir::kAnyAngle), canvas.Finish(bpp))),
+                      std::vector<std::string>{c.value});
+        }
+    }
+}
+
 // Symbols of large modules (0.37 to 0.5 mm at 600 dpi: 9 to 12 pixels) turned on a page of
 // text, 1-bit and 8-bit: a probe's first lines cross too few of their elements to tell bars
 // from strokes, and cells between their edges hold too few to count, so that a symbol's cells
