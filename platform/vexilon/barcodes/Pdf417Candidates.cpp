@@ -72,22 +72,22 @@ void MatchRow(const std::vector<DarkRun>& runs, int y, std::vector<Hit>& hits) {
     }
 }
 
-// Groups hits of nearby rows whose columns overlap; each group seen on kMinRows rows or more
-// becomes a box (inclusive) with its module size.
+// Groups hits of nearby rows (`gap` apart at most) whose columns overlap; each group seen on
+// kMinRows rows or more becomes a box (inclusive) with its module size.
 struct Column {
     ViewBox box;
     double module = 0;
     int rows = 0;
 };
 
-std::vector<Column> GroupHits(std::vector<Hit>& hits) {
+std::vector<Column> GroupHits(std::vector<Hit>& hits, int gap = 2 * kRowStep) {
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.y < b.y || (a.y == b.y && a.x0 < b.x0); });
     std::vector<Column> columns;
     for (const Hit& h : hits) {
         Column* into = nullptr;
         for (Column& c : columns) {
             const int slack = static_cast<int>(2 * c.module) + 1;
-            if (h.y - c.box.y1 <= 2 * kRowStep && h.x0 <= c.box.x1 + slack && h.x1 >= c.box.x0 - slack) {
+            if (h.y - c.box.y1 <= gap && h.x0 <= c.box.x1 + slack && h.x1 >= c.box.x0 - slack) {
                 into = &c;
                 break;
             }
@@ -138,6 +138,20 @@ bool HoldsStartOrStop(const std::vector<DarkRun>& runs) {
     std::vector<Hit> hits;
     MatchRow(runs, 0, hits);
     return !hits.empty();
+}
+
+std::vector<Pdf417Column> Pdf417Columns(const GreyView& lines, int lineStep) {
+    std::vector<Hit> hits;
+    std::vector<DarkRun> runs;
+    for (int k = 0; k < lines.height; ++k) {
+        runs.clear();
+        AppendDarkRuns(lines.data + static_cast<std::ptrdiff_t>(k) * lines.stride, lines.width, k * lineStep, runs);
+        if (runs.size() >= 4) MatchRow(runs, k * lineStep, hits);
+    }
+    std::vector<Pdf417Column> columns;
+    // A line or two may miss a pattern where it crosses from one row of a symbol to the next.
+    for (const Column& c : GroupHits(hits, 3 * lineStep)) columns.push_back({c.box, c.module});
+    return columns;
 }
 
 std::vector<Pdf417Window> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context) {

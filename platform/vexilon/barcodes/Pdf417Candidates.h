@@ -25,6 +25,18 @@ struct Pdf417Window {
 // The windows of a black-and-white page; the page's quarter-turned copy comes from the context.
 std::vector<Pdf417Window> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context);
 
+// A column of start or stop patterns on lines `lineStep` pixels apart: the box (inclusive) of
+// the patterns, x along the lines and y in pixels (the line's index times lineStep), seen on two
+// lines or more, with the module size they give.
+struct Pdf417Column {
+    ViewBox box;
+    double module = 0;
+};
+
+// The columns of start and stop patterns on the rows of `lines`, each a line across the bars
+// of a possible symbol, `lineStep` pixels apart along them.
+std::vector<Pdf417Column> Pdf417Columns(const GreyView& lines, int lineStep);
+
 // Whether the dark runs of a line, in order along it, hold a start or stop pattern, either
 // way round (the space after the last run counts as paper).
 bool HoldsStartOrStop(const std::vector<DarkRun>& runs);
