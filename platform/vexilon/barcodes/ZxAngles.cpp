@@ -365,7 +365,7 @@ namespace {
 // one end (this many modules); where they find patterns that run on past those lines, then the
 // region's whole height across the patterns found.
 constexpr int kScoutStep = 3;
-constexpr int kScoutLines = 64;
+constexpr int kScoutLines = 32;
 constexpr double kScoutModules = 240;
 // A PDF417 symbol's elements average 17 modules to 8 elements.
 constexpr double kPdf417ElementModules = 17.0 / 8;
@@ -473,15 +473,15 @@ void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, Reading
         // A symbol found in an earlier region may cover this one.
         if (Covered(out, r)) continue;
         // A symbol's rows need their quiet zone above and below as much as across.
-        const double halfAcross = r.length / 2 + std::max(kMinMarginAcross, kMarginAcross * r.length);
         const double halfAlong = r.height / 2 + std::max(kMinMarginAcross, kMarginAlong * r.height);
-        if (4 * halfAcross * halfAlong > kMaxReaderPixels) continue;
-        const double degrees = MeasureTurn(r, page.view, halfAcross, kRegionTurnSearch, image);
-        const std::optional<Pdf417Span> found = FindPdf417Span(r, degrees, halfAlong, page.view, image);
+        // The patterns are looked for across the bars as the probe found them (a start pattern
+        // is short: a degree or two off, it stays on a line); the turn that counts is measured
+        // on the span found, the symbol's own (the region may be text beside it).
+        const std::optional<Pdf417Span> found = FindPdf417Span(r, r.degrees, halfAlong, page.view, image);
         if (!found) continue;
         const BarRegion* span = &found->span;
-        // The symbol's own turn, where it lies apart from the region (the region of text beside it).
-        const double spanDegrees = MeasureTurn(*span, page.view, span->length / 2 + kMinMarginAcross, kRegionTurnSearch, image);
+        const double spanDegrees =
+            MeasureTurn(*span, page.view, span->length / 2 + kMinMarginAcross, kRegionTurnSearch, image);
         const double spanAcross = span->length / 2 + found->marginAcross;
         const double spanAlong = span->height / 2 + found->marginAlong;
         // A symbol both of whose sides were found may take what is left of the bound; any other
