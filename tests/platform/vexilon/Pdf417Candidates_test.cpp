@@ -49,5 +49,40 @@ TEST(Pdf417Candidates, TextAndOtherSymbolsGiveNoBands) {
     }
 }
 
+// Lines along the rows of a symbol (here every row of an upright one, at several module sizes)
+// hold two columns of patterns: the start patterns at its left end and the stop patterns at its
+// right end, over its height. Lines across a 1-D symbol's bars or across hatching hold none.
+TEST(Pdf417Candidates, ColumnsOfStartAndStopPatternsLieAtTheSymbolsEnds) {
+    for (double unit : {2.0, 3.0, 6.0}) {
+        SCOPED_TRACE(std::to_string(unit) + " px");
+        PageCanvas canvas(300, 1000, 600);
+        const BarcodeRect r = canvas.Place(ZxSymbol(BarcodeFormat::PDF417, "COLUMNS 2026"), 500, 300, unit, 0);
+        ReadingContext context;
+        const Raster page = canvas.Finish(8);
+        const GreyView view = context.Prepared(page).view;
+        const auto columns = Pdf417Columns(view, 1);
+        ASSERT_EQ(columns.size(), 2u);
+        const auto& [start, stop] = columns[0].box.x0 < columns[1].box.x0 ? std::pair(columns[0], columns[1])
+                                                                           : std::pair(columns[1], columns[0]);
+        const double slack = 2 * unit + 1;
+        EXPECT_NEAR(start.box.x0, r.left, slack);
+        EXPECT_NEAR(stop.box.x1, r.right, slack);
+        EXPECT_NEAR(start.module, unit, 0.5);
+        for (const Pdf417Column& c : {start, stop}) {
+            EXPECT_NEAR(c.box.y0, r.top, slack);
+            EXPECT_NEAR(c.box.y1, r.bottom, slack);
+        }
+    }
+    PageCanvas others(300, 1400, 700);
+    others.Place(ZxSymbol(BarcodeFormat::Code128, "NOT A PDF417"), 400, 350, 3);
+    SymbolShape lines;
+    for (int i = 0; i < 40; ++i) lines.boxes.push_back({i * 11.0, 0, i * 11.0 + 3, 500});
+    lines.width = 440, lines.height = 500;
+    others.Place(lines, 1050, 350, 1, 0, 0);
+    ReadingContext context;
+    const Raster page = others.Finish(1);
+    EXPECT_TRUE(Pdf417Columns(context.Prepared(page).view, 1).empty());
+}
+
 }  // namespace
 }  // namespace sv::vx::test
