@@ -462,13 +462,25 @@ std::optional<Pdf417Span> FindPdf417Span(const BarRegion& r, double degrees, dou
 // about the patterns found and the region is read with the page's threshold and the library's
 // own and, when neither finds a symbol, at twice its size. The windows of a page hold half its
 // pixels at most, as for 1-D symbols.
-void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context) {
+void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context,
+                        const std::vector<Pdf417Slant>& slanted) {
     const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417, false);
     const ZXing::DecodeHints other = OtherBinarizer(hints);
     auto& tally = context.scratch().regions.tally;
     GreyImage& image = context.scratch().angled;
     double budget = std::max(kMinWindowPixels, kWindowsPerPage * page.view.width * page.view.height);
-    for (const BarRegion& r : RegionsToRead(page, out, kPdf417Join, true, context)) {
+    // The leaning columns first (each a symbol's start or stop patterns), as regions of bars
+    // found there; then the regions the probes found.
+    std::vector<BarRegion> regions;
+    for (const Pdf417Slant& s : slanted) {
+        BarRegion r;
+        r.cx = s.cx, r.cy = s.cy, r.degrees = s.degrees, r.length = s.width, r.height = s.height;
+        r.bars.x = s.cx, r.bars.y = s.cy, r.bars.width = s.module * kPdf417ElementModules;
+        r.bars.degrees = s.degrees, r.bars.startOrStop = true;
+        regions.push_back(r);
+    }
+    for (const BarRegion& r : RegionsToRead(page, out, kPdf417Join, true, context)) regions.push_back(r);
+    for (const BarRegion& r : regions) {
         context.CheckStop();
         // A symbol found in an earlier region may cover this one.
         if (Covered(out, r)) continue;
