@@ -115,8 +115,9 @@ std::vector<Column> GroupHits(std::vector<Hit>& hits, int gap = 2 * kRowStep) {
     return columns;
 }
 
-// Columns seen on this many rows or more are measured for their lean.
-constexpr int kMinSlantRows = 3;
+// Columns seen on this many rows or more are measured for their lean (on fewer, a pixel's
+// step at either end of a pattern turns it by degrees).
+constexpr int kMinSlantRows = 5;
 
 // The column as a leaning one, in the view (a row crosses the patterns of a column that leans
 // by an angle the patterns' width, and its modules, over that angle's cosine); none where it

@@ -23,7 +23,8 @@ struct Pdf417Window {
 };
 
 // A column of start or stop patterns that leans off the rows of the view it was seen in: a
-// symbol turned off the page's rows and columns, in page pixels. Its middle, the direction
+// symbol turned off the page's rows and columns, in page pixels, its turn within a few degrees
+// (the lean of the patterns' middles from row to row, a pixel's step at their ends apart). Its middle, the direction
 // along the symbol's rows (clockwise from the page's x axis, 0 <= degrees < 180), the
 // pattern's width along them, the column's length across them, and the module.
 struct Pdf417Slant {

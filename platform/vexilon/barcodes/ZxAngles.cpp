@@ -470,7 +470,8 @@ void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, Reading
     GreyImage& image = context.scratch().angled;
     double budget = std::max(kMinWindowPixels, kWindowsPerPage * page.view.width * page.view.height);
     // The leaning columns first (each a symbol's start or stop patterns), as regions of bars
-    // found there; then the regions the probes found.
+    // found there, whose turn is searched as far as a symbol's read at a slant (their lean
+    // gives it coarsely); then the regions the probes found.
     std::vector<BarRegion> regions;
     for (const Pdf417Slant& s : slanted) {
         BarRegion r;
@@ -480,7 +481,8 @@ void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, Reading
         regions.push_back(r);
     }
     for (const BarRegion& r : RegionsToRead(page, out, kPdf417Join, true, context)) regions.push_back(r);
-    for (const BarRegion& r : regions) {
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        const BarRegion& r = regions[i];
         context.CheckStop();
         // A symbol found in an earlier region may cover this one.
         if (Covered(out, r)) continue;
@@ -492,8 +494,8 @@ void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, Reading
         const std::optional<Pdf417Span> found = FindPdf417Span(r, r.degrees, halfAlong, page.view, image);
         if (!found) continue;
         const BarRegion* span = &found->span;
-        const double spanDegrees =
-            MeasureTurn(*span, page.view, span->length / 2 + kMinMarginAcross, kRegionTurnSearch, image);
+        const double spanDegrees = MeasureTurn(*span, page.view, span->length / 2 + kMinMarginAcross,
+                                               i < slanted.size() ? kTurnSearch : kRegionTurnSearch, image);
         const double spanAcross = span->length / 2 + found->marginAcross;
         const double spanAlong = span->height / 2 + found->marginAlong;
         // A symbol both of whose sides were found may take what is left of the bound; any other

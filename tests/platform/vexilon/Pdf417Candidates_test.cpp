@@ -5,6 +5,8 @@
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
+#include <cmath>
+
 namespace sv::vx::test {
 namespace {
 
@@ -82,6 +84,36 @@ TEST(Pdf417Candidates, ColumnsOfStartAndStopPatternsLieAtTheSymbolsEnds) {
     ReadingContext context;
     const Raster page = others.Finish(1);
     EXPECT_TRUE(Pdf417Columns(context.Prepared(page).view, 1).empty());
+}
+
+// A symbol turned off the page's rows and columns: the rows of the page, or of its quarter-turned
+// copy, cross its start and stop columns leaning, which lie on it and give its turn (the
+// direction along its rows, either way) within the reader's search about it (12 degrees); a
+// symbol near the rows gives no leaning column.
+TEST(Pdf417Candidates, LeaningColumnsGiveTheSymbolsTurn) {
+    for (double degrees : {0.0, 14.0, 33.0, 58.0, 77.0, 101.0, 147.0, 211.0, 304.0}) {
+        SCOPED_TRACE(std::to_string(degrees) + " degrees");
+        PageCanvas canvas(300, 1400, 1400);
+        const BarcodeRect r = canvas.Place(ZxSymbol(BarcodeFormat::PDF417, "LEANING 417"), 700, 700, 3, degrees);
+        const Raster page = canvas.Finish(1);
+        ReadingContext context;
+        std::vector<Pdf417Slant> slanted;
+        Pdf417CandidateWindows(context.Prepared(page), context, &slanted, 3);
+        if (degrees == 0) {
+            EXPECT_TRUE(slanted.empty());
+            continue;
+        }
+        ASSERT_FALSE(slanted.empty());
+        const auto off = [&](const Pdf417Slant& s) {
+            const double d = std::fmod(std::abs(s.degrees - std::fmod(degrees, 180.0)), 180.0);
+            return std::min(d, 180 - d);
+        };
+        for (const Pdf417Slant& s : slanted) {
+            EXPECT_LT(off(s), 12) << s.degrees;
+            EXPECT_TRUE(s.cx >= r.left && s.cx <= r.right && s.cy >= r.top && s.cy <= r.bottom) << s.cx << ", " << s.cy;
+            EXPECT_NEAR(s.module, 3, 0.75);
+        }
+    }
 }
 
 }  // namespace

@@ -484,8 +484,9 @@ namespace {
 // Fine PDF417 symbols (2 to 3 pixels, rows three modules high) at angles and places drawn at
 // random on a letter-size page: at 2 pixels a probe's region may hold one column of the symbol
 // (its start or stop patterns, its codewords apart), and at 2.5 a region of the symbol may
-// join the codewords of only one side; the window read must span the symbol from its start
-// patterns to its stop patterns.
+// join the codewords of only one side, or no probe find bars at all (the rows of the search for
+// upright symbols cross its start and stop columns, leaning); the window read must span the
+// symbol from its start patterns to its stop patterns.
 TEST(ReaderAngles2D, FinePdf417OnAPageIsReadFromStartToStop) {
     const struct {
         const char* value;
@@ -501,6 +502,7 @@ TEST(ReaderAngles2D, FinePdf417OnAPageIsReadFromStartToStop) {
         {"- -WXV2X-H1XBJXD2NP/HB7Q0FQ5EXBEKAZ2/2I", 2.5, 346.61, 1350.65, 2408.02, 1},
         {"2PDP8U5BQIZX401747R0C08", 2.5, 22.07, 1561.67, 1172.89, 8},
         {"TZDLP3X90DPZTK4WLUQ4S81MD-5-6", 2.5, 160.85, 1485.53, 1774.48, 1},
+        {"674KC-6HORYFLVG25AY", 2.5, 296.18, 1365.98, 1120.52, 8},
         {"SELZZ6O0 AQ26ZEZ0O", 3, 17.70, 1167.05, 1429.56, 8},
         {"W7TW4309G4SYC-EKS", 3, 312.87, 1119.57, 2273.58, 1},
         {"82PP48 ALHDKDH6 C86Z23CYZEJV1SP79I", 3, 251.54, 1477.53, 1457.49, 8},
