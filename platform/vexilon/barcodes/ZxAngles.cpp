@@ -12,6 +12,7 @@
 #include <cstring>
 #include <numbers>
 #include <optional>
+#include <span>
 
 namespace sv::vx {
 
@@ -458,7 +459,7 @@ std::optional<Pdf417Span> FindPdf417Span(const BarRegion& r, double degrees, dou
 
 }  // namespace
 
-// Each region is first searched for a symbol's start and stop patterns (Pdf417Span); a window
+// Each region is first searched for a symbol's start and stop patterns (FindPdf417Span); a window
 // about the patterns found and the region is read with the page's threshold and the library's
 // own and, when neither finds a symbol, at twice its size. The windows of a page hold half its
 // pixels at most, as for 1-D symbols.
@@ -471,9 +472,10 @@ void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, Reading
     double budget = std::max(kMinWindowPixels, kWindowsPerPage * page.view.width * page.view.height);
     // The leaning columns first (each a symbol's start or stop patterns), as regions of bars
     // found there, whose turn is searched as far as a symbol's read at a slant (their lean
-    // gives it coarsely); then the regions the probes found.
+    // gives it coarsely), as many as the regions read at most; then the regions the probes found.
     std::vector<BarRegion> regions;
-    for (const Pdf417Slant& s : slanted) {
+    const std::size_t leaning = std::min(slanted.size(), static_cast<std::size_t>(kMaxRegions));
+    for (const Pdf417Slant& s : std::span(slanted).first(leaning)) {
         BarRegion r;
         r.cx = s.cx, r.cy = s.cy, r.degrees = s.degrees, r.length = s.width, r.height = s.height;
         r.bars.x = s.cx, r.bars.y = s.cy, r.bars.width = s.module * kPdf417ElementModules;
@@ -493,11 +495,11 @@ void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, Reading
         // on the span found, the symbol's own (the region may be text beside it).
         const std::optional<Pdf417Span> found = FindPdf417Span(r, r.degrees, halfAlong, page.view, image);
         if (!found) continue;
-        const BarRegion* span = &found->span;
-        const double spanDegrees = MeasureTurn(*span, page.view, span->length / 2 + kMinMarginAcross,
-                                               i < slanted.size() ? kTurnSearch : kRegionTurnSearch, image);
-        const double spanAcross = span->length / 2 + found->marginAcross;
-        const double spanAlong = span->height / 2 + found->marginAlong;
+        const BarRegion& place = found->span;
+        const double spanDegrees = MeasureTurn(place, page.view, place.length / 2 + kMinMarginAcross,
+                                               i < leaning ? kTurnSearch : kRegionTurnSearch, image);
+        const double spanAcross = place.length / 2 + found->marginAcross;
+        const double spanAlong = place.height / 2 + found->marginAlong;
         // A symbol both of whose sides were found may take what is left of the bound; any other
         // window half of it, as a 1-D symbol's.
         const double area = 4 * spanAcross * spanAlong;
@@ -506,7 +508,7 @@ void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, Reading
             if (scale > 1 && area * scale * scale > std::min(budget, kMaxDoubledWindow)) break;
             budget -= area * scale * scale;
             const AngledWindow w =
-                SampleRegion(*span, spanDegrees, spanAcross, spanAlong, scale, page.view, out, image);
+                SampleRegion(place, spanDegrees, spanAcross, spanAlong, scale, page.view, out, image);
             ++tally.windows;
             const std::size_t before = out.size();
             for (const ZXing::DecodeHints* h : {&hints, &other}) {
