@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
+#include <optional>
 
 namespace sv::vx {
 
@@ -72,31 +74,39 @@ void MatchRow(const std::vector<DarkRun>& runs, int y, std::vector<Hit>& hits) {
     }
 }
 
-// Groups hits of nearby rows whose columns overlap; each group seen on kMinRows rows or more
-// becomes a box (inclusive) with its module size.
+// Groups hits of nearby rows (`gap` apart at most) whose columns overlap; each group seen on
+// kMinRows rows or more becomes a box (inclusive) with its module size.
 struct Column {
     ViewBox box;
     double module = 0;
     int rows = 0;
+    // Sums over its hits of their middles x and rows y: the line the column leans along.
+    double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+    void Add(const Hit& h) {
+        const double x = (h.x0 + h.x1) / 2.0, y = h.y;
+        sx += x, sy += y, sxx += x * x, sxy += x * y, syy += y * y;
+    }
 };
 
-std::vector<Column> GroupHits(std::vector<Hit>& hits) {
+std::vector<Column> GroupHits(std::vector<Hit>& hits, int gap = 2 * kRowStep) {
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.y < b.y || (a.y == b.y && a.x0 < b.x0); });
     std::vector<Column> columns;
     for (const Hit& h : hits) {
         Column* into = nullptr;
         for (Column& c : columns) {
             const int slack = static_cast<int>(2 * c.module) + 1;
-            if (h.y - c.box.y1 <= 2 * kRowStep && h.x0 <= c.box.x1 + slack && h.x1 >= c.box.x0 - slack) {
+            if (h.y - c.box.y1 <= gap && h.x0 <= c.box.x1 + slack && h.x1 >= c.box.x0 - slack) {
                 into = &c;
                 break;
             }
         }
         if (!into) {
             columns.push_back({{h.x0, h.y, h.x1 - 1, h.y}, h.module, 1});
+            columns.back().Add(h);
             continue;
         }
         if (into->box.y1 == h.y) continue;  // two patterns of one row
+        into->Add(h);
         into->box = {std::min(into->box.x0, h.x0), into->box.y0, std::max(into->box.x1, h.x1 - 1), h.y};
         into->module = (into->module * into->rows + h.module) / (into->rows + 1);
         ++into->rows;
@@ -105,9 +115,34 @@ std::vector<Column> GroupHits(std::vector<Hit>& hits) {
     return columns;
 }
 
+// Columns seen on this many rows or more are measured for their lean (on fewer, a pixel's
+// step at either end of a pattern turns it by degrees).
+constexpr int kMinSlantRows = 5;
+
+// The column as a leaning one, in the view (a row crosses the patterns of a column that leans
+// by an angle the patterns' width, and its modules, over that angle's cosine); none where it
+// leans less than `slantDegrees`.
+std::optional<Pdf417Slant> Slanted(const Column& c, double slantDegrees) {
+    const double n = c.rows, d = n * c.syy - c.sy * c.sy;
+    if (c.rows < kMinSlantRows || d <= 0) return std::nullopt;
+    const double lean = (n * c.sxy - c.sx * c.sy) / d;  // x per row
+    const double turn = std::atan(lean);
+    if (std::abs(turn) * 180 / std::numbers::pi < slantDegrees) return std::nullopt;
+    const double cosine = std::cos(turn);
+    Pdf417Slant s;
+    s.cx = c.sx / n, s.cy = c.sy / n;
+    // Along the symbol's rows: across the column, (1, -lean) in the view.
+    s.degrees = -turn * 180 / std::numbers::pi;
+    s.width = (c.box.x1 - c.box.x0 + 1 - std::abs(lean) * (c.box.y1 - c.box.y0)) * cosine;
+    s.height = (c.box.y1 - c.box.y0 + kRowStep) / cosine;
+    s.module = c.module * cosine;
+    return s;
+}
+
 // Windows of one view (rows read left to right): the columns of a symbol's rows joined with
-// the other columns beside them, grown by the quiet zone and a row step.
-std::vector<ViewBox> ViewWindows(const GreyView& v) {
+// the other columns beside them, grown by the quiet zone and a row step. Columns that lean
+// further than slantDegrees are added to slanted where it is given, in the view's pixels.
+std::vector<ViewBox> ViewWindows(const GreyView& v, std::vector<Pdf417Slant>* slanted, double slantDegrees) {
     std::vector<Hit> hits;
     std::vector<DarkRun> runs;
     for (int y = kRowStep / 2; y < v.height; y += kRowStep) {
@@ -117,6 +152,8 @@ std::vector<ViewBox> ViewWindows(const GreyView& v) {
     }
     std::vector<ViewBox> windows;
     for (const Column& c : GroupHits(hits)) {
+        if (slanted)
+            if (const std::optional<Pdf417Slant> s = Slanted(c, slantDegrees)) slanted->push_back(*s);
         // The other patterns and the codewords lie beside the column, along its rows: the
         // window spans the view's width on those rows.
         const int grow = static_cast<int>(4 * c.module) + kRowStep;
@@ -140,11 +177,43 @@ bool HoldsStartOrStop(const std::vector<DarkRun>& runs) {
     return !hits.empty();
 }
 
-std::vector<Pdf417Window> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context) {
+std::vector<Pdf417Column> Pdf417Columns(const GreyView& lines, int lineStep) {
+    std::vector<Hit> hits;
+    std::vector<DarkRun> runs;
+    for (int k = 0; k < lines.height; ++k) {
+        runs.clear();
+        AppendDarkRuns(lines.data + static_cast<std::ptrdiff_t>(k) * lines.stride, lines.width, k * lineStep, runs);
+        if (runs.size() >= 4) MatchRow(runs, k * lineStep, hits);
+    }
+    std::vector<Pdf417Column> columns;
+    // A line or two may miss a pattern where it crosses from one row of a symbol to the next.
+    for (const Column& c : GroupHits(hits, 3 * lineStep)) columns.push_back({c.box, c.module});
+    return columns;
+}
+
+std::vector<Pdf417Window> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context,
+                                                 std::vector<Pdf417Slant>* slanted, double slantDegrees) {
     std::vector<Pdf417Window> windows;
-    for (const ViewBox& w : ViewWindows(page.view)) windows.push_back({w, false});
+    const std::size_t first = slanted ? slanted->size() : 0;
+    for (const ViewBox& w : ViewWindows(page.view, slanted, slantDegrees)) windows.push_back({w, false});
+    const std::size_t turnedFrom = slanted ? slanted->size() : 0;
     // Symbols turned a quarter: the same search on a turned copy.
-    for (const ViewBox& w : ViewWindows(context.QuarterTurned(page).view)) windows.push_back({w, true});
+    for (const ViewBox& w : ViewWindows(context.QuarterTurned(page).view, slanted, slantDegrees))
+        windows.push_back({w, true});
+    if (slanted) {
+        // The turned copy's columns on the page: its x runs up the page from the bottom, its y
+        // right (page x = y, page y = height - 1 - x).
+        for (std::size_t i = turnedFrom; i < slanted->size(); ++i) {
+            Pdf417Slant& s = (*slanted)[i];
+            const double x = s.cx, y = s.cy;
+            s.cx = y, s.cy = page.view.height - 1 - x;
+            s.degrees -= 90;
+        }
+        for (std::size_t i = first; i < slanted->size(); ++i) {
+            Pdf417Slant& s = (*slanted)[i];
+            s.degrees = std::fmod(std::fmod(s.degrees, 180.0) + 180.0, 180.0);
+        }
+    }
     return windows;
 }
 

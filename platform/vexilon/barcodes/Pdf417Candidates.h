@@ -22,8 +22,32 @@ struct Pdf417Window {
     bool turned = false;
 };
 
+// A column of start or stop patterns that leans off the rows of the view it was seen in: a
+// symbol turned off the page's rows and columns, in page pixels, its turn within a few degrees
+// (the lean of the patterns' middles from row to row, a pixel's step at their ends apart). Its middle, the direction
+// along the symbol's rows (clockwise from the page's x axis, 0 <= degrees < 180), the
+// pattern's width along them, the column's length across them, and the module.
+struct Pdf417Slant {
+    double cx = 0, cy = 0, degrees = 0, width = 0, height = 0, module = 0;
+};
+
 // The windows of a black-and-white page; the page's quarter-turned copy comes from the context.
-std::vector<Pdf417Window> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context);
+// Where `slanted` is given, the columns that lean further than `slantDegrees` are added to it.
+std::vector<Pdf417Window> Pdf417CandidateWindows(const GreyPage& page, ReadingContext& context,
+                                                 std::vector<Pdf417Slant>* slanted = nullptr,
+                                                 double slantDegrees = 0);
+
+// A column of start or stop patterns on lines `lineStep` pixels apart: the box (inclusive) of
+// the patterns, x along the lines and y in pixels (the line's index times lineStep), seen on two
+// lines or more, with the module size they give.
+struct Pdf417Column {
+    ViewBox box;
+    double module = 0;
+};
+
+// The columns of start and stop patterns on the rows of `lines`, each a line across the bars
+// of a possible symbol, `lineStep` pixels apart along them.
+std::vector<Pdf417Column> Pdf417Columns(const GreyView& lines, int lineStep);
 
 // Whether the dark runs of a line, in order along it, hold a start or stop pattern, either
 // way round (the space after the last run counts as paper).

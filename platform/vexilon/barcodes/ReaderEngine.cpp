@@ -198,9 +198,10 @@ std::vector<BarcodeHit> ReadMatrix(const ReaderSettings& s, const Raster& raster
     std::vector<ZxFound> found = ReadZxMatrix(page, format, context);
     if (format == BarcodeFormat::DataMatrix) ReadZxDataMatrixWindows(page, found, context);
     if (format == BarcodeFormat::PDF417) {
-        ReadZxPdf417Windows(page, found, context);
-        if (s.directions == 0 || (s.directions & dir::kAnyAngle) == dir::kAnyAngle)
-            ReadPdf417AtAngles(page, found, context);
+        const bool anyAngle = s.directions == 0 || (s.directions & dir::kAnyAngle) == dir::kAnyAngle;
+        std::vector<Pdf417Slant> slanted;
+        ReadZxPdf417Windows(page, found, context, anyAngle ? &slanted : nullptr, kPdf417SlantDegrees);
+        if (anyAngle) ReadPdf417AtAngles(page, found, context, slanted);
     }
     for (const ZxFound& f : found) {
         std::string text = f.text;

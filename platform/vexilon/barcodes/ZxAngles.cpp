@@ -1,6 +1,7 @@
 #include "platform/vexilon/barcodes/ZxAngles.h"
 
 #include "platform/vexilon/barcodes/BarRegions.h"
+#include "platform/vexilon/barcodes/Pdf417Candidates.h"
 #include "platform/vexilon/barcodes/ReaderGeometry.h"
 #include "platform/vexilon/barcodes/ZxResults.h"
 
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
+#include <span>
 
 namespace sv::vx {
 
@@ -354,22 +357,168 @@ void MeasureLinearTurn(const GreyView& page, ZxFound& found, GreyImage& scratch)
     found.rotationDegrees = QuarterTurnOf(way * std::cos(degrees), way * std::sin(degrees));
 }
 
-void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context) {
+namespace {
+
+// Lines across a PDF417 region's bars, this many pixels apart along them (a symbol's rows are
+// three modules high at least, of 2 pixels and more), are searched for the start and stop
+// patterns every row of a symbol repeats: first this many lines about the point where its probe
+// found bars, as far across either way as a symbol of ten columns of codewords reaches from its
+// one end (this many modules); where they find patterns that run on past those lines, then the
+// region's whole height across the patterns found.
+constexpr int kScoutStep = 3;
+constexpr int kScoutLines = 32;
+constexpr double kScoutModules = 240;
+// A PDF417 symbol's elements average 17 modules to 8 elements.
+constexpr double kPdf417ElementModules = 17.0 / 8;
+// Columns of patterns this many modules apart or more hold a symbol's start and stop
+// patterns (17 modules each) with a row indicator and codewords between them.
+constexpr double kMinColumnsApart = 40;
+// Modules of paper read around a symbol both of whose sides are found: its quiet zone is two.
+constexpr double kQuietModules = 4;
+
+// Lines across the bars turned `degrees`, about the page point (cx, cy): from `across0` to
+// `across1` pixels across and `along0` to `along1` along, kScoutStep apart, and the columns
+// of patterns they hold; the columns' boxes are turned back to pixels across and along from
+// that point.
+std::vector<Pdf417Column> ScoutColumns(const GreyView& page, double cx, double cy, double degrees, double across0,
+                                       double across1, double along0, double along1, GreyImage& lines) {
+    const double ux = std::cos(degrees * kDegree), uy = std::sin(degrees * kDegree), wx = -uy, wy = ux;
+    const ViewToPage toPage{ux, wx * kScoutStep, cx + across0 * ux + along0 * wx,
+                            uy, wy * kScoutStep, cy + across0 * uy + along0 * wy};
+    lines.AssignMapped(page, toPage, std::max(1, static_cast<int>(std::ceil(across1 - across0))),
+                       std::max(1, static_cast<int>(std::ceil((along1 - along0) / kScoutStep))));
+    std::vector<Pdf417Column> columns = Pdf417Columns(lines.View(), kScoutStep);
+    for (Pdf417Column& c : columns) {
+        const int dx = static_cast<int>(std::floor(across0)), dy = static_cast<int>(std::floor(along0));
+        c.box = {c.box.x0 + dx, c.box.y0 + dy, c.box.x1 + dx, c.box.y1 + kScoutStep - 1 + dy};
+    }
+    return columns;
+}
+
+// Where a PDF417 symbol may lie, and the paper read around it: across and along the span, a
+// region turned as the lines looked along are.
+struct Pdf417Span {
+    BarRegion span;
+    double marginAcross = 0, marginAlong = 0;
+    bool bothSides = true;  // whether its start and stop patterns were both found
+};
+
+// Where a PDF417 symbol may lie about a region whose bars run across `degrees`: the span of
+// the columns of start and stop patterns found about its probe's bars (ScoutColumns), with its
+// quiet zone and a few modules around it; of a symbol whose one side is found, the span
+// joined with the region and paper around it as around the region. None where no line holds
+// such a pattern (a hatch, text, a picture: no symbol's rows are there).
+std::optional<Pdf417Span> FindPdf417Span(const BarRegion& r, double degrees, double halfAlong, const GreyView& page,
+                                    GreyImage& lines) {
+    const double ux = std::cos(degrees * kDegree), uy = std::sin(degrees * kDegree), wx = -uy, wy = ux;
+    const double reach = kScoutModules * std::max(1.5, r.bars.width / kPdf417ElementModules);
+    // The probe's point across and along from the region's middle.
+    const double pa = (r.bars.x - r.cx) * ux + (r.bars.y - r.cy) * uy;
+    const double pb = std::clamp((r.bars.x - r.cx) * wx + (r.bars.y - r.cy) * wy, -halfAlong, halfAlong);
+    const double half = kScoutLines * kScoutStep / 2.0;
+    const double b0 = std::max(-halfAlong, pb - half), b1 = std::min(halfAlong, pb + half);
+    std::vector<Pdf417Column> columns = ScoutColumns(page, r.cx, r.cy, degrees, pa - reach, pa + reach, b0, b1, lines);
+    if (columns.empty()) return std::nullopt;
+    const auto span = [&](double& x0, double& x1, double& y0, double& y1, double& module) {
+        x0 = y0 = 1e9, x1 = y1 = -1e9, module = 0;
+        for (const Pdf417Column& c : columns) {
+            x0 = std::min<double>(x0, c.box.x0), x1 = std::max<double>(x1, c.box.x1 + 1);
+            y0 = std::min<double>(y0, c.box.y0), y1 = std::max<double>(y1, c.box.y1 + 1);
+            module = std::max(module, c.module);
+        }
+    };
+    double x0, x1, y0, y1, module;
+    span(x0, x1, y0, y1, module);
+    // Patterns that run on past the lines looked along: the region's whole height across them.
+    if ((y0 <= b0 + kScoutStep && b0 > -halfAlong) || (y1 >= b1 - kScoutStep && b1 < halfAlong)) {
+        columns = ScoutColumns(page, r.cx, r.cy, degrees, x0 - kMinMarginAcross, x1 + kMinMarginAcross, -halfAlong,
+                               halfAlong, lines);
+        if (columns.empty()) return std::nullopt;
+        span(x0, x1, y0, y1, module);
+    }
+    Pdf417Span found;
+    found.marginAcross = found.marginAlong = std::max(kMinMarginAcross, kQuietModules * module);
+    // One side of a symbol: its codewords lie beside it, one way or the other, where the
+    // region's cells are.
+    if (x1 - x0 < (kMinColumnsApart + 17) * module) {
+        x0 = std::min(x0, -r.length / 2), x1 = std::max(x1, r.length / 2);
+        y0 = std::min(y0, -r.height / 2), y1 = std::max(y1, r.height / 2);
+        found.marginAcross = std::max(kMinMarginAcross, kMarginAcross * (x1 - x0));
+        found.marginAlong = std::max(kMinMarginAcross, kMarginAlong * (y1 - y0));
+        found.bothSides = false;
+    }
+    BarRegion& out = found.span;
+    out = r;
+    out.degrees = degrees;
+    out.cx = r.cx + (x0 + x1) / 2 * ux + (y0 + y1) / 2 * wx;
+    out.cy = r.cy + (x0 + x1) / 2 * uy + (y0 + y1) / 2 * wy;
+    out.length = x1 - x0;
+    out.height = y1 - y0;
+    return found;
+}
+
+}  // namespace
+
+// Each region is first searched for a symbol's start and stop patterns (FindPdf417Span); a window
+// about the patterns found and the region is read with the page's threshold and the library's
+// own and, when neither finds a symbol, at twice its size. The windows of a page hold half its
+// pixels at most, as for 1-D symbols.
+void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context,
+                        const std::vector<Pdf417Slant>& slanted) {
     const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417, false);
     const ZXing::DecodeHints other = OtherBinarizer(hints);
-    int& reads = context.scratch().regions.tally.reads;
-    // A symbol's rows need their quiet zone above and below as much as across.
-    ReadRegions(page, out, kPdf417Join, true, kMinMarginAcross, context,
-                [&](GreyImage& image, const AngledWindow& w, double scale, bool again) {
-                    const std::size_t before = out.size();
-                    ReadMatrixView(image.View(), hints, w.toPage, out, static_cast<int>(scale));
-                    ++reads;
-                    if (out.size() == before && again) {
-                        ReadMatrixView(image.View(), other, w.toPage, out, static_cast<int>(scale));
-                        ++reads;
-                    }
-                    return out.size() > before;
-                });
+    auto& tally = context.scratch().regions.tally;
+    GreyImage& image = context.scratch().angled;
+    double budget = std::max(kMinWindowPixels, kWindowsPerPage * page.view.width * page.view.height);
+    // The leaning columns first (each a symbol's start or stop patterns), as regions of bars
+    // found there, whose turn is searched as far as a symbol's read at a slant (their lean
+    // gives it coarsely), as many as the regions read at most; then the regions the probes found.
+    std::vector<BarRegion> regions;
+    const std::size_t leaning = std::min(slanted.size(), static_cast<std::size_t>(kMaxRegions));
+    for (const Pdf417Slant& s : std::span(slanted).first(leaning)) {
+        BarRegion r;
+        r.cx = s.cx, r.cy = s.cy, r.degrees = s.degrees, r.length = s.width, r.height = s.height;
+        r.bars.x = s.cx, r.bars.y = s.cy, r.bars.width = s.module * kPdf417ElementModules;
+        r.bars.degrees = s.degrees, r.bars.startOrStop = true;
+        regions.push_back(r);
+    }
+    for (const BarRegion& r : RegionsToRead(page, out, kPdf417Join, true, context)) regions.push_back(r);
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        const BarRegion& r = regions[i];
+        context.CheckStop();
+        // A symbol found in an earlier region may cover this one.
+        if (Covered(out, r)) continue;
+        // A symbol's rows need their quiet zone above and below as much as across.
+        const double halfAlong = r.height / 2 + std::max(kMinMarginAcross, kMarginAlong * r.height);
+        // The patterns are looked for across the bars as the probe found them (a start pattern
+        // is short: a degree or two off, it stays on a line); the turn that counts is measured
+        // on the span found, the symbol's own (the region may be text beside it).
+        const std::optional<Pdf417Span> found = FindPdf417Span(r, r.degrees, halfAlong, page.view, image);
+        if (!found) continue;
+        const BarRegion& place = found->span;
+        const double spanDegrees = MeasureTurn(place, page.view, place.length / 2 + kMinMarginAcross,
+                                               i < leaning ? kTurnSearch : kRegionTurnSearch, image);
+        const double spanAcross = place.length / 2 + found->marginAcross;
+        const double spanAlong = place.height / 2 + found->marginAlong;
+        // A symbol both of whose sides were found may take what is left of the bound; any other
+        // window half of it, as a 1-D symbol's.
+        const double area = 4 * spanAcross * spanAlong;
+        if ((found->bothSides ? 1 : 2) * area > budget || area > kMaxReaderPixels) continue;
+        for (double scale : {1.0, 2.0}) {
+            if (scale > 1 && area * scale * scale > std::min(budget, kMaxDoubledWindow)) break;
+            budget -= area * scale * scale;
+            const AngledWindow w =
+                SampleRegion(place, spanDegrees, spanAcross, spanAlong, scale, page.view, out, image);
+            ++tally.windows;
+            const std::size_t before = out.size();
+            for (const ZXing::DecodeHints* h : {&hints, &other}) {
+                ReadMatrixView(image.View(), *h, w.toPage, out, static_cast<int>(scale));
+                ++tally.reads;
+                if (out.size() > before) break;
+            }
+            if (out.size() > before) break;
+        }
+    }
 }
 
 }  // namespace sv::vx

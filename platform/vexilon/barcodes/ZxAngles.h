@@ -25,8 +25,13 @@ void ReadLinearAtAngles(const GreyPage& page, const ZXing::DecodeHints& hints,
 // turn is measured again from its bars on the page, and its quarter turn set from that.
 void MeasureLinearTurn(const GreyView& page, ZxFound& found, GreyImage& scratch);
 
-// PDF417 symbols whose rows run neither along the page's rows nor up or down the page;
-// adds those not in out yet.
-void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context);
+// PDF417 symbols whose rows run neither along the page's rows nor up or down the page, about
+// the regions of bars the page's probes find and the leaning columns of start and stop
+// patterns its rows crossed (ReadZxPdf417Windows); adds those not in out yet.
+void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context,
+                        const std::vector<Pdf417Slant>& slanted = {});
+
+// Columns of PDF417 patterns that lean further than this (degrees) are read at their own angle.
+inline constexpr double kPdf417SlantDegrees = 3;
 
 }  // namespace sv::vx

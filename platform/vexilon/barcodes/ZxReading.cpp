@@ -405,13 +405,14 @@ void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out, Re
     }
 }
 
-void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context) {
+void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context,
+                         std::vector<Pdf417Slant>* slanted, double slantDegrees) {
     const ZXing::DecodeHints hints = MatrixHints(page, ZXing::BarcodeFormat::PDF417, false);
     const GreyPage turned = context.QuarterTurned(page);
     const TurnedView turn = TurnedView::QuarterTurned(page.view.width, page.view.height);
     // Every band is read, even one crossing a symbol found already: symbols side by side
     // share a band, and the whole-page read may have lost the other one.
-    for (const Pdf417Window& w : Pdf417CandidateWindows(page, context)) {
+    for (const Pdf417Window& w : Pdf417CandidateWindows(page, context, slanted, slantDegrees)) {
         context.CheckStop();
         const ViewBox& b = w.box;
         ReadMatrixView(Crop(w.turned ? turned.view : page.view, b), hints,

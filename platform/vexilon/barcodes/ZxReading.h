@@ -8,6 +8,7 @@
 // bands where its start and stop patterns repeat.
 #pragma once
 
+#include "platform/vexilon/barcodes/Pdf417Candidates.h"
 #include "platform/vexilon/barcodes/ReaderGeometry.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
@@ -69,8 +70,11 @@ std::vector<ZxFound> ReadZxMatrix(const GreyPage& page, ZXing::BarcodeFormat for
 void ReadZxDataMatrixWindows(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context);
 // PDF417 symbols read in the bands of rows (of the page or of its quarter-turned copy) where
 // their start and stop patterns are seen (a whole-page read in this library build can lose
-// a symbol below another matrix symbol); adds those not in out yet.
-void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context);
+// a symbol below another matrix symbol); adds those not in out yet. Where `slanted` is given,
+// the columns of patterns seen there that lean off the rows further than `slantDegrees` (a
+// symbol at a slant) are added to it.
+void ReadZxPdf417Windows(const GreyPage& page, std::vector<ZxFound>& out, ReadingContext& context,
+                         std::vector<Pdf417Slant>* slanted = nullptr, double slantDegrees = 0);
 
 // The whole-page QR and DataMatrix reads of a context's latest page. Each reader reads the
 // page for its own format, but one library call for both formats thresholds the page

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <sstream>
 
 namespace sv::vx::test {
@@ -510,6 +511,81 @@ TEST(ReaderAngles2D, Pdf417ReadFromOneSideGivesNoOtherValue) {
                     EXPECT_EQ(text, c.value);
             }
     }
+}
+
+}  // namespace
+}  // namespace sv::vx::test
+
+namespace sv::vx::test {
+namespace {
+
+// Fine PDF417 symbols (2 to 3 pixels, rows three modules high) at angles and places drawn at
+// random on a letter-size page: at 2 pixels a probe's region may hold one column of the symbol
+// (its start or stop patterns, its codewords apart), and at 2.5 a region of the symbol may
+// join the codewords of only one side, or no probe find bars at all (the rows of the search for
+// upright symbols cross its start and stop columns, leaning); the window read must span the
+// symbol from its start patterns to its stop patterns.
+TEST(ReaderAngles2D, FinePdf417OnAPageIsReadFromStartToStop) {
+    const struct {
+        const char* value;
+        double unit, degrees, x, y;
+        int bpp;
+    } cases[] = {
+        {"IJ8XQTPD3Y8PIK3JFL4737XRO G9KF3CZJI5N", 2, 260.90, 998.57, 1634.75, 1},
+        {"351AXRWRTK/V0UX7M831IENRHOVZ0ZRDHS6SY", 2, 338.75, 935.47, 1411.44, 8},
+        {"LUD-QLRLRDLN43VVRN3YOY", 2, 190.62, 1439.21, 1483.40, 1},
+        {"03NXQ7FONJB64J BV0OOLGHH/R6C TOAF BSPY240JS-", 2, 84.33, 992.28, 1490.02, 8},
+        {"QU3U7X-210VVX4CHHQNXK2RWU63MA01 5P019VS-DH-0", 2, 170.27, 1497.08, 1971.65, 1},
+        {"OIQK 1YTIW4PA4I2W/Z98YWARYNP6IPAN/ILRVZ2/", 2, 350.50, 1558.34, 1715.25, 8},
+        {"- -WXV2X-H1XBJXD2NP/HB7Q0FQ5EXBEKAZ2/2I", 2.5, 346.61, 1350.65, 2408.02, 1},
+        {"2PDP8U5BQIZX401747R0C08", 2.5, 22.07, 1561.67, 1172.89, 8},
+        {"TZDLP3X90DPZTK4WLUQ4S81MD-5-6", 2.5, 160.85, 1485.53, 1774.48, 1},
+        {"674KC-6HORYFLVG25AY", 2.5, 296.18, 1365.98, 1120.52, 8},
+        {"SELZZ6O0 AQ26ZEZ0O", 3, 17.70, 1167.05, 1429.56, 8},
+        {"W7TW4309G4SYC-EKS", 3, 312.87, 1119.57, 2273.58, 1},
+        {"82PP48 ALHDKDH6 C86Z23CYZEJV1SP79I", 3, 251.54, 1477.53, 1457.49, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.unit) + " px at " + std::to_string(c.degrees) + ", " + std::to_string(c.bpp) +
+                     " bit");
+        SymbolShape shape = ZxSymbol(BarcodeFormat::PDF417, c.value, 0);
+        for (auto& box : shape.boxes) box.y0 *= 0.75, box.y1 *= 0.75;
+        shape.height *= 0.75;
+        PageCanvas canvas(300);
+        canvas.Place(shape, c.x, c.y, c.unit, c.degrees, 4);
+        EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(K::Pdf417), canvas.Finish(c.bpp))), std::vector<std::string>{c.value});
+    }
+}
+
+// Hatching (lines of one pen at irregular spacing, at 91 and 131 degrees, and at six slants one
+// pitch apart) holds no PDF417 start or stop pattern: the PDF417 reader at any angle turns no
+// window of it, however its probes took its lines for bars.
+TEST(ReaderAngles2D, HatchingTurnsNoPdf417Window) {
+    std::mt19937 rng(4170);
+    const auto patch = [&](double pen, double pitch, bool irregular, double width, double height) {
+        std::uniform_real_distribution<double> spacing(pitch / 2, 2 * pitch);
+        SymbolShape lines;
+        for (double x = 0; x < width; x += irregular ? spacing(rng) : pitch) lines.boxes.push_back({x, 0, x + pen, height});
+        lines.width = width;
+        lines.height = height;
+        return lines;
+    };
+    PageCanvas irregular(300), regular(300);
+    irregular.Place(patch(2.5, 14, true, 1300, 2000), 1240, 1000, 1, 91, 0);
+    irregular.Place(patch(3.2, 12, true, 1300, 2000), 1240, 2550, 1, 131, 0);
+    const double slants[] = {17, 38, 52, 71, 113, 146};
+    for (int i = 0; i < 6; ++i)
+        regular.Place(patch(1.5 + i % 3, 10 + 2 * i, false, 800, 800), 650 + (i % 2) * 1150, 700 + (i / 2) * 1100, 1,
+                      slants[i], 0);
+    for (const PageCanvas* canvas : {&irregular, &regular})
+        for (int bpp : {1, 8}) {
+            SCOPED_TRACE(std::string(canvas == &regular ? "one pitch" : "irregular") + ", " + std::to_string(bpp) +
+                         " bit");
+            ReadingContext context;
+            EXPECT_TRUE(ReadPageBarcodes(Matrix(K::Pdf417), canvas->Finish(bpp), context).empty());
+            EXPECT_EQ(context.scratch().regions.tally.windows, 0);
+            EXPECT_EQ(context.scratch().regions.tally.reads, 0);
+        }
 }
 
 }  // namespace
