@@ -7,11 +7,14 @@
 //     <folder>/kinds/<kind>  a file of each ordinary kind of page: A4, A3 and letter paper at 200,
 //                        300 and 600 dpi in black and white (G4), grey and colour (LZW), JPEG files,
 //                        scanned PDFs, PDFs drawn as vectors, an A0 drawing in black and white at
-//                        300 dpi, and the office pages drawn as vectors (letter, form, table,
+//                        300 dpi, an A3 colour JPEG at 600 dpi with symbols of five symbologies
+//                        at five angles, and the office pages drawn as vectors (letter, form, table,
 //                        drawings, maps, chart, hatched plan, scanned page with its text, Type 3
 //                        text, annotated form); their documents begin with a Code 128 or a QR
 //                        Code separator
 //     <folder>/hostile/<page>  each hostile page of the page budget in a folder of its own
+//     <folder>/drawing/<kind>-<size>  each page kind of the drawing measure at the size it was
+//                        seen at, in a folder of its own
 //   limits-corpus project <demo|report> <output-root> <project.svp>
 //     demo: the demo project's reading and splitting (Code 128, else QR Code, at any angle; a
 //     document begins at a separator page, named by its value), separator pages kept, a session
@@ -23,6 +26,7 @@
 #include "reports/SvReports.h"
 #include "sessioncore/ProjectSettings.h"
 #include "tests/platform/vexilon/BudgetPages.h"
+#include "tests/platform/vexilon/DrawingKindPages.h"
 #include "tests/platform/vexilon/OrdinaryPdfPages.h"
 #include "tests/platform/vexilon/VectorPages.h"
 #include "tests/support/BarcodePages.h"
@@ -245,6 +249,33 @@ void WriteA0Drawing(const std::string& folder) {
     test::WriteTiff(folder + "/a0-300-bw.tif", {sheet.Finish(1)}, g4);
 }
 
+// A colour scan of an A3 page at 600 dpi (7016 x 9921 pixels, some 70 million) as one JPEG file:
+// a letter with a photo and symbols of five symbologies, each turned its own way.
+void WriteA3ColourJpeg(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    test::PageCanvas canvas(600, 7016, 9921);
+    test::DrawOfficePage(canvas, test::OfficePage::Letter, 78);
+    canvas.AddPhoto(12, 700, 6200, 3800, 8600);
+    struct Symbol {
+        BarcodeFormat format;
+        const char* value;
+        double cx, cy, unit, degrees;
+    };
+    constexpr Symbol symbols[] = {
+        {BarcodeFormat::Code128, "A3-600-COLOUR-128", 5000, 420, 6, 0},
+        {BarcodeFormat::QRCode, "A3 600 COLOUR QR", 5600, 2600, 6, 30},
+        {BarcodeFormat::DataMatrix, "A3-600-DM", 5600, 4800, 5, 135},
+        {BarcodeFormat::PDF417, "A3 600 COLOUR 417", 5400, 7400, 5, 90},
+        {BarcodeFormat::Code39, "A3-600-39", 3200, 9300, 4, 200},
+    };
+    for (const Symbol& s : symbols) {
+        const bool linear = s.format == BarcodeFormat::Code128 || s.format == BarcodeFormat::Code39;
+        canvas.Place(linear ? test::ZxSymbol(s.format, s.value, 30) : test::ZxSymbol(s.format, s.value), s.cx, s.cy,
+                     s.unit, s.degrees);
+    }
+    test::WriteBytes(folder + "/a3-600-colour.jpg", test::MakeJpeg(Coloured(canvas.Finish(8)), 75));
+}
+
 void WriteVectorKind(const std::string& folder) {
     std::filesystem::create_directories(folder);
     WriteVectorPdf(folder + "/pdf-vector.pdf", {{test::VectorPage::Letter, BarcodeFormat::Code128, "PDF-VECTOR-1"},
@@ -262,6 +293,17 @@ void WriteOfficeDrawings(const std::string& folder) {
     }
 }
 
+// Each page kind of the drawing measure at the size it was seen at, one folder for each:
+// "<kind>-<size>" holding "<kind>-<size>.pdf", the kind's name with dashes for spaces.
+void WriteDrawingKinds(const std::string& folder) {
+    for (const test::DrawingKindPage& kind : test::DrawingKindPages()) {
+        std::string name = kind.name + "-" + std::to_string(kind.size);
+        std::replace(name.begin(), name.end(), ' ', '-');
+        std::filesystem::create_directories(folder + "/" + name);
+        kind.write(folder + "/" + name + "/" + name + ".pdf", kind.size);
+    }
+}
+
 void WritePages(const std::string& folder) {
     WriteLetters(folder + "/letters");
     WriteBook(folder + "/book");
@@ -269,11 +311,13 @@ void WritePages(const std::string& folder) {
     WriteVectorKind(folder + "/kinds/pdf-vector");
     WriteOfficeDrawings(folder + "/kinds/pdf-office");
     WriteA0Drawing(folder + "/kinds/a0-300-bw");
+    WriteA3ColourJpeg(folder + "/kinds/a3-600-colour-jpeg");
     for (const test::BudgetPage& page : test::BudgetPages()) {
         const std::string name = page.name.substr(0, page.name.find('.'));
         std::filesystem::create_directories(folder + "/hostile/" + name);
         page.write(folder + "/hostile/" + name + "/" + page.name);
     }
+    WriteDrawingKinds(folder + "/drawing");
 }
 
 // ---- Projects ----
