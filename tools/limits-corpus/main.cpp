@@ -1,5 +1,5 @@
 // limits-corpus: the pages of the limits measurement (tools/limits-run), made by code.
-//   limits-corpus pages <folder>
+//   limits-corpus pages <folder> [set ...]   (the sets named, or all)
 //     <folder>/letters   200 one-page letter PDFs drawn as vectors (60 lines of 10-point Helvetica),
 //                        every fifth with a Code 128 separator drawn as bars
 //     <folder>/book      one PDF of 120 such pages (letters, forms, drawings in turn), a separator
@@ -40,7 +40,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -304,20 +306,30 @@ void WriteDrawingKinds(const std::string& folder) {
     }
 }
 
-void WritePages(const std::string& folder) {
-    WriteLetters(folder + "/letters");
-    WriteBook(folder + "/book");
-    for (const ScanKind& kind : kScanKinds) WriteScanKind(folder + "/kinds/" + kind.name, kind);
-    WriteVectorKind(folder + "/kinds/pdf-vector");
-    WriteOfficeDrawings(folder + "/kinds/pdf-office");
-    WriteA0Drawing(folder + "/kinds/a0-300-bw");
-    WriteA3ColourJpeg(folder + "/kinds/a3-600-colour-jpeg");
-    for (const test::BudgetPage& page : test::BudgetPages()) {
-        const std::string name = page.name.substr(0, page.name.find('.'));
-        std::filesystem::create_directories(folder + "/hostile/" + name);
-        page.write(folder + "/hostile/" + name + "/" + page.name);
+// The sets of pages by name; `sets` empty: all of them.
+void WritePages(const std::string& folder, const std::vector<std::string>& sets) {
+    constexpr std::string_view known[] = {"letters", "book", "kinds", "hostile", "drawing"};
+    for (const std::string& set : sets)
+        if (std::find(std::begin(known), std::end(known), set) == std::end(known))
+            throw std::runtime_error("no set of pages named " + set);
+    const auto wanted = [&](std::string_view set) { return sets.empty() || std::find(sets.begin(), sets.end(), set) != sets.end(); };
+    if (wanted("letters")) WriteLetters(folder + "/letters");
+    if (wanted("book")) WriteBook(folder + "/book");
+    if (wanted("kinds")) {
+        for (const ScanKind& kind : kScanKinds) WriteScanKind(folder + "/kinds/" + kind.name, kind);
+        WriteVectorKind(folder + "/kinds/pdf-vector");
+        WriteOfficeDrawings(folder + "/kinds/pdf-office");
+        WriteA0Drawing(folder + "/kinds/a0-300-bw");
+        WriteA3ColourJpeg(folder + "/kinds/a3-600-colour-jpeg");
     }
-    WriteDrawingKinds(folder + "/drawing");
+    if (wanted("hostile")) {
+        for (const test::BudgetPage& page : test::BudgetPages()) {
+            const std::string name = page.name.substr(0, page.name.find('.'));
+            std::filesystem::create_directories(folder + "/hostile/" + name);
+            page.write(folder + "/hostile/" + name + "/" + page.name);
+        }
+    }
+    if (wanted("drawing")) WriteDrawingKinds(folder + "/drawing");
 }
 
 // ---- Projects ----
@@ -360,8 +372,8 @@ void WriteProject(const std::string& kind, const std::string& outputRoot, const 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.size() == 2 && args[0] == "pages") {
-            WritePages(std::filesystem::absolute(args[1]).lexically_normal().string());
+        if (args.size() >= 2 && args[0] == "pages") {
+            WritePages(std::filesystem::absolute(args[1]).lexically_normal().string(), {args.begin() + 2, args.end()});
             return 0;
         }
         if (args.size() == 4 && args[0] == "project" && (args[1] == "demo" || args[1] == "report")) {
@@ -372,7 +384,7 @@ int main(int argc, char** argv) {
         std::cerr << "limits-corpus: " << error.what() << std::endl;
         return 1;
     }
-    std::cerr << "usage: limits-corpus pages <folder>\n"
+    std::cerr << "usage: limits-corpus pages <folder> [letters|book|kinds|hostile|drawing ...]\n"
                  "       limits-corpus project <demo|report> <output-root> <project.svp>"
               << std::endl;
     return 2;
