@@ -119,13 +119,18 @@ SV_HOSTILE_PAGE(Zigzag, "zigzag");
 SV_HOSTILE_PAGE(TilingA0, "tiling A0");
 SV_HOSTILE_PAGE(DoublingForms, "doubling forms");
 
-// The kinds of drawing work one at a time (DrawingKindPages.h), at the size they were seen at
-// and at a fraction of it: measured, then rendered as a page is opened where the measure accepts
-// it. Counters: "refused" (1: the measure refuses it, and nothing is rendered), "of_limit",
-// "measure_ms" (the walk's own processor time), "cpu_ms" (the render's, this thread's and the
-// helper's), "pdftoppm_ms" (the tool on the same page) and "x_letter": cpu_ms against
-// `pdftoppm -r 300 -gray` of the plain letter (60 lines of text) in the same run, which for a
-// page the measure accepts is to stay within 25.
+// The kinds of drawing work one at a time (DrawingKindPages.h), and the hostile pages of the
+// budget's list that grow with a number: each at the size it was seen at ("100"), at a quarter of
+// it ("25") and at the largest size the measure accepts ("edge", found by bisection with the
+// measure alone before anything is timed), measured, then rendered as a page is opened where the
+// measure accepts it. Counters: "size", "refused" (1: the measure refuses it, and nothing is
+// rendered), "of_limit", "measure_ms" (the walk's own processor time), "cpu_ms" (the render's,
+// this thread's and the helper's, the measure it makes before included), "measure_share"
+// (measure_ms of cpu_ms), "pdftoppm_ms" (the tool on the same page, where it is accepted), "letters" (the page's pixels
+// in letter pages), "ns_per_unit" (the render's nanoseconds for each unit of measured work: about
+// the same for every kind where the weights hold) and "x_letter": cpu_ms against `pdftoppm -r 300 -gray` of the plain letter (60
+// lines of text) in the same run, for each letter of the page's pixels, which for a page the
+// measure accepts is to stay within 25.
 double LetterPdftoppmMs() {
     static const double ms = [] {
         test::TempDir dir;
@@ -139,16 +144,32 @@ double LetterPdftoppmMs() {
     return ms;
 }
 
-void BM_Kind(benchmark::State& state, std::size_t index, double share) {
-    const test::DrawingKindPage kind = test::DrawingKindPages().at(index);
+// Which size of a kind a row renders.
+enum class KindSize { Seen, Quarter, Edge };
+
+void BM_Kind(benchmark::State& state, const test::DrawingKindPage& kind, KindSize which) {
     test::TempDir dir;
     const std::string path = dir.File("page.pdf");
-    kind.write(path, std::max(1, static_cast<int>(kind.size * share)));
+    const int size = which == KindSize::Seen      ? kind.size
+                     : which == KindSize::Quarter ? std::max(1, kind.size / 4)
+                                                  : test::LargestAcceptedSize(kind, path);
+    if (size == 0) {
+        state.SkipWithError("the measure refuses even the smallest page of the kind");
+        return;
+    }
+    kind.write(path, size);
     PdfDrawingLimits limits;
     PdfDrawingCost cost;
     const double measureStart = bench::ThreadAndHelperMs();
     cost = MeasureFirstPage(path, limits);
-    state.counters["measure_ms"] = bench::ThreadAndHelperMs() - measureStart;
+    const double measureMs = bench::ThreadAndHelperMs() - measureStart;
+    double letters = 1;
+    {
+        QPDF pdf;
+        ReadPdfWithQpdf(pdf, path);
+        const PdfDeviceBox box = PdfPageDeviceBox(QPDFPageDocumentHelper(pdf).getAllPages().at(0), 300, 300);
+        letters = std::max(box.width * box.height / (2550.0 * 3300.0), 1.0);
+    }
     double ms = 0;
     bool refused = false;
     for (auto _ : state) {
@@ -163,12 +184,18 @@ void BM_Kind(benchmark::State& state, std::size_t index, double share) {
         ms += bench::ThreadAndHelperMs() - start;
     }
     ms /= static_cast<double>(state.iterations());
-    const double tool = bench::PdftoppmMs(path, dir.File("out"));
+    // A refused page is not run through the tool either: some take it minutes.
+    const double tool = refused ? 0 : bench::PdftoppmMs(path, dir.File("out"));
+    state.counters["size"] = size;
     state.counters["refused"] = refused ? 1 : 0;
     state.counters["of_limit"] = cost.work / limits.work;
+    state.counters["measure_ms"] = measureMs;
     state.counters["cpu_ms"] = ms;
+    state.counters["measure_share"] = ms > 0 ? measureMs / ms : 0;
     state.counters["pdftoppm_ms"] = tool;
-    state.counters["x_letter"] = LetterPdftoppmMs() > 0 ? ms / LetterPdftoppmMs() : 0;
+    state.counters["letters"] = letters;
+    state.counters["ns_per_unit"] = !refused && cost.work > 0 ? ms * 1e6 / cost.work : 0;
+    state.counters["x_letter"] = LetterPdftoppmMs() > 0 ? ms / LetterPdftoppmMs() / letters : 0;
 }
 
 // Every page of every PDF file under the folder $SV_DRAWING_CORPUS (the ordinary pages that
@@ -208,11 +235,13 @@ void BM_MeasureCorpus(benchmark::State& state) {
 BENCHMARK(BM_MeasureCorpus)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void RegisterKinds() {
-    const auto kinds = test::DrawingKindPages();
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        for (const double share : {1.0, 0.25}) {
-            const std::string name = "BM_Kind/" + kinds[i].name + "/" + std::to_string(static_cast<int>(share * 100));
-            benchmark::RegisterBenchmark(name.c_str(), [i, share](benchmark::State& s) { BM_Kind(s, i, share); })
+    std::vector<test::DrawingKindPage> kinds = test::DrawingKindPages();
+    for (test::DrawingKindPage& page : test::SizedBudgetPages()) kinds.push_back(std::move(page));
+    for (const test::DrawingKindPage& kind : kinds) {
+        for (const auto& [which, label] : {std::pair{KindSize::Seen, "100"}, std::pair{KindSize::Quarter, "25"},
+                                           std::pair{KindSize::Edge, "edge"}}) {
+            const std::string name = "BM_Kind/" + kind.name + "/" + label;
+            benchmark::RegisterBenchmark(name.c_str(), [kind, which = which](benchmark::State& s) { BM_Kind(s, kind, which); })
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
         }

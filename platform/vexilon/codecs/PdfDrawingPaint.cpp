@@ -86,7 +86,7 @@ void Walk::Stroke(const State& s, const Path& path) {
         // lines whether on the page or not.
         const double dashes = std::min(path.userLength * s.dashOn / s.dashPeriod, 1e18);
         Memory(dashes * kDashBytes, "dashes");
-        Add(DrawingWork::Dashes, dashes * kDash, dashes);
+        Add(DrawingWork::Dashes, dashes * (s.glyphProcedure ? kGlyphDash : kDash), dashes);
         pieces = dashes;
         joins = 1;  // a dash is a path of its own: its ends, no joins
         rowsIn *= s.dashOnFraction;
@@ -210,15 +210,19 @@ void Walk::Text(const State& s, double bytes, double adjust, QPDFObjectHandle re
         // A glyph is drawn by its procedure (the dearest of the font's is counted for each). The
         // renderer keeps the image of a glyph no larger than kKeptType3GlyphPixels whose procedure
         // does not set its own colours (d0) and puts it on the page again for the same glyph at the
-        // same size; a larger one it draws anew each time, wherever it falls.
+        // same size; a larger one it draws anew each time, wherever it falls: the glyphs of the run
+        // the clip touches in full, the others outside it.
         const Matrix glyphSpace = Multiply(MatrixOf(fontDict.getKey("/FontMatrix"), {0.001, 0, 0, 0.001, 0, 0}), trm);
         const Type3Facts facts = Type3(fontDict, glyphSpace, s, resources, depth);
         const double box = std::min(AreaScale(glyphSpace) * facts.boxArea, 1e24);
         const bool kept = facts.kept && box <= kKeptType3GlyphPixels;
         const auto key = std::make_pair(fontDict.getObjGen(), ScaleStep(glyphSpace));
         const double drawn = !kept ? glyphs : key == lastType3_ ? 0 : std::min(glyphs, facts.procedures);
+        const double inside = kept ? drawn : std::min(touched, drawn);
         lastType3_ = key;
-        Add(DrawingWork::Glyphs, glyphs * kGlyph + drawn * facts.each + (kept ? visible * box * kGlyphBlitPixel : 0),
+        Add(DrawingWork::Glyphs,
+            glyphs * kGlyph + inside * facts.each + (drawn - inside) * facts.outside +
+                (kept ? visible * box * kGlyphBlitPixel : 0),
             glyphs);
         return;
     }
@@ -266,6 +270,7 @@ Type3Facts Walk::Type3(QPDFObjectHandle font, const Matrix& glyphSpace, const St
     if (depth >= kMaxDepth || !drawing_.insert(id).second) return facts;  // a glyph drawing its own font: nothing
     State glyph = s;
     glyph.ctm = glyphSpace;
+    glyph.glyphProcedure = true;
     QPDFObjectHandle procs = font.getKey("/CharProcs");
     QPDFObjectHandle own = font.getKey("/Resources");
     try {
@@ -274,6 +279,10 @@ Type3Facts Walk::Type3(QPDFObjectHandle font, const Matrix& glyphSpace, const St
             sawD0_ = false;
             facts.each = std::max(facts.each, Apart(proc, own.isDictionary() ? own : resources, glyph, depth + 1));
             if (sawD0_) facts.kept = false;
+            State outside = glyph;
+            outside.clip = Box{};
+            facts.outside =
+                std::max(facts.outside, Apart(proc, own.isDictionary() ? own : resources, outside, depth + 1));
         }
     } catch (...) {
         drawing_.erase(id);

@@ -42,6 +42,7 @@ struct State {
     QPDFObjectHandle font;
     QPDFObjectHandle fillPattern, strokePattern;
     bool softMask = false;
+    bool glyphProcedure = false;  // drawing a Type 3 glyph
 };
 
 // The path under construction, in the measures its painting costs.
@@ -60,11 +61,13 @@ struct Path {
     Point startDevice, currentDevice;
 };
 
-// What a Type 3 font's glyphs cost at a size: its dearest glyph procedure walked, how many
-// procedures it has, whether the renderer keeps their images (none sets its own colours) and the
-// area of its glyph box in glyph space.
+// What a Type 3 font's glyphs cost at a size: its dearest glyph procedure walked where the glyph
+// is drawn and walked wholly outside the clip (where the renderer still carries out its operators
+// and makes its paths and dashes, but paints nothing), how many procedures it has, whether the
+// renderer keeps their images (none sets its own colours) and the area of its glyph box in glyph
+// space.
 struct Type3Facts {
-    double each = 0, procedures = 0, boxArea = 0;
+    double each = 0, outside = 0, procedures = 0, boxArea = 0;
     bool kept = true;
 };
 

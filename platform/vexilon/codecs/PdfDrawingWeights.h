@@ -14,33 +14,34 @@ inline constexpr double kRowsPerPixel = 4;
 
 inline constexpr double kContentByte = 4;        // a byte of operators read
 inline constexpr double kOperator = 120;         // an operator carried out
-inline constexpr double kStateSave = 250;        // the graphics state saved (q)
+inline constexpr double kStateSave = 1300;       // the graphics state saved (q)
 inline constexpr double kClipCopy = 150;         // and each clipping path with it
 inline constexpr double kSegment = 120;          // a line of a path made (curves flattened into lines)
 inline constexpr double kCrossing = 25;          // a path's edge crossing a row of the rasteriser
 inline constexpr double kPaint = 3500;           // a path filled or stroked: made ready for the rasteriser
 inline constexpr double kPaintRow = 50;          // a row of pixels painted
 inline constexpr double kPaintRowPixel = 0.03;   // and its buffer cleared for each pixel of the page's width
-inline constexpr double kPaintPixel = 2;         // a pixel painted
+inline constexpr double kPaintPixel = 14;        // a pixel painted
 // and more for a large area, up to kPaintLargePixel more for kPaintLargeArea pixels and beyond
-// (a small area stays in the processor's caches; filling the page costs five times as much a pixel)
-inline constexpr double kPaintLargePixel = 8.5;
+// (a square of a few millimetres costs about as much a pixel as the whole page)
+inline constexpr double kPaintLargePixel = 1;
 inline constexpr double kPaintLargeArea = 4'000'000;
-inline constexpr double kClipPixel = 0.25;       // and tested against a clipping path
+inline constexpr double kClipPixel = 0.15;       // and tested against a clipping path
 inline constexpr double kClipRow = 25;           // a row painted tested against a clipping path
 inline constexpr double kDash = 4000;            // a dash made and stroked
+inline constexpr double kGlyphDash = 650;        // in a Type 3 glyph's procedure
 inline constexpr double kGlyph = 250;            // a glyph placed
 inline constexpr double kHiddenGlyph = 80;       // a glyph of invisible text
-inline constexpr double kGlyphPixel = 2.5;         // a pixel of a glyph rasterised
+inline constexpr double kGlyphPixel = 19;        // a pixel of a glyph rasterised
 inline constexpr double kGlyphBlitPixel = 1.5;   // a pixel of a glyph put on the page
 inline constexpr double kFontSetup = 50000;      // a font at a size the renderer does not hold
 inline constexpr double kImageSample = 12;       // a sample of an image decoded
-inline constexpr double kImagePixel = 7;         // a pixel of an image scaled
-inline constexpr double kShadePixel = 60;        // a pixel shaded (for each step of the function)
+inline constexpr double kImagePixel = 10;        // a pixel of an image scaled
+inline constexpr double kShadePixel = 85;        // a pixel shaded (for each step of the function)
 inline constexpr double kMeshPart = 6000;        // a mesh triangle or patch part filled
 inline constexpr double kPatternCell = 8000;     // a tiling pattern's cell drawn anew
 inline constexpr double kPatternTile = 400;      // a cell copied (drawn once, when its step is its size)
-inline constexpr double kGroupPixel = 17;        // a pixel of a transparency group or soft mask
+inline constexpr double kGroupPixel = 30;        // a pixel of a transparency group or soft mask
 inline constexpr double kAnnotation = 20000;     // an annotation's appearance set up
 
 // Bytes the renderer holds: for each crossing of a path's edge with a row, each dash, each pixel

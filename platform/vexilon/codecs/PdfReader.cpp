@@ -1,5 +1,6 @@
 #include "platform/vexilon/codecs/PdfReader.h"
 
+#include "platform/vexilon/CheckedNumber.h"
 #include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/PdfImage.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
@@ -141,10 +142,34 @@ int FilePage(OpenPdf& c, int page, const PdfOptions& o) {
 
 // A number of pixels for a message; one beyond what a 64-bit count holds in short form (1.2e+43).
 std::string PixelCount(double pixels) {
-    if (std::fabs(pixels) < 1e15) return std::to_string(std::llround(pixels));
+    if (std::fabs(pixels) < 1e15) return std::to_string(RoundedTo<long long>(pixels));
     char text[32];
     std::snprintf(text, sizeof text, "%.2g", pixels);
     return text;
+}
+
+// The page's size in pixels at the resolution, from its box: raises when the box has no finite
+// size or one no page could have in pixels (a box written with a number of hundreds of digits).
+struct PagePixels {
+    double width = 0, height = 0;                // as the renderer is asked for them
+    long long wholeWidth = 0, wholeHeight = 0;   // rounded
+};
+PagePixels PagePixelsOf(const poppler::rectf& box, bool turned, double xDpi, double yDpi, int filePage,
+                        const std::string& path) {
+    PagePixels p;
+    p.width = (turned ? box.height() : box.width()) * xDpi / 72;
+    p.height = (turned ? box.width() : box.height()) * yDpi / 72;
+    // A whole number of pixels is held within int's range whatever the box says.
+    constexpr double kMostPixelsAcross = 2'000'000'000;
+    if (!(std::fabs(p.width) <= kMostPixelsAcross && std::fabs(p.height) <= kMostPixelsAcross)) {
+        RaiseVxError("PDF page " + std::to_string(filePage) + " is damaged: its box is " +
+                     (std::isfinite(p.width) && std::isfinite(p.height) ? "too large" : "not a finite size") +
+                     " (" + PixelCount(p.width) + " x " + PixelCount(p.height) + " pixels at " +
+                     std::to_string(RoundedTo<long long>(xDpi)) + " dpi): " + path);
+    }
+    p.wholeWidth = RoundedTo<long long>(p.width);
+    p.wholeHeight = RoundedTo<long long>(p.height);
+    return p;
 }
 
 // A depth poppler renders a page at, with the bytes its bitmap and the image it hands over take
@@ -195,12 +220,13 @@ Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, bool forReadin
     const double width = box.width() * xDpi / 72, height = box.height() * yDpi / 72;
     if (!(width * height <= static_cast<double>(kMaxPagePixels))) {
         RaiseVxError("PDF page " + std::to_string(filePage) + " is too large to render at " +
-                     std::to_string(std::lround(xDpi)) + " dpi: " + PixelCount(width) + " x " + PixelCount(height) +
-                     " pixels, more than " + std::to_string(kMaxPagePixels) + ": " + c.path);
+                     std::to_string(RoundedTo<long long>(xDpi)) + " dpi: " + PixelCount(width) + " x " +
+                     PixelCount(height) + " pixels, more than " + std::to_string(kMaxPagePixels) + ": " + c.path);
     }
-    CheckPageSize(std::llround(width), std::llround(height), 32, c.path);
+    const PagePixels size = PagePixelsOf(box, false, xDpi, yDpi, filePage, c.path);
+    CheckPageSize(size.wholeWidth, size.wholeHeight, 32, c.path);
     CheckDrawnImages(c, filePage, xDpi, yDpi);
-    budget.AllowPixels(std::llround(width * height));
+    budget.AllowPixels(RoundedTo<long long>(width * height));
     budget.Check("rendering", c.path);
     if (!c.renderer) {
         c.ownRenderer = std::make_unique<RenderProcess>();
@@ -346,11 +372,11 @@ PdfPageFacts PdfDocument::PageFacts(int page, const PdfOptions& options) {
         // A rendered page: at the rendering resolution, in colour unless it is very large.
         std::unique_ptr<poppler::page> p(c.doc->create_page(filePage - 1));
         if (!p) RaiseVxError("Damaged PDF page " + std::to_string(filePage) + ": " + c.path);
-        const poppler::rectf box = p->page_rect();
         const bool turned = p->orientation() == poppler::page::landscape || p->orientation() == poppler::page::seascape;
         const double dpi = options.RenderDpi();
-        f.width = static_cast<int>(std::lround((turned ? box.height() : box.width()) * dpi / 72));
-        f.height = static_cast<int>(std::lround((turned ? box.width() : box.height()) * dpi / 72));
+        const PagePixels size = PagePixelsOf(p->page_rect(), turned, dpi, dpi, filePage, c.path);
+        f.width = static_cast<int>(size.wholeWidth);
+        f.height = static_cast<int>(size.wholeHeight);
         f.xDpi = f.yDpi = dpi;
         f.bitsPerPixel = ChooseRenderMode(f.width, f.height, options.forReading).bitsPerPixel;
     } else if (f.bitsPerPixel == 0 || options.minimizeBpp == 1) {

@@ -7,6 +7,13 @@
 
 #include "tests/platform/vexilon/BudgetPages.h"
 
+#include "platform/vexilon/codecs/PdfDrawingCost.h"
+#include "platform/vexilon/codecs/PdfFileSource.h"
+#include "platform/vexilon/codecs/PdfPageImages.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,13 +115,13 @@ inline void WriteMaskedGroupsPdf(const std::string& path, int count) {
 }
 
 // `glyphs` glyphs of 48-point Helvetica in text render mode 7 (adding their outlines to the clip),
-// 24 to a line, then 200 fills of the letter page.
-inline void WriteTextClipThenFillsPdf(const std::string& path, int glyphs) {
+// 24 to a line, then `fills` fills of the letter page.
+inline void WriteTextClipThenFillsPdf(const std::string& path, int glyphs, int fills = 200) {
     std::string text = "BT /F1 48 Tf 7 Tr 20 740 Td 50 TL\n";
     for (int done = 0; done < glyphs; done += 24)
         text += "(" + std::string(static_cast<std::size_t>(std::min(24, glyphs - done)), 'W') + ") Tj T*\n";
     WriteDrawingPdf(path, kinds::kLetter, kinds::kHelvetica,
-                    text + "ET\n" + kinds::Repeated("0 0 612 792 re f\n", 200));
+                    text + "ET\n" + kinds::Repeated("0 0 612 792 re f\n", fills));
 }
 
 // `count` filled squares of a third of a point over the letter page, deflated.
@@ -184,7 +191,8 @@ inline std::vector<DrawingKindPage> DrawingKindPages() {
         {"nested saves", 256, WriteNestedSavesPdf},
         {"clips then fills", 200, WriteClipsThenFillsPdf},
         {"masked groups", 48, WriteMaskedGroupsPdf},
-        {"text clip then fills", 288, WriteTextClipThenFillsPdf},
+        {"text clip then fills", 288, [](const std::string& p, int n) { WriteTextClipThenFillsPdf(p, n); }},
+        {"fills under a text clip", 200, [](const std::string& p, int n) { WriteTextClipThenFillsPdf(p, 288, n); }},
         {"tiny paths", 310000, WriteTinyPathsPdf},
         {"doubling fills", 8, WriteDoublingFillsPdf},
         {"Type 3 glyphs", 36, [](const std::string& p, int n) { WriteType3GlyphsPdf(p, n, 3000, 400); }},
@@ -194,6 +202,52 @@ inline std::vector<DrawingKindPage> DrawingKindPages() {
         {"odd boxes", 100000, WriteOddBoxesImagePdf},
         {"dashed Type 3", 500, WriteDashedType3Pdf},
     };
+}
+
+// The hostile pages of the budget's list whose drawing grows with one number, as kinds: the
+// number they are written with there (its Type 3 glyphs are the kind "Type 3 glyphs"). A tiling
+// pattern's number is its cells across 100 points (the list's page has cells of a point).
+inline std::vector<DrawingKindPage> SizedBudgetPages() {
+    return {
+        {"fine dashes", 1000, WriteFineDashesPdf},
+        {"large glyphs", 3000, [](const std::string& p, int n) { WriteLargeGlyphsPdf(p, n, 1400); }},
+        {"zigzag filled", 2000, [](const std::string& p, int n) { WriteZigzagPdf(p, n, false); }},
+        {"zigzag stroked", 2000, [](const std::string& p, int n) { WriteZigzagPdf(p, n, true); }},
+        {"tiling A0", 100, [](const std::string& p, int n) { WriteTilingPatternPdf(p, 100.0 / n); }},
+        {"patch mesh", 2000, WritePatchMeshPdf},
+        {"doubling forms", 100, WriteDoublingFormsPdf},
+    };
+}
+
+// Whether the measure of a page's drawing accepts the first page of the file at 300 dpi, in the
+// page's own box, as a page is checked before it is rendered.
+inline bool DrawingAccepted(const std::string& path) {
+    QPDF pdf;
+    ReadPdfWithQpdf(pdf, path);
+    QPDFPageObjectHelper page = QPDFPageDocumentHelper(pdf).getAllPages().at(0);
+    return !MeasurePdfPageDrawing(page, 300, 300, PdfDrawingLimitsOf(page, 300, 300)).over;
+}
+
+// The largest size of the kind the measure accepts (DrawingAccepted), found by bisection on the
+// kind's number with pages written to `path`: 0 when it refuses even 1, `most` when it accepts
+// that. Assumes a larger number never draws less.
+inline int LargestAcceptedSize(const DrawingKindPage& kind, const std::string& path, int most = 1 << 26) {
+    const auto accepted = [&](int size) {
+        kind.write(path, size);
+        return DrawingAccepted(path);
+    };
+    if (!accepted(1)) return 0;
+    int low = 1, high = std::clamp(kind.size, 2, most);
+    while (accepted(high)) {
+        if (high >= most) return most;
+        low = high;
+        high = high > most / 2 ? most : high * 2;
+    }
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (accepted(middle) ? low : high) = middle;
+    }
+    return low;
 }
 
 }  // namespace sv::vx::test

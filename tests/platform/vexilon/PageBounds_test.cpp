@@ -266,5 +266,36 @@ TEST(PageBounds, RgbaPagesAreDecodedInBandsWithinTheBudget) {
     EXPECT_NE(late.find("Page takes too long: decoding not done"), std::string::npos) << late;
 }
 
+// A box no page could have in pixels (a side of 10^20 points and a height of 10^-20, whose pixels
+// multiplied look small, or a number of hundreds of digits) is refused with its size when the page's
+// size is asked and when it is rendered, never turned into a number of pixels that does not fit.
+TEST(PageBounds, PdfBoxesOfNoSizeAPageCouldHaveAreRefused) {
+    TempDir dir;
+    const std::string hundreds = "1" + std::string(400, '0');
+    const struct {
+        const char* name;
+        std::string mediaBox;
+        const char* says;
+    } cases[] = {
+        {"10^20 points wide, 10^-20 high", "0 0 100000000000000000000 0.00000000000000000001",
+         "damaged: its box is too large (4.2e+20 x 0 pixels at 300 dpi)"},
+        {"10^-20 points wide, 10^20 high", "0 0 0.00000000000000000001 100000000000000000000",
+         "damaged: its box is too large (0 x 4.2e+20 pixels at 300 dpi)"},
+        {"a width of 401 digits", "0 0 " + hundreds + " 0.00000000000000000001", "inf x 0 pixels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("box.pdf");
+        WriteRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [" + c.mediaBox + "] /Contents 4 0 R >>",
+                           PdfStream("", "0 0 1 rg 0 0 500 500 re f")});
+        for (const std::string& error : {ErrorOf([&] { LoadPage(path, 1); }),
+                                         ErrorOf([&] { ReadPdfPageFacts(path, 1, PdfOptions{}); })}) {
+            EXPECT_EQ(error.rfind("PDF page 1 is ", 0), 0u) << error;
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx::test

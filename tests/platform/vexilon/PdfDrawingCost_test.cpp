@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace sv::vx::test {
@@ -173,6 +174,72 @@ TEST(PdfDrawingCost, EachKindOfWorkIsWeighedAtWhatItCostsTheRenderer) {
         const Measured m = Measure(path, 300);
         EXPECT_EQ(m.cost.over, within.count(kind.name) == 0);
     }
+}
+
+// The largest page of each kind the measure accepts (found by bisection on the number the kind
+// grows with) renders within 25 plain letters' time (drawing_cost_bench's "edge" rows): no more is
+// accepted than the size given here (the size the benchmark's render of the largest accepted page
+// puts at 25 letters), and one more than the largest accepted is refused as a page is opened,
+// before it is rendered.
+TEST(PdfDrawingCost, TheLargestAcceptedPageOfEachKindIsBoundedAndOneMoreIsRefused) {
+    TempDir dir;
+    const std::string path = dir.File("page.pdf");
+    const std::map<std::string, int> most = {
+        {"scaled images", 72},   {"axial shadings", 10},        {"nested saves", 94},
+        {"clips then fills", 104}, {"masked groups", 6},        {"text clip then fills", 0},
+        {"fills under a text clip", 66}, {"tiny paths", 2'000'000}, {"doubling fills", 6},
+        {"Type 3 glyphs", 1400}, {"long TJ 700 pt", 44},        {"long TJ 300 pt", 700},
+        {"q Q runs", 3'000'000}, {"odd boxes", 12247},          {"dashed Type 3", 67},
+        {"fine dashes", 0},      {"large glyphs", 17},          {"zigzag filled", 1900},
+        {"zigzag stroked", 1100}, {"tiling A0", 31},            {"patch mesh", 7},
+        {"doubling forms", 17},
+    };
+    std::vector<DrawingKindPage> kinds = DrawingKindPages();
+    for (DrawingKindPage& page : SizedBudgetPages()) kinds.push_back(std::move(page));
+    for (const DrawingKindPage& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_EQ(most.count(kind.name), 1u);
+        const int largest = LargestAcceptedSize(kind, path);
+        EXPECT_LE(largest, most.at(kind.name));
+        if (largest > 0) {
+            kind.write(path, largest);
+            EXPECT_TRUE(DrawingAccepted(path));
+        }
+        kind.write(path, largest + 1);
+        PageBudget budget = StillBudget();
+        const std::string error = ErrorOf([&] { LoadPage(path, 1, {}, nullptr, budget); });
+        EXPECT_EQ(error.rfind("PDF page 1 is too large to render: ", 0), 0u) << error;
+    }
+}
+
+// A Type 3 glyph larger than the renderer keeps is drawn by its procedure each time: in full where
+// the clip touches it, and outside the page only its operators, paths and dashes (nothing is
+// painted there). A run of such glyphs set over each other on the page weighs far more than the
+// same run walking off the page to the right; their dashes are made wherever they fall, and a
+// glyph of fine dashes costs the renderer a third as much outside the page as on it.
+TEST(PdfDrawingCost, Type3GlyphsOutsideThePageAreWeighedWithoutTheirPainting) {
+    TempDir dir;
+    const std::string path = dir.File("page.pdf");
+    std::string squares;
+    for (int i = 0; i < 300; ++i)
+        squares += std::to_string(i % 30 * 33) + " " + std::to_string(i / 30 * 33) + " 30 30 re f ";
+    const auto measure = [&](const std::string& shown, const std::string& procedure) {
+        WriteDrawingPdf(path, "0 0 612 792", "/Font << /F1 5 0 R >>", "BT /F1 400 Tf 20 300 Td " + shown + " ET",
+                        {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+                         "/CharProcs << /a 6 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+                         "/Widths [1000] >>",
+                         PdfStream("", "1000 0 0 0 1000 1000 d1 " + procedure)});
+        return Measure(path, 300).cost;
+    };
+    std::string over = "[", along = "(";
+    for (int i = 0; i < 100; ++i) over += "(a) 1000 ", along += "a";
+    over += "] TJ", along += ") Tj";
+    const PdfDrawingCost stacked = measure(over, squares), walking = measure(along, squares);
+    EXPECT_FALSE(stacked.over);
+    EXPECT_LT(walking.work, stacked.work / 5);
+    EXPECT_GT(walking.work, 100 * 300 * 120);  // each glyph's operators all the same
+    const std::string dashed = "[0.05] 0 d 0 0 m 1000 1000 l S";
+    EXPECT_GT(measure(along, dashed).work, measure(over, dashed).work / 4);
 }
 
 // A TJ array of any length is weighed whole: its strings' glyphs and its moves, past the operands
