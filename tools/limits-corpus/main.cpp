@@ -14,7 +14,9 @@
 //                        Code separator
 //     <folder>/hostile/<page>  each hostile page of the page budget in a folder of its own
 //     <folder>/drawing/<kind>-<size>  each page kind of the drawing measure at the size it was
-//                        seen at, in a folder of its own
+//                        seen at and at the largest size the measure accepts, and the hostile
+//                        pages that grow with one number at the largest size accepted, each in a
+//                        folder of its own
 //   limits-corpus project <demo|report> <output-root> <project.svp>
 //     demo: the demo project's reading and splitting (Code 128, else QR Code, at any angle; a
 //     document begins at a separator page, named by its value), separator pages kept, a session
@@ -295,15 +297,31 @@ void WriteOfficeDrawings(const std::string& folder) {
     }
 }
 
-// Each page kind of the drawing measure at the size it was seen at, one folder for each:
-// "<kind>-<size>" holding "<kind>-<size>.pdf", the kind's name with dashes for spaces.
+// A page kind of the drawing measure at a size, in a folder of its own: "<kind>-<size>" holding
+// "<kind>-<size>.pdf", the kind's name with dashes for spaces.
+void WriteDrawingKind(const std::string& folder, const test::DrawingKindPage& kind, int size) {
+    std::string name = kind.name + "-" + std::to_string(size);
+    std::replace(name.begin(), name.end(), ' ', '-');
+    std::filesystem::create_directories(folder + "/" + name);
+    kind.write(folder + "/" + name + "/" + name + ".pdf", size);
+}
+
+// Each page kind of the drawing measure at the size it was seen at and at the largest size the
+// measure accepts, and the hostile pages that grow with one number at the largest size it
+// accepts of them (none where it refuses even the smallest).
 void WriteDrawingKinds(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    const std::string probe = folder + "/probe.pdf";
     for (const test::DrawingKindPage& kind : test::DrawingKindPages()) {
-        std::string name = kind.name + "-" + std::to_string(kind.size);
-        std::replace(name.begin(), name.end(), ' ', '-');
-        std::filesystem::create_directories(folder + "/" + name);
-        kind.write(folder + "/" + name + "/" + name + ".pdf", kind.size);
+        WriteDrawingKind(folder, kind, kind.size);
+        const int largest = test::LargestAcceptedSize(kind, probe);
+        if (largest > 0 && largest != kind.size) WriteDrawingKind(folder, kind, largest);
     }
+    for (const test::DrawingKindPage& kind : test::SizedBudgetPages()) {
+        const int largest = test::LargestAcceptedSize(kind, probe);
+        if (largest > 0) WriteDrawingKind(folder, kind, largest);
+    }
+    std::filesystem::remove(probe);
 }
 
 // The sets of pages by name; `sets` empty: all of them.
