@@ -382,6 +382,7 @@ void Walk::Draw(std::string_view name, QPDFObjectHandle resources, const State& 
         return;
     }
     if (!subtype.isNameAndEquals("/Form") || depth >= kMaxDepth) return;
+    Add(DrawingWork::Operators, kFormDrawn, 0);
     const QPDFObjGen id = x.getObjGen();
     State form = s;
     form.ctm = Multiply(MatrixOf(dict.getKey("/Matrix")), s.ctm);

@@ -21,7 +21,7 @@ inline constexpr double kCrossing = 25;          // a path's edge crossing a row
 inline constexpr double kPaint = 3500;           // a path filled or stroked: made ready for the rasteriser
 inline constexpr double kPaintRow = 50;          // a row of pixels painted
 inline constexpr double kPaintRowPixel = 0.03;   // and its buffer cleared for each pixel of the page's width
-inline constexpr double kPaintPixel = 14;        // a pixel painted
+inline constexpr double kPaintPixel = 16;        // a pixel painted
 // and more for a large area, up to kPaintLargePixel more for kPaintLargeArea pixels and beyond
 // (a square of a few millimetres costs about as much a pixel as the whole page)
 inline constexpr double kPaintLargePixel = 1;
@@ -36,13 +36,14 @@ inline constexpr double kGlyphPixel = 19;        // a pixel of a glyph rasterise
 inline constexpr double kGlyphBlitPixel = 1.5;   // a pixel of a glyph put on the page
 inline constexpr double kFontSetup = 50000;      // a font at a size the renderer does not hold
 inline constexpr double kImageSample = 12;       // a sample of an image decoded
-inline constexpr double kImagePixel = 10;        // a pixel of an image scaled
+inline constexpr double kImagePixel = 12;        // a pixel of an image scaled
 inline constexpr double kShadePixel = 85;        // a pixel shaded (for each step of the function)
 inline constexpr double kMeshPart = 6000;        // a mesh triangle or patch part filled
 inline constexpr double kPatternCell = 8000;     // a tiling pattern's cell drawn anew
 inline constexpr double kPatternTile = 400;      // a cell copied (drawn once, when its step is its size)
 inline constexpr double kGroupPixel = 30;        // a pixel of a transparency group or soft mask
 inline constexpr double kAnnotation = 20000;     // an annotation's appearance set up
+inline constexpr double kFormDrawn = 30000;      // a form drawn: its state set up, its stream read anew
 
 // Bytes the renderer holds: for each crossing of a path's edge with a row, each dash, each pixel
 // of a glyph, of an image scaled (for each colour component) and of a transparency group.

@@ -1,8 +1,9 @@
 // Pages of a few kilobytes, each showing one kind of the renderer's work at a size given: the
 // kinds whose cost the measure of a page's drawing must weigh as the renderer pays it (images
 // scaled to the page, shadings, nested saves, clips, transparency groups and soft masks, text
-// clips, many small paths, forms drawing forms, Type 3 glyphs, long TJ arrays, runs of q Q, boxes
-// the renderer reads its own way). Shared by the tests and the drawing-cost benchmark.
+// clips, many small paths, forms drawing forms, a form drawn over and over, Type 3 glyphs, long
+// TJ arrays, runs of q Q, boxes the renderer reads its own way). Shared by the tests and the
+// drawing-cost benchmark.
 #pragma once
 
 #include "tests/platform/vexilon/BudgetPages.h"
@@ -178,7 +179,14 @@ inline void WriteDashedType3Pdf(const std::string& path, int glyphs) {
                      PdfStream("", "1000 0 0 0 1000 1000 d1 0 0 m 1000 1000 l S")});
 }
 
-// Each kind at the size it was seen at, by name.
+// `count` draws of a form of one operator that paints nothing, deflated.
+inline void WriteFormDrawsPdf(const std::string& path, int count) {
+    kinds::WriteDeflatedDrawing(path, kinds::kLetter, "/XObject << /F0 5 0 R >>", "", "/F0 Do\n",
+                                static_cast<std::size_t>(count), "",
+                                {PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << >>", "n")});
+}
+
+// Each kind at the size it was seen at (a million form draws: 13 s of the renderer), by name.
 struct DrawingKindPage {
     std::string name;
     int size;
@@ -201,6 +209,7 @@ inline std::vector<DrawingKindPage> DrawingKindPages() {
         {"q Q runs", 900000, WriteSaveRestoreRunsPdf},
         {"odd boxes", 100000, WriteOddBoxesImagePdf},
         {"dashed Type 3", 500, WriteDashedType3Pdf},
+        {"form draws", 1000000, WriteFormDrawsPdf},
     };
 }
 

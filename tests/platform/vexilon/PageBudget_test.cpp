@@ -414,13 +414,13 @@ TEST(PageBudget, VeryWidePdfPagesRenderWithinThePageBounds) {
 }
 
 // What no count foresees is ended by the page's time: a page within the measure of its drawing
-// that keeps the renderer busy for a second or more (40 fills of the whole page, each in a
+// that keeps the renderer busy for a second or more (20 fills of the whole page, each in a
 // graphics state of its own) is ended once its time is spent (here a tenth of what it takes on
 // any machine); the time the renderer took counts against the page, and the next page renders.
 TEST(PageBudget, RenderingThatCannotBeStoppedIsEndedOnceThePagesTimeIsSpent) {
     TempDir dir;
     const std::string path = dir.File("fills.pdf");
-    WriteNestedSavesPdf(path, 40);
+    WriteNestedSavesPdf(path, 20);
     PageBudget budget(PageBudget::ThreadCpuTime, milliseconds(100));
     EXPECT_EQ(ErrorOf([&] { LoadPage(path, 1, {}, nullptr, budget); }),
               "Page takes too long: rendering not done within the page's 100 ms of processor time: " + path);

@@ -185,14 +185,29 @@ TEST(PdfDrawingCost, TheLargestAcceptedPageOfEachKindIsBoundedAndOneMoreIsRefuse
     TempDir dir;
     const std::string path = dir.File("page.pdf");
     const std::map<std::string, int> most = {
-        {"scaled images", 72},   {"axial shadings", 10},        {"nested saves", 94},
-        {"clips then fills", 104}, {"masked groups", 6},        {"text clip then fills", 0},
-        {"fills under a text clip", 66}, {"tiny paths", 2'000'000}, {"doubling fills", 6},
-        {"Type 3 glyphs", 1400}, {"long TJ 700 pt", 44},        {"long TJ 300 pt", 700},
-        {"q Q runs", 3'000'000}, {"odd boxes", 12247},          {"dashed Type 3", 67},
-        {"fine dashes", 0},      {"large glyphs", 17},          {"zigzag filled", 1900},
-        {"zigzag stroked", 1100}, {"tiling A0", 31},            {"patch mesh", 7},
+        {"scaled images", 72},
+        {"axial shadings", 10},
+        {"nested saves", 94},
+        {"clips then fills", 104},
+        {"masked groups", 6},
+        {"text clip then fills", 0},
+        {"fills under a text clip", 66},
+        {"tiny paths", 2'000'000},
+        {"doubling fills", 6},
+        {"Type 3 glyphs", 1400},
+        {"long TJ 700 pt", 44},
+        {"long TJ 300 pt", 700},
+        {"q Q runs", 3'000'000},
+        {"odd boxes", 12247},
+        {"dashed Type 3", 67},
+        {"fine dashes", 0},
+        {"large glyphs", 17},
+        {"zigzag filled", 1900},
+        {"zigzag stroked", 1100},
+        {"tiling A0", 31},
+        {"patch mesh", 7},
         {"doubling forms", 17},
+        {"form draws", 340'000},
     };
     std::vector<DrawingKindPage> kinds = DrawingKindPages();
     for (DrawingKindPage& page : SizedBudgetPages()) kinds.push_back(std::move(page));
