@@ -1,5 +1,5 @@
 // limits-corpus: the pages of the limits measurement (tools/limits-run), made by code.
-//   limits-corpus pages <folder>
+//   limits-corpus pages <folder> [set ...]   (the sets named, or all)
 //     <folder>/letters   200 one-page letter PDFs drawn as vectors (60 lines of 10-point Helvetica),
 //                        every fifth with a Code 128 separator drawn as bars
 //     <folder>/book      one PDF of 120 such pages (letters, forms, drawings in turn), a separator
@@ -7,11 +7,16 @@
 //     <folder>/kinds/<kind>  a file of each ordinary kind of page: A4, A3 and letter paper at 200,
 //                        300 and 600 dpi in black and white (G4), grey and colour (LZW), JPEG files,
 //                        scanned PDFs, PDFs drawn as vectors, an A0 drawing in black and white at
-//                        300 dpi, and the office pages drawn as vectors (letter, form, table,
+//                        300 dpi, an A3 colour JPEG at 600 dpi with symbols of five symbologies
+//                        at five angles, and the office pages drawn as vectors (letter, form, table,
 //                        drawings, maps, chart, hatched plan, scanned page with its text, Type 3
 //                        text, annotated form); their documents begin with a Code 128 or a QR
 //                        Code separator
 //     <folder>/hostile/<page>  each hostile page of the page budget in a folder of its own
+//     <folder>/drawing/<kind>-<size>  each page kind of the drawing measure at the size it was
+//                        seen at and at the largest size the measure accepts, and the hostile
+//                        pages that grow with one number at the largest size accepted, each in a
+//                        folder of its own
 //   limits-corpus project <demo|report> <output-root> <project.svp>
 //     demo: the demo project's reading and splitting (Code 128, else QR Code, at any angle; a
 //     document begins at a separator page, named by its value), separator pages kept, a session
@@ -23,6 +28,7 @@
 #include "reports/SvReports.h"
 #include "sessioncore/ProjectSettings.h"
 #include "tests/platform/vexilon/BudgetPages.h"
+#include "tests/platform/vexilon/DrawingKindPages.h"
 #include "tests/platform/vexilon/OrdinaryPdfPages.h"
 #include "tests/platform/vexilon/VectorPages.h"
 #include "tests/support/BarcodePages.h"
@@ -36,7 +42,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -245,6 +253,33 @@ void WriteA0Drawing(const std::string& folder) {
     test::WriteTiff(folder + "/a0-300-bw.tif", {sheet.Finish(1)}, g4);
 }
 
+// A colour scan of an A3 page at 600 dpi (7016 x 9921 pixels, some 70 million) as one JPEG file:
+// a letter with a photo and symbols of five symbologies, each turned its own way.
+void WriteA3ColourJpeg(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    test::PageCanvas canvas(600, 7016, 9921);
+    test::DrawOfficePage(canvas, test::OfficePage::Letter, 78);
+    canvas.AddPhoto(12, 700, 6200, 3800, 8600);
+    struct Symbol {
+        BarcodeFormat format;
+        const char* value;
+        double cx, cy, unit, degrees;
+    };
+    constexpr Symbol symbols[] = {
+        {BarcodeFormat::Code128, "A3-600-COLOUR-128", 5000, 420, 6, 0},
+        {BarcodeFormat::QRCode, "A3 600 COLOUR QR", 5600, 2600, 6, 30},
+        {BarcodeFormat::DataMatrix, "A3-600-DM", 5600, 4800, 5, 135},
+        {BarcodeFormat::PDF417, "A3 600 COLOUR 417", 5400, 7400, 5, 90},
+        {BarcodeFormat::Code39, "A3-600-39", 3200, 9300, 4, 200},
+    };
+    for (const Symbol& s : symbols) {
+        const bool linear = s.format == BarcodeFormat::Code128 || s.format == BarcodeFormat::Code39;
+        canvas.Place(linear ? test::ZxSymbol(s.format, s.value, 30) : test::ZxSymbol(s.format, s.value), s.cx, s.cy,
+                     s.unit, s.degrees);
+    }
+    test::WriteBytes(folder + "/a3-600-colour.jpg", test::MakeJpeg(Coloured(canvas.Finish(8)), 75));
+}
+
 void WriteVectorKind(const std::string& folder) {
     std::filesystem::create_directories(folder);
     WriteVectorPdf(folder + "/pdf-vector.pdf", {{test::VectorPage::Letter, BarcodeFormat::Code128, "PDF-VECTOR-1"},
@@ -262,18 +297,57 @@ void WriteOfficeDrawings(const std::string& folder) {
     }
 }
 
-void WritePages(const std::string& folder) {
-    WriteLetters(folder + "/letters");
-    WriteBook(folder + "/book");
-    for (const ScanKind& kind : kScanKinds) WriteScanKind(folder + "/kinds/" + kind.name, kind);
-    WriteVectorKind(folder + "/kinds/pdf-vector");
-    WriteOfficeDrawings(folder + "/kinds/pdf-office");
-    WriteA0Drawing(folder + "/kinds/a0-300-bw");
-    for (const test::BudgetPage& page : test::BudgetPages()) {
-        const std::string name = page.name.substr(0, page.name.find('.'));
-        std::filesystem::create_directories(folder + "/hostile/" + name);
-        page.write(folder + "/hostile/" + name + "/" + page.name);
+// A page kind of the drawing measure at a size, in a folder of its own: "<kind>-<size>" holding
+// "<kind>-<size>.pdf", the kind's name with dashes for spaces.
+void WriteDrawingKind(const std::string& folder, const test::DrawingKindPage& kind, int size) {
+    std::string name = kind.name + "-" + std::to_string(size);
+    std::replace(name.begin(), name.end(), ' ', '-');
+    std::filesystem::create_directories(folder + "/" + name);
+    kind.write(folder + "/" + name + "/" + name + ".pdf", size);
+}
+
+// Each page kind of the drawing measure at the size it was seen at and at the largest size the
+// measure accepts, and the hostile pages that grow with one number at the largest size it
+// accepts of them (none where it refuses even the smallest).
+void WriteDrawingKinds(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    const std::string probe = folder + "/probe.pdf";
+    for (const test::DrawingKindPage& kind : test::DrawingKindPages()) {
+        WriteDrawingKind(folder, kind, kind.size);
+        const int largest = test::LargestAcceptedSize(kind, probe);
+        if (largest > 0 && largest != kind.size) WriteDrawingKind(folder, kind, largest);
     }
+    for (const test::DrawingKindPage& kind : test::SizedBudgetPages()) {
+        const int largest = test::LargestAcceptedSize(kind, probe);
+        if (largest > 0) WriteDrawingKind(folder, kind, largest);
+    }
+    std::filesystem::remove(probe);
+}
+
+// The sets of pages by name; `sets` empty: all of them.
+void WritePages(const std::string& folder, const std::vector<std::string>& sets) {
+    constexpr std::string_view known[] = {"letters", "book", "kinds", "hostile", "drawing"};
+    for (const std::string& set : sets)
+        if (std::find(std::begin(known), std::end(known), set) == std::end(known))
+            throw std::runtime_error("no set of pages named " + set);
+    const auto wanted = [&](std::string_view set) { return sets.empty() || std::find(sets.begin(), sets.end(), set) != sets.end(); };
+    if (wanted("letters")) WriteLetters(folder + "/letters");
+    if (wanted("book")) WriteBook(folder + "/book");
+    if (wanted("kinds")) {
+        for (const ScanKind& kind : kScanKinds) WriteScanKind(folder + "/kinds/" + kind.name, kind);
+        WriteVectorKind(folder + "/kinds/pdf-vector");
+        WriteOfficeDrawings(folder + "/kinds/pdf-office");
+        WriteA0Drawing(folder + "/kinds/a0-300-bw");
+        WriteA3ColourJpeg(folder + "/kinds/a3-600-colour-jpeg");
+    }
+    if (wanted("hostile")) {
+        for (const test::BudgetPage& page : test::BudgetPages()) {
+            const std::string name = page.name.substr(0, page.name.find('.'));
+            std::filesystem::create_directories(folder + "/hostile/" + name);
+            page.write(folder + "/hostile/" + name + "/" + page.name);
+        }
+    }
+    if (wanted("drawing")) WriteDrawingKinds(folder + "/drawing");
 }
 
 // ---- Projects ----
@@ -316,8 +390,8 @@ void WriteProject(const std::string& kind, const std::string& outputRoot, const 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.size() == 2 && args[0] == "pages") {
-            WritePages(std::filesystem::absolute(args[1]).lexically_normal().string());
+        if (args.size() >= 2 && args[0] == "pages") {
+            WritePages(std::filesystem::absolute(args[1]).lexically_normal().string(), {args.begin() + 2, args.end()});
             return 0;
         }
         if (args.size() == 4 && args[0] == "project" && (args[1] == "demo" || args[1] == "report")) {
@@ -328,7 +402,7 @@ int main(int argc, char** argv) {
         std::cerr << "limits-corpus: " << error.what() << std::endl;
         return 1;
     }
-    std::cerr << "usage: limits-corpus pages <folder>\n"
+    std::cerr << "usage: limits-corpus pages <folder> [letters|book|kinds|hostile|drawing ...]\n"
                  "       limits-corpus project <demo|report> <output-root> <project.svp>"
               << std::endl;
     return 2;
