@@ -110,7 +110,7 @@ TEST(PdfPageBoxes, EachCopiedPageHoldsItsBoxesAsNumbersAndOpensAtItsSourcesSize)
         EXPECT_EQ(OpenedSize(copy), expected);
         const std::optional<Size> sourceSize = OpenedSize(source);
         EXPECT_EQ(sourceSize.has_value(), c.sourceOpens);
-        if (c.sourceOpens) EXPECT_EQ(sourceSize, expected);
+        if (c.sourceOpens) { EXPECT_EQ(sourceSize, expected); }
     }
 }
 

@@ -357,7 +357,7 @@ TEST(Reader1D, SeparatorWhoseBarsRunIntoADitheredPhotoIsReadToItsEnds) {
                              std::to_string(directions));
                 const auto hits = ReadPageBarcodes(OneD(sym::kCode128, directions), canvas.Finish(bpp));
                 EXPECT_EQ(Texts(hits), std::vector<std::string>{"SEP-000003"});
-                if (hits.size() == 1) EXPECT_TRUE(RectNear(hits[0].rect, bare, 4));
+                if (hits.size() == 1) { EXPECT_TRUE(RectNear(hits[0].rect, bare, 4)); }
             }
     }
 }

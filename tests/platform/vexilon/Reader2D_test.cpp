@@ -314,7 +314,7 @@ TEST(Reader2D, FineRectangularDataMatrixAtHardAnglesIsRead) {
         if (c.bpp == 8) LightBlur(page);
         const auto hits = ReadPageBarcodes(Matrix(BarcodeReaderKind::DataMatrix), page);
         EXPECT_EQ(Texts(hits), std::vector<std::string>{c.value});
-        if (hits.size() == 1) EXPECT_TRUE(RectNear(hits[0].rect, placed, 4));
+        if (hits.size() == 1) { EXPECT_TRUE(RectNear(hits[0].rect, placed, 4)); }
     }
 }
 
