@@ -431,6 +431,7 @@ TEST(Reader1D, PlainAndValidatingReadersOfOnePageEachReportTheirOwn) {
         {"I2/5 plain and checksum", {{kPlain, sym::kI25}, {kChecksum, sym::kI25}}, {allI25, {"1234567"}}},
         {"I2/5 checksum only", {{kChecksum, sym::kI25}}, {{"1234567"}}},
         {"I2/5 checksum, raw data", {{kChecksumRaw, sym::kI25}}, {{"12345670"}}},
+        {"checksum, raw data", {{kChecksumRaw, sym::kCode39}}, {{"CODE39W"}}},
         {"both plain, both checksum",
          {{kPlain, sym::kCode39 | sym::kI25}, {kChecksum, sym::kCode39 | sym::kI25}},
          {{"CODE39X", "CODE39W", "12345670", "12345678"}, {"CODE39", "1234567"}}},
