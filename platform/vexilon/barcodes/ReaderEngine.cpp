@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <tuple>
 
 namespace sv::vx {
@@ -34,6 +35,18 @@ ZXing::BarcodeFormats LinearFormats(std::int32_t types) {
     if (types & sym::kUpcE) f |= BarcodeFormat::UPCE;
     if (types & sym::kEan13) f |= BarcodeFormat::EAN13;
     return f;
+}
+
+// A Code 39 value in its own characters followed by its modulo-43 check character.
+void AppendCode39CheckCharacter(std::string& value) {
+    static constexpr std::string_view kCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+    std::size_t sum = 0;
+    for (char c : value) {
+        const std::size_t at = kCharacters.find(c);
+        if (at == std::string_view::npos) return;
+        sum += at;
+    }
+    value += kCharacters[sum % kCharacters.size()];
 }
 
 std::int32_t RotationOf(int degrees) {
@@ -157,6 +170,10 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const Raster& raster
         }
         for (const ZxFound& f : found) {
             std::string text = f.text;
+            // A validated check character is no part of the value, but raw data keeps it: the library
+            // takes Code 39's off itself, and leaves Interleaved 2 of 5's check digit on.
+            if (f.format == BarcodeFormat::ITF && zx.validateItf && !raw && !text.empty()) text.pop_back();
+            if (f.format == BarcodeFormat::Code39 && zx.validateCode39 && raw) AppendCode39CheckCharacter(text);
             const std::int32_t type = TypeOf(f, types, text);
             if (type) hits.push_back(HitOf(f, type, std::move(text), symbologyId));
         }

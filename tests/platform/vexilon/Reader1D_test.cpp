@@ -3,6 +3,7 @@
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
 #include "platform/vexilon/barcodes/Code32.h"
+#include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/objects/RasterOps.h"
 #include "tests/support/PhotoPages.h"
 
@@ -392,6 +393,68 @@ TEST(Reader1D, OptionalCheckCharactersAreValidatedOnRequest) {
     EXPECT_EQ(valid[1].substr(0, 7), "1234567");
     s.diagFlags = kDiagNoValidation;
     EXPECT_EQ(ReadPageBarcodes(s, r).size(), 4u);
+}
+
+// A project's readers of one page share its reading context, in the order the project builds
+// them: the plain reader, then those that validate the optional check character (Full ASCII or
+// basic). Each reports what it would alone: the plain reader every symbol with its value as
+// printed, a validating reader only the symbols whose check character is right, without it
+// (kept in raw data).
+TEST(Reader1D, PlainAndValidatingReadersOfOnePageEachReportTheirOwn) {
+    enum Kind { kPlain, kChecksum, kBasicChecksum, kChecksumRaw };
+    auto reader = [](Kind kind, std::int32_t type) {
+        ReaderSettings s = OneD(type, dir::kAnyAngle);
+        if (kind != kPlain) s.validateOptChecksum = kValidateAll;
+        if (kind == kBasicChecksum) s.algorithm |= kAlgoCode39Basic;
+        if (kind == kChecksumRaw) s.diagFlags |= kDiagRawData;
+        return s;
+    };
+    using Texts_ = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Kind, std::int32_t>> readers;
+        std::vector<Texts_> expected;  // each reader's values, in page order
+    };
+    // "CODE39W": W checks CODE39; "CODE39X" carries no check character. 0 checks 1234567, 8 does not.
+    const Texts_ allCode39{"CODE39X", "CODE39W"}, allI25{"12345670", "12345678"};
+    const Case cases[] = {
+        {"plain only", {{kPlain, sym::kCode39}}, {allCode39}},
+        {"plain and checksum", {{kPlain, sym::kCode39}, {kChecksum, sym::kCode39}}, {allCode39, {"CODE39"}}},
+        {"plain and basic checksum",
+         {{kPlain, sym::kCode39}, {kBasicChecksum, sym::kCode39}},
+         {allCode39, {"CODE39"}}},
+        {"plain and both checksum readers",
+         {{kPlain, sym::kCode39}, {kChecksum, sym::kCode39}, {kBasicChecksum, sym::kCode39}},
+         {allCode39, {"CODE39"}, {"CODE39"}}},
+        {"checksum only", {{kChecksum, sym::kCode39}}, {{"CODE39"}}},
+        {"basic checksum only", {{kBasicChecksum, sym::kCode39}}, {{"CODE39"}}},
+        {"I2/5 plain and checksum", {{kPlain, sym::kI25}, {kChecksum, sym::kI25}}, {allI25, {"1234567"}}},
+        {"I2/5 checksum only", {{kChecksum, sym::kI25}}, {{"1234567"}}},
+        {"I2/5 checksum, raw data", {{kChecksumRaw, sym::kI25}}, {{"12345670"}}},
+        {"checksum, raw data", {{kChecksumRaw, sym::kCode39}}, {{"CODE39W"}}},
+        {"both plain, both checksum",
+         {{kPlain, sym::kCode39 | sym::kI25}, {kChecksum, sym::kCode39 | sym::kI25}},
+         {{"CODE39X", "CODE39W", "12345670", "12345678"}, {"CODE39", "1234567"}}},
+    };
+    for (int degrees : {0, 90, 20}) {
+        PageCanvas page(300);
+        page.Place(ZxSymbol(BarcodeFormat::Code39, "CODE39X"), 1200, 500, 3, degrees);
+        page.Place(ZxSymbol(BarcodeFormat::Code39, "CODE39W"), 1200, 1200, 3, degrees);
+        page.Place(ZxSymbol(BarcodeFormat::ITF, "12345670"), 1200, 1900, 3, degrees);
+        page.Place(ZxSymbol(BarcodeFormat::ITF, "12345678"), 1200, 2600, 3, degrees);
+        for (int bpp : {1, 8}) {
+            const Raster r = page.Finish(bpp);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(degrees) + " degrees, " +
+                             std::to_string(bpp) + " bit");
+                ReadingContext context;
+                for (std::size_t i = 0; i < c.readers.size(); ++i)
+                    EXPECT_EQ(Texts(ReadPageBarcodes(reader(c.readers[i].first, c.readers[i].second), r, context)),
+                              c.expected[i])
+                        << "reader " << i;
+            }
+        }
+    }
 }
 
 TEST(Reader1D, Code32FromItsCode39Characters) {
