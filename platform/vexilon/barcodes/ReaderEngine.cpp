@@ -170,9 +170,8 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const Raster& raster
         }
         for (const ZxFound& f : found) {
             std::string text = f.text;
-            // A validated check character is no part of the value, but raw data keeps it: the library
-            // takes Code 39's off itself, and leaves Interleaved 2 of 5's check digit on.
-            if (f.format == BarcodeFormat::ITF && zx.validateItf && !raw && !text.empty()) text.pop_back();
+            // Raw data keeps check characters: the library takes a validated Code 39's off, and an
+            // Interleaved 2 of 5's check digit stays on its value either way.
             if (f.format == BarcodeFormat::Code39 && zx.validateCode39 && raw) AppendCode39CheckCharacter(text);
             const std::int32_t type = TypeOf(f, types, text);
             if (type) hits.push_back(HitOf(f, type, std::move(text), symbologyId));

@@ -398,8 +398,8 @@ TEST(Reader1D, OptionalCheckCharactersAreValidatedOnRequest) {
 // A project's readers of one page share its reading context, in the order the project builds
 // them: the plain reader, then those that validate the optional check character (Full ASCII or
 // basic). Each reports what it would alone: the plain reader every symbol with its value as
-// printed, a validating reader only the symbols whose check character is right, without it
-// (kept in raw data).
+// printed, a validating reader only the symbols whose check character is right: a Code 39
+// without it (kept in raw data), an Interleaved 2 of 5 with its check digit, as it was read before.
 TEST(Reader1D, PlainAndValidatingReadersOfOnePageEachReportTheirOwn) {
     enum Kind { kPlain, kChecksum, kBasicChecksum, kChecksumRaw };
     auto reader = [](Kind kind, std::int32_t type) {
@@ -428,13 +428,13 @@ TEST(Reader1D, PlainAndValidatingReadersOfOnePageEachReportTheirOwn) {
          {allCode39, {"CODE39"}, {"CODE39"}}},
         {"checksum only", {{kChecksum, sym::kCode39}}, {{"CODE39"}}},
         {"basic checksum only", {{kBasicChecksum, sym::kCode39}}, {{"CODE39"}}},
-        {"I2/5 plain and checksum", {{kPlain, sym::kI25}, {kChecksum, sym::kI25}}, {allI25, {"1234567"}}},
-        {"I2/5 checksum only", {{kChecksum, sym::kI25}}, {{"1234567"}}},
+        {"I2/5 plain and checksum", {{kPlain, sym::kI25}, {kChecksum, sym::kI25}}, {allI25, {"12345670"}}},
+        {"I2/5 checksum only", {{kChecksum, sym::kI25}}, {{"12345670"}}},
         {"I2/5 checksum, raw data", {{kChecksumRaw, sym::kI25}}, {{"12345670"}}},
         {"checksum, raw data", {{kChecksumRaw, sym::kCode39}}, {{"CODE39W"}}},
         {"both plain, both checksum",
          {{kPlain, sym::kCode39 | sym::kI25}, {kChecksum, sym::kCode39 | sym::kI25}},
-         {{"CODE39X", "CODE39W", "12345670", "12345678"}, {"CODE39", "1234567"}}},
+         {{"CODE39X", "CODE39W", "12345670", "12345678"}, {"CODE39", "12345670"}}},
     };
     for (int degrees : {0, 90, 20}) {
         PageCanvas page(300);
