@@ -25,10 +25,10 @@ inline double ThreadAndHelperMs() {
            static_cast<double>(children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1e3;
 }
 
-// The processor time of a finished `pdftoppm -r 300 -gray` of the file, in milliseconds; 0 when it
-// cannot run.
-inline double PdftoppmMs(const std::string& pdf, const std::string& outPrefix) {
-    const std::vector<std::string> args = {"pdftoppm", "-r", "300", "-gray", pdf, outPrefix};
+// The processor time of a finished `pdftoppm -r 300 -gray` of the file (or at the depth given:
+// "-mono"), in milliseconds; 0 when it cannot run.
+inline double PdftoppmMs(const std::string& pdf, const std::string& outPrefix, const std::string& depth = "-gray") {
+    const std::vector<std::string> args = {"pdftoppm", "-r", "300", depth, pdf, outPrefix};
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

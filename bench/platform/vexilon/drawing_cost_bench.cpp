@@ -126,8 +126,8 @@ SV_HOSTILE_PAGE(DoublingForms, "doubling forms");
 // measure accepts it. Counters: "size", "refused" (1: the measure refuses it, and nothing is
 // rendered), "of_limit", "measure_ms" (the walk's own processor time), "cpu_ms" (the render's,
 // this thread's and the helper's, the measure it makes before included), "measure_share"
-// (measure_ms of cpu_ms), "pdftoppm_ms" (the tool on the same page, where it is accepted), "letters" (the page's pixels
-// in letter pages), "ns_per_unit" (the render's nanoseconds for each unit of measured work: about
+// (measure_ms of cpu_ms), "pdftoppm_ms" (the tool on the same page, where it is accepted, in black
+// and white where the page is rendered so), "letters" (the page's pixels in letter pages), "ns_per_unit" (the render's nanoseconds for each unit of measured work: about
 // the same for every kind where the weights hold) and "x_letter": cpu_ms against `pdftoppm -r 300 -gray` of the plain letter (60
 // lines of text) in the same run, for each letter of the page's pixels, which for a page the
 // measure accepts is to stay within 25.
@@ -164,11 +164,13 @@ void BM_Kind(benchmark::State& state, const test::DrawingKindPage& kind, KindSiz
     cost = MeasureFirstPage(path, limits);
     const double measureMs = bench::ThreadAndHelperMs() - measureStart;
     double letters = 1;
+    bool blackAndWhite = false;
     {
         QPDF pdf;
         ReadPdfWithQpdf(pdf, path);
         const PdfDeviceBox box = PdfPageDeviceBox(QPDFPageDocumentHelper(pdf).getAllPages().at(0), 300, 300);
         letters = std::max(box.width * box.height / (2550.0 * 3300.0), 1.0);
+        blackAndWhite = PdfRendersInBlackAndWhite(box.width * box.height);
     }
     double ms = 0;
     bool refused = false;
@@ -185,7 +187,7 @@ void BM_Kind(benchmark::State& state, const test::DrawingKindPage& kind, KindSiz
     }
     ms /= static_cast<double>(state.iterations());
     // A refused page is not run through the tool either: some take it minutes.
-    const double tool = refused ? 0 : bench::PdftoppmMs(path, dir.File("out"));
+    const double tool = refused ? 0 : bench::PdftoppmMs(path, dir.File("out"), blackAndWhite ? "-mono" : "-gray");
     state.counters["size"] = size;
     state.counters["refused"] = refused ? 1 : 0;
     state.counters["of_limit"] = cost.work / limits.work;

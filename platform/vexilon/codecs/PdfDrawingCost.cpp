@@ -1,9 +1,11 @@
 #include "platform/vexilon/codecs/PdfDrawingCost.h"
 
+#include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/codecs/PdfDrawingWalk.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 namespace sv::vx {
@@ -22,7 +24,33 @@ bool ReadBox(QPDFObjectHandle box, QPDFObjectHandle::Rectangle& r) {
     return true;
 }
 
+// A depth the renderer renders a page at, with the bytes its bitmap and the image it hands over
+// take together for each pixel (measured).
+struct RenderMode {
+    int bitsPerPixel;
+    double rendererBytesPerPixel;
+};
+constexpr RenderMode kRenderModes[] = {{24, 7}, {8, 3}, {1, 0.25}};
+
+// Most bytes the renderer's own images may take: filling them takes it about a second.
+constexpr double kMaxRenderBytes = 150.0 * (1 << 20);
+
 }  // namespace
+
+int PdfRenderBitsPerPixel(double pixels, bool forReading) {
+    for (const RenderMode& mode : kRenderModes) {
+        if (forReading && mode.bitsPerPixel == 24) continue;
+        const double renderer = pixels * mode.rendererBytesPerPixel;
+        const double raster = pixels * mode.bitsPerPixel / 8;
+        if (renderer <= kMaxRenderBytes && renderer + raster <= static_cast<double>(kPageBytes)) return mode.bitsPerPixel;
+    }
+    return kRenderModes[std::size(kRenderModes) - 1].bitsPerPixel;
+}
+
+bool PdfRendersInBlackAndWhite(double pixels) {
+    // Colour takes more room than grey: a page grey does not fit is black and white either way.
+    return PdfRenderBitsPerPixel(pixels, true) == 1;
+}
 
 QPDFObjectHandle::Rectangle PdfRenderedBox(QPDFPageObjectHelper page) {
     // A page without a media box is a letter; without a crop box it is its media box. A crop box

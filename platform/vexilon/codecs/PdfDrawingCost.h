@@ -35,6 +35,7 @@ struct PdfDrawingLimits {
     double operators = 0;         // operators carried out, forms' counted each time drawn
     double imagePixels = 0;       // of every image drawn
     int arrayItems = 0;           // of an image's /Decode, /Filter or /DecodeParms array
+    bool blackAndWhite = false;   // the page is rendered in black and white (PdfRendersInBlackAndWhite)
 };
 
 struct PdfDrawingCost {
@@ -74,6 +75,16 @@ struct PdfDeviceBox {
     std::array<double, 6> base{};
 };
 PdfDeviceBox PdfPageDeviceBox(QPDFPageObjectHelper page, double xDpi, double yDpi);
+
+// The depth, in bits per pixel, the renderer renders a page of so many pixels at: colour (24) when
+// its own images stay within a second of filling and, with the raster, within a page's memory;
+// else grey (8); else black and white (1), which every page within the pixel limit fits, so that
+// a very large page is rendered at its resolution, where its barcodes read. A page rendered for
+// reading only is never rendered in colour: the readers read a colour page as its luminance.
+int PdfRenderBitsPerPixel(double pixels, bool forReading);
+// Whether a page of so many pixels is rendered in black and white, for reading or not (pages past
+// grey's room: from about an A1 at 300 dpi), where the renderer does some work far more slowly.
+bool PdfRendersInBlackAndWhite(double pixels);
 
 // The cost of rendering `page` at the resolution. The walk stops as soon as one of `limits` is
 // passed.

@@ -48,19 +48,20 @@ long long ScaleStep(const Matrix& m) { return RoundedTo<long long>(std::log2(std
 
 void Walk::Paint(const State& s, const Path& path, bool fill, bool stroke, int depth, const Matrix& base) {
     QPDFObjectHandle fillPattern = s.fillPattern, strokePattern = s.strokePattern;
+    const bool fillPatterned = fillPattern.isDictionary() || fillPattern.isStream();
+    const bool strokePatterned = strokePattern.isDictionary() || strokePattern.isStream();
+    const double half = std::max(s.lineWidth * std::sqrt(AreaScale(s.ctm)), 1.0) / 2;
+    const Box around{path.box.x0 - half, path.box.y0 - half, path.box.x1 + half, path.box.y1 + half};
     if (fill) {
         Fill(s, path);
-        if (fillPattern.isDictionary() || fillPattern.isStream())
-            PatternArea(fillPattern, path.box.Intersect(s.clip), s, base, depth);
+        if (fillPatterned) PatternArea(fillPattern, path.box.Intersect(s.clip), s, base, depth);
     }
+    if (fill && !fillPatterned && depth == 0 && !path.box.Intersect(s.clip).Empty()) paintedPlain_ = true;
     if (stroke) {
         Stroke(s, path);
-        if (strokePattern.isDictionary() || strokePattern.isStream()) {
-            const double half = std::max(s.lineWidth * std::sqrt(AreaScale(s.ctm)), 1.0) / 2;
-            const Box around{path.box.x0 - half, path.box.y0 - half, path.box.x1 + half, path.box.y1 + half};
-            PatternArea(strokePattern, around.Intersect(s.clip), s, base, depth);
-        }
+        if (strokePatterned) PatternArea(strokePattern, around.Intersect(s.clip), s, base, depth);
     }
+    if (stroke && !strokePatterned && depth == 0 && !around.Intersect(s.clip).Empty()) paintedPlain_ = true;
 }
 
 void Walk::Fill(const State& s, const Path& path) {
@@ -111,9 +112,11 @@ void Walk::Stroke(const State& s, const Path& path) {
 }
 
 double Walk::PaintWork(const State& s, double pixels, double rows) const {
+    const double monoClip =
+        limits_.blackAndWhite && s.clipPaths > 0 ? kMonoClipPixel + s.clipPaths * kMonoClipPathPixel : 0;
     return kPaint + rows * (kPaintRow + pageWidth_ * kPaintRowPixel + s.clipPaths * kRowsPerPixel * kClipRow) +
            pixels * (kPaintPixel + kPaintLargePixel * std::min(pixels / kPaintLargeArea, 1.0) +
-                     s.clipPaths * kClipPixel + (s.softMask ? kGroupPixel : 0));
+                     s.clipPaths * kClipPixel + monoClip + (s.softMask ? kGroupPixel : 0));
 }
 
 void Walk::PatternArea(QPDFObjectHandle pattern, const Box& region, const State& s, const Matrix& base, int depth) {
@@ -166,9 +169,14 @@ void Walk::PatternArea(QPDFObjectHandle pattern, const Box& region, const State&
         drawing_.erase(id);
         apart_[key] = cellWork;
     }
-    // A cell as large as its step is drawn once and copied; any other is drawn anew each time.
-    const bool copied = std::fabs(xStep - (bx1 - bx0)) < 1e-9 && std::fabs(yStep - (by1 - by0)) < 1e-9;
-    Add(DrawingWork::PatternCells, copied ? cells * kPatternTile + cellWork : cells * (kPatternCell + cellWork), cells);
+    // A cell as large as its step is drawn once and copied; any other is drawn anew each time. In
+    // black and white, until the page has painted in a plain colour, every cell is drawn anew, and
+    // slowly.
+    const bool slow = limits_.blackAndWhite && !paintedPlain_;
+    const bool copied =
+        !slow && std::fabs(xStep - (bx1 - bx0)) < 1e-9 && std::fabs(yStep - (by1 - by0)) < 1e-9;
+    const double drawnAnew = slow ? kMonoPatternCell + kMonoPatternCellPixel * pageWidth_ : kPatternCell;
+    Add(DrawingWork::PatternCells, copied ? cells * kPatternTile + cellWork : cells * (drawnAnew + cellWork), cells);
 }
 
 void Walk::Text(const State& s, double bytes, double adjust, QPDFObjectHandle resources, int depth,

@@ -173,6 +173,9 @@ private:
     std::vector<std::pair<std::pair<QPDFObjGen, long long>, double>> glyphFonts_;
     Matrix tm_ = kIdentity, tlm_ = kIdentity;  // the text matrices of the text object under way
     double groupBytes_ = 0;                    // transparency groups and soft masks under way
+    // Whether the page has painted a fill or stroke in a plain colour on itself (not in a form or
+    // pattern): in black and white the renderer draws tiling pattern cells slowly until it has.
+    bool paintedPlain_ = false;
     std::string empty_;
 };
 

@@ -28,6 +28,10 @@ inline constexpr double kPaintLargePixel = 1;
 inline constexpr double kPaintLargeArea = 4'000'000;
 inline constexpr double kClipPixel = 0.15;       // and tested against a clipping path
 inline constexpr double kClipRow = 25;           // a row painted tested against a clipping path
+// In black and white a pixel painted under clipping paths takes the renderer far longer than in
+// grey, more with each path: 30 page fills under 16 clipping paths take it 7.4 s against 1.3 s.
+inline constexpr double kMonoClipPixel = 16;
+inline constexpr double kMonoClipPathPixel = 5;  // for each clipping path
 inline constexpr double kDash = 4000;            // a dash made and stroked
 inline constexpr double kGlyphDash = 650;        // in a Type 3 glyph's procedure
 inline constexpr double kGlyph = 250;            // a glyph placed
@@ -41,6 +45,12 @@ inline constexpr double kShadePixel = 85;        // a pixel shaded (for each ste
 inline constexpr double kMeshPart = 6000;        // a mesh triangle or patch part filled
 inline constexpr double kPatternCell = 8000;     // a tiling pattern's cell drawn anew
 inline constexpr double kPatternTile = 400;      // a cell copied (drawn once, when its step is its size)
+// In black and white, until the page has painted a fill or stroke of a plain colour on itself, the
+// renderer draws every cell anew whatever its step, each in some milliseconds (a little more on a
+// larger page), besides the cell's drawing: a letter filled with 2000 cells of 16 points takes it
+// 6 s, where grey takes 0.4 s; once a plain fill is painted first, 0.1 s.
+inline constexpr double kMonoPatternCell = 3'000'000;
+inline constexpr double kMonoPatternCellPixel = 100;  // for each pixel of the page's width
 inline constexpr double kGroupPixel = 30;        // a pixel of a transparency group or soft mask
 inline constexpr double kAnnotation = 20000;     // an annotation's appearance set up
 inline constexpr double kFormDrawn = 30000;      // a form drawn: its state set up, its stream read anew

@@ -114,6 +114,7 @@ PdfDrawingLimits PdfDrawingLimitsOf(QPDFPageObjectHelper page, double xDpi, doub
     limits.operators = kMaxPageOperators;
     limits.imagePixels = kMaxPageImagePixels;
     limits.arrayItems = kMaxImageArrayItems;
+    limits.blackAndWhite = PdfRendersInBlackAndWhite(pixels);
     return limits;
 }
 

@@ -172,39 +172,6 @@ PagePixels PagePixelsOf(const poppler::rectf& box, bool turned, double xDpi, dou
     return p;
 }
 
-// A depth poppler renders a page at, with the bytes its bitmap and the image it hands over take
-// together for each pixel (measured).
-struct RenderMode {
-    poppler::image::format_enum format;
-    int bitsPerPixel;
-    double rendererBytesPerPixel;
-};
-constexpr RenderMode kRenderModes[] = {
-    {poppler::image::format_rgb24, 24, 7},
-    {poppler::image::format_gray8, 8, 3},
-    {poppler::image::format_mono, 1, 0.25},
-};
-
-// Most bytes the renderer's own images may take: filling them takes it about a second.
-constexpr double kMaxRenderBytes = 150.0 * (1 << 20);
-
-// A page is rendered in colour when the renderer's images stay within kMaxRenderBytes and, with the
-// raster, within a page's memory; else in grey, else in black and white, which every page within
-// the pixel limit fits: a very large page is rendered at its resolution, where its barcodes read,
-// in the time and memory of one page.
-// A page rendered for reading only is never rendered in colour: the readers read a colour page as
-// its luminance.
-const RenderMode& ChooseRenderMode(double width, double height, bool forReading) {
-    const double pixels = width * height;
-    for (const RenderMode& mode : kRenderModes) {
-        if (forReading && mode.bitsPerPixel == 24) continue;
-        const double renderer = pixels * mode.rendererBytesPerPixel;
-        const double raster = pixels * mode.bitsPerPixel / 8;
-        if (renderer <= kMaxRenderBytes && renderer + raster <= static_cast<double>(kPageBytes)) return mode;
-    }
-    return kRenderModes[std::size(kRenderModes) - 1];
-}
-
 // Raises unless what the page draws stays within a page's bounds at the resolution
 // (PdfPageImages.h); a file qpdf cannot read is left to the renderer.
 void CheckDrawnImages(OpenPdf& c, int filePage, double xDpi, double yDpi) {
@@ -238,7 +205,7 @@ Raster Render(OpenPdf& c, int filePage, double xDpi, double yDpi, bool forReadin
     job.filePage = filePage;
     job.xDpi = xDpi;
     job.yDpi = yDpi;
-    job.bitsPerPixel = ChooseRenderMode(width, height, forReading).bitsPerPixel;
+    job.bitsPerPixel = PdfRenderBitsPerPixel(width * height, forReading);
     job.width = width;
     job.height = height;
     return c.renderer->Render(job, budget, stop);
@@ -378,7 +345,7 @@ PdfPageFacts PdfDocument::PageFacts(int page, const PdfOptions& options) {
         f.width = static_cast<int>(size.wholeWidth);
         f.height = static_cast<int>(size.wholeHeight);
         f.xDpi = f.yDpi = dpi;
-        f.bitsPerPixel = ChooseRenderMode(f.width, f.height, options.forReading).bitsPerPixel;
+        f.bitsPerPixel = PdfRenderBitsPerPixel(static_cast<double>(f.width) * f.height, options.forReading);
     } else if (f.bitsPerPixel == 0 || options.minimizeBpp == 1) {
         // Indexed images and minimised pages only show their depth once decoded.
         const LoadedPage lp = ReadPage(page, options);

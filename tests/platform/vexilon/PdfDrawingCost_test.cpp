@@ -148,7 +148,9 @@ TEST(PdfDrawingCost, OrdinaryPagesAreFarWithinTheMeasure) {
             const Measured m = Measure(path, dpi);
             EXPECT_FALSE(m.cost.over);
             EXPECT_LT(m.cost.work, m.limits.work * 0.8);
-            EXPECT_LT(m.cost.workOf[static_cast<std::size_t>(DrawingWork::PatternCells)], m.limits.patternWork / 4);
+            // In black and white the renderer draws the cells of a plan's first hatched area slowly.
+            EXPECT_LT(m.cost.workOf[static_cast<std::size_t>(DrawingWork::PatternCells)],
+                      m.limits.patternWork / (m.limits.blackAndWhite ? 2 : 4));
             EXPECT_LT(m.cost.memory, m.limits.memory / 2);
             EXPECT_LT(static_cast<double>(m.cost.contentBytes), static_cast<double>(m.limits.contentBytes) / 2);
         }
@@ -204,7 +206,7 @@ TEST(PdfDrawingCost, TheLargestAcceptedPageOfEachKindIsBoundedAndOneMoreIsRefuse
         {"large glyphs", 17},
         {"zigzag filled", 1900},
         {"zigzag stroked", 1100},
-        {"tiling A0", 31},
+        {"tiling A0", 2},
         {"patch mesh", 7},
         {"doubling forms", 17},
         {"form draws", 340'000},
@@ -221,6 +223,73 @@ TEST(PdfDrawingCost, TheLargestAcceptedPageOfEachKindIsBoundedAndOneMoreIsRefuse
             EXPECT_TRUE(DrawingAccepted(path));
         }
         kind.write(path, largest + 1);
+        PageBudget budget = StillBudget();
+        const std::string error = ErrorOf([&] { LoadPage(path, 1, {}, nullptr, budget); });
+        EXPECT_EQ(error.rfind("PDF page 1 is too large to render: ", 0), 0u) << error;
+    }
+}
+
+// A page past what grey fits (from about an A1 at 300 dpi) is rendered in black and white, with
+// the depth the reader renders it at, and there the renderer paints under clipping paths several
+// times slower than in grey and, until the page has painted in a plain colour, draws every tiling
+// pattern cell anew in some milliseconds: an A1 page of such work, far within the limit in grey at
+// 250 dpi, is refused at 300 dpi (its 15000 cells take the renderer nearly a minute there).
+TEST(PdfDrawingCost, PagesRenderedInBlackAndWhiteAreWeighedAtWhatTheyCostThere) {
+    const struct {
+        double width, height;  // pixels
+        int forWriting, forReading;
+    } depths[] = {
+        {2550, 3300, 24, 8},  // a letter at 300 dpi
+        {3508, 4961, 24, 8},  // A3 at 300 dpi
+        {4961, 7016, 8, 8},   // A2 at 300 dpi
+        {5000, 10000, 8, 8},
+        {7016, 9933, 1, 1},  // A1 at 300 dpi
+        {9933, 14043, 1, 1},  // A0 at 300 dpi
+    };
+    for (const auto& d : depths) {
+        SCOPED_TRACE(std::to_string(d.width) + " x " + std::to_string(d.height));
+        EXPECT_EQ(PdfRenderBitsPerPixel(d.width * d.height, false), d.forWriting);
+        EXPECT_EQ(PdfRenderBitsPerPixel(d.width * d.height, true), d.forReading);
+        EXPECT_EQ(PdfRendersInBlackAndWhite(d.width * d.height), d.forReading == 1);
+    }
+
+    TempDir dir;
+    const std::string path = dir.File("page.pdf");
+    const std::string a1 = "0 0 1684 2384";
+    const auto tiling = [&](const std::string& step, const std::string& before) {
+        WriteDrawingPdf(path, a1, "/Pattern << /P1 5 0 R >>", before + "/Pattern cs /P1 scn 0 0 1684 2384 re f",
+                        {PdfStream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 16 16] "
+                                   "/XStep " + step + " /YStep " + step + " /Resources << >>",
+                                   "0 0 8 8 re f")});
+    };
+    std::string clips;
+    for (int i = 0; i < 16; ++i)
+        clips += "842 " + std::to_string(i) + " m " + std::to_string(1684 - i) + " 1192 l 842 " +
+                 std::to_string(2384 - i) + " l " + std::to_string(i) + " 1192 l h W n\n";
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        bool refused;  // at 300 dpi
+    } pages[] = {
+        {"15000 cells drawn anew", [&] { tiling("16.2", ""); }, true},
+        {"15000 cells copied", [&] { tiling("16", ""); }, true},
+        // Once the page has painted in a plain colour, even white, the renderer draws the cells fast.
+        {"15000 cells after a white square", [&] { tiling("16.2", "1 g 0 0 5 5 re f 0 g\n"); }, false},
+        // Painted off the page (or in a form, or in a pattern's cell) it does not.
+        {"15000 cells after a square off the page", [&] { tiling("16.2", "-100 -100 5 5 re f\n"); }, true},
+        {"6 page fills under 16 clipping paths",
+         [&] { WriteDrawingPdf(path, a1, "", clips + kinds::Repeated("0 0 1684 2384 re f\n", 6)); }, true},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        page.write();
+        const Measured grey = Measure(path, 250), mono = Measure(path, 300);
+        EXPECT_FALSE(grey.limits.blackAndWhite);
+        EXPECT_TRUE(mono.limits.blackAndWhite);
+        EXPECT_FALSE(grey.cost.over);
+        EXPECT_LT(grey.cost.work, grey.limits.work / 4);
+        EXPECT_EQ(mono.cost.over, page.refused);
+        if (!page.refused) continue;
         PageBudget budget = StillBudget();
         const std::string error = ErrorOf([&] { LoadPage(path, 1, {}, nullptr, budget); });
         EXPECT_EQ(error.rfind("PDF page 1 is too large to render: ", 0), 0u) << error;
