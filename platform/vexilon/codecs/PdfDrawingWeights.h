@@ -14,7 +14,7 @@ inline constexpr double kRowsPerPixel = 4;
 
 inline constexpr double kContentByte = 4;        // a byte of operators read
 inline constexpr double kOperator = 120;         // an operator carried out
-inline constexpr double kStateSave = 1300;       // the graphics state saved (q)
+inline constexpr double kStateSave = 3200;       // the graphics state saved (q) and restored (Q)
 inline constexpr double kClipCopy = 150;         // and each clipping path with it
 inline constexpr double kSegment = 120;          // a line of a path made (curves flattened into lines)
 inline constexpr double kCrossing = 25;          // a path's edge crossing a row of the rasteriser

@@ -199,7 +199,7 @@ TEST(PdfDrawingCost, TheLargestAcceptedPageOfEachKindIsBoundedAndOneMoreIsRefuse
         {"Type 3 glyphs", 1400},
         {"long TJ 700 pt", 44},
         {"long TJ 300 pt", 700},
-        {"q Q runs", 3'000'000},
+        {"q Q runs", 1'500'000},
         {"odd boxes", 12247},
         {"dashed Type 3", 67},
         {"fine dashes", 0},
