@@ -264,19 +264,18 @@ BarRegion WithinBound(const BarRegion& r, double halfAcross, double marginAlong,
 
 // Reads every region of the page worth it in its window: as the page shows it and, when that
 // finds nothing, at twice its size (a module of two pixels turned stands on steps of whole
-// pixels). read(window image, window, scale, again) reads a window and says whether it found
-// any symbol that stands; again says whether a window that finds nothing is worth another
-// read (with the other binarizer).
+// pixels). read(window image, window, scale) reads a window and says whether it found any
+// symbol that stands.
 // The windows of a page hold half its pixels at most (a page of stripes at a slant is one
 // region after another), and none more than the readers' bound: of a region whose window would
 // take more than half of what is left, a part is read (WithinBound); one whose windows would
 // still go beyond that is passed over.
 template <typename Read>
-void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join join, bool startOrStop, double marginAlong,
+void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join join, double marginAlong,
                  ReadingContext& context, const Read& read) {
     GreyImage& image = context.scratch().angled;
     double budget = std::max(kMinWindowPixels, kWindowsPerPage * page.view.width * page.view.height);
-    for (const BarRegion& whole : RegionsToRead(page, found, join, startOrStop, context)) {
+    for (const BarRegion& whole : RegionsToRead(page, found, join, false, context)) {
         context.CheckStop();
         // A symbol found in an earlier region may cover this one.
         if (Covered(found, whole)) continue;
@@ -286,17 +285,13 @@ void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join j
         const double area = 4 * halfAcross * halfAlong;
         if (2 * area > budget || area > kMaxReaderPixels) continue;
         const double degrees = MeasureTurn(r, page.view, halfAcross, kRegionTurnSearch, image);
-        // Where PDF417 start and stop patterns count, a region whose probes found none of them
-        // (a hatch's lines at irregular spacing, or a symbol whose columns of codewords stood
-        // apart from its start and stop columns) is read once, as the page shows it.
-        const bool again = !startOrStop || whole.bars.startOrStop;
         for (double scale : {1.0, 2.0}) {
-            if (scale > 1 && (!again || area * scale * scale > std::min(budget, kMaxDoubledWindow))) break;
+            if (scale > 1 && area * scale * scale > std::min(budget, kMaxDoubledWindow)) break;
             budget -= area * scale * scale;
             const AngledWindow w =
                 SampleRegion(r, degrees, halfAcross, halfAlong, scale, page.view, found, image);
             ++context.scratch().regions.tally.windows;
-            if (read(image, w, scale, again)) break;
+            if (read(image, w, scale)) break;
         }
     }
 }
@@ -310,8 +305,8 @@ void ReadLinearAtAngles(const GreyPage& page, const ZXing::DecodeHints& hints,
     std::vector<std::uint8_t> kept;
     const ZXing::DecodeHints other = OtherBinarizer(hints);
     int& reads = context.scratch().regions.tally.reads;
-    ReadRegions(page, found, kLinearJoin, false, kMinMarginAlong, context,
-                [&](GreyImage& image, const AngledWindow& w, double scale, bool) {
+    ReadRegions(page, found, kLinearJoin, kMinMarginAlong, context,
+                [&](GreyImage& image, const AngledWindow& w, double scale) {
                     SmoothDownColumns(image, static_cast<int>(kSmoothRows * scale), sums, kept);
                     // What the page's checks let stand counts (a misread of a fine symbol
                     // they turn down is read again at twice the size).

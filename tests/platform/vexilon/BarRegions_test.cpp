@@ -136,8 +136,8 @@ TEST(BarRegions, NearTheAxesOnlyAStartOrStopHoldsPdf417) {
 // vary at random. Their lines continue, but all of one width, or on paper several times as wide:
 // read at any angle by a 1-D reader of every symbology, no region of them holds bars, so none
 // is read in a turned window, and nothing is found. Read by the PDF417 reader, a region of them
-// may hold a few varied elements, but no start or stop pattern: it is read once, and not again
-// with the other binarizer nor at twice its size.
+// may hold a few varied elements, but no column of start or stop patterns: no window of it is
+// read more than once.
 TEST(BarRegions, HatchingReachesNoTurnedWindow) {
     // A patch of lines `pen` pixels wide (anyWidth: from a pixel to two more), `pitch` apart or
     // (irregular) half to twice that.
