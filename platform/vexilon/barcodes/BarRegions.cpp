@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <span>
 
@@ -39,84 +40,111 @@ constexpr int kAxisRegionCells = 16;
 // with gaps of a few elements between them.
 constexpr double kJoinElements = 8;
 
-// Row y's pixels as bits (set = at or below the level of their 32 pixels; on a black and
-// white page, below 128), 64 a word, the first pixel lowest; pixels past the row's end are
-// light.
-void PackRow(const std::uint8_t* row, int width, const std::uint8_t* levels, bool bilevel,
-             std::uint64_t* out) {
-    const int words = (width + 63) / 64;
-    int x = 0;
+// Rows sampled in a row of cells: two pairs.
+constexpr int kSampledRows = 2 * kBarCell / kPairStep;
+
+// Sixty-four pixels of a black and white row as bits, set where dark (below 128), the first
+// pixel lowest.
+std::uint64_t BilevelWord(const std::uint8_t* p) {
 #if defined(__SSE2__)
-    // A black-and-white pixel is dark when its top bit is clear.
-    for (; bilevel && x + 64 <= width; x += 64) {
-        std::uint64_t bits = 0;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 16 * k));
-            bits |= static_cast<std::uint64_t>(~static_cast<unsigned>(_mm_movemask_epi8(v)) & 0xFFFFu)
-                    << (16 * k);
-        }
-        out[x / 64] = bits;
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        // A black-and-white pixel is dark when its top bit is clear.
+        bits |= static_cast<std::uint64_t>(~static_cast<unsigned>(_mm_movemask_epi8(v)) & 0xFFFFu) << (16 * k);
     }
-    for (; x + 64 <= width; x += 64) {
-        std::uint64_t bits = 0;
-        for (int half = 0; half < 2; ++half) {
-            const __m128i level = _mm_set1_epi8(static_cast<char>(levels[x / kBarCell + half]));
-            for (int k = 2 * half; k < 2 * half + 2; ++k) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 16 * k));
-                const __m128i dark = _mm_cmpeq_epi8(_mm_min_epu8(v, level), v);
-                bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(dark))) << (16 * k);
-            }
-        }
-        out[x / 64] = bits;
-    }
+    return bits;
+#else
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(p[i] < 128) << i;
+    return bits;
 #endif
-    for (int w = x / 64; w < words; ++w) {
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 64 && w * 64 + i < width; ++i)
-            bits |= static_cast<std::uint64_t>(row[w * 64 + i] <= levels[(w * 64 + i) / kBarCell]) << i;
-        out[w] = bits;
+}
+
+// A black and white row as bits, 64 a word; pixels past the row's end are light.
+void PackBilevelRow(const std::uint8_t* row, int width, std::uint64_t* out) {
+    int x = 0;
+    for (; x + 64 <= width; x += 64) out[x / 64] = BilevelWord(row + x);
+    if (x < width) {
+        std::array<std::uint8_t, 64> tail;
+        tail.fill(255);
+        std::memcpy(tail.data(), row + x, static_cast<std::size_t>(width - x));
+        out[x / 64] = BilevelWord(tail.data());
     }
 }
 
-// The dark level of each 32 pixels of the rows of a row of cells: halfway between the
-// darkest and lightest pixel of its sampled rows, or none (0: nothing dark) where they span
-// too few grey levels to hold edges.
-void CellLevels(const GreyView& page, int y0, int y1, std::vector<std::uint8_t>& levels) {
-    std::array<const std::uint8_t*, 2 * kBarCell / kPairStep> sampled{};
-    std::size_t count = 0;
-    for (int y = y0; y < y1; y += kPairStep)
-        for (int dy = 0; dy < 2 && y + dy < page.height; ++dy)
-            sampled[count++] = page.data + static_cast<std::ptrdiff_t>(y + dy) * page.stride;
-    const std::span<const std::uint8_t* const> rows(sampled.data(), count);
-    for (int x0 = 0, cell = 0; x0 < page.width; x0 += kBarCell, ++cell) {
-        const int x1 = std::min(page.width, x0 + kBarCell);
-        int lo = 255, hi = 0, x = x0;
+// The 32 pixels of a grey cell at `at` in each of its Rows sampled rows as bits, set where
+// dark: at or below the cell's dark level, halfway between the darkest and lightest of those
+// pixels, or none (0) where they span too few grey levels to hold edges. The level is stored
+// in `level`.
+template <int Rows>
+std::array<std::uint32_t, Rows> GreyCellBits(const std::array<const std::uint8_t*, kSampledRows>& at,
+                                             std::uint8_t& level) {
+    std::array<std::uint32_t, Rows> bits{};
 #if defined(__SSE2__)
-        if (x1 - x0 == kBarCell) {
-            __m128i mn = _mm_set1_epi8(-1), mx = _mm_setzero_si128();
-            for (const std::uint8_t* row : rows)
-                for (int k = 0; k < kBarCell; k += 16) {
-                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x0 + k));
-                    mn = _mm_min_epu8(mn, v);
-                    mx = _mm_max_epu8(mx, v);
-                }
-            // Folded in halves down to one byte.
-            mn = _mm_min_epu8(mn, _mm_srli_si128(mn, 8));
-            mx = _mm_max_epu8(mx, _mm_srli_si128(mx, 8));
-            mn = _mm_min_epu8(mn, _mm_srli_si128(mn, 4));
-            mx = _mm_max_epu8(mx, _mm_srli_si128(mx, 4));
-            mn = _mm_min_epu8(mn, _mm_srli_si128(mn, 2));
-            mx = _mm_max_epu8(mx, _mm_srli_si128(mx, 2));
-            mn = _mm_min_epu8(mn, _mm_srli_si128(mn, 1));
-            mx = _mm_max_epu8(mx, _mm_srli_si128(mx, 1));
-            lo = _mm_cvtsi128_si32(mn) & 0xFF;
-            hi = _mm_cvtsi128_si32(mx) & 0xFF;
-            x = x1;
-        }
+    __m128i v[2 * Rows];
+    for (int r = 0; r < Rows; ++r)
+        for (int k = 0; k < 2; ++k) v[2 * r + k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[r] + 16 * k));
+    __m128i mn = v[0], mx = v[0];
+    for (int i = 1; i < 2 * Rows; ++i) mn = _mm_min_epu8(mn, v[i]), mx = _mm_max_epu8(mx, v[i]);
+    // The darkest and (complemented) the lightest folded together: eight bytes of each, halved
+    // down to one in each half.
+    const __m128i inverted = _mm_xor_si128(mx, _mm_set1_epi8(-1));
+    __m128i both = _mm_min_epu8(_mm_unpacklo_epi64(mn, inverted), _mm_unpackhi_epi64(mn, inverted));
+    both = _mm_min_epu8(both, _mm_srli_epi64(both, 32));
+    both = _mm_min_epu8(both, _mm_srli_epi64(both, 16));
+    both = _mm_min_epu8(both, _mm_srli_epi64(both, 8));
+    const int lo = _mm_cvtsi128_si32(both) & 0xFF, hi = 255 - (_mm_extract_epi16(both, 4) & 0xFF);
+    level = hi - lo >= kMinContrast ? static_cast<std::uint8_t>((lo + hi) / 2) : 0;
+    const __m128i dark = _mm_set1_epi8(static_cast<char>(level));
+    for (int r = 0; r < Rows; ++r) {
+        const __m128i d0 = _mm_cmpeq_epi8(_mm_min_epu8(v[2 * r], dark), v[2 * r]);
+        const __m128i d1 = _mm_cmpeq_epi8(_mm_min_epu8(v[2 * r + 1], dark), v[2 * r + 1]);
+        bits[r] = static_cast<std::uint32_t>(_mm_movemask_epi8(d0)) |
+                  static_cast<std::uint32_t>(_mm_movemask_epi8(d1)) << 16;
+    }
+#else
+    int lo = 255, hi = 0;
+    for (int r = 0; r < Rows; ++r)
+        for (int i = 0; i < kBarCell; ++i) lo = std::min<int>(lo, at[r][i]), hi = std::max<int>(hi, at[r][i]);
+    level = hi - lo >= kMinContrast ? static_cast<std::uint8_t>((lo + hi) / 2) : 0;
+    for (int r = 0; r < Rows; ++r)
+        for (int i = 0; i < kBarCell; ++i) bits[r] |= static_cast<std::uint32_t>(at[r][i] <= level) << i;
 #endif
-        for (const std::uint8_t* row : rows)
-            for (int i = x; i < x1; ++i) lo = std::min<int>(lo, row[i]), hi = std::max<int>(hi, row[i]);
-        levels[cell] = hi - lo >= kMinContrast ? static_cast<std::uint8_t>((lo + hi) / 2) : 0;
+    return bits;
+}
+
+// The sampled rows of a row of grey cells as bits (see GreyCellBits), two cells a word, and
+// each cell's level. The last cell, when the page's width cuts it, is measured on a copy of
+// its pixels made whole with the row's last one (which leaves its darkest and lightest as
+// they are); its pixels past the page's edge are light.
+template <int Rows>
+void PackGreyRows(const std::array<const std::uint8_t*, kSampledRows>& rows, int width, std::uint8_t* levels,
+                  std::vector<std::uint64_t>* out) {
+    const int whole = width / kBarCell;
+    std::array<const std::uint8_t*, kSampledRows> at{};
+    int cx = 0;
+    for (; cx + 2 <= whole; cx += 2) {
+        for (int r = 0; r < Rows; ++r) at[r] = rows[r] + cx * kBarCell;
+        const auto a = GreyCellBits<Rows>(at, levels[cx]);
+        for (int r = 0; r < Rows; ++r) at[r] += kBarCell;
+        const auto b = GreyCellBits<Rows>(at, levels[cx + 1]);
+        for (int r = 0; r < Rows; ++r) out[r][cx / 2] = a[r] | static_cast<std::uint64_t>(b[r]) << 32;
+    }
+    std::array<std::array<std::uint8_t, kBarCell>, Rows> padded;
+    for (; cx * kBarCell < width; ++cx) {
+        const int x0 = cx * kBarCell, n = std::min(kBarCell, width - x0);
+        for (int r = 0; r < Rows; ++r) {
+            std::memcpy(padded[r].data(), rows[r] + x0, static_cast<std::size_t>(n));
+            std::fill(padded[r].begin() + n, padded[r].end(), rows[r][width - 1]);
+            at[r] = padded[r].data();
+        }
+        const std::uint32_t inside = n == kBarCell ? ~0u : (1u << n) - 1;
+        const auto bits = GreyCellBits<Rows>(at, levels[cx]);
+        for (int r = 0; r < Rows; ++r) {
+            std::uint64_t& word = out[r][cx / 2];
+            word = (cx % 2 ? word : 0) | static_cast<std::uint64_t>(bits[r] & inside) << (32 * (cx % 2));
+        }
     }
 }
 
@@ -269,24 +297,29 @@ struct Cells {
 // The edges of each cell's sampled pairs of rows, and each cell's dark level on a grey page.
 void MeasureCells(const GreyView& page, bool bilevel, const Cells& g, BarRegionScratch& s) {
     s.cells.assign(g.count, {});
-    for (auto& r : s.rows) r.resize(static_cast<std::size_t>(g.words));
-    s.levels.assign(static_cast<std::size_t>(g.stride), 127);
-    if (!bilevel) s.cellLevels.resize(g.count);
+    for (auto& r : s.rows) r.assign(static_cast<std::size_t>(g.words), 0);
+    if (!bilevel) s.cellLevels.assign(g.count, 0);
     for (int cy = 0; cy < g.ch; ++cy) {
         const int y0 = cy * kBarCell, y1 = std::min(page.height, y0 + kBarCell);
-        if (!bilevel) {
-            CellLevels(page, y0, y1, s.levels);
-            std::copy(s.levels.begin(), s.levels.end(),
-                      s.cellLevels.begin() + static_cast<std::ptrdiff_t>(cy) * g.stride);
+        std::array<const std::uint8_t*, kSampledRows> rows{};
+        int count = 0;
+        for (int y = y0; y < y1; y += kPairStep)
+            for (int dy = 0; dy < 2 && y + dy < page.height; ++dy)
+                rows[static_cast<std::size_t>(count++)] = page.data + static_cast<std::ptrdiff_t>(y + dy) * page.stride;
+        if (bilevel) {
+            for (int r = 0; r < count; ++r) PackBilevelRow(rows[r], page.width, s.rows[r].data());
+        } else {
+            std::uint8_t* levels = s.cellLevels.data() + static_cast<std::size_t>(cy) * g.stride;
+            switch (count) {
+                case 4: PackGreyRows<4>(rows, page.width, levels, s.rows); break;
+                case 3: PackGreyRows<3>(rows, page.width, levels, s.rows); break;
+                case 2: PackGreyRows<2>(rows, page.width, levels, s.rows); break;
+                default: PackGreyRows<1>(rows, page.width, levels, s.rows); break;
+            }
         }
-        for (int y = y0; y < y1 && y + 1 < page.height; y += kPairStep) {
-            PackRow(page.data + static_cast<std::ptrdiff_t>(y) * page.stride, page.width, s.levels.data(),
-                    bilevel, s.rows[0].data());
-            PackRow(page.data + static_cast<std::ptrdiff_t>(y + 1) * page.stride, page.width, s.levels.data(),
-                    bilevel, s.rows[1].data());
-            AddPairEdges(s.rows[0].data(), s.rows[1].data(), g.words,
+        for (int pair = 0; 2 * pair + 1 < count; ++pair)
+            AddPairEdges(s.rows[2 * pair].data(), s.rows[2 * pair + 1].data(), g.words,
                          s.cells.data() + static_cast<std::size_t>(cy) * g.stride);
-        }
     }
 }
 
@@ -310,10 +343,36 @@ void MarkBarCells(const Cells& g, BarRegionScratch& s) {
     }
 }
 
-// A region of bar cells: its cells, one after another in the scratch's members.
+// A region of bar cells: its cells, one after another in the scratch's members, and the sums
+// of their edges (its direction, measured once it is needed: most regions of a page of text
+// are a cell or two, and need none).
 struct CellRegion {
     BarRegion region;
     int first, last;
+    double s11, s22, s12;
+};
+
+// Whether the direction of sums of differences lies within `within` degrees of the page's
+// rows or columns, as Direction and OffAxis measure it. The direction is 45 degrees plus half
+// that of (s11 - s22, 2 s12), so it lies on a row or column where that points up or down the
+// page: clear cases are told by the tangent, without any trigonometry.
+class NearAxis {
+public:
+    explicit NearAxis(double within)
+        : within_(within),
+          inner_(within > 0.01 ? std::tan((2 * within - 0.01) * std::numbers::pi / 180) : -1),
+          outer_(std::tan((2 * within + 0.01) * std::numbers::pi / 180)) {}
+    bool operator()(double s11, double s22, double s12) const {
+        const double across = std::abs(s11 - s22), along = std::abs(2 * s12);
+        if (across < inner_ * along) return true;
+        if (across > outer_ * along) return false;
+        double degrees = 0, coherence = 0;
+        Direction(s11, s22, s12, degrees, coherence);
+        return OffAxis(degrees) < within_;
+    }
+
+private:
+    double within_, inner_, outer_;
 };
 
 // Neighbouring bar cells (diagonals too) of about one direction, as regions off the page's
@@ -321,6 +380,7 @@ struct CellRegion {
 std::vector<CellRegion> GrowRegions(const Cells& g, double minOffAxis, BarRegionScratch& s) {
     std::vector<CellRegion> out;
     const float minAlike = static_cast<float>(std::cos(2 * kMaxTurn * std::numbers::pi / 180));
+    const NearAxis nearAxis(minOffAxis);
     s.region.assign(g.count, -1);
     s.members.clear();
     // The eight neighbours of a cell off the page's edges (the cell itself is in its region).
@@ -359,10 +419,9 @@ std::vector<CellRegion> GrowRegions(const Cells& g, double minOffAxis, BarRegion
                 }
         }
         ++id;
-        CellRegion r{{}, first, static_cast<int>(s.members.size())};
-        Direction(s11, s22, s12, r.region.degrees, r.region.coherence);
+        CellRegion r{{}, first, static_cast<int>(s.members.size()), s11, s22, s12};
         r.region.cells = r.last - r.first;
-        if (OffAxis(r.region.degrees) < minOffAxis && r.region.cells < kAxisRegionCells) {
+        if (r.region.cells < kAxisRegionCells && nearAxis(s11, s22, s12)) {
             s.members.resize(static_cast<std::size_t>(first));
             continue;
         }
@@ -371,9 +430,10 @@ std::vector<CellRegion> GrowRegions(const Cells& g, double minOffAxis, BarRegion
     return out;
 }
 
-// The region's middle and extent, measured in its own direction.
+// The region's direction, and its middle and extent measured in that direction.
 void MeasureRegion(const Cells& g, const BarRegionScratch& s, CellRegion& f) {
     BarRegion& r = f.region;
+    Direction(f.s11, f.s22, f.s12, r.degrees, r.coherence);
     const double ux = std::cos(r.degrees * std::numbers::pi / 180), uy = std::sin(r.degrees * std::numbers::pi / 180);
     double a0 = 1e18, a1 = -1e18, b0 = 1e18, b1 = -1e18;
     for (int k = f.first; k < f.last; ++k) {

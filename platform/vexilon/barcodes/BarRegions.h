@@ -48,8 +48,7 @@ struct BarSearch {
 
 // Working memory of FindBarRegions, kept from page to page.
 struct BarRegionScratch {
-    std::vector<std::uint64_t> rows[2];  // a pair of rows, a bit per pixel (set = dark)
-    std::vector<std::uint8_t> levels;    // per 32 pixels of a row of cells: the dark level
+    std::vector<std::uint64_t> rows[4];  // the sampled rows of a row of cells, a bit per pixel (set = dark)
     struct Cell {
         std::int32_t s11 = 0, s22 = 0, s12 = 0;
     };
