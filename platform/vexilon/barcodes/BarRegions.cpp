@@ -47,13 +47,13 @@ constexpr int kSampledRows = 2 * kBarCell / kPairStep;
 // pixel lowest.
 std::uint64_t BilevelWord(const std::uint8_t* p) {
 #if defined(__SSE2__)
-    std::uint64_t bits = 0;
+    std::uint64_t light = 0;
     for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        // A black-and-white pixel is dark when its top bit is clear.
-        bits |= static_cast<std::uint64_t>(~static_cast<unsigned>(_mm_movemask_epi8(v)) & 0xFFFFu) << (16 * k);
+        light |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << (16 * k);
     }
-    return bits;
+    // A black-and-white pixel is dark when its top bit is clear.
+    return ~light;
 #else
     std::uint64_t bits = 0;
     for (int i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(p[i] < 128) << i;
@@ -290,8 +290,16 @@ std::vector<BarRegion> JoinToBars(const std::vector<BarRegion>& regions, std::si
 struct Cells {
     int cw, ch, words, stride;
     std::size_t count;
-    double X(int i) const { return (i % stride + 0.5) * kBarCell; }
-    double Y(int i) const { return (i / stride + 0.5) * kBarCell; }
+    double perRow;  // 1 / stride: a cell's row without a division, exact for any page's cells
+    int Row(int i) const { return static_cast<int>((i + 0.5) * perRow); }
+    double X(int i) const { return (i - Row(i) * stride + 0.5) * kBarCell; }
+    double Y(int i) const { return (Row(i) + 0.5) * kBarCell; }
+    // Both at once.
+    void Middle(int i, double& x, double& y) const {
+        const int row = Row(i);
+        x = (i - row * stride + 0.5) * kBarCell;
+        y = (row + 0.5) * kBarCell;
+    }
 };
 
 // The edges of each cell's sampled pairs of rows, and each cell's dark level on a grey page.
@@ -306,6 +314,13 @@ void MeasureCells(const GreyView& page, bool bilevel, const Cells& g, BarRegionS
         for (int y = y0; y < y1; y += kPairStep)
             for (int dy = 0; dy < 2 && y + dy < page.height; ++dy)
                 rows[static_cast<std::size_t>(count++)] = page.data + static_cast<std::ptrdiff_t>(y + dy) * page.stride;
+        // The next row of cells' rows asked for while this one is measured: each is read once,
+        // too short a run for the processor to see coming.
+        for (int y = y1; y < std::min(page.height, y1 + kBarCell); y += kPairStep)
+            for (int dy = 0; dy < 2 && y + dy < page.height; ++dy) {
+                const std::uint8_t* row = page.data + static_cast<std::ptrdiff_t>(y + dy) * page.stride;
+                for (int x = 0; x < page.width; x += 64) __builtin_prefetch(row + x);
+            }
         if (bilevel) {
             for (int r = 0; r < count; ++r) PackBilevelRow(rows[r], page.width, s.rows[r].data());
         } else {
@@ -323,24 +338,33 @@ void MeasureCells(const GreyView& page, bool bilevel, const Cells& g, BarRegionS
     }
 }
 
-// The cells that hold bars, with their direction as a doubled angle (bars a half turn apart
-// run alike) in a unit vector, so that neighbours are compared without any trigonometry.
+// A cell's region while regions grow: a bar cell not yet in one, or no bar cell.
+constexpr int kUnjoined = -1;
+constexpr int kNoBars = -2;
+
+// The cells that hold bars, listed in order, with their direction as a doubled angle (bars a
+// half turn apart run alike) in a unit vector, so that neighbours are compared without any
+// trigonometry.
 void MarkBarCells(const Cells& g, BarRegionScratch& s) {
     s.cellX.assign(g.count, 0);
     s.cellY.assign(g.count, 0);
-    s.barCell.assign(g.count, 0);
-    for (std::size_t i = 0; i < g.count; ++i) {
-        const auto& c = s.cells[i];
-        const int energy = c.s11 + c.s22;
-        if (energy < kMinEdges || static_cast<int>(i % g.stride) >= g.cw) continue;
-        // The doubled direction of the differences, which run along the diagonals: turned back
-        // by the first diagonal's 45 degrees (a quarter turn, doubled).
-        const double dx = c.s11 - c.s22, dy = 2.0 * c.s12, norm = std::sqrt(dx * dx + dy * dy);
-        if (norm < kMinCoherence * energy) continue;
-        s.cellX[i] = static_cast<float>(-dy / norm);
-        s.cellY[i] = static_cast<float>(dx / norm);
-        s.barCell[i] = 1;
-    }
+    s.region.assign(g.count, kNoBars);
+    s.barCells.clear();
+    for (int cy = 0; cy < g.ch; ++cy)
+        for (int cx = 0; cx < g.cw; ++cx) {
+            const std::size_t i = static_cast<std::size_t>(cy) * g.stride + cx;
+            const auto& c = s.cells[i];
+            const int energy = c.s11 + c.s22;
+            if (energy < kMinEdges) continue;
+            // The doubled direction of the differences, which run along the diagonals: turned
+            // back by the first diagonal's 45 degrees (a quarter turn, doubled).
+            const double dx = c.s11 - c.s22, dy = 2.0 * c.s12, norm = std::sqrt(dx * dx + dy * dy);
+            if (norm < kMinCoherence * energy) continue;
+            s.cellX[i] = static_cast<float>(-dy / norm);
+            s.cellY[i] = static_cast<float>(dx / norm);
+            s.region[i] = kUnjoined;
+            s.barCells.push_back(static_cast<std::int32_t>(i));
+        }
 }
 
 // A region of bar cells: its cells, one after another in the scratch's members, and the sums
@@ -381,41 +405,45 @@ std::vector<CellRegion> GrowRegions(const Cells& g, double minOffAxis, BarRegion
     std::vector<CellRegion> out;
     const float minAlike = static_cast<float>(std::cos(2 * kMaxTurn * std::numbers::pi / 180));
     const NearAxis nearAxis(minOffAxis);
-    s.region.assign(g.count, -1);
     s.members.clear();
+    // Each bar cell joins a region once; a neighbour is written to the stack whether it joins
+    // or not (whether it does is as good as random to the processor), and kept where it does.
+    s.stack.resize(s.barCells.size() + 1);
     // The eight neighbours of a cell off the page's edges (the cell itself is in its region).
-    const std::ptrdiff_t st = g.stride;
-    const std::array<std::ptrdiff_t, 8> neighbours{-st - 1, -st, -st + 1, -1, 1, st - 1, st, st + 1};
+    const std::int32_t st = g.stride;
+    const std::array<std::int32_t, 8> neighbours{-st - 1, -st, -st + 1, -1, 1, st - 1, st, st + 1};
+    constexpr std::array<std::int32_t, 8> across{-1, 0, 1, -1, 1, -1, 0, 1}, down{-1, -1, -1, 0, 0, 1, 1, 1};
     int id = 0;
-    for (std::size_t start = 0; start < g.count; ++start) {
-        if (!s.barCell[start] || s.region[start] >= 0) continue;
+    for (const std::int32_t start : s.barCells) {
+        if (s.region[static_cast<std::size_t>(start)] >= 0) continue;
         const int first = static_cast<int>(s.members.size());
-        s.region[start] = id;
-        s.stack.assign(1, static_cast<int>(start));
+        s.region[static_cast<std::size_t>(start)] = id;
+        std::size_t top = 0;
+        s.stack[top++] = {start, start % st, start / st};
         double s11 = 0, s22 = 0, s12 = 0;
-        while (!s.stack.empty()) {
-            const int i = s.stack.back();
-            s.stack.pop_back();
-            s.members.push_back(i);
-            const auto& c = s.cells[static_cast<std::size_t>(i)];
+        while (top > 0) {
+            const BarRegionScratch::Pending p = s.stack[--top];
+            s.members.push_back(p.cell);
+            const auto& c = s.cells[static_cast<std::size_t>(p.cell)];
             s11 += c.s11, s22 += c.s22, s12 += c.s12;
-            const int x = i % g.stride, y = i / g.stride;
-            const auto join = [&](std::size_t j) {
-                if (!s.barCell[j] || s.region[j] >= 0 ||
-                    s.cellX[j] * s.cellX[i] + s.cellY[j] * s.cellY[i] < minAlike)
-                    return;
-                s.region[j] = id;
-                s.stack.push_back(static_cast<int>(j));
+            const float xi = s.cellX[static_cast<std::size_t>(p.cell)], yi = s.cellY[static_cast<std::size_t>(p.cell)];
+            const auto join = [&](std::int32_t j, std::int32_t x, std::int32_t y) {
+                int& region = s.region[static_cast<std::size_t>(j)];
+                const float alike = s.cellX[static_cast<std::size_t>(j)] * xi + s.cellY[static_cast<std::size_t>(j)] * yi;
+                const bool joins = (region == kUnjoined) & (alike >= minAlike);
+                s.stack[top] = {j, x, y};
+                region = joins ? id : region;
+                top += joins;
             };
-            if (x > 0 && y > 0 && x + 1 < g.cw && y + 1 < g.ch) {
-                for (const std::ptrdiff_t d : neighbours) join(static_cast<std::size_t>(i + d));
+            if (p.x > 0 && p.y > 0 && p.x + 1 < g.cw && p.y + 1 < g.ch) {
+                for (int k = 0; k < 8; ++k) join(p.cell + neighbours[k], p.x + across[k], p.y + down[k]);
                 continue;
             }
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
+                    const int nx = p.x + dx, ny = p.y + dy;
                     if (nx < 0 || ny < 0 || nx >= g.cw || ny >= g.ch) continue;
-                    join(static_cast<std::size_t>(ny) * g.stride + nx);
+                    join(ny * st + nx, nx, ny);
                 }
         }
         ++id;
@@ -437,8 +465,8 @@ void MeasureRegion(const Cells& g, const BarRegionScratch& s, CellRegion& f) {
     const double ux = std::cos(r.degrees * std::numbers::pi / 180), uy = std::sin(r.degrees * std::numbers::pi / 180);
     double a0 = 1e18, a1 = -1e18, b0 = 1e18, b1 = -1e18;
     for (int k = f.first; k < f.last; ++k) {
-        const int i = s.members[static_cast<std::size_t>(k)];
-        const double x = g.X(i), y = g.Y(i);
+        double x = 0, y = 0;
+        g.Middle(s.members[static_cast<std::size_t>(k)], x, y);
         const double a = x * ux + y * uy, b = -x * uy + y * ux;
         a0 = std::min(a0, a), a1 = std::max(a1, a), b0 = std::min(b0, b), b1 = std::max(b1, b);
     }
@@ -469,11 +497,16 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
                 return end ? across(a) > across(b) : across(a) < across(b);
             }));
     } else {
-        const auto distance = [&](int i) {
-            const double x = g.X(i) - r.cx, y = g.Y(i) - r.cy;
-            return x * x + y * y;
-        };
-        std::iter_swap(next++, std::min_element(first, last, [&](int a, int b) { return distance(a) < distance(b); }));
+        // The first of the nearest.
+        auto nearest = first;
+        double least = 0;
+        for (auto it = first; it != last; ++it) {
+            double x = 0, y = 0;
+            g.Middle(*it, x, y);
+            const double d = (x - r.cx) * (x - r.cx) + (y - r.cy) * (y - r.cy);
+            if (it == first || d < least) nearest = it, least = d;
+        }
+        std::iter_swap(next++, nearest);
     }
     // Near the rows and columns, where text makes large regions, the middle alone.
     const int most = OffAxis(r.degrees) < search.minOffAxis ? 1 : search.startOrStop ? 2 * kProbesPerRegion : kProbesPerRegion;
@@ -515,6 +548,7 @@ std::vector<BarRegion> FindBarRegions(const GreyView& page, bool bilevel, const 
     g.words = (page.width + 63) / 64;
     g.stride = 2 * g.words;
     g.count = static_cast<std::size_t>(g.stride) * g.ch;
+    g.perRow = 1.0 / g.stride;
     MeasureCells(page, bilevel, g, s);
     MarkBarCells(g, s);
     std::vector<CellRegion> found = GrowRegions(g, search.minOffAxis, s);
