@@ -96,6 +96,7 @@ std::array<std::uint32_t, Rows> GreyCellBits(const std::array<const std::uint8_t
     both = _mm_min_epu8(both, _mm_srli_epi64(both, 8));
     const int lo = _mm_cvtsi128_si32(both) & 0xFF, hi = 255 - (_mm_extract_epi16(both, 4) & 0xFF);
     level = hi - lo >= kMinContrast ? static_cast<std::uint8_t>((lo + hi) / 2) : 0;
+    if (lo > level) return bits;  // nothing dark: paper, or a flat tone
     const __m128i dark = _mm_set1_epi8(static_cast<char>(level));
     for (int r = 0; r < Rows; ++r) {
         const __m128i d0 = _mm_cmpeq_epi8(_mm_min_epu8(v[2 * r], dark), v[2 * r]);
@@ -164,17 +165,18 @@ void AddPairEdges(const std::uint64_t* a, const std::uint64_t* b, int words, Bar
         const std::uint64_t a1 = (a0 >> 1) | (an << 63), b1 = (b0 >> 1) | (bn << 63);
         const std::uint64_t r1 = a0 ^ b1;  // top left against bottom right
         const std::uint64_t r2 = b0 ^ a1;  // bottom left against top right
+        // The product: +1 where both differ alike, -1 where they differ oppositely.
         const std::uint64_t both = r1 & r2;
-        const std::uint64_t same = both & ~(b1 ^ b0), opposite = both & (b1 ^ b0);
+        const std::uint64_t same = both & ~(b1 ^ b0);
         BarRegionScratch::Cell* c = cells + 2 * w;
         auto add = [](BarRegionScratch::Cell& cell, std::uint64_t p1, std::uint64_t p2, std::uint64_t s,
-                      std::uint64_t o) {
+                      std::uint64_t d) {
             cell.s11 += __builtin_popcountll(p1);
             cell.s22 += __builtin_popcountll(p2);
-            cell.s12 += __builtin_popcountll(s) - __builtin_popcountll(o);
+            cell.s12 += 2 * __builtin_popcountll(s) - __builtin_popcountll(d);
         };
-        add(c[0], r1 & kLow, r2 & kLow, same & kLow, opposite & kLow);
-        add(c[1], r1 >> 32, r2 >> 32, same >> 32, opposite >> 32);
+        add(c[0], r1 & kLow, r2 & kLow, same & kLow, both & kLow);
+        add(c[1], r1 >> 32, r2 >> 32, same >> 32, both >> 32);
     }
 }
 
@@ -342,12 +344,17 @@ void MeasureCells(const GreyView& page, bool bilevel, const Cells& g, BarRegionS
 constexpr int kUnjoined = -1;
 constexpr int kNoBars = -2;
 
+// Row of the cells' directions, which have a border of cells without bars all round: a cell's
+// eight neighbours are read without a test, and four cells at a time.
+int DirectionRow(const Cells& g) { return ((g.cw + 3) & ~3) + 4; }
+
 // The cells that hold bars, listed in order, with their direction as a doubled angle (bars a
 // half turn apart run alike) in a unit vector, so that neighbours are compared without any
 // trigonometry.
 void MarkBarCells(const Cells& g, BarRegionScratch& s) {
-    s.cellX.assign(g.count, 0);
-    s.cellY.assign(g.count, 0);
+    const int row = DirectionRow(g);
+    s.cellX.assign(static_cast<std::size_t>(g.ch + 2) * row, 0);
+    s.cellY.assign(static_cast<std::size_t>(g.ch + 2) * row, 0);
     s.region.assign(g.count, kNoBars);
     s.barCells.clear();
     for (int cy = 0; cy < g.ch; ++cy)
@@ -360,10 +367,54 @@ void MarkBarCells(const Cells& g, BarRegionScratch& s) {
             // back by the first diagonal's 45 degrees (a quarter turn, doubled).
             const double dx = c.s11 - c.s22, dy = 2.0 * c.s12, norm = std::sqrt(dx * dx + dy * dy);
             if (norm < kMinCoherence * energy) continue;
-            s.cellX[i] = static_cast<float>(-dy / norm);
-            s.cellY[i] = static_cast<float>(dx / norm);
+            const std::size_t at = static_cast<std::size_t>(cy + 1) * row + cx + 1;
+            s.cellX[at] = static_cast<float>(-dy / norm);
+            s.cellY[at] = static_cast<float>(dx / norm);
             s.region[i] = kUnjoined;
             s.barCells.push_back(static_cast<std::int32_t>(i));
+        }
+}
+
+// The offsets of a cell's eight neighbours, row by row, in the cells' directions (row `row`)
+// or in their measures (row `stride`).
+std::array<std::int32_t, 8> Neighbours(std::int32_t row) {
+    return {-row - 1, -row, -row + 1, -1, 1, row - 1, row, row + 1};
+}
+
+// For each cell, which of its eight neighbours (bit k: the k-th of Neighbours) hold bars that
+// run as its own do, within 2 kMaxTurn of its doubled direction (cells without bars have none).
+void MarkAlikeNeighbours(const Cells& g, float minAlike, BarRegionScratch& s) {
+    const int row = DirectionRow(g);
+    const auto around = Neighbours(row);
+    s.alike.assign(g.count + 4, 0);
+    const float* const xs = s.cellX.data();
+    const float* const ys = s.cellY.data();
+    for (int cy = 0; cy < g.ch; ++cy)
+        for (int cx = 0; cx < g.cw; cx += 4) {
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(cy + 1) * row + cx + 1;
+            std::uint8_t* out = s.alike.data() + static_cast<std::ptrdiff_t>(cy) * g.stride + cx;
+            const int n = std::min(4, g.cw - cx);
+#if defined(__SSE2__)
+            const __m128 x = _mm_loadu_ps(xs + at), y = _mm_loadu_ps(ys + at), least = _mm_set1_ps(minAlike);
+            __m128i bits = _mm_setzero_si128();
+            for (int k = 0; k < 8; ++k) {
+                const __m128 nx = _mm_loadu_ps(xs + at + around[k]), ny = _mm_loadu_ps(ys + at + around[k]);
+                const __m128 alike = _mm_add_ps(_mm_mul_ps(nx, x), _mm_mul_ps(ny, y));
+                bits = _mm_or_si128(bits, _mm_and_si128(_mm_castps_si128(_mm_cmpge_ps(alike, least)), _mm_set1_epi32(1 << k)));
+            }
+            const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bits, bits), _mm_setzero_si128());
+            const std::uint32_t four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+            for (int l = 0; l < n; ++l) out[l] = static_cast<std::uint8_t>(four >> (8 * l));
+#else
+            for (int l = 0; l < n; ++l) {
+                std::uint8_t bits = 0;
+                for (int k = 0; k < 8; ++k) {
+                    const std::ptrdiff_t j = at + l + around[k];
+                    bits |= static_cast<std::uint8_t>((xs[j] * xs[at + l] + ys[j] * ys[at + l] >= minAlike) << k);
+                }
+                out[l] = bits;
+            }
+#endif
         }
 }
 
@@ -400,51 +451,35 @@ private:
 };
 
 // Neighbouring bar cells (diagonals too) of about one direction, as regions off the page's
-// rows and columns (by minOffAxis degrees) or of many cells.
+// rows and columns (by minOffAxis degrees) or of many cells. A region's cells are listed in
+// the order they join it, each cell's neighbours in the order of Neighbours.
 std::vector<CellRegion> GrowRegions(const Cells& g, double minOffAxis, BarRegionScratch& s) {
     std::vector<CellRegion> out;
-    const float minAlike = static_cast<float>(std::cos(2 * kMaxTurn * std::numbers::pi / 180));
     const NearAxis nearAxis(minOffAxis);
+    MarkAlikeNeighbours(g, static_cast<float>(std::cos(2 * kMaxTurn * std::numbers::pi / 180)), s);
     s.members.clear();
-    // Each bar cell joins a region once; a neighbour is written to the stack whether it joins
-    // or not (whether it does is as good as random to the processor), and kept where it does.
-    s.stack.resize(s.barCells.size() + 1);
-    // The eight neighbours of a cell off the page's edges (the cell itself is in its region).
-    const std::int32_t st = g.stride;
-    const std::array<std::int32_t, 8> neighbours{-st - 1, -st, -st + 1, -1, 1, st - 1, st, st + 1};
-    constexpr std::array<std::int32_t, 8> across{-1, 0, 1, -1, 1, -1, 0, 1}, down{-1, -1, -1, 0, 0, 1, 1, 1};
+    const auto neighbours = Neighbours(g.stride);
     int id = 0;
     for (const std::int32_t start : s.barCells) {
         if (s.region[static_cast<std::size_t>(start)] >= 0) continue;
         const int first = static_cast<int>(s.members.size());
         s.region[static_cast<std::size_t>(start)] = id;
-        std::size_t top = 0;
-        s.stack[top++] = {start, start % st, start / st};
+        s.stack.assign(1, start);
         double s11 = 0, s22 = 0, s12 = 0;
-        while (top > 0) {
-            const BarRegionScratch::Pending p = s.stack[--top];
-            s.members.push_back(p.cell);
-            const auto& c = s.cells[static_cast<std::size_t>(p.cell)];
+        while (!s.stack.empty()) {
+            const int i = s.stack.back();
+            s.stack.pop_back();
+            s.members.push_back(i);
+            const auto& c = s.cells[static_cast<std::size_t>(i)];
             s11 += c.s11, s22 += c.s22, s12 += c.s12;
-            const float xi = s.cellX[static_cast<std::size_t>(p.cell)], yi = s.cellY[static_cast<std::size_t>(p.cell)];
-            const auto join = [&](std::int32_t j, std::int32_t x, std::int32_t y) {
+            // Its alike neighbours in order, those not yet in a region.
+            for (unsigned alike = s.alike[static_cast<std::size_t>(i)]; alike != 0; alike &= alike - 1) {
+                const int j = i + neighbours[static_cast<std::size_t>(__builtin_ctz(alike))];
                 int& region = s.region[static_cast<std::size_t>(j)];
-                const float alike = s.cellX[static_cast<std::size_t>(j)] * xi + s.cellY[static_cast<std::size_t>(j)] * yi;
-                const bool joins = (region == kUnjoined) & (alike >= minAlike);
-                s.stack[top] = {j, x, y};
-                region = joins ? id : region;
-                top += joins;
-            };
-            if (p.x > 0 && p.y > 0 && p.x + 1 < g.cw && p.y + 1 < g.ch) {
-                for (int k = 0; k < 8; ++k) join(p.cell + neighbours[k], p.x + across[k], p.y + down[k]);
-                continue;
+                if (region != kUnjoined) continue;
+                region = id;
+                s.stack.push_back(j);
             }
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = p.x + dx, ny = p.y + dy;
-                    if (nx < 0 || ny < 0 || nx >= g.cw || ny >= g.ch) continue;
-                    join(ny * st + nx, nx, ny);
-                }
         }
         ++id;
         CellRegion r{{}, first, static_cast<int>(s.members.size()), s11, s22, s12};

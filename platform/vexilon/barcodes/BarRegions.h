@@ -55,12 +55,9 @@ struct BarRegionScratch {
     std::vector<Cell> cells;
     std::vector<std::uint8_t> cellLevels;  // each cell's dark level (grey pages)
     std::vector<std::int32_t> barCells;    // the cells that hold bars, in order
-    std::vector<float> cellX, cellY;       // each bar cell's direction, doubled, as a unit vector
-    std::vector<int> region, members;      // each cell's region; the cells of each region in turn
-    struct Pending {
-        std::int32_t cell, x, y;
-    };
-    std::vector<Pending> stack;  // cells that joined a region, their neighbours still to be seen
+    std::vector<float> cellX, cellY;       // each bar cell's direction, doubled, as a unit vector (with a border)
+    std::vector<std::uint8_t> alike;       // each cell's neighbours whose bars run as its own
+    std::vector<int> region, stack, members;  // each cell's region; cells to grow from; each region's cells
     BarProbeScratch probe;
     // What the last search did: regions of cells off the rows and columns, probes made, the
     // most elements a probe found, and regions with bars (before those near them were joined);
