@@ -9,6 +9,10 @@
 #include <numbers>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sv::vx {
 
 namespace {
@@ -100,10 +104,44 @@ constexpr int kWideElements = 8;
 // between the lines of the look that found them.
 constexpr double kConfirmShift = kLineStep / 2.0;
 
+// The n pixels of a line from (fx, fy) by (sx, sy), in pixels * 65536, that lies on a page of
+// fewer than 32768 pixels and bytes a side (so that a pixel's offset, its row times the
+// stride plus its column, is a sum of products of 16-bit numbers): four pixels' offsets at a
+// time.
+void GatherLine(const std::uint8_t* data, int stride, long long fx, long long fy, long long sx, long long sy, int n,
+                std::uint8_t* out) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i step = _mm_set_epi32(static_cast<int>(3 * sx), static_cast<int>(2 * sx), static_cast<int>(sx), 0);
+    const __m128i stepY = _mm_set_epi32(static_cast<int>(3 * sy), static_cast<int>(2 * sy), static_cast<int>(sy), 0);
+    const __m128i four = _mm_set1_epi32(static_cast<int>(4 * sx)), fourY = _mm_set1_epi32(static_cast<int>(4 * sy));
+    // Column and row side by side in each 32 bits, times 1 and the stride.
+    const __m128i weights = _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(stride) << 16) | 1u));
+    __m128i x = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(fx)), step);
+    __m128i y = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(fy)), stepY);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i at = _mm_or_si128(_mm_srli_epi32(x, 16), _mm_slli_epi32(_mm_srli_epi32(y, 16), 16));
+        const __m128i offsets = _mm_madd_epi16(at, weights);
+        alignas(16) std::int32_t o[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(o), offsets);
+        out[i] = data[o[0]];
+        out[i + 1] = data[o[1]];
+        out[i + 2] = data[o[2]];
+        out[i + 3] = data[o[3]];
+        x = _mm_add_epi32(x, four);
+        y = _mm_add_epi32(y, fourY);
+    }
+    fx += i * sx, fy += i * sy;
+#endif
+    for (; i < n; ++i, fx += sx, fy += sy) out[i] = data[(fy >> 16) * static_cast<std::ptrdiff_t>(stride) + (fx >> 16)];
+}
+
 // The edges of a line across the bars: position * 2, plus 1 where a bar starts; and the
-// positions of each kind apart (ends of bars, starts).
+// positions of each kind apart (ends of bars, starts). The line's pixels are gathered into
+// `pixels` first, then told dark or light sixteen at a time.
 void LineEdges(const GreyView& page, int darkBelow, double x0, double y0, double ux, double uy, int n,
-               std::vector<std::int32_t>& edges, std::array<std::vector<std::int32_t>, 2>& byKind) {
+               std::vector<std::int32_t>& edges, std::array<std::vector<std::int32_t>, 2>& byKind,
+               std::vector<std::uint8_t>& pixels) {
     edges.clear();
     byKind[0].clear();
     byKind[1].clear();
@@ -113,25 +151,46 @@ void LineEdges(const GreyView& page, int darkBelow, double x0, double y0, double
     const auto onPage = [&](long long x, long long y) { return x >= 0 && y >= 0 && x < page.width && y < page.height; };
     const long long lx = fx + (n - 1) * sx, ly = fy + (n - 1) * sy;
     const bool inside = onPage(fx >> 16, fy >> 16) && onPage(lx >> 16, ly >> 16);
-    const auto edgesOf = [&](auto pixelAt) {
-        bool dark = pixelAt(fx >> 16, fy >> 16) < darkBelow;
-        fx += sx, fy += sy;
-        for (int i = 1; i < n; ++i, fx += sx, fy += sy) {
-            const bool d = pixelAt(fx >> 16, fy >> 16) < darkBelow;
-            if (d != dark) {
-                edges.push_back(2 * i + (d ? 1 : 0));
-                byKind[d ? 1 : 0].push_back(i);
-            }
-            dark = d;
+    const int padded = (n + 15) & ~15;
+    pixels.resize(static_cast<std::size_t>(padded));
+    std::uint8_t* const out = pixels.data();
+    const std::uint8_t* const data = page.data;
+    const std::ptrdiff_t stride = page.stride;
+    if (inside && page.width < 32768 && page.height < 32768 && stride < 32768) {
+        GatherLine(data, static_cast<int>(stride), fx, fy, sx, sy, n, out);
+    } else if (inside) {
+        for (int i = 0; i < n; ++i, fx += sx, fy += sy) out[i] = data[(fy >> 16) * stride + (fx >> 16)];
+    } else {
+        for (int i = 0; i < n; ++i, fx += sx, fy += sy)
+            out[i] = onPage(fx >> 16, fy >> 16) ? data[(fy >> 16) * stride + (fx >> 16)] : 255;
+    }
+    // Past the line's end as at its end: no edge there.
+    std::fill(out + n, out + padded, out[n - 1]);
+    // Dark: at or below the level under darkBelow (none below 0, all from 255).
+    const int level = std::min(darkBelow - 1, 255);
+    const auto darkOf = [&](int from) -> std::uint32_t {
+        if (level < 0) return 0;
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + from));
+        const __m128i below = _mm_set1_epi8(static_cast<char>(level));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, below), v)));
+#else
+        std::uint32_t bits = 0;
+        for (int k = 0; k < 16; ++k) bits |= static_cast<std::uint32_t>(out[from + k] < darkBelow) << k;
+        return bits;
+#endif
+    };
+    std::uint32_t before = out[0] < darkBelow;  // the pixel before each sixteen, the first its own
+    for (int from = 0; from < n; from += 16) {
+        const std::uint32_t dark = darkOf(from);
+        for (std::uint32_t changed = (dark ^ ((dark << 1) | before)) & 0xFFFFu; changed != 0; changed &= changed - 1) {
+            const int k = __builtin_ctz(changed), i = from + k;
+            const int d = static_cast<int>((dark >> k) & 1);
+            edges.push_back(2 * i + d);
+            byKind[static_cast<std::size_t>(d)].push_back(i);
         }
-    };
-    const auto at = [&](long long x, long long y) -> int {
-        return page.data[static_cast<std::ptrdiff_t>(y) * page.stride + x];
-    };
-    if (inside)
-        edgesOf(at);
-    else
-        edgesOf([&](long long x, long long y) { return onPage(x, y) ? at(x, y) : 255; });
+        before = (dark >> 15) & 1;
+    }
 }
 
 bool Differ(double a, double b) {
@@ -352,7 +411,7 @@ ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, do
     for (int k = 0; k < kLines; ++k) {
         const double along = (k - kLinesPerSpan) * kLineStep;
         LineEdges(page, darkBelow, cx + along * wx - half * ux, cy + along * wy - half * uy, ux, uy, 2 * half + 1,
-                  s.edges[k], s.edgesByKind[k]);
+                  s.edges[k], s.edgesByKind[k], s.pixels);
     }
     // The shift of edges between neighbouring lines, then a span apart near that many times
     // it: edges a span apart may meet the wrong bar at a slant, neighbouring lines not.

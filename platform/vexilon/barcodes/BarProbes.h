@@ -42,6 +42,7 @@ struct BarProbeScratch {
     std::vector<double> widths;
     std::vector<double> alike;  // a run's bar widths, to tell a hatch's
     std::vector<DarkRun> bars;
+    std::vector<std::uint8_t> pixels;  // a line's pixels, in turn
 };
 
 // Probes the page (pixels below darkBelow are dark) at (cx, cy) across `degrees` (clockwise
