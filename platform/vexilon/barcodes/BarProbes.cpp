@@ -294,11 +294,15 @@ struct ContinuingRun {
 // The edge of a kind on the line nearest to twice-position `at`, within `slack` (in halves
 // of a pixel; -1 when there is none), its index moving on with the ascending positions asked.
 int Nearest(const std::vector<std::int32_t>& line, std::size_t& j, int at, int kind, int slack) {
-    while (j < line.size() && (line[j] & ~1) < at - slack) ++j;
+    const std::int32_t* const edges = line.data();
+    const std::size_t count = line.size();
+    std::size_t first = j;
+    while (first < count && (edges[first] & ~1) < at - slack) ++first;
+    j = first;
     int found = -1;
-    for (std::size_t k = j; k < line.size() && (line[k] & ~1) <= at + slack; ++k)
-        if ((line[k] & 1) == kind && (found < 0 || std::abs((line[k] & ~1) - at) < std::abs(found - at)))
-            found = line[k] & ~1;
+    for (std::size_t k = first; k < count && (edges[k] & ~1) <= at + slack; ++k)
+        if ((edges[k] & 1) == kind && (found < 0 || std::abs((edges[k] & ~1) - at) < std::abs(found - at)))
+            found = edges[k] & ~1;
     return found;
 }
 
@@ -385,12 +389,17 @@ int BestShift(const std::vector<std::int32_t>& a, const std::array<std::vector<s
               int reach) {
     std::array<int, 64> votes{};  // reach < 32
     std::array<std::size_t, 2> first{0, 0};
+    const std::array<const std::int32_t*, 2> edges{c[0].data(), c[1].data()};
+    const std::array<std::size_t, 2> counts{c[0].size(), c[1].size()};
     for (const std::int32_t e : a) {
         const int at = (e & ~1) / 2 + from;
-        const std::vector<std::int32_t>& same = c[static_cast<std::size_t>(e & 1)];
-        std::size_t& k0 = first[static_cast<std::size_t>(e & 1)];
-        while (k0 < same.size() && same[k0] < at - reach) ++k0;
-        for (std::size_t k = k0; k < same.size() && same[k] <= at + reach; ++k)
+        const std::size_t kind = static_cast<std::size_t>(e & 1);
+        const std::int32_t* const same = edges[kind];
+        const std::size_t count = counts[kind];
+        std::size_t k0 = first[kind];
+        while (k0 < count && same[k0] < at - reach) ++k0;
+        first[kind] = k0;
+        for (std::size_t k = k0; k < count && same[k] <= at + reach; ++k)
             ++votes[static_cast<std::size_t>(same[k] - at + reach)];
     }
     int best = 0;
