@@ -104,14 +104,15 @@ constexpr int kWideElements = 8;
 // between the lines of the look that found them.
 constexpr double kConfirmShift = kLineStep / 2.0;
 
-// The n pixels of a line from (fx, fy) by (sx, sy), in pixels * 65536, that lies on a page of
-// fewer than 32768 pixels and bytes a side (so that a pixel's offset, its row times the
-// stride plus its column, is a sum of products of 16-bit numbers): four pixels' offsets at a
-// time.
-void GatherLine(const std::uint8_t* data, int stride, long long fx, long long fy, long long sx, long long sy, int n,
-                std::uint8_t* out) {
+// The n pixels of a line from (fx, fy) by (sx, sy), in pixels * 65536, that lies on the page.
+// On a page of fewer than 32768 pixels and bytes a side a pixel's offset, its row times the
+// stride plus its column, is a sum of products of 16-bit numbers: four offsets at a time.
+void GatherLine(const GreyView& page, long long fx, long long fy, long long sx, long long sy, int n, std::uint8_t* out) {
+    const std::uint8_t* const data = page.data;
+    const std::ptrdiff_t stride = page.stride;
     int i = 0;
 #if defined(__SSE2__)
+    const bool small = page.width < 32768 && page.height < 32768 && stride < 32768;
     const __m128i step = _mm_set_epi32(static_cast<int>(3 * sx), static_cast<int>(2 * sx), static_cast<int>(sx), 0);
     const __m128i stepY = _mm_set_epi32(static_cast<int>(3 * sy), static_cast<int>(2 * sy), static_cast<int>(sy), 0);
     const __m128i four = _mm_set1_epi32(static_cast<int>(4 * sx)), fourY = _mm_set1_epi32(static_cast<int>(4 * sy));
@@ -119,7 +120,7 @@ void GatherLine(const std::uint8_t* data, int stride, long long fx, long long fy
     const __m128i weights = _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(stride) << 16) | 1u));
     __m128i x = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(fx)), step);
     __m128i y = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(fy)), stepY);
-    for (; i + 4 <= n; i += 4) {
+    for (; small && i + 4 <= n; i += 4) {
         const __m128i at = _mm_or_si128(_mm_srli_epi32(x, 16), _mm_slli_epi32(_mm_srli_epi32(y, 16), 16));
         const __m128i offsets = _mm_madd_epi16(at, weights);
         alignas(16) std::int32_t o[4];
@@ -133,7 +134,7 @@ void GatherLine(const std::uint8_t* data, int stride, long long fx, long long fy
     }
     fx += i * sx, fy += i * sy;
 #endif
-    for (; i < n; ++i, fx += sx, fy += sy) out[i] = data[(fy >> 16) * static_cast<std::ptrdiff_t>(stride) + (fx >> 16)];
+    for (; i < n; ++i, fx += sx, fy += sy) out[i] = data[(fy >> 16) * stride + (fx >> 16)];
 }
 
 // The edges of a line across the bars: position * 2, plus 1 where a bar starts; and the
@@ -154,15 +155,11 @@ void LineEdges(const GreyView& page, int darkBelow, double x0, double y0, double
     const int padded = (n + 15) & ~15;
     pixels.resize(static_cast<std::size_t>(padded));
     std::uint8_t* const out = pixels.data();
-    const std::uint8_t* const data = page.data;
-    const std::ptrdiff_t stride = page.stride;
-    if (inside && page.width < 32768 && page.height < 32768 && stride < 32768) {
-        GatherLine(data, static_cast<int>(stride), fx, fy, sx, sy, n, out);
-    } else if (inside) {
-        for (int i = 0; i < n; ++i, fx += sx, fy += sy) out[i] = data[(fy >> 16) * stride + (fx >> 16)];
+    if (inside) {
+        GatherLine(page, fx, fy, sx, sy, n, out);
     } else {
         for (int i = 0; i < n; ++i, fx += sx, fy += sy)
-            out[i] = onPage(fx >> 16, fy >> 16) ? data[(fy >> 16) * stride + (fx >> 16)] : 255;
+            out[i] = onPage(fx >> 16, fy >> 16) ? page.At(static_cast<int>(fx >> 16), static_cast<int>(fy >> 16)) : 255;
     }
     // Past the line's end as at its end: no edge there.
     std::fill(out + n, out + padded, out[n - 1]);

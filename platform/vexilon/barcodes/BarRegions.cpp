@@ -293,16 +293,25 @@ struct Cells {
     int cw, ch, words, stride;
     std::size_t count;
     double perRow;  // 1 / stride: a cell's row without a division, exact for any page's cells
-    int Row(int i) const { return static_cast<int>((i + 0.5) * perRow); }
-    double X(int i) const { return (i - Row(i) * stride + 0.5) * kBarCell; }
-    double Y(int i) const { return (Row(i) + 0.5) * kBarCell; }
-    // Both at once.
-    void Middle(int i, double& x, double& y) const {
-        const int row = Row(i);
-        x = (i - row * stride + 0.5) * kBarCell;
-        y = (row + 0.5) * kBarCell;
+    // Cell i's middle on the page, in pixels.
+    struct Point {
+        double x, y;
+    };
+    Point Middle(int i) const {
+        const int row = static_cast<int>((i + 0.5) * perRow);
+        return {(i - row * stride + 0.5) * kBarCell, (row + 0.5) * kBarCell};
     }
 };
+
+// The sampled rows of row cy of cells (none past the page's end), in `rows`; their count.
+int SampledRows(const GreyView& page, int cy, std::array<const std::uint8_t*, kSampledRows>& rows) {
+    const int y0 = cy * kBarCell, y1 = std::min(page.height, y0 + kBarCell);
+    int count = 0;
+    for (int y = y0; y < y1; y += kPairStep)
+        for (int dy = 0; dy < 2 && y + dy < page.height; ++dy)
+            rows[static_cast<std::size_t>(count++)] = page.data + static_cast<std::ptrdiff_t>(y + dy) * page.stride;
+    return count;
+}
 
 // The edges of each cell's sampled pairs of rows, and each cell's dark level on a grey page.
 void MeasureCells(const GreyView& page, bool bilevel, const Cells& g, BarRegionScratch& s) {
@@ -310,19 +319,12 @@ void MeasureCells(const GreyView& page, bool bilevel, const Cells& g, BarRegionS
     for (auto& r : s.rows) r.assign(static_cast<std::size_t>(g.words), 0);
     if (!bilevel) s.cellLevels.assign(g.count, 0);
     for (int cy = 0; cy < g.ch; ++cy) {
-        const int y0 = cy * kBarCell, y1 = std::min(page.height, y0 + kBarCell);
-        std::array<const std::uint8_t*, kSampledRows> rows{};
-        int count = 0;
-        for (int y = y0; y < y1; y += kPairStep)
-            for (int dy = 0; dy < 2 && y + dy < page.height; ++dy)
-                rows[static_cast<std::size_t>(count++)] = page.data + static_cast<std::ptrdiff_t>(y + dy) * page.stride;
+        std::array<const std::uint8_t*, kSampledRows> rows{}, next{};
+        const int count = SampledRows(page, cy, rows);
         // The next row of cells' rows asked for while this one is measured: each is read once,
         // too short a run for the processor to see coming.
-        for (int y = y1; y < std::min(page.height, y1 + kBarCell); y += kPairStep)
-            for (int dy = 0; dy < 2 && y + dy < page.height; ++dy) {
-                const std::uint8_t* row = page.data + static_cast<std::ptrdiff_t>(y + dy) * page.stride;
-                for (int x = 0; x < page.width; x += 64) __builtin_prefetch(row + x);
-            }
+        for (int r = 0, nextCount = SampledRows(page, cy + 1, next); r < nextCount; ++r)
+            for (int x = 0; x < page.width; x += 64) __builtin_prefetch(next[r] + x);
         if (bilevel) {
             for (int r = 0; r < count; ++r) PackBilevelRow(rows[r], page.width, s.rows[r].data());
         } else {
@@ -500,8 +502,7 @@ void MeasureRegion(const Cells& g, const BarRegionScratch& s, CellRegion& f) {
     const double ux = std::cos(r.degrees * std::numbers::pi / 180), uy = std::sin(r.degrees * std::numbers::pi / 180);
     double a0 = 1e18, a1 = -1e18, b0 = 1e18, b1 = -1e18;
     for (int k = f.first; k < f.last; ++k) {
-        double x = 0, y = 0;
-        g.Middle(s.members[static_cast<std::size_t>(k)], x, y);
+        const auto [x, y] = g.Middle(s.members[static_cast<std::size_t>(k)]);
         const double a = x * ux + y * uy, b = -x * uy + y * ux;
         a0 = std::min(a0, a), a1 = std::max(a1, a), b0 = std::min(b0, b), b1 = std::max(b1, b);
     }
@@ -526,7 +527,10 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
     if (search.startOrStop) {
         const double ux = std::cos(r.degrees * std::numbers::pi / 180),
                      uy = std::sin(r.degrees * std::numbers::pi / 180);
-        const auto across = [&](int i) { return (g.X(i) - r.cx) * ux + (g.Y(i) - r.cy) * uy; };
+        const auto across = [&](int i) {
+            const auto [x, y] = g.Middle(i);
+            return (x - r.cx) * ux + (y - r.cy) * uy;
+        };
         for (int end = 0; end < 2 && next != last; ++end, ++next)
             std::iter_swap(next, std::min_element(next, last, [&](int a, int b) {
                 return end ? across(a) > across(b) : across(a) < across(b);
@@ -536,8 +540,7 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
         auto nearest = first;
         double least = 0;
         for (auto it = first; it != last; ++it) {
-            double x = 0, y = 0;
-            g.Middle(*it, x, y);
+            const auto [x, y] = g.Middle(*it);
             const double d = (x - r.cx) * (x - r.cx) + (y - r.cy) * (y - r.cy);
             if (it == first || d < least) nearest = it, least = d;
         }
@@ -562,8 +565,8 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
         r.probed = true;
         // A grey cell's pixels at or below its level are dark.
         const int darkBelow = bilevel ? 128 : s.cellLevels[static_cast<std::size_t>(i)] + 1;
-        const BarProbe p = ProbeBars(page, darkBelow, g.X(i), g.Y(i), r.degrees, search.minElements,
-                                     !search.startOrStop, s.probe);
+        const auto [x, y] = g.Middle(i);
+        const BarProbe p = ProbeBars(page, darkBelow, x, y, r.degrees, search.minElements, !search.startOrStop, s.probe);
         if (search.HoldsBars(p) || (p.elements > r.bars.elements && !search.HoldsBars(r.bars))) r.bars = p;
     }
     // Near the rows and columns PDF417 symbols are read along them: there only a start or stop

@@ -32,6 +32,15 @@ struct AngleCase {
 
 using K = BarcodeReaderKind;
 
+// A PDF417 symbol of `value` with rows three modules high, as printers make them (the
+// writer's are four).
+SymbolShape PrintedPdf417(const std::string& value) {
+    SymbolShape shape = ZxSymbol(BarcodeFormat::PDF417, value, 0);
+    for (auto& box : shape.boxes) box.y0 *= 0.75, box.y1 *= 0.75;
+    shape.height *= 0.75;
+    return shape;
+}
+
 // The symbologies whose symbols the readers once read only near the page's rows, columns
 // and diagonals, with those whose value had no check to catch a piece of a longer symbol, and
 // those whose guards (EAN and UPC: five narrow elements in the middle) cut the run of bars a
@@ -421,10 +430,7 @@ namespace {
 // and stop columns make regions of bars, of a cell or two each, which a probe finds.
 TEST(ReaderAngles2D, Pdf417OfFineModulesOnALetterIsRead) {
     if (!OfficeFontsFound()) GTEST_SKIP() << "the DejaVu fonts are not installed";
-    // The writer's rows are four modules high: three, as printers make them.
-    SymbolShape shape = ZxSymbol(BarcodeFormat::PDF417, "PDF417 fine 2026-0042", 0);
-    for (auto& box : shape.boxes) box.y0 *= 0.75, box.y1 *= 0.75;
-    shape.height *= 0.75;
+    const SymbolShape shape = PrintedPdf417("PDF417 fine 2026-0042");
     const struct {
         double unit, degrees;
     } cases[] = {{2, 131.1}, {2.25, 315.7}, {2.5, 144.5}, {2.75, 280.9}, {2.5, 32.5}, {2, 8.2}};
@@ -453,9 +459,7 @@ namespace {
 // them) at angles drawn at random once, on 1-bit and 8-bit pages: at 2 pixels a probe finds
 // little more than their start and stop columns.
 TEST(ReaderAngles2D, FinePdf417AtRandomAngles) {
-    SymbolShape shape = ZxSymbol(BarcodeFormat::PDF417, "FINE 417 / 2026-12-17 / BATCH 0042", 0);
-    for (auto& box : shape.boxes) box.y0 *= 0.75, box.y1 *= 0.75;
-    shape.height *= 0.75;
+    const SymbolShape shape = PrintedPdf417("FINE 417 / 2026-12-17 / BATCH 0042");
     const struct {
         double unit, degrees;
         int bpp;
@@ -496,9 +500,7 @@ TEST(ReaderAngles2D, Pdf417ReadFromOneSideGivesNoOtherValue) {
         {"FGKKXEBIGUSOM0X-2RJF9AQ 702DZWOW8VQB0", 2, 247.0, 1576.18, 1414.40},
     };
     for (const auto& c : cases) {
-        SymbolShape shape = ZxSymbol(BarcodeFormat::PDF417, c.value, 0);
-        for (auto& box : shape.boxes) box.y0 *= 0.75, box.y1 *= 0.75;
-        shape.height *= 0.75;
+        const SymbolShape shape = PrintedPdf417(c.value);
         PageCanvas canvas(300);
         canvas.Place(shape, c.x, c.y, c.unit, c.degrees, 4);
         ReaderSettings upright = Matrix(K::Pdf417);
@@ -548,9 +550,7 @@ TEST(ReaderAngles2D, FinePdf417OnAPageIsReadFromStartToStop) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.unit) + " px at " + std::to_string(c.degrees) + ", " + std::to_string(c.bpp) +
                      " bit");
-        SymbolShape shape = ZxSymbol(BarcodeFormat::PDF417, c.value, 0);
-        for (auto& box : shape.boxes) box.y0 *= 0.75, box.y1 *= 0.75;
-        shape.height *= 0.75;
+        const SymbolShape shape = PrintedPdf417(c.value);
         PageCanvas canvas(300);
         canvas.Place(shape, c.x, c.y, c.unit, c.degrees, 4);
         EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(K::Pdf417), canvas.Finish(c.bpp))), std::vector<std::string>{c.value});
