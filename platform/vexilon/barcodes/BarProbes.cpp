@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <bit>
+#include <limits>
 #include <numbers>
 #include <span>
 
@@ -137,15 +139,26 @@ void GatherLine(const GreyView& page, long long fx, long long fy, long long sx, 
     for (; i < n; ++i, fx += sx, fy += sy) out[i] = data[(fy >> 16) * stride + (fx >> 16)];
 }
 
-// The edges of a line across the bars: position * 2, plus 1 where a bar starts; and the
-// positions of each kind apart (ends of bars, starts). The line's pixels are gathered into
-// `pixels` first, then told dark or light sixteen at a time.
+// A line's bits are kept after a word of none and before two more: a line's edges are compared
+// with another's less than 64 pixels either way of their own, read without a bounds test.
+constexpr int kBitsBefore = 64;
+
+// The 64 bits of a line's edges of one kind from pixel `from` on (from -64 to 64 past the
+// line's last word).
+std::uint64_t BitsFrom(const EdgeBits& bits, int from) {
+    const int at = from + kBitsBefore;
+    const std::size_t w = static_cast<std::size_t>(at >> 6);
+    const int b = at & 63;
+    return (bits[w] >> b) | ((bits[w + 1] << 1) << (63 - b));
+}
+
+// The edges of a line across the bars: position * 2, plus 1 where a bar starts; and a bit
+// for each pixel where an edge of each kind stands (ends of bars, starts). The line's pixels
+// are gathered into `pixels` first, then told dark or light sixteen at a time.
 void LineEdges(const GreyView& page, int darkBelow, double x0, double y0, double ux, double uy, int n,
-               std::vector<std::int32_t>& edges, std::array<std::vector<std::int32_t>, 2>& byKind,
-               std::vector<std::uint8_t>& pixels) {
+               std::vector<std::int32_t>& edges, std::array<EdgeBits, 2>& byKind, std::vector<std::uint8_t>& pixels) {
     edges.clear();
-    byKind[0].clear();
-    byKind[1].clear();
+    for (EdgeBits& bits : byKind) bits.assign(static_cast<std::size_t>((n + 63) / 64 + 3), 0);
     long long fx = std::llround(x0 * 65536.0), fy = std::llround(y0 * 65536.0);
     const long long sx = std::llround(ux * 65536.0), sy = std::llround(uy * 65536.0);
     // A line is straight: where both its ends lie on the page, so do all its pixels.
@@ -180,11 +193,13 @@ void LineEdges(const GreyView& page, int darkBelow, double x0, double y0, double
     std::uint32_t before = out[0] < darkBelow;  // the pixel before each sixteen, the first its own
     for (int from = 0; from < n; from += 16) {
         const std::uint32_t dark = darkOf(from);
-        for (std::uint32_t changed = (dark ^ ((dark << 1) | before)) & 0xFFFFu; changed != 0; changed &= changed - 1) {
-            const int k = __builtin_ctz(changed), i = from + k;
-            const int d = static_cast<int>((dark >> k) & 1);
-            edges.push_back(2 * i + d);
-            byKind[static_cast<std::size_t>(d)].push_back(i);
+        const std::uint32_t changed = (dark ^ ((dark << 1) | before)) & 0xFFFFu;
+        const std::size_t word = static_cast<std::size_t>((from + kBitsBefore) >> 6);
+        byKind[0][word] |= static_cast<std::uint64_t>(changed & ~dark) << (from & 63);
+        byKind[1][word] |= static_cast<std::uint64_t>(changed & dark) << (from & 63);
+        for (std::uint32_t left = changed; left != 0; left &= left - 1) {
+            const int k = __builtin_ctz(left);
+            edges.push_back(2 * (from + k) + static_cast<int>((dark >> k) & 1));
         }
         before = (dark >> 15) & 1;
     }
@@ -288,19 +303,40 @@ struct ContinuingRun {
     double runWidth = 0;
 };
 
-// The edge of a kind on the line nearest to twice-position `at`, within `slack` (in halves
-// of a pixel; -1 when there is none), its index moving on with the ascending positions asked.
-int Nearest(const std::vector<std::int32_t>& line, std::size_t& j, int at, int kind, int slack) {
-    const std::int32_t* const edges = line.data();
-    const std::size_t count = line.size();
-    std::size_t first = j;
-    while (first < count && (edges[first] & ~1) < at - slack) ++first;
-    j = first;
-    int found = -1;
-    for (std::size_t k = first; k < count && (edges[k] & ~1) <= at + slack; ++k)
-        if ((edges[k] & 1) == kind && (found < 0 || std::abs((edges[k] & ~1) - at) < std::abs(found - at)))
-            found = edges[k] & ~1;
-    return found;
+// A slack of up to three halves of a pixel reaches from the pixel before `at` / 2 to the second
+// after it. Of those four pixels, the ones with edges set in `bits`: the index of the nearest to
+// `at` (the first of two as near), as `at` is even or odd; -1 for none.
+constexpr auto kNearestOf = [] {
+    constexpr std::array<std::array<int, 4>, 2> order{{{1, 0, 2, 3}, {1, 2, 0, 3}}};
+    std::array<std::array<std::int8_t, 16>, 2> first{};
+    for (std::size_t odd = 0; odd < 2; ++odd)
+        for (unsigned bits = 0; bits < 16; ++bits) {
+            first[odd][bits] = -1;
+            for (int j : order[odd])
+                if ((bits >> j) & 1) {
+                    first[odd][bits] = static_cast<std::int8_t>(j);
+                    break;
+                }
+        }
+    return first;
+}();
+
+static_assert(2 * kEdgeSlack + 1 <= 3);
+
+// The twice-position of the edge of a kind on the line (its bits) nearest to twice-position
+// `at`, within `slack` (in halves of a pixel; -1 when there is none), the first of two as near.
+// The positions asked of a line mostly ascend: an edge once left behind, before `passed`
+// (twice-positions, raised to each position asked less the slack), is not taken again.
+int Nearest(const EdgeBits& bits, int& passed, int at, int slack) {
+    passed = std::max(passed, at - slack);
+    const int base = (at >> 1) - 1;
+    // Of the four pixels from base, those from the first at or after `passed` to the last
+    // within the slack.
+    const int from = std::max(((passed + 1) >> 1) - base, 0), to = ((at + slack) >> 1) - base;
+    if (to < from) return -1;
+    const unsigned window = (2u << to) - (1u << from);
+    const int j = kNearestOf[static_cast<std::size_t>(at & 1)][static_cast<unsigned>(BitsFrom(bits, base)) & window];
+    return j < 0 ? -1 : 2 * (base + j);
 }
 
 // The edges of line a that come back on line c a span further along (shifted by s), on line m
@@ -308,12 +344,13 @@ int Nearest(const std::vector<std::int32_t>& line, std::size_t& j, int at, int k
 // longest varied stretch of their runs (on every line, as bars do: a dither's pixels meet
 // within the slack on a line or two by chance). An element's width is the mean of its widths on the three lines (steps on the pixel
 // grid average out).
-ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& q1,
-                         const std::vector<std::int32_t>& m, const std::vector<std::int32_t>& q3,
-                         const std::vector<std::int32_t>& c, int s, bool linear, BarProbeScratch& scratch) {
+ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::array<EdgeBits, 2>& q1,
+                         const std::array<EdgeBits, 2>& m, const std::array<EdgeBits, 2>& q3,
+                         const std::array<EdgeBits, 2>& c, int s, bool linear, BarProbeScratch& scratch) {
     const double minWidth = linear ? kMinLinearWidth : kMinPdf417Width;
     ContinuingRun best;
-    std::size_t jm = 0, jc = 0, j1 = 0, j3 = 0;
+    constexpr int kNone = std::numeric_limits<int>::min() / 2;
+    int passedM = kNone, passedC = kNone, passed1 = kNone, passed3 = kNone;
     std::vector<double>& widths = scratch.widths;
     std::vector<DarkRun>& bars = scratch.bars;
     widths.clear();
@@ -324,6 +361,16 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
     double moved = 0;
     std::size_t runCount = 0;
     auto endRun = [&] {
+        // A run of fewer elements than a second look asks for counts for nothing: too few to
+        // vary, or to hold the four bars of a start or stop pattern.
+        static_assert(kSecondLookFrom <= kVariedWithin);
+        if (widths.size() < kSecondLookFrom) {
+            bars.clear();
+            widths.clear();
+            moved = 0;
+            lastA = -1;
+            return;
+        }
         if (!bars.empty() && bars.back().x1 < 0) bars.pop_back();  // its end did not continue
         double span = 0;
         for (double w : widths) span += w;
@@ -357,10 +404,10 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
     };
     for (const std::int32_t e : a) {
         const int at = e & ~1, kind = e & 1;
-        const int onC = Nearest(c, jc, at + 2 * s, kind, 2 * kEdgeSlack);
-        const int onM = onC < 0 ? -1 : Nearest(m, jm, at + s, kind, 2 * kEdgeSlack + 1);
-        const int on1 = onM < 0 ? -1 : Nearest(q1, j1, (at + onM) / 2, kind, 2 * kEdgeSlack + 1);
-        const int on3 = on1 < 0 ? -1 : Nearest(q3, j3, (onM + onC) / 2, kind, 2 * kEdgeSlack + 1);
+        const int onC = Nearest(c[kind], passedC, at + 2 * s, 2 * kEdgeSlack);
+        const int onM = onC < 0 ? -1 : Nearest(m[kind], passedM, at + s, 2 * kEdgeSlack + 1);
+        const int on1 = onM < 0 ? -1 : Nearest(q1[kind], passed1, (at + onM) / 2, 2 * kEdgeSlack + 1);
+        const int on3 = on1 < 0 ? -1 : Nearest(q3[kind], passed3, (onM + onC) / 2, 2 * kEdgeSlack + 1);
         if (on3 < 0) {
             endRun();
             continue;
@@ -380,25 +427,28 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::vector<s
     return best;
 }
 
-// The shift of line c (its edge positions of each kind) against line a (pixels), from
-// `from` - reach to `from` + reach, at which most edges of one kind meet.
-int BestShift(const std::vector<std::int32_t>& a, const std::array<std::vector<std::int32_t>, 2>& c, int from,
-              int reach) {
+// The shift of line c against line a of as many pixels (their edges of each kind), from
+// `from` - reach to `from` + reach, at which most edges of one kind meet. Built twice, with
+// the processor's bit count where it has one (chosen when the program loads).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+int BestShift(const std::array<EdgeBits, 2>& a, const std::array<EdgeBits, 2>& c, int from, int reach) {
     std::array<int, 64> votes{};  // reach < 32
-    std::array<std::size_t, 2> first{0, 0};
-    const std::array<const std::int32_t*, 2> edges{c[0].data(), c[1].data()};
-    const std::array<std::size_t, 2> counts{c[0].size(), c[1].size()};
-    for (const std::int32_t e : a) {
-        const int at = (e & ~1) / 2 + from;
-        const std::size_t kind = static_cast<std::size_t>(e & 1);
-        const std::int32_t* const same = edges[kind];
-        const std::size_t count = counts[kind];
-        std::size_t k0 = first[kind];
-        while (k0 < count && same[k0] < at - reach) ++k0;
-        first[kind] = k0;
-        for (std::size_t k = k0; k < count && same[k] <= at + reach; ++k)
-            ++votes[static_cast<std::size_t>(same[k] - at + reach)];
-    }
+    constexpr std::size_t kWordBefore = kBitsBefore / 64;
+    for (std::size_t kind = 0; kind < 2; ++kind)
+        for (std::size_t w = kWordBefore; w + 2 < c[kind].size(); ++w) {
+            const std::uint64_t edges = c[kind][w];
+            if (edges == 0) continue;
+            // Line a's edges from `reach` pixels before those of c's word shifted by `from`:
+            // shifted by o more, those that meet c's at the shift reach - o.
+            const int start = 64 * static_cast<int>(w - kWordBefore) - from - reach;
+            const unsigned __int128 near =
+                static_cast<unsigned __int128>(BitsFrom(a[kind], start + 64)) << 64 | BitsFrom(a[kind], start);
+            if (near == 0) continue;
+            for (int o = 0; o <= 2 * reach; ++o)
+                votes[static_cast<std::size_t>(2 * reach - o)] += std::popcount(edges & static_cast<std::uint64_t>(near >> o));
+        }
     int best = 0;
     for (int s = 1; s <= 2 * reach; ++s)
         if (votes[s] > votes[best]) best = s;
@@ -413,11 +463,11 @@ ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, do
     // Along the bars.
     const double wx = -uy, wy = ux;
     s.edges.resize(kLines);
-    s.edgesByKind.resize(kLines);
+    s.edgeBits.resize(kLines);
     for (int k = 0; k < kLines; ++k) {
         const double along = (k - kLinesPerSpan) * kLineStep;
         LineEdges(page, darkBelow, cx + along * wx - half * ux, cy + along * wy - half * uy, ux, uy, 2 * half + 1,
-                  s.edges[k], s.edgesByKind[k], s.pixels);
+                  s.edges[k], s.edgeBits[k], s.pixels);
     }
     // The shift of edges between neighbouring lines, then a span apart near that many times
     // it: edges a span apart may meet the wrong bar at a slant, neighbouring lines not.
@@ -427,10 +477,11 @@ ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, do
         const auto& a = s.edges[k];
         const auto& c = s.edges[k + kLinesPerSpan];
         if (static_cast<int>(std::min(a.size(), c.size())) <= std::max(best.elements, kVariedWithin)) continue;
-        const int next = BestShift(a, s.edgesByKind[k + 1], 0, reach);
-        const int shift = BestShift(a, s.edgesByKind[k + kLinesPerSpan], kLinesPerSpan * next, kLinesPerSpan + kEdgeSlack);
-        const ContinuingRun r = Continuing(a, s.edges[k + 1], s.edges[k + kLinesPerSpan / 2],
-                                           s.edges[k + kLinesPerSpan - 1], c, shift, linear, s);
+        const auto& bits = s.edgeBits;
+        const int next = BestShift(bits[k], bits[k + 1], 0, reach);
+        const int shift = BestShift(bits[k], bits[k + kLinesPerSpan], kLinesPerSpan * next, kLinesPerSpan + kEdgeSlack);
+        const ContinuingRun r = Continuing(a, bits[k + 1], bits[k + kLinesPerSpan / 2], bits[k + kLinesPerSpan - 1],
+                                           bits[k + kLinesPerSpan], shift, linear, s);
         const bool startOrStop = best.startOrStop || r.startOrStop;
         const double runWidth = std::max(best.runWidth, r.runWidth);
         if (r.elements > best.elements) best = r;

@@ -35,10 +35,13 @@ struct BarProbe {
 // text at letter size, shorter than the bars of the smallest symbols read at a turn.
 inline constexpr double kProbeSpan = 36;
 
+// A bit for each pixel of a line, set where an edge of one kind stands.
+using EdgeBits = std::vector<std::uint64_t>;
+
 // Working memory of ProbeBars, kept from probe to probe.
 struct BarProbeScratch {
     std::vector<std::vector<std::int32_t>> edges;  // of each line: position * 2 + 1 where a bar starts
-    std::vector<std::array<std::vector<std::int32_t>, 2>> edgesByKind;  // of each line: positions, of each kind
+    std::vector<std::array<EdgeBits, 2>> edgeBits;  // of each line: where edges of each kind stand
     std::vector<double> widths;
     std::vector<double> alike;  // a run's bar widths, to tell a hatch's
     std::vector<DarkRun> bars;

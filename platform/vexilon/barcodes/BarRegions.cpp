@@ -398,6 +398,9 @@ void MarkAlikeNeighbours(const Cells& g, float minAlike, BarRegionScratch& s) {
             const int n = std::min(4, g.cw - cx);
 #if defined(__SSE2__)
             const __m128 x = _mm_loadu_ps(xs + at), y = _mm_loadu_ps(ys + at), least = _mm_set1_ps(minAlike);
+            // Four cells without bars (most of a page) have no alike neighbours.
+            const __m128 none = _mm_setzero_ps();
+            if (_mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(x, none), _mm_cmpneq_ps(y, none))) == 0) continue;
             __m128i bits = _mm_setzero_si128();
             for (int k = 0; k < 8; ++k) {
                 const __m128 nx = _mm_loadu_ps(xs + at + around[k]), ny = _mm_loadu_ps(ys + at + around[k]);
