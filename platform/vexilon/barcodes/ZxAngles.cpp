@@ -226,12 +226,16 @@ ZXing::DecodeHints OtherBinarizer(ZXing::DecodeHints hints) {
 // The regions of the page worth a read at an angle of their own, largest first: those whose
 // probes find a 1-D symbol's elements side by side, or a PDF417 start or stop pattern where
 // startOrStop.
-std::vector<BarRegion> RegionsToRead(const GreyPage& page, const std::vector<ZxFound>& found, Join join,
-                                     bool startOrStop, ReadingContext& context) {
+std::vector<BarRegion> FindRegions(const GreyPage& page, Join join, bool startOrStop, ReadingContext& context) {
     const BarSearch search{kAxisDegrees, kMinRegionLength, startOrStop ? kPdf417Elements : kLinearElements,
                            startOrStop, join.across, join.along, kJoinTurn};
+    return FindBarRegions(page.view, page.bilevel, search, context.scratch().regions);
+}
+
+// Of those regions, the first kMaxRegions that the symbols found leave.
+std::vector<BarRegion> RegionsToRead(const std::vector<BarRegion>& regions, const std::vector<ZxFound>& found) {
     std::vector<BarRegion> out;
-    for (const BarRegion& r : FindBarRegions(page.view, page.bilevel, search, context.scratch().regions)) {
+    for (const BarRegion& r : regions) {
         if (static_cast<int>(out.size()) >= kMaxRegions) break;
         if (Covered(found, r)) continue;
         out.push_back(r);
@@ -271,11 +275,11 @@ BarRegion WithinBound(const BarRegion& r, double halfAcross, double marginAlong,
 // take more than half of what is left, a part is read (WithinBound); one whose windows would
 // still go beyond that is passed over.
 template <typename Read>
-void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join join, double marginAlong,
-                 ReadingContext& context, const Read& read) {
+void ReadRegions(const GreyPage& page, const std::vector<BarRegion>& regions, const std::vector<ZxFound>& found,
+                 double marginAlong, ReadingContext& context, const Read& read) {
     GreyImage& image = context.scratch().angled;
     double budget = std::max(kMinWindowPixels, kWindowsPerPage * page.view.width * page.view.height);
-    for (const BarRegion& whole : RegionsToRead(page, found, join, false, context)) {
+    for (const BarRegion& whole : RegionsToRead(regions, found)) {
         context.CheckStop();
         // A symbol found in an earlier region may cover this one.
         if (Covered(found, whole)) continue;
@@ -298,14 +302,18 @@ void ReadRegions(const GreyPage& page, const std::vector<ZxFound>& found, Join j
 
 }  // namespace
 
-void ReadLinearAtAngles(const GreyPage& page, const ZXing::DecodeHints& hints,
+std::vector<BarRegion> FindLinearRegions(const GreyPage& page, ReadingContext& context) {
+    return FindRegions(page, kLinearJoin, false, context);
+}
+
+void ReadLinearAtAngles(const GreyPage& page, const std::vector<BarRegion>& regions, const ZXing::DecodeHints& hints,
                         const std::vector<ZxFound>& found, const std::function<void(ZxFound)>& keep,
                         ReadingContext& context) {
     std::vector<int> sums;
     std::vector<std::uint8_t> kept;
     const ZXing::DecodeHints other = OtherBinarizer(hints);
     int& reads = context.scratch().regions.tally.reads;
-    ReadRegions(page, found, kLinearJoin, kMinMarginAlong, context,
+    ReadRegions(page, regions, found, kMinMarginAlong, context,
                 [&](GreyImage& image, const AngledWindow& w, double scale) {
                     SmoothDownColumns(image, static_cast<int>(kSmoothRows * scale), sums, kept);
                     // What the page's checks let stand counts (a misread of a fine symbol
@@ -477,7 +485,7 @@ void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, Reading
         r.bars.degrees = s.degrees, r.bars.startOrStop = true;
         regions.push_back(r);
     }
-    for (const BarRegion& r : RegionsToRead(page, out, kPdf417Join, true, context)) regions.push_back(r);
+    for (const BarRegion& r : RegionsToRead(FindRegions(page, kPdf417Join, true, context), out)) regions.push_back(r);
     for (std::size_t i = 0; i < regions.size(); ++i) {
         const BarRegion& r = regions[i];
         context.CheckStop();

@@ -3,6 +3,7 @@
 // page turned so that its bars stand upright, the turn measured from the bars themselves.
 #pragma once
 
+#include "platform/vexilon/barcodes/BarRegions.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/barcodes/ZxReading.h"
@@ -14,9 +15,15 @@
 
 namespace sv::vx {
 
-// 1-D symbols: windows of the page (nothing blanked) read with the hints; the symbols found
-// so far are passed over (and blanked in the windows); keep takes each symbol read.
-void ReadLinearAtAngles(const GreyPage& page, const ZXing::DecodeHints& hints,
+// The regions of the page that may hold 1-D symbols at an angle of their own (BarRegions.h).
+// Found before the page is read along its rows and columns: the page just prepared is then
+// still in the processor's caches.
+std::vector<BarRegion> FindLinearRegions(const GreyPage& page, ReadingContext& context);
+
+// 1-D symbols: windows of the page (nothing blanked) about those regions, read with the hints;
+// the symbols found so far are passed over (and blanked in the windows); keep takes each
+// symbol read.
+void ReadLinearAtAngles(const GreyPage& page, const std::vector<BarRegion>& regions, const ZXing::DecodeHints& hints,
                         const std::vector<ZxFound>& found, const std::function<void(ZxFound)>& keep,
                         ReadingContext& context);
 

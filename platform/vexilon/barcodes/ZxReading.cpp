@@ -198,6 +198,8 @@ ZxLinearReads ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options,
     ZxLinearReads out;
     const ZXing::DecodeHints hints = LinearHints(options, page.bilevel);
     const GreyView src = page.view;
+    // The regions read at an angle, found while the page just prepared is at hand.
+    const std::vector<BarRegion> regions = options.skewed ? FindLinearRegions(page, context) : std::vector<BarRegion>{};
 
     // The page is copied only once something was found.
     GreyImage& work = context.scratch().work;
@@ -242,7 +244,7 @@ ZxLinearReads ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options,
     if (options.vertical)
         ReadTurnedLinear(TurnedView::QuarterTurned(src.width, src.height), current, blankPage, hints, context, keep);
     // Every other angle where bars were left unread.
-    if (options.skewed) ReadLinearAtAngles(page, hints, out.found, keep, context);
+    if (options.skewed) ReadLinearAtAngles(page, regions, hints, out.found, keep, context);
     return out;
 }
 
