@@ -82,21 +82,59 @@ bool BarsAfterEnds(const GreyView& page, bool bilevel, const ZxFound& found, con
                           Leaves(found, f), spread);
 }
 
+// The line a value was read on, across the symbol's bars as a probe finds them on the page
+// (the outline of a value read on a line that crossed the bars at a slant lies along that
+// line, not across the bars): its middle, the direction across the bars and, from the middle
+// that way, where its two ends lie. The direction is the one a probe finds bars in, from the
+// outline's and from turns of it a third of a quarter turn apart; the outline's where none
+// finds bars.
+constexpr double kDirectionTries[] = {0, 30, -30, 60, -60, 90};
+constexpr int kMinProbeElements = 6;
+
+struct LineAcrossBars {
+    double cx, cy, ux, uy, a0, a1;
+    double barWidth;  // pixels an element of the bars found, on average (0: none found)
+};
+
+LineAcrossBars AcrossBars(const GreyView& page, const StridedView& v, const ZxFound& found) {
+    const Outline& r = found.read;
+    const double x0 = (r.x[0] + r.x[3]) / 2, y0 = (r.y[0] + r.y[3]) / 2;
+    const double x1 = (r.x[1] + r.x[2]) / 2, y1 = (r.y[1] + r.y[2]) / 2;
+    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const Outline& o = found.outline;
+    const double outlineDegrees = std::atan2(o.y[1] - o.y[0], o.x[1] - o.x[0]) * 180 / std::numbers::pi;
+    BarProbeScratch scratch;
+    BarProbe best;
+    best.degrees = outlineDegrees;
+    for (double turn : kDirectionTries) {
+        const BarProbe p =
+            ProbeBars(page, v.darkBelow, cx, cy, outlineDegrees + turn, kMinProbeElements, true, scratch);
+        if (p.elements > best.elements) best = p;
+        if (best.elements >= kMinProbeElements) break;
+    }
+    const double ux = std::cos(best.degrees * std::numbers::pi / 180), uy = std::sin(best.degrees * std::numbers::pi / 180);
+    double a0 = (x0 - cx) * ux + (y0 - cy) * uy, a1 = (x1 - cx) * ux + (y1 - cy) * uy;
+    if (a0 > a1) std::swap(a0, a1);
+    return {cx, cy, ux, uy, a0, a1, best.elements > 0 ? best.width : 0};
+}
+
 // A UPC-E or an EAN-8 is the whole of a symbol only with paper beyond the outer bar of each of
 // its guards: the left half of an EAN-13 whose first digit is 1 to 9 has the bars of a UPC-E
 // of number system 1, the centre guard and the bar after it those of a UPC-E's end guard, and
 // a line crossing the bars at a slant can leave them there, through their bottom or top, so
-// that the library sees a quiet zone. Across the bars the rest of the EAN-13 follows: an
-// element of its right half is a space of 4 modules at most, then comes a bar. The quiet zones
-// of these symbols are 7 modules and more (the library takes 6 on the line it reads).
+// that the library sees a quiet zone; so can one across the middle of a UPC-A, which has the
+// bars of an EAN-8 wherever its tenth digit is the check digit of the seven before. Across the
+// bars the rest of the longer symbol follows: an element of its digits is a space of 4 modules
+// at most, then comes a bar. The quiet zones of these symbols are 7 modules and more (the
+// library takes 6 on the line it reads).
 constexpr double kGuardQuietModules = 5;
-// Lines across the bars, this far apart along them (modules, pixels at least) about where the
-// line read on leaves the symbol: most of them must find the paper.
+// Lines across the bars, this far apart along them (modules, pixels at least) about the middle
+// of the line read on: most of them must find the paper.
 constexpr double kGuardLinesApart = 2;
 constexpr double kMinGuardLinesApart = 3;
-// How far inside the outline's end a line starts looking for the outer bar of a guard, and
-// how wide that bar may be (modules): an end placed by a bar's slant measured on the middle
-// line may lie a little off that bar on other lines.
+// How far either way of the end a line looks for the outer bar of a guard, and how wide that
+// bar may be (modules): an end placed by a bar's slant measured on the middle line may lie a
+// little off that bar on other lines.
 constexpr double kGuardSearchModules = 1.5;
 constexpr double kGuardBarModules = 2.5;
 
@@ -107,30 +145,32 @@ bool IsShortGtin(ZXing::BarcodeFormat format) {
     return format == ZXing::BarcodeFormat::UPCE || format == ZXing::BarcodeFormat::EAN8;
 }
 
-bool GuardWithoutQuietZone(const GreyView& page, bool bilevel, const ZxFound& found, const Frame& f, double module) {
+// The lines are taken across the bars as a probe finds them (AcrossBars): a symbol read on a
+// page's row or column at a slant has an outline along that row or column.
+bool GuardWithoutQuietZone(const GreyView& page, bool bilevel, const ZxFound& found, double module) {
     const StridedView v = CheckedView(page, bilevel, found);
-    const Outline& o = found.outline;
-    const std::array<double, 2> leaves = Leaves(found, f);
-    const double apart = std::max(kMinGuardLinesApart, kGuardLinesApart * module) / f.height;
+    const LineAcrossBars l = AcrossBars(page, v, found);
+    const double apart = std::max(kMinGuardLinesApart, kGuardLinesApart * module);
     for (int side = 0; side < 2; ++side) {
         int without = 0;
         for (int k = -1; k <= 1; ++k) {
-            const double t = std::clamp(leaves[side] + k * apart, kEndFraction, 1 - kEndFraction);
             // The end on this line, and the way out of the symbol.
-            const double ex = side ? o.x[1] + t * (o.x[2] - o.x[1]) : o.x[0] + t * (o.x[3] - o.x[0]);
-            const double ey = side ? o.y[1] + t * (o.y[2] - o.y[1]) : o.y[0] + t * (o.y[3] - o.y[0]);
-            const double dx = side ? f.ux : -f.ux, dy = side ? f.uy : -f.uy;
+            const double end = side ? l.a1 : l.a0;
+            const double ex = l.cx - k * apart * l.uy + end * l.ux, ey = l.cy + k * apart * l.ux + end * l.uy;
+            const double dx = side ? l.ux : -l.ux, dy = side ? l.uy : -l.uy;
             auto dark = [&](double s) { return v.Dark(ex + s * dx, ey + s * dy); };
-            // The guard's outer bar, near the end.
-            double s = -kGuardSearchModules * module;
-            const double barBy = kGuardSearchModules * module;
-            while (s <= barBy && !dark(s)) s += 0.5;
-            if (s > barBy) continue;  // no bar there: this line tells nothing
-            const double barStart = s;
-            while (s - barStart <= kGuardBarModules * module && dark(s)) s += 0.5;
-            if (s - barStart > kGuardBarModules * module) continue;
+            // The guard's outer bar: the outermost bar near the end (an end placed a module
+            // inside it leaves the guard's inner bar nearer).
+            const double reach = kGuardSearchModules * module;
+            double s = reach;
+            while (s >= -reach && !dark(s)) s -= 0.5;
+            if (s < -reach) continue;  // no bar there: this line tells nothing
+            const double barEnd = s;
+            while (barEnd - s <= kGuardBarModules * module && dark(s)) s -= 0.5;
+            if (barEnd - s > kGuardBarModules * module) continue;
             // The paper beyond it.
-            const double paperStart = s;
+            const double paperStart = barEnd + 0.5;
+            s = paperStart;
             while (s - paperStart < kGuardQuietModules * module && !dark(s)) s += 0.5;
             without += s - paperStart < kGuardQuietModules * module;
         }
@@ -154,10 +194,7 @@ bool WithoutCheckDigit(const ZxFound& found, const ZXing::DecodeHints& hints) {
 // bars end at either end of the line read (but for a stop pattern that line may have stopped
 // short of), in line with the bars along their own direction measured on the page (the
 // outline of a value read on a line that crossed the bars at a slant may lie along that
-// line). The direction is the one a probe finds bars in, from the outline's and from turns
-// of it a third of a quarter turn apart.
-constexpr double kDirectionTries[] = {0, 30, -30, 60, -60, 90};
-constexpr int kMinProbeElements = 6;
+// line; AcrossBars).
 // Beyond an end of a piece, bars go on with paper between them narrower than the gap
 // (modules; wider than any element of these symbologies) for this far at least (more than
 // a stop pattern), looked for this far at most.
@@ -169,30 +206,12 @@ constexpr double kFarthestModules = 40;
 constexpr double kPieceLinesApart = 12;
 
 bool BarsPastTheLineRead(const GreyView& page, bool bilevel, const ZxFound& found, double module) {
-    const Outline& r = found.read;
-    const double x0 = (r.x[0] + r.x[3]) / 2, y0 = (r.y[0] + r.y[3]) / 2;
-    const double x1 = (r.x[1] + r.x[2]) / 2, y1 = (r.y[1] + r.y[2]) / 2;
-    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-    StridedView v{page.data, page.width, page.height, 1, page.stride};
-    if (!bilevel) v = WithLocalDarkLevel(v, found.outline);
-    const Outline& o = found.outline;
-    const double outlineDegrees = std::atan2(o.y[1] - o.y[0], o.x[1] - o.x[0]) * 180 / std::numbers::pi;
-    BarProbeScratch scratch;
-    BarProbe best;
-    best.degrees = outlineDegrees;
-    for (double turn : kDirectionTries) {
-        const BarProbe p =
-            ProbeBars(page, v.darkBelow, cx, cy, outlineDegrees + turn, kMinProbeElements, true, scratch);
-        if (p.elements > best.elements) best = p;
-        if (best.elements >= kMinProbeElements) break;
-    }
-    const double ux = std::cos(best.degrees * std::numbers::pi / 180), uy = std::sin(best.degrees * std::numbers::pi / 180);
+    const StridedView v = CheckedView(page, bilevel, found);
+    const LineAcrossBars l = AcrossBars(page, v, found);
+    const double cx = l.cx, cy = l.cy, ux = l.ux, uy = l.uy, a0 = l.a0, a1 = l.a1;
     // A module measured across a slant can come out short; these symbologies' elements are
     // two modules wide on average, near enough.
-    module = std::max(module, best.width / 2);
-    // The ends of the line read, across the bars from its middle.
-    double a0 = (x0 - cx) * ux + (y0 - cy) * uy, a1 = (x1 - cx) * ux + (y1 - cy) * uy;
-    if (a0 > a1) std::swap(a0, a1);
+    module = std::max(module, l.barWidth / 2);
     for (int side = 0; side < 2; ++side) {
         const double end = side ? a1 : -a0, way = side ? 1 : -1;
         int withBars = 0;
@@ -261,7 +280,7 @@ LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found
     const Frame f{o.x[0], o.y[0], ax / length, ay / length, bx / height, by / height, length, height};
     const double module = std::max(1.0, found.moduleSize);
     if (BarsAfterEnds(page, bilevel, found, f, module)) return LinearCheck::Piece;
-    if (IsShortGtin(found.format) && GuardWithoutQuietZone(page, bilevel, found, f, module))
+    if (IsShortGtin(found.format) && GuardWithoutQuietZone(page, bilevel, found, module))
         return LinearCheck::Piece;
     if (WithoutCheckDigit(found, hints) && BarsPastTheLineRead(page, bilevel, found, module))
         return LinearCheck::Piece;

@@ -4,8 +4,9 @@
 // of its own (an Interleaved 2 of 5 without a check digit, Codabar, Code 39); such a piece
 // has the rest of the symbol's bars beyond its end, along its own direction (for a value
 // without a check digit measured again on the page), where a symbol has its quiet zone. A
-// UPC-E or an EAN-8 has paper right beyond the outer bar of each guard: the left half of an
-// EAN-13 reads as a UPC-E on a line that leaves its bars after the centre guard. A check
+// UPC-E or an EAN-8 has paper right beyond the outer bar of each guard, across its bars: the
+// left half of an EAN-13 reads as a UPC-E on a line that leaves its bars after the centre
+// guard, the middle of a UPC-A as an EAN-8 on one that leaves them on both sides. A check
 // digit lets two wrong digits through, on a row or two of a
 // photo (the library checks a read on the rows next to it): other lines across the bars,
 // parallel to the symbol's own direction, along the length of its bars, must not read

@@ -230,6 +230,28 @@ TEST(Reader1D, Ean13WhoseLeftHalfIsAUpcEIsReadAsItself) {
     }
 }
 
+// The middle of a UPC-A, its third to sixth digits, the centre guard and its seventh to tenth,
+// has the bars of an EAN-8 wherever the tenth is the check digit of the seven before (one
+// symbol in ten). A page's column crossing the symbol turned 30 degrees off it left the bars
+// through their end past the fourth and the tenth digit (paper for a quiet zone) and read an
+// EAN-8 of another value ("37150983" of "233715098325"), and the UPC-A was lost. With both
+// wanted, the UPC-A is read, and nothing else.
+TEST(Reader1D, UpcAHoldingAnEan8IsReadAsItself) {
+    const std::string value = "233715098325";
+    const SymbolShape symbol = ZxSymbol(BarcodeFormat::UPCA, value, 40);
+    for (double degrees : {30.0, 120.0, 150.0, 210.0, 240.0, 300.0, 330.0})
+        for (double shift : {0.0, 0.3, 0.7}) {
+            PageCanvas canvas(300, 800, 800);
+            canvas.Place(symbol, 400.3 + shift, 400.2, 2.0, degrees, 10);
+            for (int bpp : {1, 8}) {
+                SCOPED_TRACE(std::to_string(degrees) + " degrees, shifted " + std::to_string(shift) + ", " +
+                             std::to_string(bpp) + " bit");
+                const auto hits = ReadPageBarcodes(OneD(sym::kUpcA | sym::kEan8, dir::kAnyAngle), canvas.Finish(bpp));
+                EXPECT_EQ(Texts(hits), std::vector<std::string>{value});
+            }
+        }
+}
+
 // A symbol of `unit`-pixel modules and `barPixels`-pixel bars drawn upright on white paper,
 // at 8 bits.
 Raster UprightSymbol(BarcodeFormat format, const std::string& value, double unit, double barPixels) {
