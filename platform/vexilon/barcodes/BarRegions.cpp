@@ -516,12 +516,19 @@ void MeasureRegion(const Cells& g, const BarRegionScratch& s, CellRegion& f) {
     r.cy = am * uy + bm * ux;
 }
 
+// Probes of a region after its middle stand this far across its bars (pixels) from those
+// before, where its cells allow: about as far as a probe's first lines reach either way. The
+// cells with the most edges lie along the middle guard of an EAN or UPC symbol, where a probe
+// of large modules finds too few elements, too alike, to tell them from strokes.
+constexpr double kProbesApartAcross = 48;
+
 // Probes the region at one of its cells for every three it has, up to kProbesPerRegion (twice
 // as many where PDF417 start and stop patterns count),
 // while `probes` lasts and until one finds bars: for 1-D symbols first the cell nearest its
-// middle (lines there cross a symbol end to end); where PDF417 start and stop patterns count,
-// first those nearest its ends across the bars (where those columns stand); then the cells
-// with the most edges.
+// middle (lines there cross a symbol end to end), then the cells with the most edges apart
+// across the bars (kProbesApartAcross); where PDF417 start and stop patterns count, first those
+// nearest its ends across the bars (where those columns stand), then the cells with the most
+// edges.
 void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSearch& search, CellRegion& f,
                  int& probes, BarRegionScratch& s) {
     BarRegion& r = f.region;
@@ -561,8 +568,36 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
         const double dx = c.s11 - c.s22, dy = 2.0 * c.s12;
         return std::sqrt(dx * dx + dy * dy) / std::max(1.0, energy);
     };
-    if (next < tried)
+    if (next < tried && search.startOrStop) {
         std::partial_sort(next, tried, last, [&](int a, int b) { return strength(a) > strength(b); });
+    } else if (next < tried) {
+        // Each the first of the strongest of those far enough across the bars from the cells
+        // before it, or where none is, of all.
+        const double ux = std::cos(r.degrees * std::numbers::pi / 180),
+                     uy = std::sin(r.degrees * std::numbers::pi / 180);
+        const std::size_t n = static_cast<std::size_t>(last - first);
+        std::vector<double> energy(n), across(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto [x, y] = g.Middle(first[static_cast<std::ptrdiff_t>(k)]);
+            energy[k] = strength(first[static_cast<std::ptrdiff_t>(k)]);
+            across[k] = x * ux + y * uy;
+        }
+        for (std::size_t slot = static_cast<std::size_t>(next - first); slot < static_cast<std::size_t>(tried - first);
+             ++slot) {
+            std::size_t strongest = slot, apart = n;
+            for (std::size_t k = slot; k < n; ++k) {
+                if (energy[k] > energy[strongest]) strongest = k;
+                if (apart != n && energy[k] <= energy[apart]) continue;
+                if (std::all_of(across.begin(), across.begin() + static_cast<std::ptrdiff_t>(slot),
+                                [&](double a) { return std::abs(across[k] - a) >= kProbesApartAcross; }))
+                    apart = k;
+            }
+            const std::size_t pick = apart != n ? apart : strongest;
+            std::swap(first[static_cast<std::ptrdiff_t>(slot)], first[static_cast<std::ptrdiff_t>(pick)]);
+            std::swap(energy[slot], energy[pick]);
+            std::swap(across[slot], across[pick]);
+        }
+    }
     for (auto it = first; it != tried && probes > 0 && !search.HoldsBars(r.bars); ++it, --probes) {
         const int i = *it;
         r.probed = true;

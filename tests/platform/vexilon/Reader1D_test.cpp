@@ -252,6 +252,26 @@ TEST(Reader1D, UpcAHoldingAnEan8IsReadAsItself) {
         }
 }
 
+// An EAN-13 of large modules turned far off the page's rows and columns: the cells with the
+// most edges of its region lie along its middle guard, where a probe's first lines cross too
+// few elements, and too alike, to count. Its other probes stand apart across the bars, where
+// they cross its digits, and it is read (such symbols were missed while they all stood there).
+TEST(Reader1D, LargeModuleEan13IsProbedBesideItsMiddleGuard) {
+    struct Case {
+        std::string value;
+        double unit, degrees;
+        int bpp;
+    } cases[] = {{"1285485680742", 6, 220, 1}, {"5796905332968", 6, 120, 1},
+                 {"1260888327050", 6, 30, 8},  {"2851036875456", 4, 140, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value + " at " + std::to_string(c.degrees) + " degrees");
+        PageCanvas canvas(300, 1500, 1500);
+        canvas.Place(ZxSymbol(BarcodeFormat::EAN13, c.value), 750.3, 750.2, c.unit, c.degrees);
+        const auto hits = ReadPageBarcodes(OneD(sym::kEan13, dir::kAnyAngle), canvas.Finish(c.bpp));
+        EXPECT_EQ(Texts(hits), std::vector<std::string>{c.value});
+    }
+}
+
 // A symbol of `unit`-pixel modules and `barPixels`-pixel bars drawn upright on white paper,
 // at 8 bits.
 Raster UprightSymbol(BarcodeFormat format, const std::string& value, double unit, double barPixels) {
