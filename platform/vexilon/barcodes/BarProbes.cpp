@@ -360,21 +360,15 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::array<Ed
     bool firstIsBar = false;  // whether the run's first element is a bar
     double moved = 0;
     std::size_t runCount = 0;
-    auto endRun = [&] {
-        // A run of fewer elements than a second look asks for counts for nothing: too few to
-        // vary, or to hold the four bars of a start or stop pattern.
-        static_assert(kSecondLookFrom <= kVariedWithin);
-        if (widths.size() < kSecondLookFrom) {
-            bars.clear();
-            widths.clear();
-            moved = 0;
-            lastA = -1;
-            return;
-        }
+    // Scores the run under way. A run of fewer elements than a second look asks for counts for
+    // nothing: too few to vary, or to hold the four bars of a start or stop pattern.
+    static_assert(kSecondLookFrom <= kVariedWithin);
+    auto scoreRun = [&] {
+        if (widths.size() < kSecondLookFrom) return;
         if (!bars.empty() && bars.back().x1 < 0) bars.pop_back();  // its end did not continue
         double span = 0;
         for (double w : widths) span += w;
-        const double mean = widths.empty() ? 0 : span / static_cast<double>(widths.size());
+        const double mean = span / static_cast<double>(widths.size());
         // Single pixels among the elements: bars, spaces (or the reverse).
         std::array<int, 2> single{0, 0};
         for (std::size_t i = 0; i < widths.size(); ++i) single[i % 2] += widths[i] < kSinglePixel;
@@ -383,20 +377,22 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::array<Ed
                             4 * single[1] > 3 * (n / 2);
         // Elements this narrow, or so many single pixels, are a dither's: their edges continue by
         // chance.
-        if (mean >= minWidth && !dither) {
-            if (!best.startOrStop && bars.size() >= 4) best.startOrStop = HoldsStartOrStop(bars);
-            if (widths.size() >= kSecondLookFrom && widths.size() > runCount) {
-                runCount = widths.size();
-                best.runWidth = mean;
-            }
-            // Lines of one width, however far apart, are a hatch's.
-            const int varied = !linear                                    ? VariedStretch(widths)
-                               : OnePen(widths, firstIsBar, scratch.alike) ? 0
-                                                                           : LinearStretch(widths, firstIsBar);
-            if (varied > best.elements)
-                best = {varied, moved / (static_cast<double>(widths.size()) + 1) / kProbeSpan, mean, best.startOrStop,
-                        best.runWidth};
+        if (mean < minWidth || dither) return;
+        if (!best.startOrStop && bars.size() >= 4) best.startOrStop = HoldsStartOrStop(bars);
+        if (widths.size() > runCount) {
+            runCount = widths.size();
+            best.runWidth = mean;
         }
+        // Lines of one width, however far apart, are a hatch's.
+        const int varied = !linear                                    ? VariedStretch(widths)
+                           : OnePen(widths, firstIsBar, scratch.alike) ? 0
+                                                                       : LinearStretch(widths, firstIsBar);
+        if (varied > best.elements)
+            best = {varied, moved / (static_cast<double>(widths.size()) + 1) / kProbeSpan, mean, best.startOrStop,
+                    best.runWidth};
+    };
+    auto endRun = [&] {
+        scoreRun();
         bars.clear();
         widths.clear();
         moved = 0;

@@ -534,13 +534,13 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
     BarRegion& r = f.region;
     const auto first = s.members.begin() + f.first, last = s.members.begin() + f.last;
     auto next = first;
+    const double ux = std::cos(r.degrees * std::numbers::pi / 180), uy = std::sin(r.degrees * std::numbers::pi / 180);
+    // How far across the bars a cell's middle lies from the region's.
+    const auto across = [&](int i) {
+        const auto [x, y] = g.Middle(i);
+        return (x - r.cx) * ux + (y - r.cy) * uy;
+    };
     if (search.startOrStop) {
-        const double ux = std::cos(r.degrees * std::numbers::pi / 180),
-                     uy = std::sin(r.degrees * std::numbers::pi / 180);
-        const auto across = [&](int i) {
-            const auto [x, y] = g.Middle(i);
-            return (x - r.cx) * ux + (y - r.cy) * uy;
-        };
         for (int end = 0; end < 2 && next != last; ++end, ++next)
             std::iter_swap(next, std::min_element(next, last, [&](int a, int b) {
                 return end ? across(a) > across(b) : across(a) < across(b);
@@ -573,14 +573,11 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
     } else if (next < tried) {
         // Each the first of the strongest of those far enough across the bars from the cells
         // before it, or where none is, of all.
-        const double ux = std::cos(r.degrees * std::numbers::pi / 180),
-                     uy = std::sin(r.degrees * std::numbers::pi / 180);
         const std::size_t n = static_cast<std::size_t>(last - first);
-        std::vector<double> energy(n), across(n);
+        std::vector<double> energy(n), at(n);
         for (std::size_t k = 0; k < n; ++k) {
-            const auto [x, y] = g.Middle(first[static_cast<std::ptrdiff_t>(k)]);
             energy[k] = strength(first[static_cast<std::ptrdiff_t>(k)]);
-            across[k] = x * ux + y * uy;
+            at[k] = across(first[static_cast<std::ptrdiff_t>(k)]);
         }
         for (std::size_t slot = static_cast<std::size_t>(next - first); slot < static_cast<std::size_t>(tried - first);
              ++slot) {
@@ -588,14 +585,14 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
             for (std::size_t k = slot; k < n; ++k) {
                 if (energy[k] > energy[strongest]) strongest = k;
                 if (apart != n && energy[k] <= energy[apart]) continue;
-                if (std::all_of(across.begin(), across.begin() + static_cast<std::ptrdiff_t>(slot),
-                                [&](double a) { return std::abs(across[k] - a) >= kProbesApartAcross; }))
+                if (std::all_of(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(slot),
+                                [&](double a) { return std::abs(at[k] - a) >= kProbesApartAcross; }))
                     apart = k;
             }
             const std::size_t pick = apart != n ? apart : strongest;
             std::swap(first[static_cast<std::ptrdiff_t>(slot)], first[static_cast<std::ptrdiff_t>(pick)]);
             std::swap(energy[slot], energy[pick]);
-            std::swap(across[slot], across[pick]);
+            std::swap(at[slot], at[pick]);
         }
     }
     for (auto it = first; it != tried && probes > 0 && !search.HoldsBars(r.bars); ++it, --probes) {

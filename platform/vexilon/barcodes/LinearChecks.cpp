@@ -207,11 +207,10 @@ constexpr double kPieceLinesApart = 12;
 
 bool BarsPastTheLineRead(const GreyView& page, bool bilevel, const ZxFound& found, double module) {
     const StridedView v = CheckedView(page, bilevel, found);
-    const LineAcrossBars l = AcrossBars(page, v, found);
-    const double cx = l.cx, cy = l.cy, ux = l.ux, uy = l.uy, a0 = l.a0, a1 = l.a1;
+    const auto [cx, cy, ux, uy, a0, a1, barWidth] = AcrossBars(page, v, found);
     // A module measured across a slant can come out short; these symbologies' elements are
     // two modules wide on average, near enough.
-    module = std::max(module, l.barWidth / 2);
+    module = std::max(module, barWidth / 2);
     for (int side = 0; side < 2; ++side) {
         const double end = side ? a1 : -a0, way = side ? 1 : -1;
         int withBars = 0;
