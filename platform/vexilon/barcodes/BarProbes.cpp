@@ -152,6 +152,14 @@ std::uint64_t BitsFrom(const EdgeBits& bits, int from) {
     return (bits[w] >> b) | ((bits[w + 1] << 1) << (63 - b));
 }
 
+// v rounded half away from zero, as std::llround rounds it, without a call (|v| < 2^52: the
+// part past the point is then exact).
+long long Rounded(double v) {
+    const long long whole = static_cast<long long>(v);  // toward zero
+    const double rest = v - static_cast<double>(whole);
+    return whole + (rest >= 0.5) - (rest <= -0.5);
+}
+
 // The edges of a line across the bars: position * 2, plus 1 where a bar starts; and a bit
 // for each pixel where an edge of each kind stands (ends of bars, starts). The line's pixels
 // are gathered into `pixels` first, then told dark or light sixteen at a time.
@@ -159,8 +167,8 @@ void LineEdges(const GreyView& page, int darkBelow, double x0, double y0, double
                std::vector<std::int32_t>& edges, std::array<EdgeBits, 2>& byKind, std::vector<std::uint8_t>& pixels) {
     edges.clear();
     for (EdgeBits& bits : byKind) bits.assign(static_cast<std::size_t>((n + 63) / 64 + 3), 0);
-    long long fx = std::llround(x0 * 65536.0), fy = std::llround(y0 * 65536.0);
-    const long long sx = std::llround(ux * 65536.0), sy = std::llround(uy * 65536.0);
+    long long fx = Rounded(x0 * 65536.0), fy = Rounded(y0 * 65536.0);
+    const long long sx = Rounded(ux * 65536.0), sy = Rounded(uy * 65536.0);
     // A line is straight: where both its ends lie on the page, so do all its pixels.
     const auto onPage = [&](long long x, long long y) { return x >= 0 && y >= 0 && x < page.width && y < page.height; };
     const long long lx = fx + (n - 1) * sx, ly = fy + (n - 1) * sy;
@@ -451,33 +459,58 @@ int BestShift(const std::array<EdgeBits, 2>& a, const std::array<EdgeBits, 2>& c
     return from + best - reach;
 }
 
-// A look along lines `half` pixels either way across `degrees`: the elements found, the
-// direction they show and their width.
-ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int half,
-                   bool linear, BarProbeScratch& s) {
-    const double ux = std::cos(degrees * kDegree), uy = std::sin(degrees * kDegree);
-    // Along the bars.
-    const double wx = -uy, wy = ux;
-    s.edges.resize(kLines);
-    s.edgeBits.resize(kLines);
-    for (int k = 0; k < kLines; ++k) {
-        const double along = (k - kLinesPerSpan) * kLineStep;
-        LineEdges(page, darkBelow, cx + along * wx - half * ux, cy + along * wy - half * uy, ux, uy, 2 * half + 1,
-                  s.edges[k], s.edgeBits[k], s.pixels);
+// The lines of a look, `half` pixels either way across `degrees` from the point, each gathered
+// when first asked for: a look at text, whose lines cross few edges, needs only some of them.
+class LookLines {
+public:
+    LookLines(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int half, BarProbeScratch& s)
+        : page_(page), darkBelow_(darkBelow), half_(half), cx_(cx), cy_(cy), s_(s) {
+        ux_ = std::cos(degrees * kDegree), uy_ = std::sin(degrees * kDegree);
+        s.edges.resize(kLines);
+        s.edgeBits.resize(kLines);
     }
+    const std::vector<std::int32_t>& Edges(int k) { return Need(k).edges[static_cast<std::size_t>(k)]; }
+    const std::array<EdgeBits, 2>& Bits(int k) { return Need(k).edgeBits[static_cast<std::size_t>(k)]; }
+
+private:
+    BarProbeScratch& Need(int k) {
+        if (!ready_[static_cast<std::size_t>(k)]) {
+            // Along the bars (-uy, ux) from the point, then back across them.
+            const double along = (k - kLinesPerSpan) * kLineStep;
+            LineEdges(page_, darkBelow_, cx_ - along * uy_ - half_ * ux_, cy_ + along * ux_ - half_ * uy_, ux_, uy_,
+                      2 * half_ + 1,
+                      s_.edges[static_cast<std::size_t>(k)], s_.edgeBits[static_cast<std::size_t>(k)], s_.pixels);
+            ready_[static_cast<std::size_t>(k)] = true;
+        }
+        return s_;
+    }
+
+    const GreyView& page_;
+    int darkBelow_, half_;
+    double cx_, cy_, ux_ = 0, uy_ = 0;
+    BarProbeScratch& s_;
+    std::array<bool, kLines> ready_{};
+};
+
+// A look along the lines: the elements found, the direction they show and their width.
+ContinuingRun Look(LookLines& lines, bool linear, BarProbeScratch& s) {
     // The shift of edges between neighbouring lines, then a span apart near that many times
     // it: edges a span apart may meet the wrong bar at a slant, neighbouring lines not.
     const int reach = static_cast<int>(std::ceil(kLineStep * kMaxLean)) + kEdgeSlack;
     ContinuingRun best;
     for (int k = 0; k + kLinesPerSpan < kLines; ++k) {
-        const auto& a = s.edges[k];
-        const auto& c = s.edges[k + kLinesPerSpan];
-        if (static_cast<int>(std::min(a.size(), c.size())) <= std::max(best.elements, kVariedWithin)) continue;
-        const auto& bits = s.edgeBits;
-        const int next = BestShift(bits[k], bits[k + 1], 0, reach);
-        const int shift = BestShift(bits[k], bits[k + kLinesPerSpan], kLinesPerSpan * next, kLinesPerSpan + kEdgeSlack);
-        const ContinuingRun r = Continuing(a, bits[k + 1], bits[k + kLinesPerSpan / 2], bits[k + kLinesPerSpan - 1],
-                                           bits[k + kLinesPerSpan], shift, linear, s);
+        // Lines crossing too few edges to hold a run that counts are left there.
+        const int enough = std::max(best.elements, kVariedWithin);
+        const auto& c = lines.Edges(k + kLinesPerSpan);
+        if (static_cast<int>(c.size()) <= enough) continue;
+        const auto& a = lines.Edges(k);
+        if (static_cast<int>(a.size()) <= enough) continue;
+        const int next = BestShift(lines.Bits(k), lines.Bits(k + 1), 0, reach);
+        const int shift = BestShift(lines.Bits(k), lines.Bits(k + kLinesPerSpan), kLinesPerSpan * next,
+                                    kLinesPerSpan + kEdgeSlack);
+        const ContinuingRun r = Continuing(a, lines.Bits(k + 1), lines.Bits(k + kLinesPerSpan / 2),
+                                           lines.Bits(k + kLinesPerSpan - 1), lines.Bits(k + kLinesPerSpan), shift,
+                                           linear, s);
         const bool startOrStop = best.startOrStop || r.startOrStop;
         const double runWidth = std::max(best.runWidth, r.runWidth);
         if (r.elements > best.elements) best = r;
@@ -487,12 +520,19 @@ ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, do
     return best;
 }
 
+ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int half,
+                   bool linear, BarProbeScratch& s) {
+    LookLines lines(page, darkBelow, cx, cy, degrees, half, s);
+    return Look(lines, linear, s);
+}
+
 // Pixels between neighbouring edges of the lines, on average, where every line crosses a bar
 // and a space whole (bars cross them all; the strokes of text end with their line, and a
 // rule is one bar); else 0.
-double EdgeSpacing(const std::vector<std::vector<std::int32_t>>& lines) {
+double EdgeSpacing(LookLines& lines) {
     long long span = 0, gaps = 0;
-    for (const auto& line : lines) {
+    for (int k = 0; k < kLines; ++k) {
+        const auto& line = lines.Edges(k);
         if (line.size() < 3) return 0;
         span += (line.back() & ~1) - (line.front() & ~1);
         gaps += static_cast<long long>(line.size()) - 1;
@@ -504,7 +544,8 @@ double EdgeSpacing(const std::vector<std::vector<std::int32_t>>& lines) {
 // it found (ProbeBars); half says how long the lines of the one that counts were.
 BarProbe FirstLooks(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int enough,
                     bool linear, int& half, BarProbeScratch& s) {
-    const ContinuingRun first = Look(page, darkBelow, cx, cy, degrees, kShortestHalf, linear, s);
+    LookLines lines(page, darkBelow, cx, cy, degrees, kShortestHalf, s);
+    const ContinuingRun first = Look(lines, linear, s);
     half = kShortestHalf;
     // The edges move across by the lean per pixel along the bars: the bars' own direction
     // across them turns back by as much.
@@ -521,7 +562,7 @@ BarProbe FirstLooks(const GreyView& page, int darkBelow, double cx, double cy, d
         if (first.runWidth * kWideElements >= 2 * kShortestHalf) {
             width = first.runWidth;
         } else {
-            width = linear ? EdgeSpacing(s.edges) : 0;
+            width = linear ? EdgeSpacing(lines) : 0;
             if (width * 2 * kVariedWithin <= 2 * kShortestHalf) return found;
         }
     }

@@ -423,14 +423,7 @@ void MarkAlikeNeighbours(const Cells& g, float minAlike, BarRegionScratch& s) {
         }
 }
 
-// A region of bar cells: its cells, one after another in the scratch's members, and the sums
-// of their edges (its direction, measured once it is needed: most regions of a page of text
-// are a cell or two, and need none).
-struct CellRegion {
-    BarRegion region;
-    int first, last;
-    double s11, s22, s12;
-};
+using CellRegion = BarRegionScratch::CellRegion;
 
 // Whether the direction of sums of differences lies within `within` degrees of the page's
 // rows or columns, as Direction and OffAxis measure it. The direction is 45 degrees plus half
@@ -457,9 +450,12 @@ private:
 
 // Neighbouring bar cells (diagonals too) of about one direction, as regions off the page's
 // rows and columns (by minOffAxis degrees) or of many cells. A region's cells are listed in
-// the order they join it, each cell's neighbours in the order of Neighbours.
-std::vector<CellRegion> GrowRegions(const Cells& g, double minOffAxis, BarRegionScratch& s) {
-    std::vector<CellRegion> out;
+// the order they join it, each cell's neighbours in the order of Neighbours; in the scratch's
+// `grown`, whose memory is kept from page to page (a page of text at 600 dpi grows a thousand
+// regions and more).
+void GrowRegions(const Cells& g, double minOffAxis, BarRegionScratch& s) {
+    std::vector<CellRegion>& out = s.grown;
+    out.clear();
     const NearAxis nearAxis(minOffAxis);
     MarkAlikeNeighbours(g, static_cast<float>(std::cos(2 * kMaxTurn * std::numbers::pi / 180)), s);
     s.members.clear();
@@ -495,7 +491,6 @@ std::vector<CellRegion> GrowRegions(const Cells& g, double minOffAxis, BarRegion
         }
         out.push_back(r);
     }
-    return out;
 }
 
 // The region's direction, and its middle and extent measured in that direction.
@@ -624,7 +619,8 @@ std::vector<BarRegion> FindBarRegions(const GreyView& page, bool bilevel, const 
     g.perRow = 1.0 / g.stride;
     MeasureCells(page, bilevel, g, s);
     MarkBarCells(g, s);
-    std::vector<CellRegion> found = GrowRegions(g, search.minOffAxis, s);
+    GrowRegions(g, search.minOffAxis, s);
+    std::vector<CellRegion>& found = s.grown;
     std::sort(found.begin(), found.end(),
               [](const CellRegion& a, const CellRegion& b) { return a.region.cells > b.region.cells; });
     // Probes, largest regions first (regions of a cell or two are too small to tell bars from

@@ -58,6 +58,15 @@ struct BarRegionScratch {
     std::vector<float> cellX, cellY;       // each bar cell's direction, doubled, as a unit vector (with a border)
     std::vector<std::uint8_t> alike;       // each cell's neighbours whose bars run as its own
     std::vector<int> region, stack, members;  // each cell's region; cells to grow from; each region's cells
+    // A region of bar cells as it grows: its cells, one after another in `members`, and the
+    // sums of their edges (its direction, measured once it is needed: most regions of a page
+    // of text are a cell or two, and need none).
+    struct CellRegion {
+        BarRegion region;
+        int first = 0, last = 0;
+        double s11 = 0, s22 = 0, s12 = 0;
+    };
+    std::vector<CellRegion> grown;  // the regions grown on the page
     BarProbeScratch probe;
     // What the last search did: regions of cells off the rows and columns, probes made, the
     // most elements a probe found, and regions with bars (before those near them were joined);
