@@ -458,39 +458,47 @@ void GrowRegions(const Cells& g, double minOffAxis, BarRegionScratch& s) {
     out.clear();
     const NearAxis nearAxis(minOffAxis);
     MarkAlikeNeighbours(g, static_cast<float>(std::cos(2 * kMaxTurn * std::numbers::pi / 180)), s);
-    s.members.clear();
+    // Each bar cell joins one region, once: the cells listed and those waiting to grow from
+    // are never more than all of them.
+    const std::size_t most = s.barCells.size();
+    s.members.resize(most);
+    s.stack.resize(most);
+    int* const members = s.members.data();
+    int* const stack = s.stack.data();
+    int* const region = s.region.data();
+    const std::uint8_t* const alikeOf = s.alike.data();
     const auto neighbours = Neighbours(g.stride);
-    int id = 0;
+    int listed = 0, id = 0;
     for (const std::int32_t start : s.barCells) {
-        if (s.region[static_cast<std::size_t>(start)] >= 0) continue;
-        const int first = static_cast<int>(s.members.size());
-        s.region[static_cast<std::size_t>(start)] = id;
-        s.stack.assign(1, start);
+        if (region[start] >= 0) continue;
+        const int first = listed;
+        region[start] = id;
+        int waiting = 0;
+        stack[waiting++] = start;
         double s11 = 0, s22 = 0, s12 = 0;
-        while (!s.stack.empty()) {
-            const int i = s.stack.back();
-            s.stack.pop_back();
-            s.members.push_back(i);
+        while (waiting > 0) {
+            const int i = stack[--waiting];
+            members[listed++] = i;
             const auto& c = s.cells[static_cast<std::size_t>(i)];
             s11 += c.s11, s22 += c.s22, s12 += c.s12;
             // Its alike neighbours in order, those not yet in a region.
-            for (unsigned alike = s.alike[static_cast<std::size_t>(i)]; alike != 0; alike &= alike - 1) {
+            for (unsigned alike = alikeOf[i]; alike != 0; alike &= alike - 1) {
                 const int j = i + neighbours[static_cast<std::size_t>(__builtin_ctz(alike))];
-                int& region = s.region[static_cast<std::size_t>(j)];
-                if (region != kUnjoined) continue;
-                region = id;
-                s.stack.push_back(j);
+                if (region[j] != kUnjoined) continue;
+                region[j] = id;
+                stack[waiting++] = j;
             }
         }
         ++id;
-        CellRegion r{{}, first, static_cast<int>(s.members.size()), s11, s22, s12};
+        CellRegion r{{}, first, listed, s11, s22, s12};
         r.region.cells = r.last - r.first;
         if (r.region.cells < kAxisRegionCells && nearAxis(s11, s22, s12)) {
-            s.members.resize(static_cast<std::size_t>(first));
+            listed = first;
             continue;
         }
         out.push_back(r);
     }
+    s.members.resize(static_cast<std::size_t>(listed));
 }
 
 // The region's direction, and its middle and extent measured in that direction.
