@@ -464,30 +464,34 @@ int BestShift(const std::array<EdgeBits, 2>& a, const std::array<EdgeBits, 2>& c
 class LookLines {
 public:
     LookLines(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int half, BarProbeScratch& s)
-        : page_(page), darkBelow_(darkBelow), half_(half), cx_(cx), cy_(cy), s_(s) {
-        ux_ = std::cos(degrees * kDegree), uy_ = std::sin(degrees * kDegree);
+        : page_(page), darkBelow_(darkBelow), half_(half), cx_(cx), cy_(cy), ux_(std::cos(degrees * kDegree)),
+          uy_(std::sin(degrees * kDegree)), s_(s) {
         s.edges.resize(kLines);
         s.edgeBits.resize(kLines);
     }
-    const std::vector<std::int32_t>& Edges(int k) { return Need(k).edges[static_cast<std::size_t>(k)]; }
-    const std::array<EdgeBits, 2>& Bits(int k) { return Need(k).edgeBits[static_cast<std::size_t>(k)]; }
+    const std::vector<std::int32_t>& Edges(int k) {
+        Need(k);
+        return s_.edges[static_cast<std::size_t>(k)];
+    }
+    const std::array<EdgeBits, 2>& Bits(int k) {
+        Need(k);
+        return s_.edgeBits[static_cast<std::size_t>(k)];
+    }
 
 private:
-    BarProbeScratch& Need(int k) {
-        if (!ready_[static_cast<std::size_t>(k)]) {
-            // Along the bars (-uy, ux) from the point, then back across them.
-            const double along = (k - kLinesPerSpan) * kLineStep;
-            LineEdges(page_, darkBelow_, cx_ - along * uy_ - half_ * ux_, cy_ + along * ux_ - half_ * uy_, ux_, uy_,
-                      2 * half_ + 1,
-                      s_.edges[static_cast<std::size_t>(k)], s_.edgeBits[static_cast<std::size_t>(k)], s_.pixels);
-            ready_[static_cast<std::size_t>(k)] = true;
-        }
-        return s_;
+    void Need(int k) {
+        const std::size_t at = static_cast<std::size_t>(k);
+        if (ready_[at]) return;
+        // Along the bars (-uy, ux) from the point, then back across them.
+        const double along = (k - kLinesPerSpan) * kLineStep;
+        LineEdges(page_, darkBelow_, cx_ - along * uy_ - half_ * ux_, cy_ + along * ux_ - half_ * uy_, ux_, uy_,
+                  2 * half_ + 1, s_.edges[at], s_.edgeBits[at], s_.pixels);
+        ready_[at] = true;
     }
 
     const GreyView& page_;
-    int darkBelow_, half_;
-    double cx_, cy_, ux_ = 0, uy_ = 0;
+    const int darkBelow_, half_;
+    const double cx_, cy_, ux_, uy_;
     BarProbeScratch& s_;
     std::array<bool, kLines> ready_{};
 };
