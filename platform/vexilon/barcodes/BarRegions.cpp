@@ -32,7 +32,7 @@ constexpr int kMinContrast = 48;
 // the reads along the page's rows missed, in a photo's noise say, is read again with its
 // rows averaged).
 constexpr int kMinProbedCells = 3;
-constexpr double kMinProbedHeight = 48;
+constexpr double kMinProbedHeight = 48;  // at BarSearch::cellScale 1
 constexpr int kAxisRegionCells = 16;
 // Regions this many widths of a symbol's elements apart across its bars are joined to it, as
 // far as that reaches beyond what the search asks: a cell between edges as wide apart as a
@@ -73,13 +73,16 @@ void PackBilevelRow(const std::uint8_t* row, int width, std::uint64_t* out) {
     }
 }
 
+// The dark level of pixels whose darkest and lightest are lo and hi: halfway between, or none
+// (0) where they span too few grey levels to hold edges.
+std::uint8_t DarkLevel(int lo, int hi) { return hi - lo >= kMinContrast ? static_cast<std::uint8_t>((lo + hi) / 2) : 0; }
+
 // The 32 pixels of a grey cell at `at` in each of its Rows sampled rows as bits, set where
-// dark: at or below the cell's dark level, halfway between the darkest and lightest of those
-// pixels, or none (0) where they span too few grey levels to hold edges. The level is stored
-// in `level`.
+// dark: at or below the cell's dark level (DarkLevel of those pixels). The level is stored in
+// `level`, the darkest and lightest pixels in `lo` and `hi`.
 template <int Rows>
 std::array<std::uint32_t, Rows> GreyCellBits(const std::array<const std::uint8_t*, kSampledRows>& at,
-                                             std::uint8_t& level) {
+                                             std::uint8_t& level, std::uint8_t& lo, std::uint8_t& hi) {
     std::array<std::uint32_t, Rows> bits{};
 #if defined(__SSE2__)
     __m128i v[2 * Rows];
@@ -94,8 +97,9 @@ std::array<std::uint32_t, Rows> GreyCellBits(const std::array<const std::uint8_t
     both = _mm_min_epu8(both, _mm_srli_epi64(both, 32));
     both = _mm_min_epu8(both, _mm_srli_epi64(both, 16));
     both = _mm_min_epu8(both, _mm_srli_epi64(both, 8));
-    const int lo = _mm_cvtsi128_si32(both) & 0xFF, hi = 255 - (_mm_extract_epi16(both, 4) & 0xFF);
-    level = hi - lo >= kMinContrast ? static_cast<std::uint8_t>((lo + hi) / 2) : 0;
+    lo = static_cast<std::uint8_t>(_mm_cvtsi128_si32(both) & 0xFF);
+    hi = static_cast<std::uint8_t>(255 - (_mm_extract_epi16(both, 4) & 0xFF));
+    level = DarkLevel(lo, hi);
     if (lo > level) return bits;  // nothing dark: paper, or a flat tone
     const __m128i dark = _mm_set1_epi8(static_cast<char>(level));
     for (int r = 0; r < Rows; ++r) {
@@ -105,10 +109,10 @@ std::array<std::uint32_t, Rows> GreyCellBits(const std::array<const std::uint8_t
                   static_cast<std::uint32_t>(_mm_movemask_epi8(d1)) << 16;
     }
 #else
-    int lo = 255, hi = 0;
+    lo = 255, hi = 0;
     for (int r = 0; r < Rows; ++r)
-        for (int i = 0; i < kBarCell; ++i) lo = std::min<int>(lo, at[r][i]), hi = std::max<int>(hi, at[r][i]);
-    level = hi - lo >= kMinContrast ? static_cast<std::uint8_t>((lo + hi) / 2) : 0;
+        for (int i = 0; i < kBarCell; ++i) lo = std::min(lo, at[r][i]), hi = std::max(hi, at[r][i]);
+    level = DarkLevel(lo, hi);
     for (int r = 0; r < Rows; ++r)
         for (int i = 0; i < kBarCell; ++i) bits[r] |= static_cast<std::uint32_t>(at[r][i] <= level) << i;
 #endif
@@ -116,20 +120,20 @@ std::array<std::uint32_t, Rows> GreyCellBits(const std::array<const std::uint8_t
 }
 
 // The sampled rows of a row of grey cells as bits (see GreyCellBits), two cells a word, and
-// each cell's level. The last cell, when the page's width cuts it, is measured on a copy of
-// its pixels made whole with the row's last one (which leaves its darkest and lightest as
-// they are); its pixels past the page's edge are light.
+// each cell's level, darkest and lightest pixel. The last cell, when the page's width cuts it,
+// is measured on a copy of its pixels made whole with the row's last one (which leaves its
+// darkest and lightest as they are); its pixels past the page's edge are light.
 template <int Rows>
 void PackGreyRows(const std::array<const std::uint8_t*, kSampledRows>& rows, int width, std::uint8_t* levels,
-                  std::vector<std::uint64_t>* out) {
+                  std::uint8_t* lo, std::uint8_t* hi, std::vector<std::uint64_t>* out) {
     const int whole = width / kBarCell;
     std::array<const std::uint8_t*, kSampledRows> at{};
     int cx = 0;
     for (; cx + 2 <= whole; cx += 2) {
         for (int r = 0; r < Rows; ++r) at[r] = rows[r] + cx * kBarCell;
-        const auto a = GreyCellBits<Rows>(at, levels[cx]);
+        const auto a = GreyCellBits<Rows>(at, levels[cx], lo[cx], hi[cx]);
         for (int r = 0; r < Rows; ++r) at[r] += kBarCell;
-        const auto b = GreyCellBits<Rows>(at, levels[cx + 1]);
+        const auto b = GreyCellBits<Rows>(at, levels[cx + 1], lo[cx + 1], hi[cx + 1]);
         for (int r = 0; r < Rows; ++r) out[r][cx / 2] = a[r] | static_cast<std::uint64_t>(b[r]) << 32;
     }
     std::array<std::array<std::uint8_t, kBarCell>, Rows> padded;
@@ -141,7 +145,7 @@ void PackGreyRows(const std::array<const std::uint8_t*, kSampledRows>& rows, int
             at[r] = padded[r].data();
         }
         const std::uint32_t inside = n == kBarCell ? ~0u : (1u << n) - 1;
-        const auto bits = GreyCellBits<Rows>(at, levels[cx]);
+        const auto bits = GreyCellBits<Rows>(at, levels[cx], lo[cx], hi[cx]);
         for (int r = 0; r < Rows; ++r) {
             std::uint64_t& word = out[r][cx / 2];
             word = (cx % 2 ? word : 0) | static_cast<std::uint64_t>(bits[r] & inside) << (32 * (cx % 2));
@@ -287,10 +291,11 @@ std::vector<BarRegion> JoinToBars(const std::vector<BarRegion>& regions, std::si
     return out;
 }
 
-// How the page is cut into cells: cw x ch of them, stride a row (cells come in pairs a word
-// of a packed row: one more column when the count is odd).
+// How the page is cut into cells: cw x ch of them, `side` pixels square, stride a row. A
+// packed row's words are measured in parts of kBarCell pixels, two a word, `scale` parts a
+// cell (`parts` of them a row: one more when their count is odd).
 struct Cells {
-    int cw, ch, words, stride;
+    int scale, side, cw, ch, words, parts, stride;
     std::size_t count;
     double perRow;  // 1 / stride: a cell's row without a division, exact for any page's cells
     // Cell i's middle on the page, in pixels.
@@ -299,46 +304,107 @@ struct Cells {
     };
     Point Middle(int i) const {
         const int row = static_cast<int>((i + 0.5) * perRow);
-        return {(i - row * stride + 0.5) * kBarCell, (row + 0.5) * kBarCell};
+        return {(i - row * stride + 0.5) * side, (row + 0.5) * side};
+    }
+    // Where cell i is probed in a region whose middle is (cx, cy) and whose bars run along
+    // (-uy, ux): the middle of its part (kBarCell a side) nearest the line through the
+    // region's middle across the bars, the first of those as near. A symbol less tall than a
+    // cell of several parts may pass its middle by, and a probe there cross its bars on too
+    // few of its lines.
+    Point ProbePoint(int i, double cx, double cy, double ux, double uy) const {
+        const Point m = Middle(i);
+        if (scale == 1) return m;
+        Point best = m;
+        double least = 0;
+        for (int py = 0; py < scale; ++py)
+            for (int px = 0; px < scale; ++px) {
+                const double x = m.x + (px - (scale - 1) / 2.0) * kBarCell, y = m.y + (py - (scale - 1) / 2.0) * kBarCell;
+                const double along = std::abs((y - cy) * ux - (x - cx) * uy);
+                if ((px == 0 && py == 0) || along < least) least = along, best = {x, y};
+            }
+        return best;
     }
 };
 
+Cells CellsOf(const GreyView& page, int scale) {
+    Cells g;
+    g.scale = std::max(1, scale);
+    g.side = kBarCell * g.scale;
+    g.cw = (page.width + g.side - 1) / g.side;
+    g.ch = (page.height + g.side - 1) / g.side;
+    g.words = (page.width + 63) / 64;
+    g.parts = 2 * g.words;
+    g.stride = (g.parts + g.scale - 1) / g.scale;
+    g.count = static_cast<std::size_t>(g.stride) * g.ch;
+    g.perRow = 1.0 / g.stride;
+    return g;
+}
+
 // The sampled rows of row cy of cells (none past the page's end), in `rows`; their count.
-int SampledRows(const GreyView& page, int cy, std::array<const std::uint8_t*, kSampledRows>& rows) {
-    const int y0 = cy * kBarCell, y1 = std::min(page.height, y0 + kBarCell);
+int SampledRows(const GreyView& page, const Cells& g, int cy, std::array<const std::uint8_t*, kSampledRows>& rows) {
+    const int y0 = cy * g.side, y1 = std::min(page.height, y0 + g.side);
     int count = 0;
-    for (int y = y0; y < y1; y += kPairStep)
+    for (int y = y0; y < y1; y += kPairStep * g.scale)
         for (int dy = 0; dy < 2 && y + dy < page.height; ++dy)
             rows[static_cast<std::size_t>(count++)] = page.data + static_cast<std::ptrdiff_t>(y + dy) * page.stride;
     return count;
 }
 
 // The edges of each cell's sampled pairs of rows, and each cell's dark level on a grey page.
+// Cells of several parts sum their parts' edges, and take the level of all their pixels.
 void MeasureCells(const GreyView& page, bool bilevel, const Cells& g, BarRegionScratch& s) {
     s.cells.assign(g.count, {});
     for (auto& r : s.rows) r.assign(static_cast<std::size_t>(g.words), 0);
-    if (!bilevel) s.cellLevels.assign(g.count, 0);
+    const std::size_t parts = static_cast<std::size_t>(g.parts);
+    if (!bilevel) {
+        s.cellLevels.assign(g.count, 0);
+        s.partLevels.assign(parts, 0);
+        s.partDarkest.assign(parts, 255);
+        s.partLightest.assign(parts, 0);
+    }
+    if (g.scale > 1) s.parts.resize(parts);
+    // The page's parts of a row of cells (the rest of the last word's are paper).
+    const int partsOnPage = (page.width + kBarCell - 1) / kBarCell;
     for (int cy = 0; cy < g.ch; ++cy) {
         std::array<const std::uint8_t*, kSampledRows> rows{}, next{};
-        const int count = SampledRows(page, cy, rows);
+        const int count = SampledRows(page, g, cy, rows);
         // The next row of cells' rows asked for while this one is measured: each is read once,
         // too short a run for the processor to see coming.
-        for (int r = 0, nextCount = SampledRows(page, cy + 1, next); r < nextCount; ++r)
+        for (int r = 0, nextCount = SampledRows(page, g, cy + 1, next); r < nextCount; ++r)
             for (int x = 0; x < page.width; x += 64) __builtin_prefetch(next[r] + x);
+        BarRegionScratch::Cell* const cells = s.cells.data() + static_cast<std::size_t>(cy) * g.stride;
+        std::uint8_t* const levels = bilevel                ? nullptr
+                                     : g.scale == 1 ? s.cellLevels.data() + static_cast<std::size_t>(cy) * g.stride
+                                                            : s.partLevels.data();
         if (bilevel) {
             for (int r = 0; r < count; ++r) PackBilevelRow(rows[r], page.width, s.rows[r].data());
         } else {
-            std::uint8_t* levels = s.cellLevels.data() + static_cast<std::size_t>(cy) * g.stride;
+            std::uint8_t* const lo = s.partDarkest.data();
+            std::uint8_t* const hi = s.partLightest.data();
             switch (count) {
-                case 4: PackGreyRows<4>(rows, page.width, levels, s.rows); break;
-                case 3: PackGreyRows<3>(rows, page.width, levels, s.rows); break;
-                case 2: PackGreyRows<2>(rows, page.width, levels, s.rows); break;
-                default: PackGreyRows<1>(rows, page.width, levels, s.rows); break;
+                case 4: PackGreyRows<4>(rows, page.width, levels, lo, hi, s.rows); break;
+                case 3: PackGreyRows<3>(rows, page.width, levels, lo, hi, s.rows); break;
+                case 2: PackGreyRows<2>(rows, page.width, levels, lo, hi, s.rows); break;
+                default: PackGreyRows<1>(rows, page.width, levels, lo, hi, s.rows); break;
             }
         }
+        BarRegionScratch::Cell* const into = g.scale == 1 ? cells : s.parts.data();
+        if (g.scale > 1) std::fill(s.parts.begin(), s.parts.end(), BarRegionScratch::Cell{});
         for (int pair = 0; 2 * pair + 1 < count; ++pair)
-            AddPairEdges(s.rows[2 * pair].data(), s.rows[2 * pair + 1].data(), g.words,
-                         s.cells.data() + static_cast<std::size_t>(cy) * g.stride);
+            AddPairEdges(s.rows[2 * pair].data(), s.rows[2 * pair + 1].data(), g.words, into);
+        if (g.scale == 1) continue;
+        for (int part = 0; part < partsOnPage; ++part) {
+            BarRegionScratch::Cell& c = cells[part / g.scale];
+            const BarRegionScratch::Cell& p = s.parts[static_cast<std::size_t>(part)];
+            c.s11 += p.s11, c.s22 += p.s22, c.s12 += p.s12;
+        }
+        if (bilevel) continue;
+        for (int cx = 0; cx < g.cw; ++cx) {
+            const int first = cx * g.scale, last = std::min(first + g.scale, partsOnPage);
+            const auto lo = std::min_element(s.partDarkest.begin() + first, s.partDarkest.begin() + last);
+            const auto hi = std::max_element(s.partLightest.begin() + first, s.partLightest.begin() + last);
+            s.cellLevels[static_cast<std::size_t>(cy) * g.stride + cx] = DarkLevel(*lo, *hi);
+        }
     }
 }
 
@@ -512,8 +578,8 @@ void MeasureRegion(const Cells& g, const BarRegionScratch& s, CellRegion& f) {
         const double a = x * ux + y * uy, b = -x * uy + y * ux;
         a0 = std::min(a0, a), a1 = std::max(a1, a), b0 = std::min(b0, b), b1 = std::max(b1, b);
     }
-    r.length = a1 - a0 + kBarCell;
-    r.height = b1 - b0 + kBarCell;
+    r.length = a1 - a0 + g.side;
+    r.height = b1 - b0 + g.side;
     const double am = (a0 + a1) / 2, bm = (b0 + b1) / 2;
     r.cx = am * ux - bm * uy;
     r.cy = am * uy + bm * ux;
@@ -603,7 +669,7 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
         r.probed = true;
         // A grey cell's pixels at or below its level are dark.
         const int darkBelow = bilevel ? 128 : s.cellLevels[static_cast<std::size_t>(i)] + 1;
-        const auto [x, y] = g.Middle(i);
+        const auto [x, y] = g.ProbePoint(i, r.cx, r.cy, ux, uy);
         const BarProbe p = ProbeBars(page, darkBelow, x, y, r.degrees, search.minElements, !search.startOrStop, s.probe);
         if (search.HoldsBars(p) || (p.elements > r.bars.elements && !search.HoldsBars(r.bars))) r.bars = p;
     }
@@ -618,13 +684,7 @@ std::vector<BarRegion> FindBarRegions(const GreyView& page, bool bilevel, const 
                                       BarRegionScratch& s) {
     s.tally = {};
     if (page.width < 2 || page.height < 2) return {};
-    Cells g;
-    g.cw = (page.width + kBarCell - 1) / kBarCell;
-    g.ch = (page.height + kBarCell - 1) / kBarCell;
-    g.words = (page.width + 63) / 64;
-    g.stride = 2 * g.words;
-    g.count = static_cast<std::size_t>(g.stride) * g.ch;
-    g.perRow = 1.0 / g.stride;
+    const Cells g = CellsOf(page, search.cellScale);
     MeasureCells(page, bilevel, g, s);
     MarkBarCells(g, s);
     GrowRegions(g, search.minOffAxis, s);
@@ -639,7 +699,7 @@ std::vector<BarRegion> FindBarRegions(const GreyView& page, bool bilevel, const 
     for (CellRegion& f : found) {
         if (f.region.cells < kMinProbedCells) break;
         MeasureRegion(g, s, f);
-        if (probes > 0 && f.region.length >= search.minLength && f.region.height >= kMinProbedHeight)
+        if (probes > 0 && f.region.length >= search.minLength && f.region.height >= kMinProbedHeight * g.scale)
             ProbeRegion(page, bilevel, g, search, f, probes, s);
     }
     // Where PDF417 start and stop patterns count, then the regions of a cell or two while the

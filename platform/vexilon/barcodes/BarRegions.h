@@ -43,6 +43,11 @@ struct BarSearch {
     // symbol, whose rows line up, lie far apart across); of those probed without bars, only
     // those beside it (BarRegions.cpp).
     double joinAcross = 0, joinAlong = 0, joinTurn = 0;
+    // The page is measured in cells of kBarCell times this many pixels a side, and a region
+    // probed only where it reaches as many times further along its bars: a page scanned at
+    // twice the resolution at 2, so that its cells, its regions and the probes of them are
+    // those of the page at the resolution the search is made for, not four times as many.
+    int cellScale = 1;
     bool HoldsBars(const BarProbe& p) const { return p.elements >= minElements || (startOrStop && p.startOrStop); }
 };
 
@@ -54,6 +59,10 @@ struct BarRegionScratch {
     };
     std::vector<Cell> cells;
     std::vector<std::uint8_t> cellLevels;  // each cell's dark level (grey pages)
+    // A row of cells measured in parts of kBarCell pixels where cells are larger: each part's
+    // edges, and (grey pages) its dark level, darkest and lightest pixel.
+    std::vector<Cell> parts;
+    std::vector<std::uint8_t> partLevels, partDarkest, partLightest;
     std::vector<std::int32_t> barCells;    // the cells that hold bars, in order
     std::vector<float> cellX, cellY;       // each bar cell's direction, doubled, as a unit vector (with a border)
     std::vector<std::uint8_t> alike;       // each cell's neighbours whose bars run as its own
@@ -78,7 +87,7 @@ struct BarRegionScratch {
     } tally;
 };
 
-// Side of the square cells the page is measured in, in pixels.
+// Side of the square cells the page is measured in, in pixels (BarSearch::cellScale 1).
 inline constexpr int kBarCell = 32;
 
 // Most probes of one region, and of a page: one for so many of its cells, so that the work

@@ -151,6 +151,7 @@ std::vector<BarcodeHit> ReadLinear(const ReaderSettings& s, const Raster& raster
         zx.horizontal = horizontal;
         zx.vertical = vertical;
         zx.skewed = skewed;
+        zx.dpi = raster.xDpi > 0 && raster.yDpi > 0 ? std::min(raster.xDpi, raster.yDpi) : dpi;
         // Photos and colour scans: our threshold and the library's binarizer each read
         // symbols the other misses. A colour page is read on our thresholded page first
         // (cheaper: it is thresholded once for every reader of the page) and, when that

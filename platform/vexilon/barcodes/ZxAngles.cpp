@@ -40,6 +40,12 @@ struct Join {
     double across, along;
 };
 constexpr Join kLinearJoin{2 * kBarCell, 2 * kBarCell};
+// The resolution the search for 1-D symbols' regions is made for: a page scanned at twice it
+// or more is measured in cells as many times larger (BarSearch::cellScale), up to
+// kMaxCellScale. Its symbols' elements are as many times wider in pixels, and its lines of
+// text as many times taller.
+constexpr double kLinearSearchDpi = 300;
+constexpr int kMaxCellScale = 4;
 constexpr Join kPdf417Join{16 * kBarCell, kBarCell};
 constexpr double kJoinTurn = 10;
 // Paper around a region in its window: across the bars (the quiet zones, and bars the cells
@@ -225,10 +231,12 @@ ZXing::DecodeHints OtherBinarizer(ZXing::DecodeHints hints) {
 
 // The regions of the page worth a read at an angle of their own, largest first: those whose
 // probes find a 1-D symbol's elements side by side, or a PDF417 start or stop pattern where
-// startOrStop.
-std::vector<BarRegion> FindRegions(const GreyPage& page, Join join, bool startOrStop, ReadingContext& context) {
-    const BarSearch search{kAxisDegrees, kMinRegionLength, startOrStop ? kPdf417Elements : kLinearElements,
-                           startOrStop, join.across, join.along, kJoinTurn};
+// startOrStop; in cells cellScale times the smallest a side.
+std::vector<BarRegion> FindRegions(const GreyPage& page, Join join, bool startOrStop, int cellScale,
+                                   ReadingContext& context) {
+    BarSearch search{kAxisDegrees, kMinRegionLength, startOrStop ? kPdf417Elements : kLinearElements,
+                     startOrStop, join.across, join.along, kJoinTurn};
+    search.cellScale = cellScale;
     return FindBarRegions(page.view, page.bilevel, search, context.scratch().regions);
 }
 
@@ -302,8 +310,12 @@ void ReadRegions(const GreyPage& page, const std::vector<BarRegion>& regions, co
 
 }  // namespace
 
-std::vector<BarRegion> FindLinearRegions(const GreyPage& page, ReadingContext& context) {
-    return FindRegions(page, kLinearJoin, false, context);
+std::vector<BarRegion> FindLinearRegions(const GreyPage& page, double dpi, ReadingContext& context) {
+    // A resolution unknown (0), or not a number a page has, is the one the search is made for.
+    const int scale = dpi >= 2 * kLinearSearchDpi
+                          ? static_cast<int>(std::min(dpi / kLinearSearchDpi, static_cast<double>(kMaxCellScale)))
+                          : 1;
+    return FindRegions(page, kLinearJoin, false, scale, context);
 }
 
 void ReadLinearAtAngles(const GreyPage& page, const std::vector<BarRegion>& regions, const ZXing::DecodeHints& hints,
@@ -485,7 +497,7 @@ void ReadPdf417AtAngles(const GreyPage& page, std::vector<ZxFound>& out, Reading
         r.bars.degrees = s.degrees, r.bars.startOrStop = true;
         regions.push_back(r);
     }
-    for (const BarRegion& r : RegionsToRead(FindRegions(page, kPdf417Join, true, context), out)) regions.push_back(r);
+    for (const BarRegion& r : RegionsToRead(FindRegions(page, kPdf417Join, true, 1, context), out)) regions.push_back(r);
     for (std::size_t i = 0; i < regions.size(); ++i) {
         const BarRegion& r = regions[i];
         context.CheckStop();

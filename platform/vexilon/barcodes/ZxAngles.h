@@ -15,10 +15,11 @@
 
 namespace sv::vx {
 
-// The regions of the page that may hold 1-D symbols at an angle of their own (BarRegions.h).
-// Found before the page is read along its rows and columns: the page just prepared is then
-// still in the processor's caches.
-std::vector<BarRegion> FindLinearRegions(const GreyPage& page, ReadingContext& context);
+// The regions of the page that may hold 1-D symbols at an angle of their own (BarRegions.h),
+// searched in cells sized for its resolution (dpi; 0 when unknown). Found before the page is
+// read along its rows and columns: the page just prepared is then still in the processor's
+// caches.
+std::vector<BarRegion> FindLinearRegions(const GreyPage& page, double dpi, ReadingContext& context);
 
 // 1-D symbols: windows of the page (nothing blanked) about those regions, read with the hints;
 // the symbols found so far are passed over (and blanked in the windows); keep takes each

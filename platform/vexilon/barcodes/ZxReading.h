@@ -47,6 +47,7 @@ struct ZxLinearOptions {
     bool horizontal = true;   // views at 0 degrees
     bool vertical = true;     // views at 90 degrees
     bool skewed = false;      // also every other angle (ZxAngles.h)
+    double dpi = 0;           // the page's resolution, the coarser of its two (0: unknown)
     // The grey levels of the page, on which the symbols found are checked (LinearChecks.h):
     // pixels [x0, x1) of rows [y0, y1), within the page, into `into`. None: the page read.
     std::function<void(int x0, int y0, int x1, int y1, GreyImage& into)> greyLevels;

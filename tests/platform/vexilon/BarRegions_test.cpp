@@ -26,36 +26,65 @@ const BarSearch kLinearSearch{3, 48, 12, false, 2 * kBarCell, 2 * kBarCell, 10};
 const BarSearch kPdf417Search{3, 48, 6, true, 16 * kBarCell, kBarCell, 10};
 
 // The cells measure edges on pixel steps; the probe that finds the bars measures their
-// direction again from the bars themselves.
+// direction again from the bars themselves. A page scanned at 600 dpi is searched for 1-D
+// symbols in cells twice as large: a symbol of the same size on paper still gives its region,
+// on black and white pages and on grey ones (whose cells take the dark level of all their
+// parts).
 TEST(BarRegions, SymbolAtAnyTurnGivesARegionAcrossItsBars) {
     struct Case {
         ZXing::BarcodeFormat format;
         const char* value;
         double unit;
-    } const cases[] = {{ZXing::BarcodeFormat::Code128, "RPT-081", 2},
-                       {ZXing::BarcodeFormat::ITF, "1234500094", 4},
-                       {ZXing::BarcodeFormat::PDF417, "ANY ANGLE 417", 3}};
+        int dpi;
+    } const cases[] = {{ZXing::BarcodeFormat::Code128, "RPT-081", 2, 300},
+                       {ZXing::BarcodeFormat::ITF, "1234500094", 4, 300},
+                       {ZXing::BarcodeFormat::PDF417, "ANY ANGLE 417", 3, 300},
+                       {ZXing::BarcodeFormat::Code128, "RPT-081", 4, 600},
+                       {ZXing::BarcodeFormat::ITF, "1234500094", 8, 600}};
     for (const Case& c : cases) {
+        const bool pdf417 = c.format == ZXing::BarcodeFormat::PDF417;
+        BarSearch search = pdf417 ? kPdf417Search : kLinearSearch;
+        if (!pdf417) search.cellScale = c.dpi / 300;
+        const int side = 640 * c.dpi / 300;
         for (double degrees : {13.0, 30.0, 45.0, 62.0, 110.0, 160.0}) {
             for (bool bilevel : {true, false}) {
-                SCOPED_TRACE(std::string(c.value) + " at " + std::to_string(degrees) +
-                             (bilevel ? ", 1 bit" : ", 8 bit"));
-                PageCanvas canvas(300, 640, 640);
+                SCOPED_TRACE(std::string(c.value) + " at " + std::to_string(degrees) + ", " + std::to_string(c.dpi) +
+                             " dpi" + (bilevel ? ", 1 bit" : ", 8 bit"));
+                PageCanvas canvas(c.dpi, side, side);
                 const BarcodeRect at =
-                    canvas.Place(ZxSymbol(c.format, c.value, 30), 320.3, 320.2, c.unit, degrees);
+                    canvas.Place(ZxSymbol(c.format, c.value, 30), side / 2 + 0.3, side / 2 + 0.2, c.unit, degrees);
                 const Raster raster = canvas.Finish(bilevel ? 1 : 8);
                 ReadingContext context;
                 const GreyPage page = bilevel ? context.Prepared(raster) : context.ForLibrary(raster);
                 BarRegionScratch scratch;
-                const std::vector<BarRegion> regions =
-                    FindBarRegions(page.view, page.bilevel,
-                                   c.format == ZXing::BarcodeFormat::PDF417 ? kPdf417Search : kLinearSearch, scratch);
+                const std::vector<BarRegion> regions = FindBarRegions(page.view, page.bilevel, search, scratch);
                 ASSERT_FALSE(regions.empty());
                 const BarRegion& r = regions.front();
                 EXPECT_LE(AngleBetween(r.degrees, degrees), 2) << r.degrees;
                 EXPECT_TRUE(r.cx >= at.left && r.cx <= at.right && r.cy >= at.top && r.cy <= at.bottom);
             }
         }
+    }
+}
+
+// In cells of 64 pixels (a page at 600 dpi) an EAN-13 symbol of two-pixel modules, 80 pixels
+// tall and turned 45 degrees, may stand where the middles of its cells lie off its bars, and a
+// probe there crosses them on too few of its lines: its cells are probed where their parts lie
+// nearest the bars' middle.
+TEST(BarRegions, SymbolLessTallThanItsCellsIsProbedWhereItsBarsPass) {
+    BarSearch search = kLinearSearch;
+    search.cellScale = 2;
+    for (bool bilevel : {true, false}) {
+        SCOPED_TRACE(bilevel ? "1 bit" : "8 bit");
+        PageCanvas canvas(600, 1280, 1280);
+        canvas.Place(ZxSymbol(ZXing::BarcodeFormat::EAN13, "9693530790469", 40), 688, 692, 2, 45);
+        const Raster raster = canvas.Finish(bilevel ? 1 : 8);
+        ReadingContext context;
+        const GreyPage page = bilevel ? context.Prepared(raster) : context.ForLibrary(raster);
+        BarRegionScratch scratch;
+        const std::vector<BarRegion> regions = FindBarRegions(page.view, page.bilevel, search, scratch);
+        ASSERT_EQ(regions.size(), 1u);
+        EXPECT_LE(AngleBetween(regions.front().degrees, 45), 2) << regions.front().degrees;
     }
 }
 

@@ -233,6 +233,30 @@ TEST(ReaderAngles1D, SymbolWhoseRegionTakesInTheTextIsRead) {
     }
 }
 
+// A page scanned at 600 dpi is searched in cells for its resolution: a letter of mixed fonts
+// with a turned Code 128 symbol costs about the probes it costs at 300 dpi, not the four times
+// as many its pixels would (its lines of text are twice as tall, and make regions of many
+// more cells), and the symbol is read.
+TEST(ReaderAngles1D, PageAtTwiceTheResolutionIsSearchedAsOnPaper) {
+    if (!OfficeFontsFound()) GTEST_SKIP() << "the DejaVu fonts are not installed";
+    for (int bpp : {1, 8}) {
+        int probes[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const int dpi = 300 * (i + 1);
+            SCOPED_TRACE(std::to_string(dpi) + " dpi, " + std::to_string(bpp) + "-bit");
+            PageCanvas canvas(dpi);
+            DrawOfficePage(canvas, OfficePage::MixedFonts, 5);
+            canvas.Place(ZxSymbol(BarcodeFormat::Code128, "SCAN-0600", 30), canvas.Width() * 0.5,
+                         canvas.Height() * 0.6, dpi / 100.0, 33);
+            ReadingContext context;
+            EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kCode128, dir::kAnyAngle), canvas.Finish(bpp), context)),
+                      std::vector<std::string>{"SCAN-0600"});
+            probes[i] = context.scratch().regions.tally.probes;
+        }
+        EXPECT_LE(2 * probes[1], 3 * probes[0]) << probes[0] << " probes at 300 dpi, " << probes[1] << " at 600";
+    }
+}
+
 // A soft scan of fine modules: the narrow bars and spaces of a tilted symbol stay grey between
 // the levels of the wide ones, and the lines that check a read must still confirm it. A line
 // drawing at 200 dpi, blurred, with a Code 39 symbol of 2.4-pixel modules turned 210 to 218
