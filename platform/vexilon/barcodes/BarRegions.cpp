@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <span>
 
@@ -78,11 +79,11 @@ void PackBilevelRow(const std::uint8_t* row, int width, std::uint64_t* out) {
 std::uint8_t DarkLevel(int lo, int hi) { return hi - lo >= kMinContrast ? static_cast<std::uint8_t>((lo + hi) / 2) : 0; }
 
 // The 32 pixels of a grey cell at `at` in each of its Rows sampled rows as bits, set where
-// dark: at or below the cell's dark level (DarkLevel of those pixels). The level is stored in
-// `level`, the darkest and lightest pixels in `lo` and `hi`.
+// dark: at or below the cell's dark level (DarkLevel of those pixels). Its darkest and lightest
+// pixels are stored in `lo` and `hi`.
 template <int Rows>
 std::array<std::uint32_t, Rows> GreyCellBits(const std::array<const std::uint8_t*, kSampledRows>& at,
-                                             std::uint8_t& level, std::uint8_t& lo, std::uint8_t& hi) {
+                                             std::uint8_t& lo, std::uint8_t& hi) {
     std::array<std::uint32_t, Rows> bits{};
 #if defined(__SSE2__)
     __m128i v[2 * Rows];
@@ -99,7 +100,7 @@ std::array<std::uint32_t, Rows> GreyCellBits(const std::array<const std::uint8_t
     both = _mm_min_epu8(both, _mm_srli_epi64(both, 8));
     lo = static_cast<std::uint8_t>(_mm_cvtsi128_si32(both) & 0xFF);
     hi = static_cast<std::uint8_t>(255 - (_mm_extract_epi16(both, 4) & 0xFF));
-    level = DarkLevel(lo, hi);
+    const std::uint8_t level = DarkLevel(lo, hi);
     if (lo > level) return bits;  // nothing dark: paper, or a flat tone
     const __m128i dark = _mm_set1_epi8(static_cast<char>(level));
     for (int r = 0; r < Rows; ++r) {
@@ -112,7 +113,7 @@ std::array<std::uint32_t, Rows> GreyCellBits(const std::array<const std::uint8_t
     lo = 255, hi = 0;
     for (int r = 0; r < Rows; ++r)
         for (int i = 0; i < kBarCell; ++i) lo = std::min(lo, at[r][i]), hi = std::max(hi, at[r][i]);
-    level = DarkLevel(lo, hi);
+    const std::uint8_t level = DarkLevel(lo, hi);
     for (int r = 0; r < Rows; ++r)
         for (int i = 0; i < kBarCell; ++i) bits[r] |= static_cast<std::uint32_t>(at[r][i] <= level) << i;
 #endif
@@ -120,20 +121,20 @@ std::array<std::uint32_t, Rows> GreyCellBits(const std::array<const std::uint8_t
 }
 
 // The sampled rows of a row of grey cells as bits (see GreyCellBits), two cells a word, and
-// each cell's level, darkest and lightest pixel. The last cell, when the page's width cuts it,
+// each cell's darkest and lightest pixel. The last cell, when the page's width cuts it,
 // is measured on a copy of its pixels made whole with the row's last one (which leaves its
 // darkest and lightest as they are); its pixels past the page's edge are light.
 template <int Rows>
-void PackGreyRows(const std::array<const std::uint8_t*, kSampledRows>& rows, int width, std::uint8_t* levels,
-                  std::uint8_t* lo, std::uint8_t* hi, std::vector<std::uint64_t>* out) {
+void PackGreyRows(const std::array<const std::uint8_t*, kSampledRows>& rows, int width, std::uint8_t* lo,
+                  std::uint8_t* hi, std::vector<std::uint64_t>* out) {
     const int whole = width / kBarCell;
     std::array<const std::uint8_t*, kSampledRows> at{};
     int cx = 0;
     for (; cx + 2 <= whole; cx += 2) {
         for (int r = 0; r < Rows; ++r) at[r] = rows[r] + cx * kBarCell;
-        const auto a = GreyCellBits<Rows>(at, levels[cx], lo[cx], hi[cx]);
+        const auto a = GreyCellBits<Rows>(at, lo[cx], hi[cx]);
         for (int r = 0; r < Rows; ++r) at[r] += kBarCell;
-        const auto b = GreyCellBits<Rows>(at, levels[cx + 1], lo[cx + 1], hi[cx + 1]);
+        const auto b = GreyCellBits<Rows>(at, lo[cx + 1], hi[cx + 1]);
         for (int r = 0; r < Rows; ++r) out[r][cx / 2] = a[r] | static_cast<std::uint64_t>(b[r]) << 32;
     }
     std::array<std::array<std::uint8_t, kBarCell>, Rows> padded;
@@ -145,7 +146,7 @@ void PackGreyRows(const std::array<const std::uint8_t*, kSampledRows>& rows, int
             at[r] = padded[r].data();
         }
         const std::uint32_t inside = n == kBarCell ? ~0u : (1u << n) - 1;
-        const auto bits = GreyCellBits<Rows>(at, levels[cx], lo[cx], hi[cx]);
+        const auto bits = GreyCellBits<Rows>(at, lo[cx], hi[cx]);
         for (int r = 0; r < Rows; ++r) {
             std::uint64_t& word = out[r][cx / 2];
             word = (cx % 2 ? word : 0) | static_cast<std::uint64_t>(bits[r] & inside) << (32 * (cx % 2));
@@ -315,12 +316,13 @@ struct Cells {
         const Point m = Middle(i);
         if (scale == 1) return m;
         Point best = m;
-        double least = 0;
+        double least = std::numeric_limits<double>::infinity();
+        const double offset = (scale - 1) / 2.0;
         for (int py = 0; py < scale; ++py)
             for (int px = 0; px < scale; ++px) {
-                const double x = m.x + (px - (scale - 1) / 2.0) * kBarCell, y = m.y + (py - (scale - 1) / 2.0) * kBarCell;
+                const double x = m.x + (px - offset) * kBarCell, y = m.y + (py - offset) * kBarCell;
                 const double along = std::abs((y - cy) * ux - (x - cx) * uy);
-                if ((px == 0 && py == 0) || along < least) least = along, best = {x, y};
+                if (along < least) least = along, best = {x, y};
             }
         return best;
     }
@@ -358,9 +360,8 @@ void MeasureCells(const GreyView& page, bool bilevel, const Cells& g, BarRegionS
     const std::size_t parts = static_cast<std::size_t>(g.parts);
     if (!bilevel) {
         s.cellLevels.assign(g.count, 0);
-        s.partLevels.assign(parts, 0);
-        s.partDarkest.assign(parts, 255);
-        s.partLightest.assign(parts, 0);
+        s.partDarkest.resize(parts);
+        s.partLightest.resize(parts);
     }
     if (g.scale > 1) s.parts.resize(parts);
     // The page's parts of a row of cells (the rest of the last word's are paper).
@@ -372,38 +373,36 @@ void MeasureCells(const GreyView& page, bool bilevel, const Cells& g, BarRegionS
         // too short a run for the processor to see coming.
         for (int r = 0, nextCount = SampledRows(page, g, cy + 1, next); r < nextCount; ++r)
             for (int x = 0; x < page.width; x += 64) __builtin_prefetch(next[r] + x);
-        BarRegionScratch::Cell* const cells = s.cells.data() + static_cast<std::size_t>(cy) * g.stride;
-        std::uint8_t* const levels = bilevel                ? nullptr
-                                     : g.scale == 1 ? s.cellLevels.data() + static_cast<std::size_t>(cy) * g.stride
-                                                            : s.partLevels.data();
+        const std::size_t row = static_cast<std::size_t>(cy) * g.stride;
         if (bilevel) {
             for (int r = 0; r < count; ++r) PackBilevelRow(rows[r], page.width, s.rows[r].data());
         } else {
             std::uint8_t* const lo = s.partDarkest.data();
             std::uint8_t* const hi = s.partLightest.data();
             switch (count) {
-                case 4: PackGreyRows<4>(rows, page.width, levels, lo, hi, s.rows); break;
-                case 3: PackGreyRows<3>(rows, page.width, levels, lo, hi, s.rows); break;
-                case 2: PackGreyRows<2>(rows, page.width, levels, lo, hi, s.rows); break;
-                default: PackGreyRows<1>(rows, page.width, levels, lo, hi, s.rows); break;
+                case 4: PackGreyRows<4>(rows, page.width, lo, hi, s.rows); break;
+                case 3: PackGreyRows<3>(rows, page.width, lo, hi, s.rows); break;
+                case 2: PackGreyRows<2>(rows, page.width, lo, hi, s.rows); break;
+                default: PackGreyRows<1>(rows, page.width, lo, hi, s.rows); break;
+            }
+            for (int cx = 0; cx < g.cw; ++cx) {
+                const auto first = static_cast<std::size_t>(cx * g.scale);
+                const auto last = static_cast<std::size_t>(std::min((cx + 1) * g.scale, partsOnPage));
+                const auto darkest = std::min_element(lo + first, lo + last);
+                const auto lightest = std::max_element(hi + first, hi + last);
+                s.cellLevels[row + static_cast<std::size_t>(cx)] = DarkLevel(*darkest, *lightest);
             }
         }
-        BarRegionScratch::Cell* const into = g.scale == 1 ? cells : s.parts.data();
+        BarRegionScratch::Cell* const cells = s.cells.data() + row;
         if (g.scale > 1) std::fill(s.parts.begin(), s.parts.end(), BarRegionScratch::Cell{});
         for (int pair = 0; 2 * pair + 1 < count; ++pair)
-            AddPairEdges(s.rows[2 * pair].data(), s.rows[2 * pair + 1].data(), g.words, into);
+            AddPairEdges(s.rows[2 * pair].data(), s.rows[2 * pair + 1].data(), g.words,
+                         g.scale == 1 ? cells : s.parts.data());
         if (g.scale == 1) continue;
         for (int part = 0; part < partsOnPage; ++part) {
             BarRegionScratch::Cell& c = cells[part / g.scale];
             const BarRegionScratch::Cell& p = s.parts[static_cast<std::size_t>(part)];
             c.s11 += p.s11, c.s22 += p.s22, c.s12 += p.s12;
-        }
-        if (bilevel) continue;
-        for (int cx = 0; cx < g.cw; ++cx) {
-            const int first = cx * g.scale, last = std::min(first + g.scale, partsOnPage);
-            const auto lo = std::min_element(s.partDarkest.begin() + first, s.partDarkest.begin() + last);
-            const auto hi = std::max_element(s.partLightest.begin() + first, s.partLightest.begin() + last);
-            s.cellLevels[static_cast<std::size_t>(cy) * g.stride + cx] = DarkLevel(*lo, *hi);
         }
     }
 }
@@ -643,7 +642,10 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
         // Each the first of the strongest of those far enough across the bars from the cells
         // before it, or where none is, of all.
         const std::size_t n = static_cast<std::size_t>(last - first);
-        std::vector<double> energy(n), at(n);
+        std::vector<double>& energy = s.cellStrength;
+        std::vector<double>& at = s.cellAcross;
+        energy.resize(n);
+        at.resize(n);
         for (std::size_t k = 0; k < n; ++k) {
             energy[k] = strength(first[static_cast<std::ptrdiff_t>(k)]);
             at[k] = across(first[static_cast<std::ptrdiff_t>(k)]);

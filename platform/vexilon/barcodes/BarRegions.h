@@ -59,10 +59,10 @@ struct BarRegionScratch {
     };
     std::vector<Cell> cells;
     std::vector<std::uint8_t> cellLevels;  // each cell's dark level (grey pages)
-    // A row of cells measured in parts of kBarCell pixels where cells are larger: each part's
-    // edges, and (grey pages) its dark level, darkest and lightest pixel.
+    // A row of cells measured in parts of kBarCell pixels: each part's edges (where cells are
+    // larger), and its darkest and lightest pixel (grey pages).
     std::vector<Cell> parts;
-    std::vector<std::uint8_t> partLevels, partDarkest, partLightest;
+    std::vector<std::uint8_t> partDarkest, partLightest;
     std::vector<std::int32_t> barCells;    // the cells that hold bars, in order
     std::vector<float> cellX, cellY;       // each bar cell's direction, doubled, as a unit vector (with a border)
     std::vector<std::uint8_t> alike;       // each cell's neighbours whose bars run as its own
@@ -76,6 +76,7 @@ struct BarRegionScratch {
         double s11 = 0, s22 = 0, s12 = 0;
     };
     std::vector<CellRegion> grown;  // the regions grown on the page
+    std::vector<double> cellStrength, cellAcross;  // a region's cells' edges and places, to order its probes
     BarProbeScratch probe;
     // What the last search did: regions of cells off the rows and columns, probes made, the
     // most elements a probe found, and regions with bars (before those near them were joined);

@@ -40,14 +40,14 @@ struct Join {
     double across, along;
 };
 constexpr Join kLinearJoin{2 * kBarCell, 2 * kBarCell};
+constexpr Join kPdf417Join{16 * kBarCell, kBarCell};
+constexpr double kJoinTurn = 10;
 // The resolution the search for 1-D symbols' regions is made for: a page scanned at twice it
 // or more is measured in cells as many times larger (BarSearch::cellScale), up to
 // kMaxCellScale. Its symbols' elements are as many times wider in pixels, and its lines of
 // text as many times taller.
 constexpr double kLinearSearchDpi = 300;
 constexpr int kMaxCellScale = 4;
-constexpr Join kPdf417Join{16 * kBarCell, kBarCell};
-constexpr double kJoinTurn = 10;
 // Paper around a region in its window: across the bars (the quiet zones, and bars the cells
 // at a symbol's ends missed) and along them.
 constexpr double kMarginAcross = 0.25;

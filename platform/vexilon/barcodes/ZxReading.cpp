@@ -199,7 +199,8 @@ ZxLinearReads ReadZxLinear(const GreyPage& page, const ZxLinearOptions& options,
     const ZXing::DecodeHints hints = LinearHints(options, page.bilevel);
     const GreyView src = page.view;
     // The regions read at an angle, found while the page just prepared is at hand.
-    const std::vector<BarRegion> regions = options.skewed ? FindLinearRegions(page, options.dpi, context) : std::vector<BarRegion>{};
+    const std::vector<BarRegion> regions =
+        options.skewed ? FindLinearRegions(page, options.dpi, context) : std::vector<BarRegion>{};
 
     // The page is copied only once something was found.
     GreyImage& work = context.scratch().work;
