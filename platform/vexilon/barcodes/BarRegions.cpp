@@ -584,6 +584,12 @@ void MeasureRegion(const Cells& g, const BarRegionScratch& s, CellRegion& f) {
     r.cy = am * uy + bm * ux;
 }
 
+// Neighbouring cells of a region turn by kMaxTurn at most, so a region may follow a curve
+// (rings, arcs, contour lines) and turn with it so far that its edges, summed, hardly run one
+// way: this much of their strength at most. A symbol's bars run one way from end to end, as
+// every one of its cells' edges do (kMinCoherence): such a region holds none.
+constexpr double kMinRegionCoherence = kMinCoherence / 2;
+
 // Probes of a region after its middle stand this far across its bars (pixels) from those
 // before, where its cells allow: about as far as a probe's first lines reach either way. The
 // cells with the most edges lie along the middle guard of an EAN or UPC symbol, where a probe
@@ -600,6 +606,11 @@ constexpr double kProbesApartAcross = 48;
 void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSearch& search, CellRegion& f,
                  int& probes, BarRegionScratch& s) {
     BarRegion& r = f.region;
+    // A curve's region is known to hold no bars without a probe.
+    if (r.coherence < kMinRegionCoherence) {
+        r.probed = true;
+        return;
+    }
     const auto first = s.members.begin() + f.first, last = s.members.begin() + f.last;
     auto next = first;
     const double ux = std::cos(r.degrees * std::numbers::pi / 180), uy = std::sin(r.degrees * std::numbers::pi / 180);

@@ -21,7 +21,9 @@ struct BarRegion {
     double coherence = 0;   // how much of the edges' strength runs one way, 0 .. 1
     int cells = 0;
     BarProbe bars;          // what the best probe of the region found
-    bool probed = false;    // whether it was probed (when bars hold none: text, a table, a form)
+    // Whether it was probed, or its edges run too many ways to be probed along one (when bars
+    // hold none: text, a table, a form, a curve).
+    bool probed = false;
 };
 
 // What FindBarRegions keeps.

@@ -211,6 +211,43 @@ TEST(BarRegions, HatchingReachesNoTurnedWindow) {
         }
 }
 
+// Concentric rings make a region whose cells turn all the way round with them: its edges run
+// every way, and it is taken as holding no bars without a probe. A symbol beside them still
+// gives its region.
+TEST(BarRegions, RingsAreNotProbed) {
+    const auto drawRings = [](PageCanvas& canvas, double cx, double cy) {
+        for (int y = 0; y < canvas.Height(); ++y)
+            for (int x = 0; x < canvas.Width(); ++x) {
+                const double r = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+                if (r >= 20 && r < 520 && std::fmod(r - 20, 18) < 4) canvas.Pixels()[y * canvas.Width() + x] = 0;
+            }
+    };
+    PageCanvas rings(300, 1100, 1100), beside(300, 1900, 1100);
+    drawRings(rings, 550, 550);
+    drawRings(beside, 550, 550);
+    const BarcodeRect at = beside.Place(ZxSymbol(ZXing::BarcodeFormat::Code128, "RPT-081", 30), 1450, 550, 3, 30);
+    for (int bpp : {1, 8}) {
+        SCOPED_TRACE(std::to_string(bpp) + " bit");
+        for (const PageCanvas* canvas : {&rings, &beside}) {
+            const Raster raster = canvas->Finish(bpp);
+            ReadingContext context;
+            const GreyPage page = bpp == 1 ? context.Prepared(raster) : context.ForLibrary(raster);
+            BarRegionScratch scratch;
+            const std::vector<BarRegion> regions = FindBarRegions(page.view, page.bilevel, kLinearSearch, scratch);
+            if (canvas == &rings) {
+                EXPECT_TRUE(regions.empty());
+                EXPECT_GT(scratch.tally.regions, 0);
+                EXPECT_EQ(scratch.tally.probes, 0);
+            } else {
+                ASSERT_EQ(regions.size(), 1u);
+                const BarRegion& r = regions.front();
+                EXPECT_LE(AngleBetween(r.degrees, 30), 2) << r.degrees;
+                EXPECT_TRUE(r.cx >= at.left && r.cx <= at.right && r.cy >= at.top && r.cy <= at.bottom);
+            }
+        }
+    }
+}
+
 // Patches of stripes in every direction and width all over the page make a region of every
 // patch: the probes stop at one for every kCellsPerProbe cells of the page.
 TEST(BarRegions, ProbesOfAPageAreBoundedByItsSize) {
