@@ -57,8 +57,9 @@ void BM_HatchedPage(benchmark::State& state) {
     const ZXing::ImageView view(grey.data.data(), grey.width, grey.height, ZXing::ImageFormat::Lum,
                                 static_cast<int>(grey.stride));
     ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::Code39 | ZXing::BarcodeFormat::Code128 | ZXing::BarcodeFormat::ITF |
-                     ZXing::BarcodeFormat::EAN13)
+    hints
+        .setFormats(ZXing::BarcodeFormat::Code39 | ZXing::BarcodeFormat::Code128 | ZXing::BarcodeFormat::ITF |
+                    ZXing::BarcodeFormat::EAN13)
         .setTryHarder(true)
         .setTryRotate(true)
         .setTryDownscale(false);
