@@ -188,6 +188,35 @@ TEST(ReaderAngles1D, LargeRegionWithoutASymbolLeavesRoomForTheNext) {
     }
 }
 
+// Hatching drawn with pens and spacing at random looks like bars to a probe, and its patch makes
+// a region as tall as itself: its window is not read unless a few rows across the bars the
+// probe found read a symbol, and a tall symbol beside it, at the same turn, is read in its own.
+TEST(ReaderAngles1D, TallRegionIsReadOnlyWhereRowsAcrossItsBarsReadASymbol) {
+    PageCanvas canvas(300, 1600, 1100);
+    std::mt19937 rng(27);
+    std::uniform_real_distribution<double> pen(1, 7), paper(2, 8);
+    SymbolShape hatch;
+    for (double x = 0; x < 560;) {
+        const double w = pen(rng);
+        hatch.boxes.push_back({x, 0, x + w, 700});
+        x += w + paper(rng);
+    }
+    hatch.width = hatch.boxes.back().x1;
+    hatch.height = 700;
+    canvas.Place(hatch, 480, 560, 1, 30, 0);
+    canvas.Place(ZxSymbol(BarcodeFormat::Code128, "GATE-128", 60), 1180, 560, 3, 30);
+    for (int bpp : {1, 8}) {
+        SCOPED_TRACE(std::to_string(bpp) + "-bit");
+        ReadingContext context;
+        EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kCode128 | sym::kCode39 | sym::kI25 | sym::kEan13, dir::kAnyAngle),
+                                         canvas.Finish(bpp), context)),
+                  std::vector<std::string>{"GATE-128"});
+        const auto& tally = context.scratch().regions.tally;
+        EXPECT_EQ(tally.withBars, 2);
+        EXPECT_EQ(tally.windows, 1);
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx::test
 
