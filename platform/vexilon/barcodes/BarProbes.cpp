@@ -307,7 +307,7 @@ struct ContinuingRun {
     double width = 0;  // pixels an element, on average
     bool startOrStop = false;
     // Pixels an element of the longest run of kSecondLookFrom or more elements whose edges
-    // continue, varied or not (0: none).
+    // continue, varied or not, its bars as wide as its spaces on average (0: none).
     double runWidth = 0;
 };
 
@@ -387,7 +387,7 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::array<Ed
         // chance.
         if (mean < minWidth || dither) return;
         if (!best.startOrStop && bars.size() >= 4) best.startOrStop = HoldsStartOrStop(bars);
-        if (widths.size() > runCount) {
+        if (widths.size() > runCount && BarsLikeSpaces(widths, firstIsBar)) {
             runCount = widths.size();
             best.runWidth = mean;
         }
@@ -498,6 +498,7 @@ private:
 
 // A look along the lines: the elements found, the direction they show and their width.
 ContinuingRun Look(LookLines& lines, bool linear, BarProbeScratch& s) {
+    ++s.looks;
     // The shift of edges between neighbouring lines, then a span apart near that many times
     // it: edges a span apart may meet the wrong bar at a slant, neighbouring lines not.
     const int reach = static_cast<int>(std::ceil(kLineStep * kMaxLean)) + kEdgeSlack;
@@ -532,15 +533,25 @@ ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, do
 
 // Pixels between neighbouring edges of the lines, on average, where every line crosses a bar
 // and a space whole (bars cross them all; the strokes of text end with their line, and a
-// rule is one bar); else 0.
+// rule is one bar) and their bars are as wide as their spaces on average, as a symbol's are
+// (kMeanWidthRatio: hatching draws lines on paper several times as wide); else 0.
 double EdgeSpacing(LookLines& lines) {
     long long span = 0, gaps = 0;
+    long long widths[2] = {0, 0}, counts[2] = {0, 0};  // of spaces, of bars (twice-positions)
     for (int k = 0; k < kLines; ++k) {
         const auto& line = lines.Edges(k);
         if (line.size() < 3) return 0;
         span += (line.back() & ~1) - (line.front() & ~1);
         gaps += static_cast<long long>(line.size()) - 1;
+        // From an edge where a bar starts to the next, a bar; else a space.
+        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            widths[line[i] & 1] += (line[i + 1] & ~1) - (line[i] & ~1);
+            ++counts[line[i] & 1];
+        }
     }
+    const double space = static_cast<double>(widths[0]) / static_cast<double>(counts[0]);
+    const double bar = static_cast<double>(widths[1]) / static_cast<double>(counts[1]);
+    if (std::max(bar, space) > kMeanWidthRatio * std::min(bar, space)) return 0;
     return span / 2.0 / static_cast<double>(gaps);
 }
 

@@ -696,6 +696,7 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
 std::vector<BarRegion> FindBarRegions(const GreyView& page, bool bilevel, const BarSearch& search,
                                       BarRegionScratch& s) {
     s.tally = {};
+    s.probe.looks = 0;
     if (page.width < 2 || page.height < 2) return {};
     const Cells g = CellsOf(page, search.cellScale);
     MeasureCells(page, bilevel, g, s);
@@ -738,6 +739,7 @@ std::vector<BarRegion> FindBarRegions(const GreyView& page, bool bilevel, const 
     const std::size_t withBars = regions.size();
     s.tally.regions = static_cast<int>(found.size());
     s.tally.probes = allowed - probes;
+    s.tally.looks = s.probe.looks;
     s.tally.withBars = static_cast<int>(withBars);
     if (withBars == 0) return {};
     for (CellRegion& f : found) {
