@@ -531,6 +531,34 @@ TEST(ReaderAngles2D, FinePdf417AtRandomAngles) {
     }
 }
 
+// Short PDF417 symbols of 2-pixel modules (a few rows, 40 to 60 pixels tall) turned about 45
+// degrees: their start and stop columns are shorter than a probe's span, and cross few of the
+// page's rows scanned for leaning columns; seen again on every row about them, those columns
+// lean as far as the symbol is turned, and it is read. The page's rows also crossed one such
+// symbol among text along a line of its codewords, which the library read as "AA" at error
+// correction level 1 (outlined as a thin symbol turned the other way); that value is not
+// reported, and the symbol is read.
+TEST(ReaderAngles2D, ShortFinePdf417NearTheDiagonalsIsRead) {
+    const struct {
+        const char* value;
+        double degrees;
+        int bpp;
+        unsigned text;  // the seed of lines of text about it (0: none)
+    } cases[] = {{"FINE816834331", 47, 8, 0},
+                 {"FINE13652774961985065867397732", 42, 8, 0},
+                 {"FINE357968958464445", 324.8, 1, 7027}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " at " + std::to_string(c.degrees) + ", " +
+                     std::to_string(c.bpp) + " bit");
+        const SymbolShape shape = PrintedPdf417(c.value);
+        PageCanvas canvas(300, 1600, 1600);
+        if (c.text) canvas.AddTextClutter(c.text, 40, 1560);
+        canvas.Place(shape, 800.2, 800.4, 2, c.degrees, c.text ? 3 : 2);
+        EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(K::Pdf417), canvas.Finish(c.bpp))),
+                  std::vector<std::string>{c.value});
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx::test
 
