@@ -78,7 +78,7 @@ struct BarRegionScratch {
         double s11 = 0, s22 = 0, s12 = 0;
     };
     std::vector<CellRegion> grown;  // the regions grown on the page
-    std::vector<double> cellStrength, cellAcross;  // a region's cells' edges and places, to order its probes
+    std::vector<double> cellStrength, cellAcross, cellAlong;  // a region's cells' edges and places, to order its probes
     BarProbeScratch probe;
     // What the last search did: regions of cells off the rows and columns, probes made and the
     // looks along lines they took, the most elements a probe found, and regions with bars

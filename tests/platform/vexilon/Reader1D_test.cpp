@@ -305,6 +305,36 @@ TEST(Reader1D, LargeModuleEanAtASlantIsRead) {
     }
 }
 
+// EAN-13 symbols of 7-pixel modules turned far off the rows, between lines of text that join
+// the symbol's region and stretch it: the cells with the most edges lie near the symbol's
+// guards and its bars' ends, where a probe's lines leave the bars before they cross enough
+// elements, and its middle guard's elements are all one module. Probes beside the middle,
+// well inside the bars, find them.
+TEST(Reader1D, LargeModuleEanAmongTextIsProbedInsideItsBars) {
+    struct Lines {
+        unsigned seed;
+        int top, bottom;
+    };
+    struct Case {
+        std::string value;
+        double degrees, x, y;
+        int side, bpp;
+        Lines above, below;
+        double noise;  // fraction of pixels flipped to random levels
+    } const cases[] = {{"8158394697916", 143, 700, 707.33, 1400, 1, {10375, 60, 250}, {10382, 1150, 1380}, 0},
+                       {"5524286712907", 165, 800.75, 800.36, 1600, 8, {9433, 40, 300}, {9436, 1300, 1580}, 0.01}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value + " at " + std::to_string(c.degrees) + " degrees");
+        PageCanvas canvas(300, c.side, c.side);
+        for (const Lines& text : {c.above, c.below}) canvas.AddTextClutter(text.seed, text.top, text.bottom);
+        canvas.Place(ZxSymbol(BarcodeFormat::EAN13, c.value, 40), c.x, c.y, 7, c.degrees);
+        if (c.noise > 0) canvas.AddNoise(c.above.seed, c.noise);
+        const auto hits = ReadPageBarcodes(OneD(sym::kEan13 | sym::kUpcA | sym::kEan8 | sym::kUpcE, dir::kAnyAngle),
+                                           canvas.Finish(c.bpp));
+        EXPECT_EQ(Texts(hits), std::vector<std::string>{c.value});
+    }
+}
+
 // A symbol of `unit`-pixel modules and `barPixels`-pixel bars drawn upright on white paper,
 // at 8 bits.
 Raster UprightSymbol(BarcodeFormat format, const std::string& value, double unit, double barPixels) {
