@@ -331,6 +331,9 @@ std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::Imag
                              oScript->shortName() + ": " + oScript->LastErrorText());
             else if (!fatalBefore && !run_.gFatalError().empty())
                 RecordSessionEndingError(run_.Cursor().imageNode, *oScript);
+            else if (stop_->StopRequested())  // cut short by the stop: the page counts as not read
+                AddException(run_, run_.Cursor().imageNode, exsrc::kBarcodeReading, "Barcode reading stopped",
+                             kReadingStoppedStatus);
             else
                 failed_.push_back({oScript, oScript->LastErrorText()});
             return 0;
