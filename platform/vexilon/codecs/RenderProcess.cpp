@@ -2,6 +2,8 @@
 
 #include "foundation/DoEvents.h"
 #include "foundation/SocketMessages.h"
+#include "foundation/ErrorCatalogue.h"
+#include "foundation/SvError.h"
 #include "platform/vexilon/VxError.h"
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -99,6 +102,7 @@ struct RenderProcess::Answer {
     nanoseconds used{0};
     nanoseconds silentFor{0};  // Silent: how long the helper did nothing; Blocked: how long it was blocked
     nanoseconds limit{0};      // OverTime: the processor time it ran over
+    bool helperStopped = false;  // Silent: the helper was stopped (by a signal, a debugger)
 };
 
 std::string RenderProgram() {
@@ -138,7 +142,9 @@ ProcessProgress RenderProcess::ProgressOf(pid_t pid) {
     // "<pid> (<name>) <state> ...": the name may hold anything, so the state follows its last ')'.
     if (const std::string_view stat = ReadProcFile(folder + "stat", buffer); !stat.empty()) {
         const std::size_t close = stat.rfind(')');
-        progress.runnable = close != std::string_view::npos && close + 2 < stat.size() && stat[close + 2] == 'R';
+        const char state = close != std::string_view::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+        progress.runnable = state == 'R';
+        progress.stopped = state == 'T' || state == 't';
     }
     return progress;
 }
@@ -178,17 +184,46 @@ void RenderProcess::Reap() {
     });
 }
 
-void RenderProcess::RaiseNoAnswer(const Answer& answer, const RenderJob& job, const char* step) {
+void RenderProcess::RaiseNoAnswer(const Answer& answer, const RenderJob& job, const char* step, bool onFile) {
+    const pid_t helper = pid_;
     Kill();
-    const std::string cannot = "Cannot render " + PageText(job) + ": the render helper ";
+    const std::string cannot = "Cannot render " + PageText(job) + ": ";
+    // Doing nothing and not stopped, the helper is blocked in the system on the file: its later
+    // pages are refused without a helper for as long as the system holds this one.
+    const bool fileBlocked = onFile && (answer.outcome == Answer::Outcome::Blocked ||
+                                        (answer.outcome == Answer::Outcome::Silent && !answer.helperStopped));
+    if (fileBlocked) {
+        if (std::find(unreaped_.begin(), unreaped_.end(), helper) != unreaped_.end())
+            unanswered_.push_back({job.path, job.stamp, helper, job.filePage});
+        RaiseError(err::kFileNotAnswering, kVxErrorSource,
+                   cannot +
+                       (answer.outcome == Answer::Outcome::Blocked
+                            ? "the render helper was held up in the system for " + SecondsText(answer.silentFor)
+                            : "the file gave the render helper no answer for " + SecondsText(answer.silentFor)) +
+                       ": " + job.path);
+    }
     switch (answer.outcome) {
         case Answer::Outcome::Stopped: RaiseVxError("Rendering stopped");
         case Answer::Outcome::Blocked:
-            RaiseVxError(cannot + "was held up in the system for " + SecondsText(answer.silentFor) + ": " + job.path);
-        case Answer::Outcome::OverTime:
-            RaiseVxError(cannot + "took more than " + SecondsText(answer.limit) + " of processor time " + step + ": " +
+            RaiseVxError(cannot + "the render helper was held up in the system for " + SecondsText(answer.silentFor) + ": " +
                          job.path);
-        default: RaiseVxError(cannot + "gave no answer for " + SecondsText(answer.silentFor) + ": " + job.path);
+        case Answer::Outcome::OverTime:
+            RaiseVxError(cannot + "the render helper took more than " + SecondsText(answer.limit) + " of processor time " +
+                         step + ": " + job.path);
+        default:
+            RaiseVxError(cannot + "the render helper gave no answer for " + SecondsText(answer.silentFor) + ": " + job.path);
+    }
+}
+
+void RenderProcess::RefuseUnansweredFile(const RenderJob& job) {
+    std::erase_if(unanswered_, [this](const Unanswered& u) {
+        return std::find(unreaped_.begin(), unreaped_.end(), u.helper) == unreaped_.end();
+    });
+    for (const Unanswered& u : unanswered_) {
+        if (u.path != job.path || !(u.stamp == job.stamp)) continue;
+        RaiseError(err::kFileNotAnswering, kVxErrorSource,
+                   "Cannot render " + PageText(job) + ": the file has given the render helper no answer since page " +
+                       std::to_string(u.page) + ": " + job.path);
     }
 }
 
@@ -242,7 +277,7 @@ void RenderProcess::Start(const PageBudget& budget, const StopHook& stop, const 
     // runs no page), only bounded by as much processor time and as every wait on it is.
     const Answer ready = Ask({}, budget.Time(), budget, stop);
     if (ready.outcome == Answer::Outcome::Ended) fail("ended as it started (" + Kill() + ")");
-    if (ready.outcome != Answer::Outcome::Answered) RaiseNoAnswer(ready, job, "to start");
+    if (ready.outcome != Answer::Outcome::Answered) RaiseNoAnswer(ready, job, "to start", false);
     if (ready.text != kRenderGreeting) {
         Kill();
         fail("is not of this program's build");
@@ -254,7 +289,7 @@ void RenderProcess::Open(const PageBudget& budget, const StopHook& stop, const R
     const Answer opened =
         Ask(Bytes(RenderOpenRequest{RenderRequestKind::Open, job.stamp}) + job.path, budget.Time(), budget, stop);
     if (opened.outcome != Answer::Outcome::Answered && opened.outcome != Answer::Outcome::Ended)
-        RaiseNoAnswer(opened, job, "opening the file");
+        RaiseNoAnswer(opened, job, "opening the file", true);
     RenderOpenAnswer answer;
     if (opened.outcome == Answer::Outcome::Ended || opened.text.size() != sizeof answer)
         RaiseVxError("Cannot render " + PageText(job) + ": the render helper ended (" + Kill() + ") opening the file: " + job.path);
@@ -331,6 +366,7 @@ RenderProcess::Answer RenderProcess::Ask(const std::string& request, nanoseconds
         } else if (wall - lastMoved >= watch_.stillLimit) {
             a.outcome = Answer::Outcome::Silent;
             a.silentFor = watch_.stillLimit;
+            a.helperStopped = now.stopped;
         } else if (blocked >= blockedLimit) {
             a.outcome = Answer::Outcome::Blocked;
             a.silentFor = blockedLimit;
@@ -353,6 +389,7 @@ Raster RenderProcess::Render(const RenderJob& job, PageBudget& budget, const Sto
         ~Done() { busy = false; }
     } done{busy_};
     Reap();
+    RefuseUnansweredFile(job);
     // A helper that ended between pages (with the thread that started it) is replaced.
     if (pid_ > 0) {
         int status = 0;
@@ -390,7 +427,7 @@ Raster RenderProcess::Render(const RenderJob& job, PageBudget& budget, const Sto
     budget.Charge(rendered.used);
     if (rendered.outcome == Answer::Outcome::Stopped || rendered.outcome == Answer::Outcome::Silent ||
         rendered.outcome == Answer::Outcome::Blocked)
-        RaiseNoAnswer(rendered, job, "");
+        RaiseNoAnswer(rendered, job, "", true);
     if (rendered.outcome == Answer::Outcome::OverTime) {
         Kill();
         budget.RaiseTimeSpent("rendering", job.path);

@@ -15,6 +15,10 @@
 // nor waits for a processor: stopped, or blocked in the system on a file that does not answer) is
 // ended ("the render helper gave no answer for 10 s"), and so is one that spends more than twice
 // the page's time and 10 s blocked in the system (reading a file that answers ever more slowly).
+// A helper that does nothing while it opens or renders a file, and is not stopped, is blocked in
+// the system on that file (a network file that stopped answering): the page is refused with error
+// kFileNotAnswering, and so is every later page of the file, without a helper, as long as the
+// system holds that helper (a helper blocked so cannot end until the system lets it go).
 // A helper that runs or waits for a processor is never taken for hung, however busy the machine:
 // its start and a file's opening are bounded by the page's time of its processor time, as a
 // page's render is. An answer that has come is read whatever a bound says. A wait that a stop
@@ -64,6 +68,7 @@ struct ProcessProgress {
     std::chrono::nanoseconds ran{0};     // processor time used
     std::chrono::nanoseconds waited{0};  // time it was ready to run and waited for a processor
     bool runnable = false;               // running or waiting for a processor now
+    bool stopped = false;                // stopped by a signal or a debugger
 };
 
 // How long a helper with a request may go without doing anything, or blocked in the system.
@@ -114,8 +119,10 @@ private:
     Answer Ask(const std::string& request, std::chrono::nanoseconds limit, const PageBudget& budget,
                const StopHook& stop);
     // Raises what an answer that is none says, the helper ended; `step` names a start or an
-    // opening that ran over the page's time.
-    [[noreturn]] void RaiseNoAnswer(const Answer& answer, const RenderJob& job, const char* step);
+    // opening that ran over the page's time, `onFile` a request on the job's file.
+    [[noreturn]] void RaiseNoAnswer(const Answer& answer, const RenderJob& job, const char* step, bool onFile);
+    // Raises kFileNotAnswering for a file whose helper the system still holds.
+    void RefuseUnansweredFile(const RenderJob& job);
     // Kills the helper (unless it ended already), waits for it and says how it ended.
     std::string Kill();
     // Waits for helpers killed before that had not ended yet.
@@ -134,6 +141,14 @@ private:
     std::size_t rowsMapped_ = 0;
     std::string openPath_;  // the file the helper has open
     RenderFileStamp openStamp_;
+    // Files that gave a helper no answer, with that helper (not ended yet) and the page.
+    struct Unanswered {
+        std::string path;
+        RenderFileStamp stamp;
+        pid_t helper = 0;
+        int page = 0;
+    };
+    std::vector<Unanswered> unanswered_;
 };
 
 }  // namespace sv::vx

@@ -11,7 +11,10 @@
 #include "tests/platform/vexilon/WriterSupport.h"
 
 #include "platform/vexilon/PageBudget.h"
+#include "foundation/ErrorCatalogue.h"
+#include "foundation/SvError.h"
 #include "platform/vexilon/codecs/RenderProcess.h"
+#include "tests/support/StallingMount.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +196,50 @@ TEST(RenderWatch, AnAnswerThatHasComeIsReadWhateverTheWatchSays) {
     RenderProcess renderer(helper, progress, watch);
     PageBudget budget(PageBudget::ThreadCpuTime, seconds(30));
     EXPECT_EQ(ErrorOf([&] { renderer.Render(LetterJob(path), budget); }), "Cannot render PDF page 1: " + path);
+}
+
+// A file on a share that stopped answering: the helper blocked on it does nothing and is not
+// stopped, so the file is taken for the cause (error kFileNotAnswering), and its later pages are
+// refused without a helper for as long as the system holds the one blocked on it; once the share
+// answers and that helper is gone, the file is rendered again.
+TEST(RenderWatch, AFileThatGivesItsHelperNoAnswerIsRefusedWithoutANewHelper) {
+    TempDir dir;
+    WriteVectorPdf(dir.File("letter.pdf"), VectorPage::Letter, 2);
+    const std::string share = dir.Folder("share");
+    std::filesystem::rename(dir.File("letter.pdf"), share + "/letter.pdf");
+    sv::test::StallingMount mount(share, dir.Folder("mount"));
+    if (!mount.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+    const std::string path = dir.File("mount/letter.pdf");
+    RenderJob second = LetterJob(path);
+    second.filePage = 2;
+    mount.Stall(kRenderProgramName);
+    TestWallClock wall;
+    wall.running = true;
+    RenderProcess renderer(RenderProgram(), RenderProcess::ProgressOf, wall.Watch());
+    PageBudget budget(PageBudget::ThreadCpuTime, seconds(600));
+    const auto numberOf = [&](const RenderJob& job) {
+        try {
+            renderer.Render(job, budget);
+        } catch (const SvError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(ErrorOf([&] { renderer.Render(LetterJob(path), budget); }),
+              "Cannot render PDF page 1: the file gave the render helper no answer for 10 s: " + path);
+    EXPECT_EQ(numberOf(second), err::kFileNotAnswering);
+    EXPECT_EQ(ErrorOf([&] { renderer.Render(second, budget); }),
+              "Cannot render PDF page 2: the file has given the render helper no answer since page 1: " + path);
+    EXPECT_EQ(renderer.Pid(), 0);  // none started
+
+    mount.Release();
+    wall.running = false;
+    int tries = 0;  // until the system has let the blocked helper go (a safety net, not a measure)
+    std::string said;
+    while ((said = ErrorOf([&] { renderer.Render(second, budget); })).find("no answer") != std::string::npos && ++tries < 600)
+        ::usleep(100'000);
+    EXPECT_EQ(said, "");
+    EXPECT_GT(renderer.Pid(), 0);
 }
 
 // A stop ends the helper whatever its state: stopped, or stopped and sent a SIGTERM.
