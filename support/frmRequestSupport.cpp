@@ -146,8 +146,7 @@ void frmRequestSupport::BuildLayout() {
     lstFiles_->setAccessibleName(note->text());  // a list is not named by a buddy label
     layout->addWidget(lstFiles_);
 
-    layout->addWidget(StepLabel("Label1_4", QStringLiteral("6.  If Request ZIP is not submitted automatically send e-mail:"),
-                                this));
+    layout->addWidget(StepLabel("Label1_4", QString::fromStdString(model_.ManualStepCaption()), this));
     auto* manual = new QGridLayout;
     manual->setColumnStretch(1, 1);
     lblTo_ = StepLabel("Label1_6", {}, this, false);
