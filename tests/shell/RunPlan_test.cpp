@@ -187,11 +187,17 @@ TEST(RunPlan, HelpAndVersionWinOverEveryOtherOption) {
     EXPECT_EQ(PlanFor({"-hx"}).mode, RunMode::ServicesOnly);  // not a help option
 }
 
-TEST(RunPlan, AValuePartedFromItsOptionByABlankIsAnErrorAndNothingRuns) {
+// A value parted from its option by a blank, or an argument that is no option and no option's
+// value (the rest of a path with a blank that was not quoted), is an error and nothing runs: the
+// run would go without what it says. Empty arguments say nothing.
+TEST(RunPlan, AValuePartedFromItsOptionOrAnArgumentOfNoOptionIsAnErrorAndNothingRuns) {
     struct Case {
         Strings args;
         Strings errors;
     };
+    const std::string unquoted = " belongs to no option: quote an option whose value holds blanks whole ";
+    const std::string noOption =
+        " belongs to no option: an option begins with - and its value follows it without a blank (-c/jobs/a.svp)";
     const Case cases[] = {
         {{"-c", "p.svp", "-p"},
          {"Option -c has no value: write the value directly after the option, without a blank (-cp.svp)"}},
@@ -200,43 +206,15 @@ TEST(RunPlan, AValuePartedFromItsOptionByABlankIsAnErrorAndNothingRuns) {
           "Option -e has no value: write the value directly after the option, without a blank (-eerr.txt)"}},
         {{"-sx", "-R", "r.xml"},
          {"Option -R has no value: write the value directly after the option, without a blank (-Rr.xml)"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.front());
-        const RunPlan p = PlanFor(c.args);
-        EXPECT_EQ(p.mode, RunMode::Conflict);
-        EXPECT_TRUE(p.bErrorsReportedAtEnd);
-        EXPECT_EQ(p.errors, c.errors);
-    }
-    // A bare option before another option, or last, is only an empty value.
-    EXPECT_EQ(PlanFor({"-c", "-p"}).mode, RunMode::ProcessRun);
-    EXPECT_EQ(PlanFor({"-p", "-f"}).mode, RunMode::ProcessRun);
-}
-
-// An argument that is no option and no option's value (the rest of a path with a blank that was
-// not quoted) is an error as a parted value is: nothing runs. Empty arguments say nothing.
-TEST(RunPlan, AnArgumentOfNoOptionIsAnErrorAndNothingRuns) {
-    struct Case {
-        Strings args;
-        Strings errors;
-    };
-    const Case cases[] = {
-        {{"-c/my", "jobs/a.svp", "-p"},
-         {"Argument jobs/a.svp belongs to no option: quote an option whose value holds blanks whole "
-          "(\"-c/my jobs/a.svp\")"}},
-        {{"-p", "-f/scans/new", "batch", "-e/tmp/e.txt"},
-         {"Argument batch belongs to no option: quote an option whose value holds blanks whole "
-          "(\"-f/scans/new batch\")"}},
-        {{"/jobs/a.svp", "-p"},
-         {"Argument /jobs/a.svp belongs to no option: an option begins with - and its value follows it without "
-          "a blank (-c/jobs/a.svp)"}},
-        {{"-sx", "p"},
-         {"Argument p belongs to no option: an option begins with - and its value follows it without a blank "
-          "(-c/jobs/a.svp)"}},
+        {{"-c/my", "jobs/a.svp", "-p"}, {"Argument jobs/a.svp" + unquoted + "(\"-c/my jobs/a.svp\")"}},
+        {{"-p", "-f/scans/new", "batch", "-e/tmp/e.txt"}, {"Argument batch" + unquoted + "(\"-f/scans/new batch\")"}},
+        {{"-sx", "-sr/run/st", "1.xml"}, {"Argument 1.xml" + unquoted + "(\"-sr/run/st 1.xml\")"}},
+        {{"/jobs/a.svp", "-p"}, {"Argument /jobs/a.svp" + noOption}},
+        {{"-sx", "p"}, {"Argument p" + noOption}},
+        {{"-ui", "x"}, {"Argument x" + noOption}},
         {{"-c", "p.svp", "q.svp", "-p"},
          {"Option -c has no value: write the value directly after the option, without a blank (-cp.svp)",
-          "Argument q.svp belongs to no option: an option begins with - and its value follows it without a blank "
-          "(-c/jobs/a.svp)"}},
+          "Argument q.svp" + noOption}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + " " + c.args[1]);
@@ -245,8 +223,10 @@ TEST(RunPlan, AnArgumentOfNoOptionIsAnErrorAndNothingRuns) {
         EXPECT_TRUE(p.bErrorsReportedAtEnd);
         EXPECT_EQ(p.errors, c.errors);
     }
+    // A bare option before another option, or last, is only an empty value.
+    EXPECT_EQ(PlanFor({"-c", "-p"}).mode, RunMode::ProcessRun);
+    EXPECT_EQ(PlanFor({"-p", "-f"}).mode, RunMode::ProcessRun);
     EXPECT_EQ(PlanFor({"-p", "", "-c/jobs/a b.svp"}).mode, RunMode::ProcessRun);
-    EXPECT_EQ(PlanFor({"-ui", "x"}).mode, RunMode::Conflict) << "a window start too";
 }
 
 // The usage names every start option, the window's too, in its entries (lines that begin with two
