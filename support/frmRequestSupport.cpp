@@ -194,6 +194,13 @@ void frmRequestSupport::BuildLayout() {
                                              "for this installation)"));
     cmdCopyEmail_->setEnabled(address);
     setMinimumWidth(620);
+    // At its least width a wrapped text takes more lines than the layout's least height counts:
+    // each keeps that height, so that none runs over a box when the window is made small.
+    resize(minimumWidth(), sizeHint().height());
+    layout->activate();
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->wordWrap() && label->isVisibleTo(this)) label->setMinimumHeight(label->heightForWidth(label->width()));
+    }
 }
 
 void frmRequestSupport::Init(const std::string& rsltFile) {

@@ -1,6 +1,7 @@
 // Every window the program opens, reached as a user reaches it (the main window with each panel,
 // its menus, the panels' buttons, the windows those open): each fits the smallest screen the
-// program is made for and is titled, for the eye and for a screen reader, in words a user reads;
+// program is made for, shows no control over another when made as small as it can be, and is
+// titled, for the eye and for a screen reader, in words a user reads;
 // on a real screen (`make screens`, also at 1024x768, 1024x600 and 800x600) each opens within the
 // screen's available area.
 #include "editors/FileNameEditor.h"

@@ -1,6 +1,7 @@
 // Checks that every window of the program passes: it fits the smallest screen the program is
-// made for, and its title (and the name a screen reader gives it) is words a user reads, not the
-// name of a control, a form or a key of the program's own.
+// made for, no control covers another when the window is as small as it can be, and its title
+// (and the name a screen reader gives it) is words a user reads, not the name of a control, a form
+// or a key of the program's own.
 #pragma once
 
 #include <QSize>
@@ -25,8 +26,13 @@ std::string WindowLabel(const QWidget& window);
 // control's or form's name ("frmSV", "cmdDone", "txtName_"), a key ("PF_SepFilAltVal").
 bool HoldsInternalName(const std::string& text);
 
-// What is wrong with the window ("needs 1122 x 341", "titled \"PF_SepFilAltVal\"", ...); none
-// when it passes.
-std::vector<std::string> WindowFaults(const QWidget& window);
+// The controls (labels, buttons, boxes, lists) that cover part of another, "a / b" by object
+// name, as the window is laid out now.
+std::vector<std::string> OverlappingControls(const QWidget& window);
+
+// What is wrong with the window ("needs 1122 x 341", "titled \"PF_SepFilAltVal\"", "at its least
+// size lblX / txtY", ...); none when it passes. The window is made as small as it can be and then
+// given its size back.
+std::vector<std::string> WindowFaults(QWidget& window);
 
 }  // namespace sv::test
