@@ -14,8 +14,15 @@ void FitFormToScreen(QWidget* form) {
     const QScreen* screen = form->screen() != nullptr ? form->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
-    const QRect frame = form->frameGeometry();
-    const QSize border = frame.size() - form->geometry().size();
+    QRect frame = form->frameGeometry();
+    QSize border = frame.size() - form->geometry().size();
+    if (border.isNull() && form->parentWidget() != nullptr) {
+        // Not framed yet (a window manager frames a window once it is shown): its owner's frame
+        // says how much the frame will take.
+        const QWidget* owner = form->parentWidget()->window();
+        border = owner->frameGeometry().size() - owner->geometry().size();
+        frame.setSize(frame.size() + border);
+    }
     const QSize least = form->minimumSize() + border;
     const ScreenRect fitted = FittedWithinArea({area.x(), area.y(), area.width(), area.height()},
                                                {frame.x(), frame.y(), frame.width(), frame.height()}, least.width(),

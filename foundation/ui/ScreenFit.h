@@ -10,7 +10,8 @@ class QWidget;
 namespace sv {
 
 // Fits a window that is neither minimised nor maximised to its screen's available area
-// (FittedWithinArea), with the frame a window manager has put around it (none before that).
+// (FittedWithinArea), with the frame a window manager has put around it; before that, with a frame
+// as large as its owner window's.
 void FitFormToScreen(QWidget* form);
 
 // While it exists, every window of the application is fitted to its screen as it is shown (menus,
