@@ -9,7 +9,7 @@
 #include "bench/platform/vexilon/CpuTime.h"
 #include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/codecs/PageLoader.h"
-#include "platform/vexilon/codecs/PdfDrawingCost.h"
+#include "platform/vexilon/drawing/PdfDrawingCost.h"
 #include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
 
@@ -147,11 +147,11 @@ double LetterPdftoppmMs() {
 // Which size of a kind a row renders.
 enum class KindSize { Seen, Quarter, Edge };
 
-void BM_Kind(benchmark::State& state, const test::DrawingKindPage& kind, KindSize which) {
+void BM_Kind(benchmark::State& state, const test::DrawingKind& kind, KindSize which) {
     test::TempDir dir;
     const std::string path = dir.File("page.pdf");
-    const int size = which == KindSize::Seen      ? kind.size
-                     : which == KindSize::Quarter ? std::max(1, kind.size / 4)
+    const int size = which == KindSize::Seen      ? kind.seen
+                     : which == KindSize::Quarter ? std::max(1, kind.seen / 4)
                                                   : test::LargestAcceptedSize(kind, path);
     if (size == 0) {
         state.SkipWithError("the measure refuses even the smallest page of the kind");
@@ -237,9 +237,7 @@ void BM_MeasureCorpus(benchmark::State& state) {
 BENCHMARK(BM_MeasureCorpus)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void RegisterKinds() {
-    std::vector<test::DrawingKindPage> kinds = test::DrawingKindPages();
-    for (test::DrawingKindPage& page : test::SizedBudgetPages()) kinds.push_back(std::move(page));
-    for (const test::DrawingKindPage& kind : kinds) {
+    for (const test::DrawingKind& kind : test::DrawingKinds()) {
         for (const auto& [which, label] : {std::pair{KindSize::Seen, "100"}, std::pair{KindSize::Quarter, "25"},
                                            std::pair{KindSize::Edge, "edge"}}) {
             const std::string name = "BM_Kind/" + kind.name + "/" + label;

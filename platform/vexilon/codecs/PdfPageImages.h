@@ -7,7 +7,8 @@
 #pragma once
 
 #include "platform/vexilon/VxError.h"
-#include "platform/vexilon/codecs/PdfDrawingCost.h"
+#include "platform/vexilon/drawing/PdfDrawingCost.h"
+#include "platform/vexilon/drawing/PdfStreamData.h"
 
 #include <qpdf/QPDFPageObjectHelper.hh>
 
@@ -42,15 +43,6 @@ inline constexpr double kDrawingFloorPixels = 4'000'000;
 // Of it, what tiling patterns' cells may take: an ordinary page fills its areas with cells of a
 // few millimetres, each drawn in a few microseconds.
 inline constexpr double kPatternWorkPerPixel = 100;
-
-// The decoded data of a stream, up to `cap` bytes: qpdf decodes a stream whole however large it
-// turns out (a few kilobytes may inflate to gigabytes), here decoding stops at the cap (`out`
-// then holds its first `cap` bytes).
-enum class StreamData { Whole, OverCap, Undecodable };
-StreamData DecodeStreamCapped(QPDFObjectHandle stream, std::size_t cap, std::string& out);
-// The decoded size of a content stream or array of them, or cap + 1 once beyond `cap`; streams
-// that do not decode count as empty (their parsing fails as it did).
-std::size_t ContentBytesCapped(QPDFObjectHandle content, std::size_t cap);
 
 // The limits of a page's drawing rendered at the resolution.
 PdfDrawingLimits PdfDrawingLimitsOf(QPDFPageObjectHelper page, double xDpi, double yDpi);

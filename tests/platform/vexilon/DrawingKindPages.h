@@ -7,8 +7,9 @@
 #pragma once
 
 #include "tests/platform/vexilon/BudgetPages.h"
+#include "tests/platform/vexilon/RendererWorkPages.h"
 
-#include "platform/vexilon/codecs/PdfDrawingCost.h"
+#include "platform/vexilon/drawing/PdfDrawingCost.h"
 #include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
 
@@ -186,45 +187,60 @@ inline void WriteFormDrawsPdf(const std::string& path, int count) {
                                 {PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << >>", "n")});
 }
 
-// Each kind at the size it was seen at (a million form draws: 13 s of the renderer), by name.
-struct DrawingKindPage {
+// A kind of the renderer's work as a page grows with one number: its name, the number it was seen
+// at, its page's writer, the largest number the measure may accept of it (where the page renders
+// within 25 plain letters' time beside `pdftoppm -r 300 -gray`, drawing_cost_bench's "edge" rows;
+// 0: even the smallest is refused) and what a refusal of the next number names.
+struct DrawingKind {
     std::string name;
-    int size;
+    int seen;
     std::function<void(const std::string&, int)> write;
+    int mostAccepted;
+    std::string refusedFor;
 };
-inline std::vector<DrawingKindPage> DrawingKindPages() {
-    return {
-        {"scaled images", 496, WriteScaledImagesPdf},
-        {"axial shadings", 72, WriteAxialShadingsPdf},
-        {"nested saves", 256, WriteNestedSavesPdf},
-        {"clips then fills", 200, WriteClipsThenFillsPdf},
-        {"masked groups", 48, WriteMaskedGroupsPdf},
-        {"text clip then fills", 288, [](const std::string& p, int n) { WriteTextClipThenFillsPdf(p, n); }},
-        {"fills under a text clip", 200, [](const std::string& p, int n) { WriteTextClipThenFillsPdf(p, 288, n); }},
-        {"tiny paths", 310000, WriteTinyPathsPdf},
-        {"doubling fills", 8, WriteDoublingFillsPdf},
-        {"Type 3 glyphs", 36, [](const std::string& p, int n) { WriteType3GlyphsPdf(p, n, 3000, 400); }},
-        {"long TJ 700 pt", 3500, [](const std::string& p, int n) { WriteLongTjPdf(p, n, 700); }},
-        {"long TJ 300 pt", 8192, [](const std::string& p, int n) { WriteLongTjPdf(p, n, 300); }},
-        {"q Q runs", 900000, WriteSaveRestoreRunsPdf},
-        {"odd boxes", 100000, WriteOddBoxesImagePdf},
-        {"dashed Type 3", 500, WriteDashedType3Pdf},
-        {"form draws", 1000000, WriteFormDrawsPdf},
-    };
-}
 
-// The hostile pages of the budget's list whose drawing grows with one number, as kinds: the
-// number they are written with there (its Type 3 glyphs are the kind "Type 3 glyphs"). A tiling
-// pattern's number is its cells across 100 points (the list's page has cells of a point).
-inline std::vector<DrawingKindPage> SizedBudgetPages() {
+// Every kind, one row each: the tests walk it to the largest size accepted, the benchmark renders
+// that edge beside pdftoppm and the limits corpus writes it for runs through the program.
+inline std::vector<DrawingKind> DrawingKinds() {
+    using P = const std::string&;
+    const std::string beyond = ", more than the renderer may do for a page of";
     return {
-        {"fine dashes", 1000, WriteFineDashesPdf},
-        {"large glyphs", 3000, [](const std::string& p, int n) { WriteLargeGlyphsPdf(p, n, 1400); }},
-        {"zigzag filled", 2000, [](const std::string& p, int n) { WriteZigzagPdf(p, n, false); }},
-        {"zigzag stroked", 2000, [](const std::string& p, int n) { WriteZigzagPdf(p, n, true); }},
-        {"tiling A0", 100, [](const std::string& p, int n) { WriteTilingPatternPdf(p, 100.0 / n); }},
-        {"patch mesh", 2000, WritePatchMeshPdf},
-        {"doubling forms", 100, WriteDoublingFormsPdf},
+        {"scaled images", 496, WriteScaledImagesPdf, 72, "samples" + beyond},
+        {"axial shadings", 72, WriteAxialShadingsPdf, 10, "shaded pixels" + beyond},
+        {"nested saves", 256, WriteNestedSavesPdf, 94, beyond},
+        {"clips then fills", 200, WriteClipsThenFillsPdf, 104, "pixels of paint" + beyond},
+        {"masked groups", 48, WriteMaskedGroupsPdf, 6, beyond},
+        {"text clip then fills", 288, [](P p, int n) { WriteTextClipThenFillsPdf(p, n); }, 0, beyond},
+        {"fills under a text clip", 200, [](P p, int n) { WriteTextClipThenFillsPdf(p, 288, n); }, 66, beyond},
+        {"tiny paths", 310000, WriteTinyPathsPdf, 2'000'000, beyond},
+        {"doubling fills", 8, WriteDoublingFillsPdf, 6, beyond},
+        {"Type 3 glyphs", 36, [](P p, int n) { WriteType3GlyphsPdf(p, n, 3000, 400); }, 1400, "glyphs" + beyond},
+        {"stacked Type 3 glyphs", 40960, [](P p, int n) { WriteType3GlyphsPdf(p, n, 3000, 400, 0); }, 1 << 26,
+         "glyphs" + beyond},
+        {"long TJ 700 pt", 3500, [](P p, int n) { WriteLongTjPdf(p, n, 700); }, 44, "glyphs" + beyond},
+        {"long TJ 300 pt", 8192, [](P p, int n) { WriteLongTjPdf(p, n, 300); }, 700, "glyphs" + beyond},
+        {"q Q runs", 900000, WriteSaveRestoreRunsPdf, 1'500'000, ""},
+        {"odd boxes", 100000, WriteOddBoxesImagePdf, 12247, "pixels"},
+        {"dashed Type 3", 500, WriteDashedType3Pdf, 67, beyond},
+        {"form draws", 1000000, WriteFormDrawsPdf, 340'000, beyond},
+        {"fine dashes", 1000, WriteFineDashesPdf, 0, "dashes" + beyond},
+        {"large glyphs", 3000, [](P p, int n) { WriteLargeGlyphsPdf(p, n, 1400); }, 17, "glyphs" + beyond},
+        {"zigzag filled", 2000, [](P p, int n) { WriteZigzagPdf(p, n, false); }, 1900, "would need"},
+        {"zigzag stroked", 2000, [](P p, int n) { WriteZigzagPdf(p, n, true); }, 1100, "would need"},
+        // Its number is its cells across 100 points (the budget's page has cells of a point).
+        {"tiling A0", 100, [](P p, int n) { WriteTilingPatternPdf(p, 100.0 / n); }, 2, "pattern cells" + beyond},
+        {"patch mesh", 2000, WritePatchMeshPdf, 7, "mesh parts" + beyond},
+        {"doubling forms", 100, WriteDoublingFormsPdf, 17, beyond},
+        {"tinted shading", 900, WriteTintedShadingPdf, 1 << 26, "shaded pixels" + beyond},
+        {"function shading", 30, WriteFunctionShadingPdf, 1 << 26, "shaded pixels" + beyond},
+        {"tinted image", 11264, WriteTintedImagePdf, 1 << 26, "samples" + beyond},
+        {"soft-masked images", 64, [](P p, int n) { WriteMaskedImagesPdf(p, n, true); }, 1 << 26, "samples" + beyond},
+        {"stencil-masked images", 64, [](P p, int n) { WriteMaskedImagesPdf(p, n, false); }, 1 << 26,
+         "samples" + beyond},
+        {"JBIG2 region", 32768, WriteJbig2RegionPdf, 1 << 26, "JBIG2"},
+        {"JPEG 2000 codestream", 32768, WriteJpxImagePdf, 1 << 26, "JPEG 2000"},
+        {"fonts sharing a program", 2048, WriteSharedFontProgramsPdf, 1 << 26, "fonts" + beyond},
+        {"padded font program", 256, WritePaddedFontProgramPdf, 1 << 26, "font program"},
     };
 }
 
@@ -238,15 +254,16 @@ inline bool DrawingAccepted(const std::string& path) {
 }
 
 // The largest size of the kind the measure accepts (DrawingAccepted), found by bisection on the
-// kind's number with pages written to `path`: 0 when it refuses even 1, `most` when it accepts
-// that. Assumes a larger number never draws less.
-inline int LargestAcceptedSize(const DrawingKindPage& kind, const std::string& path, int most = 1 << 26) {
+// kind's number with pages written to `path`: 0 when it refuses even 1, `most` (eight times the size
+// it was seen at unless given) when it accepts that. Assumes a larger number never draws less.
+inline int LargestAcceptedSize(const DrawingKind& kind, const std::string& path, int most = 0) {
+    if (most <= 0) most = kind.seen * 8;
     const auto accepted = [&](int size) {
         kind.write(path, size);
         return DrawingAccepted(path);
     };
     if (!accepted(1)) return 0;
-    int low = 1, high = std::clamp(kind.size, 2, most);
+    int low = 1, high = std::clamp(kind.seen, 2, most);
     while (accepted(high)) {
         if (high >= most) return most;
         low = high;

@@ -11,8 +11,8 @@
 #include "foundation/SvError.h"
 #include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/codecs/PageLoader.h"
-#include "platform/vexilon/codecs/PdfContentOperators.h"
-#include "platform/vexilon/codecs/PdfDrawingCost.h"
+#include "platform/vexilon/drawing/PdfContentOperators.h"
+#include "platform/vexilon/drawing/PdfDrawingCost.h"
 #include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
 
@@ -163,61 +163,23 @@ TEST(PdfDrawingCost, OrdinaryPagesAreFarWithinTheMeasure) {
     EXPECT_EQ(page.width, 2550);
 }
 
-// Each kind of the renderer's work is weighed at what it costs: a page of one kind at the size it
-// was seen at, which rendered for 5 to 80 times as long as a plain letter of text, passes the
-// limit; the kinds that render in a few letters' time stay within it.
-TEST(PdfDrawingCost, EachKindOfWorkIsWeighedAtWhatItCostsTheRenderer) {
+// Each kind of the renderer's work is weighed at what it costs (DrawingKinds(), one row each): a
+// page of the kind at the size it was seen at, which rendered for 5 to hundreds of times as long as a
+// plain letter of text, is refused, save the kinds that render in a few letters' time there; the
+// largest page of the kind the measure accepts (found by bisection on the number it grows with)
+// renders within 25 plain letters' time (drawing_cost_bench's "edge" rows), so no more is accepted
+// than the row's bound; and one more than the largest accepted is refused as a page is opened,
+// before it is rendered, for what the row names.
+TEST(PdfDrawingCost, EachKindIsAcceptedUpToWhereItRendersWithinTheYardstickAndRefusedBeyond) {
     TempDir dir;
     const std::string path = dir.File("page.pdf");
-    const std::set<std::string> within = {"tiny paths", "q Q runs", "Type 3 glyphs"};
-    for (const DrawingKindPage& kind : DrawingKindPages()) {
+    const std::set<std::string> withinAtSeen = {"tiny paths", "q Q runs", "Type 3 glyphs"};
+    for (const DrawingKind& kind : DrawingKinds()) {
         SCOPED_TRACE(kind.name);
-        kind.write(path, kind.size);
-        const Measured m = Measure(path, 300);
-        EXPECT_EQ(m.cost.over, within.count(kind.name) == 0);
-    }
-}
-
-// The largest page of each kind the measure accepts (found by bisection on the number the kind
-// grows with) renders within 25 plain letters' time (drawing_cost_bench's "edge" rows): no more is
-// accepted than the size given here (the size the benchmark's render of the largest accepted page
-// puts at 25 letters), and one more than the largest accepted is refused as a page is opened,
-// before it is rendered.
-TEST(PdfDrawingCost, TheLargestAcceptedPageOfEachKindIsBoundedAndOneMoreIsRefused) {
-    TempDir dir;
-    const std::string path = dir.File("page.pdf");
-    const std::map<std::string, int> most = {
-        {"scaled images", 72},
-        {"axial shadings", 10},
-        {"nested saves", 94},
-        {"clips then fills", 104},
-        {"masked groups", 6},
-        {"text clip then fills", 0},
-        {"fills under a text clip", 66},
-        {"tiny paths", 2'000'000},
-        {"doubling fills", 6},
-        {"Type 3 glyphs", 1400},
-        {"long TJ 700 pt", 44},
-        {"long TJ 300 pt", 700},
-        {"q Q runs", 1'500'000},
-        {"odd boxes", 12247},
-        {"dashed Type 3", 67},
-        {"fine dashes", 0},
-        {"large glyphs", 17},
-        {"zigzag filled", 1900},
-        {"zigzag stroked", 1100},
-        {"tiling A0", 2},
-        {"patch mesh", 7},
-        {"doubling forms", 17},
-        {"form draws", 340'000},
-    };
-    std::vector<DrawingKindPage> kinds = DrawingKindPages();
-    for (DrawingKindPage& page : SizedBudgetPages()) kinds.push_back(std::move(page));
-    for (const DrawingKindPage& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        ASSERT_EQ(most.count(kind.name), 1u);
+        kind.write(path, kind.seen);
+        EXPECT_EQ(Measure(path, 300).cost.over, withinAtSeen.count(kind.name) == 0);
         const int largest = LargestAcceptedSize(kind, path);
-        EXPECT_LE(largest, most.at(kind.name));
+        EXPECT_LE(largest, kind.mostAccepted);
         if (largest > 0) {
             kind.write(path, largest);
             EXPECT_TRUE(DrawingAccepted(path));
@@ -226,6 +188,7 @@ TEST(PdfDrawingCost, TheLargestAcceptedPageOfEachKindIsBoundedAndOneMoreIsRefuse
         PageBudget budget = StillBudget();
         const std::string error = ErrorOf([&] { LoadPage(path, 1, {}, nullptr, budget); });
         EXPECT_EQ(error.rfind("PDF page 1 is too large to render: ", 0), 0u) << error;
+        EXPECT_NE(error.find(kind.refusedFor), std::string::npos) << error;
     }
 }
 

@@ -1,0 +1,41 @@
+// The decoded data of PDF streams, read no further than a cap: qpdf decodes a stream whole however
+// large it turns out (a few kilobytes may inflate to gigabytes).
+#pragma once
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace sv::vx {
+
+// The decoded data of a stream, up to `cap` bytes: decoding stops at the cap (`out` then holds its
+// first `cap` bytes).
+enum class StreamData { Whole, OverCap, Undecodable };
+StreamData DecodeStreamCapped(QPDFObjectHandle stream, std::size_t cap, std::string& out);
+
+// The decoded data of a stream deflated and nothing else, inflated a piece at a time as it is
+// read, so that a content of megabytes is read without being held whole (see ContentOperators).
+class StreamPieces {
+public:
+    // Null when the stream is not deflated alone (it is then decoded whole).
+    static std::unique_ptr<StreamPieces> Of(QPDFObjectHandle stream);
+    ~StreamPieces();
+    // Appends the next piece (at most about a megabyte) to `out`; false at the end. Raises for
+    // data that does not inflate.
+    bool More(std::string& out);
+    // The bytes inflated so far.
+    std::size_t Inflated() const { return inflated_; }
+
+private:
+    StreamPieces() = default;
+    struct Pipes;
+    std::shared_ptr<Buffer> raw_;
+    std::size_t at_ = 0;
+    std::size_t inflated_ = 0;
+    std::unique_ptr<Pipes> pipes_;
+};
+
+}  // namespace sv::vx
