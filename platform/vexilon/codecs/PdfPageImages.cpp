@@ -27,7 +27,7 @@ std::string Count(double n) {
 
 // What the page does of a kind of the renderer's work, as a refusal names it: the count whole, or
 // "more than" it when the measure stopped before the end of the page.
-std::string Counted(DrawingWork kind, double count, bool whole) {
+std::string Counted(DrawingWork kind, double count, bool whole, const PdfDrawingCost& cost) {
     const std::string n = (whole ? "" : "more than ") + Count(count);
     switch (kind) {
         case DrawingWork::Operators: return "carries out " + n + " operators";
@@ -39,7 +39,8 @@ std::string Counted(DrawingWork kind, double count, bool whole) {
         case DrawingWork::Shading: return "draws " + n + " shaded pixels and mesh parts";
         case DrawingWork::PatternCells: return "draws " + n + " pattern cells";
         case DrawingWork::Groups: return "draws " + n + " pixels of transparency groups and soft masks";
-        case DrawingWork::Fonts: return "sets up " + n + " fonts";
+        case DrawingWork::Fonts:
+            return "loads font programs " + n + " times, " + Count(cost.fontProgramBytes / (1 << 20)) + " MB in all";
     }
     return n;
 }
@@ -98,9 +99,10 @@ void CheckPdfPageDrawing(QPDFPageObjectHelper page, int filePage, double xDpi, d
                      Count(kMaxPageImagePixels) + ": " + path);
     }
     if (cost.memory > limits.memory) {
+        const std::string most = std::to_string(kPageBytes >> 20) + " MB";
         RaiseVxError(which + " is too large to render: " + cost.memoryWhat + " would need " +
-                     Count(cost.memory / (1 << 20)) + " MB, more than " + std::to_string(kPageBytes >> 20) +
-                     " MB: " + path);
+                     (cost.memoryAtLeast ? "more than " + most : Count(cost.memory / (1 << 20)) + " MB, more than " + most) +
+                     ": " + path);
     }
     const std::size_t cells = static_cast<std::size_t>(DrawingWork::PatternCells);
     if (cost.work > limits.work || cost.workOf[cells] > limits.patternWork) {
@@ -108,7 +110,7 @@ void CheckPdfPageDrawing(QPDFPageObjectHelper page, int filePage, double xDpi, d
         for (std::size_t k = 0; k < kDrawingWorkKinds && cost.workOf[cells] <= limits.patternWork; ++k)
             if (cost.workOf[k] > cost.workOf[dearest]) dearest = k;
         RaiseVxError(which + " is too large to render: it " +
-                     Counted(static_cast<DrawingWork>(dearest), cost.countOf[dearest], !cost.cut) +
+                     Counted(static_cast<DrawingWork>(dearest), cost.countOf[dearest], !cost.cut, cost) +
                      ", more than the renderer may do for a page of " + Count(device.width) + " x " +
                      Count(device.height) + " pixels: " + path);
     }

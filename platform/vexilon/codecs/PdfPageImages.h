@@ -49,8 +49,10 @@ PdfDrawingLimits PdfDrawingLimitsOf(QPDFPageObjectHelper page, double xDpi, doub
 
 // Raises, before the page is rendered at the resolution, when its drawing is beyond a page's:
 // "PDF page N is too large to render: it draws an image of W x H pixels, more than 150000000:
-// <path>", "... it draws 500000000 dashes, more than the renderer may do for a page of W x H
-// pixels: <path>", "... a glyph would need N MB, more than 500 MB: <path>", or names the array.
+// <path>" (or "an image whose JBIG2 data holds W x H pixels"), "... it draws 500000000 dashes,
+// more than the renderer may do for a page of W x H pixels: <path>" (the page's count, or "more
+// than" the count where the measure stopped), "... a glyph would need N MB, more than 500 MB:
+// <path>", or names the array.
 void CheckPdfPageDrawing(QPDFPageObjectHelper page, int filePage, double xDpi, double yDpi, const std::string& path);
 
 }  // namespace sv::vx

@@ -49,6 +49,7 @@ struct PdfDrawingCost {
     // scaled, the transparency groups under way), and what it is.
     double memory = 0;
     std::string memoryWhat;
+    bool memoryAtLeast = false;  // counted as far as past the limit: it would need more
 
     // What the images declare (see PdfPageImages.h), in their dictionaries or inside their data.
     double imagePixels = 0;      // of every image drawn
@@ -57,7 +58,8 @@ struct PdfDrawingCost {
     std::string largestInside;   // the coding whose data declares it ("JBIG2"); empty: its dictionary
     int longestArray = 0;        // items of the longest /Decode, /Filter or /DecodeParms array
     std::string longestArrayKey; // its key ("/Decode")
-    std::size_t contentBytes = 0;  // of operators held decoded
+    std::size_t contentBytes = 0;  // of operators read (each stream once)
+    double fontProgramBytes = 0;   // of the font programs loaded, each time loaded
     double operators = 0;          // carried out
 
     // Whether a limit was passed, and whether the walk stopped before the end of the page (the

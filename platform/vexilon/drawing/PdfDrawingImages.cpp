@@ -122,7 +122,9 @@ void Walk::Image(const std::map<std::string_view, InlineValue>& inlineKeys, QPDF
         masking = scaled * kMaskedPixel;
     }
     Add(DrawingWork::Images,
-        (samples + maskSamples) * kImageSample + tint + inside.samples * kCodedSample + scaled * kImagePixel + masking,
+        (samples + maskSamples) * kImageSample + tint +
+            inside.samples * (std::string_view(inside.coding) == "JPEG 2000" ? kJpxSample : kCodedSample) +
+            scaled * kImagePixel + masking,
         samples + maskSamples + inside.samples);
     Memory(scaled * components, "an image scaled");
 }

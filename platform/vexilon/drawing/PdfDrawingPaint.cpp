@@ -234,8 +234,9 @@ void Walk::Shade(QPDFObjectHandle shading, const Matrix& ctm, const Box& region,
     const ShadingCost c = shadings_.Measure(shading, ctm, region, resources);
     Memory(c.bytes, "a shading's functions");
     Add(DrawingWork::Shading,
-        c.pixels * (kShadePixel + c.pixelSteps * kFunctionStep) + c.parts * kMeshPart + c.setup * kFunctionSetup,
-        c.pixels + c.parts);
+        c.pixels * (kShadePixel + c.pixelSteps * kFunctionStep) + c.triangles * kMeshTriangle + c.parts * kMeshPart +
+            c.setup * kFunctionSetup,
+        c.pixels + c.triangles + c.parts);
 }
 
 void Walk::SoftMask(QPDFObjectHandle extGState, State& s, QPDFObjectHandle resources, int depth) {

@@ -9,8 +9,6 @@
 #include "platform/vexilon/drawing/PdfDrawingWeights.h"
 #include "platform/vexilon/drawing/PdfStreamData.h"
 
-#include <qpdf/Pipeline.hh>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -18,21 +16,6 @@
 namespace sv::vx::drawing {
 
 namespace {
-
-// Counts a stream's decoded bytes, keeping none, and stops once they pass the cap.
-class CountingPipe final : public Pipeline {
-public:
-    explicit CountingPipe(double cap) : Pipeline("counting", nullptr), cap_(cap) {}
-    void write(unsigned char const*, size_t length) override {
-        bytes += static_cast<double>(length);
-        if (bytes > cap_) throw std::length_error("font program beyond the cap");
-    }
-    void finish() override {}
-    double bytes = 0;
-
-private:
-    double cap_;
-};
 
 // Fonts in the renderer's glyph cache: a font at a size for each.
 constexpr std::size_t kCachedFontSizes = kKeptFonts;
@@ -119,13 +102,7 @@ double Walk::ProgramBytes(QPDFObjectHandle program) {
     const QPDFObjGen id = program.getObjGen();
     if (auto it = programs_.find(id); it != programs_.end()) return it->second;
     // Counted as far as would pass the memory a page may take; the renderer holds it twice.
-    CountingPipe count(limits_.memory / kProgramBytes + 1);
-    try {
-        program.pipeStreamData(&count, nullptr, 0, qpdf_dl_generalized, true);
-    } catch (const std::exception&) {
-        // Beyond the cap, or damaged: what was counted.
-    }
-    return programs_[id] = count.bytes;
+    return programs_[id] = DecodedBytes(program, limits_.memory / kProgramBytes);
 }
 
 void Walk::FontsMade(QPDFObjectHandle resources) {
@@ -156,7 +133,8 @@ void Walk::FontUsed(QPDFObjectHandle font, const FontFacts& facts, double emArea
                                       [&](const auto& f) { return f.first.first == key.first; });
         if (!held) {
             Add(DrawingWork::Fonts, kFontLoad + facts.programBytes * kFontProgramByte, 1);
-            Memory(facts.programBytes * kProgramBytes, "a font program");
+            cost_.fontProgramBytes += facts.programBytes;
+            Memory(facts.programBytes * kProgramBytes, "a font program", facts.programBytes > limits_.memory / kProgramBytes);
         }
         glyphFonts_.push_back({key, 0});
     } else {

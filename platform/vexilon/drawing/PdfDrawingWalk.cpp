@@ -148,10 +148,11 @@ void Walk::Replay(const Tally& t) {
     if (passedAt_ >= 0 && cost_.operators > passedAt_ + kMoreOperators) Stop();
 }
 
-void Walk::Memory(double bytes, const char* what) {
+void Walk::Memory(double bytes, const char* what, bool atLeast) {
     if (bytes > cost_.memory) {
         cost_.memory = bytes;
         cost_.memoryWhat = what;
+        cost_.memoryAtLeast = atLeast;
     }
     if (cost_.memory > limits_.memory) Stop();
 }

@@ -201,7 +201,8 @@ private:
     Tally Current() const;
     // Counts again what was counted before (a form drawn again).
     void Replay(const Tally& t);
-    void Memory(double bytes, const char* what);
+    // `atLeast`: the bytes are as far as they were counted, the thing takes more.
+    void Memory(double bytes, const char* what, bool atLeast = false);
     [[noreturn]] void Stop();
     // One more operator carried out.
     void Counted() {

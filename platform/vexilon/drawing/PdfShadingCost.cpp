@@ -197,7 +197,7 @@ ShadingCost ShadingCosts::Measure(QPDFObjectHandle shading, const Matrix& ctm, c
             Box box = Box::Around(Apply(ctm, t[0], t[1]));
             box.Add(Apply(ctm, t[2], t[3]));
             box.Add(Apply(ctm, t[4], t[5]));
-            cost.parts += 1;
+            cost.triangles += 1;
             cost.pixels += box.Intersect(area).Area();
         }
         const double patches = static_cast<double>(mesh.patches.size() / 4);

@@ -22,7 +22,8 @@ namespace sv::vx {
 struct ShadingCost {
     double pixels = 0;     // pixels worked out one by one
     double pixelSteps = 0;  // of functions run for each of them (shading function and tint transform)
-    double parts = 0;      // mesh triangles and patch parts filled
+    double triangles = 0;  // mesh triangles filled
+    double parts = 0;      // patch parts filled
     double setup = 0;      // of reading the shading's functions
     double bytes = 0;      // its functions hold
 };

@@ -26,16 +26,18 @@ public:
     // Appends the next piece (at most about a megabyte) to `out`; false at the end. Raises for
     // data that does not inflate.
     bool More(std::string& out);
-    // The bytes inflated so far.
-    std::size_t Inflated() const { return inflated_; }
+
+    struct Inflater;  // zlib's, on the stored data
 
 private:
     StreamPieces() = default;
-    struct Pipes;
     std::shared_ptr<Buffer> raw_;
-    std::size_t at_ = 0;
-    std::size_t inflated_ = 0;
-    std::unique_ptr<Pipes> pipes_;
+    std::unique_ptr<Inflater> inflater_;
+    std::unique_ptr<unsigned char[]> piece_;
 };
+
+// The bytes a stream decodes to, counted without keeping them, no further than a little past
+// `cap` (a count past it means more than it).
+double DecodedBytes(QPDFObjectHandle stream, double cap);
 
 }  // namespace sv::vx

@@ -215,8 +215,9 @@ inline std::vector<DrawingKind> DrawingKinds() {
         {"tiny paths", 310000, WriteTinyPathsPdf, 2'000'000, beyond},
         {"doubling fills", 8, WriteDoublingFillsPdf, 6, beyond},
         {"Type 3 glyphs", 36, [](P p, int n) { WriteType3GlyphsPdf(p, n, 3000, 400); }, 1400, "glyphs" + beyond},
-        {"stacked Type 3 glyphs", 40960, [](P p, int n) { WriteType3GlyphsPdf(p, n, 3000, 400, 0); }, 1 << 26,
-         "glyphs" + beyond},
+        // Glyphs drawing past their font's box, which the renderer therefore does not keep.
+        {"Type 3 glyphs past their box", 40960,
+         [](P p, int n) { WriteType3GlyphsPdf(p, n, 3000, 400, 0, "0 0 100 100"); }, 1 << 26, "glyphs" + beyond},
         {"long TJ 700 pt", 3500, [](P p, int n) { WriteLongTjPdf(p, n, 700); }, 44, "glyphs" + beyond},
         {"long TJ 300 pt", 8192, [](P p, int n) { WriteLongTjPdf(p, n, 300); }, 700, "glyphs" + beyond},
         {"q Q runs", 900000, WriteSaveRestoreRunsPdf, 1'500'000, ""},
@@ -239,8 +240,9 @@ inline std::vector<DrawingKind> DrawingKinds() {
          "samples" + beyond},
         {"JBIG2 region", 32768, WriteJbig2RegionPdf, 1 << 26, "JBIG2"},
         {"JPEG 2000 codestream", 32768, WriteJpxImagePdf, 1 << 26, "JPEG 2000"},
-        {"fonts sharing a program", 2048, WriteSharedFontProgramsPdf, 1 << 26, "fonts" + beyond},
-        {"padded font program", 256, WritePaddedFontProgramPdf, 1 << 26, "font program"},
+        {"fonts sharing a program", 2048, WriteSharedFontProgramsPdf, 1 << 26, "loads font programs"},
+        {"padded font program", 256, WritePaddedFontProgramPdf, 1 << 26, "loads font programs"},
+        {"revisited shading, form and Type 3 font", 2000, WriteRevisitingPdf, 1 << 26, beyond},
     };
 }
 

@@ -334,6 +334,69 @@ TEST(PdfDrawingCost, ATjArrayOfAnyLengthIsWeighedWhole) {
                      "of 2550 x 3300 pixels: " + path);
 }
 
+// Content read in pieces as it inflates gives the operators and operands it gives read whole,
+// wherever the pieces break it: inside a number, a name, a string, an inline image's data or a
+// TJ array longer than the operands kept.
+TEST(PdfDrawingCost, ContentReadInPiecesReadsAsContentReadWhole) {
+    std::string content = "q 1 0 0 1 10.5 -3 cm /GS0 gs (a \\) string) Tj <48656C6C6F> Tj BT [";
+    for (int i = 0; i < 5000; ++i) content += "(W) -12 ";
+    content += "] TJ ET BI /W 4 /H 4 /BPC 8 /CS /G ID " + std::string(16, 'E') + "I EI Q\n% a comment\n0 0 m 1 1 l S";
+    const auto read = [](ContentOperators& ops) {
+        std::vector<std::string> seen;
+        std::string_view op;
+        std::vector<ContentOperand> args;
+        while (ops.Next(op, args)) {
+            std::string line(op);
+            for (const ContentOperand& a : args)
+                line += " " + std::to_string(static_cast<int>(a.kind)) + ":" + std::to_string(a.number) + ":" + std::string(a.name);
+            seen.push_back(line);
+        }
+        return seen;
+    };
+    ContentOperators whole(content);
+    const std::vector<std::string> expected = read(whole);
+    ASSERT_EQ(expected.size(), 13u);
+    for (const std::size_t piece : {1, 2, 3, 7, 64, 4096}) {
+        SCOPED_TRACE(piece);
+        std::size_t at = 0;
+        ContentOperators pieces([&](std::string& out) {
+            if (at >= content.size()) return false;
+            out += content.substr(at, piece);
+            at += piece;
+            return true;
+        });
+        EXPECT_EQ(read(pieces), expected);
+    }
+}
+
+// A refusal says what the page holds: its counts whole where the measure went through the page
+// (it goes on counting a while past the limit), else "more than" what it counted before it stopped.
+TEST(PdfDrawingCost, ARefusalNamesWhatThePageHolds) {
+    TempDir dir;
+    const std::string path = dir.File("page.pdf");
+    const auto refusal = [&] {
+        PageBudget budget = StillBudget();
+        return ErrorOf([&] { LoadPage(path, 1, {}, nullptr, budget); });
+    };
+    const auto dashes = [](const std::string& error) {
+        const std::size_t at = error.find("it draws ");
+        return at == std::string::npos ? 0.0 : std::stod(error.substr(at + 9));
+    };
+    // Lines of fine dashes: each line's dashes counted, on every line of the page.
+    WriteFineDashesPdf(path, 128);
+    const std::string few = refusal();
+    WriteFineDashesPdf(path, 4000);
+    const std::string many = refusal();
+    EXPECT_NE(few.find(" dashes, more than the renderer may do"), std::string::npos) << few;
+    EXPECT_NEAR(dashes(many) / dashes(few), 4000.0 / 128, 1e-6) << few << "\n" << many;
+    // Lines of dashes over an A0 page, then more operators than the measure goes on counting.
+    kinds::WriteDeflatedDrawing(path, "0 0 2384 3370", "", kinds::Repeated("[0.01 0.01] 0 d 0 0 m 2384 3370 l S\n", 110),
+                                "n\n", 4'100'000, "");
+    const std::string cut = refusal();
+    EXPECT_NE(cut.find("it draws more than "), std::string::npos) << cut;
+    EXPECT_NE(cut.find(" dashes, more than the renderer may do"), std::string::npos) << cut;
+}
+
 // The page is measured in the box the renderer renders: its crop box as the renderer reads it
 // (corners in any order, no more than the media box's width and height, held within the media
 // box), or a letter where the page gives none.

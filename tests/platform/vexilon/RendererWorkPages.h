@@ -219,4 +219,44 @@ inline void WritePaddedFontProgramPdf(const std::string& path, int megabytes) {
                     {PdfStream("/Filter /FlateDecode", program), renderer::FontDescriptor(5), renderer::TrueTypeFont(6)});
 }
 
+// A letter page that keeps coming back to the same few objects, as pages a fuzzer makes from a
+// letter do: `blocks` times, a small area filled with a shading pattern of a mesh of 40,000
+// triangles (some megabytes of data), a form drawn, and a line of a Type 3 font's glyphs at a size
+// of its own.
+inline void WriteRevisitingPdf(const std::string& path, int blocks) {
+    std::string mesh;
+    for (int i = 0; i < 40'000; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            mesh += '\0';  // a triangle of its own
+            const int x = (i % 200) * 300 + k * 150, y = (i / 200) * 300 + (k == 2 ? 150 : 0);
+            renderer::PutBig16(mesh, static_cast<std::uint16_t>(x)), renderer::PutBig16(mesh, static_cast<std::uint16_t>(y));
+            mesh += static_cast<char>(i * 7 + k);
+        }
+    }
+    std::string procs, content = "0.5 g\n";
+    for (int g = 0; g < 16; ++g) procs += " /g" + std::to_string(g) + " " + std::to_string(9 + g) + " 0 R";
+    for (int b = 0; b < blocks; ++b) {
+        const int x = 20 + b * 37 % 560, y = 20 + b * 53 % 740;
+        content += "q /Pattern cs /P0 scn " + std::to_string(x) + " " + std::to_string(y) + " 8 8 re f Q\n";
+        content += "q 1 0 0 1 " + std::to_string(x) + " " + std::to_string(y) + " cm /F0 Do Q\n";
+        content += "BT /T3 " + std::to_string(6 + b % 97 * 0.37).substr(0, 6) + " Tf " + std::to_string(x) + " " +
+                   std::to_string(y) + " Td (abcdefghijklmnop) Tj ET\n";
+    }
+    std::vector<std::string> objects = {
+        "<< /Type /Pattern /PatternType 2 /Shading 6 0 R >>",
+        PdfStream("/ShadingType 4 /ColorSpace /DeviceGray /BitsPerCoordinate 16 /BitsPerComponent 8 /BitsPerFlag 8 "
+                  "/Decode [0 612 0 792 0 1] /Filter /FlateDecode",
+                  Deflated(mesh, 1)),
+        PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 40 20] /Resources << >>",
+                  "0 0 40 20 re S 5 5 m 35 15 l S"),
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs <<" +
+            procs + " >> /Encoding << /Differences [97 /g0 /g1 /g2 /g3 /g4 /g5 /g6 /g7 /g8 /g9 /g10 /g11 /g12 /g13 "
+                    "/g14 /g15] >> /FirstChar 97 /LastChar 112 /Widths [600 600 600 600 600 600 600 600 600 600 600 "
+                    "600 600 600 600 600] >>"};
+    for (int g = 0; g < 16; ++g)
+        objects.push_back(PdfStream("", "600 0 0 0 500 700 d1 " + std::to_string(50 + g * 20) + " 0 80 600 re f 0 300 500 60 re f"));
+    WriteDrawingPdf(path, renderer::kLetter,
+                    "/Pattern << /P0 5 0 R >> /XObject << /F0 7 0 R >> /Font << /T3 8 0 R >>", content, objects);
+}
+
 }  // namespace sv::vx::test
