@@ -74,6 +74,18 @@ void CheckPdfPageDrawing(QPDFPageObjectHelper page, int filePage, double xDpi, d
     const PdfDrawingLimits limits = PdfDrawingLimitsOf(page, xDpi, yDpi);
     const PdfDrawingCost cost = MeasurePdfPageDrawing(page, xDpi, yDpi, limits);
     const std::string which = "PDF page " + std::to_string(filePage);
+    const std::size_t cells = static_cast<std::size_t>(DrawingWork::PatternCells);
+    const auto refuseForWork = [&] {
+        std::size_t dearest = cells;
+        for (std::size_t k = 0; k < kDrawingWorkKinds && cost.workOf[cells] <= limits.patternWork; ++k)
+            if (cost.workOf[k] > cost.workOf[dearest]) dearest = k;
+        RaiseVxError(which + " is too large to render: it " +
+                     Counted(static_cast<DrawingWork>(dearest), cost.countOf[dearest], !cost.cut, cost) +
+                     ", more than the renderer may do for a page of " + Count(device.width) + " x " +
+                     Count(device.height) + " pixels: " + path);
+    };
+    // The work passed its limit first: the measure went on counting it, whatever limit ended that.
+    if (cost.workPassedFirst) refuseForWork();
     if (cost.contentBytes > limits.contentBytes) {
         RaiseVxError(which + " is too large to render: it draws with more than " +
                      std::to_string(limits.contentBytes >> 20) + " MB of operators: " + path);
@@ -89,9 +101,10 @@ void CheckPdfPageDrawing(QPDFPageObjectHelper page, int filePage, double xDpi, d
     }
     if (cost.imagePixels > kMaxPageImagePixels) {
         const std::string size = std::to_string(cost.largestWidth) + " x " + std::to_string(cost.largestHeight);
-        std::string images = !cost.largestInside.empty()
+        // The one image that is too large, or all of them.
+        std::string images = cost.largestPixels > kMaxPageImagePixels && !cost.largestInside.empty()
                                  ? "an image whose " + cost.largestInside + " data holds " + size + " pixels"
-                             : cost.largestPixels >= cost.imagePixels
+                             : cost.largestPixels > kMaxPageImagePixels || cost.largestPixels >= cost.imagePixels
                                  ? "an image of " + size + " pixels"
                                  : "images of " + std::string(cost.cut ? "more than " : "") + Count(cost.imagePixels) +
                                        " pixels in all";
@@ -104,16 +117,7 @@ void CheckPdfPageDrawing(QPDFPageObjectHelper page, int filePage, double xDpi, d
                      (cost.memoryAtLeast ? "more than " + most : Count(cost.memory / (1 << 20)) + " MB, more than " + most) +
                      ": " + path);
     }
-    const std::size_t cells = static_cast<std::size_t>(DrawingWork::PatternCells);
-    if (cost.work > limits.work || cost.workOf[cells] > limits.patternWork) {
-        std::size_t dearest = cells;
-        for (std::size_t k = 0; k < kDrawingWorkKinds && cost.workOf[cells] <= limits.patternWork; ++k)
-            if (cost.workOf[k] > cost.workOf[dearest]) dearest = k;
-        RaiseVxError(which + " is too large to render: it " +
-                     Counted(static_cast<DrawingWork>(dearest), cost.countOf[dearest], !cost.cut, cost) +
-                     ", more than the renderer may do for a page of " + Count(device.width) + " x " +
-                     Count(device.height) + " pixels: " + path);
-    }
+    if (cost.work > limits.work || cost.workOf[cells] > limits.patternWork) refuseForWork();
 }
 
 }  // namespace sv::vx

@@ -67,6 +67,7 @@ struct PdfDrawingCost {
     // work in all the walk goes on counting for a while, so that the counts are mostly whole.
     bool over = false;
     bool cut = false;
+    bool workPassedFirst = false;  // the renderer's work passed its limit before any other limit
 };
 
 // The box of the page the renderer renders (its crop box within its media box, as the renderer

@@ -13,14 +13,14 @@
 
 namespace sv::vx::drawing {
 
-double Walk::Declared(double width, double height, int arrayItems, const char* arrayKey) {
+double Walk::Declared(double width, double height, int arrayItems, const char* arrayKey, const char* inside) {
     const double pixels = width * height;
     cost_.imagePixels += pixels;
     if (pixels > cost_.largestPixels) {
         cost_.largestPixels = pixels;
         cost_.largestWidth = TruncatedTo<int>(width);
         cost_.largestHeight = TruncatedTo<int>(height);
-        cost_.largestInside.clear();
+        cost_.largestInside = inside;
     }
     if (arrayItems > cost_.longestArray) {
         cost_.longestArray = arrayItems;
@@ -85,10 +85,8 @@ void Walk::Image(const std::map<std::string_view, InlineValue>& inlineKeys, QPDF
         components = 3;
     }
     const double samples = Declared(width, height, 0, "");
-    if (inside.coding[0] != '\0' && inside.largestWidth * inside.largestHeight > 0) {
-        Declared(inside.largestWidth, inside.largestHeight, 0, "");
-        if (cost_.largestPixels == inside.largestWidth * inside.largestHeight) cost_.largestInside = inside.coding;
-    }
+    if (inside.coding[0] != '\0' && inside.largestWidth * inside.largestHeight > 0)
+        Declared(inside.largestWidth, inside.largestHeight, 0, "", inside.coding);
     double maskSamples = 0;
     for (QPDFObjectHandle mask : {softMask, stencil}) {
         if (!mask.isStream()) continue;

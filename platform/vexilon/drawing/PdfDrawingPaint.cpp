@@ -187,6 +187,7 @@ void Walk::Draw(std::string_view name, QPDFObjectHandle resources, const State& 
     }
     if (!subtype.isNameAndEquals("/Form") || depth >= kMaxDepth) return;
     Add(DrawingWork::Operators, kFormDrawn, 0);
+    Walked(4);  // looked up, its matrix and box read
     const QPDFObjGen id = x.getObjGen();
     State form = s;
     form.ctm = Multiply(MatrixOf(dict.getKey("/Matrix")), s.ctm);
@@ -232,6 +233,7 @@ void Walk::Draw(std::string_view name, QPDFObjectHandle resources, const State& 
 void Walk::Shade(QPDFObjectHandle shading, const Matrix& ctm, const Box& region, QPDFObjectHandle resources) {
     if (!shading.isDictionary() && !shading.isStream()) return;
     const ShadingCost c = shadings_.Measure(shading, ctm, region, resources);
+    Walked(c.partsGoneOver / 4);
     Memory(c.bytes, "a shading's functions");
     Add(DrawingWork::Shading,
         c.pixels * (kShadePixel + c.pixelSteps * kFunctionStep) + c.triangles * kMeshTriangle + c.parts * kMeshPart +

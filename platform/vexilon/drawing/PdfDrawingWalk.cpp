@@ -123,8 +123,9 @@ void Walk::Add(DrawingWork kind, double work, double count) {
     const bool passed = cost_.work > limits_.work ||
                         (kind == DrawingWork::PatternCells && of > limits_.patternWork);
     if (passed && passedAt_ < 0) {
+        cost_.workPassedFirst = !cost_.over;
         cost_.over = true;
-        passedAt_ = cost_.operators;
+        passedAt_ = walked_;
     }
 }
 
@@ -145,7 +146,7 @@ void Walk::Replay(const Tally& t) {
     for (std::size_t k = 0; k < kDrawingWorkKinds; ++k)
         if (t.workOf[k] > 0 || t.countOf[k] > 0) Add(static_cast<DrawingWork>(k), t.workOf[k], t.countOf[k]);
     if (cost_.operators > limits_.operators) Stop();
-    if (passedAt_ >= 0 && cost_.operators > passedAt_ + kMoreOperators) Stop();
+    Walked(0);
 }
 
 void Walk::Memory(double bytes, const char* what, bool atLeast) {
@@ -270,7 +271,7 @@ void Walk::Run(QPDFObjectHandle content, QPDFObjectHandle resources, const State
 
 double Walk::Apart(QPDFObjectHandle content, QPDFObjectHandle resources, const State& start, int depth, bool own) {
     const double work = cost_.work, passedAt = passedAt_;
-    const bool over = cost_.over;
+    const bool over = cost_.over, first = cost_.workPassedFirst;
     const auto workOf = cost_.workOf;
     const auto countOf = cost_.countOf;
     Run(content, resources, start, depth, own);
@@ -279,6 +280,7 @@ double Walk::Apart(QPDFObjectHandle content, QPDFObjectHandle resources, const S
     cost_.workOf = workOf;
     cost_.countOf = countOf;
     cost_.over = over;
+    cost_.workPassedFirst = first;
     passedAt_ = passedAt;
     return apart;
 }

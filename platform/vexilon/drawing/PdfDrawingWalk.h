@@ -193,8 +193,9 @@ private:
     // PdfDrawingImages.cpp
     void Image(const std::map<std::string_view, InlineValue>& inlineKeys, QPDFObjectHandle object, const State& s,
                QPDFObjectHandle resources);
-    // Counts what an image declares: its pixels and the arrays the renderer reads.
-    double Declared(double width, double height, int arrayItems, const char* arrayKey);
+    // Counts what an image declares: its pixels and the arrays the renderer reads; `inside`: the
+    // coding whose data declares the pixels, when its dictionary does not.
+    double Declared(double width, double height, int arrayItems, const char* arrayKey, const char* inside = "");
     const ImageData& DataOf(QPDFObjectHandle image);
 
     void Add(DrawingWork kind, double work, double count);
@@ -207,11 +208,15 @@ private:
     // One more operator carried out.
     void Counted() {
         if (++cost_.operators > limits_.operators) Stop();
-        if (passedAt_ >= 0 && cost_.operators > passedAt_ + kMoreOperators) Stop();
+        Walked(1);
     }
-    // Operators past the one where the work passed its limit that the walk still carries out
-    // counting: a content of a few megabytes, a few tenths of a second of the walk.
-    static constexpr double kMoreOperators = 4'000'000;
+    // The walk's own work, in operators or what takes it as long (a mesh's triangles gone over):
+    // past where the renderer's work passed its limit it goes on counting as far as kMoreWalked.
+    void Walked(double effort) {
+        walked_ += effort;
+        if (passedAt_ >= 0 && walked_ > passedAt_ + kMoreWalked) Stop();
+    }
+    static constexpr double kMoreWalked = 1'000'000;
 
     Handle Keep(QPDFObjectHandle object);
     QPDFObjectHandle Object(Handle h) const;
@@ -219,8 +224,9 @@ private:
     const PdfDrawingLimits& limits_;
     PdfDrawingCost& cost_;
     double pageWidth_, pageHeight_, dpi_;
-    // The operators carried out when the work passed its limit: the walk goes on counting, as far
-    // as kMoreOperators further, so that a refusal says what the page holds.
+    // The walk's own work so far, and where the renderer's passed its limit: the walk goes on
+    // counting, as far as kMoreWalked further, so that a refusal says what the page holds.
+    double walked_ = 0;
     double passedAt_ = -1;
     std::map<QPDFObjGen, std::string> data_;  // decoded streams
     std::set<QPDFObjGen> read_;               // streams whose bytes were counted

@@ -205,6 +205,7 @@ ShadingCost ShadingCosts::Measure(QPDFObjectHandle shading, const Matrix& ctm, c
             const float* p = &mesh.patches[i];
             cost.pixels += Transformed(ctm, p[0], p[1], p[2], p[3]).Intersect(area).Area();
         }
+        cost.partsGoneOver = static_cast<double>(mesh.triangles.size() / 6) + patches;
         const int start = patches > 128 ? 3 : patches > 64 ? 2 : patches > 16 ? 1 : 0;
         cost.parts += patches * std::pow(4.0, kPatchDepth - start);
         // A parameterised mesh's colours go through its function pixel by pixel.

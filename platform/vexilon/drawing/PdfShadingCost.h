@@ -26,6 +26,7 @@ struct ShadingCost {
     double parts = 0;      // patch parts filled
     double setup = 0;      // of reading the shading's functions
     double bytes = 0;      // its functions hold
+    double partsGoneOver = 0;  // triangles and patches of the mesh the measure went over
 };
 
 class ShadingCosts {

@@ -391,7 +391,7 @@ TEST(PdfDrawingCost, ARefusalNamesWhatThePageHolds) {
     EXPECT_NEAR(dashes(many) / dashes(few), 4000.0 / 128, 1e-6) << few << "\n" << many;
     // Lines of dashes over an A0 page, then more operators than the measure goes on counting.
     kinds::WriteDeflatedDrawing(path, "0 0 2384 3370", "", kinds::Repeated("[0.01 0.01] 0 d 0 0 m 2384 3370 l S\n", 110),
-                                "n\n", 4'100'000, "");
+                                "n\n", 1'100'000, "");
     const std::string cut = refusal();
     EXPECT_NE(cut.find("it draws more than "), std::string::npos) << cut;
     EXPECT_NE(cut.find(" dashes, more than the renderer may do"), std::string::npos) << cut;
