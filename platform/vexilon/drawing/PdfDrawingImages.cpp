@@ -26,7 +26,8 @@ double Walk::Declared(double width, double height, int arrayItems, const char* a
         cost_.longestArray = arrayItems;
         cost_.longestArrayKey = arrayKey;
     }
-    if (cost_.imagePixels > limits_.imagePixels || cost_.longestArray > limits_.arrayItems) Stop();
+    if (cost_.longestArray > limits_.arrayItems) Stop();
+    if (cost_.imagePixels > limits_.imagePixels) Passed();
     return pixels;
 }
 

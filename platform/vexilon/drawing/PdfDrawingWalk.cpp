@@ -124,9 +124,13 @@ void Walk::Add(DrawingWork kind, double work, double count) {
                         (kind == DrawingWork::PatternCells && of > limits_.patternWork);
     if (passed && passedAt_ < 0) {
         cost_.workPassedFirst = !cost_.over;
-        cost_.over = true;
-        passedAt_ = walked_;
+        Passed();
     }
+}
+
+void Walk::Passed() {
+    cost_.over = true;
+    if (passedAt_ < 0) passedAt_ = walked_;
 }
 
 Tally Walk::Current() const {
@@ -142,7 +146,7 @@ Tally Walk::Current() const {
 void Walk::Replay(const Tally& t) {
     cost_.operators += t.operators;
     cost_.imagePixels += t.imagePixels;
-    if (cost_.imagePixels > limits_.imagePixels) Stop();
+    if (cost_.imagePixels > limits_.imagePixels) Passed();
     for (std::size_t k = 0; k < kDrawingWorkKinds; ++k)
         if (t.workOf[k] > 0 || t.countOf[k] > 0) Add(static_cast<DrawingWork>(k), t.workOf[k], t.countOf[k]);
     if (cost_.operators > limits_.operators) Stop();

@@ -205,6 +205,8 @@ private:
     // `atLeast`: the bytes are as far as they were counted, the thing takes more.
     void Memory(double bytes, const char* what, bool atLeast = false);
     [[noreturn]] void Stop();
+    // A limit that counts what the page draws is passed: the walk goes on counting a while.
+    void Passed();
     // One more operator carried out.
     void Counted() {
         if (++cost_.operators > limits_.operators) Stop();

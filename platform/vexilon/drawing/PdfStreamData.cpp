@@ -36,6 +36,16 @@ private:
 
 StreamData DecodeStreamCapped(QPDFObjectHandle stream, std::size_t cap, std::string& out) {
     out.clear();
+    // Data qpdf cannot decode would come through as it is stored: it is not the stream's decoded
+    // data, however long it is, and is not read. (Asked without a pipe, qpdf only says whether it
+    // can; once piping has stopped it says it did not.)
+    bool filterable = false;
+    try {
+        filterable = stream.pipeStreamData(nullptr, nullptr, 0, qpdf_dl_generalized, true);
+    } catch (const std::exception&) {
+        filterable = false;
+    }
+    if (!filterable) return StreamData::Undecodable;
     CappedPipe pipe(out, cap);
     bool filtered = false;
     bool whole = false;
@@ -45,11 +55,8 @@ StreamData DecodeStreamCapped(QPDFObjectHandle stream, std::size_t cap, std::str
     } catch (const std::exception&) {
         whole = false;
     }
-    // Data qpdf cannot decode comes through as it is stored: it is not the stream's decoded data,
-    // however long it is.
-    if (!filtered) return StreamData::Undecodable;
     if (pipe.over) return StreamData::OverCap;
-    return whole ? StreamData::Whole : StreamData::Undecodable;
+    return whole && filtered ? StreamData::Whole : StreamData::Undecodable;
 }
 
 namespace {
