@@ -39,8 +39,11 @@ std::string Counted(DrawingWork kind, double count, bool whole, const PdfDrawing
         case DrawingWork::Shading: return "draws " + n + " shaded pixels and mesh parts";
         case DrawingWork::PatternCells: return "draws " + n + " pattern cells";
         case DrawingWork::Groups: return "draws " + n + " pixels of transparency groups and soft masks";
-        case DrawingWork::Fonts:
-            return "loads font programs " + n + " times, " + Count(cost.fontProgramBytes / (1 << 20)) + " MB in all";
+        case DrawingWork::Fonts: {
+            const std::string megabytes = Count(cost.fontProgramBytes / (1 << 20)) + " MB";
+            return whole && count == 1 ? "loads a font program of " + megabytes
+                                       : "loads font programs " + n + " times, " + megabytes + " in all";
+        }
     }
     return n;
 }

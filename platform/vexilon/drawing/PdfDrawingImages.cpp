@@ -120,12 +120,12 @@ void Walk::Image(const std::map<std::string_view, InlineValue>& inlineKeys, QPDF
     } else if (colourKey) {
         masking = scaled * kMaskedPixel;
     }
+    Memory(scaled * components, "an image scaled");
     Add(DrawingWork::Images,
         (samples + maskSamples) * kImageSample + tint +
             inside.samples * (std::string_view(inside.coding) == "JPEG 2000" ? kJpxSample : kCodedSample) +
             scaled * kImagePixel + masking,
         samples + maskSamples + inside.samples);
-    Memory(scaled * components, "an image scaled");
 }
 
 }  // namespace sv::vx::drawing

@@ -132,9 +132,9 @@ void Walk::FontUsed(QPDFObjectHandle font, const FontFacts& facts, double emArea
         const bool held = std::any_of(glyphFonts_.begin(), glyphFonts_.end(),
                                       [&](const auto& f) { return f.first.first == key.first; });
         if (!held) {
+            Memory(facts.programBytes * kProgramBytes, "a font program", facts.programBytes > limits_.memory / kProgramBytes);
             Add(DrawingWork::Fonts, kFontLoad + facts.programBytes * kFontProgramByte, 1);
             cost_.fontProgramBytes += facts.programBytes;
-            Memory(facts.programBytes * kProgramBytes, "a font program", facts.programBytes > limits_.memory / kProgramBytes);
         }
         glyphFonts_.push_back({key, 0});
     } else {

@@ -62,14 +62,12 @@ struct Numbers {
             if (a.kind == ContentOperand::Kind::Number && count_++ < 8) v_[count_ - 1] = a.number;
     }
     std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
     double operator[](std::size_t i) const { return v_[i]; }
 
 private:
     double v_[8];
     std::size_t count_ = 0;
 };
-
 
 // The last operand when it is a name.
 std::string_view LastName(const std::vector<ContentOperand>& args) {
