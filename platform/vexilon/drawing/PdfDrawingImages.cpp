@@ -1,8 +1,8 @@
 // What images cost the renderer (PdfDrawingWalk.h): their samples decoded each time they are drawn
-// (what JBIG2, JPEG 2000 and progressive JPEG data declares inside it decoded whole), worked out
-// through the colour space's tint transform one by one where no table serves, and scaled to their
-// size on the page, through their masks: a soft mask is drawn into a mask as large as the page
-// first, a stencil mask scaled to the image's size.
+// (what JBIG2, JPEG 2000 and progressive JPEG data declares inside it decoded whole, a CCITT
+// coding's rows at their own width), worked out through the colour space's tint transform one by
+// one where no table serves, and scaled to their size on the page, through their masks: a soft
+// mask is drawn into a mask as large as the page first, a stencil mask scaled to the image's size.
 #include "platform/vexilon/drawing/PdfDrawingWalk.h"
 
 #include "platform/vexilon/CheckedNumber.h"
@@ -80,6 +80,14 @@ void Walk::Image(const std::map<std::string_view, InlineValue>& inlineKeys, QPDF
             if (const InlineValue* v = value(a.full, a.brief); v && v->items >= 0) Declared(0, 0, v->items, a.key);
         width = dimension(number("Width", "W"));
         height = dimension(number("Height", "H"));
+        // A CCITT coding's parameters, among the image's keys as they are read.
+        const InlineValue* filter = value("Filter", "F");
+        if (filter && filter->first->kind == ContentOperand::Kind::Name &&
+            (filter->first->name == "CCITTFaxDecode" || filter->first->name == "CCF")) {
+            const double bitsRead = number("BitsPerComponent", "BPC");
+            inside = ReadCcittRows(value("Columns", "Columns") ? number("Columns", "Columns") : 1728,
+                                   number("Rows", "Rows"), width, height, bitsRead > 0 ? std::min(bitsRead, 16.0) : 1);
+        }
         const InlineValue* named = value("ColorSpace", "CS");
         if (named && named->first->kind == ContentOperand::Kind::Name)
             space = functions_.ColourSpace(QPDFObjectHandle::newName("/" + std::string(named->first->name)), resources);

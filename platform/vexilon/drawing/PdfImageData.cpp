@@ -5,6 +5,7 @@
 #include <qpdf/Pl_String.hh>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -161,6 +162,21 @@ ImageData Jpeg(const std::string& data) {
 
 }  // namespace
 
+ImageData ReadCcittRows(double columns, double declaredRows, double width, double height, double bits) {
+    ImageData d;
+    if (!(width > 0 && height > 0)) return d;
+    columns = std::isfinite(columns) ? std::clamp(std::floor(columns), 1.0, 2147483645.0) : 1728;
+    double rows = std::max(1.0, std::ceil(height * std::ceil(width * bits / 8) / std::ceil(columns / 8)));
+    if (std::isfinite(declaredRows) && declaredRows >= 1) rows = std::min(rows, std::floor(declaredRows));
+    const double beyond = rows * columns - width * height;
+    if (!(beyond > 0)) return d;
+    d.coding = "CCITT";
+    Bitmap(d, columns, rows);
+    d.samples = beyond;
+    d.bytes = 2 * (columns + 2) * 4;
+    return d;
+}
+
 ImageData ReadImageBytes(const std::string& filter, const std::string& bytes) {
     if (filter == "/JBIG2Decode") return Jbig2(bytes);
     if (filter == "/JPXDecode") return Jpx(bytes);
@@ -177,6 +193,18 @@ ImageData ReadImageData(QPDFObjectHandle image) {
         filters.push_back(filter.getArrayItem(i).isName() ? filter.getArrayItem(i).getName() : "?");
     if (filters.empty() || filters.size() > 2) return {};
     const std::string coding = filters.back();
+    if (coding == "/CCITTFaxDecode" || coding == "/CCF") {
+        QPDFObjectHandle dict = image.getDict(), parms = dict.getKey("/DecodeParms");
+        if (parms.isArray()) parms = parms.getArrayNItems() == static_cast<int>(filters.size())
+                                         ? parms.getArrayItem(static_cast<int>(filters.size()) - 1)
+                                         : QPDFObjectHandle::newNull();
+        const auto number = [](QPDFObjectHandle d, const char* key, double otherwise) {
+            QPDFObjectHandle v = d.isDictionary() ? d.getKey(key) : QPDFObjectHandle::newNull();
+            return v.isNumber() && std::isfinite(v.getNumericValue()) && v.getNumericValue() > 0 ? v.getNumericValue() : otherwise;
+        };
+        return ReadCcittRows(number(parms, "/Columns", 1728), number(parms, "/Rows", 0), number(dict, "/Width", 0),
+                             number(dict, "/Height", 0), std::min(number(dict, "/BitsPerComponent", 1), 16.0));
+    }
     if (coding != "/JBIG2Decode" && coding != "/JPXDecode" && coding != "/DCTDecode" && coding != "/DCT") return {};
     if (filters.size() == 2 && filters[0] != "/FlateDecode" && filters[0] != "/Fl") return {};
     try {

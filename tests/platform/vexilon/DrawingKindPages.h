@@ -241,6 +241,8 @@ inline std::vector<DrawingKind> DrawingKinds() {
         {"stencil-masked images", 64, [](P p, int n) { WriteMaskedImagesPdf(p, n, false); }, 15, "samples" + beyond},
         {"JBIG2 region", 32768, WriteJbig2RegionPdf, 12247, "JBIG2 data holds"},
         {"JPEG 2000 codestream", 32768, WriteJpxImagePdf, 12200, "samples" + beyond},
+        // Its number is the rows' width in thousands of pixels.
+        {"CCITT rows", 100000, WriteCcittRowsPdf, 70000, "an image's data decoded would need"},
         {"fonts sharing a program", 2048, WriteSharedFontProgramsPdf, 189, "loads font programs"},
         {"padded font program", 256, WritePaddedFontProgramPdf, 177, "loads a font program of "},
         {"revisited mesh, form and Type 3 font", 2000, WriteRevisitingPdf, 6, "shaded pixels and mesh parts" + beyond},

@@ -441,6 +441,44 @@ TEST(PdfDrawingCost, ThePageIsMeasuredInTheBoxTheRendererRenders) {
                   path);
 }
 
+// A CCITT image's rows are decoded at the width its parameters give, however narrow the image, as
+// many as the image's lines read (at most its Rows): counted beyond the image's own samples, the
+// same for an image object and an inline image, nothing more where the rows are the image's width.
+TEST(PdfDrawingCost, CcittRowsAreCountedAtTheirOwnWidth) {
+    TempDir dir;
+    const std::string path = dir.File("page.pdf");
+    const std::string zeros(64, '\0');
+    const struct {
+        const char* name;
+        int width, height;
+        const char* parms;
+        double samples;
+    } cases[] = {
+        {"rows as wide as the image", 16, 16, "/K -1 /Columns 16", 256},
+        {"no columns given: 1728", 16, 16, "/K -1", 1728},
+        {"a row a million wide", 16, 16, "/K -1 /Columns 1000000", 1e6},
+        {"four rows' worth of image lines", 1, 500000, "/K -1 /Columns 1000000", 4e6},
+        {"no more than its Rows", 1, 500000, "/K -1 /Columns 1000000 /Rows 2", 2e6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string size = "/Width " + std::to_string(c.width) + " /Height " + std::to_string(c.height);
+        WriteDrawingPdf(path, "0 0 612 792", "/XObject << /Im0 5 0 R >>", "q 100 0 0 100 0 0 cm /Im0 Do Q",
+                        {PdfStream("/Type /XObject /Subtype /Image " + size +
+                                       " /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode "
+                                       "/DecodeParms << " + c.parms + " >>",
+                                   zeros)});
+        const PdfDrawingCost object = Measure(path, 300).cost;
+        EXPECT_DOUBLE_EQ(object.countOf[static_cast<std::size_t>(DrawingWork::Images)], c.samples);
+        WriteDrawingPdf(path, "0 0 612 792", "",
+                        "q 100 0 0 100 0 0 cm BI /W " + std::to_string(c.width) + " /H " + std::to_string(c.height) +
+                            " /BPC 1 /CS /G /F /CCF /DP << " + c.parms + " >> ID " + zeros + " EI Q");
+        const PdfDrawingCost inlined = Measure(path, 300).cost;
+        EXPECT_DOUBLE_EQ(inlined.countOf[static_cast<std::size_t>(DrawingWork::Images)], c.samples);
+        EXPECT_DOUBLE_EQ(inlined.memory, object.memory);
+    }
+}
+
 // Numbers out of any integer's range where the measure takes an integer (a pattern's or a
 // shading's type, a mesh's bits, the text render mode, a form's share of the page) are taken as
 // the renderer takes them, and the page is measured as any other.

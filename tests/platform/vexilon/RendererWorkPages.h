@@ -1,6 +1,6 @@
 // Pages of a few kilobytes whose cost to the renderer lies in what it does with a construct rather
 // than in what the content draws: colour spaces whose tint transform runs for every pixel painted,
-// function-based shadings, images under soft and stencil masks, JBIG2 and JPEG 2000 images whose
+// function-based shadings, images under soft and stencil masks, JBIG2, JPEG 2000 and CCITT images whose
 // data holds far more than their dictionary says, font programs set up over and over or inflating
 // to hundreds of megabytes, and Type 3 glyphs set over each other. Shared by the tests, the
 // drawing-cost benchmark and the limits corpus.
@@ -190,6 +190,17 @@ inline void WriteJpxImagePdf(const std::string& path, int side) {
                     {PdfStream("/Type /XObject /Subtype /Image /Width 16 /Height 16 /BitsPerComponent 8 "
                                "/ColorSpace /DeviceGray /Filter /JPXDecode",
                                c)});
+}
+
+// An image that declares 16 x 16 pixels whose CCITT stream's rows are `thousands` thousand pixels
+// wide: the renderer decodes a row at that width, in two lines of numbers as wide, for the image's
+// first line.
+inline void WriteCcittRowsPdf(const std::string& path, int thousands) {
+    WriteDrawingPdf(path, renderer::kLetter, "/XObject << /Im0 5 0 R >>", "q 612 0 0 792 0 0 cm /Im0 Do Q",
+                    {PdfStream("/Type /XObject /Subtype /Image /Width 16 /Height 16 /BitsPerComponent 1 "
+                               "/ColorSpace /DeviceGray /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns " +
+                                   std::to_string(static_cast<long long>(thousands) * 1000) + " >>",
+                               std::string(64, '\0'))});
 }
 
 // `fonts` TrueType font dictionaries sharing one embedded program, each showing a glyph once in a
