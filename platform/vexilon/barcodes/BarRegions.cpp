@@ -268,6 +268,8 @@ std::vector<BarRegion> JoinToBars(const std::vector<BarRegion>& regions, std::si
                 else
                     b0 = std::min(b0, d0), b1 = std::max(b1, d1);
                 g.cells += r.cells;
+                if (search.HoldsBars(r.bars) && g.joinedWithBars < BarRegion::kMaxJoinedBars)
+                    g.joinedBars[static_cast<std::size_t>(g.joinedWithBars++)] = r.bars;
                 if (r.bars.elements > g.bars.elements && !search.HoldsBars(g.bars)) g.bars = r.bars;
                 joined[j] = grew = true;
             }

@@ -8,6 +8,7 @@
 #include "platform/vexilon/barcodes/BarProbes.h"
 #include "platform/vexilon/barcodes/ReaderPage.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct BarRegion {
     double coherence = 0;   // how much of the edges' strength runs one way, 0 .. 1
     int cells = 0;
     BarProbe bars;          // what the best probe of the region found
+    // What the probes of the first regions with bars joined to it found (hatching or text beside
+    // a symbol, in its direction, joins its region and may hold the best probe).
+    static constexpr int kMaxJoinedBars = 3;
+    std::array<BarProbe, kMaxJoinedBars> joinedBars{};
+    int joinedWithBars = 0;
     // Whether it was probed, or its edges run too many ways to be probed along one (when bars
     // hold none: text, a table, a form, a curve).
     bool probed = false;

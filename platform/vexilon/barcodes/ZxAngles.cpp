@@ -8,6 +8,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -71,11 +72,12 @@ constexpr double kMaxDoubledWindow = 4e6;
 // Rows above and below each row of a 1-D symbol's window that it is averaged with.
 constexpr int kSmoothRows = 2;
 // A window that reaches along the bars more than this many pixels either way of its middle is
-// read only where the library reads a symbol on a few rows across the point whose bars its
+// read only where the library reads a symbol on one of a few rows across a point whose bars a
 // probe found: kGateRows rows kGateStep pixels apart along the bars, each smoothed as a
 // window's rows are. The bars stand there for a probe's span at least, and a symbol read on
-// rows anywhere is read on those. A patch of hatching makes a region as tall as itself, whose
-// window holds as many rows to read, and none of them reads.
+// rows anywhere is read on those; one whose quiet zone the library only just accepts (a frame
+// close about it) reads on few of them. A patch of hatching makes a region as tall as itself,
+// whose window holds as many rows to read, and none of them reads.
 constexpr double kGatedHalfAlong = 68;
 constexpr int kGateRows = 17;
 constexpr double kGateStep = 4;
@@ -313,7 +315,7 @@ BarRegion WithinBound(const BarRegion& r, double halfAcross, double marginAlong,
 // Reads every region of the page worth it in its window: as the page shows it and, when that
 // finds nothing, at twice its size (a module of two pixels turned stands on steps of whole
 // pixels); a window reaching further than kGatedHalfAlong either way only where the gate's rows
-// about the probe's bars read a symbol. read(window image, window, scale) reads a window and says
+// about a probe's bars read a symbol. read(window image, window, scale) reads a window and says
 // whether it found any symbol that stands; decodes(cx, cy, degrees, halfAcross, scale) whether
 // the library reads any symbol on the gate's rows about the page point (cx, cy).
 // The windows of a page hold half its pixels at most (a page of stripes at a slant is one
@@ -334,20 +336,40 @@ void ReadRegions(const GreyPage& page, const std::vector<BarRegion>& regions, co
         const double halfAlong = r.height / 2 + std::max(marginAlong, kMarginAlong * r.height);
         const double area = 4 * halfAcross * halfAlong;
         if (2 * area > budget || area > kMaxReaderPixels) continue;
-        // The gate's rows cross the bars at the point its probe found them, in the direction it
-        // measured: a row is read on its own, and a degree off moves it along the bars by less
-        // than a gate's span. The turn is measured on the bars themselves once the gate opens.
+        // The gate's rows cross the bars at each point a probe found them (of the region's own
+        // and of regions with bars joined to it), in the direction its best probe measured: a row
+        // is read on its own, and a degree off moves it along the bars by less than a gate's span.
+        // Points whose rows would lie within another's span are read once. The turn is measured on
+        // the bars themselves once the gate opens.
         const double ux = std::cos(r.degrees * kDegree), uy = std::sin(r.degrees * kDegree);
         const double reach = std::max(0.0, halfAlong - (kGateRows - 1) / 2.0 * kGateStep - kSmoothRows);
-        const double along = std::clamp((r.bars.x - r.cx) * -uy + (r.bars.y - r.cy) * ux, -reach, reach);
+        const double span = (kGateRows - 1) / 2.0 * kGateStep;
+        std::array<const BarProbe*, 1 + BarRegion::kMaxJoinedBars> points{&r.bars};
+        std::array<double, 1 + BarRegion::kMaxJoinedBars> alongs{};
+        std::size_t gates = 0;
+        for (int k = -1; k < r.joinedWithBars; ++k) {
+            const BarProbe& p = k < 0 ? r.bars : r.joinedBars[static_cast<std::size_t>(k)];
+            const double along = std::clamp((p.x - r.cx) * -uy + (p.y - r.cy) * ux, -reach, reach);
+            if (std::any_of(alongs.begin(), alongs.begin() + static_cast<std::ptrdiff_t>(gates),
+                            [&](double a) { return std::abs(a - along) < span; }))
+                continue;
+            points[gates] = &p;
+            alongs[gates++] = along;
+        }
         bool gated = halfAlong > kGatedHalfAlong;
         std::optional<double> degrees;
         for (double scale : {1.0, 2.0}) {
             if (scale > 1 && area * scale * scale > std::min(budget, kMaxDoubledWindow)) break;
-            if (gated && scale > 1 && r.bars.width >= kFineElements) break;
             if (gated) {
-                budget -= (2 * kSmoothRows + 1) * kGateRows * 2 * halfAcross * scale;
-                if (!decodes(r.cx - along * uy, r.cy + along * ux, r.degrees, halfAcross, scale)) continue;
+                bool open = false, tried = false;
+                for (std::size_t k = 0; k < gates && !open; ++k) {
+                    if (scale > 1 && points[k]->width >= kFineElements) continue;
+                    tried = true;
+                    budget -= (2 * kSmoothRows + 1) * kGateRows * 2 * halfAcross * scale;
+                    open = decodes(r.cx - alongs[k] * uy, r.cy + alongs[k] * ux, r.degrees, halfAcross, scale);
+                }
+                if (!tried) break;
+                if (!open) continue;
             }
             gated = false;
             if (!degrees) degrees = MeasureTurn(r, page.view, halfAcross, kRegionTurnSearch, image);
@@ -376,6 +398,8 @@ void ReadLinearAtAngles(const GreyPage& page, const std::vector<BarRegion>& regi
     std::vector<int> sums;
     std::vector<std::uint8_t> kept;
     const ZXing::DecodeHints other = OtherBinarizer(hints);
+    const ZXing::DecodeHints gateHints = ZXing::DecodeHints(hints).setMinLineCount(1);
+    const ZXing::DecodeHints gateOther = ZXing::DecodeHints(other).setMinLineCount(1);
     int& reads = context.scratch().regions.tally.reads;
     ReadRegions(page, regions, found, kMinMarginAlong, context,
                 [&](GreyImage& image, const AngledWindow& w, double scale) {
@@ -408,7 +432,7 @@ void ReadLinearAtAngles(const GreyPage& page, const std::vector<BarRegion>& regi
                     GreyImage& rows = context.scratch().gate;
                     SampleGateRows(page.view, cx, cy, degrees, halfAcross, scale, rows, context.scratch().angled, sums);
                     const ZXing::ImageView iv = ToImageView(rows.View());
-                    for (const ZXing::DecodeHints* h : {&hints, &other}) {
+                    for (const ZXing::DecodeHints* h : {&gateHints, &gateOther}) {
                         ++reads;
                         if (ZXing::ReadBarcode(iv, *h).isValid()) return true;
                     }

@@ -41,6 +41,35 @@ SymbolShape PrintedPdf417(const std::string& value) {
     return shape;
 }
 
+// Hatching of lines `height` units long drawn side by side over `width` units, each of a pen
+// from 1 to `widestPen` units and with 2 to 8 units of paper after it, both at random from `seed`.
+SymbolShape RandomHatching(unsigned seed, double widestPen, double width, double height) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> pen(1, widestPen), paper(2, 8);
+    SymbolShape hatch;
+    for (double x = 0; x < width;) {
+        const double w = pen(rng);
+        hatch.boxes.push_back({x, 0, x + w, height});
+        x += w + paper(rng);
+    }
+    hatch.width = hatch.boxes.back().x1;
+    hatch.height = height;
+    return hatch;
+}
+
+// Draws a frame of lines `line` pixels wide about `symbol`, `gap` modules from its bars, and the
+// symbol in it, at (cx, cy) turned `degrees`, modules `unit` pixels.
+void PlaceInFrame(PageCanvas& canvas, const SymbolShape& symbol, double cx, double cy, double unit, double degrees,
+                  double gap, double line) {
+    const double w = symbol.width + 2 * gap, h = symbol.height + 2 * gap, t = line / unit;
+    SymbolShape frame;
+    frame.width = w;
+    frame.height = h;
+    frame.boxes = {{0, 0, w, t}, {0, h - t, w, h}, {0, 0, t, h}, {w - t, 0, w, h}};
+    canvas.Place(frame, cx, cy, unit, degrees, 3);
+    canvas.Place(symbol, cx, cy, unit, degrees, gap - 0.5);
+}
+
 // The symbologies whose symbols the readers once read only near the page's rows, columns
 // and diagonals, with those whose value had no check to catch a piece of a longer symbol, and
 // those whose guards (EAN and UPC: five narrow elements in the middle) cut the run of bars a
@@ -193,17 +222,7 @@ TEST(ReaderAngles1D, LargeRegionWithoutASymbolLeavesRoomForTheNext) {
 // probe found read a symbol, and a tall symbol beside it, at the same turn, is read in its own.
 TEST(ReaderAngles1D, TallRegionIsReadOnlyWhereRowsAcrossItsBarsReadASymbol) {
     PageCanvas canvas(300, 1600, 1100);
-    std::mt19937 rng(27);
-    std::uniform_real_distribution<double> pen(1, 7), paper(2, 8);
-    SymbolShape hatch;
-    for (double x = 0; x < 560;) {
-        const double w = pen(rng);
-        hatch.boxes.push_back({x, 0, x + w, 700});
-        x += w + paper(rng);
-    }
-    hatch.width = hatch.boxes.back().x1;
-    hatch.height = 700;
-    canvas.Place(hatch, 480, 560, 1, 30, 0);
+    canvas.Place(RandomHatching(27, 7, 560, 700), 480, 560, 1, 30, 0);
     canvas.Place(ZxSymbol(BarcodeFormat::Code128, "GATE-128", 60), 1180, 560, 3, 30);
     for (int bpp : {1, 8}) {
         SCOPED_TRACE(std::to_string(bpp) + "-bit");
@@ -394,18 +413,54 @@ TEST(ReaderAngles1D, SymbolCloseToAFrameIsRead) {
                        {BarcodeFormat::ITF, "12345678", sym::kI25, 5, 311, 11, 2}};
     for (const Case& c : cases) {
         const SymbolShape symbol = ZxSymbol(c.format, c.value, 30);
-        const double w = symbol.width + 2 * c.gap, h = symbol.height + 2 * c.gap, t = c.line / c.unit;
-        SymbolShape frame;
-        frame.width = w;
-        frame.height = h;
-        frame.boxes = {{0, 0, w, t}, {0, h - t, w, h}, {0, 0, t, h}, {w - t, 0, w, h}};
-        const int side = static_cast<int>(std::hypot(w, h) * c.unit) + 600;
+        const int side =
+            static_cast<int>(std::hypot(symbol.width + 2 * c.gap, symbol.height + 2 * c.gap) * c.unit) + 600;
         PageCanvas canvas(300, side, side);
         canvas.AddTextClutter(static_cast<unsigned>(c.unit * 100), 0, side);
-        canvas.Place(frame, side / 2.0, side / 2.0, c.unit, c.degrees, 3);
-        canvas.Place(symbol, side / 2.0, side / 2.0, c.unit, c.degrees, c.gap - 0.5);
+        PlaceInFrame(canvas, symbol, side / 2.0, side / 2.0, c.unit, c.degrees, c.gap, c.line);
         for (int bpp : {1, 8}) {
             SCOPED_TRACE(std::string(c.value) + ", " + std::to_string(bpp) + "-bit");
+            EXPECT_EQ(Texts(ReadPageBarcodes(OneD(c.type, dir::kAnyAngle), canvas.Finish(bpp))),
+                      std::vector<std::string>{c.value});
+        }
+    }
+}
+
+// A symbol in text whose region of bars is joined to hatching beside it in about its direction,
+// the hatching's probe the region's best, or which sits in a frame whose lines leave it a quiet
+// zone the library reads on few rows (9 modules), on 1-bit and 8-bit pages: the region is tall,
+// and its window is read only where rows across bars a probe found read a symbol; those of the
+// symbol's own probe count, and a symbol read on one such row opens it.
+TEST(ReaderAngles1D, SymbolJoinedToHatchingOrInAFrameIsRead) {
+    struct Case {
+        BarcodeFormat format;
+        const char* value;
+        std::int32_t type;
+        double unit, degrees;
+        int barHeight;           // modules
+        unsigned hatch;          // the seed of the hatching above the symbol (0: a frame about it)
+        double hatchDegrees;     // the hatching's turn
+        int side;                // pixels
+        unsigned text;           // the seed of the text about it
+    } const cases[] = {
+        {BarcodeFormat::Codabar, "A401567B", sym::kCodabar, 3.10, 41, 37, 2022, 46.5, 1201, 720},
+        {BarcodeFormat::Code39, "LBL-4172", sym::kCode39, 3.66, 300, 25, 3017, 306, 1416, 3366},
+        {BarcodeFormat::Code39, "LBL-4172", sym::kCode39, 3.09, 201.4, 37, 0, 0, 1332, 3026},
+    };
+    for (const Case& c : cases) {
+        const SymbolShape symbol = ZxSymbol(c.format, c.value, c.barHeight);
+        PageCanvas canvas(300, c.side, c.side);
+        canvas.AddTextClutter(c.text, 0, c.side);
+        const double middle = c.side / 2.0;
+        if (c.hatch) {
+            canvas.Place(RandomHatching(c.hatch, 5, 400, 500), middle, c.side * 0.2, 1, c.hatchDegrees, 0);
+            canvas.Place(symbol, middle, c.side * 0.65, c.unit, c.degrees);
+        } else {
+            PlaceInFrame(canvas, symbol, middle, middle, c.unit, c.degrees, 9, 1);
+        }
+        for (int bpp : {1, 8}) {
+            SCOPED_TRACE(std::string(c.value) + " at " + std::to_string(c.degrees) + ", " + std::to_string(bpp) +
+                         "-bit");
             EXPECT_EQ(Texts(ReadPageBarcodes(OneD(c.type, dir::kAnyAngle), canvas.Finish(bpp))),
                       std::vector<std::string>{c.value});
         }
