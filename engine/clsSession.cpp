@@ -27,6 +27,7 @@
 #include "processing/SourceList.h"
 #include "processing/TemplateValidation.h"
 #include "processing/clsMacros.h"
+#include "panels/PostProcessing.h"
 #include "reports/ExceptionsDump.h"
 #include "reports/SvReports.h"
 
@@ -173,11 +174,27 @@ void clsSession::DoExecPhase(bool bBatch, XmlDoc& doc, std::int32_t phase, bool 
     EndSession(errorPending, errorDescription);
 }
 
+namespace {
+
+// Before the session's Stop is enabled, a close requested (a termination signal, `terminate`) is
+// what stops the work at its start.
+class CloseRequestedStop final : public StopHook {
+public:
+    explicit CloseRequestedStop(RunState& run) : run_(run) {}
+    bool StopRequested() const override { return run_.gExitAfterSession(); }
+
+private:
+    RunState& run_;
+};
+
+}  // namespace
+
 bool clsSession::StartSession(XmlDoc& doc) {
     // What sessions that ended part-way left is repaired before this one lists its input.
     const std::string journals = SessionJournal::Folder();
+    const CloseRequestedStop closeRequested(run_);
     const std::vector<std::string> repaired =
-        RepairInterruptedSessions(journals, GetSessionsFolder(), run_.gJournalStepHook());
+        RepairInterruptedSessions(journals, GetSessionsFolder(), run_.gJournalStepHook(), closeRequested);
     SessionClaim claim = ClaimSessionId(GetSessionsFolder(), journals, std::time(nullptr), GetComputerNameText());
     run_.gSessionId() = claim.id;
     run_.gJournal() = std::move(claim.journal);
@@ -191,6 +208,11 @@ bool clsSession::StartSession(XmlDoc& doc) {
     run_.gRunControl().SetPauseEnabled(run_.gContinuousRun());
     run_.gRunControl().SetMonitorEnabled(false);
     if (const auto& hook = run_.gSessionHooks().doExecInit) hook();
+    // A close requested while the repair ran stops the session at once, as Stop would have.
+    if (closeRequested.StopRequested()) {
+        RaiseStateUpdate(run_, SVState::terminating);
+        run_.gRunControl().SetStopEnabled(false);
+    }
     ForgetResultsNodes(run_);
     run_.SessionDoc() = InitExecDoc(doc);
     WriteSessionHeader(run_, run_.SessionDoc());
@@ -307,16 +329,22 @@ bool clsSession::RunWritingSteps(XmlDoc& doc, std::int32_t phase, DocumentsPlan&
     const auto wants = [phase](std::int32_t bit) { return phase == EExecPhase::eepAll || (phase & bit) != 0; };
     try {
         if (wants(EExecPhase::eepProcDocs)) DoProcessDocs(doc, plan);
+        PreparedInputs prepared;
+        if (wants(EExecPhase::eepPostProc)) prepared = DoPrepareInputs(doc, plan);
         if (wants(EExecPhase::eepProcReports)) DoProcessReports(doc);
-        if (wants(EExecPhase::eepPostProc)) DoPostProcessing();
+        if (wants(EExecPhase::eepPostProc)) DoPostProcessing(prepared);
         return true;
+    } catch (const PassStopped&) {
+        LeavePassToNextStart(doc);
+        return false;
     } catch (...) {
         FailPass(doc, exsrc::kPassProcessing);
         return false;
     }
 }
 
-void clsSession::FinishPass(std::int32_t phase, const std::string& planText) {
+void clsSession::FinishPass(std::int32_t phase, const std::string& planText, const StopHook& stop) {
+    finishingStop_ = &stop;
     XmlDoc& doc = run_.SessionDoc();
     MacroCursor cursor;
     const MacroCursorScope walk(run_.gMacroContext(), cursor);
@@ -335,11 +363,12 @@ void clsSession::FinishPass(std::int32_t phase, const std::string& planText) {
     written = written && RunWritingSteps(doc, phase, plan);
     LogAndEndPass(doc, phase, written);
     ForgetResultsNodes(run_);
+    finishingStop_ = nullptr;
 }
 
 void clsSession::EndJournalPass(const XmlDoc& doc, std::int32_t phase, bool complete) {
     SessionJournal* journal = run_.Journal();
-    if (!journal) return;
+    if (!journal || journal->Left()) return;
     journal->SetStoreResults({});
     try {
         // A pass that wrote and ends well is committed here when post-processing did not.
