@@ -174,27 +174,13 @@ void clsSession::DoExecPhase(bool bBatch, XmlDoc& doc, std::int32_t phase, bool 
     EndSession(errorPending, errorDescription);
 }
 
-namespace {
-
-// Before the session's Stop is enabled, a close requested (a termination signal, `terminate`) is
-// what stops the work at its start.
-class CloseRequestedStop final : public StopHook {
-public:
-    explicit CloseRequestedStop(RunState& run) : run_(run) {}
-    bool StopRequested() const override { return run_.gExitAfterSession(); }
-
-private:
-    RunState& run_;
-};
-
-}  // namespace
-
 bool clsSession::StartSession(XmlDoc& doc) {
-    // What sessions that ended part-way left is repaired before this one lists its input.
+    // The run is active from here on (a second start returns at once), and a stop reaches what
+    // sessions that ended part-way left, repaired before this one lists its input.
+    run_.gRunControl().SetStopEnabled(true);
     const std::string journals = SessionJournal::Folder();
-    const CloseRequestedStop closeRequested(run_);
     const std::vector<std::string> repaired =
-        RepairInterruptedSessions(journals, GetSessionsFolder(), run_.gJournalStepHook(), closeRequested);
+        RepairInterruptedSessions(journals, GetSessionsFolder(), run_.gJournalStepHook(), run_.gRunControl());
     SessionClaim claim = ClaimSessionId(GetSessionsFolder(), journals, std::time(nullptr), GetComputerNameText());
     run_.gSessionId() = claim.id;
     run_.gJournal() = std::move(claim.journal);
@@ -203,13 +189,14 @@ bool clsSession::StartSession(XmlDoc& doc) {
     run_.gLastingProblems().Clear();
     RaisePhaseChange(run_, "");
     DoEvents();
+    const bool stopped = run_.gRunControl().StopRequested();
     // The main window's session layout: Stop enabled, Pause for a monitoring run.
     run_.gRunControl().SetStopEnabled(true);
     run_.gRunControl().SetPauseEnabled(run_.gContinuousRun());
     run_.gRunControl().SetMonitorEnabled(false);
     if (const auto& hook = run_.gSessionHooks().doExecInit) hook();
-    // A close requested while the repair ran stops the session at once, as Stop would have.
-    if (closeRequested.StopRequested()) {
+    // Stopped while the repair ran: the session reads nothing, as after Stop.
+    if (stopped) {
         RaiseStateUpdate(run_, SVState::terminating);
         run_.gRunControl().SetStopEnabled(false);
     }

@@ -381,9 +381,6 @@ bool SessionJournal::Leave() {
     }
     RecordPlan();
     left_ = true;
-    // The lock goes with the descriptor: from now on a start may take the journal up.
-    ::close(fd_);
-    fd_ = -1;
     return true;
 }
 

@@ -167,10 +167,10 @@ public:
     UndoOutcome RollBack();
 
     // A stop ended the pass's writing steps part-way: its plan is recorded (when the pass had one
-    // not recorded yet) and the journal is let go of as it stands, as a killed program's would be,
-    // so that the next start finishes the pass from it (SessionRepair.h). False, and the pass
-    // ended as one that wrote nothing, when it had neither a plan nor a write. The journal is then
-    // no longer of use; its end leaves the file.
+    // not recorded yet) and the journal is left as it stands, as a killed program's would be, so
+    // that the next start finishes the pass from it (SessionRepair.h) once this one lets go of it
+    // (its end leaves the file). False, and the pass ended as one that wrote nothing, when it had
+    // neither a plan nor a write. No further record is to be made.
     bool Leave();
     bool Left() const { return left_; }
 

@@ -208,8 +208,8 @@ TEST_F(StoppedSessionTest, RandomStopsThenARerunGiveEachPageOnce) {
 // A stop while the documents of a pass are written ends it between two writes (the page being
 // written into a document at once): the pass's plan and what it wrote stay in its journal, said
 // once, every input stays, and the next start writes the rest as one run would have. So does a
-// start after one that was closed while it finished the pass (a close requested before the
-// session it starts could be stopped): the journal holds what each of them wrote.
+// start after one that was stopped while it finished the pass (its session then reads nothing):
+// the journal holds what each of them wrote.
 TEST_F(StoppedSessionTest, AStopWhileTheDocumentsAreWrittenLeavesTheRestToTheNextStart) {
     const StoppedJob& job = kStoppedJobs[1];  // PDF documents
     int pages = 0, documents = 0, inputs = 0;
@@ -242,12 +242,12 @@ TEST_F(StoppedSessionTest, AStopWhileTheDocumentsAreWrittenLeavesTheRestToTheNex
     EXPECT_LT(written, static_cast<std::size_t>(pages));
 
     run.gJournalStepHook() = [&](std::string_view step) {
-        if (step == "written") run.gExitAfterSession() = true;
+        if (step == "written") Stop();
     };
-    RunSession();
+    const XmlDoc stoppedAgain = RunSession();
     Unhook();
-    run.gExitAfterSession() = false;
     EXPECT_EQ(passLeft(), 1);
+    EXPECT_EQ(stoppedAgain->select_nodes("//file").size(), 0u) << "the stopped start's session read nothing";
 
     RunSession();
     EXPECT_EQ(passLeft(), 0);
