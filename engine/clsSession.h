@@ -180,7 +180,7 @@ private:
     // the rest of its steps to the next start.
     const StopHook& WritingStop();
     // A stop ended the writing steps part-way: the pass is left to the next start (its journal
-    // let go of as it stands), and the session says so.
+    // kept as it stands, let go of at the session's end), and the session says so.
     void LeavePassToNextStart(const XmlDoc& doc);
     // The session log, then the end of the journal's pass (committed when `written` and logged).
     void LogAndEndPass(const XmlDoc& doc, std::int32_t phase, bool written);
