@@ -397,8 +397,8 @@ std::vector<PlannedInput> PlanPostProcessing(RunState& runState, const XmlDoc& r
 }  // namespace
 
 void PreparedInputs::Keep(const std::set<pugi::xml_node>& kept) {
-    inputs.erase(std::remove_if(inputs.begin(), inputs.end(), [&](const auto& input) { return kept.count(input.first) != 0; }),
-                 inputs.end());
+    const auto isKept = [&](const auto& input) { return kept.count(input.first) != 0; };
+    inputs.erase(std::remove_if(inputs.begin(), inputs.end(), isKept), inputs.end());
 }
 
 PreparedInputs PrepareInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table,

@@ -320,9 +320,9 @@ TEST_F(FullDiskTest, ADiskThatFillsAtAnyWriteOfAPassThenHasRoomGivesEachPageOnce
     };
     const std::string report = dir.File("trial.txt");
     // The job: old.tif makes DOC1 and DOC2; a.tif adds to both, b.tif to DOC1 and makes DOC3, c.tif
-    // adds to DOC1 again, d.tif's page goes to an exception document. With `fillAt`, the disk fills right before that write of the
-    // second run; `report` then gets what the third run (with room) leaves, else the writes the
-    // second run announced.
+    // adds to DOC1 again, d.tif's page goes to an exception document. With `fillAt`, the disk fills
+    // right before that write of the second run; `report` then gets what the third run (with room)
+    // leaves, else the writes the second run announced.
     const auto trial = [&](const Variant& v, int fillAt) {
         const pid_t child = ::fork();
         if (child == 0) {
@@ -380,8 +380,10 @@ TEST_F(FullDiskTest, ADiskThatFillsAtAnyWriteOfAPassThenHasRoomGivesEachPageOnce
                     lines << "processed " << name << (ReadText(moved + "/" + name) == bytes[name] ? " whole" : " PART")
                           << "\n";
             }
-            for (const std::string& name : NamesBelow(disk))
-                if (fs::path(name).filename().string().front() == '.') lines << "left beside the files " << name << "\n";
+            for (const std::string& name : NamesBelow(disk)) {
+                if (fs::path(name).filename().string().front() == '.')
+                    lines << "left beside the files " << name << "\n";
+            }
             if (said.find("another program") != std::string::npos) lines << "said: " << said << "\n";
             lines.close();
             ::_exit(0);

@@ -237,7 +237,8 @@ TEST_F(StoppedSessionTest, AStopWhileTheDocumentsAreWrittenLeavesTheRestToTheNex
     EXPECT_EQ(passLeft(), 1);
     EXPECT_EQ(FilesIn(in).size(), job.inputs.size());
     std::size_t written = 0;
-    for (const auto& [document, held] : PagesBelow(out)) written += document.rfind("Reports/", 0) == 0 ? 0 : held.size();
+    for (const auto& [document, held] : PagesBelow(out))
+        if (document.rfind("Reports/", 0) != 0) written += held.size();
     EXPECT_GT(written, 0u);
     EXPECT_LT(written, static_cast<std::size_t>(pages));
 
