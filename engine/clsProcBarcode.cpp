@@ -325,7 +325,7 @@ std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::Imag
         const std::int32_t width = oImage->Width();
         const std::int32_t height = oImage->Height();
         const bool fatalBefore = !run_.gFatalError().empty();
-        if (!oScript->ExecScript("Enhance", false)) {
+        if (!oScript->ExecScript(kEnhanceProcedure, false)) {
             if (oScript->TimedOut())
                 AddException(run_, run_.Cursor().imageNode, exsrc::kBarcodeReading,
                              oScript->shortName() + ": " + oScript->LastErrorText());

@@ -121,6 +121,9 @@ public:
     bool AddScriptsPath(const std::string& sPath);
     bool AddScripts(const std::string& sPath);
     bool AddScriptsList(const std::string& sScripts, std::string sFolder = "");
+    // The script of that file, loaded from the text given (a reading worker loads what the program
+    // loaded, not what the file may hold by then).
+    bool AddScriptText(const std::string& file, const std::string& text);
     // Whether every script the lists named since Init is in cScripts: none was missing, refused
     // or failed to load.
     bool AllScriptsLoaded() const { return scriptsNotLoaded_ == 0; }
@@ -144,7 +147,9 @@ private:
     bool IsNewBarcode(const clsBarcode& candidate) const;
     std::vector<clsBarcode> ReadBarcodes(const std::shared_ptr<clsBarcodeReader>& record, pugi::xml_node image,
                                          double scriptMs);
-    std::shared_ptr<clsScript> LoadScript(const std::string& file);
+    // The script of the file, loaded from its text (read from the file when not given); null,
+    // the problem recorded, when it cannot be read or loaded.
+    std::shared_ptr<clsScript> LoadScript(const std::string& file, const std::string* text = nullptr);
     // The page's entries whose script failed, once every entry ran: a script error where no entry
     // kept a barcode makes the page an exception of the page (true; the page keeps no result, so
     // it counts as not read); else a page that holds no result of any entry gets the failed
@@ -170,6 +175,7 @@ private:
     // when the problem is to be said now (without doc, always).
     bool RecordScriptProblem(const std::string& script, const std::string& text);
     void RecordScriptLoaded(const std::string& script);
+    void NoteScriptWithoutEnhance(clsScript& script, const std::string& text);
     // A script's run on the page set the fatal error (script errors 13 and 500): it is said on the
     // page, naming the script, and the fatal error becomes that line; the reading ends.
     void RecordSessionEndingError(pugi::xml_node image, const clsScript& script);

@@ -147,6 +147,10 @@ void clsSession::DoExecPhase(bool bBatch, XmlDoc& doc, std::int32_t phase, bool 
         run_.LoadProject();
         RefreshBarcodeNameMacros(run_.gMacros());
         if (StartSession(doc)) {
+            // A stored setting the session cannot take is said once, and the session goes on
+            // with the default.
+            if (const std::string& problem = run_.Project().reading.scriptTimeLimitProblem; !problem.empty())
+                RecordOnSession(run_, run_.SessionDoc(), exsrc::kSortivo, problem);
             if (!ValidateSession()) {
                 RecordOnSession(run_, run_.SessionDoc(), exsrc::kSortivo, run_.gFatalError());
                 DoLogging(run_.SessionDoc(), phase);
