@@ -214,6 +214,11 @@ void ImageListState::TakeUnopened(const std::string& path, const std::string& mo
     unopened_.insert(Key(path, modif));
 }
 
+void ImageListState::Retake(const std::string& path, const std::string& modif) {
+    taken_.erase(Key(path, modif));
+    unopened_.erase(Key(path, modif));
+}
+
 bool ImageListState::NoteUnreadFolder(const std::string& path, const std::string& reason, const std::string& modif) {
     const std::string key = Key(path, reason + '\0' + modif);
     unreadNow_.insert(key);

@@ -49,6 +49,9 @@ public:
     // Records a file taken while it could not be opened (said once): it is taken again when it
     // changes, or once it can be opened (its permissions mended), though its stamp is the same.
     void TakeUnopened(const std::string& path, const std::string& modif);
+    // Forgets a taken file: the next listing takes it again though its stamp is the same (a file
+    // kept for a problem of the pass that took it, KeptInputRetries).
+    void Retake(const std::string& path, const std::string& modif);
 
     // The number of files recorded.
     std::size_t Count() const { return taken_.size(); }

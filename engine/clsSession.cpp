@@ -79,6 +79,8 @@ void RecordOnSession(RunContext& run, const XmlDoc& doc, const char* source, con
     }
 }
 
+std::int64_t PassNumber(const XmlDoc& doc) { return GetSessionNode(doc).attribute("pass").as_llong(0); }
+
 std::int64_t CountElements(const XmlDoc& doc, const char* xpath) {
     return static_cast<std::int64_t>(doc->select_nodes(xpath).size());
 }
@@ -187,6 +189,7 @@ bool clsSession::StartSession(XmlDoc& doc) {
     run_.gJournal() = std::move(claim.journal);
     run_.gCmdErrors().clear();
     run_.gFatalError().clear();
+    keptInputs_.Clear(run_.gLastingProblems());
     run_.gLastingProblems().Clear();
     RaisePhaseChange(run_, "");
     DoEvents();
@@ -251,7 +254,11 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
         options.stop = &run_.gRunControl();
         options.owner = run_.gSessionHooks().listOwner;
         options.clock = run_.gSessionHooks().listClock;
-        if (ready == ReadingReady::ready) BuildImageList(run_, run_.gSourcePaths(), doc, imageList_, options);
+        if (ready == ReadingReady::ready) {
+            imageList_.Bind(doc);
+            keptInputs_.TakeAgain(PassNumber(doc), imageList_, run_.gLastingProblems());
+            BuildImageList(run_, run_.gSourcePaths(), doc, imageList_, options);
+        }
         if (ready == ReadingReady::ready && run_.gFatalError().empty()) {
             pugi::xml_node status = run_.gStatusDoc()->document_element();
             SetAttribute(status, "InputFileCount", std::to_string(CountElements(doc, "//file")));
@@ -286,9 +293,18 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
             FailPass(doc, exsrc::kPassProcessing);
         }
         written = written && RunWritingSteps(doc, phase, plan);
+        if (written && wants(EExecPhase::eepPostProc)) NoteKeptInputs(doc);
     }
     LogAndEndPass(doc, phase, written);
     if (phase == EExecPhase::eepAll || run_.gScriptTestMode()) PassSummary(doc);
+}
+
+void clsSession::NoteKeptInputs(const XmlDoc& doc) {
+    try {
+        keptInputs_.NotePass(run_, doc, PassNumber(doc), GetOutputRoot(run_));
+    } catch (...) {
+        // The inputs stay where they are; a later pass takes them when they are written again.
+    }
 }
 
 void clsSession::FailPass(const XmlDoc& doc, const char* source) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "engine/ImageList.h"
+#include "engine/KeptInputRetries.h"
 #include "foundation/UtilXmlAPI.h"
 #include "processing/DocumentsPlan.h"
 
@@ -160,6 +161,9 @@ public:
     // script test mode ends with it, also when it fails.
     std::string FindScripts();
 
+    // The input files the session kept for a problem of a pass, which later passes take again.
+    KeptInputRetries& KeptInputs() { return keptInputs_; }
+
 private:
     bool StartSession(XmlDoc& doc);
     bool ValidateSession();
@@ -176,6 +180,8 @@ private:
     // (and said in the results, logged again).
     void EndJournalPass(const XmlDoc& doc, std::int32_t phase, bool complete);
     void PassSummary(const XmlDoc& doc);
+    // After a pass's post-processing: why each input it left in its folder stays (KeptInputRetries).
+    void NoteKeptInputs(const XmlDoc& doc);
     void EndExec();
     void EndSession(bool errorPending, const std::string& errorDescription);
     bool MonitoringWait(bool bCont);
@@ -184,6 +190,9 @@ private:
     RunContext& run_;
     // The files the session has taken, bound to its results document.
     ImageListState imageList_;
+    // The files it kept for a problem of a pass, which later passes take again.
+    KeptInputRetries keptInputs_;
+
 };
 
 // A session's fatal error made known: gFatalError and gLastError (what SV.LastError answers), a
