@@ -1,6 +1,7 @@
 #include "engine/clsProcBarcode.h"
 
 #include "engine/BarcodeElement.h"
+#include "engine/InputClaims.h"
 #include "engine/ReadingWorkerPool.h"
 #include "engine/clsScript.h"
 #include "sessioncore/EngineServices.h"
@@ -237,11 +238,22 @@ void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::str
             ProcessPage(image, testIds, testBlank);
         } catch (...) {
             const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
+            // A file gone or replaced fails each page alike: one line for the file.
+            if (!stop_->StopRequested() && SayFileLost(file)) break;
             AddExceptionFromErr(run_, image, exsrc::kBarcodeReading, e,
                                 stop_->StopRequested() ? kReadingStoppedStatus : "");
         }
     }
     EndFile(file);
+}
+
+bool clsProcBarcode::SayFileLost(pugi::xml_node file) {
+    if (!claims || !file) return false;
+    const std::string what = claims->Lost(GetAttribute(file, "path"));
+    if (what.empty()) return false;
+    const std::string text = LostFileText(what);
+    if (!HoldsException(file, text)) AddException(run_, file, exsrc::kBarcodeReading, text);
+    return true;
 }
 
 void clsProcBarcode::ProcessPage(pugi::xml_node image, const std::vector<std::string>& testIds, bool testBlank) {

@@ -30,6 +30,7 @@ class BarcodeResult;
 
 namespace sv {
 
+class InputClaims;
 class RunState;
 
 class clsProcBarcode : public automation::DispatchObject {
@@ -76,6 +77,9 @@ public:
     int workerPageTimeLimitMs = -1;
     // Called with each page read instead of raising the status event (a worker tells its parent).
     std::function<void(pugi::xml_node image, double ms)> onPageMeasured;
+    // The files the pass holds (null: none); a file whose path no longer leads to the file held is
+    // said once, on its element (SayFileLost), instead of a line for each of its pages.
+    const InputClaims* claims = nullptr;
 
     // The processor time a page may take while it is opened and read (PageBudget.h): the user's
     // preference (IPreferences::PageTimeLimit), or the design value.
@@ -130,6 +134,10 @@ public:
     // Whether the last Process ended at a script error that ends the session (13 and 500): said on
     // the page it was on, and the fatal error is that page's error line.
     bool ScriptEndedSession() const { return sessionEnded_; }
+
+    // The file's path no longer leads to the file the pass holds (claims): said once, on the file
+    // element (a reading exception, so none of its pages is written); true when so.
+    bool SayFileLost(pugi::xml_node file);
 
     // A script's test message: a message box when the program shows windows, else recorded.
     void xTestMessage(const std::string& str);

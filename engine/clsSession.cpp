@@ -3,6 +3,7 @@
 #include "engine/RunContext.h"
 
 #include "engine/ImageList.h"
+#include "engine/InputClaims.h"
 #include "engine/InputExceptions.h"
 #include "engine/ReadingPhase.h"
 #include "engine/SessionIdClaim.h"
@@ -16,11 +17,13 @@
 #include "sessioncore/SessionResults.h"
 #include "sessioncore/StatusEvents.h"
 #include "foundation/DoEvents.h"
+#include "foundation/FileTimeStamp.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilIsValidFileName.h"
 #include "foundation/UtilStrings.h"
 #include "foundation/clsXmlSettings.h"
+#include "listing/FolderEntries.h"
 #include "processing/BarcodeNameMacros.h"
 #include "processing/DocumentsPhase.h"
 #include "processing/MacroContext.h"
@@ -96,6 +99,26 @@ bool AnySourceToWatch(const RunState& run) {
     if (run.AnySourceFolderExists()) return true;
     return std::any_of(run.gSourcePaths().begin(), run.gSourcePaths().end(),
                        [](const std::string& path) { return !IsExistingFile(ToSlashPath(path)); });
+}
+
+// A file of the pass gone or replaced since the pass took it is said, and none of its pages written.
+void SayLostFiles(RunContext& run, const XmlDoc& doc) {
+    const std::string pass = GetSessionNode(doc).attribute("pass").value();
+    for (const pugi::xpath_node& found : GetSessionNode(doc).select_nodes(".//file")) {
+        const pugi::xml_node file = found.node();
+        if (pass == file.attribute("pass").value() && !file.child("Exception")) run.gProcBarcode().SayFileLost(file);
+    }
+}
+
+// What took the place of a file the pass said it lost is said: the next listing does not say it again.
+void NoteLostFilesSaid(const XmlDoc& doc, ImageListState& state) {
+    const std::string pass = GetSessionNode(doc).attribute("pass").value();
+    for (const pugi::xpath_node& found : GetSessionNode(doc).select_nodes(".//file")) {
+        const pugi::xml_node file = found.node();
+        OtherEntry other;
+        if (pass == file.attribute("pass").value() && SaidLost(file) && OtherEntryAt(file.attribute("path").value(), other))
+            state.NoteSaidAfterListing(other.name, other.what, FormatFileTimeStamp(other.modifiedNs));
+    }
 }
 
 // The files of the pass whose reading a stop cut short, taken out of the pass.
@@ -245,6 +268,12 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
     const auto wants = [phase](std::int32_t bit) { return phase == EExecPhase::eepAll || (phase & bit) != 0; };
     if (SessionJournal* journal = run_.Journal()) journal->SetStoreResults([this, &doc, phase] { StoreResults(doc, phase); });
     std::vector<pugi::xml_node> unread;
+    // The pass's files, held against other programs until the pass ends.
+    InputClaims claims;
+    struct HeldFiles {
+        clsProcBarcode& proc;
+        ~HeldFiles() { proc.claims = nullptr; }
+    } held{run_.gProcBarcode()};
     try {
         const bool reads = wants(EExecPhase::eepReadBarcodes);
         // The scripts load before anything is listed: while one of them cannot, the pass takes no
@@ -258,6 +287,8 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
             imageList_.Bind(doc);
             keptInputs_.TakeAgain(PassNumber(doc), imageList_, run_.gLastingProblems());
             BuildImageList(run_, run_.gSourcePaths(), doc, imageList_, options);
+            if (run_.gFatalError().empty()) ClaimPassFiles(run_, doc, claims, imageList_);
+            run_.gProcBarcode().claims = &claims;
         }
         if (ready == ReadingReady::ready && run_.gFatalError().empty()) {
             pugi::xml_node status = run_.gStatusDoc()->document_element();
@@ -266,6 +297,7 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
             if (phase == EExecPhase::eepAll && !run_.gScriptTestMode()) WriteStatusFile(run_);
             if (reads) {
                 ReadPreparedPages(run_, doc, run_.gRunControl());
+                SayLostFiles(run_, doc);
                 // Stopped: the steps after the reading run on the files read whole.
                 if (run_.gRunControl().StopRequested()) unread = LeaveUnreadFiles(run_, doc);
             }
@@ -284,6 +316,7 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
         try {
             if (wants(EExecPhase::eepProcDocs) && run_.IsDocumentMode()) {
                 RaisePhaseChange(run_, statusphase::kCreateDocument);
+                SayLostFiles(run_, doc);
                 plan = PlanDocuments(run_, doc, run_.gMacros(), unread);
                 LeaveToTheNextRun(plan.leftForNextRun);
             }
@@ -295,6 +328,7 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
         written = written && RunWritingSteps(doc, phase, plan);
         if (written && wants(EExecPhase::eepPostProc)) NoteKeptInputs(doc);
     }
+    NoteLostFilesSaid(doc, imageList_);
     LogAndEndPass(doc, phase, written);
     if (phase == EExecPhase::eepAll || run_.gScriptTestMode()) PassSummary(doc);
 }

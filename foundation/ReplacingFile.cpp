@@ -171,8 +171,14 @@ int ReplaceFileWithCopy(const std::string& path, const std::string& source, std:
         if (why) *why = sentence;
         return errnum;
     };
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a pipe or device in the source's place.
+    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return failed(errno, "Cannot read " + source + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return failed(EINVAL, "Cannot read " + source + ": not a regular file");
+    }
     ReplacingFile out(path, permissions);
     std::string buffer(1 << 20, '\0');
     int readError = 0;
