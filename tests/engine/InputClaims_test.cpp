@@ -107,7 +107,8 @@ TEST_F(SessionTest, AFileAnotherProgramHoldsIsLeftToItWithoutAWord) {
 
 // A listed file that a pipe, a folder or another file replaces, or that goes, while the pass reads
 // or before it writes, is one line naming the file: none of its pages is read on, written or
-// said, and the other files are filed. The file's content, moved aside, is untouched.
+// said, and the other files are filed, in the program and in reading workers alike. The file's
+// content, moved aside, is untouched.
 TEST_F(SessionTest, AFileThatLeavesItsPlaceDuringThePassIsSaidOnceAndNotFiled) {
     using Replace = std::function<void(const std::string& path)>;
     const std::string pipeText = "The file was replaced by a pipe, socket or device while the pass read it";
@@ -126,25 +127,29 @@ TEST_F(SessionTest, AFileThatLeavesItsPlaceDuringThePassIsSaidOnceAndNotFiled) {
         {"nothing", "READING BARCODES", [](const std::string&) {}, "The file is gone from its folder since the pass took it"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        DocumentProject(102, 3);
-        MakeInput("a.tif", {"C:ALPHA", ""});
-        const std::string b = MakeInput("b.tif", {"", "", "", "C:BETA", ""});
-        const std::string aside = dir.File("aside-" + std::to_string(&c - cases) + ".tif");
-        AtPhase swap(c.phase, [&] {
-            fs::rename(b, aside);
-            c.replace(b);
-        });
-        run.gEngineServices().statusPanel = &swap;
-        const XmlDoc doc = RunSession();
-        run.gEngineServices().statusPanel = nullptr;
+        for (const int workers : {0, 2}) {
+            SCOPED_TRACE(std::string(c.name) + ", workers " + std::to_string(workers));
+            SetUp();
+            run.gReadingWorkers() = workers;
+            if (workers > 0) run.gReadingWorkerProgram() = SV_PROGRAM;
+            DocumentProject(102, 3);
+            MakeInput("a.tif", {"C:ALPHA", ""});
+            const std::string b = MakeInput("b.tif", {"", "", "", "C:BETA", ""});
+            const std::string aside = dir.File("aside-" + std::to_string(&c - cases) + "-" + std::to_string(workers) + ".tif");
+            AtPhase swap(c.phase, [&] {
+                fs::rename(b, aside);
+                c.replace(b);
+            });
+            run.gEngineServices().statusPanel = &swap;
+            const XmlDoc doc = RunSession();
+            run.gEngineServices().statusPanel = nullptr;
 
-        EXPECT_EQ(run.gCmdErrors(), b + ": " + c.line + ": none of its pages is filed");
-        EXPECT_EQ(Documents(doc), (std::map<std::string, Names>{{"ALPHA.tif", {"a.tif#1", "a.tif#2"}}}));
-        EXPECT_TRUE(Documents(doc, "docExcept").empty());
-        EXPECT_EQ(FilesIn(processed), Names{"a.tif"});
-        EXPECT_TRUE(fs::exists(aside));
+            EXPECT_EQ(run.gCmdErrors(), b + ": " + c.line + ": none of its pages is filed");
+            EXPECT_EQ(Documents(doc), (std::map<std::string, Names>{{"ALPHA.tif", {"a.tif#1", "a.tif#2"}}}));
+            EXPECT_TRUE(Documents(doc, "docExcept").empty());
+            EXPECT_EQ(FilesIn(processed), Names{"a.tif"});
+            EXPECT_TRUE(fs::exists(aside));
+        }
     }
 }
 
