@@ -4,6 +4,7 @@
 #include "editors/eucMacroTextBox.h"
 #include "foundation/ui/HelpDisplay.h"
 #include "foundation/ui/InterfaceHelpers.h"
+#include "foundation/ui/ScreenFit.h"
 #include "foundation/ui/ProgramIcons.h"
 
 #include <QApplication>
@@ -248,7 +249,8 @@ void frmFileNameEditor::Refresh() {
         parts_[i]->setVisible(part.shown);
     }
     refreshing_ = false;
-    if (partsChanged) FitHeight();
+    // Also the first time, which would otherwise open at the platform's choice of size.
+    if (partsChanged || !testAttribute(Qt::WA_Resized)) FitHeight();
     setWindowTitle(QString::fromStdString(model_.Caption()));
     cmdDefault_->setEnabled(model_.DefaultEnabled() && !busy_);
     for (std::size_t i = 0; i < samples_.size(); ++i) {
@@ -265,9 +267,8 @@ void frmFileNameEditor::FitHeight() {
     partsArea_->layout()->invalidate();
     partsArea_->updateGeometry();
     layout()->activate();
-    const int keptWidth = width();
-    adjustSize();  // the size hint, held within the screen
-    resize(keptWidth, height());
+    resize(width(), sizeHint().height());
+    FitFormToScreen(this);
 }
 
 void frmFileNameEditor::ShowValidation() {

@@ -70,4 +70,19 @@ std::string ProfileModeDescription(const std::string& key) {
     return text;
 }
 
+std::string ProfileModeTitle(const std::string& key) {
+    std::string title = "Document Mode";
+    if (!HasProfilePicture(key)) return title;
+    const std::string mode = key.substr(3, 3);
+    const std::string filing = key.substr(6, 3);
+    const std::string second = key.substr(9, 3);
+    title += mode == "Ren"   ? ": Rename"
+             : mode == "Sep" ? ": Separate"
+             : mode == "Col" ? ": Separate across input files"
+                             : ": Assemble";
+    title += second == "Fid" ? ", folders by Folder ID page" : filing == "Fil" ? ", one folder" : ", folders by barcode";
+    title += second == "Two" ? ", two barcodes" : second == "Alt" ? ", alternative barcode" : "";
+    return title;
+}
+
 }  // namespace sv

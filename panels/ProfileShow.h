@@ -24,5 +24,9 @@ const std::vector<std::string>& ProfilePictureKeys();
 bool HasProfilePicture(const std::string& key);
 // One line that says in words what the picture of the key shows; "" for a key without picture.
 std::string ProfileModeDescription(const std::string& key);
+// The picture window's title in the words of the Profile panel: "Document Mode: " and the
+// profile, the filing and the second barcode's role ("Document Mode: Separate, one folder,
+// alternative barcode"); "Document Mode" alone for a key without picture.
+std::string ProfileModeTitle(const std::string& key);
 
 }  // namespace sv

@@ -20,18 +20,15 @@ namespace {
 constexpr const char* kCopySource = "CopyImagePages";
 constexpr std::size_t kMaxPathLength = 259;
 
-// A destination in a single-page format takes one page into a new file only: the file itself when
-// it is that page in that format, else the page converted.
-void CopySinglePage(const std::string& destination, const std::string& destFormat, const std::string& source,
-                    int first, int last, const std::string& srcFormat, const PageCopyOptions& options) {
-    if (first != last || IsExistingFile(destination)) RaiseSinglePageFormat(destFormat);
-    if (srcFormat == destFormat && first == 1) {
-        CopyFileOver(destination, source);
-        return;
-    }
-    vx::RaiseIfStopped(options.stop, "Page copying");
-    const vx::LoadedPage page = vx::LoadPage(source, first, options.pdf);
-    vx::SavePageAs(destination, page.raster, &page.source, options.write);
+std::string SourceFormat(const std::string& source) {
+    std::string format = GetImageFileFormat(source, true);
+    if (format.empty()) RaiseError(err::kGeneral, kCopySource, "Unsupported format of source file: " + source);
+    return format;
+}
+
+[[noreturn]] void RaiseOnePage(const std::string& destFormat, const std::string& why) {
+    RaiseError(err::kGeneral, kCopySource,
+               "A " + destFormat + " file holds one page: Rename to " + destFormat + " " + why);
 }
 
 }  // namespace
@@ -41,6 +38,28 @@ bool IsDocumentFormat(const std::string& format) { return format == "TIFF" || fo
 void RaiseSinglePageFormat(const std::string& destFormat) {
     RaiseError(err::kGeneral, kCopySource,
                "All profiles except Rename require TIFF or PDF as Output format. Current format is: " + destFormat);
+}
+
+void RaiseRenamePages(const std::string& destFormat, std::size_t pages) {
+    RaiseOnePage(destFormat, "writes one-page documents only, and this one has " + std::to_string(pages) + " pages");
+}
+
+void RaiseRenameAppend(const std::string& destFormat, const std::string& destination) {
+    RaiseOnePage(destFormat, "cannot append to " + destination);
+}
+
+void WriteSinglePageFile(const std::string& destination, const std::string& destFormat, const std::string& source,
+                         int page, std::string& srcFormat, const std::vector<pugi::xml_node>& nodes,
+                         const PageCopyOptions& options) {
+    srcFormat = SourceFormat(source);
+    if (srcFormat == destFormat && page == 1) {
+        CopyFileOver(destination, source);
+    } else {
+        vx::RaiseIfStopped(options.stop, "Page copying");
+        const vx::LoadedPage loaded = vx::LoadPage(source, page, options.pdf);
+        vx::SavePageAs(destination, loaded.raster, &loaded.source, options.write);
+    }
+    for (const pugi::xml_node node : nodes) SetDocPage(node, 1);
 }
 
 std::string GetImageFileFormat(const std::string& path, bool existingOnly) {
@@ -54,9 +73,7 @@ int DocPage(pugi::xml_node page) { return page.child("temp").attribute("docPage"
 
 void AppendPageRun(vx::DocumentWriter& writer, const std::string& source, int first, int last,
                    const std::vector<pugi::xml_node>& nodes, const PageCopyOptions& options) {
-    if (GetImageFileFormat(source, true).empty()) {
-        RaiseError(err::kGeneral, kCopySource, "Unsupported format of source file: " + source);
-    }
+    SourceFormat(source);
     const int before = writer.PageCount();
     writer.AppendPages(source, first, last - first + 1, options.stop, options.pdf);
     int position = 0;
@@ -67,15 +84,15 @@ void CopyImagePages(const std::string& destination, std::string& destFormat, con
                     int last, std::string& srcFormat, const std::vector<pugi::xml_node>& nodes,
                     const PageCopyOptions& options) {
     CreateFolderPath(GetParentFolderName(destination), false);
-    srcFormat = GetImageFileFormat(source, true);
-    if (srcFormat.empty()) RaiseError(err::kGeneral, kCopySource, "Unsupported format of source file: " + source);
+    srcFormat = SourceFormat(source);
     if (destFormat.empty()) destFormat = GetImageFileFormat(destination, false);
     if (destFormat.empty()) {
         RaiseError(err::kGeneral, kCopySource, "Unsupported extension of destination file: " + destination);
     }
     if (!IsDocumentFormat(destFormat)) {
-        CopySinglePage(destination, destFormat, source, first, last, srcFormat, options);
-        for (const pugi::xml_node node : nodes) SetDocPage(node, 1);
+        // One page into a new file only.
+        if (first != last || IsExistingFile(destination)) RaiseSinglePageFormat(destFormat);
+        WriteSinglePageFile(destination, destFormat, source, first, srcFormat, nodes, options);
         return;
     }
     vx::DocumentWriter writer(destination, vx::DocumentWriter::Start::Append, options.write, destFormat,

@@ -48,6 +48,20 @@ bool IsDocumentFormat(const std::string& format);
 // "All profiles except Rename require TIFF or PDF as Output format. Current format is: " and the
 // format (source "CopyImagePages").
 [[noreturn]] void RaiseSinglePageFormat(const std::string& destFormat);
+// The same refusals under Rename, the profile that may write single-page formats, in its terms
+// (error 1, source "CopyImagePages"): "A PNG file holds one page: Rename to PNG writes one-page
+// documents only, and this one has 5 pages"; "A PNG file holds one page: Rename to PNG cannot
+// append to " and the existing document.
+[[noreturn]] void RaiseRenamePages(const std::string& destFormat, std::size_t pages);
+[[noreturn]] void RaiseRenameAppend(const std::string& destFormat, const std::string& destination);
+
+// Writes page `page` of source as the single-page file destination in destFormat (JPEG, BMP,
+// PNG, GIF), replacing a file there only once complete: the source file is copied when it is
+// that one page in that format, else the page is converted. srcFormat: set to the source's
+// format; the nodes get docPage 1.
+void WriteSinglePageFile(const std::string& destination, const std::string& destFormat, const std::string& source,
+                         int page, std::string& srcFormat, const std::vector<pugi::xml_node>& nodes,
+                         const PageCopyOptions& options);
 
 // Copies pages first to last of source into destination, appended when it exists, the file
 // replaced only once complete. destFormat: the format to write ("" on entry: detected from the

@@ -82,25 +82,37 @@ std::string clsGroupBc::CreateFileWithFidx(const std::string& sPath) {
 
 namespace {
 
-// Writes the pages into dest (appended when it exists) in runs of consecutive pages; the file is
-// replaced once complete. A single-page format takes one page through CopyImagePages, and a
-// group of more pages is refused before anything is written. `turn` is the folder's write lock
+// Writes the pages into dest (appended when it exists, unless `start` replaces it) in runs of
+// consecutive pages; the file is replaced once complete. A single-page format takes one page,
+// into a new file or replacing one; more pages, or an existing file to append to, are refused
+// before anything is written, in Rename's terms under Rename. `turn` is the folder's write lock
 // when the caller chose dest under it, else the writer takes it.
 void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& options, const std::string& dest,
                 const std::vector<pugi::xml_node>& pages, vx::DocumentWriter::Start start,
-                std::optional<vx::FolderWriteLock> turn) {
+                std::optional<vx::FolderWriteLock> turn, bool rename = false) {
     PrepareOutputPath(dest);
     const std::string destFormat = GetImageFileFormat(dest, false);
+    if (destFormat.empty()) {
+        // Raises that no image format has the extension.
+        std::string format;
+        CopyImagePages(dest, format, SourceOf(pages.front()), NumberOf(pages.front()), NumberOf(pages.front()),
+                       group.fileFormat, {}, options);
+    }
     if (!IsDocumentFormat(destFormat)) {
-        if (pages.size() > 1 && !destFormat.empty()) RaiseSinglePageFormat(destFormat);
+        if (pages.size() > 1) {
+            if (rename) RaiseRenamePages(destFormat, pages.size());
+            RaiseSinglePageFormat(destFormat);
+        }
         // Writers take turns in the folder, as those of documents do.
         if (!turn) turn.emplace(dest);
-        if (options.journal) options.journal->BeforeWrite(dest);
-        for (const PageRun& run : ConsecutiveRuns(pages)) {
-            ctx.gNodeImage = run.pages.front();
-            std::string format = destFormat;
-            CopyImagePages(dest, format, run.source, run.first, run.last, group.fileFormat, run.pages, options);
+        if (start == vx::DocumentWriter::Start::Append && IsExistingFile(dest)) {
+            if (rename) RaiseRenameAppend(destFormat, dest);
+            RaiseSinglePageFormat(destFormat);
         }
+        if (options.journal) options.journal->BeforeWrite(dest);
+        ctx.gNodeImage = pages.front();
+        WriteSinglePageFile(dest, destFormat, SourceOf(pages.front()), NumberOf(pages.front()), group.fileFormat, pages,
+                            options);
         if (options.journal) options.journal->AfterWrite(dest, {}, 0);
         return;
     }
@@ -161,8 +173,10 @@ bool clsGroupBc::SaveGroup(clsMacros& table, const PageCopyOptions& options, boo
             int position = 0;
             for (const pugi::xml_node page : nodesGroup) SetDocPage(page, ++position);
         } else {
+            const bool rename = table.Project().profile.ProcessingMode() == kModeRename;
             WritePages(*this, ctx, options, groupFileName, nodesGroup,
-                       bOverwrite ? vx::DocumentWriter::Start::New : vx::DocumentWriter::Start::Append, std::move(turn));
+                       bOverwrite ? vx::DocumentWriter::Start::New : vx::DocumentWriter::Start::Append, std::move(turn),
+                       rename);
         }
         RecordDocument();
         return true;

@@ -33,10 +33,17 @@ const char* BareValueOption(const std::vector<std::string>& args, std::size_t i)
     return nullptr;
 }
 
-void FindBlanksBeforeValues(const clsCmdLine& cmdLine, RunPlan& plan) {
+// Values parted from their options, and arguments that belong to no option (the rest of an
+// unquoted path with a blank): the run would go without what they were meant to say.
+void FindArgumentsOfNoOption(const clsCmdLine& cmdLine, RunPlan& plan) {
     const std::vector<std::string> args = cmdLine.Strings();
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (BareValueOption(args, i)) plan.errors.push_back(BlankBeforeValueText(args[i], args[i + 1]));
+        if (BareValueOption(args, i)) {
+            plan.errors.push_back(BlankBeforeValueText(args[i], args[i + 1]));
+            ++i;
+        } else if (!args[i].empty() && !clsCmdLine::IsOptionToken(args[i])) {
+            plan.errors.push_back(StrayArgumentText(i > 0 ? args[i - 1] : std::string(), args[i]));
+        }
     }
 }
 
@@ -92,9 +99,10 @@ RunPlan PlanStartByCommandLine(const clsCmdLine& cmdLine) {
         return plan;
     }
     plan.errors = cmdLine.IncludeErrors();
-    FindBlanksBeforeValues(cmdLine, plan);
+    FindArgumentsOfNoOption(cmdLine, plan);
     if (plan.errors.size() > cmdLine.IncludeErrors().size()) {
-        // A value parted from its option: the run would go without it, so nothing runs.
+        // A value parted from its option, or an argument of no option: the run would go without
+        // it, so nothing runs.
         plan.mode = RunMode::Conflict;
         plan.bErrorsReportedAtEnd = true;
         return plan;
@@ -153,6 +161,30 @@ RunPlan PlanStartByCommandLine(const clsCmdLine& cmdLine) {
 std::string BlankBeforeValueText(const std::string& option, const std::string& value) {
     return "Option " + option + " has no value: write the value directly after the option, without a blank (" +
            option + value + ")";
+}
+
+namespace {
+
+// An option that takes a value, given one glued to it ("-c/my", "-sr/st.xml").
+bool IsOptionWithValue(const std::string& arg) {
+    const std::string lower = ToLowerAscii(arg);
+    if (lower.rfind("-sr", 0) == 0) return lower.size() > 3;
+    if (lower.size() < 3 || lower[0] != '-') return false;
+    for (const char* key : kValueOptionKeys) {
+        if (lower[1] == key[0]) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string StrayArgumentText(const std::string& previous, const std::string& argument) {
+    std::string text = "Argument " + argument + " belongs to no option: ";
+    if (IsOptionWithValue(previous)) {
+        // Most likely the rest of a value with a blank in it.
+        return text + "quote an option whose value holds blanks whole (\"" + previous + " " + argument + "\")";
+    }
+    return text + "an option begins with - and its value follows it without a blank (-c/jobs/a.svp)";
 }
 
 std::string SourceTextFromCommandLine(const std::vector<std::string>& values) {

@@ -20,9 +20,9 @@ enum class RunMode {
     SessionsManager,  // -sl: the sessions manager alone; closing it ends the program
     Interactive,      // -ui or no arguments at all: the window with the last working state
     ConfigureOnly,    // -uc: the window for editing the -c project only
-    Conflict,         // more than one run option, a value parted from its option by a blank, or no
-                      // run option and an options file that could not be read: report the
-                      // errors and end with exit code 1
+    Conflict,         // more than one run option, a value parted from its option by a blank, an
+                      // argument of no option, or no run option and an options file that could
+                      // not be read: report the errors and end with exit code 1
     OpenOnly,         // -uy: the -c project with the -f sources in the window; no session
     ServicesOnly,     // options without a run option: hidden, nothing loaded, serving requests
     WindowRun,        // -ux, -up, -um: the window; a session starts at its first activation
@@ -79,6 +79,10 @@ inline constexpr const char* kValueOptionKeys[] = {"c", "f", "e", "r", "n"};
 
 // The error line of a value option given bare and followed by a blank and what must be its value.
 std::string BlankBeforeValueText(const std::string& option, const std::string& value);
+// The error line of an argument that is no option and no option's value, after the argument
+// `previous` ("" when it is the first): with an option and its value before it, the way to quote
+// a value with a blank.
+std::string StrayArgumentText(const std::string& previous, const std::string& argument);
 
 // The plan for a parsed command line.
 RunPlan PlanStartByCommandLine(const clsCmdLine& cmdLine);

@@ -235,6 +235,11 @@ std::string SupportRequest::SupportAddressText() const {
                                                     : env_.install.supportEmailAddress;
 }
 
+std::string SupportRequest::ManualStepCaption() const {
+    return Route() == SupportSendRoute::Manual ? "5.  Send Request ZIP by e-mail:"
+                                               : "6.  If Request ZIP is not submitted automatically send e-mail:";
+}
+
 SupportRequest::SubmitResult SupportRequest::Submit(const SupportContact& contact, const MailSender& send) {
     if (!CanSubmit()) return {MailOutcome::Failed, {}};
     if (Route() == SupportSendRoute::Smtp && QString::fromStdString(contact.email).trimmed().isEmpty())

@@ -120,6 +120,11 @@ public:
 
     // The texts of the window's manual route and its note.
     std::string SupportAddressText() const;
+    // The caption of the step that sends the archive by hand. After the step that submits it
+    // automatically: "6.  If Request ZIP is not submitted automatically send e-mail:"; where the
+    // request goes by hand only (that step is not offered), the steps count on without a gap:
+    // "5.  Send Request ZIP by e-mail:".
+    std::string ManualStepCaption() const;
     const InstallSettings& Install() const { return env_.install; }
 
 private:

@@ -146,8 +146,7 @@ void frmRequestSupport::BuildLayout() {
     lstFiles_->setAccessibleName(note->text());  // a list is not named by a buddy label
     layout->addWidget(lstFiles_);
 
-    layout->addWidget(StepLabel("Label1_4", QStringLiteral("6.  If Request ZIP is not submitted automatically send e-mail:"),
-                                this));
+    layout->addWidget(StepLabel("Label1_4", QString::fromStdString(model_.ManualStepCaption()), this));
     auto* manual = new QGridLayout;
     manual->setColumnStretch(1, 1);
     lblTo_ = StepLabel("Label1_6", {}, this, false);
@@ -195,6 +194,13 @@ void frmRequestSupport::BuildLayout() {
                                              "for this installation)"));
     cmdCopyEmail_->setEnabled(address);
     setMinimumWidth(620);
+    // At its least width a wrapped text takes more lines than the layout's least height counts:
+    // each keeps that height, so that none runs over a box when the window is made small.
+    resize(minimumWidth(), sizeHint().height());
+    layout->activate();
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->wordWrap() && label->isVisibleTo(this)) label->setMinimumHeight(label->heightForWidth(label->width()));
+    }
 }
 
 void frmRequestSupport::Init(const std::string& rsltFile) {

@@ -35,7 +35,7 @@ ProfileShowWindow::ProfileShowWindow(QWidget* parent)
 
 void ProfileShowWindow::Update(const std::string& key) {
     key_ = key;
-    setWindowTitle(QString::fromStdString(key));
+    setWindowTitle(QString::fromStdString(ProfileModeTitle(key)));
     const QImage picture = ProfilePicture(key);
     imgProfile_->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
     imgProfile_->setVisible(!picture.isNull());

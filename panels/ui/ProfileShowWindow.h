@@ -1,5 +1,5 @@
 // The document-mode picture window: a tool window above all others that shows the picture of a
-// mode key with the key as its title and a line of words under it; a key without a picture
+// mode key, titled with the mode in words, and a line of words under it; a key without a picture
 // shows none. The Profile panel's "Show" button opens it at the top left of the screen and keeps
 // it in step with the profile. Assistive tools list it as a window named by its title. The thread
 // of the windows only.

@@ -7,40 +7,36 @@ namespace sv::vbs {
 
 namespace {
 
-std::string WithCrLf(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
+// The script's line (counted by its own line ends: LF, CR LF or CR) at the offset.
+std::size_t LineAt(std::string_view text, std::size_t offset) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
     }
-    return out;
+    return line;
 }
 
 }  // namespace
 
 std::string EncodeScript(std::string_view plain, std::string_view key) {
-    const std::string text = WithCrLf(plain);
-    const std::string scrambled = ScrambleLines(text, key);
-    if (!text.empty() && DecodeScript(Radix64Encode(scrambled), key) != text) {
-        std::size_t line = 1;
+    const std::string scrambled = ScrambleLines(plain, key);
+    if (!plain.empty() && DecodeScript(Radix64Encode(scrambled), key) != plain) {
+        // The first scrambled line that holds a CR LF pair, and where in the script it falls.
         std::size_t start = 0;
+        std::size_t at = plain.size();
         while (true) {
-            std::size_t end = text.find("\r\n", start);
-            std::string_view l = std::string_view(text).substr(start, end == std::string::npos ? end : end - start);
-            if (ScrambleText(l, key).find("\r\n") != std::string::npos || end == std::string::npos) break;
+            const std::size_t end = plain.find("\r\n", start);
+            const std::string_view line = plain.substr(start, end == std::string_view::npos ? end : end - start);
+            const std::size_t pair = ScrambleText(line, key).find("\r\n");
+            if (pair != std::string::npos) {
+                at = start + pair;
+                break;
+            }
+            if (end == std::string_view::npos) break;
             start = end + 2;
-            ++line;
         }
         RaiseError(err::kInvalidCall, "EncodeScript",
-                   "Line " + std::to_string(line) + " holds characters that the scrambler cannot carry");
+                   "Line " + std::to_string(LineAt(plain, at)) + " holds characters that the scrambler cannot carry");
     }
     return Radix64Encode(scrambled) + "\r\n";
 }

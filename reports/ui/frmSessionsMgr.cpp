@@ -2,6 +2,8 @@
 
 #include "foundation/UtilFileSystem.h"
 #include "foundation/ui/InterfaceHelpers.h"
+#include "foundation/ui/ScreenFit.h"
+#include "foundation/ui/UtilTextToPixels.h"
 #include "foundation/ui/frmFileSelector.h"
 #include "reports/ui/ReportingOpener.h"
 #include "shell/ProjectFiles.h"
@@ -14,17 +16,21 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace sv {
 
 namespace {
 
-constexpr int kGridWidth = 1000;
+// The window's size when it first opens; it shrinks to fit a smaller screen.
+constexpr int kWidthTwips = 14265;
+constexpr int kHeightTwips = 4350;
 
 }  // namespace
 
@@ -52,7 +58,6 @@ frmSessionsMgr::frmSessionsMgr(IDesktopOpener& opener, IStoredProjects& projects
     grd_->verticalHeader()->hide();
     grd_->setColumnHidden(kColPath, true);
     grd_->horizontalHeader()->setSectionsClickable(true);
-    grd_->setMinimumSize(kGridWidth + 100, 260);
     cmdDone_->setObjectName(QStringLiteral("cmdDone"));
     cmdDone_->setDefault(true);
 
@@ -67,6 +72,8 @@ frmSessionsMgr::frmSessionsMgr(IDesktopOpener& opener, IStoredProjects& projects
     bottom->addStretch(1);
     bottom->addWidget(cmdDone_);
     layout->addLayout(bottom);
+
+    resize(TwipsToPixels(kWidthTwips, this), TwipsToPixels(kHeightTwips, this));
 
     connect(cmdDone_, &QPushButton::clicked, this, [this] { close(); });
     connect(grd_, &QTableWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
@@ -117,8 +124,17 @@ void frmSessionsMgr::BuildMenus() {
 }
 
 void frmSessionsMgr::Init() {
+    FitFormToScreen(this);
     model_->Init();
     Refresh();
+}
+
+int frmSessionsMgr::GridWidth() const {
+    if (grd_->isVisible()) return grd_->viewport()->width();
+    // Not laid out on the screen yet: the window's inner width, less a vertical scroll bar.
+    const QMargins margins = layout()->contentsMargins();
+    return width() - margins.left() - margins.right() - 2 * grd_->frameWidth() -
+           style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grd_);
 }
 
 void frmSessionsMgr::Refresh() {
@@ -136,11 +152,20 @@ void frmSessionsMgr::Refresh() {
             grd_->setItem(r, c, item);
         }
     }
-    // Each column at least its share of the grid, wider where its captions or cells need it.
+    // Each column as wide as its caption and cells, and the width the grid has left shared among
+    // the columns in their proportions; a grid narrower than its columns scrolls across them.
+    std::vector<int> needed(kSessionsColumns, 0);
+    int total = 0;
+    double shares = 0;
     for (int c = 1; c < kSessionsColumns; ++c) {
-        const int share = static_cast<int>(SessionsColumns()[c].width * kGridWidth);
         grd_->resizeColumnToContents(c);
-        grd_->setColumnWidth(c, std::max(share, grd_->columnWidth(c)));
+        needed[c] = grd_->columnWidth(c);
+        total += needed[c];
+        shares += SessionsColumns()[c].width;
+    }
+    const int spare = std::max(0, GridWidth() - total);
+    for (int c = 1; c < kSessionsColumns; ++c) {
+        grd_->setColumnWidth(c, needed[c] + static_cast<int>(spare * SessionsColumns()[c].width / shares));
     }
     grd_->clearSelection();
     const int first = std::min(model_->Row(), model_->RowSel());

@@ -1,5 +1,5 @@
 // The sessions manager window: the grid of stored sessions (sorted by a header click, numbers as
-// numbers), the Edit menu (Delete Sessions, Load Project and Exit), the View menu (XML Results,
+// numbers; it scrolls where the window is narrower than its columns), the Edit menu (Delete Sessions, Load Project and Exit), the View menu (XML Results,
 // Exceptions, File List) and the Help menu (Support Request), over the SessionsManager model,
 // which decides every state. The main window opens it from its Sessions menu and loads the
 // project a "Load Project and Exit" chose; started with -sl it is the program's only window.
@@ -64,6 +64,8 @@ private:
     void SelectionChanged();
     void HeaderClicked(int column);
     void FileList();
+    // The grid's width that its columns share.
+    int GridWidth() const;
 
     std::unique_ptr<IDesktopOpener> opener_;
     std::unique_ptr<SessionsManager> model_;

@@ -8,6 +8,7 @@
 #include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/ui/InterfaceHelpers.h"
+#include "foundation/ui/ScreenFit.h"
 #include "foundation/ui/frmFileSelector.h"
 #include "foundation/ui/ProgramIcons.h"
 #include "foundation/ui/UtilMruFiles.h"
@@ -37,6 +38,7 @@
 #include <QMenuBar>
 #include <QMoveEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
@@ -355,10 +357,16 @@ void MainWindow::BuildCentre() {
     connect(cmdPanelHelp_, &QToolButton::clicked, this, [this] { PanelHelp(); });
     captionRow->addWidget(cmdPanelHelp_);
     panelSide->addLayout(captionRow);
-    frameDialog_ = new QStackedWidget(centre);
+    // A window smaller than the panel (a low screen) scrolls the panel instead of cutting it.
+    auto* panelScroll = new QScrollArea(centre);
+    panelScroll->setObjectName(QStringLiteral("scrPanel"));
+    panelScroll->setWidgetResizable(true);
+    panelScroll->setFrameShape(QFrame::NoFrame);
+    frameDialog_ = new QStackedWidget(panelScroll);
     frameDialog_->setObjectName(QStringLiteral("frameDialog"));
     frameDialog_->addWidget(new QWidget(frameDialog_));  // no panel shown
-    panelSide->addWidget(frameDialog_, 1);
+    panelScroll->setWidget(frameDialog_);
+    panelSide->addWidget(panelScroll, 1);
     row->addLayout(panelSide, 1);
     setCentralWidget(centre);
     resize(900, 640);
@@ -373,6 +381,7 @@ void MainWindow::CenterMainWindow() {
     if (isMinimized() || isMaximized()) return;
     const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (shown == nullptr) return;
+    FitFormToScreen(this);
     const QSize size = frameGeometry().size();
     const ScreenPoint at = MainWindowPosition(AvailableArea(*shown), size.width(), size.height());
     move(at.x, at.y);
@@ -388,12 +397,7 @@ void MainWindow::moveEvent(QMoveEvent* event) {
     }
 }
 
-void MainWindow::KeepWithinScreen() {
-    if (isMinimized() || isMaximized() || screen() == nullptr) return;
-    const QRect frame = frameGeometry();
-    const ScreenPoint at = KeptWithinArea(AvailableArea(*screen()), {frame.x(), frame.y(), frame.width(), frame.height()});
-    if (at.x != frame.x() || at.y != frame.y()) move(at.x, at.y);
-}
+void MainWindow::KeepWithinScreen() { FitFormToScreen(this); }
 
 void MainWindow::BuildOptionsTree() {
     ProcessingGoal goal = ProcessingGoal::DocumentProcessing;
@@ -443,10 +447,18 @@ void MainWindow::SetForm(const std::string& key) {
         view->setProperty(kKeyProperty, QString::fromStdString(entry->Key));
         frameDialog_->addWidget(view);
     }
+    // The frame asks for the room of the panel shown, not of the largest panel shown before:
+    // the panel scrolls only where it is itself larger than the window.
+    for (int i = 0; i < frameDialog_->count(); ++i) {
+        QWidget* page = frameDialog_->widget(i);
+        page->setSizePolicy(page == view ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
+                                         : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+    }
     frameDialog_->setCurrentWidget(view);
     lblDialog_->setText(QString::fromStdString(entry->Name));
-    // A panel that needs more room than the window has grows it now, not at a later event: a
-    // window grown past its screen's edge is moved back onto it.
+    // The frame takes the panel's room now, not at a later event; a window grown past its
+    // screen's edge is moved back onto it.
+    frameDialog_->updateGeometry();
     if (layout() != nullptr) layout()->activate();
     KeepWithinScreen();
     const QSignalBlocker block(treeDialog_);

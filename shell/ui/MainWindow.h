@@ -1,6 +1,6 @@
 // The main window, a view of the main window's model (MainForm): the two toolbars whose buttons
 // show the session commands' states, the File, Sessions and Help menus, the option tree with the
-// panel frame and its caption, the panel help button, the tray icon, the idle timer, and the
+// panel frame (which scrolls the panel in a window lower or narrower than the panel) and its caption, the panel help button, the tray icon, the idle timer, and the
 // window's minimise, restore and close. The model decides every state; the window shows it and
 // hands the user's clicks to it. A file the desktop could not open is named in a box. The window owns the macro pop-up menu and its commands, the
 // help display and the file list dialog of the Sessions menu.
@@ -145,8 +145,10 @@ private:
     void ConnectReportCommands();
     void DisconnectStatusPanel();
     void ApplyConfigureOnlyMode();
+    // Shrinks the window to its screen's available area where it is larger, then centres it.
     void CenterMainWindow();
-    // Moves the window up or left as far as it must to lie within its screen's available area.
+    // Shrinks the window to its screen's available area where it is larger and moves it up or
+    // left as far as it must to lie within that area (FitFormToScreen).
     void KeepWithinScreen();
     void UpdateGoalButtons();
     void RefreshRecentProjects();

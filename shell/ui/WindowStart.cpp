@@ -67,6 +67,7 @@ void QtWindowLayer::ShowMainWindow(MainForm& form, const RunPlan& plan) {
     InstallQtMessageBoxHandler();
     InstallQtFileDialogProvider();
     SetHourGlassHandler(&ShowBusyPointer);
+    onScreen_ = std::make_unique<WindowsKeptOnScreen>();
     if (plan.mode == RunMode::SessionsManager) {
         // -sl: the sessions manager is the program's only window; closing it ends the program.
         sessions_ = std::make_unique<frmSessionsMgr>(opener_, storedProjects_, GetSessionsFolder());
@@ -107,6 +108,7 @@ void QtWindowLayer::CloseMainWindow() {
     window_.reset();
     support_.reset();
     sessions_.reset();
+    onScreen_.reset();
     SetHourGlassHandler({});
     SetFileDialogProvider({});
     SetMessageBoxHandler({});

@@ -1,9 +1,11 @@
 // The window layer's part of the program's start: a display check, the QApplication, the handlers
-// the lower layers wait for (message boxes, busy pointer, file dialogs) and the main window over
-// the loaded model, or for -sl the sessions manager alone. The program hands one to RunProgram.
+// the lower layers wait for (message boxes, busy pointer, file dialogs), every window kept on its
+// screen as it is shown, and the main window over the loaded model, or for -sl the sessions
+// manager alone. The program hands one to RunProgram.
 // The thread of the windows only.
 #pragma once
 
+#include "foundation/ui/ScreenFit.h"
 #include "reports/ui/frmSessionsMgr.h"
 #include "shell/Startup.h"
 #include "shell/XdgDesktopOpener.h"
@@ -39,6 +41,7 @@ public:
     frmRequestSupport* SupportWindow() const { return support_.get(); }
 
 private:
+    std::unique_ptr<WindowsKeptOnScreen> onScreen_;  // while a window of the program is open
     XdgDesktopOpener opener_;
     ResultsFileProjects storedProjects_;
     std::unique_ptr<MainWindow> window_;

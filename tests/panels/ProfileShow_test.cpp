@@ -44,6 +44,24 @@ TEST(ProfilePictureKeyTest, TwentyEightKeysEachWithWords) {
     for (const std::string& key : keys) EXPECT_NE(ProfileModeDescription(key), "") << key;
 }
 
+// The window's title says the mode in words; every key gets its own.
+TEST(ProfilePictureKeyTest, TitlesInWords) {
+    const struct {
+        const char* key;
+        const char* title;
+    } cases[] = {
+        {"PF_RenFilOneVal", "Document Mode: Rename, one folder"},
+        {"PF_SepFilAltVal", "Document Mode: Separate, one folder, alternative barcode"},
+        {"PF_ColDirTwoVal", "Document Mode: Separate across input files, folders by barcode, two barcodes"},
+        {"PF_SrtDirFidVal", "Document Mode: Assemble, folders by Folder ID page"},
+        {"PF_mXXFilOneVal", "Document Mode"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProfileModeTitle(c.key), c.title) << c.key;
+    std::set<std::string> titles;
+    for (const std::string& key : ProfilePictureKeys()) titles.insert(ProfileModeTitle(key));
+    EXPECT_EQ(titles.size(), ProfilePictureKeys().size());
+}
+
 TEST(ProfilePictureKeyTest, FollowsTheProfilePanel) {
     ProjectContext project;
     PanelServices services;

@@ -10,6 +10,8 @@
 #include "processing/MacroCatalogue.h"
 #include "processing/MacroText.h"
 #include "support/Fixtures.h"
+
+#include <filesystem>
 #include "support/XmlAssertions.h"
 
 namespace sv::test {
@@ -67,6 +69,13 @@ void DocumentsTest::Profile(int docProfile, int fileMode) {
 }
 
 std::string DocumentsTest::Page(const std::string& name, int n) const { return MakePageReference(in + "/" + name, n); }
+
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (!std::filesystem::exists(folder)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
 
 void DocumentsTest::MakeInput(const std::vector<InputFile>& files) {
     static unsigned seed = 1;

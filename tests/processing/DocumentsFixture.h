@@ -29,6 +29,9 @@ struct InputFile {
     std::vector<std::string> pages;
 };
 
+// The names of the files in a folder (none when it does not exist).
+std::set<std::string> FilesIn(const std::string& folder);
+
 class DocumentsTest : public ::testing::Test {
 protected:
     DocumentsTest();

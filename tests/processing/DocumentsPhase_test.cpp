@@ -463,13 +463,7 @@ TEST_F(DocumentsTest, AnEmptyBarcodeValueNamesNoDocument) {
 
 namespace {
 
-// The files of a folder, by name.
-std::set<std::string> FilesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (!std::filesystem::exists(folder)) return names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
+using sv::test::FilesIn;
 
 TEST_F(DocumentsTest, SinglePageFormatsKeepEveryPage) {
     // A group of several pages cannot be one PNG: an output group is refused before anything is

@@ -61,6 +61,22 @@ TEST(CommandLineProgram, ABlankBetweenAnOptionAndItsValueEndsTheRunWithTheWayToW
     EXPECT_THAT(ReadText(errorFile), HasSubstr("Option -f has no value"));
 }
 
+// A path with a blank written without quotes: the rest of it is an argument of no option, and the
+// run ends as for a parted value, saying how to quote it.
+TEST(CommandLineProgram, TheRestOfAnUnquotedPathEndsTheRunWithTheWayToQuoteIt) {
+    TempDir dir;
+    const ProgramRun program;
+    const std::string inputs = dir.Folder("in");
+    dir.Write("my jobs/a.svp", "<Sortivo><Root/></Sortivo>");
+    const std::string errorFile = dir.File("errors.txt");
+    const RunResult result =
+        program.Run({"-c" + dir.File("my"), "jobs/a.svp", "-p", "-f" + inputs, "-e" + errorFile});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(ReadText(errorFile), HasSubstr("Argument jobs/a.svp belongs to no option: quote an option whose "
+                                               "value holds blanks whole (\"-c" + dir.File("my") + " jobs/a.svp\")"));
+    EXPECT_FALSE(std::filesystem::exists(program.DataFile("Koreth/Sortivo/Sessions")));
+}
+
 // A start whose options file is missing or cannot be read and that names no run option (a service
 // started as `sortivo -i/etc/...` with a typo) says so and ends with 1, in its -e file when the
 // command line names one, else on standard error.

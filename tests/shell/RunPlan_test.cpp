@@ -1,12 +1,15 @@
 #include "shell/RunPlan.h"
 
 #include "shell/AppVersionText.h"
+#include "shell/CommandLineUsage.h"
 #include "tests/shell/CmdLineTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+#include <sstream>
 
 namespace sv {
 namespace {
@@ -61,7 +64,7 @@ TEST(RunPlan, EveryStartOptionGivesItsModeLoadAndFlags) {
         {{"-pxyz"}, M::ProcessRun, L::CommandLineProject, "cmdline autorun process delete-e report-at-end", "p"},
         {{"-sx"}, M::MonitorRun, L::CommandLineProject, "cmdline autorun monitor", "sx"},
         {{"-sx", "-sh"}, M::MonitorRun, L::CommandLineProject, "hidden cmdline autorun monitor", "sx"},
-        {{"/p"}, M::ServicesOnly, L::Nothing, "", ""},  // a path, not an option
+        {{"/p"}, M::Conflict, L::Nothing, "report-at-end", ""},  // a path, not an option: no option's value
         {{"-sh"}, M::ServicesOnly, L::Nothing, "hidden", ""},
         {{"-c/j/a.svp", "-f/in"}, M::ServicesOnly, L::Nothing, "", ""},  // nothing is loaded
         {{"-n", "-e/tmp/e.txt"}, M::ServicesOnly, L::Nothing, "", ""},
@@ -184,11 +187,17 @@ TEST(RunPlan, HelpAndVersionWinOverEveryOtherOption) {
     EXPECT_EQ(PlanFor({"-hx"}).mode, RunMode::ServicesOnly);  // not a help option
 }
 
-TEST(RunPlan, AValuePartedFromItsOptionByABlankIsAnErrorAndNothingRuns) {
+// A value parted from its option by a blank, or an argument that is no option and no option's
+// value (the rest of a path with a blank that was not quoted), is an error and nothing runs: the
+// run would go without what it says. Empty arguments say nothing.
+TEST(RunPlan, AValuePartedFromItsOptionOrAnArgumentOfNoOptionIsAnErrorAndNothingRuns) {
     struct Case {
         Strings args;
         Strings errors;
     };
+    const std::string unquoted = " belongs to no option: quote an option whose value holds blanks whole ";
+    const std::string noOption =
+        " belongs to no option: an option begins with - and its value follows it without a blank (-c/jobs/a.svp)";
     const Case cases[] = {
         {{"-c", "p.svp", "-p"},
          {"Option -c has no value: write the value directly after the option, without a blank (-cp.svp)"}},
@@ -197,9 +206,18 @@ TEST(RunPlan, AValuePartedFromItsOptionByABlankIsAnErrorAndNothingRuns) {
           "Option -e has no value: write the value directly after the option, without a blank (-eerr.txt)"}},
         {{"-sx", "-R", "r.xml"},
          {"Option -R has no value: write the value directly after the option, without a blank (-Rr.xml)"}},
+        {{"-c/my", "jobs/a.svp", "-p"}, {"Argument jobs/a.svp" + unquoted + "(\"-c/my jobs/a.svp\")"}},
+        {{"-p", "-f/scans/new", "batch", "-e/tmp/e.txt"}, {"Argument batch" + unquoted + "(\"-f/scans/new batch\")"}},
+        {{"-sx", "-sr/run/st", "1.xml"}, {"Argument 1.xml" + unquoted + "(\"-sr/run/st 1.xml\")"}},
+        {{"/jobs/a.svp", "-p"}, {"Argument /jobs/a.svp" + noOption}},
+        {{"-sx", "p"}, {"Argument p" + noOption}},
+        {{"-ui", "x"}, {"Argument x" + noOption}},
+        {{"-c", "p.svp", "q.svp", "-p"},
+         {"Option -c has no value: write the value directly after the option, without a blank (-cp.svp)",
+          "Argument q.svp" + noOption}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.front());
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
         const RunPlan p = PlanFor(c.args);
         EXPECT_EQ(p.mode, RunMode::Conflict);
         EXPECT_TRUE(p.bErrorsReportedAtEnd);
@@ -208,7 +226,24 @@ TEST(RunPlan, AValuePartedFromItsOptionByABlankIsAnErrorAndNothingRuns) {
     // A bare option before another option, or last, is only an empty value.
     EXPECT_EQ(PlanFor({"-c", "-p"}).mode, RunMode::ProcessRun);
     EXPECT_EQ(PlanFor({"-p", "-f"}).mode, RunMode::ProcessRun);
-    EXPECT_EQ(PlanFor({"-p", "-cp.svp", "extra"}).mode, RunMode::ProcessRun);
+    EXPECT_EQ(PlanFor({"-p", "", "-c/jobs/a b.svp"}).mode, RunMode::ProcessRun);
+}
+
+// The usage names every start option, the window's too, in its entries (lines that begin with two
+// blanks).
+TEST(CommandLineUsage, NamesEveryStartOption) {
+    std::vector<std::string> entries;
+    std::istringstream lines(UsageText());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) == 0) entries.push_back(line);
+    }
+    for (const char* option : {"-p", "-sx", "-c<project>", "-f<file", "-e<file>", "-r<file>", "-n<name>", "-sr[<file>]",
+                               "-sv", "-i<file>", "--help", "--version", "-ui", "-uc", "-uy", "-ux", "-up", "-um",
+                               "-sh", "-sl"}) {
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                                [&](const std::string& entry) { return entry.find(option) != std::string::npos; }))
+            << option;
+    }
 }
 
 TEST(AppVersionText, TitleIsTheProductNameAndThreeNumbers) {

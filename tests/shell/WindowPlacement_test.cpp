@@ -28,22 +28,5 @@ TEST(WindowPlacement, TheMainWindowOpensCentredAndWithinTheScreensArea) {
     for (const auto& c : cases) EXPECT_EQ(MainWindowPosition(c.area, c.width, c.height), c.at) << c.screen;
 }
 
-TEST(WindowPlacement, AFrameIsMovedUpOrLeftOnlyAsFarAsItMustBe) {
-    const ScreenRect area{0, 0, 1024, 768};
-    const struct {
-        ScreenRect frame;
-        ScreenPoint at;
-    } cases[] = {
-        {{100, 100, 900, 640}, {100, 100}},  // within: stays
-        {{300, 100, 900, 640}, {124, 100}},  // past the right edge: left
-        {{100, 300, 900, 640}, {100, 128}},  // past the bottom: up
-        {{0, 0, 1100, 800}, {0, 0}},         // larger: the corner on the area
-        {{-50, -20, 900, 640}, {0, 0}},      // above and left of the area: onto it
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(KeptWithinArea(area, c.frame), c.at) << c.frame.x << "," << c.frame.y;
-    }
-}
-
 }  // namespace
 }  // namespace sv

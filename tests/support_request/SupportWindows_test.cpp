@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -100,6 +102,45 @@ TEST_F(SupportWindowTest, ShowsItsStepsAndTheManualRouteWhenNothingIsConfigured)
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), dir_.File("Documents/SvRequest.scanhost.zip"));
     Child<QPushButton>(configured, "cmdCopyEmail")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), "help@maker.test");
+}
+
+// The numbered steps a user reads count 1, 2, 3... without a gap on every route: where the
+// request goes by hand only, the automatic step is not offered and the e-mail step takes its number.
+TEST_F(SupportWindowTest, VisibleStepsAreNumberedWithoutAGap) {
+    const struct {
+        const char* route;
+        std::string address;
+        std::string smtp;
+        bool mailProgram;
+        int steps;
+    } cases[] = {
+        {"support mail server", "help@maker.test", "127.0.0.1:2525", false, 6},
+        {"desktop mail program", "help@maker.test", "", true, 6},
+        {"no support address", "", "", true, 5},
+        {"an address but no way to send", "help@maker.test", "", false, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        SupportRequest::Environment env = Env(c.address, c.smtp);
+        env.mailProgramAvailable = c.mailProgram;
+        frmRequestSupport window(env, {});
+        window.Init("");
+        window.show();
+        QApplication::processEvents();
+        std::vector<QLabel*> numbered;
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->text().isEmpty() && label->text()[0].isDigit()) numbered.push_back(label);
+        }
+        std::sort(numbered.begin(), numbered.end(),
+                  [&](QLabel* a, QLabel* b) { return a->mapTo(&window, QPoint()).y() < b->mapTo(&window, QPoint()).y(); });
+        ASSERT_EQ(numbered.size(), static_cast<std::size_t>(c.steps));
+        for (int i = 0; i < c.steps; ++i) {
+            EXPECT_TRUE(numbered[i]->text().startsWith(QString::number(i + 1) + ".  ")) << numbered[i]->text().toStdString();
+        }
+        EXPECT_EQ(numbered.back()->text().toStdString(),
+                  c.steps == 6 ? "6.  If Request ZIP is not submitted automatically send e-mail:"
+                               : "5.  Send Request ZIP by e-mail:");
+    }
 }
 
 TEST_F(SupportWindowTest, FileCommandsMergeTheListAndGenerateFollowsIt) {

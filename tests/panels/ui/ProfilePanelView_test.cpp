@@ -95,23 +95,25 @@ TEST_F(ProfilePanelViewTest, ThePictureFollowsTheProfile) {
     EXPECT_TRUE(picture->isVisible());
     EXPECT_TRUE(picture->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(picture->windowFlags().testFlag(Qt::Tool));
-    EXPECT_EQ(picture->windowTitle(), "PF_RenFilOneVal");
+    EXPECT_EQ(picture->windowTitle(), "Document Mode: Rename, one folder");
+    EXPECT_EQ(picture->Key(), "PF_RenFilOneVal");
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picture);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Window) << "a screen reader finds it among the windows";
-    EXPECT_EQ(accessible->text(QAccessible::Name), "PF_RenFilOneVal");
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Document Mode: Rename, one folder");
     Click(Option("optProfile", 1));
     Click(test::FindIn<QCheckBox>(view_, "chkSeparate"));
-    EXPECT_EQ(picture->windowTitle(), "PF_ColFilOneVal");
-    EXPECT_EQ(accessible->text(QAccessible::Name), "PF_ColFilOneVal");
+    EXPECT_EQ(picture->windowTitle(), "Document Mode: Separate across input files, one folder");
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Document Mode: Separate across input files, one folder");
     Click(Option("optBarcodes", 1));
     Click(Option("optSecond", 1));
-    EXPECT_EQ(picture->windowTitle(), "PF_ColFilAltVal") << "a role change shows at once";
+    EXPECT_EQ(picture->Key(), "PF_ColFilAltVal") << "a role change shows at once";
+    EXPECT_EQ(picture->windowTitle(), "Document Mode: Separate across input files, one folder, alternative barcode");
     EXPECT_FALSE(test::FindIn<QLabel>(*picture, "lblDescription")->text().isEmpty());
 
-    // A missing selection: the key shows, no picture and no words.
+    // A missing selection: no picture and no words.
     picture->Update(ProfilePictureKey(0, 101, 101));
-    EXPECT_EQ(picture->windowTitle(), "PF_mXXFilOneVal");
+    EXPECT_EQ(picture->windowTitle(), "Document Mode");
     EXPECT_FALSE(test::FindIn<QLabel>(*picture, "imgProfile")->isVisible());
     EXPECT_TRUE(test::FindIn<QLabel>(*picture, "lblDescription")->text().isEmpty());
 

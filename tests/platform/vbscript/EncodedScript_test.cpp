@@ -13,19 +13,35 @@ namespace {
 constexpr const char* kKey = "Vm2Lw7c";
 
 TEST(EncodedScript, RoundTripsAndRuns) {
-    const std::string plain = "Function Enhance()\n  Enhance = \"ok\" ' comment\nEnd Function\n";
+    const std::string plain = "Function Enhance()\r\n  Enhance = \"ok\" ' comment\r\nEnd Function\r\n";
     const std::string encoded = EncodeScript(plain, kKey);
     // One Radix64 line followed by CR LF; no script text visible.
     EXPECT_EQ(encoded.find("\r\n"), encoded.size() - 2);
     EXPECT_EQ(encoded.find("Enhance"), std::string::npos);
     // The file's layout: the CR LF lines scrambled, in Radix64.
-    const std::string crlf = "Function Enhance()\r\n  Enhance = \"ok\" ' comment\r\nEnd Function\r\n";
-    EXPECT_EQ(encoded, Radix64Encode(ScrambleLines(crlf, kKey)) + "\r\n");
-    EXPECT_EQ(DecodeScript(encoded, kKey), crlf);
-    // What a reader gets (with the format's trailing line ends) compiles and runs.
-    ScriptControl sc;
-    sc.AddCode(ScrambleLines(Radix64Decode(encoded), kKey));
-    EXPECT_EQ(automation::CStr(sc.Run("Enhance")), "ok");
+    EXPECT_EQ(encoded, Radix64Encode(ScrambleLines(plain, kKey)) + "\r\n");
+    EXPECT_EQ(DecodeScript(encoded, kKey), plain);
+    // What a reader gets (with the format's trailing line ends) compiles and runs, whatever the
+    // script's line ends.
+    for (const std::string& text : {plain, std::string("Function Enhance()\n  Enhance = \"ok\"\nEnd Function\n")}) {
+        ScriptControl sc;
+        sc.AddCode(ScrambleLines(Radix64Decode(EncodeScript(text, kKey)), kKey));
+        EXPECT_EQ(automation::CStr(sc.Run("Enhance")), "ok");
+    }
+}
+
+// Decoding gives back the bytes encoded, line ends included.
+TEST(EncodedScript, DecodingGivesBackTheBytesEncoded) {
+    const std::string cases[] = {
+        "x = 1\ny = 2\n",          // LF
+        "x = 1\r\ny = 2\r\n",    // CR LF
+        "x = 1\r\ny = 2\nz = 3",  // mixed, no line end at the end
+        "x = 1\ry = 2\r",          // CR alone
+        "x = 1\n\n\n",            // blank lines at the end
+        "\r\n\r\n",              // blank lines only
+        "s = \"\xe9t\xe9\"\n",  // characters of 128 and above
+    };
+    for (const std::string& text : cases) EXPECT_EQ(DecodeScript(EncodeScript(text, kKey), kKey), text) << text;
 }
 
 TEST(EncodedScript, EmptyScriptAndWrongKey) {
@@ -38,16 +54,22 @@ TEST(EncodedScript, EmptyScriptAndWrongKey) {
 }
 
 TEST(EncodedScript, RefusesLineThatWouldSplit) {
-    // Two bytes that this key scrambles into CR LF: read back, the line would split.
-    std::string line;
-    line += static_cast<char>('\r' ^ kKey[0] ^ 0x80);
-    line += static_cast<char>('\n' ^ kKey[1] ^ 0x80);
-    try {
-        EncodeScript("x = 1\n" + line + "\n", kKey);
-        FAIL() << "no error";
-    } catch (const SvError& e) {
-        EXPECT_EQ(e.number(), 5);
-        EXPECT_NE(e.description().find("Line 2"), std::string::npos);
+    // Two bytes that this key scrambles into CR LF: read back, the line would split. The key
+    // restarts at each CR LF line of the format; a script with LF line ends is one such line, the
+    // bytes then at its 7th and 8th character. The error names the script's own line.
+    const auto pair = [](char first, char second) {
+        return std::string{static_cast<char>('\r' ^ first ^ 0x80), static_cast<char>('\n' ^ second ^ 0x80)};
+    };
+    const std::string scripts[] = {"x = 1\r\n" + pair(kKey[0], kKey[1]) + "\r\n",
+                                   "x = 1\n" + pair(kKey[6], kKey[0]) + "\n"};
+    for (const std::string& script : scripts) {
+        try {
+            EncodeScript(script, kKey);
+            ADD_FAILURE() << "no error";
+        } catch (const SvError& e) {
+            EXPECT_EQ(e.number(), 5);
+            EXPECT_EQ(e.description(), "Line 2 holds characters that the scrambler cannot carry");
+        }
     }
 }
 

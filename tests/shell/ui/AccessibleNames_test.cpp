@@ -97,16 +97,10 @@ class AccessibleNamesTest : public test::ProgramWindowTest {};
 
 TEST_F(AccessibleNamesTest, EveryInputIsNamedByItsCaptionAndEveryPictureButtonByItsToolTip) {
     StartProgram();
-    for (const char* goal : {"Documents", "Reports"}) {
-        Window().ToolbarClick(goal);
-        for (const OptionPanelInfo& info : kOptionPanels) {
-            const std::string key(info.key);
-            Window().SetForm(key);
-            if (program_.form.forms.Current() == nullptr || program_.form.forms.Current()->Key != key) continue;
-            SCOPED_TRACE(std::string(goal) + " " + key);
-            EXPECT_EQ(UnnamedControls(*Window().CurrentPanelView()), std::vector<std::string>{});
-        }
-    }
+    ForEachPanel([&](const std::string& goal, const std::string& key) {
+        SCOPED_TRACE(goal + " " + key);
+        EXPECT_EQ(UnnamedControls(*Window().CurrentPanelView()), std::vector<std::string>{});
+    });
     EXPECT_EQ(AccessibleName(Window().findChild<QToolButton*>("cmdPanelHelp")), "Panel  Help");
 
     // The Reports panel with the editor of each report type it adds, and its field selector.

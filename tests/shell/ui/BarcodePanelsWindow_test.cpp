@@ -279,7 +279,8 @@ std::vector<std::string> CutControls(QWidget& view) {
     return cut;
 }
 
-// The two Barcodes panels with most of their controls shown, in the window at its smallest size.
+// The two Barcodes panels with most of their controls shown, at their smallest size: in the
+// window at its smallest size, which scrolls them.
 TEST_F(ScreensBarcodePanelsWindow, BothBarcodesPanelsInTheSmallestWindow) {
     test::MessageBoxCapture boxes;
     const char* typed = "Account";
@@ -304,15 +305,15 @@ TEST_F(ScreensBarcodePanelsWindow, BothBarcodesPanelsInTheSmallestWindow) {
     Type(Shown<QLineEdit>(kBarcodeDocsPanelKey, "txtBcLngMax_", "frmSecondary"), "5");
     Window().show();
     Window().resize(1, 1);
-    EXPECT_TRUE(test::SaveScreenshot(Window(), "barcodes-docs-smallest-window"));
     ASSERT_NE(Window().CurrentPanelView(), nullptr);
+    EXPECT_TRUE(test::SaveScreenshot(*Window().CurrentPanelView(), "barcodes-docs-smallest-window"));
     EXPECT_EQ(CutControls(*Window().CurrentPanelView()), std::vector<std::string>{});
 
     Window().ToolbarClick("Reports");
     Window().SetForm(kBarcodeReadPanelKey);
     Window().resize(1, 1);
-    EXPECT_TRUE(test::SaveScreenshot(Window(), "barcodes-reporting-smallest-window"));
     ASSERT_NE(Window().CurrentPanelView(), nullptr);
+    EXPECT_TRUE(test::SaveScreenshot(*Window().CurrentPanelView(), "barcodes-reporting-smallest-window"));
     EXPECT_EQ(CutControls(*Window().CurrentPanelView()), std::vector<std::string>{});
 }
 

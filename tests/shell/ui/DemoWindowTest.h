@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/ui/FileDialogRunner.h"
+#include "panels/OptionPanelCatalogue.h"
 #include "shell/Program.h"
 #include "shell/RunPlan.h"
 #include "shell/ui/MainWindow.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -58,6 +60,20 @@ protected:
         });
         Window().MenuEntry("mnuFileLoadConfig")->trigger();
         SetFileDialogHook(previous);
+    }
+
+    // Shows each option panel of both goals in turn (Documents first) and calls `shown` with the
+    // goal's button and the panel's key; a panel the goal does not offer is passed over.
+    void ForEachPanel(const std::function<void(const std::string& goal, const std::string& key)>& shown) {
+        for (const char* goal : {"Documents", "Reports"}) {
+            Window().ToolbarClick(goal);
+            for (const OptionPanelInfo& info : kOptionPanels) {
+                const std::string key(info.key);
+                Window().SetForm(key);
+                if (program_.form.forms.Current() == nullptr || program_.form.forms.Current()->Key != key) continue;
+                shown(goal, key);
+            }
+        }
     }
 
     // The panel's view shown, and a widget of it by name (inside the frame, when one is named).
