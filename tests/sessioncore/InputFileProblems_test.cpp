@@ -42,6 +42,8 @@ TEST(InputFileProblemsTest, EachRecordSaysWhatItKeepsTheFileFor) {
         {exsrc::kPostProcessing, "Input file is kept: it could not be read: Damaged TIFF page", KeptFor::Nothing},
         {exsrc::kPostProcessing, "Input file is kept: it was changed since the pass read it: /in/a.tif", KeptFor::Itself},
         {exsrc::kPostProcessing, "Input file is kept: none of its pages was read: Empty file (0 bytes)", KeptFor::Itself},
+        {exsrc::kPostProcessing, "Input file is kept: its pages are in no output document", KeptFor::Itself},
+        {exsrc::kPostProcessing, "Input file is kept: its copy in Processed is incomplete", KeptFor::Output},
         {exsrc::kSortivo, "Output root folder: /out: permission denied", KeptFor::Nothing},
     };
     for (const auto& c : cases) EXPECT_EQ(KeptForRecord(c.source, c.text), c.why) << c.source << ": " << c.text;
