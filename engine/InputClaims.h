@@ -10,7 +10,7 @@
 // holds (gone, replaced by another file, a folder, pipe or device) is said once, by name, and none
 // of its pages is read on or written (Lost).
 //
-// Threads: the session's thread; Lost may be asked from any thread while no file is taken.
+// Threads: the session's thread only.
 #pragma once
 
 #include <pugixml.hpp>

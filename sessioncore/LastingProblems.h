@@ -1,7 +1,9 @@
 // Problems that hold from pass to pass of a session rather than happen once: an input source that
 // is gone, a script that cannot be loaded, a results file that cannot be written. A monitoring
 // session checks them at every pass, about once a second; each is said when it begins, when what
-// is wrong changes, once an hour while it lasts, and when it ends, never once a pass.
+// is wrong changes, once an hour while it lasts, and when it ends, never once a pass. It also
+// knows the input files a later pass takes up again after a problem of a pass (TakingAgain), whose
+// problems were said already.
 //
 // Threads: the thread that runs the session.
 #pragma once
