@@ -80,9 +80,17 @@ std::string InputClaims::Lost(const std::string& path) const {
     return OtherEntryAt(path, other) ? other.what : kGone;
 }
 
-void InputClaims::ReleaseAll() {
-    for (const auto& [path, held] : held_) ::close(held.fd);  // the lock goes with the descriptor
-    held_.clear();
+void InputClaims::ReleaseAll() { ReleaseAllBut({}); }
+
+void InputClaims::ReleaseAllBut(const std::vector<std::string>& kept) {
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (std::find(kept.begin(), kept.end(), it->first) != kept.end()) {
+            ++it;
+            continue;
+        }
+        ::close(it->second.fd);  // the lock goes with the last descriptor of it
+        it = held_.erase(it);
+    }
 }
 
 std::string LostFileText(const std::string& what) {

@@ -1,6 +1,7 @@
 // The input files a pass works on, held against other programs that take files from the same
 // folders (two monitoring services on one input folder): the pass opens each of its files as it
-// takes it and locks it (an exclusive flock(2), never waited for) until the pass ends. A file
+// takes it and locks it (an exclusive flock(2), never waited for) until the pass ends, or, for a
+// file that a later pass is to take again, until that pass. A file
 // another program holds, or one gone since the listing saw it, is not this pass's: it leaves the
 // pass without a word, and a later listing sees what became of it. A folder, pipe or device that
 // took a listed file's place is said once, as the listing says such an entry, and never read. On a
@@ -19,6 +20,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace sv {
 
@@ -47,8 +49,12 @@ public:
     // "a pipe, socket or device", ...).
     std::string Lost(const std::string& path) const;
 
-    // Lets every file go (the pass's end).
+    // Lets every file go (the session's end).
     void ReleaseAll();
+    // Lets every file go but those given (the pass's end: a file a later pass takes again stays
+    // held, so no other program, nor a child of this one that still has its descriptor, holds it
+    // when that pass takes it).
+    void ReleaseAllBut(const std::vector<std::string>& kept);
 
 private:
     struct Held {

@@ -3,7 +3,6 @@
 #include "engine/RunContext.h"
 
 #include "engine/ImageList.h"
-#include "engine/InputClaims.h"
 #include "engine/InputExceptions.h"
 #include "engine/ReadingPhase.h"
 #include "engine/SessionIdClaim.h"
@@ -213,6 +212,7 @@ bool clsSession::StartSession(XmlDoc& doc) {
     run_.gCmdErrors().clear();
     run_.gFatalError().clear();
     keptInputs_.Clear(run_.gLastingProblems());
+    claims_.ReleaseAll();
     run_.gLastingProblems().Clear();
     RaisePhaseChange(run_, "");
     DoEvents();
@@ -269,11 +269,15 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
     if (SessionJournal* journal = run_.Journal()) journal->SetStoreResults([this, &doc, phase] { StoreResults(doc, phase); });
     std::vector<pugi::xml_node> unread;
     // The pass's files, held against other programs until the pass ends.
-    InputClaims claims;
     struct HeldFiles {
         clsProcBarcode& proc;
-        ~HeldFiles() { proc.claims = nullptr; }
-    } held{run_.gProcBarcode()};
+        InputClaims& claims;
+        const KeptInputRetries& kept;
+        ~HeldFiles() {
+            proc.claims = nullptr;
+            claims.ReleaseAllBut(kept.Noted());
+        }
+    } held{run_.gProcBarcode(), claims_, keptInputs_};
     try {
         const bool reads = wants(EExecPhase::eepReadBarcodes);
         // The scripts load before anything is listed: while one of them cannot, the pass takes no
@@ -287,8 +291,8 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
             imageList_.Bind(doc);
             keptInputs_.TakeAgain(PassNumber(doc), imageList_, run_.gLastingProblems());
             BuildImageList(run_, run_.gSourcePaths(), doc, imageList_, options);
-            if (run_.gFatalError().empty()) ClaimPassFiles(run_, doc, claims, imageList_);
-            run_.gProcBarcode().claims = &claims;
+            if (run_.gFatalError().empty()) ClaimPassFiles(run_, doc, claims_, imageList_);
+            run_.gProcBarcode().claims = &claims_;
         }
         if (ready == ReadingReady::ready && run_.gFatalError().empty()) {
             pugi::xml_node status = run_.gStatusDoc()->document_element();
@@ -464,6 +468,8 @@ void clsSession::EndSession(bool errorPending, const std::string& errorDescripti
     }
     EndExec();
     run_.gProcBarcode().EndWorkers();
+    keptInputs_.Clear(run_.gLastingProblems());
+    claims_.ReleaseAll();
     if (!run_.gFatalError().empty()) ReportFatalError(run_, run_.gFatalError());
     run_.gState() = SVState::stopped;
     RaiseStateUpdate(run_, SVState::stopped);

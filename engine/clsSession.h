@@ -13,6 +13,7 @@
 #pragma once
 
 #include "engine/ImageList.h"
+#include "engine/InputClaims.h"
 #include "engine/KeptInputRetries.h"
 #include "foundation/UtilXmlAPI.h"
 #include "processing/DocumentsPlan.h"
@@ -192,6 +193,8 @@ private:
     ImageListState imageList_;
     // The files it kept for a problem of a pass, which later passes take again.
     KeptInputRetries keptInputs_;
+    // The files the pass holds against other programs (and those kept to be taken again).
+    InputClaims claims_;
 
 };
 
