@@ -127,6 +127,9 @@ bool clsProcBarcode::ProcessFilesInWorkers(const std::vector<pugi::xml_node>& fi
     } ending(stop, sessionEnded_);
     pool_->Run(requests, ending, [&](std::size_t index, const WorkerAnswer& answer) {
         if (sessionEnded_) return;
+        const pugi::xml_node file = readFiles[pages[index].file];
+        // The pages after one whose file gives no answer are not taken: the file is left whole.
+        if (std::find(givenUp_.begin(), givenUp_.end(), file) != givenUp_.end()) return;
         reach(pages[index].file);
         try {
             RecordWorkerAnswer(pages[index].image, answer);
@@ -134,6 +137,7 @@ bool clsProcBarcode::ProcessFilesInWorkers(const std::vector<pugi::xml_node>& fi
             AddExceptionFromErr(run_, pages[index].image, exsrc::kBarcodeReading,
                                 CurrentErrorAsSvError(exsrc::kBarcodeReading));
         }
+        GivesUpFile(file, pages[index].image);
     });
     if (ending.StopRequested()) {
         if (open) EndFile(readFiles[nextFile]);

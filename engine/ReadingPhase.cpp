@@ -162,6 +162,9 @@ bool ReadPreparedPages(RunContext& run, const XmlDoc& doc, const StopHook& stop)
     try {
         clsProcBarcode& proc = run.gProcBarcode();
         proc.ProcessPages(doc, stop);
+        // A file the system gives no answer for leaves the pass whole: no step takes it up, and
+        // the next run reads it again.
+        for (pugi::xml_node file : proc.GivenUpFiles()) file.remove_attribute("pass");
         // A script error that ends the session is said on the page it was on; any other fatal
         // error the reading left is the step's failure.
         if (!run.gFatalError().empty() && !proc.ScriptEndedSession())

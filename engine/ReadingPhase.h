@@ -72,7 +72,8 @@ ReadingReady PrepareReading(RunContext& run, const XmlDoc& doc);
 
 // The reading step of the pass with the processor PrepareReading made ready. False when the fatal
 // error is set: a script error that ends the session is an exception of the page it was on (the
-// fatal error is its error line); any other failure is recorded on the session.
+// fatal error is its error line); any other failure is recorded on the session. A file the reading
+// gave up (clsProcBarcode::GivenUpFiles) leaves the pass.
 bool ReadPreparedPages(RunContext& run, const XmlDoc& doc, const StopHook& stop);
 
 // Both: the reading step of a pass; false when it read nothing or failed.

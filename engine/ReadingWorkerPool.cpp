@@ -265,6 +265,14 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
         DoEvents();
         for (std::size_t i = 0; i < polls.size(); ++i) {
             Worker& worker = *polled[i];
+            // An answer that came after the poll (while this thread waited for a processor) is
+            // read however late: a limit decides only an answer that has not come.
+            const long long now = NowMs();
+            if (polls[i].revents == 0 &&
+                ((worker.stopSent && now >= worker.stopDeadline) || (worker.deadline >= 0 && now >= worker.deadline))) {
+                pollfd again{worker.fd, POLLIN, 0};
+                if (::poll(&again, 1, 0) > 0) polls[i].revents = again.revents;
+            }
             if (polls[i].revents != 0) {
                 std::string reply;
                 long long end = worker.deadline;
@@ -280,9 +288,9 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
                 } else {
                     replace(worker, "");
                 }
-            } else if (worker.stopSent && NowMs() >= worker.stopDeadline) {
+            } else if (worker.stopSent && now >= worker.stopDeadline) {
                 abandon(worker);
-            } else if (worker.deadline >= 0 && NowMs() >= worker.deadline) {
+            } else if (worker.deadline >= 0 && now >= worker.deadline) {
                 replace(worker, OverrunText(pageTimeLimitMs_));
             }
         }

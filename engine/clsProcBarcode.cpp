@@ -168,6 +168,7 @@ void clsProcBarcode::ProcessPages(const XmlDoc& document, const StopHook& stop) 
     stop_->target_ = &stop;
     opener_ = run_.gSdkObjects().image;
     sessionEnded_ = false;
+    givenUp_.clear();
 
     const bool testBlank = run_.Project().output.deleteBlankPage;
     if (cReaders.empty()) return;
@@ -241,10 +242,19 @@ void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::str
             // A file gone or replaced fails each page alike: one line for the file.
             if (!stop_->StopRequested() && SayFileLost(file)) break;
             AddExceptionFromErr(run_, image, exsrc::kBarcodeReading, e,
-                                stop_->StopRequested() ? kReadingStoppedStatus : "");
+                                stop_->StopRequested()                ? kReadingStoppedStatus
+                                : e.number() == err::kFileNotAnswering ? kFileUnansweredStatus
+                                                                       : "");
         }
+        if (GivesUpFile(file, image)) break;
     }
     EndFile(file);
+}
+
+bool clsProcBarcode::GivesUpFile(pugi::xml_node file, pugi::xml_node image) {
+    if (!image.find_child_by_attribute("Exception", "status", kFileUnansweredStatus)) return false;
+    if (std::find(givenUp_.begin(), givenUp_.end(), file) == givenUp_.end()) givenUp_.push_back(file);
+    return true;
 }
 
 bool clsProcBarcode::SayFileLost(pugi::xml_node file) {
@@ -343,6 +353,9 @@ std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::Imag
                              oScript->shortName() + ": " + oScript->LastErrorText());
             else if (!fatalBefore && !run_.gFatalError().empty())
                 RecordSessionEndingError(run_.Cursor().imageNode, *oScript);
+            else if (stop_->StopRequested())  // cut short by the stop: the page counts as not read
+                AddException(run_, run_.Cursor().imageNode, exsrc::kBarcodeReading, "Barcode reading stopped",
+                             kReadingStoppedStatus);
             else
                 failed_.push_back({oScript, oScript->LastErrorText()});
             return 0;

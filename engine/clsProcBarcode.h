@@ -134,6 +134,11 @@ public:
     // Whether the last Process ended at a script error that ends the session (13 and 500): said on
     // the page it was on, and the fatal error is that page's error line.
     bool ScriptEndedSession() const { return sessionEnded_; }
+    // The files the last Process gave up: one of their pages could not be read because the system
+    // gives no answer for the file (a network file that stopped answering). That page's exception
+    // says so (status kFileUnansweredStatus); no other page of the file is read, and the file is
+    // to be left to the next run.
+    const std::vector<pugi::xml_node>& GivenUpFiles() const { return givenUp_; }
 
     // The file's path no longer leads to the file the pass holds (claims): said once, on the file
     // element (a reading exception, so none of its pages is written); true when so.
@@ -203,6 +208,9 @@ private:
     std::vector<FailedEntry> failed_;
     int scriptsNotLoaded_ = 0;             // since Init
     bool sessionEnded_ = false;           // by a script's error, in the current Process
+    std::vector<pugi::xml_node> givenUp_;  // in the current Process
+    // Whether the page's exception says its file gives no answer: the file is then given up.
+    bool GivesUpFile(pugi::xml_node file, pugi::xml_node image);
     std::shared_ptr<clsScript> current_;    // the script that prepared the current copy
     std::shared_ptr<vx::ImageObject> opener_;  // the shared image pages are opened into
     pugi::xml_node currentImage_;  // the page being read, while Process runs

@@ -13,6 +13,7 @@ namespace err {
 inline constexpr std::int32_t kGeneral = 1;      // source names the procedure or area
 inline constexpr std::int32_t kScript = 4001;    // script compile or runtime error
 inline constexpr std::int32_t kXmlParse = 4002;  // XML that does not parse
+inline constexpr std::int32_t kFileNotAnswering = 4003;  // a file the system gives no answer for (a share that stopped)
 inline constexpr std::int32_t kNonNumeric = static_cast<std::int32_t>(0x80040003u);  // a setting is not a number
 inline constexpr std::int32_t kXmlDom = static_cast<std::int32_t>(0x80004005u);      // the XML DOM refuses an operation
 inline constexpr std::int32_t kParamNotFound = static_cast<std::int32_t>(0x80020004u);  // an omitted argument

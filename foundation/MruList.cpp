@@ -106,9 +106,9 @@ void MruList::Load(const std::string& appName) {
 }
 
 void MruList::Save(const std::string& appName) const {
-    for (std::int32_t i = 1; i <= Slots(); ++i) {
-        SaveRegSetting(appName, kMruSection, ValueName(i), entries_[static_cast<std::size_t>(i)]);
-    }
+    std::vector<std::pair<std::string, std::string>> values;
+    for (std::int32_t i = 1; i <= Slots(); ++i) values.emplace_back(ValueName(i), entries_[static_cast<std::size_t>(i)]);
+    SaveRegSettings(appName, kMruSection, values);
 }
 
 }  // namespace sv

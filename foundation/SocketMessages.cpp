@@ -40,15 +40,12 @@ bool WriteParts(int fd, iovec* parts, std::size_t count) {
     return true;
 }
 
-// Reads exactly size bytes before the deadline (negative: none).
+// Reads exactly size bytes, waiting for what has not come until the deadline (negative: none).
+// Bytes that are there are read whatever the deadline says (this thread may look only after it).
 FrameResult ReadAll(int fd, char* data, std::size_t size, long long deadline) {
     while (size > 0) {
         int wait = -1;
-        if (deadline >= 0) {
-            const long long left = deadline - NowMs();
-            if (left <= 0) return FrameResult::TimedOut;
-            wait = static_cast<int>(left);
-        }
+        if (deadline >= 0) wait = static_cast<int>(std::max(0LL, deadline - NowMs()));
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, wait);
         if (ready < 0 && errno == EINTR) continue;

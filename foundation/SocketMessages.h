@@ -13,8 +13,9 @@ bool ReadExactly(int fd, void* data, std::size_t size);
 
 // One framed message. WriteFrame: false when the peer is gone.
 bool WriteFrame(int fd, const std::string& text);
-// ReadFrame: the next message, waiting at most timeoutMs for it (negative: no limit); one longer
-// than maxBytes is not read (Closed: the stream cannot be followed further).
+// ReadFrame: the next message, waiting at most timeoutMs for what of it has not come (negative: no
+// limit; what has come is read however late); one longer than maxBytes is not read (Closed: the
+// stream cannot be followed further).
 enum class FrameResult { Ok, Closed, TimedOut };
 inline constexpr std::size_t kMaxFrameBytes = std::size_t{1} << 30;
 FrameResult ReadFrame(int fd, std::string& text, int timeoutMs, std::size_t maxBytes = kMaxFrameBytes);

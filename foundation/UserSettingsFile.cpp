@@ -1,15 +1,22 @@
 #include "foundation/UserSettingsFile.h"
 
+#include "foundation/RegularFile.h"
 #include "foundation/UtilRegSettings.h"
 #include "foundation/UtilStrings.h"
+#include "foundation/XmlEncoding.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -51,11 +58,12 @@ QString SetAsideName(const QString& file) {
 }
 
 // Adds the values of the other spellings of the file's name that the file lacks, and sets those
-// files aside once their values are written.
+// files aside once their values are written. Nothing is merged into or from a file that cannot be
+// used.
 void MergeOtherSpellings(const QString& fileName) {
     const QFileInfo file(fileName);
     const QDir folder = file.dir();
-    if (!folder.exists()) return;
+    if (!folder.exists() || !SettingsFileProblem(fileName.toStdString()).empty()) return;
     const std::string wanted = file.fileName().toStdString();
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (name == file.fileName() || !EqualsNoCase(name.toStdString(), wanted)) continue;
@@ -63,6 +71,7 @@ void MergeOtherSpellings(const QString& fileName) {
         std::error_code ec;
         // On a file system that ignores letter case the other spelling is the file itself.
         if (std::filesystem::equivalent(other.toStdString(), fileName.toStdString(), ec)) continue;
+        if (!SettingsFileProblem(other.toStdString()).empty()) continue;
 
         QSettings target(fileName, QSettings::IniFormat);
         {
@@ -97,8 +106,51 @@ std::unique_ptr<QSettings> OpenUserSettings(const std::string& organisation, con
 }
 
 std::string UserSettingsFile(const std::string& organisation, const std::string& appName) {
-    return MakeSettings(organisation, appName)->fileName().toStdString();
+    // Where QSettings puts it, found without a QSettings, which would read the file at once.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return (folder + QLatin1Char('/') + OrganisationFolder(organisation) + QLatin1Char('/') +
+            QString::fromStdString(ToLowerText(appName)) + QStringLiteral(".ini"))
+        .toStdString();
 }
+
+std::string SettingsFileProblem(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+    std::string text, why;
+    if (!ReadRegularFile(path, text, why, kMaxSettingsFileBytes)) return why;
+    return SettingsTextProblem(text);
+}
+
+std::string SettingsTextProblem(std::string_view text) {
+    const std::string notSettings = "not a settings file";
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (text.find('\0') != std::string_view::npos || xml::FindNonUtf8Byte(text) != std::string_view::npos)
+        return notSettings + " (it holds bytes that are no text)";
+    // The lines QSettings reads: blank, comments (";"), sections ("[name]") and values
+    // ("name=value"); a line ending in an odd number of "\" goes on in the next.
+    std::size_t number = 0;
+    bool continued = false;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+        ++number;
+        const bool goesOn = continued;
+        const std::size_t lastKept = line.find_last_not_of('\\');
+        continued = (line.size() - (lastKept == std::string_view::npos ? 0 : lastKept + 1)) % 2 == 1;
+        if (goesOn) continue;
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos) continue;
+        line = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+        if (line.front() == ';' || (line.front() == '[' && line.back() == ']') ||
+            (line.front() != '[' && line.find('=') != std::string_view::npos))
+            continue;
+        return notSettings + " (line " + std::to_string(number) + " is no section, value or comment)";
+    }
+    return {};
+}
+
 
 QStringList SettingsSpellings(const QStringList& names, const QString& wanted) {
     QStringList found;
@@ -111,7 +163,12 @@ QStringList SettingsSpellings(const QStringList& names, const QString& wanted) {
 }
 
 QString FindSettingsKey(QSettings& settings, const std::vector<std::string>& path) {
-    return path.empty() ? QString() : FindKeyFrom(settings, path, 0);
+    if (path.empty()) return {};
+    // Spelled as asked, a key is found without going through the file's names.
+    QString asked;
+    for (const std::string& part : path) asked += (asked.isEmpty() ? QString() : QStringLiteral("/")) + QString::fromStdString(part);
+    if (settings.contains(asked)) return asked;
+    return FindKeyFrom(settings, path, 0);
 }
 
 QString SettingsKeyToWrite(QSettings& settings, const std::vector<std::string>& path) {

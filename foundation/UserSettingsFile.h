@@ -9,19 +9,37 @@
 // (".merged.2", ... when that name is taken). It stays where it is when the merged values could
 // not be written, and is tried again by the next process.
 //
+// A settings file the program cannot read faithfully is neither read nor written over: one that is
+// no regular file (a FIFO would hold the program, a device give endless bytes), larger than
+// kMaxSettingsFileBytes, that cannot be read, or that is not a settings file (bytes of no text,
+// a line that is no section, value or comment). Nothing is merged into or from such a file, and
+// the settings store reads the defaults instead (UserSettingsHold.h says how that is said).
+//
 // Threads: any; the merge runs once per file and process.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QSettings;
 
 namespace sv {
+
+// The most a settings file may hold: far more than the program's values ever take.
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{16} << 20;
+
+// Why the settings file at the path cannot be used ("not a regular file", "larger than 16 MB",
+// "Permission denied", "not a settings file (line 3 is no section, value or comment)"); "" when it
+// can, or when there is none.
+std::string SettingsFileProblem(const std::string& path);
+// The same for a file's text.
+std::string SettingsTextProblem(std::string_view text);
 
 // The settings of the application (organisation "Koreth" in any letter case is "Koreth"), with
 // the other spellings merged first. The file need not exist.

@@ -1,6 +1,7 @@
 #include "foundation/UtilRegSettings.h"
 
 #include "foundation/UserSettingsFile.h"
+#include "foundation/UserSettingsHold.h"
 #include "foundation/UtilRadix64.h"
 #include "foundation/UtilStrings.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -142,8 +144,8 @@ RegKey::RegKey(RegRoot /*root*/, const std::string& subKey, RegAccess access) {
     for (std::size_t i = 1; i < parts.size(); ++i) {
         if (!IsStorableName(parts[i])) return;
     }
-    std::unique_ptr<QSettings> settings = OpenUserSettings(parts[1], parts[2]);
-    if (access == RegAccess::Read && !QFileInfo::exists(settings->fileName())) return;
+    std::unique_ptr<QSettings> settings = OpenUsableUserSettings(parts[1], parts[2]);
+    if (!settings || (access == RegAccess::Read && !QFileInfo::exists(settings->fileName()))) return;
     section_.assign(parts.begin() + 3, parts.end());
     settings_ = std::move(settings);
 }
@@ -154,14 +156,14 @@ std::string RegKey::StoredKey(const std::string& name) const {
     if (!settings_) return {};
     std::vector<std::string> path = section_;
     path.push_back(name);
-    return FindSettingsKey(*settings_, path).toStdString();
+    return FindUserSettingsKey(*settings_, path).toStdString();
 }
 
 std::string RegKey::KeyToWrite(const std::string& name) const {
     if (!settings_) return {};
     std::vector<std::string> path = section_;
     path.push_back(name);
-    return SettingsKeyToWrite(*settings_, path).toStdString();
+    return UserSettingsKeyToWrite(*settings_, path).toStdString();
 }
 
 std::string RegSectionKey(const std::string& appName, const std::string& section) {
@@ -173,15 +175,27 @@ bool RegCreateKeyPath(RegRoot root, const std::string& subKey) {
     return key.IsOpen() && key.Settings()->isWritable();
 }
 
-bool RegWriteValue(RegRoot root, const std::string& subKey, const std::string& name, const std::string& value,
-                   std::int32_t type) {
-    const RegKey key(root, subKey, RegAccess::Write);
-    if (!key.IsOpen() || !IsStorableName(name)) return false;
+namespace {
+
+// Writes the values into the open key as texts (type 1) or numbers (type 4), then the file once;
+// other types write nothing (true). A write that fails is said (UserSettingsFile.h).
+bool WriteValues(const RegKey& key, const std::vector<std::pair<std::string, std::string>>& values, std::int32_t type) {
+    if (!key.IsOpen()) return false;
+    for (const auto& value : values)
+        if (!IsStorableName(value.first)) return false;
+    if (type != kRegSz && type != kRegDword) return true;
     QSettings& s = *key.Settings();
-    const QString stored = ToQ(key.KeyToWrite(name));
-    if (type == kRegSz) {
-        s.setValue(stored, ToQ(EscapeDollars(value)));
-    } else if (type == kRegDword) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto& [name, value] = values[i];
+        // A name given again later in any letter case: the later value is the one written.
+        if (std::any_of(values.begin() + static_cast<std::ptrdiff_t>(i) + 1, values.end(),
+                        [&](const auto& later) { return EqualsNoCase(later.first, name); }))
+            continue;
+        const QString stored = ToQ(key.KeyToWrite(name));
+        if (type == kRegSz) {
+            s.setValue(stored, ToQ(EscapeDollars(value)));
+            continue;
+        }
         std::int64_t number = 0;
         const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
         if (ec != std::errc() || ptr != value.data() + value.size() ||
@@ -189,11 +203,19 @@ bool RegWriteValue(RegRoot root, const std::string& subKey, const std::string& n
             return false;
         }
         s.setValue(stored, static_cast<qint64>(static_cast<std::int32_t>(static_cast<std::uint32_t>(number))));
-    } else {
-        return true;
     }
     s.sync();
-    return s.status() == QSettings::NoError;
+    if (s.status() == QSettings::NoError) return true;
+    SaySettingsNotSaved(s);
+    return false;
+}
+
+}  // namespace
+
+bool RegWriteValue(RegRoot root, const std::string& subKey, const std::string& name, const std::string& value,
+                   std::int32_t type) {
+    const RegKey key(root, subKey, RegAccess::Write);
+    return WriteValues(key, {{name, value}}, type);
 }
 
 std::int32_t RegValueType(const RegKey& key, const std::string& name) {
@@ -268,6 +290,12 @@ std::string GetRegSetting(const std::string& appName, const std::string& section
 void SaveRegSetting(const std::string& appName, const std::string& section, const std::string& key,
                     const std::string& value) {
     RegWriteValue(RegRoot::LocalMachine, RegSectionKey(appName, section), key, value, kRegSz);
+}
+
+void SaveRegSettings(const std::string& appName, const std::string& section,
+                     const std::vector<std::pair<std::string, std::string>>& values) {
+    const RegKey key(RegRoot::LocalMachine, RegSectionKey(appName, section), RegAccess::Write);
+    WriteValues(key, values, kRegSz);
 }
 
 bool IsPrintableText(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -35,9 +36,13 @@ std::string GetRegSetting(const std::string& appName, const std::string& section
                           const std::string& defaultValue);
 
 // Writes the value as text, creating the section when missing ("$" is stored doubled, so the
-// text reads back unchanged). Failures are silent: the setting is then simply not stored.
+// text reads back unchanged). A failure leaves the setting not stored, and is said once by the
+// settings hold in use (UserSettingsFile.h).
 void SaveRegSetting(const std::string& appName, const std::string& section, const std::string& key,
                     const std::string& value);
+// The same for several values of a section, written to the file at once.
+void SaveRegSettings(const std::string& appName, const std::string& section,
+                     const std::vector<std::pair<std::string, std::string>>& values);
 
 // ---- Control texts ----
 

@@ -1,6 +1,7 @@
 // Creating, loading, saving and serialising whole documents (declared in UtilXmlAPI.h).
 #include "foundation/CHighPerfTimer.h"
 #include "foundation/DoEvents.h"
+#include "foundation/RegularFile.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
@@ -10,11 +11,6 @@
 #include "foundation/XmlEncoding.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sv {
 
@@ -146,27 +142,11 @@ ParseOutcome ParseUtf8(std::string_view text) {
     return outcome;
 }
 
-bool ReadAllBytes(const std::string& path, std::string& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
-    char chunk[64 * 1024];
-    struct stat st {};
-    if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) error = "The file could not be read";
-    return !failed;
-}
-
 ParseOutcome LoadFile(const std::string& path) {
     std::string bytes;
     std::string error;
-    if (!ReadAllBytes(path, bytes, error)) {
+    // Only a regular file: a FIFO would hold the program, a device give endless bytes.
+    if (!ReadRegularFile(path, bytes, error)) {
         ParseOutcome outcome = Failure(error, "", 0);
         outcome.read = false;
         return outcome;

@@ -31,6 +31,11 @@ inline constexpr const char* kSortivo = "Sortivo";
 // read, and its input file is left to the next run.
 inline constexpr const char* kReadingStoppedStatus = "stopped";
 
+// The status of the exception of a page whose file the system gives no answer for (a network
+// file that stopped answering): the page counts as not read, and its input file is left to the
+// next run without the reading of its other pages.
+inline constexpr const char* kFileUnansweredStatus = "unanswered";
+
 // The page's reading was cut short by a stop (an exception of that status under it).
 bool ReadingStopped(pugi::xml_node image);
 

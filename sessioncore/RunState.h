@@ -68,14 +68,19 @@ public:
 
     // A run is active: Stop enabled, or a sample read runs.
     bool RunActive() const { return StopEnabled() || TestReadActive(); }
-    // Long work ends once no run is active.
-    bool StopRequested() const override { return !RunActive(); }
+    // The program is closing (a termination signal): set from any thread, a signal handler too,
+    // before the close request reaches the event loop, so that work that lets no events run ends
+    // at once too.
+    std::atomic<bool>& ClosingFlag() { return closing_; }
+    // Long work ends once no run is active, or the program is closing.
+    bool StopRequested() const override { return !RunActive() || closing_.load(std::memory_order_relaxed); }
 
 private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> pause_{false};
     std::atomic<bool> monitor_{false};
     std::atomic<bool> testRead_{false};
+    std::atomic<bool> closing_{false};
 };
 
 // Where the page processor is in the results document: the page being read, the `Results`

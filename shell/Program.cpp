@@ -78,6 +78,9 @@ void Program::Start(const RunPlan& plan, IWindowLayer* windows) {
     try {
         CheckSdkInstalled(run.gSdkObjects());
         gRegAppName() = "Sortivo";
+        // A settings file that cannot be read or written is said with the run's errors (a
+        // monitoring run writes those found before it starts once it does).
+        userSettings.SayTo([this](const std::string& line) { run.AddCommandLineError(line); });
 
         settings.doc = form.context.configDoc;
         settings.errOnNotFound = false;

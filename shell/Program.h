@@ -7,6 +7,8 @@
 #pragma once
 
 #include "engine/RunContext.h"
+#include "foundation/UserSettingsHold.h"
+#include "foundation/UtilRegSettings.h"
 #include "reports/ResultFiles.h"
 #include "sessioncore/EngineServices.h"
 #include "shell/EngineSession.h"
@@ -31,6 +33,8 @@ public:
     // after its text on standard error.
     void Start(const RunPlan& plan, IWindowLayer* windows);
 
+    // The user's settings file, kept read for the run; its problems become command-line errors.
+    UserSettingsHold userSettings{kRegOrganisation, kRegProductName};
     // The reader of the program's project: the working configuration or the open project.
     clsXmlSettings settings;
     RunContext run;

@@ -4,6 +4,7 @@
 #include "foundation/DoEvents.h"
 #include "foundation/FlagScope.h"
 #include "foundation/MessageBox.h"
+#include "foundation/RegularFile.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilRegSettings.h"
@@ -131,7 +132,7 @@ bool ProjectConfig::LoadConfigFromFile(const std::string& sFile, bool bAsk) {
 
     std::string reason = kMissingProjectFile;
     const bool exists = IsExistingFile(sFile);
-    if (const std::string why = exists ? FileOpenError(sFile) : std::string(); !why.empty()) {
+    if (const std::string why = exists ? RegularFileError(sFile) : std::string(); !why.empty()) {
         // Not an invalid project: one the user may not read, which stays in the recent projects.
         lastError_ = kUnreadableProjectFile + sFile + ": " + why;
         return false;

@@ -16,7 +16,8 @@ ProgramServices::ProgramServices(MainForm& form)
     : target(form.commands, form.project, [&form] { return form.InputSource(); }),
       form_(form),
       commands_(target, [this](const std::string& command, const std::string& idx) { status.Write(command, idx); },
-                static_cast<long>(::getpid())) {}
+                static_cast<long>(::getpid())),
+      signals_([this](int) { CloseOnSignal(); }, &form.run.gRunControl().ClosingFlag()) {}
 
 ProgramServices::~ProgramServices() {
     commands_.Stop();

@@ -50,7 +50,7 @@ private:
     MainForm& form_;
     ServiceCommands commands_;
     SvAutomationServer* server_ = nullptr;
-    TerminationSignals signals_{[this](int) { CloseOnSignal(); }};
+    TerminationSignals signals_;
 };
 
 }  // namespace sv

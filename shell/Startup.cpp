@@ -4,11 +4,13 @@
 #include "engine/ReadingWorkerPool.h"
 #include "engine/RunContext.h"
 #include "foundation/SvError.h"
+#include "platform/ipc/clsNamedPipeMsgServer.h"
 #include "processing/SourceList.h"
 #include "shell/CommandLineUsage.h"
 #include "shell/EngineSession.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
+#include "shell/ServiceCommands.h"
 #include "shell/TerminationSignals.h"
 #include "shell/UtilErrorLog.h"
 
@@ -90,7 +92,10 @@ void StartByCommandLine(MainForm& form, EngineSessionRunner& runner, const RunPl
     for (const std::string& line : plan.errors) run.AddCommandLineError(line);
     try {
         std::string pipeName = plan.statusPipeName;
-        OpenStatusPipe(run, pipeName);
+        // A controlling program would wait on a pipe that is not there: said as a mailslot that
+        // cannot be made is.
+        if (!OpenStatusPipe(run, pipeName) && !pipeName.empty())
+            run.AddCommandLineError(kNoServiceCommandsText + run.gStatusPipe().LastError());
     } catch (...) {
         // A status pipe that cannot be served is a command-line error; the run goes on without it.
         run.AddCommandLineError(CurrentErrorAsSvError().description());

@@ -1,6 +1,7 @@
 #include "shell/clsCmdLine.h"
 
 #include "foundation/KnownFolders.h"
+#include "foundation/RegularFile.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
@@ -11,11 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace sv {
 
 namespace {
+
+// The most an options file may hold: far more lines than any command line has.
+constexpr std::size_t kMaxOptionsFileBytes = std::size_t{1} << 20;
 
 // A line of an options file that adds nothing: empty or blank, a comment ("#", ";", ":"), or a
 // line beginning with "rem" in any letter case.
@@ -90,7 +93,7 @@ void clsCmdLine::StoreArgument(const std::string& arg) {
 
 void clsCmdLine::ExpandOptionsFile(const std::string& arg) {
     const std::string name = StripEnclosingQuotes(TrimBlanks(arg.substr(2)));
-    const std::string path = FindFile(name);
+    const std::string path = IsExistingFolder(name) ? name : FindFile(name);
     if (path.empty()) {
         includeErrors_.push_back("Options file not found: " + name);
         return;
@@ -100,12 +103,15 @@ void clsCmdLine::ExpandOptionsFile(const std::string& arg) {
         includeErrors_.push_back("Options file includes itself: " + path);
         return;
     }
-    if (::access(path.c_str(), R_OK) != 0) {
-        includeErrors_.push_back("Options file cannot be read: " + path);
+    // Read only when it is a regular file: a FIFO would hold the start, a device give endless
+    // or no lines.
+    std::string text, why;
+    if (!ReadRegularFile(path, text, why, kMaxOptionsFileBytes)) {
+        includeErrors_.push_back("Options file cannot be read: " + path + ": " + why);
         return;
     }
     openIncludes_.push_back(identity);
-    for (const std::string& line : SplitLines(FileToString(path))) {
+    for (const std::string& line : SplitLines(std::move(text))) {
         if (!IsSkippedLine(line)) AddArgument(line);
     }
     openIncludes_.pop_back();

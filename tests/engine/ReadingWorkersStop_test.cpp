@@ -5,6 +5,8 @@
 #include "sessioncore/RunState.h"
 #include "tests/engine/EngineFixture.h"
 
+#include "sessioncore/ExceptionRecords.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -82,14 +84,20 @@ protected:
     }
 };
 
+// A page whose script a stop cuts short is reported as stopped (it counts as not read).
+bool StoppedPage(pugi::xml_node image) {
+    return !image.attribute("bcCount") && !image.child("Results") && ReadingStopped(image) &&
+           std::string(image.child("Exception").text().get()) == "Barcode reading stopped";
+}
+
 TEST_F(ReadingWorkersStopTest, AStopReachesThePagesUnderWayInWorkers) {
     // In process the stop comes inside the script's loop on page 1 (its thousandth question).
     const XmlDoc inProcess = ReadStopped(0, StopAtQuestion(1000));
     const auto pages = Images(inProcess);
     ASSERT_EQ(pages.size(), 3u);
-    EXPECT_STREQ(pages[0].attribute("bcCount").value(), "0");
+    EXPECT_TRUE(StoppedPage(pages[0])) << XmlText(inProcess);
     EXPECT_FALSE(pages[1].attribute("bcCount"));
-    EXPECT_TRUE(Exceptions(inProcess->document_element()).empty());
+    EXPECT_FALSE(pages[1].child("Exception"));
 
     SetUp();
     const XmlDoc oneWorker = ReadStopped(1);
@@ -100,11 +108,11 @@ TEST_F(ReadingWorkersStopTest, AStopReachesThePagesUnderWayInWorkers) {
     const XmlDoc twoWorkers = ReadStopped(2);
     const auto read = Images(twoWorkers);
     ASSERT_EQ(read.size(), 3u);
-    EXPECT_STREQ(read[0].attribute("bcCount").value(), "0");
-    EXPECT_STREQ(read[1].attribute("bcCount").value(), "0");
+    EXPECT_TRUE(StoppedPage(read[0])) << XmlText(twoWorkers);
+    EXPECT_TRUE(StoppedPage(read[1]));
     EXPECT_FALSE(read[2].attribute("bcCount"));
     EXPECT_FALSE(read[2].child("Results"));
-    EXPECT_TRUE(Exceptions(twoWorkers->document_element()).empty());
+    EXPECT_FALSE(read[2].child("Exception"));
     EXPECT_STREQ(twoWorkers->select_node("//file").node().attribute("bcCount").value(), "0");
 }
 

@@ -96,7 +96,7 @@ TEST(CommandLineProgram, AnOptionsFileThatCannotBeReadEndsAStartWithoutRunOption
     asUser.honourPermissions = true;
     test::ServingProgram written({"-i" + locked, "-e" + errorFile}, asUser);
     EXPECT_EQ(written.Finish(), 1);
-    EXPECT_EQ(ReadText(errorFile), "Options file cannot be read: " + locked + "\r\n");
+    EXPECT_EQ(ReadText(errorFile), "Options file cannot be read: " + locked + ": Permission denied\r\n");
 }
 
 // The recent projects of a settings file (MRU 1, MRU 2, ... as long as they are set).

@@ -170,6 +170,21 @@ TEST(LastingProblemsProgram, AStatusFileThatCannotBeWrittenIsSaidOnceInTheErrorO
     EXPECT_EQ(said, line + "\n");
 }
 
+// A status pipe whose name is longer than a socket's path may be: said as a mailslot that cannot be
+// made is, counted; the run goes on without the pipe.
+TEST(LastingProblemsProgram, AStatusPipeThatCannotBeMadeIsSaid) {
+    Job job;
+    job.Drop("a.tif", job.Scan("invoices.tif"));
+    const std::string name(120, 'n');
+    ServingProgram run({"-c" + job.project, "-p", "-f" + job.in, "-e" + job.errors, "-n" + name}, TakeFilesAtOnce());
+    EXPECT_EQ(run.Finish(), 1) << run.ErrorOutput();
+    const Lines lines = TextLines(ReadText(job.errors));
+    ASSERT_EQ(lines.size(), 1u) << ReadText(job.errors);
+    EXPECT_EQ(lines[0].rfind("Service commands cannot be served: Socket path too long", 0), 0u) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("/" + name)) << lines[0];
+    EXPECT_TRUE(fs::exists(job.Output("INV-1003.tif")));
+}
+
 // A runtime folder so long that the mailslot's path does not fit a socket's: the controlling
 // program's commands cannot be served, which a process run and a monitoring run say, counted.
 TEST(LastingProblemsProgram, ServiceCommandsThatCannotBeServedAreSaid) {

@@ -300,6 +300,24 @@ TEST_F(ProjectConfigTest, AProjectThatCannotBeReadIsSaidWithTheReasonAndStaysInT
     EXPECT_THAT(StoredRecentProjects(), ElementsAre(good, shut));
 }
 
+// What is no regular file in a project's place (a FIFO nobody writes to, a device) is said at
+// once; nothing waits on it, nothing is read from it, and it does not join the recent projects.
+TEST_F(ProjectConfigTest, WhatIsNoRegularFileIsSaidAndNotRead) {
+    Program program(Working());
+    const std::string good = dir.File("good.svp");
+    program.config.SaveProject(good);
+    const auto values = program.Values();
+    const std::string fifo = dir.File("fifo.svp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        EXPECT_FALSE(program.config.LoadConfigFromFile(path, false)) << path;
+        EXPECT_EQ(program.lastError, kUnreadableProjectFile + path + ": not a regular file");
+        EXPECT_EQ(program.Values(), values) << path;
+        EXPECT_EQ(program.config.GetConfigFileName(), good);
+        EXPECT_THAT(StoredRecentProjects(), ElementsAre(good)) << path;
+    }
+}
+
 TEST_F(ProjectConfigTest, OpeningAndSavingPutTheProjectAtTheTopOfTheRecentProjects) {
     Program program(Working());
     int menuRefreshes = 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sv {
@@ -214,6 +215,18 @@ TEST_F(OptionsFiles, MissingFileIsReportedAndAddsNothing) {
     clsCmdLine again = c;
     again.Parse(Strings{"-p"}, true);
     EXPECT_TRUE(again.IncludeErrors().empty());
+}
+
+// What is no regular file is not read, and nothing waits on it: a FIFO without a writer would
+// hold the start for ever, a device give endless lines or none.
+TEST_F(OptionsFiles, WhatIsNoRegularFileIsSaidAndAddsNothing) {
+    const std::string fifo = dir.File("fifo.opts");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null"), dir.path()}) {
+        const clsCmdLine c = FromArgs({"-p", "-i" + path});
+        EXPECT_EQ(c.Strings(), Strings{"-p"}) << path;
+        EXPECT_EQ(c.IncludeErrors(), Strings{"Options file cannot be read: " + path + ": not a regular file"});
+    }
 }
 
 TEST_F(OptionsFiles, ShortOrUnexpandedIncludeStaysAnOption) {

@@ -6,7 +6,7 @@
 #include "platform/vexilon/codecs/JpegCodec.h"
 #include "platform/vexilon/codecs/PdfReader.h"
 #include "platform/vexilon/codecs/QtImageReader.h"
-#include "platform/vexilon/codecs/RegularFile.h"
+#include "foundation/RegularFile.h"
 #include "platform/vexilon/codecs/RenderProcess.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 #include "platform/vexilon/codecs/TiffWriter.h"

@@ -3,7 +3,7 @@
 #include "foundation/UtilStrings.h"
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/FileBytesAt.h"
-#include "platform/vexilon/codecs/RegularFile.h"
+#include "foundation/RegularFile.h"
 
 #include <unistd.h>
 

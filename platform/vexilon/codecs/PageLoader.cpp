@@ -1,7 +1,7 @@
 #include "platform/vexilon/codecs/PageLoader.h"
 
 #include "platform/vexilon/codecs/ImageFormat.h"
-#include "platform/vexilon/codecs/RegularFile.h"
+#include "foundation/RegularFile.h"
 #include "platform/vexilon/VxError.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "platform/vexilon/codecs/PdfFileSource.h"
 
-#include "platform/vexilon/codecs/RegularFile.h"
+#include "foundation/RegularFile.h"
 
 #include <qpdf/QPDFExc.hh>
 

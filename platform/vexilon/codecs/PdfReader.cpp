@@ -4,7 +4,7 @@
 #include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/PdfImage.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
-#include "platform/vexilon/codecs/RegularFile.h"
+#include "foundation/RegularFile.h"
 #include "platform/vexilon/codecs/RenderProcess.h"
 #include "platform/vexilon/VxError.h"
 

@@ -2,6 +2,8 @@
 
 #include "foundation/DoEvents.h"
 #include "foundation/SocketMessages.h"
+#include "foundation/ErrorCatalogue.h"
+#include "foundation/SvError.h"
 #include "platform/vexilon/VxError.h"
 
 #include <fcntl.h>
@@ -14,13 +16,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 
 extern char** environ;
 
@@ -64,6 +69,20 @@ std::string SecondsText(nanoseconds time) {
     return std::to_string((time.count() + 999'999'999) / 1'000'000'000) + " s";
 }
 
+// The first number of the file's text (0 when there is none).
+long long FirstNumber(const char* text) { return std::strtoll(text, nullptr, 10); }
+
+// A small file of /proc read whole into `buffer` (empty when it cannot be read).
+std::string_view ReadProcFile(const std::string& path, char (&buffer)[512]) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0) return {};
+    buffer[n] = '\0';
+    return {buffer, static_cast<std::size_t>(n)};
+}
+
 // Reaps the process within `wait`; false when it has not ended by then.
 bool Reaped(pid_t pid, std::chrono::nanoseconds wait, int& status) {
     const auto end = std::chrono::steady_clock::now() + wait;
@@ -78,10 +97,12 @@ bool Reaped(pid_t pid, std::chrono::nanoseconds wait, int& status) {
 }  // namespace
 
 struct RenderProcess::Answer {
-    enum class Outcome { Answered, Ended, OverTime, Stopped, Silent } outcome = Outcome::Ended;
+    enum class Outcome { Answered, Ended, OverTime, Stopped, Silent, Blocked } outcome = Outcome::Ended;
     std::string text;
     nanoseconds used{0};
-    nanoseconds silentFor{0};  // Silent: how long the helper gave no answer
+    nanoseconds silentFor{0};  // Silent: how long the helper did nothing; Blocked: how long it was blocked
+    nanoseconds limit{0};      // OverTime: the processor time it ran over
+    bool helperStopped = false;  // Silent: the helper was stopped (by a signal, a debugger)
 };
 
 std::string RenderProgram() {
@@ -107,8 +128,29 @@ nanoseconds RenderProcess::ProcessCpuTime(pid_t pid) {
     return std::chrono::seconds(t.tv_sec) + nanoseconds(t.tv_nsec);
 }
 
-RenderProcess::RenderProcess(std::string program, CpuClock clock, RenderWatch watch)
-    : program_(std::move(program)), clock_(std::move(clock)), watch_(std::move(watch)) {}
+ProcessProgress RenderProcess::ProgressOf(pid_t pid) {
+    ProcessProgress progress;
+    progress.ran = ProcessCpuTime(pid);
+    if (pid <= 0) return progress;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/";
+    char buffer[512];
+    // "<processor time> <time waited for a processor> <times run>", in nanoseconds.
+    if (const std::string_view schedstat = ReadProcFile(folder + "schedstat", buffer); !schedstat.empty()) {
+        const char* waited = std::strchr(buffer, ' ');
+        if (waited != nullptr) progress.waited = nanoseconds(FirstNumber(waited + 1));
+    }
+    // "<pid> (<name>) <state> ...": the name may hold anything, so the state follows its last ')'.
+    if (const std::string_view stat = ReadProcFile(folder + "stat", buffer); !stat.empty()) {
+        const std::size_t close = stat.rfind(')');
+        const char state = close != std::string_view::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+        progress.runnable = state == 'R';
+        progress.stopped = state == 'T' || state == 't';
+    }
+    return progress;
+}
+
+RenderProcess::RenderProcess(std::string program, ProgressClock progress, RenderWatch watch)
+    : program_(std::move(program)), progress_(std::move(progress)), watch_(std::move(watch)) {}
 
 RenderProcess::~RenderProcess() {
     End();
@@ -142,11 +184,47 @@ void RenderProcess::Reap() {
     });
 }
 
-void RenderProcess::RaiseNoAnswer(const Answer& answer, const RenderJob& job) {
+void RenderProcess::RaiseNoAnswer(const Answer& answer, const RenderJob& job, const char* step, bool onFile) {
+    const pid_t helper = pid_;
     Kill();
-    if (answer.outcome == Answer::Outcome::Stopped) RaiseVxError("Rendering stopped");
-    RaiseVxError("Cannot render " + PageText(job) + ": the render helper gave no answer for " +
-                 SecondsText(answer.silentFor) + ": " + job.path);
+    const std::string cannot = "Cannot render " + PageText(job) + ": ";
+    // Doing nothing and not stopped, the helper is blocked in the system on the file: its later
+    // pages are refused without a helper for as long as the system holds this one.
+    const bool fileBlocked = onFile && (answer.outcome == Answer::Outcome::Blocked ||
+                                        (answer.outcome == Answer::Outcome::Silent && !answer.helperStopped));
+    if (fileBlocked) {
+        if (std::find(unreaped_.begin(), unreaped_.end(), helper) != unreaped_.end())
+            unanswered_.push_back({job.path, job.stamp, helper, job.filePage});
+        RaiseError(err::kFileNotAnswering, kVxErrorSource,
+                   cannot +
+                       (answer.outcome == Answer::Outcome::Blocked
+                            ? "the render helper was held up in the system for " + SecondsText(answer.silentFor)
+                            : "the file gave the render helper no answer for " + SecondsText(answer.silentFor)) +
+                       ": " + job.path);
+    }
+    switch (answer.outcome) {
+        case Answer::Outcome::Stopped: RaiseVxError("Rendering stopped");
+        case Answer::Outcome::Blocked:
+            RaiseVxError(cannot + "the render helper was held up in the system for " + SecondsText(answer.silentFor) + ": " +
+                         job.path);
+        case Answer::Outcome::OverTime:
+            RaiseVxError(cannot + "the render helper took more than " + SecondsText(answer.limit) + " of processor time " +
+                         step + ": " + job.path);
+        default:
+            RaiseVxError(cannot + "the render helper gave no answer for " + SecondsText(answer.silentFor) + ": " + job.path);
+    }
+}
+
+void RenderProcess::RefuseUnansweredFile(const RenderJob& job) {
+    std::erase_if(unanswered_, [this](const Unanswered& u) {
+        return std::find(unreaped_.begin(), unreaped_.end(), u.helper) == unreaped_.end();
+    });
+    for (const Unanswered& u : unanswered_) {
+        if (u.path != job.path || !(u.stamp == job.stamp)) continue;
+        RaiseError(err::kFileNotAnswering, kVxErrorSource,
+                   "Cannot render " + PageText(job) + ": the file has given the render helper no answer since page " +
+                       std::to_string(u.page) + ": " + job.path);
+    }
 }
 
 void RenderProcess::Start(const PageBudget& budget, const StopHook& stop, const RenderJob& job) {
@@ -196,10 +274,10 @@ void RenderProcess::Start(const PageBudget& budget, const StopHook& stop, const 
     pid_ = pid;
     socket_ = fds[0];
     // Its start is no page's work: not counted against the page's time (the helper's own start
-    // runs no page), only bounded as every wait on it is.
-    const Answer ready = Ask({}, nanoseconds::max(), budget, stop);
-    if (ready.outcome == Answer::Outcome::Stopped || ready.outcome == Answer::Outcome::Silent) RaiseNoAnswer(ready, job);
+    // runs no page), only bounded by as much processor time and as every wait on it is.
+    const Answer ready = Ask({}, budget.Time(), budget, stop);
     if (ready.outcome == Answer::Outcome::Ended) fail("ended as it started (" + Kill() + ")");
+    if (ready.outcome != Answer::Outcome::Answered) RaiseNoAnswer(ready, job, "to start", false);
     if (ready.text != kRenderGreeting) {
         Kill();
         fail("is not of this program's build");
@@ -209,8 +287,9 @@ void RenderProcess::Start(const PageBudget& budget, const StopHook& stop, const 
 void RenderProcess::Open(const PageBudget& budget, const StopHook& stop, const RenderJob& job) {
     // Opening a file is no page's work either (and this process opened it already, as long).
     const Answer opened =
-        Ask(Bytes(RenderOpenRequest{RenderRequestKind::Open, job.stamp}) + job.path, nanoseconds::max(), budget, stop);
-    if (opened.outcome == Answer::Outcome::Stopped || opened.outcome == Answer::Outcome::Silent) RaiseNoAnswer(opened, job);
+        Ask(Bytes(RenderOpenRequest{RenderRequestKind::Open, job.stamp}) + job.path, budget.Time(), budget, stop);
+    if (opened.outcome != Answer::Outcome::Answered && opened.outcome != Answer::Outcome::Ended)
+        RaiseNoAnswer(opened, job, "opening the file", true);
     RenderOpenAnswer answer;
     if (opened.outcome == Answer::Outcome::Ended || opened.text.size() != sizeof answer)
         RaiseVxError("Cannot render " + PageText(job) + ": the render helper ended (" + Kill() + ") opening the file: " + job.path);
@@ -228,35 +307,41 @@ void RenderProcess::Open(const PageBudget& budget, const StopHook& stop, const R
 RenderProcess::Answer RenderProcess::Ask(const std::string& request, nanoseconds limit, const PageBudget& budget,
                                          const StopHook& stop) {
     Answer a;
-    const nanoseconds before = clock_(pid_);
+    const ProcessProgress before = progress_(pid_);
     if (!request.empty() && !WriteFrame(socket_, request)) return a;
-    // The wall clock bounds the wait only as far as the page's time does, with the still limit's
-    // room for a start on a loaded machine besides (the page's time may be a fraction of a second).
+    // The time the helper may spend blocked in the system on the request: the page's time twice,
+    // with the still limit's room besides (the page's time may be a fraction of a second).
     const nanoseconds pageTime = budget.Time();
-    const nanoseconds wallLimit = pageTime == kNoPageTimeLimit || watch_.wallTimesPageTime <= 0 ||
-                                          pageTime > (nanoseconds::max() - watch_.stillLimit) / (2 * watch_.wallTimesPageTime)
-                                      ? nanoseconds::max()
-                                      : watch_.stillLimit + pageTime * watch_.wallTimesPageTime;
+    const nanoseconds blockedLimit =
+        pageTime == kNoPageTimeLimit || watch_.blockedTimesPageTime <= 0 ||
+                pageTime > (nanoseconds::max() - watch_.stillLimit) / (2 * watch_.blockedTimesPageTime)
+            ? nanoseconds::max()
+            : watch_.stillLimit + pageTime * watch_.blockedTimesPageTime;
     // Only a wait that a stop can end lets events run: other owners of a helper (a one-off load)
     // are not entered again from inside their render.
     const bool stoppable = &stop != &NeverStop();
     const auto asked = watch_.clock();
-    auto lastMoved = asked;
-    nanoseconds lastTime = before;
-    for (;;) {
+    const auto answerWaits = [this](int waitMs) {
         pollfd p{socket_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, kWaitStepMs);
-        if (ready < 0 && errno != EINTR) return a;
-        if (ready > 0) {
-            const FrameResult read = ReadFrame(socket_, a.text, kAnswerRestMs, kMaxAnswerBytes);
-            if (read == FrameResult::Ok) a.outcome = Answer::Outcome::Answered;
-            a.used = clock_(pid_) - before;
-            if (read == FrameResult::TimedOut) {
-                a.outcome = Answer::Outcome::Silent;
-                a.silentFor = watch_.clock() - asked;
-            }
-            return a;
+        int ready = 0;
+        while ((ready = ::poll(&p, 1, waitMs)) < 0 && errno == EINTR) {
         }
+        return ready != 0;  // an error too: the read says what it is
+    };
+    const auto readAnswer = [&] {
+        const FrameResult read = ReadFrame(socket_, a.text, kAnswerRestMs, kMaxAnswerBytes);
+        a.outcome = read == FrameResult::Ok ? Answer::Outcome::Answered : Answer::Outcome::Ended;
+        a.used = progress_(pid_).ran - before.ran;
+        if (read == FrameResult::TimedOut) {
+            a.outcome = Answer::Outcome::Silent;
+            a.silentFor = nanoseconds(watch_.clock() - asked);
+        }
+        return a;
+    };
+    auto lastMoved = asked;
+    ProcessProgress last = before;
+    for (;;) {
+        if (answerWaits(kWaitStepMs)) return readAnswer();
         if (stoppable) {
             DoEvents();
             if (pid_ <= 0) {  // ended by its owner meanwhile
@@ -264,31 +349,33 @@ RenderProcess::Answer RenderProcess::Ask(const std::string& request, nanoseconds
                 return a;
             }
         }
-        const nanoseconds now = clock_(pid_);
-        a.used = now - before;
+        const ProcessProgress now = progress_(pid_);
+        a.used = now.ran - before.ran;
         if (stop.StopRequested()) {
             a.outcome = Answer::Outcome::Stopped;
             return a;
         }
+        const auto wall = watch_.clock();
+        if (now.runnable || now.ran != last.ran || now.waited != last.waited) lastMoved = wall;
+        last = now;
+        // What of the wait the helper neither ran nor waited for a processor.
+        const nanoseconds blocked = nanoseconds(wall - asked) - (now.ran - before.ran) - (now.waited - before.waited);
         if (a.used >= limit) {
             a.outcome = Answer::Outcome::OverTime;
-            return a;
-        }
-        const auto wall = watch_.clock();
-        if (now != lastTime) {
-            lastTime = now;
-            lastMoved = wall;
-        }
-        if (wall - lastMoved >= watch_.stillLimit) {
+            a.limit = limit;
+        } else if (wall - lastMoved >= watch_.stillLimit) {
             a.outcome = Answer::Outcome::Silent;
             a.silentFor = watch_.stillLimit;
-            return a;
+            a.helperStopped = now.stopped;
+        } else if (blocked >= blockedLimit) {
+            a.outcome = Answer::Outcome::Blocked;
+            a.silentFor = blockedLimit;
+        } else {
+            continue;
         }
-        if (wall - asked >= wallLimit) {
-            a.outcome = Answer::Outcome::Silent;
-            a.silentFor = wallLimit;
-            return a;
-        }
+        // An answer that came meanwhile (while this thread waited for a processor itself) is read
+        // whatever the bounds say: they decide only an answer that has not come.
+        return answerWaits(0) ? readAnswer() : a;
     }
 }
 
@@ -302,6 +389,7 @@ Raster RenderProcess::Render(const RenderJob& job, PageBudget& budget, const Sto
         ~Done() { busy = false; }
     } done{busy_};
     Reap();
+    RefuseUnansweredFile(job);
     // A helper that ended between pages (with the thread that started it) is replaced.
     if (pid_ > 0) {
         int status = 0;
@@ -337,8 +425,9 @@ Raster RenderProcess::Render(const RenderJob& job, PageBudget& budget, const Sto
     ask.capacity = capacity;
     const Answer rendered = Ask(Bytes(ask), budget.Time() - budget.Spent(), budget, stop);
     budget.Charge(rendered.used);
-    if (rendered.outcome == Answer::Outcome::Stopped || rendered.outcome == Answer::Outcome::Silent)
-        RaiseNoAnswer(rendered, job);
+    if (rendered.outcome == Answer::Outcome::Stopped || rendered.outcome == Answer::Outcome::Silent ||
+        rendered.outcome == Answer::Outcome::Blocked)
+        RaiseNoAnswer(rendered, job, "", true);
     if (rendered.outcome == Answer::Outcome::OverTime) {
         Kill();
         budget.RaiseTimeSpent("rendering", job.path);

@@ -10,12 +10,20 @@
 // within ..."), at once when the stop hook asks ("Rendering stopped"), and when it ends itself
 // (a page that needs more than its memory); the next page starts another one.
 //
-// Nothing waits on the helper without a bound: while it has a request (its start, a file's
-// opening, a page), a helper whose processor time stands still for 10 s (stopped, or blocked in
-// the system on a file) or that gives no answer within twice the page's time and 10 s is ended
-// too ("the render helper gave no answer for 10 s"). A wait that a stop hook can end lets the program's
-// pending events run (DoEvents.h), so that a termination signal or a stop command that comes
-// while a page renders reaches the hook at once.
+// Nothing waits on the helper without a bound, and no bound is the wall clock's: while it has a
+// request (its start, a file's opening, a page), a helper that does nothing for 10 s (neither runs
+// nor waits for a processor: stopped, or blocked in the system on a file that does not answer) is
+// ended ("the render helper gave no answer for 10 s"), and so is one that spends more than twice
+// the page's time and 10 s blocked in the system (reading a file that answers ever more slowly).
+// A helper that does nothing while it opens or renders a file, and is not stopped, is blocked in
+// the system on that file (a network file that stopped answering): the page is refused with error
+// kFileNotAnswering, and so is every later page of the file, without a helper, as long as the
+// system holds that helper (a helper blocked so cannot end until the system lets it go).
+// A helper that runs or waits for a processor is never taken for hung, however busy the machine:
+// its start and a file's opening are bounded by the page's time of its processor time, as a
+// page's render is. An answer that has come is read whatever a bound says. A wait that a stop
+// hook can end lets the program's pending events run (DoEvents.h), so that a termination signal
+// or a stop command that comes while a page renders reaches the hook at once.
 //
 // Threads: a RenderProcess is used by one thread at a time; a helper dies with the thread that
 // started it, and is started again for the next page when it did. A page asked for while another
@@ -55,25 +63,36 @@ RenderFileStamp RenderFileStampOf(const std::string& path);
 // The same of a file open as `fd`.
 RenderFileStamp RenderFileStampOf(int fd);
 
-// How long a helper with a request may go without answering. Injectable, so that tests need not
-// wait.
+// What a process has done so far, as the system counts it.
+struct ProcessProgress {
+    std::chrono::nanoseconds ran{0};     // processor time used
+    std::chrono::nanoseconds waited{0};  // time it was ready to run and waited for a processor
+    bool runnable = false;               // running or waiting for a processor now
+    bool stopped = false;                // stopped by a signal or a debugger
+};
+
+// How long a helper with a request may go without doing anything, or blocked in the system.
+// Injectable, so that tests need not wait.
 struct RenderWatch {
     using WallClock = std::function<std::chrono::steady_clock::time_point()>;
-    // The helper's processor time standing still this long ends it.
+    // The helper neither running nor waiting for a processor this long ends it.
     std::chrono::nanoseconds stillLimit = std::chrono::seconds(10);
-    // How many times the page's time (PageBudget::Time) the helper may take of the wall clock,
-    // stillLimit more.
-    int wallTimesPageTime = 2;
+    // How many times the page's time (PageBudget::Time) the helper may spend blocked in the system
+    // on one request, stillLimit more.
+    int blockedTimesPageTime = 2;
     WallClock clock = [] { return std::chrono::steady_clock::now(); };
 };
 
 class RenderProcess {
 public:
     // The processor time a process has used.
-    using CpuClock = std::function<std::chrono::nanoseconds(pid_t pid)>;
     static std::chrono::nanoseconds ProcessCpuTime(pid_t pid);
+    // What a process has done: its processor time, and from the system's scheduler what it waited
+    // for a processor and whether it is ready to run (of its first thread: the helper runs one).
+    using ProgressClock = std::function<ProcessProgress(pid_t pid)>;
+    static ProcessProgress ProgressOf(pid_t pid);
 
-    explicit RenderProcess(std::string program = RenderProgram(), CpuClock clock = ProcessCpuTime,
+    explicit RenderProcess(std::string program = RenderProgram(), ProgressClock progress = ProgressOf,
                            RenderWatch watch = {});
     ~RenderProcess();
     RenderProcess(const RenderProcess&) = delete;
@@ -95,19 +114,22 @@ private:
     void Start(const PageBudget& budget, const StopHook& stop, const RenderJob& job);
     void Open(const PageBudget& budget, const StopHook& stop, const RenderJob& job);
     // Sends a request (none: waits for the greeting) and waits for its answer while the helper's
-    // time on it stays within `limit`, the stop hook lets it go on and the helper answers within
-    // the watch's bounds for a page of the budget's time.
+    // time on it stays within `limit`, the stop hook lets it go on and the helper stays within the
+    // watch's bounds for a page of the budget's time.
     Answer Ask(const std::string& request, std::chrono::nanoseconds limit, const PageBudget& budget,
                const StopHook& stop);
-    // Raises what an answer that is none says, the helper ended.
-    [[noreturn]] void RaiseNoAnswer(const Answer& answer, const RenderJob& job);
+    // Raises what an answer that is none says, the helper ended; `step` names a start or an
+    // opening that ran over the page's time, `onFile` a request on the job's file.
+    [[noreturn]] void RaiseNoAnswer(const Answer& answer, const RenderJob& job, const char* step, bool onFile);
+    // Raises kFileNotAnswering for a file whose helper the system still holds.
+    void RefuseUnansweredFile(const RenderJob& job);
     // Kills the helper (unless it ended already), waits for it and says how it ended.
     std::string Kill();
     // Waits for helpers killed before that had not ended yet.
     void Reap();
 
     std::string program_;
-    CpuClock clock_;
+    ProgressClock progress_;
     RenderWatch watch_;
     bool busy_ = false;  // a page's render waits
     std::vector<pid_t> unreaped_;
@@ -119,6 +141,14 @@ private:
     std::size_t rowsMapped_ = 0;
     std::string openPath_;  // the file the helper has open
     RenderFileStamp openStamp_;
+    // Files that gave a helper no answer, with that helper (not ended yet) and the page.
+    struct Unanswered {
+        std::string path;
+        RenderFileStamp stamp;
+        pid_t helper = 0;
+        int page = 0;
+    };
+    std::vector<Unanswered> unanswered_;
 };
 
 }  // namespace sv::vx

@@ -5,7 +5,7 @@
 #include "platform/vexilon/VxError.h"
 #include "platform/vexilon/codecs/FileBytesAt.h"
 #include "platform/vexilon/codecs/JpegToTiff.h"
-#include "platform/vexilon/codecs/RegularFile.h"
+#include "foundation/RegularFile.h"
 #include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/codecs/TiffReader.h"
 

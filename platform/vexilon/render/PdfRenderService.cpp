@@ -2,7 +2,7 @@
 
 #include "foundation/SocketMessages.h"
 #include "platform/vexilon/Raster.h"
-#include "platform/vexilon/codecs/RegularFile.h"
+#include "foundation/RegularFile.h"
 #include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/render/PdfRenderProtocol.h"
 

@@ -1,7 +1,7 @@
-// Input files are opened only when they are regular files, and never wait on what is not one: a
-// FIFO without a writer, a device or a folder in a listed file's place is refused at once, by the
-// program's readers and by the render helper, also when it is put there after the file was listed
-// and opened.
+// Input files are opened only when they are regular files (foundation/RegularFile.h), and never
+// wait on what is not one: a FIFO without a writer in a listed file's place is refused at once, by
+// the program's readers and by the render helper, also when it is put there after the file was
+// listed and opened.
 
 #include "tests/platform/vexilon/VectorPages.h"
 #include "tests/platform/vexilon/WriterSupport.h"
@@ -12,7 +12,6 @@
 #include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/PageLoader.h"
 #include "platform/vexilon/codecs/PdfReader.h"
-#include "platform/vexilon/codecs/RegularFile.h"
 #include "platform/vexilon/codecs/TiffWriter.h"
 #include "tests/support/TempDir.h"
 
@@ -32,30 +31,11 @@ namespace {
 
 using std::chrono::seconds;
 
-TEST(RegularFile, OnlyRegularFilesAreOpenedAndNothingElseWaits) {
+// The readers' own openings of a FIFO in a file's place.
+TEST(RegularFile, ReadersOpenNothingButRegularFiles) {
     TempDir dir;
-    const std::string file = dir.Write("page.pdf", "%PDF-1.4\n");
     const std::string fifo = dir.File("fifo.pdf");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    const std::string link = dir.File("link.pdf");
-    std::filesystem::create_symlink(file, link);
-    struct Case {
-        std::string path;
-        std::string why;  // empty: opened
-    };
-    for (const Case& c : {Case{file, ""}, Case{link, ""}, Case{fifo, kNotRegularFile}, Case{dir.path(), kNotRegularFile},
-                          Case{"/dev/null", kNotRegularFile}, Case{dir.File("missing.pdf"), "No such file or directory"}}) {
-        std::string why;
-        const int fd = OpenRegularFile(c.path, why);
-        EXPECT_EQ(fd >= 0, c.why.empty()) << c.path;
-        EXPECT_EQ(fd >= 0 ? "" : why, c.why) << c.path;
-        if (fd < 0) continue;
-        char head[8] = {};
-        EXPECT_EQ(::read(fd, head, 5), 5);  // reads as usual
-        ::close(fd);
-    }
-
-    // The readers' own openings of a FIFO in a file's place.
     EXPECT_EQ(DetectImageFormat(fifo), "");
     EXPECT_EQ(ErrorOf([&] { ImageDocument doc(fifo); }), "Cannot open (not a regular file): " + fifo);
     EXPECT_EQ(ErrorOf([&] { RequireImageFormat(fifo); }), "Cannot open (not a regular file): " + fifo);

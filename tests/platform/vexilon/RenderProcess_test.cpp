@@ -78,14 +78,14 @@ TEST(RenderProcess, OneHelperRendersThePagesOfEveryFileAndIsGoneWithItsOwner) {
     EXPECT_EQ(ReadPdfPage(form, 1, {}).raster.width, 2550);
 }
 
-// The helper's "processor time" as a test counts it: 100 s for its start, and 100 s more for each
+// The helper's "processor time" as a test counts it: 10 s for its start, and 10 s more for each
 // descriptor it holds on a PDF file (the files it opened).
-nanoseconds SetUpTime(pid_t pid) {
-    nanoseconds time = seconds(100);
+ProcessProgress SetUpTime(pid_t pid) {
+    ProcessProgress progress{seconds(10), {}, true};
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
-        if (std::filesystem::read_symlink(entry.path(), ec).extension() == ".pdf") time += seconds(100);
-    return time;
+        if (std::filesystem::read_symlink(entry.path(), ec).extension() == ".pdf") progress.ran += seconds(10);
+    return progress;
 }
 
 // The helper's start (exec, fontconfig) and a file's opening take what they take; only the page's
@@ -99,7 +99,7 @@ TEST(RenderProcess, OnlyThePagesOwnRenderCountsAgainstItsBudget) {
     for (const std::string& path : {letter, form, letter}) {
         PageBudget budget(PageBudget::ThreadCpuTime, seconds(100));
         EXPECT_EQ(renderer.Render(LetterJob(path), budget).width, 2550) << path;
-        EXPECT_LT(budget.Spent(), seconds(100)) << path;
+        EXPECT_LT(budget.Spent(), seconds(10)) << path;
     }
 }
 
@@ -110,7 +110,9 @@ TEST(RenderProcess, APageOverItsTimeEndsTheHelperAndTheNextPageStartsAnother) {
     // The helper's clock runs 10 s between two readings while `running`, and stands still else.
     bool running = false;
     nanoseconds helperTime{0};
-    RenderProcess renderer(RenderProgram(), [&](pid_t) { return helperTime += running ? seconds(10) : seconds(0); });
+    RenderProcess renderer(RenderProgram(), [&](pid_t) {
+        return ProcessProgress{helperTime += running ? seconds(10) : seconds(0), {}, true};
+    });
     PageBudget warmUp(PageBudget::ThreadCpuTime, seconds(60));
     renderer.Render(LetterJob(path), warmUp);  // started, and the file opened, at no cost
     EXPECT_EQ(warmUp.Spent() >= seconds(1), false);
