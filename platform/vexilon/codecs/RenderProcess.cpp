@@ -94,6 +94,10 @@ bool Reaped(pid_t pid, std::chrono::nanoseconds wait, int& status) {
     }
 }
 
+// The processor time the helper's start and the opening of a file may take: no page's work, so
+// never less than an ordinary page's time however little this page is given.
+nanoseconds SetUpTime(const PageBudget& budget) { return std::max(budget.Time(), PageBudget::DefaultTime()); }
+
 }  // namespace
 
 struct RenderProcess::Answer {
@@ -274,8 +278,8 @@ void RenderProcess::Start(const PageBudget& budget, const StopHook& stop, const 
     pid_ = pid;
     socket_ = fds[0];
     // Its start is no page's work: not counted against the page's time (the helper's own start
-    // runs no page), only bounded by as much processor time and as every wait on it is.
-    const Answer ready = Ask({}, budget.Time(), budget, stop);
+    // runs no page), only bounded by a page's processor time and as every wait on it is.
+    const Answer ready = Ask({}, SetUpTime(budget), budget, stop);
     if (ready.outcome == Answer::Outcome::Ended) fail("ended as it started (" + Kill() + ")");
     if (ready.outcome != Answer::Outcome::Answered) RaiseNoAnswer(ready, job, "to start", false);
     if (ready.text != kRenderGreeting) {
@@ -287,7 +291,7 @@ void RenderProcess::Start(const PageBudget& budget, const StopHook& stop, const 
 void RenderProcess::Open(const PageBudget& budget, const StopHook& stop, const RenderJob& job) {
     // Opening a file is no page's work either (and this process opened it already, as long).
     const Answer opened =
-        Ask(Bytes(RenderOpenRequest{RenderRequestKind::Open, job.stamp}) + job.path, budget.Time(), budget, stop);
+        Ask(Bytes(RenderOpenRequest{RenderRequestKind::Open, job.stamp}) + job.path, SetUpTime(budget), budget, stop);
     if (opened.outcome != Answer::Outcome::Answered && opened.outcome != Answer::Outcome::Ended)
         RaiseNoAnswer(opened, job, "opening the file", true);
     RenderOpenAnswer answer;

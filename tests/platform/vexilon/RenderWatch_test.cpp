@@ -111,8 +111,9 @@ struct StopAtQuestion final : StopHook {
 
 // A helper that never says it is ready, as the system sees it while the wall clock runs a second
 // at each reading: one that does nothing is ended after 10 s, one blocked in the system after twice
-// the page's time and 10 s, one that runs after the page's time of processor time; one that waits
-// for a processor is left alone (only the stop ends it).
+// the page's time and 10 s, one that runs after an ordinary page's time of processor time (its start
+// is no page's work, so a page given less time does not cut it short); one that waits for a
+// processor is left alone (only the stop ends it).
 TEST(RenderWatch, AHelperThatNeverAnswersItsStartIsEndedByWhatItDoes) {
     TempDir dir;
     const std::string path = dir.File("letter.pdf");
@@ -123,17 +124,21 @@ TEST(RenderWatch, AHelperThatNeverAnswersItsStartIsEndedByWhatItDoes) {
         const char* name;
         SteadyProgress progress;
         std::string said;
+        int stopAt = 100;  // seconds of the wall clock
     };
     const std::string cannot = "Cannot render PDF page 1: the render helper ";
+    const long long ordinary = std::chrono::duration_cast<seconds>(PageBudget::DefaultTime()).count();
     for (Case c : {Case{"does nothing", {}, cannot + "gave no answer for 10 s: " + path},
                    Case{"blocked on its file", {milliseconds(1), {}, false}, cannot + "was held up in the system for 14 s: " + path},
-                   Case{"spins", {seconds(1), {}, true}, cannot + "took more than 2 s of processor time to start: " + path},
+                   Case{"spins", {seconds(1), {}, true},
+                        cannot + "took more than " + std::to_string(ordinary) + " s of processor time to start: " + path,
+                        static_cast<int>(ordinary) + 100},
                    Case{"waits for a processor", {milliseconds(1), milliseconds(999), true}, "Rendering stopped"}}) {
         TestWallClock wall;
         wall.running = true;
         RenderProcess renderer(silent, c.progress.Clock(), wall.Watch());
         PageBudget budget(PageBudget::ThreadCpuTime, seconds(2));
-        const StopAtQuestion stop(100);  // a hundred seconds of the wall clock
+        const StopAtQuestion stop(c.stopAt);
         EXPECT_EQ(ErrorOf([&] { renderer.Render(LetterJob(path), budget, stop); }), c.said) << c.name;
         EXPECT_EQ(renderer.Pid(), 0) << c.name;
     }
