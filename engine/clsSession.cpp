@@ -270,14 +270,16 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
     std::vector<pugi::xml_node> unread;
     // The pass's files, held against other programs until the pass ends.
     struct HeldFiles {
-        clsProcBarcode& proc;
+        RunContext& run;
         InputClaims& claims;
         const KeptInputRetries& kept;
         ~HeldFiles() {
-            proc.claims = nullptr;
+            run.gProcBarcode().claims = nullptr;
+            run.gLostInputHook() = nullptr;
             claims.ReleaseAllBut(kept.Noted());
         }
-    } held{run_.gProcBarcode(), claims_, keptInputs_};
+    } held{run_, claims_, keptInputs_};
+    run_.gLostInputHook() = [this](pugi::xml_node file) { return run_.gProcBarcode().SayFileLost(file); };
     try {
         const bool reads = wants(EExecPhase::eepReadBarcodes);
         // The scripts load before anything is listed: while one of them cannot, the pass takes no

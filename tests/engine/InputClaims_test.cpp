@@ -8,6 +8,7 @@
 #include "foundation/UtilStrings.h"
 #include "sessioncore/EngineServices.h"
 #include "sessioncore/RunState.h"
+#include "sessioncore/SessionJournal.h"
 #include "sessioncore/SessionResults.h"
 #include "sessioncore/StatusEvents.h"
 
@@ -150,6 +151,47 @@ TEST_F(SessionTest, AFileThatLeavesItsPlaceDuringThePassIsSaidOnceAndNotFiled) {
             EXPECT_EQ(FilesIn(processed), Names{"a.tif"});
             EXPECT_TRUE(fs::exists(aside));
         }
+    }
+}
+
+// A file that leaves its place while the pass writes its documents: its pages not written yet are
+// no document's line but the file's one line, the pages of it already written are taken back out
+// (said in a second line), and the file stays untouched where it went.
+TEST_F(SessionTest, AFileThatLeavesItsPlaceWhileItsDocumentsAreWrittenIsSaidOnceByName) {
+    const std::string gone = ": The file is gone from its folder since the pass took it: none of its pages is filed";
+    const struct {
+        const char* name;
+        const char* movedAfter;  // the document whose write it leaves after
+        std::size_t lines;
+    } cases[] = {
+        {"no page of it written yet", "ALPHA.tif", 1},
+        {"pages of it written", "BETA.tif", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        DocumentProject(102, 3);
+        MakeInput("a.tif", {"C:ALPHA", ""});
+        const std::string b = MakeInput("b.tif", {"C:BETA", "", "C:GAMMA", ""});
+        const std::string aside = dir.File("aside-" + std::to_string(&c - cases) + ".tif");
+        bool moved = false;
+        run.gJournalStepHook() = [&](std::string_view step) {
+            if (moved || step != "written" || !run.Journal()->Writes().back().path.ends_with(c.movedAfter)) return;
+            moved = true;
+            fs::rename(b, aside);
+        };
+        const XmlDoc doc = RunSession();
+        run.gJournalStepHook() = nullptr;
+
+        ASSERT_TRUE(moved);
+        const std::vector<std::string> lines = SplitByDelimiter(run.gCmdErrors(), "\r\n", false);
+        ASSERT_EQ(lines.size(), c.lines) << run.gCmdErrors();
+        EXPECT_EQ(lines[0], b + gone);
+        if (c.lines > 1) EXPECT_EQ(lines[1].rfind(b + ": Input file is kept: ", 0), 0u) << lines[1];
+        EXPECT_EQ(Documents(doc), (std::map<std::string, Names>{{"ALPHA.tif", {"a.tif#1", "a.tif#2"}}}));
+        EXPECT_TRUE(Documents(doc, "docExcept").empty());
+        EXPECT_TRUE(FilesIn(in).empty());
+        EXPECT_TRUE(fs::exists(aside));
     }
 }
 
