@@ -13,6 +13,8 @@
 #pragma once
 
 #include "engine/ImageList.h"
+#include "engine/InputClaims.h"
+#include "engine/KeptInputRetries.h"
 #include "foundation/UtilXmlAPI.h"
 #include "processing/DocumentsPlan.h"
 
@@ -166,6 +168,9 @@ public:
     // script test mode ends with it, also when it fails.
     std::string FindScripts();
 
+    // The input files the session kept for a problem of a pass, which later passes take again.
+    KeptInputRetries& KeptInputs() { return keptInputs_; }
+
 private:
     bool StartSession(XmlDoc& doc);
     bool ValidateSession();
@@ -189,6 +194,8 @@ private:
     // (and said in the results, logged again).
     void EndJournalPass(const XmlDoc& doc, std::int32_t phase, bool complete);
     void PassSummary(const XmlDoc& doc);
+    // After a pass's post-processing: why each input it left in its folder stays (KeptInputRetries).
+    void NoteKeptInputs(const XmlDoc& doc);
     void EndExec();
     void EndSession(bool errorPending, const std::string& errorDescription);
     bool MonitoringWait(bool bCont);
@@ -199,6 +206,10 @@ private:
     ImageListState imageList_;
     // The stop of the pass FinishPass finishes (null: the session's own).
     const StopHook* finishingStop_ = nullptr;
+    // The files it kept for a problem of a pass, which later passes take again.
+    KeptInputRetries keptInputs_;
+    // The files the pass holds against other programs (and those kept to be taken again).
+    InputClaims claims_;
 };
 
 // A session's fatal error made known: gFatalError and gLastError (what SV.LastError answers), a

@@ -183,10 +183,14 @@ int CopyInto(ReplacingFile& out, const std::string& source, std::string* why, co
         if (why) *why = sentence;
         return errnum;
     };
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a pipe or device in the source's place.
+    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return failed(errno, "Cannot read " + source + ": " + std::strerror(errno));
     struct stat st {};
-    const bool stated = ::fstat(in, &st) == 0;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return failed(EINVAL, "Cannot read " + source + ": not a regular file");
+    }
     std::string buffer(1 << 20, '\0');
     int readError = 0;
     while (out.Ok()) {
@@ -199,7 +203,7 @@ int CopyInto(ReplacingFile& out, const std::string& source, std::string* why, co
     ::close(in);
     // The temporary file goes with `out`.
     if (readError != 0) return failed(readError, "Cannot read " + source + ": " + std::strerror(readError));
-    if (asSource && stated && out.Ok()) {
+    if (asSource && out.Ok()) {
         const timespec times[2] = {st.st_atim, st.st_mtim};
         ::utimensat(AT_FDCWD, out.TempPath().c_str(), times, 0);
     }

@@ -42,17 +42,6 @@ namespace fs = std::filesystem;
     RaiseError(err::kGeneral, kPostProcessingSource, text);
 }
 
-// The page references that written output and exception documents of the session hold, but for
-// those a later document overwrote.
-std::set<std::string> PagesInDocuments(pugi::xml_node session) {
-    const std::set<pugi::xml_node> overwritten = OverwrittenPages(session);
-    std::set<std::string> pages;
-    for (const pugi::xpath_node& page : session.select_nodes(".//document/page | .//docExcept/pageExcept")) {
-        if (overwritten.count(page.node()) == 0) pages.insert(page.node().attribute("source").value());
-    }
-    return pages;
-}
-
 // A page the documents phase handled and left out of every document on purpose.
 bool DroppedBySetting(pugi::xml_node image, const OutputSettings& output) {
     const pugi::xml_node results = SelectSingleNode(image, "Results[@type='Document']").node();
@@ -75,14 +64,6 @@ std::string NotInOutputText(pugi::xml_node image) {
     if (!image) return {};
     return "Input file is kept: page " + std::to_string(GetPageNumber(image.attribute("path").value())) +
            " is in no written output or exception document";
-}
-
-bool IsReadingSource(std::string_view source) {
-    for (const char* reading : {exsrc::kBuildImageList, exsrc::kBuildFiles, exsrc::kPageListBuilder,
-                                exsrc::kBarcodeReading, exsrc::kInputException}) {
-        if (source == reading) return true;
-    }
-    return false;
 }
 
 // The first exception of the listing or the reading recorded on the file element itself.

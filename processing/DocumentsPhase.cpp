@@ -693,6 +693,9 @@ void DocumentsPhase::WriteExceptions(std::vector<std::unique_ptr<clsGroupBc>>& g
 // A document that could not be written is one problem of its pages, one error line: why, and
 // where its pages are not either when their exception document failed too.
 void DocumentsPhase::RecordDocumentFailure(const clsGroupBc& group, const std::string& exceptionFailure) {
+    // The page's input file went from under the pass: the file's one line says so instead.
+    const auto& lost = runState_.gLostInputHook();
+    if (lost && group.failedPage && lost(group.failedPage.parent())) return;
     std::string text = group.exception;
     if (!exceptionFailure.empty() && exceptionFailure != text) {
         text += "; its pages could not be kept in an exception document either: " + exceptionFailure;

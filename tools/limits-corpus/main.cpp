@@ -14,9 +14,16 @@
 //                        Code separator
 //     <folder>/hostile/<page>  each hostile page of the page budget in a folder of its own
 //     <folder>/drawing/<kind>-<size>  each page kind of the drawing measure at the size it was
-//                        seen at and at the largest size the measure accepts, and the hostile
-//                        pages that grow with one number at the largest size accepted, each in a
-//                        folder of its own
+//                        seen at and at the largest size the measure accepts, each in a folder of
+//                        its own
+//   limits-corpus kind <kind> <size> <file.pdf>
+//     one page of a kind of the drawing measure at a size (the kind's name as the table gives it)
+//   limits-corpus edges <folder> [kind ...]
+//     the largest size of each kind (or those named) the measure accepts, found by bisection with
+//     pages written in the folder
+//   limits-corpus measure <file.pdf> [dpi]
+//     the measure of each page's drawing (PdfDrawingCost.h) at the resolution (300 dpi): its work
+//     against its limit, each kind's work and count, and the measure's own processor time
 //   limits-corpus project <demo|report> <output-root> <project.svp>
 //     demo: the demo project's reading and splitting (Code 128, else QR Code, at any angle; a
 //     document begins at a separator page, named by its value), separator pages kept, a session
@@ -36,7 +43,14 @@
 #include "tests/support/OfficePages.h"
 #include "tests/support/PhotoPages.h"
 
+#include "platform/vexilon/codecs/PdfFileSource.h"
+#include "platform/vexilon/codecs/PdfPageImages.h"
+#include "platform/vexilon/drawing/PdfDrawingCost.h"
+
 #include <ZXing/BarcodeFormat.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -299,7 +313,7 @@ void WriteOfficeDrawings(const std::string& folder) {
 
 // A page kind of the drawing measure at a size, in a folder of its own: "<kind>-<size>" holding
 // "<kind>-<size>.pdf", the kind's name with dashes for spaces.
-void WriteDrawingKind(const std::string& folder, const test::DrawingKindPage& kind, int size) {
+void WriteDrawingKind(const std::string& folder, const test::DrawingKind& kind, int size) {
     std::string name = kind.name + "-" + std::to_string(size);
     std::replace(name.begin(), name.end(), ' ', '-');
     std::filesystem::create_directories(folder + "/" + name);
@@ -307,19 +321,14 @@ void WriteDrawingKind(const std::string& folder, const test::DrawingKindPage& ki
 }
 
 // Each page kind of the drawing measure at the size it was seen at and at the largest size the
-// measure accepts, and the hostile pages that grow with one number at the largest size it
-// accepts of them (none where it refuses even the smallest).
+// measure accepts (none where it refuses even the smallest).
 void WriteDrawingKinds(const std::string& folder) {
     std::filesystem::create_directories(folder);
     const std::string probe = folder + "/probe.pdf";
-    for (const test::DrawingKindPage& kind : test::DrawingKindPages()) {
-        WriteDrawingKind(folder, kind, kind.size);
+    for (const test::DrawingKind& kind : test::DrawingKinds()) {
+        WriteDrawingKind(folder, kind, kind.seen);
         const int largest = test::LargestAcceptedSize(kind, probe);
-        if (largest > 0 && largest != kind.size) WriteDrawingKind(folder, kind, largest);
-    }
-    for (const test::DrawingKindPage& kind : test::SizedBudgetPages()) {
-        const int largest = test::LargestAcceptedSize(kind, probe);
-        if (largest > 0) WriteDrawingKind(folder, kind, largest);
+        if (largest > 0 && largest != kind.seen) WriteDrawingKind(folder, kind, largest);
     }
     std::filesystem::remove(probe);
 }
@@ -348,6 +357,35 @@ void WritePages(const std::string& folder, const std::vector<std::string>& sets)
         }
     }
     if (wanted("drawing")) WriteDrawingKinds(folder + "/drawing");
+}
+
+// ---- The measure of a file's pages ----
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+void MeasurePages(const std::string& path, double dpi) {
+    static const char* kKinds[] = {"operators", "path edges", "painting", "dashes", "glyphs", "images",
+                                   "shading", "pattern cells", "groups", "fonts"};
+    const double start = ThreadSeconds();
+    QPDF pdf;
+    sv::vx::ReadPdfWithQpdf(pdf, path);
+    int number = 0;
+    for (QPDFPageObjectHelper page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        const double pageStart = ThreadSeconds();
+        const sv::vx::PdfDrawingLimits limits = sv::vx::PdfDrawingLimitsOf(page, dpi, dpi);
+        const sv::vx::PdfDrawingCost cost = sv::vx::MeasurePdfPageDrawing(page, dpi, dpi, limits);
+        std::printf("page %d: of limit %.3f%s%s, measured in %.3f s; memory %.0f MB (%s); image pixels %.0f\n", ++number,
+                    cost.work / limits.work, cost.over ? ", over" : "", cost.cut ? ", cut short" : "",
+                    ThreadSeconds() - pageStart, cost.memory / (1 << 20), cost.memoryWhat.c_str(), cost.imagePixels);
+        for (std::size_t k = 0; k < sv::vx::kDrawingWorkKinds; ++k)
+            if (cost.workOf[k] > 0)
+                std::printf("  %-14s work %.3f of limit, count %.0f\n", kKinds[k], cost.workOf[k] / limits.work, cost.countOf[k]);
+    }
+    std::printf("all pages measured in %.3f s (file read included)\n", ThreadSeconds() - start);
 }
 
 // ---- Projects ----
@@ -394,6 +432,28 @@ int main(int argc, char** argv) {
             WritePages(std::filesystem::absolute(args[1]).lexically_normal().string(), {args.begin() + 2, args.end()});
             return 0;
         }
+        if ((args.size() == 2 || args.size() == 3) && args[0] == "measure") {
+            MeasurePages(args[1], args.size() == 3 ? std::stod(args[2]) : 300);
+            return 0;
+        }
+        if (args.size() >= 2 && args[0] == "edges") {
+            const std::string probe = args[1] + "/probe.pdf";
+            for (const test::DrawingKind& kind : test::DrawingKinds()) {
+                if (args.size() > 2 && std::find(args.begin() + 2, args.end(), kind.name) == args.end()) continue;
+                std::printf("%s: %d (seen at %d)\n", kind.name.c_str(), test::LargestAcceptedSize(kind, probe), kind.seen);
+                std::fflush(stdout);
+            }
+            std::filesystem::remove(probe);
+            return 0;
+        }
+        if (args.size() == 4 && args[0] == "kind") {
+            for (const test::DrawingKind& kind : test::DrawingKinds()) {
+                if (kind.name != args[1]) continue;
+                kind.write(args[3], std::stoi(args[2]));
+                return 0;
+            }
+            throw std::runtime_error("no kind of page named " + args[1]);
+        }
         if (args.size() == 4 && args[0] == "project" && (args[1] == "demo" || args[1] == "report")) {
             WriteProject(args[1], std::filesystem::absolute(args[2]).lexically_normal().string(), args[3]);
             return 0;
@@ -403,6 +463,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cerr << "usage: limits-corpus pages <folder> [letters|book|kinds|hostile|drawing ...]\n"
+                 "       limits-corpus kind <kind> <size> <file.pdf>\n"
+                 "       limits-corpus edges <folder> [kind ...]\n"
+                 "       limits-corpus measure <file.pdf> [dpi]\n"
                  "       limits-corpus project <demo|report> <output-root> <project.svp>"
               << std::endl;
     return 2;

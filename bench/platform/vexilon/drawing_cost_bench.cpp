@@ -9,7 +9,7 @@
 #include "bench/platform/vexilon/CpuTime.h"
 #include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/codecs/PageLoader.h"
-#include "platform/vexilon/codecs/PdfDrawingCost.h"
+#include "platform/vexilon/drawing/PdfDrawingCost.h"
 #include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
 
@@ -119,18 +119,19 @@ SV_HOSTILE_PAGE(Zigzag, "zigzag");
 SV_HOSTILE_PAGE(TilingA0, "tiling A0");
 SV_HOSTILE_PAGE(DoublingForms, "doubling forms");
 
-// The kinds of drawing work one at a time (DrawingKindPages.h), and the hostile pages of the
-// budget's list that grow with a number: each at the size it was seen at ("100"), at a quarter of
-// it ("25") and at the largest size the measure accepts ("edge", found by bisection with the
-// measure alone before anything is timed), measured, then rendered as a page is opened where the
-// measure accepts it. Counters: "size", "refused" (1: the measure refuses it, and nothing is
-// rendered), "of_limit", "measure_ms" (the walk's own processor time), "cpu_ms" (the render's,
-// this thread's and the helper's, the measure it makes before included), "measure_share"
-// (measure_ms of cpu_ms), "pdftoppm_ms" (the tool on the same page, where it is accepted, in black
-// and white where the page is rendered so), "letters" (the page's pixels in letter pages), "ns_per_unit" (the render's nanoseconds for each unit of measured work: about
-// the same for every kind where the weights hold) and "x_letter": cpu_ms against `pdftoppm -r 300 -gray` of the plain letter (60
-// lines of text) in the same run, for each letter of the page's pixels, which for a page the
-// measure accepts is to stay within 25.
+// The kinds of the renderer's work, one row of DrawingKinds() each: each at the size it was seen at
+// ("100"), at a quarter of it ("25") and at the largest size the measure accepts ("edge", found by
+// bisection with the measure alone before anything is timed), measured, then rendered as the
+// readers have a page opened where the measure accepts it. Counters: "size", "refused" (1: the
+// measure refuses it, and nothing is rendered), "of_limit", "measure_ms" (the walk's own
+// processor time), "cpu_ms" (the render's, this thread's and the helper's, in grey, the measure it
+// makes before included), "measure_share" (measure_ms of cpu_ms, at most a tenth), "pdftoppm_ms"
+// (the tool on the same page, where it is accepted, in black and white where the page is rendered
+// so), "letters" (the page's pixels in letter pages), "ns_per_unit" (the render's nanoseconds for
+// each unit of measured work: about the same for every kind where the weights hold), "letter_ms"
+// (`pdftoppm -r 300 -gray` of the plain letter, 60 lines of text, in the same run) and "x_letter":
+// cpu_ms against letter_ms for each letter of the page's pixels, which for a page the measure
+// accepts is to stay within 25.
 double LetterPdftoppmMs() {
     static const double ms = [] {
         test::TempDir dir;
@@ -147,11 +148,18 @@ double LetterPdftoppmMs() {
 // Which size of a kind a row renders.
 enum class KindSize { Seen, Quarter, Edge };
 
-void BM_Kind(benchmark::State& state, const test::DrawingKindPage& kind, KindSize which) {
+// Pages rendered as the barcode readers have them: in grey, as the tool renders them too.
+PdfOptions ForReading() {
+    PdfOptions options;
+    options.forReading = true;
+    return options;
+}
+
+void BM_Kind(benchmark::State& state, const test::DrawingKind& kind, KindSize which) {
     test::TempDir dir;
     const std::string path = dir.File("page.pdf");
-    const int size = which == KindSize::Seen      ? kind.size
-                     : which == KindSize::Quarter ? std::max(1, kind.size / 4)
+    const int size = which == KindSize::Seen      ? kind.seen
+                     : which == KindSize::Quarter ? std::max(1, kind.seen / 4)
                                                   : test::LargestAcceptedSize(kind, path);
     if (size == 0) {
         state.SkipWithError("the measure refuses even the smallest page of the kind");
@@ -179,7 +187,7 @@ void BM_Kind(benchmark::State& state, const test::DrawingKindPage& kind, KindSiz
         try {
             PageBudget budget;
             budget.SetTime(kNoPageTimeLimit);
-            benchmark::DoNotOptimize(LoadPage(path, 1, {}, nullptr, budget).raster.width);
+            benchmark::DoNotOptimize(LoadPage(path, 1, ForReading(), nullptr, budget).raster.width);
         } catch (const std::exception&) {
             refused = true;
         }
@@ -197,6 +205,7 @@ void BM_Kind(benchmark::State& state, const test::DrawingKindPage& kind, KindSiz
     state.counters["pdftoppm_ms"] = tool;
     state.counters["letters"] = letters;
     state.counters["ns_per_unit"] = !refused && cost.work > 0 ? ms * 1e6 / cost.work : 0;
+    state.counters["letter_ms"] = LetterPdftoppmMs();
     state.counters["x_letter"] = LetterPdftoppmMs() > 0 ? ms / LetterPdftoppmMs() / letters : 0;
 }
 
@@ -237,9 +246,7 @@ void BM_MeasureCorpus(benchmark::State& state) {
 BENCHMARK(BM_MeasureCorpus)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void RegisterKinds() {
-    std::vector<test::DrawingKindPage> kinds = test::DrawingKindPages();
-    for (test::DrawingKindPage& page : test::SizedBudgetPages()) kinds.push_back(std::move(page));
-    for (const test::DrawingKindPage& kind : kinds) {
+    for (const test::DrawingKind& kind : test::DrawingKinds()) {
         for (const auto& [which, label] : {std::pair{KindSize::Seen, "100"}, std::pair{KindSize::Quarter, "25"},
                                            std::pair{KindSize::Edge, "edge"}}) {
             const std::string name = "BM_Kind/" + kind.name + "/" + label;

@@ -287,6 +287,28 @@ void BM_TurnedRowsOneByOne(benchmark::State& state) { TurnedRows(state, false); 
 BENCHMARK(BM_TurnedRowsTogether)->Arg(45)->Arg(90)->ArgName("degrees")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TurnedRowsOneByOne)->Arg(45)->Arg(90)->ArgName("degrees")->Unit(benchmark::kMillisecond);
 
+// A window of the page turned by `degrees` and sampled between the four pixels around each of
+// its points (as a region of bars at an angle is read), a quarter of the page's pixels, at the
+// page's size and at twice it.
+void BM_TurnedWindow(benchmark::State& state) {
+    const Raster& raster = Pages(kCode128Only, 8)[0];
+    const GreyView page{raster.data.data(), raster.width, raster.height, static_cast<int>(raster.stride)};
+    const double degrees = static_cast<double>(state.range(0)), scale = static_cast<double>(state.range(1));
+    const double c = std::cos(degrees * 3.14159265358979 / 180), s = std::sin(degrees * 3.14159265358979 / 180);
+    const int width = static_cast<int>(raster.width / 2 * scale), height = static_cast<int>(raster.height / 2 * scale);
+    const ViewToPage toPage = ViewToPage::Rotation(c / scale, s / scale, raster.width / 2.0, raster.height / 2.0, 0, 0);
+    const ViewToPage window{toPage.xx, toPage.xy, toPage.x0 - width / 2.0 * toPage.xx - height / 2.0 * toPage.xy,
+                            toPage.yx, toPage.yy, toPage.y0 - width / 2.0 * toPage.yx - height / 2.0 * toPage.yy};
+    GreyImage image;
+    for (auto _ : state) {
+        image.AssignMapped(page, window, width, height);
+        benchmark::DoNotOptimize(image.pixels.data());
+    }
+    state.counters["pixels"] = benchmark::Counter(static_cast<double>(width) * height * state.iterations(),
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TurnedWindow)->ArgsProduct({{30, 135}, {1, 2}})->ArgNames({"degrees", "scale"})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace sv::vx
 

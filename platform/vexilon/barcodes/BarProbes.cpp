@@ -76,6 +76,12 @@ constexpr int kBridgedRuns = 4;
 // of five, one of Codabar a wide bar of four. (Not so a PDF417 symbol's: beside its start and
 // stop patterns a run of its bars may be all of one module.)
 constexpr int kOddOneOut = 8;
+// Bars of one pen stand whole modules apart where each bar and space beside it take a whole
+// number of modules within a fifth of one (and half a pixel), on pens this wide or wider
+// (WholeModules).
+constexpr double kMinWholeModules = 3;
+constexpr double kModuleSlack = 0.2;
+constexpr double kModuleSlackPixels = 0.6;
 constexpr double kPenSlack = 1.0;
 constexpr double kPenFraction = 0.25;
 // Fewer bars than this tell nothing.
@@ -105,6 +111,8 @@ constexpr int kWideElements = 8;
 // Bars found are looked for again along lines this many pixels further along them, halfway
 // between the lines of the look that found them.
 constexpr double kConfirmShift = kLineStep / 2.0;
+// A first look whose elements fill this much of its lines looks again over longer ones.
+constexpr double kFilledLines = 0.75;
 
 // The n pixels of a line from (fx, fy) by (sx, sy), in pixels * 65536, that lies on the page.
 // On a page of fewer than 32768 pixels and bytes a side a pixel's offset, its row times the
@@ -218,18 +226,65 @@ bool Differ(double a, double b) {
 }
 
 // Whether the bars of the run of widths (every other one, from the first where `firstIsBar`,
-// else from the second) are all about one width, as a pen draws a hatch's lines.
-bool OnePen(const std::vector<double>& w, bool firstIsBar, std::vector<double>& bars) {
+// else from the second) are all about one width, as a pen draws a hatch's lines; that width
+// (the middle one) in `pen`.
+bool OnePen(const std::vector<double>& w, bool firstIsBar, std::vector<double>& bars, double& pen) {
     bars.clear();
     for (std::size_t i = firstIsBar ? 0 : 1; i < w.size(); i += 2) bars.push_back(w[i]);
     if (static_cast<int>(bars.size()) < kMinAlike) return false;
     const auto middle = bars.begin() + static_cast<std::ptrdiff_t>(bars.size() / 2);
     std::nth_element(bars.begin(), middle, bars.end());
-    const double typical = *middle;
+    pen = *middle;
     const auto odd = std::count_if(bars.begin(), bars.end(), [&](double x) {
-        return std::abs(x - typical) > std::max(kPenSlack, kPenFraction * std::max(x, typical));
+        return std::abs(x - pen) > std::max(kPenSlack, kPenFraction * std::max(x, pen));
     });
     return odd * kOddOneOut < static_cast<std::ptrdiff_t>(bars.size());
+}
+
+// Whether a run of bars of one pen `pen` wide stands whole modules apart, as a symbol's bars of
+// one module do (the digits 3, 6, 7 and 8 of EAN and UPC, their guards): every bar and the space
+// after it, and every space and the bar after it, take a whole number of modules together (ink
+// that spreads widens a bar by what it takes from the spaces beside it), two to eight of them,
+// and not all the same number. A module is the pen less or more half of itself. Only where the
+// pen is kMinWholeModules pixels wide or more: on a finer grid the widths' half pixel of
+// rounding makes any spacing whole modules.
+bool WholeModules(const std::vector<double>& w, double pen) {
+    if (pen < kMinWholeModules || w.size() < 3) return false;
+    std::array<double, 2> smallest{1e18, 1e18};
+    for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+        const double sum = w[i] + w[i + 1];
+        if (sum < smallest[0]) smallest = {sum, smallest[0]};
+        else if (sum < smallest[1]) smallest[1] = sum;
+    }
+    const auto fits = [&](double module) {
+        const double slack = std::max(kModuleSlack * module, kModuleSlackPixels);
+        int first = 0;
+        bool varied = false;
+        for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+            const double sum = w[i] + w[i + 1];
+            const int n = static_cast<int>(std::lround(sum / module));
+            if (n < 2 || n > 8 || std::abs(sum - n * module) > slack) return false;
+            varied = varied || (first != 0 && n != first);
+            if (first == 0) first = n;
+        }
+        return varied;
+    };
+    // The two narrowest pairs are two to four modules each; the module fitted to all of them.
+    for (const double sum : smallest)
+        for (int n = 2; n <= 4; ++n) {
+            double module = sum / n;
+            if (module < 2 * pen / 3 || module > 2 * pen) continue;
+            double total = 0;
+            long long count = 0;
+            for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+                const double pair = w[i] + w[i + 1];
+                total += pair;
+                count += std::max(1L, std::lround(pair / module));
+            }
+            module = total / static_cast<double>(count);
+            if (fits(module)) return true;
+        }
+    return false;
 }
 
 // The longest stretch of the widths in which every kVariedWithin elements hold widths that
@@ -307,7 +362,7 @@ struct ContinuingRun {
     double width = 0;  // pixels an element, on average
     bool startOrStop = false;
     // Pixels an element of the longest run of kSecondLookFrom or more elements whose edges
-    // continue, varied or not (0: none).
+    // continue, varied or not, its bars as wide as its spaces on average (0: none).
     double runWidth = 0;
 };
 
@@ -387,14 +442,17 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::array<Ed
         // chance.
         if (mean < minWidth || dither) return;
         if (!best.startOrStop && bars.size() >= 4) best.startOrStop = HoldsStartOrStop(bars);
-        if (widths.size() > runCount) {
+        if (widths.size() > runCount && BarsLikeSpaces(widths, firstIsBar)) {
             runCount = widths.size();
             best.runWidth = mean;
         }
-        // Lines of one width, however far apart, are a hatch's.
-        const int varied = !linear                                    ? VariedStretch(widths)
-                           : OnePen(widths, firstIsBar, scratch.alike) ? 0
-                                                                       : LinearStretch(widths, firstIsBar);
+        // Lines of one width are a hatch's, but for bars of one module whole modules apart.
+        int varied = 0;
+        double pen = 0;
+        if (!linear)
+            varied = VariedStretch(widths);
+        else if (!OnePen(widths, firstIsBar, scratch.alike, pen) || WholeModules(widths, pen))
+            varied = LinearStretch(widths, firstIsBar);
         if (varied > best.elements)
             best = {varied, moved / (static_cast<double>(widths.size()) + 1) / kProbeSpan, mean, best.startOrStop,
                     best.runWidth};
@@ -498,6 +556,7 @@ private:
 
 // A look along the lines: the elements found, the direction they show and their width.
 ContinuingRun Look(LookLines& lines, bool linear, BarProbeScratch& s) {
+    ++s.looks;
     // The shift of edges between neighbouring lines, then a span apart near that many times
     // it: edges a span apart may meet the wrong bar at a slant, neighbouring lines not.
     const int reach = static_cast<int>(std::ceil(kLineStep * kMaxLean)) + kEdgeSlack;
@@ -532,15 +591,25 @@ ContinuingRun Look(const GreyView& page, int darkBelow, double cx, double cy, do
 
 // Pixels between neighbouring edges of the lines, on average, where every line crosses a bar
 // and a space whole (bars cross them all; the strokes of text end with their line, and a
-// rule is one bar); else 0.
+// rule is one bar) and their bars are as wide as their spaces on average, as a symbol's are
+// (kMeanWidthRatio: hatching draws lines on paper several times as wide); else 0.
 double EdgeSpacing(LookLines& lines) {
     long long span = 0, gaps = 0;
+    long long widths[2] = {0, 0}, counts[2] = {0, 0};  // of spaces, of bars (twice-positions)
     for (int k = 0; k < kLines; ++k) {
         const auto& line = lines.Edges(k);
         if (line.size() < 3) return 0;
         span += (line.back() & ~1) - (line.front() & ~1);
         gaps += static_cast<long long>(line.size()) - 1;
+        // From an edge where a bar starts to the next, a bar; else a space.
+        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            widths[line[i] & 1] += (line[i + 1] & ~1) - (line[i] & ~1);
+            ++counts[line[i] & 1];
+        }
     }
+    const double space = static_cast<double>(widths[0]) / static_cast<double>(counts[0]);
+    const double bar = static_cast<double>(widths[1]) / static_cast<double>(counts[1]);
+    if (std::max(bar, space) > kMeanWidthRatio * std::min(bar, space)) return 0;
     return span / 2.0 / static_cast<double>(gaps);
 }
 
@@ -554,7 +623,10 @@ BarProbe FirstLooks(const GreyView& page, int darkBelow, double cx, double cy, d
     // The edges move across by the lean per pixel along the bars: the bars' own direction
     // across them turns back by as much.
     BarProbe found{first.elements, degrees - std::atan(first.lean) / kDegree, first.width, cx, cy, first.startOrStop};
-    if (first.elements >= enough || first.startOrStop) return found;
+    // Enough elements that fill the lines but a few pixels (wide ones) are as many as the lines
+    // hold, and lines a span away, which must find as many, can hold one fewer.
+    const bool filled = first.elements * first.width >= kFilledLines * 2 * kShortestHalf;
+    if ((first.elements >= enough && !filled) || first.startOrStop) return found;
     // Lines that cross the bars at a slant stay on short bars over part of their length, and
     // short lines cross few wide elements: a second look in the direction found, over lines
     // long enough. Where the first look found none to count but a run of wide ones, they are

@@ -46,6 +46,7 @@ struct BarProbeScratch {
     std::vector<double> alike;  // a run's bar widths, to tell a hatch's
     std::vector<DarkRun> bars;
     std::vector<std::uint8_t> pixels;  // a line's pixels, in turn
+    int looks = 0;                     // looks made along lines, counted for the caller
 };
 
 // Probes the page (pixels below darkBelow are dark) at (cx, cy) across `degrees` (clockwise

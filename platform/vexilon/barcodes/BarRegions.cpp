@@ -651,30 +651,45 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
         std::partial_sort(next, tried, last, [&](int a, int b) { return strength(a) > strength(b); });
     } else if (next < tried) {
         // Each the first of the strongest of those far enough across the bars from the cells
-        // before it, or where none is, of all.
+        // before it whose probe stays on the bars: its lines on bars as long as the region's
+        // (kProbeSpan either way along them), and twice as far as its first lines reach from
+        // the region's ends across them; or where none is, of those far enough across, or of
+        // all. The strongest cells of a symbol of large modules lie near its guards and its
+        // bars' ends, where a probe's lines leave it before they cross enough of its elements.
         const std::size_t n = static_cast<std::size_t>(last - first);
         std::vector<double>& energy = s.cellStrength;
         std::vector<double>& at = s.cellAcross;
+        std::vector<double>& along = s.cellAlong;
         energy.resize(n);
         at.resize(n);
+        along.resize(n);
         for (std::size_t k = 0; k < n; ++k) {
-            energy[k] = strength(first[static_cast<std::ptrdiff_t>(k)]);
-            at[k] = across(first[static_cast<std::ptrdiff_t>(k)]);
+            const int i = first[static_cast<std::ptrdiff_t>(k)];
+            energy[k] = strength(i);
+            at[k] = across(i);
+            const auto [x, y] = g.ProbePoint(i, r.cx, r.cy, ux, uy);
+            along[k] = std::abs((y - r.cy) * ux - (x - r.cx) * uy);
         }
+        const double reach = r.height / 2 - kProbeSpan, reachAcross = r.length / 2 - 2 * kProbesApartAcross;
+        const auto within = [&](std::size_t k) { return along[k] <= reach && std::abs(at[k]) <= reachAcross; };
         for (std::size_t slot = static_cast<std::size_t>(next - first); slot < static_cast<std::size_t>(tried - first);
              ++slot) {
-            std::size_t strongest = slot, apart = n;
+            std::size_t strongest = slot, apart = n, inside = n;
             for (std::size_t k = slot; k < n; ++k) {
                 if (energy[k] > energy[strongest]) strongest = k;
-                if (apart != n && energy[k] <= energy[apart]) continue;
-                if (std::all_of(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(slot),
-                                [&](double a) { return std::abs(at[k] - a) >= kProbesApartAcross; }))
-                    apart = k;
+                if (apart != n && energy[k] <= energy[apart] && (!within(k) || (inside != n && energy[k] <= energy[inside])))
+                    continue;
+                if (!std::all_of(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(slot),
+                                 [&](double a) { return std::abs(at[k] - a) >= kProbesApartAcross; }))
+                    continue;
+                if (apart == n || energy[k] > energy[apart]) apart = k;
+                if (within(k) && (inside == n || energy[k] > energy[inside])) inside = k;
             }
-            const std::size_t pick = apart != n ? apart : strongest;
+            const std::size_t pick = inside != n ? inside : apart != n ? apart : strongest;
             std::swap(first[static_cast<std::ptrdiff_t>(slot)], first[static_cast<std::ptrdiff_t>(pick)]);
             std::swap(energy[slot], energy[pick]);
             std::swap(at[slot], at[pick]);
+            std::swap(along[slot], along[pick]);
         }
     }
     for (auto it = first; it != tried && probes > 0 && !search.HoldsBars(r.bars); ++it, --probes) {
@@ -696,6 +711,7 @@ void ProbeRegion(const GreyView& page, bool bilevel, const Cells& g, const BarSe
 std::vector<BarRegion> FindBarRegions(const GreyView& page, bool bilevel, const BarSearch& search,
                                       BarRegionScratch& s) {
     s.tally = {};
+    s.probe.looks = 0;
     if (page.width < 2 || page.height < 2) return {};
     const Cells g = CellsOf(page, search.cellScale);
     MeasureCells(page, bilevel, g, s);
@@ -738,6 +754,7 @@ std::vector<BarRegion> FindBarRegions(const GreyView& page, bool bilevel, const 
     const std::size_t withBars = regions.size();
     s.tally.regions = static_cast<int>(found.size());
     s.tally.probes = allowed - probes;
+    s.tally.looks = s.probe.looks;
     s.tally.withBars = static_cast<int>(withBars);
     if (withBars == 0) return {};
     for (CellRegion& f : found) {

@@ -78,14 +78,14 @@ struct BarRegionScratch {
         double s11 = 0, s22 = 0, s12 = 0;
     };
     std::vector<CellRegion> grown;  // the regions grown on the page
-    std::vector<double> cellStrength, cellAcross;  // a region's cells' edges and places, to order its probes
+    std::vector<double> cellStrength, cellAcross, cellAlong;  // a region's cells' edges and places, to order its probes
     BarProbeScratch probe;
-    // What the last search did: regions of cells off the rows and columns, probes made, the
-    // most elements a probe found, and regions with bars (before those near them were joined);
-    // and what the readers did with it (ZxAngles.h): windows turned to its regions, and reads
-    // of those windows.
+    // What the last search did: regions of cells off the rows and columns, probes made and the
+    // looks along lines they took, the most elements a probe found, and regions with bars
+    // (before those near them were joined); and what the readers did with it (ZxAngles.h):
+    // windows turned to its regions, and reads of those windows.
     struct Tally {
-        int regions = 0, probes = 0, mostElements = 0, withBars = 0;
+        int regions = 0, probes = 0, looks = 0, mostElements = 0, withBars = 0;
         int windows = 0, reads = 0;
     } tally;
 };

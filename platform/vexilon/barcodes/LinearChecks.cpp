@@ -137,6 +137,8 @@ constexpr double kMinGuardLinesApart = 3;
 // little off that bar on other lines.
 constexpr double kGuardSearchModules = 1.5;
 constexpr double kGuardBarModules = 2.5;
+// A bar beyond a guard is this wide at least (modules).
+constexpr double kGuardNextBarModules = 0.5;
 
 const ZXing::BarcodeFormats kGtinFamily = ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::UPCA |
                                           ZXing::BarcodeFormat::EAN8 | ZXing::BarcodeFormat::UPCE;
@@ -168,11 +170,17 @@ bool GuardWithoutQuietZone(const GreyView& page, bool bilevel, const ZxFound& fo
             const double barEnd = s;
             while (barEnd - s <= kGuardBarModules * module && dark(s)) s -= 0.5;
             if (barEnd - s > kGuardBarModules * module) continue;
-            // The paper beyond it.
-            const double paperStart = barEnd + 0.5;
-            s = paperStart;
-            while (s - paperStart < kGuardQuietModules * module && !dark(s)) s += 0.5;
-            without += s - paperStart < kGuardQuietModules * module;
+            // The paper beyond it, up to a bar: dark for half a module at least (a speck of dust
+            // or of a scanner's noise is no bar).
+            const double paperStart = barEnd + 0.5, bar = std::max(1.0, kGuardNextBarModules * module);
+            bool barBeyond = false;
+            for (s = paperStart; !barBeyond && s - paperStart < kGuardQuietModules * module; s += 0.5) {
+                double t = s;
+                while (t - s < bar && dark(t)) t += 0.5;
+                barBeyond = t - s >= bar;
+                s = std::max(s, t - 0.5);
+            }
+            without += barBeyond;
         }
         if (without >= 2) return true;
     }

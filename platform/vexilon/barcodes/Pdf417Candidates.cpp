@@ -118,11 +118,13 @@ std::vector<Column> GroupHits(std::vector<Hit>& hits, int gap = 2 * kRowStep) {
 // Columns seen on this many rows or more are measured for their lean (on fewer, a pixel's
 // step at either end of a pattern turns it by degrees).
 constexpr int kMinSlantRows = 5;
+// A column leans this many pixels a row at most (sixty degrees) where it is seen row by row.
+constexpr double kMaxLeanPerRow = 1.75;
 
-// The column as a leaning one, in the view (a row crosses the patterns of a column that leans
-// by an angle the patterns' width, and its modules, over that angle's cosine); none where it
-// leans less than `slantDegrees`.
-std::optional<Pdf417Slant> Slanted(const Column& c, double slantDegrees) {
+// The column as a leaning one, in the view, found on rows `rowStep` apart (a row crosses the
+// patterns of a column that leans by an angle the patterns' width, and its modules, over that
+// angle's cosine); none where it leans less than `slantDegrees`.
+std::optional<Pdf417Slant> Slanted(const Column& c, double slantDegrees, int rowStep = kRowStep) {
     const double n = c.rows, d = n * c.syy - c.sy * c.sy;
     if (c.rows < kMinSlantRows || d <= 0) return std::nullopt;
     const double lean = (n * c.sxy - c.sx * c.sy) / d;  // x per row
@@ -134,9 +136,37 @@ std::optional<Pdf417Slant> Slanted(const Column& c, double slantDegrees) {
     // Along the symbol's rows: across the column, (1, -lean) in the view.
     s.degrees = -turn * 180 / std::numbers::pi;
     s.width = (c.box.x1 - c.box.x0 + 1 - std::abs(lean) * (c.box.y1 - c.box.y0)) * cosine;
-    s.height = (c.box.y1 - c.box.y0 + kRowStep) / cosine;
+    s.height = (c.box.y1 - c.box.y0 + rowStep) / cosine;
     s.module = c.module * cosine;
     return s;
+}
+
+// A column seen on fewer than kMinSlantRows of the rows scanned (a symbol of a few rows at a
+// steep slant crosses few of them) seen again on every row about it: the patterns there within
+// a row step's lean of it, as one column; none where they are too few still.
+std::optional<Column> RowByRow(const GreyView& v, const Column& c, std::vector<DarkRun>& runs) {
+    std::vector<Hit> hits;
+    const int reach = static_cast<int>(2 * kRowStep * kMaxLeanPerRow) + 1;
+    for (int y = std::max(0, c.box.y0 - kRowStep); y <= std::min(v.height - 1, c.box.y1 + kRowStep); ++y) {
+        runs.clear();
+        AppendDarkRuns(v.data + static_cast<std::ptrdiff_t>(y) * v.stride, v.width, y, runs);
+        if (runs.size() < 4) continue;
+        const std::size_t from = hits.size();
+        MatchRow(runs, y, hits);
+        hits.erase(
+            std::remove_if(hits.begin() + static_cast<std::ptrdiff_t>(from), hits.end(),
+                           [&](const Hit& h) { return h.x1 < c.box.x0 - reach || h.x0 > c.box.x1 + reach; }),
+            hits.end());
+    }
+    std::vector<Column> columns = GroupHits(hits, 2);
+    const auto most = std::max_element(columns.begin(), columns.end(),
+                                       [](const Column& a, const Column& b) { return a.rows < b.rows; });
+    // On most rows of a span of two row steps at least: a pixel's step at either end of a pattern
+    // then turns it by a few degrees, within the reader's search about the column's turn.
+    if (most == columns.end()) return std::nullopt;
+    const int span = most->box.y1 - most->box.y0 + 1;
+    if (span < 2 * kRowStep || 4 * most->rows < 3 * span) return std::nullopt;
+    return *most;
 }
 
 // Windows of one view (rows read left to right): the columns of a symbol's rows joined with
@@ -152,8 +182,14 @@ std::vector<ViewBox> ViewWindows(const GreyView& v, std::vector<Pdf417Slant>* sl
     }
     std::vector<ViewBox> windows;
     for (const Column& c : GroupHits(hits)) {
-        if (slanted)
-            if (const std::optional<Pdf417Slant> s = Slanted(c, slantDegrees)) slanted->push_back(*s);
+        if (slanted) {
+            if (c.rows >= kMinSlantRows) {
+                if (const std::optional<Pdf417Slant> s = Slanted(c, slantDegrees)) slanted->push_back(*s);
+            } else if (const std::optional<Column> rows = RowByRow(v, c, runs)) {
+                if (const std::optional<Pdf417Slant> s = Slanted(*rows, slantDegrees, 1))
+                    slanted->push_back(*s);
+            }
+        }
         // The other patterns and the codewords lie beside the column, along its rows: the
         // window spans the view's width on those rows.
         const int grow = static_cast<int>(4 * c.module) + kRowStep;

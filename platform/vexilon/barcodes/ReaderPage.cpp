@@ -272,6 +272,81 @@ void GreyImage::AssignDoubled(const GreyView& v) {
     }
 }
 
+namespace {
+
+long long FloorDiv(long long a, long long b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+}  // namespace
+
+void InsideRange(long long start, long long step, long long limit, long long& lo, long long& hi) {
+    if (step > 0) {
+        lo = std::max(lo, FloorDiv(-start + step - 1, step));
+        hi = std::min(hi, FloorDiv(limit - 1 - start, step) + 1);
+    } else if (step < 0) {
+        const long long d = -step;
+        hi = std::min(hi, FloorDiv(start, d) + 1);
+        lo = std::max(lo, FloorDiv(start - limit, d) + 1);
+    } else if (start < 0 || start >= limit) {
+        hi = lo;
+    }
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// The first pixels of a row, four at a time, whose four neighbours all lie on v (of fewer than
+// 32768 pixels and bytes a side), from (fx, fy) by (sx, sy) in 16.16 fixed point, of n at most:
+// each the blend AssignMapped makes, to the same bit. Returns how many it made.
+int BlendFour(const GreyView& v, long long fx, long long fy, long long sx, long long sy, int n, std::uint8_t* out) {
+    const std::uint8_t* const data = v.data;
+    const std::ptrdiff_t stride = v.stride;
+    __m128i x = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(fx)),
+                              _mm_set_epi32(static_cast<int>(3 * sx), static_cast<int>(2 * sx), static_cast<int>(sx), 0));
+    __m128i y = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(fy)),
+                              _mm_set_epi32(static_cast<int>(3 * sy), static_cast<int>(2 * sy), static_cast<int>(sy), 0));
+    const __m128i stepX = _mm_set1_epi32(static_cast<int>(4 * sx)), stepY = _mm_set1_epi32(static_cast<int>(4 * sy));
+    const __m128i weights = _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(stride) << 16) | 1u));
+    const __m128i low = _mm_set1_epi32(0xFF), whole = _mm_set1_epi32(256), half = _mm_set1_epi32(32768);
+    const __m128i zero = _mm_setzero_si128();
+    // A lane's fraction f as the 16-bit pair (256 - f, f).
+    const auto pair = [&](__m128i f) { return _mm_or_si128(_mm_sub_epi32(whole, f), _mm_slli_epi32(f, 16)); };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i at = _mm_or_si128(_mm_srli_epi32(x, 16), _mm_slli_epi32(_mm_srli_epi32(y, 16), 16));
+        alignas(16) std::int32_t o[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(o), _mm_madd_epi16(at, weights));
+        // Each point's pixel and the one right of it, and the two below: a byte each, as 16 bits.
+        std::uint64_t top = 0, bottom = 0;
+        for (int k = 0; k < 4; ++k) {
+            std::uint16_t ab, cd;
+            std::memcpy(&ab, data + o[k], 2);
+            std::memcpy(&cd, data + o[k] + stride, 2);
+            top |= static_cast<std::uint64_t>(ab) << (16 * k);
+            bottom |= static_cast<std::uint64_t>(cd) << (16 * k);
+        }
+        const __m128i ab = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(top)), zero);
+        const __m128i cd = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bottom)), zero);
+        const __m128i across = pair(_mm_and_si128(_mm_srli_epi32(x, 8), low));
+        const __m128i down = pair(_mm_and_si128(_mm_srli_epi32(y, 8), low));
+        const __m128i upper = _mm_madd_epi16(ab, across), lower = _mm_madd_epi16(cd, across);
+        // upper * (256 - fy) + lower * fy, from the high and the low bytes of both apart.
+        const __m128i high = _mm_madd_epi16(_mm_or_si128(_mm_srli_epi32(upper, 8), _mm_slli_epi32(_mm_srli_epi32(lower, 8), 16)), down);
+        const __m128i lowBytes = _mm_madd_epi16(_mm_or_si128(_mm_and_si128(upper, low), _mm_slli_epi32(_mm_and_si128(lower, low), 16)), down);
+        const __m128i blended = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(high, 8), lowBytes), half), 16);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(blended, zero), zero);
+        const std::uint32_t four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+        std::memcpy(out + i, &four, 4);
+        x = _mm_add_epi32(x, stepX);
+        y = _mm_add_epi32(y, stepY);
+    }
+    return i;
+}
+
+}  // namespace
+#endif
+
 void GreyImage::AssignMapped(const GreyView& v, const ViewToPage& toSource, int w, int h) {
     pixels.resize(ReaderImagePixels(w, h, "a turned window of the page"));
     width = w;
@@ -280,27 +355,54 @@ void GreyImage::AssignMapped(const GreyView& v, const ViewToPage& toSource, int 
     // against the centres of v's pixels; the four pixels around a point are weighed in 256ths.
     const long long stepX = std::llround(toSource.xx * 65536.0), stepY = std::llround(toSource.yx * 65536.0);
     const std::ptrdiff_t stride = v.stride;
+#if defined(__SSE2__)
+    // Coordinates and offsets of v in 32-bit lanes, its rows and columns in 16 bits.
+    const bool small = v.width < 32768 && v.height < 32768 && v.stride < 32768;
+#endif
+    const auto blend = [](int a, int b, int c, int d, int ax, int ay) {
+        const int top = a * (256 - ax) + b * ax, bottom = c * (256 - ax) + d * ax;
+        return static_cast<std::uint8_t>((top * (256 - ay) + bottom * ay + 32768) >> 16);
+    };
     for (int y = 0; y < h; ++y) {
         std::uint8_t* out = Row(y);
         const PagePoint p = toSource(0.5, y + 0.5);
-        long long fx = std::llround((p.x - 0.5) * 65536.0), fy = std::llround((p.y - 0.5) * 65536.0);
-        for (int x = 0; x < w; ++x, fx += stepX, fy += stepY) {
-            const long long ix = fx >> 16, iy = fy >> 16;
-            const int ax = static_cast<int>((fx >> 8) & 0xFF), ay = static_cast<int>((fy >> 8) & 0xFF);
-            int a, b, c, d;
-            if (ix >= 0 && iy >= 0 && ix + 1 < v.width && iy + 1 < v.height) {
-                const std::uint8_t* q = v.data + iy * stride + ix;
-                a = q[0], b = q[1], c = q[stride], d = q[stride + 1];
-            } else {
-                auto at = [&](long long px, long long py) -> int {
-                    return px < 0 || py < 0 || px >= v.width || py >= v.height ? 255
-                                                                               : v.data[py * stride + px];
-                };
-                a = at(ix, iy), b = at(ix + 1, iy), c = at(ix, iy + 1), d = at(ix + 1, iy + 1);
+        const long long fx0 = std::llround((p.x - 0.5) * 65536.0), fy0 = std::llround((p.y - 0.5) * 65536.0);
+        // The pixels whose four neighbours all lie on v, and those beside them off it (white there).
+        long long lo = 0, hi = w;
+        InsideRange(fx0, stepX, (static_cast<long long>(v.width) - 1) << 16, lo, hi);
+        InsideRange(fy0, stepY, (static_cast<long long>(v.height) - 1) << 16, lo, hi);
+        const int first = static_cast<int>(hi > lo ? lo : w), last = static_cast<int>(hi > lo ? hi : w);
+        // Those with one neighbour on v at least (the rest are white).
+        long long near0 = 0, near1 = w;
+        InsideRange(fx0 + 65536, stepX, (static_cast<long long>(v.width) + 1) << 16, near0, near1);
+        InsideRange(fy0 + 65536, stepY, (static_cast<long long>(v.height) + 1) << 16, near0, near1);
+        if (near1 <= near0) near0 = near1 = w;
+        const auto edge = [&](int x) {
+            if (x < near0 || x >= near1) {
+                out[x] = 255;
+                return;
             }
-            const int top = a * (256 - ax) + b * ax, bottom = c * (256 - ax) + d * ax;
-            out[x] = static_cast<std::uint8_t>((top * (256 - ay) + bottom * ay + 32768) >> 16);
+            const long long fx = fx0 + x * stepX, fy = fy0 + x * stepY;
+            const long long ix = fx >> 16, iy = fy >> 16;
+            const auto at = [&](long long px, long long py) -> int {
+                return px < 0 || py < 0 || px >= v.width || py >= v.height ? 255 : v.data[py * stride + px];
+            };
+            out[x] = blend(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1),
+                           static_cast<int>((fx >> 8) & 0xFF), static_cast<int>((fy >> 8) & 0xFF));
+        };
+        for (int x = 0; x < first; ++x) edge(x);
+        long long fx = fx0 + first * stepX, fy = fy0 + first * stepY;
+        int x = first;
+#if defined(__SSE2__)
+        if (small) x = BlendFour(v, fx, fy, stepX, stepY, last - first, out + first) + first;
+        fx = fx0 + x * stepX, fy = fy0 + x * stepY;
+#endif
+        for (; x < last; ++x, fx += stepX, fy += stepY) {
+            const std::uint8_t* q = v.data + (fy >> 16) * stride + (fx >> 16);
+            out[x] = blend(q[0], q[1], q[stride], q[stride + 1], static_cast<int>((fx >> 8) & 0xFF),
+                           static_cast<int>((fy >> 8) & 0xFF));
         }
+        for (int k = last; k < w; ++k) edge(k);
     }
 }
 

@@ -50,6 +50,10 @@ struct GreyImage {
     void AssignQuad(const GreyView& v, const double xs[4], const double ys[4], double margin);
 };
 
+// The steps x of [lo, hi) at which 0 <= start + x * step < limit: lo and hi narrowed to them
+// (hi <= lo where there are none).
+void InsideRange(long long start, long long step, long long limit, long long& lo, long long& hi);
+
 class ReadingContext;
 
 // A page prepared for reading: black and white at 8 bits (grey and colour pages are

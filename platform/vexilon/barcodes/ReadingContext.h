@@ -105,6 +105,7 @@ public:
         GreyImage greyPart;        // the grey levels of a colour page around a symbol
         BarRegionScratch regions;  // the regions of the page whose bars run one way
         GreyImage angled;          // a window of the page turned to such a region
+        GreyImage gate;            // a few rows across such a region's bars, read before its window
         GreyImage measured;        // rows across a symbol found, to measure its turn
         GreyImage window;          // a candidate's window
         GreyImage doubled;         // a window at twice its size

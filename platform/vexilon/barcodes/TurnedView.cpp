@@ -15,24 +15,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-long long FloorDiv(long long a, long long b) {  // b > 0
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-// The x of [lo, hi) for which 0 <= start + x * step < limit.
-void InsideRange(long long start, long long step, long long limit, long long& lo, long long& hi) {
-    if (step > 0) {
-        lo = std::max(lo, FloorDiv(-start + step - 1, step));
-        hi = std::min(hi, FloorDiv(limit - 1 - start, step) + 1);
-    } else if (step < 0) {
-        const long long d = -step;
-        hi = std::min(hi, FloorDiv(start, d) + 1);
-        lo = std::max(lo, FloorDiv(start - limit, d) + 1);
-    } else if (start < 0 || start >= limit) {
-        hi = lo;
-    }
-}
-
 int ViewSide(double side) {
     const double rounded = std::ceil(side);
     if (!(rounded <= INT_MAX))

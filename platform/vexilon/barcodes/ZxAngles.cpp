@@ -70,6 +70,18 @@ constexpr double kMinWindowPixels = 2.2e6;
 constexpr double kMaxDoubledWindow = 4e6;
 // Rows above and below each row of a 1-D symbol's window that it is averaged with.
 constexpr int kSmoothRows = 2;
+// A window that reaches along the bars more than this many pixels either way of its middle is
+// read only where the library reads a symbol on a few rows across the point whose bars its
+// probe found: kGateRows rows kGateStep pixels apart along the bars, each smoothed as a
+// window's rows are. The bars stand there for a probe's span at least, and a symbol read on
+// rows anywhere is read on those. A patch of hatching makes a region as tall as itself, whose
+// window holds as many rows to read, and none of them reads.
+constexpr double kGatedHalfAlong = 68;
+constexpr int kGateRows = 17;
+constexpr double kGateStep = 4;
+// The gate's rows are read at twice their size where the probe's elements average less than
+// this many pixels (modules under about three and a half): wider ones read at the page's own.
+constexpr double kFineElements = 6;
 // Rows across the bars whose columns are summed to measure the turn of its bars, spread over
 // this much of their length about their middle.
 constexpr int kSlantRows = 24;
@@ -221,6 +233,30 @@ AngledWindow SampleRegion(const BarRegion& r, double degrees, double halfAcross,
     return w;
 }
 
+// The gate's rows about the page point (cx, cy) across bars that run across `degrees` (see
+// kGateRows), `halfAcross` page pixels either way across and `scale` pixels to a page pixel:
+// each row the mean of rows a page pixel apart, kSmoothRows either way, as SmoothDownColumns
+// makes a window's.
+void SampleGateRows(const GreyView& page, double cx, double cy, double degrees, double halfAcross, double scale,
+                    GreyImage& rows, GreyImage& part, std::vector<int>& sums) {
+    const double ux = std::cos(degrees * kDegree), uy = std::sin(degrees * kDegree), wx = -uy, wy = ux;
+    const int width = std::max(1, static_cast<int>(std::ceil(2 * halfAcross * scale)));
+    const double first = -(kGateRows - 1) / 2.0 * kGateStep;
+    sums.assign(static_cast<std::size_t>(width) * kGateRows, 0);
+    for (int o = -kSmoothRows; o <= kSmoothRows; ++o) {
+        const double along = first + o;
+        const ViewToPage toPage{ux / scale, wx * kGateStep, cx - halfAcross * ux + along * wx,
+                                uy / scale, wy * kGateStep, cy - halfAcross * uy + along * wy};
+        part.AssignMapped(page, toPage, width, kGateRows);
+        for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += part.pixels[i];
+    }
+    rows.width = width;
+    rows.height = kGateRows;
+    rows.pixels.resize(sums.size());
+    for (std::size_t i = 0; i < sums.size(); ++i)
+        rows.pixels[i] = static_cast<std::uint8_t>(sums[i] / (2 * kSmoothRows + 1));
+}
+
 // A window's grey edges are read against the page's threshold and, when that finds nothing
 // (more), against the library's own: the same hints with the other binarizer.
 ZXing::DecodeHints OtherBinarizer(ZXing::DecodeHints hints) {
@@ -276,15 +312,17 @@ BarRegion WithinBound(const BarRegion& r, double halfAcross, double marginAlong,
 
 // Reads every region of the page worth it in its window: as the page shows it and, when that
 // finds nothing, at twice its size (a module of two pixels turned stands on steps of whole
-// pixels). read(window image, window, scale) reads a window and says whether it found any
-// symbol that stands.
+// pixels); a window reaching further than kGatedHalfAlong either way only where the gate's rows
+// about the probe's bars read a symbol. read(window image, window, scale) reads a window and says
+// whether it found any symbol that stands; decodes(cx, cy, degrees, halfAcross, scale) whether
+// the library reads any symbol on the gate's rows about the page point (cx, cy).
 // The windows of a page hold half its pixels at most (a page of stripes at a slant is one
 // region after another), and none more than the readers' bound: of a region whose window would
 // take more than half of what is left, a part is read (WithinBound); one whose windows would
 // still go beyond that is passed over.
-template <typename Read>
+template <typename Read, typename Decodes>
 void ReadRegions(const GreyPage& page, const std::vector<BarRegion>& regions, const std::vector<ZxFound>& found,
-                 double marginAlong, ReadingContext& context, const Read& read) {
+                 double marginAlong, ReadingContext& context, const Read& read, const Decodes& decodes) {
     GreyImage& image = context.scratch().angled;
     double budget = std::max(kMinWindowPixels, kWindowsPerPage * page.view.width * page.view.height);
     for (const BarRegion& whole : RegionsToRead(regions, found)) {
@@ -296,12 +334,26 @@ void ReadRegions(const GreyPage& page, const std::vector<BarRegion>& regions, co
         const double halfAlong = r.height / 2 + std::max(marginAlong, kMarginAlong * r.height);
         const double area = 4 * halfAcross * halfAlong;
         if (2 * area > budget || area > kMaxReaderPixels) continue;
-        const double degrees = MeasureTurn(r, page.view, halfAcross, kRegionTurnSearch, image);
+        // The gate's rows cross the bars at the point its probe found them, in the direction it
+        // measured: a row is read on its own, and a degree off moves it along the bars by less
+        // than a gate's span. The turn is measured on the bars themselves once the gate opens.
+        const double ux = std::cos(r.degrees * kDegree), uy = std::sin(r.degrees * kDegree);
+        const double reach = std::max(0.0, halfAlong - (kGateRows - 1) / 2.0 * kGateStep - kSmoothRows);
+        const double along = std::clamp((r.bars.x - r.cx) * -uy + (r.bars.y - r.cy) * ux, -reach, reach);
+        bool gated = halfAlong > kGatedHalfAlong;
+        std::optional<double> degrees;
         for (double scale : {1.0, 2.0}) {
             if (scale > 1 && area * scale * scale > std::min(budget, kMaxDoubledWindow)) break;
+            if (gated && scale > 1 && r.bars.width >= kFineElements) break;
+            if (gated) {
+                budget -= (2 * kSmoothRows + 1) * kGateRows * 2 * halfAcross * scale;
+                if (!decodes(r.cx - along * uy, r.cy + along * ux, r.degrees, halfAcross, scale)) continue;
+            }
+            gated = false;
+            if (!degrees) degrees = MeasureTurn(r, page.view, halfAcross, kRegionTurnSearch, image);
             budget -= area * scale * scale;
             const AngledWindow w =
-                SampleRegion(r, degrees, halfAcross, halfAlong, scale, page.view, found, image);
+                SampleRegion(r, *degrees, halfAcross, halfAlong, scale, page.view, found, image);
             ++context.scratch().regions.tally.windows;
             if (read(image, w, scale)) break;
         }
@@ -351,6 +403,16 @@ void ReadLinearAtAngles(const GreyPage& page, const std::vector<BarRegion>& regi
                         keep(std::move(f));
                     }
                     return found.size() > before;
+                },
+                [&](double cx, double cy, double degrees, double halfAcross, double scale) {
+                    GreyImage& rows = context.scratch().gate;
+                    SampleGateRows(page.view, cx, cy, degrees, halfAcross, scale, rows, context.scratch().angled, sums);
+                    const ZXing::ImageView iv = ToImageView(rows.View());
+                    for (const ZXing::DecodeHints* h : {&hints, &other}) {
+                        ++reads;
+                        if (ZXing::ReadBarcode(iv, *h).isValid()) return true;
+                    }
+                    return false;
                 });
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 
@@ -186,21 +187,29 @@ ZXing::DecodeHints MatrixHints(const GreyPage& page, ZXing::BarcodeFormats forma
 
 namespace {
 
-// A PDF417 read from one side of a symbol only (the library found its start or its stop
-// pattern, not both: the corners of the other side coincide) takes the symbol's size and
-// error correction level from that side's row indicators alone. At levels 0 and 1 (2 and 4
-// error correction codewords) the library still accepts more codewords missing than the
-// level can restore, filled with zero; a symbol turned too far for its rows to be followed
-// along the page's rows then reads as a short value it does not hold. Such a read stands only
-// at a level whose codewords can tell.
-bool UntrustedOneSidedPdf417(const ZXing::Result& r, const Outline& corners) {
+// At error correction levels 0 and 1 (2 and 4 error correction codewords) the library still
+// accepts more codewords missing than the level can restore, filled with zero. A read from one
+// side of a symbol only (the library found its start or its stop pattern, not both: the
+// corners of the other side coincide) takes the symbol's size and level from that side's row
+// indicators alone, and a symbol turned too far for its rows to be followed along the view's
+// rows then reads as a short value it does not hold; so does a line of its codewords followed
+// across its rows at a slant, which the library outlines as a thin symbol leaning far off the
+// view's rows ("AA" of a symbol of 2-pixel modules turned 35 degrees, outlined 41 degrees the
+// other way). Such reads stand only at a level whose codewords can tell.
+constexpr double kMaxLowLevelLean = 15;
+
+bool UntrustedPdf417(const ZXing::Result& r, const Outline& corners) {
     if (r.format() != ZXing::BarcodeFormat::PDF417) return false;
+    const std::string level = r.ecLevel();
+    const bool low = level.empty() || level.size() > 1 || level[0] < '2' || level[0] > '8';
+    if (!low) return false;
     auto collapsed = [&](int i, int j) {
         return std::hypot(corners.x[i] - corners.x[j], corners.y[i] - corners.y[j]) < 1;
     };
-    if (!collapsed(1, 2) && !collapsed(0, 3)) return false;
-    const std::string level = r.ecLevel();
-    return level.empty() || level.size() > 1 || level[0] < '2' || level[0] > '8';
+    if (collapsed(1, 2) || collapsed(0, 3)) return true;
+    const double lean =
+        std::atan2(std::abs(corners.y[1] - corners.y[0]), std::abs(corners.x[1] - corners.x[0]));
+    return lean * 180 / std::numbers::pi > kMaxLowLevelLean;
 }
 
 }  // namespace
@@ -211,7 +220,7 @@ void ReadMatrixView(const GreyView& view, const ZXing::DecodeHints& hints, const
     for (const ZXing::Result& r : ZXing::ReadBarcodes(iv, hints)) {
         if (!r.isValid()) continue;
         const Outline given = CornersOf(r);
-        if (UntrustedOneSidedPdf417(r, given)) continue;
+        if (UntrustedPdf417(r, given)) continue;
         const StridedView sv = StridedView::Of(iv);
         const std::optional<Outline> corners = PlaceMatrixSymbol(
             sv, r.format() == ZXing::BarcodeFormat::PDF417 ? RepairPdf417Corners(sv, given) : given);

@@ -2,11 +2,13 @@
 
 #include "foundation/LittleEndian.h"
 #include "platform/vexilon/codecs/JpegCodec.h"
-#include "platform/vexilon/codecs/PdfDrawingCost.h"
-#include "platform/vexilon/codecs/PdfGeometry.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
 #include "platform/vexilon/codecs/Resolution.h"
 #include "platform/vexilon/codecs/TiffReader.h"
+#include "platform/vexilon/drawing/PdfContentOperators.h"
+#include "platform/vexilon/drawing/PdfDrawingCost.h"
+#include "platform/vexilon/drawing/PdfGeometry.h"
+#include "platform/vexilon/drawing/PdfStreamData.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -15,7 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <set>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -23,61 +25,60 @@ namespace sv::vx {
 
 namespace {
 
-// Walks a page's content and remembers where the single image is drawn; anything
-// that marks the page besides it (text, painted paths, shadings, inline images,
-// a second image) spoils the page for extraction.
-class PlacementFinder : public QPDFObjectHandle::ParserCallbacks {
-public:
+// Walks a page's content and remembers where the single image is drawn; anything that marks the
+// page besides it (text, painted paths, shadings, inline images, a second image) spoils the page
+// for extraction, and the walk stops there.
+struct Placement {
     bool spoiled = false;
     int drawCount = 0;
     std::string name;
     Matrix placement{};
+};
 
-    void handleObject(QPDFObjectHandle obj) override {
-        if (spoiled) return;
-        if (!obj.isOperator()) {
-            operands_.push_back(obj);
-            return;
-        }
-        const std::string op = obj.getOperatorValue();
-        static const std::set<std::string> kMarking = {"BT", "f", "F", "f*", "S", "s", "B", "B*", "b", "b*",
-                                                       "sh", "BI", "ID", "EI", "Tj", "TJ", "'", "\""};
-        if (kMarking.count(op)) {
-            spoiled = true;
+Placement FindPlacement(std::string_view content) {
+    Placement found;
+    Matrix ctm = kIdentity;
+    std::vector<Matrix> stack;
+    ContentOperators ops(content);
+    std::string_view op;
+    std::vector<ContentOperand> operands;
+    const auto numbers = [&](std::size_t count) {
+        if (operands.size() != count) return false;
+        for (const ContentOperand& o : operands)
+            if (o.kind != ContentOperand::Kind::Number) return false;
+        return true;
+    };
+    static constexpr std::string_view kMarking[] = {"BT", "f", "F", "f*", "S", "s", "B", "B*", "b", "b*",
+                                                    "sh", "BI", "Tj", "TJ", "'", "\""};
+    while (!found.spoiled && ops.Next(op, operands)) {
+        if (std::find(std::begin(kMarking), std::end(kMarking), op) != std::end(kMarking)) {
+            found.spoiled = true;
         } else if (op == "q") {
-            stack_.push_back(ctm_);
+            stack.push_back(ctm);
         } else if (op == "Q") {
-            if (!stack_.empty()) {
-                ctm_ = stack_.back();
-                stack_.pop_back();
+            if (!stack.empty()) {
+                ctm = stack.back();
+                stack.pop_back();
             }
         } else if (op == "cm") {
-            if (operands_.size() != 6) {
-                spoiled = true;
+            if (!numbers(6)) {
+                found.spoiled = true;
             } else {
                 Matrix m{};
-                for (int i = 0; i < 6; ++i) {
-                    if (!operands_[i].getValueAsNumber(m[i])) spoiled = true;
-                }
-                ctm_ = Multiply(m, ctm_);
+                for (int i = 0; i < 6; ++i) m[i] = operands[i].number;
+                ctm = Multiply(m, ctm);
             }
         } else if (op == "Do") {
-            if (operands_.size() != 1 || !operands_[0].isName() || ++drawCount > 1) {
-                spoiled = true;
+            if (operands.size() != 1 || operands[0].kind != ContentOperand::Kind::Name || ++found.drawCount > 1) {
+                found.spoiled = true;
             } else {
-                name = operands_[0].getName();
-                placement = ctm_;
+                found.name = "/" + std::string(operands[0].name);
+                found.placement = ctm;
             }
         }
-        operands_.clear();
     }
-    void handleEOF() override {}
-
-private:
-    Matrix ctm_{1, 0, 0, 1, 0, 0};
-    std::vector<Matrix> stack_;
-    std::vector<QPDFObjectHandle> operands_;
-};
+    return found;
+}
 
 std::string BufferText(const std::shared_ptr<Buffer>& b) {
     return b ? std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize()) : std::string();
@@ -328,14 +329,19 @@ std::optional<Raster> DecodeSamples(const std::string& data, const ColourSpace& 
 std::optional<FullPageImage> FindFullPageImage(QPDFPageObjectHelper page) {
     QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
     if (rotate.isInteger() && rotate.getIntValue() % 360 != 0) return std::nullopt;
-    // The parser decodes the content whole and makes an object of each token: a page that draws
-    // one image and invisible text holds far less than this, a larger one is rendered.
+    // A page that draws one image and invisible text holds far less than this; a larger one is
+    // rendered.
     constexpr std::size_t kMaxScannedPageContentBytes = 2 << 20;
-    if (ContentBytesCapped(page.getObjectHandle().getKey("/Contents"), kMaxScannedPageContentBytes) >
-        kMaxScannedPageContentBytes)
-        return std::nullopt;
-    PlacementFinder finder;
-    page.parseContents(&finder);
+    QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
+    std::string content, part;
+    for (QPDFObjectHandle stream : contents.isArray() ? contents.getArrayAsVector() : std::vector{contents}) {
+        if (!stream.isStream()) continue;
+        const StreamData got = DecodeStreamCapped(stream, kMaxScannedPageContentBytes - content.size(), part);
+        if (got == StreamData::OverCap) return std::nullopt;
+        // The streams of an array are read as one, a token or an operator running on from one to the next.
+        if (got == StreamData::Whole) content += part + "\n";
+    }
+    const Placement finder = FindPlacement(content);
     if (finder.spoiled || finder.drawCount != 1) return std::nullopt;
     auto images = page.getImages();
     auto it = images.find(finder.name);

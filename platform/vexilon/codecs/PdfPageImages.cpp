@@ -2,9 +2,8 @@
 
 #include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/VxError.h"
-#include "platform/vexilon/codecs/PdfDrawingCost.h"
+#include "platform/vexilon/drawing/PdfDrawingCost.h"
 
-#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <algorithm>
@@ -19,57 +18,6 @@ namespace sv::vx {
 
 namespace {
 
-// Keeps what a stream decodes to, and stops the decoding once it would hold more than the cap.
-class CappedPipe final : public Pipeline {
-public:
-    CappedPipe(std::string& out, std::size_t cap) : Pipeline("capped", nullptr), out_(out), cap_(cap) {}
-    void write(unsigned char const* data, size_t length) override {
-        const std::size_t room = cap_ - out_.size();
-        out_.append(reinterpret_cast<const char*>(data), std::min(length, room));
-        if (length > room) {
-            over = true;
-            throw std::length_error("stream data beyond the cap");
-        }
-    }
-    void finish() override {}
-    bool over = false;
-
-private:
-    std::string& out_;
-    std::size_t cap_;
-};
-
-}  // namespace
-
-StreamData DecodeStreamCapped(QPDFObjectHandle stream, std::size_t cap, std::string& out) {
-    out.clear();
-    CappedPipe pipe(out, cap);
-    bool filtered = false;
-    bool whole = false;
-    try {
-        // qpdf stops at the pipe's exception and answers false.
-        whole = stream.pipeStreamData(&pipe, &filtered, 0, qpdf_dl_generalized, true);
-    } catch (const std::exception&) {
-        whole = false;
-    }
-    if (pipe.over) return StreamData::OverCap;
-    return whole && filtered ? StreamData::Whole : StreamData::Undecodable;
-}
-
-std::size_t ContentBytesCapped(QPDFObjectHandle content, std::size_t cap) {
-    std::size_t total = 0;
-    std::string data;
-    for (QPDFObjectHandle stream : content.isArray() ? content.getArrayAsVector() : std::vector{content}) {
-        if (!stream.isStream()) continue;
-        const StreamData got = DecodeStreamCapped(stream, cap - total, data);
-        if (got == StreamData::OverCap) return cap + 1;
-        if (got == StreamData::Whole) total += data.size();
-    }
-    return total;
-}
-
-namespace {
-
 std::string Count(double n) {
     if (n < 1e15) return std::to_string(std::llround(n));
     char text[32];
@@ -77,19 +25,25 @@ std::string Count(double n) {
     return text;
 }
 
-// What is counted of each kind of the renderer's work, as a refusal names it.
-std::string Counted(DrawingWork kind, double count) {
-    const std::string n = Count(count);
+// What the page does of a kind of the renderer's work, as a refusal names it: the count whole, or
+// "more than" it when the measure stopped before the end of the page.
+std::string Counted(DrawingWork kind, double count, bool whole, const PdfDrawingCost& cost) {
+    const std::string n = (whole ? "" : "more than ") + Count(count);
     switch (kind) {
-        case DrawingWork::Operators: return n + " operators";
-        case DrawingWork::PathEdges: return "paths whose edges cross its rows " + n + " times";
-        case DrawingWork::Painting: return n + " pixels of paint";
-        case DrawingWork::Dashes: return n + " dashes";
-        case DrawingWork::Glyphs: return n + " glyphs";
-        case DrawingWork::Images: return "images of " + n + " samples";
-        case DrawingWork::Shading: return n + " shaded pixels and mesh parts";
-        case DrawingWork::PatternCells: return n + " pattern cells";
-        case DrawingWork::Groups: return n + " pixels of transparency groups and soft masks";
+        case DrawingWork::Operators: return "carries out " + n + " operators";
+        case DrawingWork::PathEdges: return "draws paths whose edges cross its rows " + n + " times";
+        case DrawingWork::Painting: return "draws " + n + " pixels of paint";
+        case DrawingWork::Dashes: return "draws " + n + " dashes";
+        case DrawingWork::Glyphs: return "draws " + n + " glyphs";
+        case DrawingWork::Images: return "draws images of " + n + " samples";
+        case DrawingWork::Shading: return "draws " + n + " shaded pixels and mesh parts";
+        case DrawingWork::PatternCells: return "draws " + n + " pattern cells";
+        case DrawingWork::Groups: return "draws " + n + " pixels of transparency groups and soft masks";
+        case DrawingWork::Fonts: {
+            const std::string megabytes = Count(cost.fontProgramBytes / (1 << 20)) + " MB";
+            return whole && count == 1 ? "loads a font program of " + megabytes
+                                       : "loads font programs " + n + " times, " + megabytes + " in all";
+        }
     }
     return n;
 }
@@ -123,6 +77,18 @@ void CheckPdfPageDrawing(QPDFPageObjectHelper page, int filePage, double xDpi, d
     const PdfDrawingLimits limits = PdfDrawingLimitsOf(page, xDpi, yDpi);
     const PdfDrawingCost cost = MeasurePdfPageDrawing(page, xDpi, yDpi, limits);
     const std::string which = "PDF page " + std::to_string(filePage);
+    const std::size_t cells = static_cast<std::size_t>(DrawingWork::PatternCells);
+    const auto refuseForWork = [&] {
+        std::size_t dearest = cells;
+        for (std::size_t k = 0; k < kDrawingWorkKinds && cost.workOf[cells] <= limits.patternWork; ++k)
+            if (cost.workOf[k] > cost.workOf[dearest]) dearest = k;
+        RaiseVxError(which + " is too large to render: it " +
+                     Counted(static_cast<DrawingWork>(dearest), cost.countOf[dearest], !cost.cut, cost) +
+                     ", more than the renderer may do for a page of " + Count(device.width) + " x " +
+                     Count(device.height) + " pixels: " + path);
+    };
+    // The work passed its limit first: the measure went on counting it, whatever limit ended that.
+    if (cost.workPassedFirst) refuseForWork();
     if (cost.contentBytes > limits.contentBytes) {
         RaiseVxError(which + " is too large to render: it draws with more than " +
                      std::to_string(limits.contentBytes >> 20) + " MB of operators: " + path);
@@ -137,28 +103,24 @@ void CheckPdfPageDrawing(QPDFPageObjectHelper page, int filePage, double xDpi, d
                      ": " + path);
     }
     if (cost.imagePixels > kMaxPageImagePixels) {
-        std::string images = cost.largestPixels >= cost.imagePixels
-                                 ? "an image of " + std::to_string(cost.largestWidth) + " x " +
-                                       std::to_string(cost.largestHeight) + " pixels"
-                                 : "images of " + Count(cost.imagePixels) + " pixels in all";
+        const std::string size = std::to_string(cost.largestWidth) + " x " + std::to_string(cost.largestHeight);
+        // The one image that is too large, or all of them.
+        std::string images = cost.largestPixels > kMaxPageImagePixels && !cost.largestInside.empty()
+                                 ? "an image whose " + cost.largestInside + " data holds " + size + " pixels"
+                             : cost.largestPixels > kMaxPageImagePixels || cost.largestPixels >= cost.imagePixels
+                                 ? "an image of " + size + " pixels"
+                                 : "images of " + std::string(cost.cut ? "more than " : "") + Count(cost.imagePixels) +
+                                       " pixels in all";
         RaiseVxError(which + " is too large to render: it draws " + images + ", more than " +
                      Count(kMaxPageImagePixels) + ": " + path);
     }
     if (cost.memory > limits.memory) {
+        const std::string most = std::to_string(kPageBytes >> 20) + " MB";
         RaiseVxError(which + " is too large to render: " + cost.memoryWhat + " would need " +
-                     Count(cost.memory / (1 << 20)) + " MB, more than " + std::to_string(kPageBytes >> 20) +
-                     " MB: " + path);
+                     (cost.memoryAtLeast ? "more than " + most : Count(cost.memory / (1 << 20)) + " MB, more than " + most) +
+                     ": " + path);
     }
-    const std::size_t cells = static_cast<std::size_t>(DrawingWork::PatternCells);
-    if (cost.work > limits.work || cost.workOf[cells] > limits.patternWork) {
-        std::size_t dearest = cells;
-        for (std::size_t k = 0; k < kDrawingWorkKinds && cost.workOf[cells] <= limits.patternWork; ++k)
-            if (cost.workOf[k] > cost.workOf[dearest]) dearest = k;
-        RaiseVxError(which + " is too large to render: it draws " +
-                     Counted(static_cast<DrawingWork>(dearest), cost.countOf[dearest]) +
-                     ", more than the renderer may do for a page of " + Count(device.width) + " x " +
-                     Count(device.height) + " pixels: " + path);
-    }
+    if (cost.work > limits.work || cost.workOf[cells] > limits.patternWork) refuseForWork();
 }
 
 }  // namespace sv::vx

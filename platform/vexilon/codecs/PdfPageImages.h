@@ -7,7 +7,8 @@
 #pragma once
 
 #include "platform/vexilon/VxError.h"
-#include "platform/vexilon/codecs/PdfDrawingCost.h"
+#include "platform/vexilon/drawing/PdfDrawingCost.h"
+#include "platform/vexilon/drawing/PdfStreamData.h"
 
 #include <qpdf/QPDFPageObjectHelper.hh>
 
@@ -43,22 +44,15 @@ inline constexpr double kDrawingFloorPixels = 4'000'000;
 // few millimetres, each drawn in a few microseconds.
 inline constexpr double kPatternWorkPerPixel = 100;
 
-// The decoded data of a stream, up to `cap` bytes: qpdf decodes a stream whole however large it
-// turns out (a few kilobytes may inflate to gigabytes), here decoding stops at the cap (`out`
-// then holds its first `cap` bytes).
-enum class StreamData { Whole, OverCap, Undecodable };
-StreamData DecodeStreamCapped(QPDFObjectHandle stream, std::size_t cap, std::string& out);
-// The decoded size of a content stream or array of them, or cap + 1 once beyond `cap`; streams
-// that do not decode count as empty (their parsing fails as it did).
-std::size_t ContentBytesCapped(QPDFObjectHandle content, std::size_t cap);
-
 // The limits of a page's drawing rendered at the resolution.
 PdfDrawingLimits PdfDrawingLimitsOf(QPDFPageObjectHelper page, double xDpi, double yDpi);
 
 // Raises, before the page is rendered at the resolution, when its drawing is beyond a page's:
 // "PDF page N is too large to render: it draws an image of W x H pixels, more than 150000000:
-// <path>", "... it draws 500000000 dashes, more than the renderer may do for a page of W x H
-// pixels: <path>", "... a glyph would need N MB, more than 500 MB: <path>", or names the array.
+// <path>" (or "an image whose JBIG2 data holds W x H pixels"), "... it draws 500000000 dashes,
+// more than the renderer may do for a page of W x H pixels: <path>" (the page's count, or "more
+// than" the count where the measure stopped), "... a glyph would need N MB, more than 500 MB:
+// <path>", or names the array.
 void CheckPdfPageDrawing(QPDFPageObjectHelper page, int filePage, double xDpi, double yDpi, const std::string& path);
 
 }  // namespace sv::vx

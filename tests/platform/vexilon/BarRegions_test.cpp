@@ -211,6 +211,38 @@ TEST(BarRegions, HatchingReachesNoTurnedWindow) {
         }
 }
 
+// Hatching of thin lines far apart crosses a probe's first lines with edges as far apart as
+// those of a symbol of large modules, whose elements a second, longer look finds; but its
+// lines are drawn on paper several times as wide as they are, which no symbol's bars are: each
+// of its probes takes its first look alone. A symbol of large modules beside it is still read.
+TEST(BarRegions, SparseHatchingTakesOneLookAProbe) {
+    PageCanvas canvas(300, 1900, 1000);
+    const double slants[] = {28, 61, 117};
+    for (int i = 0; i < 3; ++i) {
+        SymbolShape lines;
+        for (int k = 0; k < 20; ++k)
+            lines.boxes.push_back({k * (20.0 + 4 * i), 0, k * (20.0 + 4 * i) + 2 + i, 420});
+        lines.width = lines.boxes.back().x1;
+        lines.height = 420;
+        canvas.Place(lines, 330 + i * 620, 300, 1, slants[i], 0);
+    }
+    const BarcodeRect at = canvas.Place(ZxSymbol(ZXing::BarcodeFormat::Code39, "LOOK", 20), 950, 780, 6, 25);
+    for (int bpp : {1, 8}) {
+        SCOPED_TRACE(std::to_string(bpp) + " bit");
+        const Raster raster = canvas.Finish(bpp);
+        ReadingContext context;
+        const auto hits = ReadPageBarcodes(OneD(sym::kCode39, dir::kAnyAngle), raster, context);
+        EXPECT_EQ(Texts(hits), std::vector<std::string>{"LOOK"});
+        ReadingContext hatchOnly;
+        const GreyPage page = bpp == 1 ? hatchOnly.Prepared(raster) : hatchOnly.ForLibrary(raster);
+        BarRegionScratch scratch;
+        FindBarRegions(GreyView{page.view.data, page.view.width, at.top - 40, page.view.stride}, page.bilevel,
+                       kLinearSearch, scratch);
+        EXPECT_GT(scratch.tally.probes, 0);
+        EXPECT_EQ(scratch.tally.looks, scratch.tally.probes);
+    }
+}
+
 // Concentric rings make a region whose cells turn all the way round with them: its edges run
 // every way, and it is taken as holding no bars without a probe. A symbol beside them still
 // gives its region.

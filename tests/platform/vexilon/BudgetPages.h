@@ -134,16 +134,18 @@ inline void WritePatchMeshPdf(const std::string& path, int patches) {
 }
 
 // A letter page showing `glyphs` glyphs at `points` points of a Type 3 font whose one glyph draws
-// `squares` squares.
-inline void WriteType3GlyphsPdf(const std::string& path, int glyphs, int squares, double points) {
+// `squares` squares over 1000 x 1000 units and moves on by `width` thousandths of an em (0: the
+// glyphs are set over each other); the font's box is `fontBox`.
+inline void WriteType3GlyphsPdf(const std::string& path, int glyphs, int squares, double points, int width = 1000,
+                                const std::string& fontBox = "0 0 1000 1000") {
     std::string proc = "1000 0 0 0 1000 1000 d1 ";
     for (int i = 0; i < squares; ++i) proc += std::to_string(i % 30 * 33) + " " + std::to_string(i / 30 % 30 * 33) + " 30 30 re f ";
     WriteDrawingPdf(path, "0 0 612 792", "/Font << /F1 5 0 R >>",
                     "BT /F1 " + std::to_string(points) + " Tf 20 300 Td (" +
                         std::string(static_cast<std::size_t>(glyphs), 'a') + ") Tj ET",
-                    {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+                    {"<< /Type /Font /Subtype /Type3 /FontBBox [" + fontBox + "] /FontMatrix [0.001 0 0 0.001 0 0] "
                      "/CharProcs << /a 6 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
-                     "/Widths [1000] >>",
+                     "/Widths [" + std::to_string(width) + "] >>",
                      PdfStream("", proc)});
 }
 

@@ -2,13 +2,14 @@
 // kinds whose cost the measure of a page's drawing must weigh as the renderer pays it (images
 // scaled to the page, shadings, nested saves, clips, transparency groups and soft masks, text
 // clips, many small paths, forms drawing forms, a form drawn over and over, Type 3 glyphs, long
-// TJ arrays, runs of q Q, boxes the renderer reads its own way). Shared by the tests and the
-// drawing-cost benchmark.
+// TJ arrays, runs of q Q, boxes the renderer reads its own way, and those of
+// RendererWorkPages.h). Shared by the tests, the drawing-cost benchmark and the limits corpus.
 #pragma once
 
 #include "tests/platform/vexilon/BudgetPages.h"
+#include "tests/platform/vexilon/RendererWorkPages.h"
 
-#include "platform/vexilon/codecs/PdfDrawingCost.h"
+#include "platform/vexilon/drawing/PdfDrawingCost.h"
 #include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
 
@@ -186,45 +187,65 @@ inline void WriteFormDrawsPdf(const std::string& path, int count) {
                                 {PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << >>", "n")});
 }
 
-// Each kind at the size it was seen at (a million form draws: 13 s of the renderer), by name.
-struct DrawingKindPage {
+// A kind of the renderer's work as a page grows with one number: its name, the number it was seen
+// at, its page's writer, the largest number the measure may accept of it (about where the page,
+// read through the program, takes 25 plain letters' time of `pdftoppm -r 300 -gray`: from the
+// largest accepted page's time in drawing_cost_bench's "edge" rows and tools/limits-run, for a
+// larger page in proportion to its area; 0: even the smallest is refused) and what a refusal of
+// the next number names.
+struct DrawingKind {
     std::string name;
-    int size;
+    int seen;
     std::function<void(const std::string&, int)> write;
+    int mostAccepted;
+    std::string refusedFor;
 };
-inline std::vector<DrawingKindPage> DrawingKindPages() {
-    return {
-        {"scaled images", 496, WriteScaledImagesPdf},
-        {"axial shadings", 72, WriteAxialShadingsPdf},
-        {"nested saves", 256, WriteNestedSavesPdf},
-        {"clips then fills", 200, WriteClipsThenFillsPdf},
-        {"masked groups", 48, WriteMaskedGroupsPdf},
-        {"text clip then fills", 288, [](const std::string& p, int n) { WriteTextClipThenFillsPdf(p, n); }},
-        {"fills under a text clip", 200, [](const std::string& p, int n) { WriteTextClipThenFillsPdf(p, 288, n); }},
-        {"tiny paths", 310000, WriteTinyPathsPdf},
-        {"doubling fills", 8, WriteDoublingFillsPdf},
-        {"Type 3 glyphs", 36, [](const std::string& p, int n) { WriteType3GlyphsPdf(p, n, 3000, 400); }},
-        {"long TJ 700 pt", 3500, [](const std::string& p, int n) { WriteLongTjPdf(p, n, 700); }},
-        {"long TJ 300 pt", 8192, [](const std::string& p, int n) { WriteLongTjPdf(p, n, 300); }},
-        {"q Q runs", 900000, WriteSaveRestoreRunsPdf},
-        {"odd boxes", 100000, WriteOddBoxesImagePdf},
-        {"dashed Type 3", 500, WriteDashedType3Pdf},
-        {"form draws", 1000000, WriteFormDrawsPdf},
-    };
-}
 
-// The hostile pages of the budget's list whose drawing grows with one number, as kinds: the
-// number they are written with there (its Type 3 glyphs are the kind "Type 3 glyphs"). A tiling
-// pattern's number is its cells across 100 points (the list's page has cells of a point).
-inline std::vector<DrawingKindPage> SizedBudgetPages() {
+// Every kind, one row each: the tests walk it to the largest size accepted, the benchmark renders
+// that edge beside pdftoppm and the limits corpus writes it for runs through the program.
+inline std::vector<DrawingKind> DrawingKinds() {
+    using P = const std::string&;
+    const std::string beyond = ", more than the renderer may do for a page of";
     return {
-        {"fine dashes", 1000, WriteFineDashesPdf},
-        {"large glyphs", 3000, [](const std::string& p, int n) { WriteLargeGlyphsPdf(p, n, 1400); }},
-        {"zigzag filled", 2000, [](const std::string& p, int n) { WriteZigzagPdf(p, n, false); }},
-        {"zigzag stroked", 2000, [](const std::string& p, int n) { WriteZigzagPdf(p, n, true); }},
-        {"tiling A0", 100, [](const std::string& p, int n) { WriteTilingPatternPdf(p, 100.0 / n); }},
-        {"patch mesh", 2000, WritePatchMeshPdf},
-        {"doubling forms", 100, WriteDoublingFormsPdf},
+        {"scaled images", 496, WriteScaledImagesPdf, 58, "samples" + beyond},
+        {"axial shadings", 72, WriteAxialShadingsPdf, 7, "shaded pixels and mesh parts" + beyond},
+        {"nested saves", 256, WriteNestedSavesPdf, 42, beyond},
+        {"clips then fills", 200, WriteClipsThenFillsPdf, 55, "pixels of paint" + beyond},
+        {"masked groups", 48, WriteMaskedGroupsPdf, 5, beyond},
+        {"text clip then fills", 288, [](P p, int n) { WriteTextClipThenFillsPdf(p, n); }, 0, beyond},
+        {"fills under a text clip", 200, [](P p, int n) { WriteTextClipThenFillsPdf(p, 288, n); }, 62, beyond},
+        {"tiny paths", 310000, WriteTinyPathsPdf, 610'000, ""},
+        {"doubling fills", 8, WriteDoublingFillsPdf, 6, beyond},
+        {"Type 3 glyphs", 36, [](P p, int n) { WriteType3GlyphsPdf(p, n, 3000, 400); }, 648, "glyphs" + beyond},
+        // Glyphs drawing past their font's box, which the renderer therefore does not keep.
+        {"Type 3 glyphs past their box", 40960,
+         [](P p, int n) { WriteType3GlyphsPdf(p, n, 3000, 400, 0, "0 0 100 100"); }, 25, "glyphs" + beyond},
+        {"long TJ 700 pt", 3500, [](P p, int n) { WriteLongTjPdf(p, n, 700); }, 72, "glyphs" + beyond},
+        {"long TJ 300 pt", 8192, [](P p, int n) { WriteLongTjPdf(p, n, 300); }, 448, "glyphs" + beyond},
+        {"q Q runs", 900000, WriteSaveRestoreRunsPdf, 1'500'000, ""},
+        {"odd boxes", 100000, WriteOddBoxesImagePdf, 12247, "pixels"},
+        {"dashed Type 3", 500, WriteDashedType3Pdf, 256, beyond},
+        {"form draws", 1000000, WriteFormDrawsPdf, 207'000, beyond},
+        {"fine dashes", 1000, WriteFineDashesPdf, 0, "dashes" + beyond},
+        {"large glyphs", 3000, [](P p, int n) { WriteLargeGlyphsPdf(p, n, 1400); }, 30, "glyphs" + beyond},
+        {"zigzag filled", 2000, [](P p, int n) { WriteZigzagPdf(p, n, false); }, 1551, "edges cross its rows"},
+        {"zigzag stroked", 2000, [](P p, int n) { WriteZigzagPdf(p, n, true); }, 887, "edges cross its rows"},
+        // Its number is its cells across 100 points (the budget's page has cells of a point).
+        {"tiling A0", 100, [](P p, int n) { WriteTilingPatternPdf(p, 100.0 / n); }, 4, "pattern cells" + beyond},
+        {"patch mesh", 2000, WritePatchMeshPdf, 25, "mesh parts" + beyond},
+        {"doubling forms", 100, WriteDoublingFormsPdf, 16, beyond},
+        {"tinted shading", 900, WriteTintedShadingPdf, 41, "shaded pixels and mesh parts" + beyond},
+        {"function shading", 30, WriteFunctionShadingPdf, 46, "shaded pixels and mesh parts" + beyond},
+        {"tinted image", 11264, WriteTintedImagePdf, 3500, "samples" + beyond},
+        {"soft-masked images", 64, [](P p, int n) { WriteMaskedImagesPdf(p, n, true); }, 12, "samples" + beyond},
+        {"stencil-masked images", 64, [](P p, int n) { WriteMaskedImagesPdf(p, n, false); }, 15, "samples" + beyond},
+        {"JBIG2 region", 32768, WriteJbig2RegionPdf, 12247, "JBIG2 data holds"},
+        {"JPEG 2000 codestream", 32768, WriteJpxImagePdf, 12200, "samples" + beyond},
+        // Its number is the rows' width in thousands of pixels.
+        {"CCITT rows", 100000, WriteCcittRowsPdf, 70000, "an image's data decoded would need"},
+        {"fonts sharing a program", 2048, WriteSharedFontProgramsPdf, 189, "loads font programs"},
+        {"padded font program", 256, WritePaddedFontProgramPdf, 177, "loads a font program of "},
+        {"revisited mesh, form and Type 3 font", 2000, WriteRevisitingPdf, 6, "shaded pixels and mesh parts" + beyond},
     };
 }
 
@@ -238,15 +259,17 @@ inline bool DrawingAccepted(const std::string& path) {
 }
 
 // The largest size of the kind the measure accepts (DrawingAccepted), found by bisection on the
-// kind's number with pages written to `path`: 0 when it refuses even 1, `most` when it accepts
-// that. Assumes a larger number never draws less.
-inline int LargestAcceptedSize(const DrawingKindPage& kind, const std::string& path, int most = 1 << 26) {
+// kind's number with pages written to `path`: 0 when it refuses even 1, `most` (eight times the size
+// it was seen at or twice the most it may accept, unless given) when it accepts that. Assumes a
+// larger number never draws less.
+inline int LargestAcceptedSize(const DrawingKind& kind, const std::string& path, int most = 0) {
+    if (most <= 0) most = std::max(kind.seen * 8, kind.mostAccepted * 2);
     const auto accepted = [&](int size) {
         kind.write(path, size);
         return DrawingAccepted(path);
     };
     if (!accepted(1)) return 0;
-    int low = 1, high = std::clamp(kind.size, 2, most);
+    int low = 1, high = std::clamp(kind.seen, 2, most);
     while (accepted(high)) {
         if (high >= most) return most;
         low = high;

@@ -291,7 +291,7 @@ TEST(PageBudget, PdfPagesAreRefusedBeforeRenderingFromWhatTheyDeclare) {
              WriteDrawingPagePdf(p, "/XObject << /Im0 5 0 R >>", "q 100 0 0 100 0 0 cm /Im0 Do Q",
                              {GreyImageObject(100, 100, "/SMask 6 0 R"), GreyImageObject(20000, 20000)});
          },
-         kTooLarge + "images of 400010000 pixels in all, more than 150000000"},
+         kTooLarge + "an image of 20000 x 20000 pixels, more than 150000000"},
         {"form drawing 4000 x 4000 drawn ten times",
          [&](const std::string& p) {
              std::string draws;
@@ -339,8 +339,10 @@ TEST(PageBudget, PdfPagesAreRefusedBeforeRenderingFromWhatTheyDeclare) {
          kTooLarge + "an image of 100000 x 100000 pixels, more than 150000000"},
         {"image whose /Decode array holds 200000 pairs", [](const std::string& p) { WriteLongDecodePdf(p, 200000); },
          "PDF page 1 is damaged: an image's /Decode array holds 400000 items, more than 64"},
+        // Its operators pass what the renderer may do well before its bytes pass 8 MB.
         {"content of 16 KB that inflates to 16 MB", [](const std::string& p) { WriteInflatingContentPdf(p); },
-         "PDF page 1 is too large to render: it draws with more than 8 MB of operators"},
+         "PDF page 1 is too large to render: it carries out more than 3725137 operators, more than the renderer may "
+         "do for a page of 425 x 550 pixels"},
         {"form of 10 KB of operators drawn 100 times", [](const std::string& p) { WriteRepeatedFormPdf(p, 100); },
          ""},
     };

@@ -1,3 +1,4 @@
+#include "tests/platform/vexilon/RendererWorkPages.h"
 #include "tests/support/Fixtures.h"
 
 #include "platform/vexilon/codecs/PageLoader.h"
@@ -139,6 +140,18 @@ TEST(PdfPages, ScannedImagesAreExtractedAtTheirOwnResolution) {
         if (p == 5) EXPECT_LT(MeanError(lp.raster, w), 6.0);
         else EXPECT_EQ(test::CountDifferentPixels(lp.raster, w), 0) << "page " << p;
     }
+}
+
+// An image over the page whose data only the renderer decodes (JBIG2 here) is rendered, never read
+// from its bytes as they are stored: stored data longer than the image's samples once passed for
+// them, and the page was read as those bytes.
+TEST(PdfPages, ScannedImagesOnlyTheRendererDecodesAreRendered) {
+    TempDir dir;
+    const std::string path = dir.File("jbig2.pdf");
+    test::WriteJbig2RegionPdf(path, 64);
+    const LoadedPage lp = LoadPage(path, 1);
+    EXPECT_FALSE(lp.source.pdfScannedImage);
+    EXPECT_EQ(lp.raster.width, 2550);
 }
 
 TEST(PdfPages, VectorPageIsRenderedAtTheOptionsResolution) {

@@ -11,8 +11,8 @@
 #include "foundation/SvError.h"
 #include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/codecs/PageLoader.h"
-#include "platform/vexilon/codecs/PdfContentOperators.h"
-#include "platform/vexilon/codecs/PdfDrawingCost.h"
+#include "platform/vexilon/drawing/PdfContentOperators.h"
+#include "platform/vexilon/drawing/PdfDrawingCost.h"
 #include "platform/vexilon/codecs/PdfFileSource.h"
 #include "platform/vexilon/codecs/PdfPageImages.h"
 
@@ -163,61 +163,23 @@ TEST(PdfDrawingCost, OrdinaryPagesAreFarWithinTheMeasure) {
     EXPECT_EQ(page.width, 2550);
 }
 
-// Each kind of the renderer's work is weighed at what it costs: a page of one kind at the size it
-// was seen at, which rendered for 5 to 80 times as long as a plain letter of text, passes the
-// limit; the kinds that render in a few letters' time stay within it.
-TEST(PdfDrawingCost, EachKindOfWorkIsWeighedAtWhatItCostsTheRenderer) {
+// Each kind of the renderer's work is weighed at what it costs (DrawingKinds(), one row each): a
+// page of the kind at the size it was seen at, which rendered for 5 to hundreds of times as long as a
+// plain letter of text, is refused, save the kinds that render in a few letters' time there; the
+// largest page of the kind the measure accepts (found by bisection on the number it grows with)
+// renders within 25 plain letters' time (drawing_cost_bench's "edge" rows), so no more is accepted
+// than the row's bound; and one more than the largest accepted is refused as a page is opened,
+// before it is rendered, for what the row names.
+TEST(PdfDrawingCost, EachKindIsAcceptedUpToWhereItRendersWithinTheYardstickAndRefusedBeyond) {
     TempDir dir;
     const std::string path = dir.File("page.pdf");
-    const std::set<std::string> within = {"tiny paths", "q Q runs", "Type 3 glyphs"};
-    for (const DrawingKindPage& kind : DrawingKindPages()) {
+    const std::set<std::string> withinAtSeen = {"tiny paths", "q Q runs", "Type 3 glyphs"};
+    for (const DrawingKind& kind : DrawingKinds()) {
         SCOPED_TRACE(kind.name);
-        kind.write(path, kind.size);
-        const Measured m = Measure(path, 300);
-        EXPECT_EQ(m.cost.over, within.count(kind.name) == 0);
-    }
-}
-
-// The largest page of each kind the measure accepts (found by bisection on the number the kind
-// grows with) renders within 25 plain letters' time (drawing_cost_bench's "edge" rows): no more is
-// accepted than the size given here (the size the benchmark's render of the largest accepted page
-// puts at 25 letters), and one more than the largest accepted is refused as a page is opened,
-// before it is rendered.
-TEST(PdfDrawingCost, TheLargestAcceptedPageOfEachKindIsBoundedAndOneMoreIsRefused) {
-    TempDir dir;
-    const std::string path = dir.File("page.pdf");
-    const std::map<std::string, int> most = {
-        {"scaled images", 72},
-        {"axial shadings", 10},
-        {"nested saves", 94},
-        {"clips then fills", 104},
-        {"masked groups", 6},
-        {"text clip then fills", 0},
-        {"fills under a text clip", 66},
-        {"tiny paths", 2'000'000},
-        {"doubling fills", 6},
-        {"Type 3 glyphs", 1400},
-        {"long TJ 700 pt", 44},
-        {"long TJ 300 pt", 700},
-        {"q Q runs", 1'500'000},
-        {"odd boxes", 12247},
-        {"dashed Type 3", 67},
-        {"fine dashes", 0},
-        {"large glyphs", 17},
-        {"zigzag filled", 1900},
-        {"zigzag stroked", 1100},
-        {"tiling A0", 2},
-        {"patch mesh", 7},
-        {"doubling forms", 17},
-        {"form draws", 340'000},
-    };
-    std::vector<DrawingKindPage> kinds = DrawingKindPages();
-    for (DrawingKindPage& page : SizedBudgetPages()) kinds.push_back(std::move(page));
-    for (const DrawingKindPage& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        ASSERT_EQ(most.count(kind.name), 1u);
+        kind.write(path, kind.seen);
+        EXPECT_EQ(Measure(path, 300).cost.over, withinAtSeen.count(kind.name) == 0);
         const int largest = LargestAcceptedSize(kind, path);
-        EXPECT_LE(largest, most.at(kind.name));
+        EXPECT_LE(largest, kind.mostAccepted);
         if (largest > 0) {
             kind.write(path, largest);
             EXPECT_TRUE(DrawingAccepted(path));
@@ -226,6 +188,7 @@ TEST(PdfDrawingCost, TheLargestAcceptedPageOfEachKindIsBoundedAndOneMoreIsRefuse
         PageBudget budget = StillBudget();
         const std::string error = ErrorOf([&] { LoadPage(path, 1, {}, nullptr, budget); });
         EXPECT_EQ(error.rfind("PDF page 1 is too large to render: ", 0), 0u) << error;
+        EXPECT_NE(error.find(kind.refusedFor), std::string::npos) << error;
     }
 }
 
@@ -371,6 +334,69 @@ TEST(PdfDrawingCost, ATjArrayOfAnyLengthIsWeighedWhole) {
                      "of 2550 x 3300 pixels: " + path);
 }
 
+// Content read in pieces as it inflates gives the operators and operands it gives read whole,
+// wherever the pieces break it: inside a number, a name, a string, an inline image's data or a
+// TJ array longer than the operands kept.
+TEST(PdfDrawingCost, ContentReadInPiecesReadsAsContentReadWhole) {
+    std::string content = "q 1 0 0 1 10.5 -3 cm /GS0 gs (a \\) string) Tj <48656C6C6F> Tj BT [";
+    for (int i = 0; i < 5000; ++i) content += "(W) -12 ";
+    content += "] TJ ET BI /W 4 /H 4 /BPC 8 /CS /G ID " + std::string(16, 'E') + "I EI Q\n% a comment\n0 0 m 1 1 l S";
+    const auto read = [](ContentOperators& ops) {
+        std::vector<std::string> seen;
+        std::string_view op;
+        std::vector<ContentOperand> args;
+        while (ops.Next(op, args)) {
+            std::string line(op);
+            for (const ContentOperand& a : args)
+                line += " " + std::to_string(static_cast<int>(a.kind)) + ":" + std::to_string(a.number) + ":" + std::string(a.name);
+            seen.push_back(line);
+        }
+        return seen;
+    };
+    ContentOperators whole(content);
+    const std::vector<std::string> expected = read(whole);
+    ASSERT_EQ(expected.size(), 13u);
+    for (const std::size_t piece : {1, 2, 3, 7, 64, 4096}) {
+        SCOPED_TRACE(piece);
+        std::size_t at = 0;
+        ContentOperators pieces([&](std::string& out) {
+            if (at >= content.size()) return false;
+            out += content.substr(at, piece);
+            at += piece;
+            return true;
+        });
+        EXPECT_EQ(read(pieces), expected);
+    }
+}
+
+// A refusal says what the page holds: its counts whole where the measure went through the page
+// (it goes on counting a while past the limit), else "more than" what it counted before it stopped.
+TEST(PdfDrawingCost, ARefusalNamesWhatThePageHolds) {
+    TempDir dir;
+    const std::string path = dir.File("page.pdf");
+    const auto refusal = [&] {
+        PageBudget budget = StillBudget();
+        return ErrorOf([&] { LoadPage(path, 1, {}, nullptr, budget); });
+    };
+    const auto dashes = [](const std::string& error) {
+        const std::size_t at = error.find("it draws ");
+        return at == std::string::npos ? 0.0 : std::stod(error.substr(at + 9));
+    };
+    // Lines of fine dashes: each line's dashes counted, on every line of the page.
+    WriteFineDashesPdf(path, 128);
+    const std::string few = refusal();
+    WriteFineDashesPdf(path, 4000);
+    const std::string many = refusal();
+    EXPECT_NE(few.find(" dashes, more than the renderer may do"), std::string::npos) << few;
+    EXPECT_NEAR(dashes(many) / dashes(few), 4000.0 / 128, 1e-6) << few << "\n" << many;
+    // Lines of dashes over an A0 page, then more operators than the measure goes on counting.
+    kinds::WriteDeflatedDrawing(path, "0 0 2384 3370", "", kinds::Repeated("[0.01 0.01] 0 d 0 0 m 2384 3370 l S\n", 110),
+                                "n\n", 1'100'000, "");
+    const std::string cut = refusal();
+    EXPECT_NE(cut.find("it draws more than "), std::string::npos) << cut;
+    EXPECT_NE(cut.find(" dashes, more than the renderer may do"), std::string::npos) << cut;
+}
+
 // The page is measured in the box the renderer renders: its crop box as the renderer reads it
 // (corners in any order, no more than the media box's width and height, held within the media
 // box), or a letter where the page gives none.
@@ -413,6 +439,44 @@ TEST(PdfDrawingCost, ThePageIsMeasuredInTheBoxTheRendererRenders) {
     EXPECT_EQ(ErrorOf([&] { LoadPage(path, 1, {}, nullptr, budget); }),
               "PDF page 1 is too large to render: it draws an image of 100000 x 100000 pixels, more than 150000000: " +
                   path);
+}
+
+// A CCITT image's rows are decoded at the width its parameters give, however narrow the image, as
+// many as the image's lines read (at most its Rows): counted beyond the image's own samples, the
+// same for an image object and an inline image, nothing more where the rows are the image's width.
+TEST(PdfDrawingCost, CcittRowsAreCountedAtTheirOwnWidth) {
+    TempDir dir;
+    const std::string path = dir.File("page.pdf");
+    const std::string zeros(64, '\0');
+    const struct {
+        const char* name;
+        int width, height;
+        const char* parms;
+        double samples;
+    } cases[] = {
+        {"rows as wide as the image", 16, 16, "/K -1 /Columns 16", 256},
+        {"no columns given: 1728", 16, 16, "/K -1", 1728},
+        {"a row a million wide", 16, 16, "/K -1 /Columns 1000000", 1e6},
+        {"four rows' worth of image lines", 1, 500000, "/K -1 /Columns 1000000", 4e6},
+        {"no more than its Rows", 1, 500000, "/K -1 /Columns 1000000 /Rows 2", 2e6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string size = "/Width " + std::to_string(c.width) + " /Height " + std::to_string(c.height);
+        WriteDrawingPdf(path, "0 0 612 792", "/XObject << /Im0 5 0 R >>", "q 100 0 0 100 0 0 cm /Im0 Do Q",
+                        {PdfStream("/Type /XObject /Subtype /Image " + size +
+                                       " /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode "
+                                       "/DecodeParms << " + c.parms + " >>",
+                                   zeros)});
+        const PdfDrawingCost object = Measure(path, 300).cost;
+        EXPECT_DOUBLE_EQ(object.countOf[static_cast<std::size_t>(DrawingWork::Images)], c.samples);
+        WriteDrawingPdf(path, "0 0 612 792", "",
+                        "q 100 0 0 100 0 0 cm BI /W " + std::to_string(c.width) + " /H " + std::to_string(c.height) +
+                            " /BPC 1 /CS /G /F /CCF /DP << " + c.parms + " >> ID " + zeros + " EI Q");
+        const PdfDrawingCost inlined = Measure(path, 300).cost;
+        EXPECT_DOUBLE_EQ(inlined.countOf[static_cast<std::size_t>(DrawingWork::Images)], c.samples);
+        EXPECT_DOUBLE_EQ(inlined.memory, object.memory);
+    }
 }
 
 // Numbers out of any integer's range where the measure takes an integer (a pattern's or a

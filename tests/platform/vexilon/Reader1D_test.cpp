@@ -272,6 +272,69 @@ TEST(Reader1D, LargeModuleEan13IsProbedBesideItsMiddleGuard) {
     }
 }
 
+// EAN symbols of large modules (4.5 to 6.5 pixels) turned far off the page's rows, each missed
+// once: a run of an EAN-13's bars all one module wide (the digits 3, 6, 7 and 8, the guards)
+// stands whole modules apart, which a hatch's lines of one pen do not; an EAN-8 whose elements
+// fill a probe's first lines is looked at again over longer ones, as the lines beside them that
+// confirm it must hold as many; a speck of a scanner's noise in the quiet zone beyond an EAN-8's
+// guard is no bar of a longer symbol. Read with the whole EAN and UPC family wanted.
+TEST(Reader1D, LargeModuleEanAtASlantIsRead) {
+    struct Case {
+        BarcodeFormat format;
+        std::string value;
+        double unit, degrees;
+        int bpp;
+        double noise;  // fraction of pixels flipped to random levels
+    } const cases[] = {{BarcodeFormat::EAN13, "5754228364233", 6.5, 131, 1, 0},
+                       {BarcodeFormat::EAN13, "5754228364233", 6.5, 121, 8, 0},
+                       {BarcodeFormat::EAN13, "3704686638492", 5.5, 131, 8, 0},
+                       {BarcodeFormat::EAN8, "92221000", 4.5, 191, 8, 0.02},
+                       {BarcodeFormat::EAN8, "20467579", 6, 285, 8, 0.02},
+                       {BarcodeFormat::EAN8, "20467579", 5.5, 225, 8, 0.02}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value + ", " + std::to_string(c.unit) + " px at " + std::to_string(c.degrees) + " degrees, " +
+                     std::to_string(c.bpp) + "-bit");
+        const SymbolShape shape = ZxSymbol(c.format, c.value, 40);
+        const int side = static_cast<int>(std::hypot(shape.width, shape.height) * c.unit + 30 * c.unit);
+        PageCanvas canvas(300, side, side);
+        canvas.Place(shape, side / 2.0 + 0.3, side / 2.0 + 0.2, c.unit, c.degrees);
+        if (c.noise > 0) canvas.AddNoise(7, c.noise);
+        const auto hits =
+            ReadPageBarcodes(OneD(sym::kEan13 | sym::kUpcA | sym::kEan8 | sym::kUpcE, dir::kAnyAngle), canvas.Finish(c.bpp));
+        EXPECT_EQ(Texts(hits), std::vector<std::string>{c.value});
+    }
+}
+
+// EAN-13 symbols of 7-pixel modules turned far off the rows, between lines of text that join
+// the symbol's region and stretch it: the cells with the most edges lie near the symbol's
+// guards and its bars' ends, where a probe's lines leave the bars before they cross enough
+// elements, and its middle guard's elements are all one module. Probes beside the middle,
+// well inside the bars, find them.
+TEST(Reader1D, LargeModuleEanAmongTextIsProbedInsideItsBars) {
+    struct Lines {
+        unsigned seed;
+        int top, bottom;
+    };
+    struct Case {
+        std::string value;
+        double degrees, x, y;
+        int side, bpp;
+        Lines above, below;
+        double noise;  // fraction of pixels flipped to random levels
+    } const cases[] = {{"8158394697916", 143, 700, 707.33, 1400, 1, {10375, 60, 250}, {10382, 1150, 1380}, 0},
+                       {"5524286712907", 165, 800.75, 800.36, 1600, 8, {9433, 40, 300}, {9436, 1300, 1580}, 0.01}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value + " at " + std::to_string(c.degrees) + " degrees");
+        PageCanvas canvas(300, c.side, c.side);
+        for (const Lines& text : {c.above, c.below}) canvas.AddTextClutter(text.seed, text.top, text.bottom);
+        canvas.Place(ZxSymbol(BarcodeFormat::EAN13, c.value, 40), c.x, c.y, 7, c.degrees);
+        if (c.noise > 0) canvas.AddNoise(c.above.seed, c.noise);
+        const auto hits = ReadPageBarcodes(OneD(sym::kEan13 | sym::kUpcA | sym::kEan8 | sym::kUpcE, dir::kAnyAngle),
+                                           canvas.Finish(c.bpp));
+        EXPECT_EQ(Texts(hits), std::vector<std::string>{c.value});
+    }
+}
+
 // A symbol of `unit`-pixel modules and `barPixels`-pixel bars drawn upright on white paper,
 // at 8 bits.
 Raster UprightSymbol(BarcodeFormat format, const std::string& value, double unit, double barPixels) {

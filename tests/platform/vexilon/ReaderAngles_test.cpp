@@ -188,6 +188,35 @@ TEST(ReaderAngles1D, LargeRegionWithoutASymbolLeavesRoomForTheNext) {
     }
 }
 
+// Hatching drawn with pens and spacing at random looks like bars to a probe, and its patch makes
+// a region as tall as itself: its window is not read unless a few rows across the bars the
+// probe found read a symbol, and a tall symbol beside it, at the same turn, is read in its own.
+TEST(ReaderAngles1D, TallRegionIsReadOnlyWhereRowsAcrossItsBarsReadASymbol) {
+    PageCanvas canvas(300, 1600, 1100);
+    std::mt19937 rng(27);
+    std::uniform_real_distribution<double> pen(1, 7), paper(2, 8);
+    SymbolShape hatch;
+    for (double x = 0; x < 560;) {
+        const double w = pen(rng);
+        hatch.boxes.push_back({x, 0, x + w, 700});
+        x += w + paper(rng);
+    }
+    hatch.width = hatch.boxes.back().x1;
+    hatch.height = 700;
+    canvas.Place(hatch, 480, 560, 1, 30, 0);
+    canvas.Place(ZxSymbol(BarcodeFormat::Code128, "GATE-128", 60), 1180, 560, 3, 30);
+    for (int bpp : {1, 8}) {
+        SCOPED_TRACE(std::to_string(bpp) + "-bit");
+        ReadingContext context;
+        EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kCode128 | sym::kCode39 | sym::kI25 | sym::kEan13, dir::kAnyAngle),
+                                         canvas.Finish(bpp), context)),
+                  std::vector<std::string>{"GATE-128"});
+        const auto& tally = context.scratch().regions.tally;
+        EXPECT_EQ(tally.withBars, 2);
+        EXPECT_EQ(tally.windows, 1);
+    }
+}
+
 }  // namespace
 }  // namespace sv::vx::test
 
@@ -499,6 +528,34 @@ TEST(ReaderAngles2D, FinePdf417AtRandomAngles) {
         canvas.Place(shape, n / 2.0 + 0.3, n / 2.0 + 0.2, c.unit, c.degrees, 4);
         EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(K::Pdf417), canvas.Finish(c.bpp))),
                   std::vector<std::string>{"FINE 417 / 2026-12-17 / BATCH 0042"});
+    }
+}
+
+// Short PDF417 symbols of 2-pixel modules (a few rows, 40 to 60 pixels tall) turned about 45
+// degrees: their start and stop columns are shorter than a probe's span, and cross few of the
+// page's rows scanned for leaning columns; seen again on every row about them, those columns
+// lean as far as the symbol is turned, and it is read. The page's rows also crossed one such
+// symbol among text along a line of its codewords, which the library read as "AA" at error
+// correction level 1 (outlined as a thin symbol turned the other way); that value is not
+// reported, and the symbol is read.
+TEST(ReaderAngles2D, ShortFinePdf417NearTheDiagonalsIsRead) {
+    const struct {
+        const char* value;
+        double degrees;
+        int bpp;
+        unsigned text;  // the seed of lines of text about it (0: none)
+    } cases[] = {{"FINE816834331", 47, 8, 0},
+                 {"FINE13652774961985065867397732", 42, 8, 0},
+                 {"FINE357968958464445", 324.8, 1, 7027}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " at " + std::to_string(c.degrees) + ", " +
+                     std::to_string(c.bpp) + " bit");
+        const SymbolShape shape = PrintedPdf417(c.value);
+        PageCanvas canvas(300, 1600, 1600);
+        if (c.text) canvas.AddTextClutter(c.text, 40, 1560);
+        canvas.Place(shape, 800.2, 800.4, 2, c.degrees, c.text ? 3 : 2);
+        EXPECT_EQ(Texts(ReadPageBarcodes(Matrix(K::Pdf417), canvas.Finish(c.bpp))),
+                  std::vector<std::string>{c.value});
     }
 }
 

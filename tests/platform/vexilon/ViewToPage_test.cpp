@@ -101,6 +101,46 @@ TEST(ViewToPage, MappedWindowLiesOnItsPage) {
     EXPECT_EQ(Misplaced(mapped, beyond, page, 0.01), 0);
 }
 
+// Each pixel of a mapped window is the blend of the four page pixels around the point its
+// centre maps to, weighed in 256ths of a pixel (white off the page), whatever the turn, the
+// scale and the window's width, inside the page and across its edges: the pixels of a row
+// blended together come out as those blended one by one.
+TEST(ViewToPage, MappedWindowBlendsTheFourPixelsAroundEachPoint) {
+    constexpr int kWidth = 301, kHeight = 203;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& p : pixels) p = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    const GreyView page{pixels.data(), kWidth, kHeight, kWidth};
+    const auto expected = [&](const ViewToPage& m, int x, int y) {
+        const long long sx = std::llround(m.xx * 65536.0), sy = std::llround(m.yx * 65536.0);
+        const PagePoint p = m(0.5, y + 0.5);
+        const long long fx = std::llround((p.x - 0.5) * 65536.0) + x * sx, fy = std::llround((p.y - 0.5) * 65536.0) + x * sy;
+        const long long ix = fx >> 16, iy = fy >> 16;
+        const auto at = [&](long long px, long long py) -> int {
+            return px < 0 || py < 0 || px >= kWidth || py >= kHeight ? 255 : page.At(static_cast<int>(px), static_cast<int>(py));
+        };
+        const int ax = static_cast<int>((fx >> 8) & 0xFF), ay = static_cast<int>((fy >> 8) & 0xFF);
+        const int top = at(ix, iy) * (256 - ax) + at(ix + 1, iy) * ax;
+        const int bottom = at(ix, iy + 1) * (256 - ax) + at(ix + 1, iy + 1) * ax;
+        return (top * (256 - ay) + bottom * ay + 32768) >> 16;
+    };
+    GreyImage mapped;
+    for (const double degrees : {0.0, 7.3, 45.0, 90.0, 133.7, 181.0, 250.0, 359.2})
+        for (const double scale : {1.0, 2.0, 0.7})
+            for (const int width : {1, 3, 4, 57, 400}) {
+                const double c = std::cos(degrees * 3.14159265358979 / 180), s = std::sin(degrees * 3.14159265358979 / 180);
+                // About the page's middle, reaching past its edges when wide.
+                const ViewToPage m = ViewToPage::Rotation(c / scale, s / scale, kWidth / 2.0 + 0.3, kHeight / 2.0 - 0.2,
+                                                          width / 2.0, 20);
+                const ViewToPage turned{m.xx, m.xy * scale, m.x0, m.yx, m.yy * scale, m.y0};
+                mapped.AssignMapped(page, turned, width, 40);
+                int wrong = 0;
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < width; ++x) wrong += mapped.Row(y)[x] != expected(turned, x, y);
+                EXPECT_EQ(wrong, 0) << degrees << " degrees, scale " << scale << ", " << width << " wide";
+            }
+}
+
 // A box of a turned view's pixels names, on the page, the pixels they were taken from.
 TEST(ViewToPage, BoxesOfATurnedViewMapToThePixelsTheyShow) {
     const int h = 40;

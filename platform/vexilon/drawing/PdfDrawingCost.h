@@ -24,8 +24,8 @@
 namespace sv::vx {
 
 // The kinds of the renderer's work, each named in a refusal by what is counted of it.
-enum class DrawingWork { Operators, PathEdges, Painting, Dashes, Glyphs, Images, Shading, PatternCells, Groups };
-inline constexpr std::size_t kDrawingWorkKinds = 9;
+enum class DrawingWork { Operators, PathEdges, Painting, Dashes, Glyphs, Images, Shading, PatternCells, Groups, Fonts };
+inline constexpr std::size_t kDrawingWorkKinds = 10;
 
 struct PdfDrawingLimits {
     double work = 0;              // units of the renderer's work the page may take
@@ -41,7 +41,7 @@ struct PdfDrawingLimits {
 struct PdfDrawingCost {
     // The renderer's work: in all, for each kind, and how much of each kind was counted (the
     // operators, path edges crossing rows, pixels painted, dashes, glyphs, image samples,
-    // pixels shaded or mesh parts filled, pattern cells, pixels composed).
+    // pixels shaded or mesh parts filled, pattern cells, pixels composed, fonts set up).
     double work = 0;
     std::array<double, kDrawingWorkKinds> workOf{};
     std::array<double, kDrawingWorkKinds> countOf{};
@@ -49,18 +49,25 @@ struct PdfDrawingCost {
     // scaled, the transparency groups under way), and what it is.
     double memory = 0;
     std::string memoryWhat;
+    bool memoryAtLeast = false;  // counted as far as past the limit: it would need more
 
-    // What the images declare (see PdfPageImages.h).
+    // What the images declare (see PdfPageImages.h), in their dictionaries or inside their data.
     double imagePixels = 0;      // of every image drawn
     double largestPixels = 0;    // of the largest one
     int largestWidth = 0, largestHeight = 0;
+    std::string largestInside;   // the coding whose data declares it ("JBIG2"); empty: its dictionary
     int longestArray = 0;        // items of the longest /Decode, /Filter or /DecodeParms array
     std::string longestArrayKey; // its key ("/Decode")
-    std::size_t contentBytes = 0;  // of operators held decoded
+    std::size_t contentBytes = 0;  // of operators read (each stream once)
+    double fontProgramBytes = 0;   // of the font programs loaded, each time loaded
     double operators = 0;          // carried out
 
-    // Whether the walk stopped once a limit was passed (the counts are then those up to there).
+    // Whether a limit was passed, and whether the walk stopped before the end of the page (the
+    // counts are then those up to there: the page holds more). Past the limit of the renderer's
+    // work in all the walk goes on counting for a while, so that the counts are mostly whole.
     bool over = false;
+    bool cut = false;
+    bool workPassedFirst = false;  // the renderer's work passed its limit before any other limit
 };
 
 // The box of the page the renderer renders (its crop box within its media box, as the renderer
@@ -87,7 +94,7 @@ int PdfRenderBitsPerPixel(double pixels, bool forReading);
 bool PdfRendersInBlackAndWhite(double pixels);
 
 // The cost of rendering `page` at the resolution. The walk stops as soon as one of `limits` is
-// passed.
+// passed, the renderer's work in all some way past it.
 PdfDrawingCost MeasurePdfPageDrawing(QPDFPageObjectHelper page, double xDpi, double yDpi,
                                      const PdfDrawingLimits& limits);
 

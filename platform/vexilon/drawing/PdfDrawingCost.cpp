@@ -1,7 +1,7 @@
-#include "platform/vexilon/codecs/PdfDrawingCost.h"
+#include "platform/vexilon/drawing/PdfDrawingCost.h"
 
 #include "platform/vexilon/PageBudget.h"
-#include "platform/vexilon/codecs/PdfDrawingWalk.h"
+#include "platform/vexilon/drawing/PdfDrawingWalk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +96,7 @@ PdfDrawingCost MeasurePdfPageDrawing(QPDFPageObjectHelper page, double xDpi, dou
         drawing::State start;
         start.ctm = device.base;
         start.clip = {0, 0, device.width, device.height};
-        drawing::Walk walk(limits, cost, device.width, xDpi + yDpi);
+        drawing::Walk walk(limits, cost, device.width, device.height, xDpi + yDpi);
         QPDFObjectHandle resources = page.getAttribute("/Resources", false);
         QPDFObjectHandle object = page.getObjectHandle();
         walk.Run(object.getKey("/Contents"), resources, start, 0);
@@ -106,6 +106,8 @@ PdfDrawingCost MeasurePdfPageDrawing(QPDFPageObjectHelper page, double xDpi, dou
     } catch (const std::exception&) {
         // A damaged page tree or resources: what was found counts.
     }
+    const std::size_t cells = static_cast<std::size_t>(DrawingWork::PatternCells);
+    if (cost.work > limits.work || cost.workOf[cells] > limits.patternWork) cost.over = true;
     return cost;
 }
 

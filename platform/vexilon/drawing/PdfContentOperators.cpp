@@ -1,18 +1,25 @@
-#include "platform/vexilon/codecs/PdfContentOperators.h"
+#include "platform/vexilon/drawing/PdfContentOperators.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace sv::vx {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+// Each byte's class as the renderer's tokeniser sees it.
+enum : unsigned char { kRegular = 0, kSpace = 1, kDelimiter = 2 };
+constexpr auto kClasses = [] {
+    std::array<unsigned char, 256> c{};
+    for (const char s : {' ', '\n', '\r', '\t', '\f', '\0'}) c[static_cast<unsigned char>(s)] = kSpace;
+    for (const char d : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) c[static_cast<unsigned char>(d)] = kDelimiter;
+    return c;
+}();
 
-bool IsDelimiter(char c) {
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
-           c == '%';
-}
-
-bool IsRegular(char c) { return !IsSpace(c) && !IsDelimiter(c); }
+bool IsSpace(char c) { return kClasses[static_cast<unsigned char>(c)] == kSpace; }
+bool IsDelimiter(char c) { return kClasses[static_cast<unsigned char>(c)] == kDelimiter; }
+bool IsRegular(char c) { return kClasses[static_cast<unsigned char>(c)] == kRegular; }
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -41,40 +48,102 @@ bool ParseNumber(std::string_view word, double& value) {
 
 }  // namespace
 
+void StringBytes(const ContentOperand& string, std::string& out) {
+    out.clear();
+    const std::string_view t = string.name;
+    if (string.hex) {
+        int high = -1;
+        for (const char c : t) {
+            const int v = HexValue(c);
+            if (v < 0) continue;
+            if (high < 0) high = v;
+            else out += static_cast<char>(high * 16 + v), high = -1;
+        }
+        if (high >= 0) out += static_cast<char>(high * 16);
+        return;
+    }
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != '\\' || i + 1 >= t.size()) {
+            out += t[i];
+            continue;
+        }
+        const char e = t[++i];
+        if (e >= '0' && e <= '7') {
+            int v = e - '0';
+            for (int k = 0; k < 2 && i + 1 < t.size() && t[i + 1] >= '0' && t[i + 1] <= '7'; ++k) v = v * 8 + (t[++i] - '0');
+            out += static_cast<char>(v & 0xFF);
+        } else if (e == '\r' || e == '\n') {
+            if (e == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
+        } else {
+            switch (e) {
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                default: out += e; break;
+            }
+        }
+    }
+}
+
+bool ContentOperators::ReadOn(std::size_t at) {
+    const char* before = pieces_.data();
+    while (at >= pieces_.size())
+        if (!more_(pieces_)) break;
+    data_ = pieces_;
+    // The operands read so far view the content where it was held.
+    if (pieces_.data() != before && reading_)
+        for (ContentOperand& o : *reading_)
+            if (!o.name.empty()) o.name = std::string_view(pieces_.data() + (o.name.data() - before), o.name.size());
+    return at < data_.size();
+}
+
 bool ContentOperators::Token(ContentOperand& operand, std::string_view& word) {
-    const std::size_t n = data_.size();
-    while (pos_ < n) {
+    while (Has(pos_)) {
         const char c = data_[pos_];
         if (IsSpace(c)) {
             ++pos_;
         } else if (c == '%') {
-            while (pos_ < n && data_[pos_] != '\n' && data_[pos_] != '\r') ++pos_;
+            while (Has(pos_) && data_[pos_] != '\n' && data_[pos_] != '\r') ++pos_;
         } else {
             break;
         }
     }
-    if (pos_ >= n) return false;
+    if (!Has(pos_)) return false;
     word = {};
-    operand = {};
     const char c = data_[pos_];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'' || c == '"') {
+        // An operator (or true, false, null): no number begins so.
+        const std::size_t start = pos_++;
+        while (Has(pos_) && IsRegular(data_[pos_])) ++pos_;
+        const std::string_view text = data_.substr(start, pos_ - start);
+        if ((text.size() == 4 || text.size() == 5) && (text == "true" || text == "false" || text == "null")) {
+            operand = {};
+            return true;
+        }
+        word = text;
+        return true;
+    }
+    operand = {};
     if (c == '/') {
         const std::size_t start = ++pos_;
-        while (pos_ < n && IsRegular(data_[pos_])) ++pos_;
+        while (Has(pos_) && IsRegular(data_[pos_])) ++pos_;
         operand.kind = ContentOperand::Kind::Name;
         operand.name = data_.substr(start, pos_ - start);
     } else if (c == '(') {
         // A literal string: its bytes, with escapes counted as the byte each stands for.
-        ++pos_;
+        const std::size_t start = ++pos_;
         int depth = 1;
         double bytes = 0;
-        while (pos_ < n && depth > 0) {
+        while (Has(pos_) && depth > 0) {
             const char s = data_[pos_++];
-            if (s == '\\' && pos_ < n) {
+            if (s == '\\' && Has(pos_)) {
                 const char e = data_[pos_++];
                 if (e >= '0' && e <= '7') {
-                    for (int k = 0; k < 2 && pos_ < n && data_[pos_] >= '0' && data_[pos_] <= '7'; ++k) ++pos_;
+                    for (int k = 0; k < 2 && Has(pos_) && data_[pos_] >= '0' && data_[pos_] <= '7'; ++k) ++pos_;
                 } else if (e == '\r' || e == '\n') {
-                    if (e == '\r' && pos_ < n && data_[pos_] == '\n') ++pos_;
+                    if (e == '\r' && Has(pos_) && data_[pos_] == '\n') ++pos_;
                     continue;  // a line continuation stands for nothing
                 }
                 ++bytes;
@@ -86,19 +155,22 @@ bool ContentOperators::Token(ContentOperand& operand, std::string_view& word) {
         }
         operand.kind = ContentOperand::Kind::String;
         operand.number = bytes;
-    } else if (c == '<' && pos_ + 1 < n && data_[pos_ + 1] == '<') {
+        operand.name = data_.substr(start, pos_ - start - (depth == 0 ? 1 : 0));
+    } else if (c == '<' && Has(pos_ + 1) && data_[pos_ + 1] == '<') {
         pos_ += 2;
         operand.kind = ContentOperand::Kind::DictOpen;
-    } else if (c == '>' && pos_ + 1 < n && data_[pos_ + 1] == '>') {
+    } else if (c == '>' && Has(pos_ + 1) && data_[pos_ + 1] == '>') {
         pos_ += 2;
         operand.kind = ContentOperand::Kind::DictClose;
     } else if (c == '<') {
-        ++pos_;
+        const std::size_t start = ++pos_;
         double digits = 0;
-        while (pos_ < n && data_[pos_] != '>') digits += HexValue(data_[pos_++]) >= 0 ? 1 : 0;
-        if (pos_ < n) ++pos_;
+        while (Has(pos_) && data_[pos_] != '>') digits += HexValue(data_[pos_++]) >= 0 ? 1 : 0;
+        operand.name = data_.substr(start, pos_ - start);
+        if (Has(pos_)) ++pos_;
         operand.kind = ContentOperand::Kind::String;
-        operand.number = (digits + 1) / 2;
+        operand.hex = true;
+        operand.number = std::floor((digits + 1) / 2);
     } else if (c == '[') {
         ++pos_;
         operand.kind = ContentOperand::Kind::ArrayOpen;
@@ -110,7 +182,7 @@ bool ContentOperators::Token(ContentOperand& operand, std::string_view& word) {
         operand.kind = ContentOperand::Kind::Other;
     } else {
         const std::size_t start = pos_;
-        while (pos_ < n && IsRegular(data_[pos_])) ++pos_;
+        while (Has(pos_) && IsRegular(data_[pos_])) ++pos_;
         const std::string_view text = data_.substr(start, pos_ - start);
         if (ParseNumber(text, operand.number)) operand.kind = ContentOperand::Kind::Number;
         else if (text == "true" || text == "false" || text == "null") operand.kind = ContentOperand::Kind::Other;
@@ -122,20 +194,35 @@ bool ContentOperators::Token(ContentOperand& operand, std::string_view& word) {
 void ContentOperators::SkipInlineImageData() {
     // The data runs from the byte after ID's one white-space byte to "EI" standing alone: its
     // length is not known from the dictionary when the data is filtered.
-    if (pos_ < data_.size()) ++pos_;
-    while (pos_ + 1 < data_.size()) {
+    if (Has(pos_)) ++pos_;
+    for (;;) {
         const std::size_t at = data_.find("EI", pos_);
-        if (at == std::string_view::npos) break;
+        if (at == std::string_view::npos || !Has(at + 2)) {
+            // Read on from the last byte (an "E" whose "I" is still to come).
+            const std::size_t end = data_.size();
+            if (!Has(end)) {
+                pos_ = end;
+                return;
+            }
+            pos_ = std::max(pos_, end - 1);
+            continue;
+        }
         const bool before = at == 0 || IsSpace(data_[at - 1]);
-        const bool after = at + 2 >= data_.size() || IsSpace(data_[at + 2]) || IsDelimiter(data_[at + 2]);
+        const bool after = IsSpace(data_[at + 2]) || IsDelimiter(data_[at + 2]);
         pos_ = at + 2;
         if (before && after) return;
     }
-    pos_ = data_.size();
 }
 
 bool ContentOperators::Next(std::string_view& op, std::vector<ContentOperand>& operands) {
     operands.clear();
+    reading_ = &operands;
+    if (more_ && pos_ >= (1 << 16) && pos_ >= pieces_.size() / 2) {
+        // What was read is let go of.
+        pieces_.erase(0, pos_);
+        data_ = pieces_;
+        pos_ = 0;
+    }
     constexpr std::size_t kNone = kMaxOperands;
     lastString_ = lastNumber_ = kNone;
     ContentOperand operand;

@@ -1,8 +1,7 @@
-#include "platform/vexilon/codecs/PdfShadingCost.h"
+#include "platform/vexilon/drawing/PdfShadingCost.h"
 
 #include "platform/vexilon/CheckedNumber.h"
-#include "platform/vexilon/codecs/PdfContentOperators.h"
-#include "platform/vexilon/codecs/PdfPageImages.h"
+#include "platform/vexilon/drawing/PdfStreamData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,31 +20,6 @@ constexpr int kPatchDepth = 6;
 double Number(QPDFObjectHandle v, double fallback = 0) {
     double d = 0;
     return v.getValueAsNumber(d) && std::isfinite(d) ? d : fallback;
-}
-
-// What evaluating a function once costs, in steps: a PostScript calculator function its
-// operators, a stitching function its parts, the others one.
-double FunctionSteps(QPDFObjectHandle function, int depth = 0) {
-    if (depth > 8) return 1;
-    if (function.isArray()) {
-        double steps = 0;
-        for (int i = 0; i < std::min(function.getArrayNItems(), 64); ++i)
-            steps += FunctionSteps(function.getArrayItem(i), depth + 1);
-        return std::max(steps, 1.0);
-    }
-    QPDFObjectHandle dict = function.isStream() ? function.getDict() : function;
-    if (!dict.isDictionary()) return 1;
-    const int type = TruncatedTo<int>(Number(dict.getKey("/FunctionType"), 2));
-    if (type == 3) return 1 + FunctionSteps(dict.getKey("/Functions"), depth + 1);
-    if (type != 4 || !function.isStream()) return 1;
-    std::string program;
-    if (DecodeStreamCapped(function, 1 << 16, program) == StreamData::Undecodable) return 1;
-    double steps = 1;
-    ContentOperators tokens(program);
-    std::string_view op;
-    std::vector<ContentOperand> operands;
-    while (tokens.Next(op, operands)) steps += 1 + static_cast<double>(operands.size());
-    return steps;
 }
 
 // Reads the packed numbers of a mesh's data, high bits first.
@@ -73,7 +47,7 @@ private:
 // A mesh's points in device space, their data described by the shading's dictionary.
 class MeshData {
 public:
-    MeshData(QPDFObjectHandle dict, const std::string& data, const Matrix& ctm) : bits_(data), ctm_(ctm) {
+    MeshData(QPDFObjectHandle dict, const std::string& data) : bits_(data) {
         coordBits_ = TruncatedTo<int>(Number(dict.getKey("/BitsPerCoordinate")));
         compBits_ = TruncatedTo<int>(Number(dict.getKey("/BitsPerComponent")));
         flagBits_ = TruncatedTo<int>(Number(dict.getKey("/BitsPerFlag")));
@@ -96,7 +70,7 @@ public:
         double x = 0, y = 0;
         if (!bits_.Read(coordBits_, x) || !bits_.Read(coordBits_, y)) return false;
         const double max = std::ldexp(1.0, coordBits_) - 1;
-        p = Apply(ctm_, range_[0] + x * (range_[1] - range_[0]) / max, range_[2] + y * (range_[3] - range_[2]) / max);
+        p = {range_[0] + x * (range_[1] - range_[0]) / max, range_[2] + y * (range_[3] - range_[2]) / max};
         return std::isfinite(p.x) && std::isfinite(p.y);
     }
     bool Colours(int count) {
@@ -109,35 +83,30 @@ public:
 
 private:
     BitReader bits_;
-    Matrix ctm_;
     int coordBits_ = 0, compBits_ = 0, flagBits_ = 0, components_ = 1;
     double range_[4] = {0, 1, 0, 1};
     bool ok_ = false;
 };
 
-// Triangles of a free-form (4) or lattice (5) mesh: each filled over its box.
-void MeasureTriangles(MeshData& mesh, int type, int perRow, const Box& clip, ShadingCost& cost) {
+// Triangles of a free-form (4) or lattice (5) mesh.
+void ReadTriangles(MeshData& mesh, int type, int perRow, std::vector<float>& out) {
     std::vector<Point> previous, row;
     Point t[3];
     int need = 0;       // vertices still to come of a free-form triangle begun with flag 0
     bool have = false;  // a triangle was made: flags 1 and 2 go on from it
+    const auto add = [&](Point u, Point v, Point w) {
+        for (const Point& p : {u, v, w}) out.push_back(static_cast<float>(p.x)), out.push_back(static_cast<float>(p.y));
+    };
     for (;;) {
         int flag = 0;
         Point p;
         if (type == 4 && !mesh.Flag(flag)) break;
         if (!mesh.Vertex(p) || !mesh.Colours(1)) break;
         mesh.Align();
-        const auto fill = [&](Point u, Point v, Point w) {
-            Box box = Box::Around(u);
-            box.Add(v);
-            box.Add(w);
-            cost.parts += 1;
-            cost.pixels += box.Intersect(clip).Area();
-        };
         if (type == 4) {
             if (need > 0) {
                 t[3 - need] = p;
-                if (--need == 0) fill(t[0], t[1], t[2]), have = true;
+                if (--need == 0) add(t[0], t[1], t[2]), have = true;
             } else if (flag == 0 || !have) {
                 t[0] = p;
                 need = 2;
@@ -146,15 +115,15 @@ void MeasureTriangles(MeshData& mesh, int type, int perRow, const Box& clip, Sha
                 if (flag == 1) t[0] = t[1];
                 t[1] = t[2];
                 t[2] = p;
-                fill(t[0], t[1], t[2]);
+                add(t[0], t[1], t[2]);
             }
             continue;
         }
         row.push_back(p);
         if (static_cast<int>(row.size()) == perRow) {
             for (std::size_t i = 0; !previous.empty() && i + 1 < row.size(); ++i) {
-                fill(previous[i], previous[i + 1], row[i]);
-                fill(previous[i + 1], row[i + 1], row[i]);
+                add(previous[i], previous[i + 1], row[i]);
+                add(previous[i + 1], row[i + 1], row[i]);
             }
             previous.swap(row);
             row.clear();
@@ -162,10 +131,8 @@ void MeasureTriangles(MeshData& mesh, int type, int perRow, const Box& clip, Sha
     }
 }
 
-// Patches of a Coons (6) or tensor-product (7) mesh: the renderer divides each into parts,
-// fewer for a mesh of many patches.
-void MeasurePatches(MeshData& mesh, int type, const Box& clip, ShadingCost& cost) {
-    double patches = 0, area = 0;
+// The boxes of a Coons (6) or tensor-product (7) mesh's patches.
+void ReadPatches(MeshData& mesh, int type, std::vector<float>& out) {
     for (;;) {
         int flag = 0;
         if (!mesh.Flag(flag)) break;
@@ -180,20 +147,40 @@ void MeasurePatches(MeshData& mesh, int type, const Box& clip, ShadingCost& cost
         }
         if (!whole || !mesh.Colours(flag == 0 ? 4 : 2)) break;
         mesh.Align();
-        patches += 1;
-        area += box.Intersect(clip).Area();
+        for (const double v : {box.x0, box.y0, box.x1, box.y1}) out.push_back(static_cast<float>(v));
     }
-    const int start = patches > 128 ? 3 : patches > 64 ? 2 : patches > 16 ? 1 : 0;
-    cost.parts += patches * std::pow(4.0, kPatchDepth - start);
-    cost.pixels += area;
 }
 
 }  // namespace
 
-ShadingCost MeasureShading(QPDFObjectHandle shading, const Matrix& ctm, const Box& clip, std::size_t maxDataBytes) {
+const ShadingCosts::Mesh& ShadingCosts::MeshOf(QPDFObjectHandle shading, int type) {
+    const QPDFObjGen id = shading.getObjGen();
+    if (id.isIndirect())
+        if (auto it = meshes_.find(id); it != meshes_.end()) return it->second;
+    Mesh mesh;
+    std::string data;
+    QPDFObjectHandle dict = shading.getDict();
+    if (DecodeStreamCapped(shading, maxDataBytes_, data) != StreamData::Undecodable) {
+        MeshData reader(dict, data);
+        if (reader.Ok()) {
+            if (type <= 5) ReadTriangles(reader, type, TruncatedTo<int>(Number(dict.getKey("/VerticesPerRow"))), mesh.triangles);
+            else ReadPatches(reader, type, mesh.patches);
+        }
+    }
+    if (!id.isIndirect()) return scratch_ = std::move(mesh);
+    return meshes_[id] = std::move(mesh);
+}
+
+ShadingCost ShadingCosts::Measure(QPDFObjectHandle shading, const Matrix& ctm, const Box& clip,
+                                  QPDFObjectHandle resources) {
     ShadingCost cost;
     QPDFObjectHandle dict = shading.isStream() ? shading.getDict() : shading;
     if (!dict.isDictionary() || clip.Empty()) return cost;
+    // Each pixel's colour is worked out through the colour space.
+    const drawing::ColourSpaceCost space = functions_.ColourSpace(dict.getKey("/ColorSpace"), resources);
+    const drawing::FunctionCost function = functions_.Function(dict.getKey("/Function"));
+    cost.setup = space.tint.setup + function.setup;
+    cost.bytes = space.tint.bytes + function.bytes;
     Box area = clip;
     QPDFObjectHandle bbox = dict.getKey("/BBox");
     if (bbox.isArray() && bbox.getArrayNItems() == 4) {
@@ -203,13 +190,26 @@ ShadingCost MeasureShading(QPDFObjectHandle shading, const Matrix& ctm, const Bo
     if (area.Empty()) return cost;
     const int type = TruncatedTo<int>(Number(dict.getKey("/ShadingType")));
     if (type >= 4 && type <= 7) {
-        std::string data;
-        if (!shading.isStream() || DecodeStreamCapped(shading, maxDataBytes, data) == StreamData::Undecodable) return cost;
-        MeshData mesh(dict, data, ctm);
-        if (!mesh.Ok()) return cost;
-        if (type <= 5) MeasureTriangles(mesh, type, TruncatedTo<int>(Number(dict.getKey("/VerticesPerRow"))), area, cost);
-        else MeasurePatches(mesh, type, area, cost);
-        cost.pixels *= FunctionSteps(dict.getKey("/Function"));
+        if (!shading.isStream()) return cost;
+        const Mesh& mesh = MeshOf(shading, type);
+        for (std::size_t i = 0; i + 6 <= mesh.triangles.size(); i += 6) {
+            const float* t = &mesh.triangles[i];
+            Box box = Box::Around(Apply(ctm, t[0], t[1]));
+            box.Add(Apply(ctm, t[2], t[3]));
+            box.Add(Apply(ctm, t[4], t[5]));
+            cost.triangles += 1;
+            cost.pixels += box.Intersect(area).Area();
+        }
+        const double patches = static_cast<double>(mesh.patches.size() / 4);
+        for (std::size_t i = 0; i + 4 <= mesh.patches.size(); i += 4) {
+            const float* p = &mesh.patches[i];
+            cost.pixels += Transformed(ctm, p[0], p[1], p[2], p[3]).Intersect(area).Area();
+        }
+        cost.partsGoneOver = static_cast<double>(mesh.triangles.size() / 6) + patches;
+        const int start = patches > 128 ? 3 : patches > 64 ? 2 : patches > 16 ? 1 : 0;
+        cost.parts += patches * std::pow(4.0, kPatchDepth - start);
+        // A parameterised mesh's colours go through its function pixel by pixel.
+        cost.pixelSteps = function.steps + space.tint.steps;
         return cost;
     }
     if (type == 1) {
@@ -221,11 +221,14 @@ ShadingCost MeasureShading(QPDFObjectHandle shading, const Matrix& ctm, const Bo
         QPDFObjectHandle mm = dict.getKey("/Matrix");
         for (int i = 0; mm.isArray() && mm.getArrayNItems() == 6 && i < 6; ++i) m[i] = Number(mm.getArrayItem(i));
         area = area.Intersect(Transformed(Multiply(m, ctm), domain[0], domain[2], domain[1], domain[3]));
-        cost.pixels = area.Area() * FunctionSteps(dict.getKey("/Function"));
+        cost.pixels = area.Area();
+        cost.pixelSteps = function.steps + space.tint.steps;
         return cost;
     }
-    // Axial and radial shadings: colours looked up along one direction.
+    // Axial and radial shadings: the function is looked up along one direction in a table made
+    // once; each pixel's colour still goes through the colour space.
     cost.pixels = area.Area();
+    cost.pixelSteps = space.tint.steps;
     return cost;
 }
 

@@ -39,10 +39,20 @@ inline constexpr double kHiddenGlyph = 80;       // a glyph of invisible text
 inline constexpr double kGlyphPixel = 19;        // a pixel of a glyph rasterised
 inline constexpr double kGlyphBlitPixel = 1.5;   // a pixel of a glyph put on the page
 inline constexpr double kFontSetup = 50000;      // a font at a size the renderer does not hold
+inline constexpr double kFontLoad = 200000;      // a font's program loaded (none of its sizes held)
+inline constexpr double kFontProgramByte = 44;   // and for each byte of the program inflated
+inline constexpr double kFontMade = 5000;        // a font of a content's resources made as it is drawn
 inline constexpr double kImageSample = 12;       // a sample of an image decoded
 inline constexpr double kImagePixel = 12;        // a pixel of an image scaled
-inline constexpr double kShadePixel = 85;        // a pixel shaded (for each step of the function)
-inline constexpr double kMeshPart = 6000;        // a mesh triangle or patch part filled
+inline constexpr double kMaskedPixel = 50;       // and through its mask
+inline constexpr double kSoftMaskPixel = 9;      // a pixel of the page's soft mask an image's mask is drawn into
+inline constexpr double kCodedSample = 30;       // a sample decoded of JBIG2, progressive JPEG or CCITT data
+inline constexpr double kJpxSample = 65;         // of JPEG 2000 data
+inline constexpr double kShadePixel = 85;        // a pixel shaded
+inline constexpr double kFunctionStep = 17;      // a step of a function run (a calculator's token, ...)
+inline constexpr double kFunctionSetup = 20;     // a function read: each sample of a table, each token
+inline constexpr double kMeshPart = 6000;        // a patch mesh's part filled
+inline constexpr double kMeshTriangle = 22000;   // a triangle of a mesh filled, on the page or not
 inline constexpr double kPatternCell = 8000;     // a tiling pattern's cell drawn anew
 inline constexpr double kPatternTile = 400;      // a cell copied (drawn once, when its step is its size)
 // In black and white, until the page has painted a fill or stroke of a plain colour on itself, the
@@ -56,8 +66,10 @@ inline constexpr double kAnnotation = 20000;     // an annotation's appearance s
 inline constexpr double kFormDrawn = 30000;      // a form drawn: its state set up, its stream read anew
 
 // Bytes the renderer holds: for each crossing of a path's edge with a row, each dash, each pixel
-// of a glyph, of an image scaled (for each colour component) and of a transparency group.
+// of a glyph, of an image scaled (for each colour component) and of a transparency group, and
+// for each byte of a font program loaded (its bytes read, and a copy made of them).
 inline constexpr double kCrossingBytes = 24;
+inline constexpr double kProgramBytes = 2;
 inline constexpr double kDashBytes = 160;
 inline constexpr double kGlyphBytes = 2;
 inline constexpr double kGroupBytes = 5;

@@ -1,9 +1,9 @@
-#include "platform/vexilon/codecs/PdfDrawingWalk.h"
+#include "platform/vexilon/drawing/PdfDrawingWalk.h"
 
 #include "platform/vexilon/CheckedNumber.h"
 
-#include "platform/vexilon/codecs/PdfDrawingWeights.h"
-#include "platform/vexilon/codecs/PdfPageImages.h"
+#include "platform/vexilon/drawing/PdfDrawingWeights.h"
+#include "platform/vexilon/drawing/PdfStreamData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +25,8 @@ Point Held(Point p) {
 }
 
 bool ClipLine(Point& a, Point& b, const Box& box) {
+    const auto in = [&](const Point& p) { return p.x >= box.x0 && p.x <= box.x1 && p.y >= box.y0 && p.y <= box.y1; };
+    if (in(a) && in(b)) return true;
     double t0 = 0, t1 = 1;
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double p[4] = {-dx, dx, -dy, dy};
@@ -53,13 +55,19 @@ constexpr std::uint32_t Code(std::string_view op) {
     return op.size() > 4 ? 0 : code;
 }
 
-// The numbers among the operands, in order.
-std::vector<double> Numbers(const std::vector<ContentOperand>& args) {
-    std::vector<double> n;
-    for (const ContentOperand& a : args)
-        if (a.kind == ContentOperand::Kind::Number) n.push_back(a.number);
-    return n;
-}
+// The numbers among the operands, in order: the first eight, and how many there are.
+struct Numbers {
+    explicit Numbers(const std::vector<ContentOperand>& args) {
+        for (const ContentOperand& a : args)
+            if (a.kind == ContentOperand::Kind::Number && count_++ < 8) v_[count_ - 1] = a.number;
+    }
+    std::size_t size() const { return count_; }
+    double operator[](std::size_t i) const { return v_[i]; }
+
+private:
+    double v_[8];
+    std::size_t count_ = 0;
+};
 
 // The last operand when it is a name.
 std::string_view LastName(const std::vector<ContentOperand>& args) {
@@ -67,9 +75,9 @@ std::string_view LastName(const std::vector<ContentOperand>& args) {
 }
 
 QPDFObjectHandle Resource(QPDFObjectHandle resources, const char* category, std::string_view name) {
-    if (!resources.isDictionary() || name.empty()) return QPDFObjectHandle::newNull();
+    if (name.empty() || !resources.isDictionary()) return QPDFObjectHandle();
     QPDFObjectHandle group = resources.getKey(category);
-    return group.isDictionary() ? group.getKey("/" + std::string(name)) : QPDFObjectHandle::newNull();
+    return group.isDictionary() ? group.getKey("/" + std::string(name)) : QPDFObjectHandle();
 }
 
 // A dash array: dashes for each unit of length drawn, and the share of the length they cover.
@@ -88,6 +96,13 @@ void SetDash(State& s, const std::vector<double>& entries) {
     if (count > 0 && sum <= 0) s.dashOnFraction = 0;  // [0]: the renderer draws nothing
 }
 
+void SetDash(State& s, const std::vector<ContentOperand>& args) {
+    std::vector<double> entries;
+    for (std::size_t i = 0; i < args.size() && args[i].kind != ContentOperand::Kind::ArrayClose; ++i)
+        if (args[i].kind == ContentOperand::Kind::Number && entries.size() < 20) entries.push_back(args[i].number);
+    SetDash(s, entries);
+}
+
 void SetDash(State& s, QPDFObjectHandle array) {
     std::vector<double> entries;
     for (int i = 0; array.isArray() && i < std::min(array.getArrayNItems(), 20); ++i)
@@ -99,11 +114,21 @@ void SetDash(State& s, QPDFObjectHandle array) {
 
 void Walk::Add(DrawingWork kind, double work, double count) {
     if (!(work >= 0)) work = 0;
-    cost_.work += work;
-    cost_.workOf[static_cast<std::size_t>(kind)] += work;
+    cost_.work = std::min(cost_.work + work, 1e300);
+    double& of = cost_.workOf[static_cast<std::size_t>(kind)];
+    of = std::min(of + work, 1e300);
     cost_.countOf[static_cast<std::size_t>(kind)] += count;
-    if (cost_.work > limits_.work) Stop();
-    if (kind == DrawingWork::PatternCells && cost_.workOf[static_cast<std::size_t>(kind)] > limits_.patternWork) Stop();
+    const bool passed = cost_.work > limits_.work ||
+                        (kind == DrawingWork::PatternCells && of > limits_.patternWork);
+    if (passed && passedAt_ < 0) {
+        cost_.workPassedFirst = !cost_.over;
+        Passed();
+    }
+}
+
+void Walk::Passed() {
+    cost_.over = true;
+    if (passedAt_ < 0) passedAt_ = walked_;
 }
 
 Tally Walk::Current() const {
@@ -119,27 +144,60 @@ Tally Walk::Current() const {
 void Walk::Replay(const Tally& t) {
     cost_.operators += t.operators;
     cost_.imagePixels += t.imagePixels;
-    if (cost_.imagePixels > limits_.imagePixels) Stop();
+    if (cost_.imagePixels > limits_.imagePixels) Passed();
     for (std::size_t k = 0; k < kDrawingWorkKinds; ++k)
         if (t.workOf[k] > 0 || t.countOf[k] > 0) Add(static_cast<DrawingWork>(k), t.workOf[k], t.countOf[k]);
     if (cost_.operators > limits_.operators) Stop();
+    Walked(0);
 }
 
-void Walk::Memory(double bytes, const char* what) {
+void Walk::Memory(double bytes, const char* what, bool atLeast) {
     if (bytes > cost_.memory) {
         cost_.memory = bytes;
         cost_.memoryWhat = what;
+        cost_.memoryAtLeast = atLeast;
     }
     if (cost_.memory > limits_.memory) Stop();
 }
 
 void Walk::Stop() {
     cost_.over = true;
+    cost_.cut = true;
     throw LimitPassed{};
 }
 
+Handle Walk::Keep(QPDFObjectHandle object) {
+    if (!object.isInitialized() || object.isNull()) return kNone;
+    const QPDFObjGen id = object.getObjGen();
+    if (id.isIndirect()) {
+        if (auto it = kept_.find(id); it != kept_.end()) return it->second;
+        handles_.push_back(object);
+        return kept_[id] = static_cast<Handle>(handles_.size() - 1);
+    }
+    // A direct object is kept once for as long as it is set again and again.
+    for (std::size_t i = handles_.size(), seen = 0; i-- > 0 && seen < 8; ++seen)
+        if (!handles_[i].getObjGen().isIndirect() && handles_[i].isSameObjectAs(object)) return static_cast<Handle>(i);
+    handles_.push_back(object);
+    return static_cast<Handle>(handles_.size() - 1);
+}
+
+QPDFObjectHandle Walk::Object(Handle h) const {
+    return h >= 0 && static_cast<std::size_t>(h) < handles_.size() ? handles_[static_cast<std::size_t>(h)]
+                                                                   : QPDFObjectHandle();
+}
+
+void Walk::Read(std::size_t bytes, bool first) {
+    Add(DrawingWork::Operators, static_cast<double>(bytes) * kContentByte, 0);
+    if (!first) return;
+    heldBytes_ += bytes;
+    cost_.contentBytes = heldBytes_;
+    if (heldBytes_ > limits_.contentBytes) {
+        cost_.contentBytes = limits_.contentBytes + 1;
+        Stop();
+    }
+}
+
 const std::string& Walk::Data(QPDFObjectHandle content) {
-    if (!content.isStream()) return empty_;
     const QPDFObjGen id = content.getObjGen();
     if (auto it = data_.find(id); it != data_.end()) return it->second;
     std::string data;
@@ -150,12 +208,13 @@ const std::string& Walk::Data(QPDFObjectHandle content) {
         Stop();
     }
     if (got == StreamData::Undecodable) data.clear();  // the renderer draws nothing of it either
+    read_.insert(id);
     heldBytes_ += data.size();
     cost_.contentBytes = heldBytes_;
     return data_.emplace(id, std::move(data)).first->second;
 }
 
-void Walk::Run(QPDFObjectHandle content, QPDFObjectHandle resources, const State& start, int depth) {
+void Walk::Run(QPDFObjectHandle content, QPDFObjectHandle resources, const State& start, int depth, bool own) {
     std::vector<QPDFObjectHandle> streams;
     if (content.isArray()) streams = content.getArrayAsVector();
     else streams.push_back(content);
@@ -164,16 +223,44 @@ void Walk::Run(QPDFObjectHandle content, QPDFObjectHandle resources, const State
     const Matrix base = start.ctm;
     const Matrix savedTm = tm_, savedTlm = tlm_;
     std::vector<ContentOperand> args;
+    const auto walk = [&](ContentOperators& ops) {
+        std::string_view op;
+        while (ops.Next(op, args)) {
+            Counted();
+            // What Add does, for the one operator.
+            constexpr std::size_t kOperators = static_cast<std::size_t>(DrawingWork::Operators);
+            cost_.work += kOperator;
+            cost_.workOf[kOperators] += kOperator;
+            cost_.countOf[kOperators] += 1;
+            if (cost_.work > limits_.work && passedAt_ < 0) Add(DrawingWork::Operators, 0, 0);
+            Operator(op, args, resources, stack, path, depth, base);
+        }
+    };
     try {
+        if (own) FontsMade(resources);
         for (QPDFObjectHandle stream : streams) {
-            const std::string& data = Data(stream);
-            Add(DrawingWork::Operators, static_cast<double>(data.size()) * kContentByte, 0);
-            ContentOperators ops(data);
-            std::string_view op;
-            while (ops.Next(op, args)) {
-                if (++cost_.operators > limits_.operators) Stop();
-                Add(DrawingWork::Operators, kOperator, 1);
-                Operator(op, args, resources, stack, path, depth, base);
+            if (!stream.isStream()) continue;
+            // A large deflated stream, or the page's own, is read a piece at a time as the renderer
+            // reads it; a smaller one drawn again and again is held decoded.
+            std::unique_ptr<StreamPieces> pieces;
+            QPDFObjectHandle length = stream.getDict().getKey("/Length");
+            if (data_.count(stream.getObjGen()) == 0 &&
+                (depth == 0 || (length.isInteger() && length.getIntValue() > kHeldStreamBytes)))
+                pieces = StreamPieces::Of(stream);
+            if (pieces) {
+                const bool first = read_.insert(stream.getObjGen()).second;
+                ContentOperators ops([&](std::string& out) {
+                    const std::size_t before = out.size();
+                    if (!pieces->More(out)) return false;
+                    Read(out.size() - before, first);
+                    return true;
+                });
+                walk(ops);
+            } else {
+                const std::string& data = Data(stream);
+                Add(DrawingWork::Operators, static_cast<double>(data.size()) * kContentByte, 0);
+                ContentOperators ops(data);
+                walk(ops);
             }
         }
     } catch (const LimitPassed&) {
@@ -184,32 +271,66 @@ void Walk::Run(QPDFObjectHandle content, QPDFObjectHandle resources, const State
     tm_ = savedTm, tlm_ = savedTlm;
 }
 
-double Walk::Apart(QPDFObjectHandle content, QPDFObjectHandle resources, const State& start, int depth) {
-    const double work = cost_.work;
+double Walk::Apart(QPDFObjectHandle content, QPDFObjectHandle resources, const State& start, int depth, bool own) {
+    const double work = cost_.work, passedAt = passedAt_;
+    const bool over = cost_.over, first = cost_.workPassedFirst;
     const auto workOf = cost_.workOf;
     const auto countOf = cost_.countOf;
-    Run(content, resources, start, depth);
+    Run(content, resources, start, depth, own);
     const double apart = cost_.work - work;
     cost_.work = work;
     cost_.workOf = workOf;
     cost_.countOf = countOf;
+    cost_.over = over;
+    cost_.workPassedFirst = first;
+    passedAt_ = passedAt;
     return apart;
 }
 
 void Walk::LineTo(Path& path, const State& s, Point to, double lines) {
     const Point a = path.currentDevice;
     const Point b = Held(Apply(s.ctm, to.x, to.y));
-    path.userLength += std::min(std::hypot(to.x - path.current.x, to.y - path.current.y), 1e15);
-    path.length += std::hypot(b.x - a.x, b.y - a.y);
+    const double ux = to.x - path.current.x, uy = to.y - path.current.y;
+    const double user = std::sqrt(ux * ux + uy * uy);
+    path.userLength += user <= 1e15 ? user : 1e15;  // and not a number: as far as any
+    // Device coordinates are held within 1e12: their squares stay finite.
+    const double length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+    path.length += length;
     Point ca = a, cb = b;
     if (ClipLine(ca, cb, s.clip)) {
         path.rowsIn += std::fabs(cb.y - ca.y);
-        path.lengthIn += std::hypot(cb.x - ca.x, cb.y - ca.y);
+        path.lengthIn += ca.x == a.x && ca.y == a.y && cb.x == b.x && cb.y == b.y
+                             ? length
+                             : std::sqrt((cb.x - ca.x) * (cb.x - ca.x) + (cb.y - ca.y) * (cb.y - ca.y));
     }
     path.segments += lines;
     path.box.Add(b);
     path.current = to;
     path.currentDevice = b;
+}
+
+void Walk::Rectangle(Path& path, const State& s, double x, double y, double w, double h) {
+    // Upright on the page: two edges across the rows, two along them.
+    const Point a = Held(Apply(s.ctm, x, y)), b = Held(Apply(s.ctm, x + w, y + h));
+    const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    const double user = 2 * (std::fabs(w) + std::fabs(h));
+    path.userLength += user <= 1e15 ? user : 1e15;
+    path.length += 2 * ((x1 - x0) + (y1 - y0));
+    const Box& c = s.clip;
+    const double across = std::max(std::min(y1, c.y1) - std::max(y0, c.y0), 0.0);
+    const double along = std::max(std::min(x1, c.x1) - std::max(x0, c.x0), 0.0);
+    for (const double edge : {x0, x1})
+        if (edge >= c.x0 && edge <= c.x1) path.rowsIn += across, path.lengthIn += across;
+    for (const double edge : {y0, y1})
+        if (edge >= c.y0 && edge <= c.y1) path.lengthIn += along;
+    path.segments += 4;
+    if (!path.any) path.box = Box::Around(a);
+    path.box.Add(a);
+    path.box.Add(b);
+    path.any = true;
+    path.start = path.current = {x, y};
+    path.startDevice = path.currentDevice = a;
+    ++path.rectangles;
 }
 
 void Walk::CloseForFill(Path& path, const State& s) {
@@ -226,7 +347,7 @@ void Walk::Clip(State& s, const Path& path) {
     if (!(path.rectangles == 1 && path.others == 0 && upright)) s.clipPaths += 1;
 }
 
-void Walk::Operator(std::string_view op, const std::vector<ContentOperand>& args, QPDFObjectHandle resources,
+void Walk::Operator(std::string_view op, const std::vector<ContentOperand>& args, QPDFObjectHandle& resources,
                     std::vector<State>& stack, Path& path, int depth, const Matrix& base) {
     State& s = stack.back();
     const auto paint = [&](bool close, bool fill, bool stroke) {
@@ -249,33 +370,36 @@ void Walk::Operator(std::string_view op, const std::vector<ContentOperand>& args
         // The renderer flattens a curve into lines: more for a longer one, at most 1024.
         const Point a = path.currentDevice, b = Held(Apply(s.ctm, c1.x, c1.y)), c = Held(Apply(s.ctm, c2.x, c2.y)),
                     d = Held(Apply(s.ctm, to.x, to.y));
-        const double polygon = std::hypot(b.x - a.x, b.y - a.y) + std::hypot(c.x - b.x, c.y - b.y) +
-                               std::hypot(d.x - c.x, d.y - c.y);
+        const auto length = [](Point u, Point v) { return std::sqrt((v.x - u.x) * (v.x - u.x) + (v.y - u.y) * (v.y - u.y)); };
+        const double polygon = length(a, b) + length(b, c) + length(c, d);
         const double lines = std::clamp(std::ceil(std::sqrt(polygon / 4)), 1.0, 1024.0);
         LineTo(path, s, c1, lines);
         LineTo(path, s, c2, 0);
         LineTo(path, s, to, 0);
         ++path.others;
     };
-    const std::vector<double> n = Numbers(args);
-    switch (Code(op)) {
-        case Code("q"):
-            Add(DrawingWork::Operators, kStateSave + s.clipPaths * kClipCopy, 0);
-            stack.push_back(stack.back());
-            Memory(static_cast<double>(stack.size()) * 2048, "saved graphics states");
-            break;
-        case Code("Q"):
-            if (stack.size() > 1) stack.pop_back();
-            break;
+    // The commonest first, before the operands are looked at.
+    const std::uint32_t code = Code(op);
+    if (code == Code("q")) {
+        if (s.glyphProcedure && !glyphStart_.d0 && !glyphStart_.d1) glyphStart_.saved = true;
+        Add(DrawingWork::Operators, kStateSave + s.clipPaths * kClipCopy, 0);
+        stack.push_back(stack.back());
+        Memory(static_cast<double>(stack.size()) * 2048, "saved graphics states");
+        return;
+    }
+    if (code == Code("Q")) {
+        if (stack.size() > 1) stack.pop_back();
+        return;
+    }
+    const Numbers n(args);
+    switch (code) {
         case Code("cm"):
             if (n.size() == 6) s.ctm = Multiply({n[0], n[1], n[2], n[3], n[4], n[5]}, s.ctm);
             break;
         case Code("w"):
             if (n.size() == 1) s.lineWidth = std::fabs(n[0]);
             break;
-        case Code("d"):
-            SetDash(s, std::vector<double>(n.begin(), n.empty() ? n.end() : n.end() - 1));
-            break;
+        case Code("d"): SetDash(s, args); break;
         case Code("gs"): {
             QPDFObjectHandle g = Resource(resources, "/ExtGState", LastName(args));
             if (!g.isDictionary()) break;
@@ -283,7 +407,7 @@ void Walk::Operator(std::string_view op, const std::vector<ContentOperand>& args
             QPDFObjectHandle d = g.getKey("/D");
             if (d.isArray() && d.getArrayNItems() >= 1) SetDash(s, d.getArrayItem(0));
             QPDFObjectHandle f = g.getKey("/Font");
-            if (f.isArray() && f.getArrayNItems() == 2) s.font = f.getArrayItem(0), s.fontSize = Number(f.getArrayItem(1));
+            if (f.isArray() && f.getArrayNItems() == 2) s.font = Keep(f.getArrayItem(0)), s.fontSize = Number(f.getArrayItem(1));
             if (g.hasKey("/SMask")) SoftMask(g, s, resources, depth);
             break;
         }
@@ -310,7 +434,10 @@ void Walk::Operator(std::string_view op, const std::vector<ContentOperand>& args
             if (path.any) LineTo(path, s, path.start, 1);
             break;
         case Code("re"):
-            if (n.size() == 4) {
+            if (n.size() == 4 && std::fabs(s.ctm[1]) == 0 && std::fabs(s.ctm[2]) == 0) {
+                if (path.any) CloseForFill(path, s);
+                Rectangle(path, s, n[0], n[1], n[2], n[3]);
+            } else if (n.size() == 4) {
                 moveTo({n[0], n[1]});
                 LineTo(path, s, {n[0] + n[2], n[1]}, 1);
                 LineTo(path, s, {n[0] + n[2], n[1] + n[3]}, 1);
@@ -332,7 +459,11 @@ void Walk::Operator(std::string_view op, const std::vector<ContentOperand>& args
         case Code("W"):
         case Code("W*"): path.clipPending = true; break;
         case Code("BT"): tm_ = tlm_ = kIdentity; break;
-        case Code("d0"): sawD0_ = true; break;
+        case Code("d0"): glyphStart_.d0 = true; break;
+        case Code("d1"):
+            glyphStart_.d1 = true;
+            for (std::size_t i = 0; i < 4 && n.size() == 6; ++i) glyphStart_.box[i] = n[i + 2];
+            break;
         case Code("ET"):
             if (s.renderMode >= 4) s.clipPaths += 1;  // the glyphs' outlines clip what follows
             break;
@@ -347,7 +478,7 @@ void Walk::Operator(std::string_view op, const std::vector<ContentOperand>& args
             break;
         case Code("Tf"):
             if (n.size() == 1) {
-                s.font = Resource(resources, "/Font", args.size() == 2 && args[0].kind == ContentOperand::Kind::Name ? args[0].name : "");
+                s.font = Keep(Resource(resources, "/Font", args.size() == 2 && args[0].kind == ContentOperand::Kind::Name ? args[0].name : ""));
                 s.fontSize = n[0];
             }
             break;
@@ -374,28 +505,33 @@ void Walk::Operator(std::string_view op, const std::vector<ContentOperand>& args
             tm_ = tlm_;
             [[fallthrough]];
         case Code("Tj"):
-        case Code("TJ"): {
-            double bytes = 0, adjust = 0;
-            for (const ContentOperand& a : args) {
-                if (a.kind == ContentOperand::Kind::String) bytes += a.number;
-                if (a.kind == ContentOperand::Kind::Number && op == "TJ") adjust += a.number;
-            }
-            Text(s, bytes, adjust, resources, depth, base);
-            break;
-        }
-        case Code("cs"):
-        case Code("sc"):
+        case Code("TJ"): Text(s, args, op == "TJ", resources, depth, base); break;
+        case Code("cs"): ColourSpace(s, true, LastName(args), resources); break;
+        case Code("CS"): ColourSpace(s, false, LastName(args), resources); break;
         case Code("g"):
         case Code("rg"):
-        case Code("k"): s.fillPattern = QPDFObjectHandle(); break;
-        case Code("CS"):
-        case Code("SC"):
+        case Code("k"):
+            s.fillPattern = kNone;
+            s.fillTint = 0;
+            break;
         case Code("G"):
         case Code("RG"):
-        case Code("K"): s.strokePattern = QPDFObjectHandle(); break;
-        case Code("scn"): s.fillPattern = Resource(resources, "/Pattern", LastName(args)); break;
-        case Code("SCN"): s.strokePattern = Resource(resources, "/Pattern", LastName(args)); break;
-        case Code("sh"): Shade(Resource(resources, "/Shading", LastName(args)), s.ctm, s.clip); break;
+        case Code("K"):
+            s.strokePattern = kNone;
+            s.strokeTint = 0;
+            break;
+        // A colour set is worked out through the colour space's tint transform once.
+        case Code("sc"):
+        case Code("scn"):
+            s.fillPattern = Keep(Resource(resources, "/Pattern", LastName(args)));
+            Add(DrawingWork::Operators, s.fillTint * kFunctionStep, 0);
+            break;
+        case Code("SC"):
+        case Code("SCN"):
+            s.strokePattern = Keep(Resource(resources, "/Pattern", LastName(args)));
+            Add(DrawingWork::Operators, s.strokeTint * kFunctionStep, 0);
+            break;
+        case Code("sh"): Shade(Resource(resources, "/Shading", LastName(args)), s.ctm, s.clip, resources); break;
         case Code("BI"): {
             // The image's keys, each followed by a value or an array of them.
             std::map<std::string_view, InlineValue> keys;
@@ -414,12 +550,22 @@ void Walk::Operator(std::string_view op, const std::vector<ContentOperand>& args
                 for (++i; i < args.size() && args[i].kind != ContentOperand::Kind::ArrayClose; ++i) ++v.items;
                 ++i;
             }
-            Image(keys, QPDFObjectHandle(), s);
+            Image(keys, QPDFObjectHandle(), s, resources);
             break;
         }
         case Code("Do"): Draw(LastName(args), resources, s, depth); break;
         default: break;
     }
+}
+
+void Walk::ColourSpace(State& s, bool fill, std::string_view name, QPDFObjectHandle resources) {
+    (fill ? s.fillPattern : s.strokePattern) = kNone;
+    if (name.empty()) return;
+    // The colour space is read anew, its tint transform with it, each time it is set.
+    const ColourSpaceCost space = functions_.ColourSpace(QPDFObjectHandle::newName("/" + std::string(name)), resources);
+    (fill ? s.fillTint : s.strokeTint) = space.tint.steps;
+    Add(DrawingWork::Operators, space.tint.setup * kFunctionSetup, 0);
+    Memory(space.tint.bytes, "a colour space's tint transform");
 }
 
 void Walk::Annotations(QPDFObjectHandle annots, QPDFObjectHandle resources, const State& page) {
@@ -456,7 +602,7 @@ void Walk::Annotations(QPDFObjectHandle annots, QPDFObjectHandle resources, cons
             s.clip = s.clip.Intersect(Transformed(s.ctm, Number(bbox.getArrayItem(0)), Number(bbox.getArrayItem(1)),
                                                   Number(bbox.getArrayItem(2)), Number(bbox.getArrayItem(3))));
             QPDFObjectHandle own = dict.getKey("/Resources");
-            if (!s.clip.Empty()) Run(stream, own.isDictionary() ? own : resources, s, 1);
+            if (!s.clip.Empty()) Run(stream, own.isDictionary() ? own : resources, s, 1, own.isDictionary());
         }
     }
 }
