@@ -55,12 +55,12 @@ KeptFor KeptForRecord(std::string_view source, const std::string& text) {
     if (source != exsrc::kCreatingDocuments && source != exsrc::kPostProcessing) return KeptFor::Nothing;
     if (SaysNoRoom(text)) return KeptFor::Room;
     if (!text.starts_with(kKeptLine)) return KeptFor::Output;
-    // Post-processing keeps a file for itself when it was written again since it was listed, none
-    // of its pages could be read, or nothing holds its pages (Barcode Reporting with Delete); a page
-    // not written or not read, and what was taken back of it, were said where they failed.
+    // A file is kept for itself when it was written again since it was listed, none of its pages
+    // could be read, or nothing holds its pages (Barcode Reporting with Delete); a page not written
+    // or not read was said where it failed. The line of a file whose written pages were taken back
+    // gives the same reasons, with what was taken out after them.
     const std::string_view why = std::string_view(text).substr(kKeptLine.size());
-    if (source == exsrc::kCreatingDocuments || why.starts_with("page ") || why.starts_with("it could not be read"))
-        return KeptFor::Nothing;
+    if (why.starts_with("page ") || why.starts_with("it could not be read")) return KeptFor::Nothing;
     for (const std::string_view itself : {"it was changed since", "none of its pages was read", "its pages are in no output"})
         if (why.starts_with(itself)) return KeptFor::Itself;
     return KeptFor::Output;

@@ -12,7 +12,7 @@ namespace {
 
 // What one record keeps its file for: the listing and the reading say the file's own problems,
 // but for the reading process that ended; a write that found no room, or failed otherwise; and
-// the lines that only follow from another record keep it for nothing of their own.
+// the lines that only follow from another record of the file keep it for nothing of their own.
 TEST(InputFileProblemsTest, EachRecordSaysWhatItKeepsTheFileFor) {
     const std::string noRoom = std::strerror(ENOSPC);
     const struct {
@@ -40,6 +40,18 @@ TEST(InputFileProblemsTest, EachRecordSaysWhatItKeepsTheFileFor) {
          "out again (pages 1-2 from /out/A.tif)",
          KeptFor::Nothing},
         {exsrc::kPostProcessing, "Input file is kept: it could not be read: Damaged TIFF page", KeptFor::Nothing},
+        {exsrc::kCreatingDocuments,
+         "Input file is kept: it could not be copied to /done/a.tif: Permission denied; the pages of it written are "
+         "taken out again (page 1 from /out/A.tif)",
+         KeptFor::Output},
+        {exsrc::kCreatingDocuments,
+         "Input file is kept: it was changed since the pass read it; the pages of it written are taken out again "
+         "(page 1 from /out/A.tif)",
+         KeptFor::Itself},
+        {exsrc::kCreatingDocuments,
+         "Input file is kept: it was written into a document with pages of an input file that stays; the pages of it "
+         "written are taken out again (page 1 from /out/A.tif)",
+         KeptFor::Output},
         {exsrc::kPostProcessing, "Input file is kept: it was changed since the pass read it: /in/a.tif", KeptFor::Itself},
         {exsrc::kPostProcessing, "Input file is kept: none of its pages was read: Empty file (0 bytes)", KeptFor::Itself},
         {exsrc::kPostProcessing, "Input file is kept: its pages are in no output document", KeptFor::Itself},
