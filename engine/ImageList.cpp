@@ -1,5 +1,6 @@
 #include "engine/ImageList.h"
 
+#include "engine/InputClaims.h"
 #include "engine/SkippedInputs.h"
 #include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/InputFileProblems.h"
@@ -11,6 +12,7 @@
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilStrings.h"
+#include "listing/FolderEntries.h"
 #include "listing/IFileGate.h"
 #include "listing/VxItems.h"
 #include "processing/InputListConfig.h"
@@ -214,10 +216,19 @@ void ImageListState::TakeUnopened(const std::string& path, const std::string& mo
     unopened_.insert(Key(path, modif));
 }
 
+void ImageListState::Retake(const std::string& path, const std::string& modif) {
+    taken_.erase(Key(path, modif));
+    unopened_.erase(Key(path, modif));
+}
+
 bool ImageListState::NoteUnreadFolder(const std::string& path, const std::string& reason, const std::string& modif) {
     const std::string key = Key(path, reason + '\0' + modif);
     unreadNow_.insert(key);
     return unreadBefore_.count(key) == 0;
+}
+
+void ImageListState::NoteSaidAfterListing(const std::string& path, const std::string& reason, const std::string& modif) {
+    unreadBefore_.insert(Key(path, reason + '\0' + modif));
 }
 
 void ImageListState::EndListing() {
@@ -304,6 +315,30 @@ XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, co
     SortMerged(doc, appended, input.sort == InputSort::ByName, state);
     RaisePhaseChange(run, "");
     return doc;
+}
+
+void ClaimPassFiles(RunState& run, const XmlDoc& doc, InputClaims& claims, ImageListState& state) {
+    const pugi::xml_node session = GetSessionNode(doc);
+    const std::string pass = GetAttribute(session, "pass");
+    std::vector<pugi::xml_node> files;
+    for (const pugi::xml_node file : Descendants(session, kFileElement))
+        if (GetAttribute(file, "pass") == pass) files.push_back(file);
+    claims.Reserve(files.size());
+    bool left = false;
+    for (const pugi::xml_node file : files) {
+        const std::string path = GetAttribute(file, "path");
+        const InputClaims::Claim claim = claims.Take(path);
+        if (claim == InputClaims::Claim::Held || claim == InputClaims::Claim::Unlocked) continue;
+        OtherEntry other;
+        if (claim == InputClaims::Claim::NotAFile && OtherEntryAt(path, other)) {
+            state.NoteSaidAfterListing(path, other.what, FormatFileTimeStamp(other.modifiedNs));
+            AddException(run, session, exsrc::kBuildImageList, path + ": " + kNotAFileText + other.what);
+        }
+        state.Retake(path, GetAttribute(file, "modif"));
+        file.parent().remove_child(file);
+        left = true;
+    }
+    if (left) PruneEmptyFolders(session);
 }
 
 XmlDoc BuildPageList(RunState& run, const std::string& source, const ImageListOptions& options, const ImageListState* state) {

@@ -31,6 +31,7 @@ namespace sv {
 
 class IImageInfo;
 class IListOwner;
+class InputClaims;
 class RunState;
 
 // The files a session has taken, by path and last-write stamp, bound to one results document.
@@ -49,6 +50,9 @@ public:
     // Records a file taken while it could not be opened (said once): it is taken again when it
     // changes, or once it can be opened (its permissions mended), though its stamp is the same.
     void TakeUnopened(const std::string& path, const std::string& modif);
+    // Forgets a taken file: the next listing takes it again though its stamp is the same (a file
+    // kept for a problem of the pass that took it, KeptInputRetries).
+    void Retake(const std::string& path, const std::string& modif);
 
     // The number of files recorded.
     std::size_t Count() const { return taken_.size(); }
@@ -58,6 +62,9 @@ public:
     bool NoteUnreadFolder(const std::string& path, const std::string& reason, const std::string& modif);
     // Ends a pass's listing: its unread folders are those the next pass compares with.
     void EndListing();
+    // An entry said after the listing (NoteUnreadFolder's terms): the next listing does not say it
+    // again while it stays as it is.
+    void NoteSaidAfterListing(const std::string& path, const std::string& reason, const std::string& modif);
 
     // The sort order the document's `file` children were last put in (none before the first).
     std::optional<bool> sortedByPath;
@@ -95,6 +102,12 @@ struct ImageListOptions {
 // Returns doc.
 XmlDoc BuildImageList(RunState& run, const std::vector<std::string>& sources, const XmlDoc& doc, ImageListState& state,
                       const ImageListOptions& options = {});
+
+// Takes the files of the document's current pass for it (InputClaims::Take). A file another program
+// holds, or that is gone, leaves the pass without a word: its element goes, and the state no
+// longer holds it taken, so a later listing takes it when it is still there. A folder, pipe or
+// device in a listed file's place leaves it too, said as the listing says such an entry, once.
+void ClaimPassFiles(RunState& run, const XmlDoc& doc, InputClaims& claims, ImageListState& state);
 
 // Lists one source with the list configuration of the current mode (page filter "1+" in the
 // document and reporting modes and in a script test run) and returns the lister's list

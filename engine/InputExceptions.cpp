@@ -1,4 +1,5 @@
 #include "engine/InputExceptions.h"
+#include "engine/InputClaims.h"
 
 #include "sessioncore/ExceptionRecords.h"
 #include "sessioncore/NumberFormat.h"
@@ -152,7 +153,8 @@ void ProcessInputExceptions(RunState& run, const XmlDoc& doc, clsMacros& macros)
     for (const pugi::xml_node file : files) {
         const std::string input = file.attribute("path").value();
         const std::string target = targets.For(folder, input);
-        if (mode == BadInputFile::ReportAndCopy && !targets.copies.count(target)) {
+        // A file gone or replaced since the pass took it has no content of its own to copy.
+        if (mode == BadInputFile::ReportAndCopy && !targets.copies.count(target) && !SaidLost(file)) {
             if (!IsExistingFile(input)) {
                 AddException(run, session, exsrc::kInputException, "Input file does not exists: " + input);
             } else if (FileOpenError(input).empty()) {  // one that cannot be opened cannot be copied: its report says why

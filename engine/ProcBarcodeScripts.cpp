@@ -49,11 +49,13 @@ void clsProcBarcode::RecordScriptLoaded(const std::string& script) {
     if (doc) EndLastingProblem(run_, "script " + script);
 }
 
-std::shared_ptr<clsScript> clsProcBarcode::LoadScript(const std::string& file) {
+std::shared_ptr<clsScript> clsProcBarcode::LoadScript(const std::string& file, const std::string* given) {
     auto script = std::make_shared<clsScript>(run_);
     script->fileName = file;
+    std::string text;
     try {
-        const std::string text = IsPlainScriptPath(file) ? FileToString(file) : LoadEncodedScript(file);
+        text = given ? *given : ReadScriptFile(file);
+        script->sourceText = text;
         script->SetStopHook(RunStop());
         script->InitScript(std::static_pointer_cast<automation::DispatchObject>(weak_from_this().lock()));
         script->AddScriptText(text);
@@ -67,7 +69,23 @@ std::shared_ptr<clsScript> clsProcBarcode::LoadScript(const std::string& file) {
         return nullptr;
     }
     RecordScriptLoaded(file);
+    NoteScriptWithoutEnhance(*script, text);
     return script;
+}
+
+// A script that loads but has no "Enhance" (an empty file, a procedure of another name) prepares
+// no page: its entry reads nothing. Said by name as a lasting problem, so once while it stays so.
+void clsProcBarcode::NoteScriptWithoutEnhance(clsScript& script, const std::string& text) {
+    if (!doc) return;
+    const std::string subject = "procedure of script " + script.fileName;
+    if (script.IsCalidProc(kEnhanceProcedure)) {
+        EndLastingProblem(run_, subject);
+        return;
+    }
+    const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
+    AddLastingException(run_, GetSessionNode(doc), subject, exsrc::kBarcodeReading,
+                        "Script " + script.shortName() + (blank ? " is empty" : " has no procedure " + std::string(kEnhanceProcedure)) +
+                            ": its entry reads nothing (" + script.fileName + ")");
 }
 
 bool clsProcBarcode::AddScriptsPath(const std::string& sPath) {
@@ -90,6 +108,13 @@ bool clsProcBarcode::AddScriptsPath(const std::string& sPath) {
     }
     RecordScriptProblem(sPath, "Script file or folder does not exists: " + sPath);
     return false;
+}
+
+bool clsProcBarcode::AddScriptText(const std::string& file, const std::string& text) {
+    std::shared_ptr<clsScript> script = LoadScript(file, &text);
+    if (!script) return false;
+    cScripts.push_back(std::move(script));
+    return true;
 }
 
 bool clsProcBarcode::AddScripts(const std::string& sPath) {

@@ -5,16 +5,20 @@
 #include "engine/clsProcBarcode.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilStrings.h"
+#include "foundation/PageReference.h"
 #include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/InputFileProblems.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/StatusEvents.h"
 
 #include <algorithm>
+#include <set>
 
 namespace sv {
 
 void clsProcBarcode::RecordWorkerAnswer(pugi::xml_node image, const WorkerAnswer& answer) {
     if (!answer.ok) {
+        if (!answer.stopped && SayFileLost(image.parent())) return;
         AddException(run_, image, exsrc::kBarcodeReading, answer.failure, answer.stopped ? kReadingStoppedStatus : "");
         return;
     }
@@ -33,11 +37,22 @@ void clsProcBarcode::RecordWorkerAnswer(pugi::xml_node image, const WorkerAnswer
     for (pugi::xml_attribute a : read.attributes()) image.append_attribute(a.name()).set_value(a.value());
     for (pugi::xml_node child : read.children()) image.append_copy(child);
 
-    // The worker's error lines and exception events, as the reading in process has them.
+    // A page of a file gone or replaced since the pass took it: the file's one line instead.
+    std::size_t after = 0;
+    for (pugi::xml_node e = image.child("Exception"); e; e = e.next_sibling("Exception")) ++after;
+    if (after > before && SayFileLost(image.parent())) return;
+    // The worker's error lines and exception events, as the reading in process has them, but for
+    // those said already of a file the session takes again.
     // Line by line: added as one text, its lines would be joined into one.
+    std::set<std::string> unsaid;
+    const std::string file = StripPageQuery(GetAttribute(image, "path"));
+    for (const pugi::xpath_node& e : SelectNodes(image, "descendant::Exception")) {
+        if (run_.gLastingProblems().SaidAlready(file, KeptForRecord(e.node().attribute("source").value(), e.node().text().get())))
+            unsaid.insert(ExceptionLine(e.node().parent(), e.node().text().get()));
+    }
     for (std::string line : SplitByDelimiter(root.child("Errors").text().get(), "\n", false)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) run_.AddCommandLineError(line);
+        if (!line.empty() && unsaid.count(line) == 0) run_.AddCommandLineError(line);
     }
     // A script's fatal error ends the reading and the session, as it does in process.
     if (const pugi::xml_node fatal = root.child("Fatal")) {
@@ -47,7 +62,8 @@ void clsProcBarcode::RecordWorkerAnswer(pugi::xml_node image, const WorkerAnswer
     std::size_t index = 0;
     for (const pugi::xpath_node& e : SelectNodes(image, "descendant::Exception")) {
         if (e.node().parent() == image && index++ < before) continue;
-        RaiseNewException(run_, e.node().text().get());
+        if (unsaid.count(ExceptionLine(e.node().parent(), e.node().text().get())) == 0)
+            RaiseNewException(run_, e.node().text().get());
     }
     if (root.attribute("measured").as_bool()) RaiseImageMeasured(run_, image, root.attribute("ms").as_double());
 }

@@ -7,7 +7,7 @@
 #include "engine/clsScript.h"
 #include "foundation/PageReference.h"
 #include "foundation/SvError.h"
-#include "foundation/UtilMd5.h"
+#include "foundation/UtilRadix64.h"
 #include "foundation/UtilStrings.h"
 #include "foundation/UtilXmlAPI.h"
 #include "foundation/clsXmlSettings.h"
@@ -104,7 +104,7 @@ public:
         for (pugi::xml_node s : root.children("Script")) {
             const std::string file = GetAttribute(s, "file");
             if (!file.empty()) {
-                proc.AddScriptsPath(file);
+                proc.AddScriptText(file, Radix64Decode(GetAttribute(s, "text")));
                 continue;
             }
             if (!noScript) noScript = std::make_shared<clsScript>(run_);
@@ -196,8 +196,9 @@ std::string ReadingWorkerSetup(const RunState& run, const clsProcBarcode& proc) 
     for (const auto& script : proc.cScripts) {
         pugi::xml_node s = root.append_child("Script");
         SetAttribute(s, "file", script->fileName);
-        // Workers load the file themselves: one edited since they did takes fresh workers.
-        if (!script->fileName.empty()) SetAttribute(s, "digest", Md5OfString(FileToString(script->fileName)));
+        // Workers load the text the program loaded, byte for byte; a script edited since takes
+        // fresh workers.
+        if (!script->fileName.empty()) SetAttribute(s, "text", Radix64Encode(script->sourceText));
     }
     return XmlText(doc);
 }

@@ -13,6 +13,12 @@ std::string LoadEncodedScript(const std::string& pathOrText) {
     return vbs::DecodeScript(text, ScriptScrambleKey());
 }
 
+std::string ReadScriptFile(const std::string& path) {
+    const std::string text = ReadWholeFile(path);
+    if (IsPlainScriptPath(path) || text.empty()) return text;
+    return vbs::DecodeScript(text, ScriptScrambleKey());
+}
+
 bool IsPlainScriptName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     return name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;

@@ -23,6 +23,11 @@ inline constexpr const char* kRawScriptsFolder = "Raw";
 // argument itself as the encoded text; "" for an empty text. Decoded with the script key.
 std::string LoadEncodedScript(const std::string& pathOrText);
 
+// The script text of a script file: a plain script's text, an encoded one's decoded with the script
+// key. Raises with the system's reason when the file cannot be read (no read permission, no
+// regular file): such a script is one that cannot be loaded.
+std::string ReadScriptFile(const std::string& path);
+
 // True for a name that is a plain file name: not empty, no separator ("/" or "\"), not "." or
 // "..". Script names from a project must be plain names inside the scripts folder.
 bool IsPlainScriptName(const std::string& name);

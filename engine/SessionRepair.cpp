@@ -126,12 +126,13 @@ void RollForward(SessionJournal& journal, const JournalContents& found, const st
 }  // namespace
 
 std::vector<std::string> RepairInterruptedSessions(const std::string& journalFolder, const std::string& sessionsFolder,
-                                                   const JournalStepHook& hook) {
+                                                   const JournalStepHook& hook, const StopHook& stop) {
     std::vector<std::string> said;
     std::error_code error;
     std::vector<std::filesystem::path> journals;
     for (const auto& entry : std::filesystem::directory_iterator(journalFolder, error)) journals.push_back(entry.path());
     for (const std::filesystem::path& path : journals) {
+        if (stop.StopRequested()) break;
         const std::string name = path.filename().string();
         const bool passing = name.rfind(".svj.", 0) == 0;  // a journal being made when its program died
         if (!passing && path.extension() != ".svj") continue;
@@ -146,7 +147,7 @@ std::vector<std::string> RepairInterruptedSessions(const std::string& journalFol
                         said);
         } else if (journal->Planned()) {
             // A pass is finished from its plan; one whose plan cannot be used is undone.
-            const std::string why = FinishFromPlan(journal, said);
+            const std::string why = FinishFromPlan(journal, said, stop);
             if (!why.empty()) RollBack(*journal, said, why);
         } else if (journal->HasWrites()) {
             RollBack(*journal, said);

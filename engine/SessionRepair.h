@@ -9,6 +9,7 @@
 // Journals and claims of running programs, this one's included, are never touched.
 #pragma once
 
+#include "foundation/StopHook.h"
 #include "sessioncore/JournalUndo.h"
 #include "sessioncore/SessionJournal.h"
 
@@ -18,9 +19,12 @@
 namespace sv {
 
 // Repairs as above; a sentence for each session repaired and for each file that could not be.
-// `hook` is given each journal repaired (SessionJournal::SetStepHook).
+// `hook` is given each journal repaired (SessionJournal::SetStepHook). A stop the stop hook asks
+// for ends the repair between two writes: the pass being finished is left as it then stands for
+// the next start, and no further journal is taken up.
 std::vector<std::string> RepairInterruptedSessions(const std::string& journalFolder, const std::string& sessionsFolder,
-                                                   const JournalStepHook& hook = {});
+                                                   const JournalStepHook& hook = {},
+                                                   const StopHook& stop = NeverStop());
 
 // ", N files left as they are because another program wrote them since" for an undo that left
 // files, "" otherwise: the end of the sentences that sum an undo up.

@@ -48,7 +48,8 @@ std::vector<std::string> ErrorLinesOfThePass(const XmlDoc& doc) {
     return lines;
 }
 
-std::string FinishFromPlan(std::unique_ptr<SessionJournal>& journal, std::vector<std::string>& said) {
+std::string FinishFromPlan(std::unique_ptr<SessionJournal>& journal, std::vector<std::string>& said,
+                           const StopHook& stop) {
     const JournalContents found = journal->Found();
     const XmlDoc doc = OpenXml(journal->KeptResultsPath(), false, 0.0);
     if (!doc || !GetSessionNode(doc)) return "the results kept with its plan cannot be read";
@@ -70,8 +71,13 @@ std::string FinishFromPlan(std::unique_ptr<SessionJournal>& journal, std::vector
     const std::size_t writtenBefore = journal->DoneSteps("document ");
     const std::vector<std::string> recorded = ErrorLinesOfThePass(doc);
     run.gJournal() = std::move(journal);
-    run.gSession().FinishPass(found.planPhase, found.planText);
+    run.gSession().FinishPass(found.planPhase, found.planText, stop);
     journal = std::move(run.gJournal());
+    if (journal->Left()) {
+        said.push_back("Session " + name + " ended part-way through its last pass; finishing it from its plan was "
+                       "stopped, and the next start goes on with it");
+        return {};
+    }
 
     std::size_t documents = 0, moved = 0, deleted = 0;
     const pugi::xml_node session = GetSessionNode(doc);

@@ -7,6 +7,7 @@
 // made them, and the journal's pass is committed.
 #pragma once
 
+#include "foundation/StopHook.h"
 #include "foundation/UtilXmlAPI.h"
 #include "sessioncore/SessionJournal.h"
 
@@ -19,7 +20,9 @@ namespace sv {
 // Finishes the pass of the journal (taken stale, with its plan); a sentence for the session and
 // one for each problem go to `said`. "" when the pass was taken up; else why its plan cannot be
 // used (nothing was changed: the caller undoes the pass).
-std::string FinishFromPlan(std::unique_ptr<SessionJournal>& journal, std::vector<std::string>& said);
+// A stop the hook asks for ends it between two writes and leaves the journal as it then stands.
+std::string FinishFromPlan(std::unique_ptr<SessionJournal>& journal, std::vector<std::string>& said,
+                           const StopHook& stop = NeverStop());
 
 // The error lines of the exceptions the last pass of the results recorded on its input files (a
 // page that could not be read, one without the barcode a document begins with). A killed program

@@ -1,6 +1,9 @@
 // The steps of a pass that hand the results document to the layers above the reading: the
-// documents phase, the selected reports and the post-processing of the inputs, which a stop does
-// not cut short; and the script test run, a session of image list and reading only.
+// documents phase, the selected reports and the post-processing of the inputs; and the script
+// test run, a session of image list and reading only. A stop ends a journaled pass's documents
+// and the placing of its inputs' copies between two writes (a page being rendered for a document
+// at once): the pass's plan and what it wrote stay in the journal, which the next start takes
+// up to finish the pass, as after a kill.
 #include "engine/clsSession.h"
 
 #include "engine/RunContext.h"
@@ -11,6 +14,9 @@
 #include "panels/PostProcessing.h"
 #include "panels/oucProfile.h"
 #include "processing/DocumentsPhase.h"
+#include "processing/KeptInputs.h"
+#include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/SessionJournal.h"
 #include "processing/PageCopy.h"
 #include "platform/vexilon/objects/ImageObject.h"
 #include "sessioncore/SdkObjects.h"
@@ -21,17 +27,41 @@
 
 namespace sv {
 
+const StopHook& clsSession::WritingStop() {
+    if (!run_.Journal()) return NeverStop();
+    return finishingStop_ ? *finishingStop_ : run_.gRunControl();
+}
+
+void clsSession::LeavePassToNextStart(const XmlDoc& doc) {
+    SessionJournal* journal = run_.Journal();
+    if (!journal || !journal->Leave()) return;
+    AddException(run_, GetSessionNode(doc), exsrc::kSessionJournal,
+                 "The pass was stopped before its documents and input files were all done: the next start of the job "
+                 "finishes it from its plan");
+}
+
 void clsSession::DoProcessDocs(const XmlDoc& doc, DocumentsPlan& plan) {
     if (run_.IsDocumentMode()) {
         RaisePhaseChange(run_, statusphase::kCreateDocument);
         const std::shared_ptr<vx::ImageObject>& image = run_.gSdkObjects().image;
         // The documents' PDF pages render in the helper that rendered the pages read.
         const PageCopyOptions copy{image ? image->writeOptions() : vx::WriteOptions{},
-                                   image ? image->pdfOptions() : vx::PdfOptions{}, NeverStop(), run_.Journal(),
+                                   image ? image->pdfOptions() : vx::PdfOptions{}, WritingStop(), run_.Journal(),
                                    image ? &image->Renderer() : nullptr};
         WriteDocuments(run_, doc, run_.gMacros(), plan, copy);
     }
     RaisePhaseChange(run_, "");
+}
+
+PreparedInputs clsSession::DoPrepareInputs(const XmlDoc& doc, DocumentsPlan& plan) {
+    // No phase text of its own: the status shows post-processing once, after the reports.
+    PreparedInputs prepared = PrepareInputFiles(run_, doc, run_.gMacros(), WritingStop());
+    // What the pass wrote of an input that stays is taken back: the next run reads it whole.
+    if (SessionJournal* journal = run_.Journal())
+        prepared.Keep(TakeBackKeptInputs(run_, GetSessionNode(doc), plan.groups, *journal, prepared.staying));
+    else
+        SayStayingInputs(run_, prepared);
+    return prepared;
 }
 
 void clsSession::DoProcessReports(XmlDoc& doc) {
@@ -41,10 +71,10 @@ void clsSession::DoProcessReports(XmlDoc& doc) {
     RaisePhaseChange(run_, "");
 }
 
-void clsSession::DoPostProcessing() {
+void clsSession::DoPostProcessing(const PreparedInputs& prepared) {
     RaisePhaseChange(run_, statusphase::kPostProcessing);
-    if (oucProfile* profile = run_.gSessionHooks().profile) profile->ProcessResults(run_, run_.SessionDoc(), run_.gMacros());
-    else PostProcessInputFiles(run_, run_.SessionDoc(), run_.gMacros());
+    if (oucProfile* profile = run_.gSessionHooks().profile) profile->ProcessResults(run_, prepared);
+    else PostProcessInputFiles(run_, prepared);
     RaisePhaseChange(run_, "");
 }
 

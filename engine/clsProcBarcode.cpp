@@ -1,6 +1,7 @@
 #include "engine/clsProcBarcode.h"
 
 #include "engine/BarcodeElement.h"
+#include "engine/InputClaims.h"
 #include "engine/ReadingWorkerPool.h"
 #include "engine/clsScript.h"
 #include "sessioncore/EngineServices.h"
@@ -238,6 +239,8 @@ void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::str
             ProcessPage(image, testIds, testBlank);
         } catch (...) {
             const SvError e = CurrentErrorAsSvError(exsrc::kBarcodeReading);
+            // A file gone or replaced fails each page alike: one line for the file.
+            if (!stop_->StopRequested() && SayFileLost(file)) break;
             AddExceptionFromErr(run_, image, exsrc::kBarcodeReading, e,
                                 stop_->StopRequested()                ? kReadingStoppedStatus
                                 : e.number() == err::kFileNotAnswering ? kFileUnansweredStatus
@@ -251,6 +254,15 @@ void clsProcBarcode::ProcessFile(pugi::xml_node file, const std::vector<std::str
 bool clsProcBarcode::GivesUpFile(pugi::xml_node file, pugi::xml_node image) {
     if (!image.find_child_by_attribute("Exception", "status", kFileUnansweredStatus)) return false;
     if (std::find(givenUp_.begin(), givenUp_.end(), file) == givenUp_.end()) givenUp_.push_back(file);
+    return true;
+}
+
+bool clsProcBarcode::SayFileLost(pugi::xml_node file) {
+    if (!claims || !file) return false;
+    const std::string what = claims->Lost(GetAttribute(file, "path"));
+    if (what.empty()) return false;
+    const std::string text = LostFileText(what);
+    if (!HoldsException(file, text)) AddException(run_, file, exsrc::kBarcodeReading, text);
     return true;
 }
 
@@ -335,7 +347,7 @@ std::int32_t clsProcBarcode::ProcessImageScripted(const std::shared_ptr<vx::Imag
         const std::int32_t width = oImage->Width();
         const std::int32_t height = oImage->Height();
         const bool fatalBefore = !run_.gFatalError().empty();
-        if (!oScript->ExecScript("Enhance", false)) {
+        if (!oScript->ExecScript(kEnhanceProcedure, false)) {
             if (oScript->TimedOut())
                 AddException(run_, run_.Cursor().imageNode, exsrc::kBarcodeReading,
                              oScript->shortName() + ": " + oScript->LastErrorText());

@@ -30,6 +30,7 @@ class BarcodeResult;
 
 namespace sv {
 
+class InputClaims;
 class RunState;
 
 class clsProcBarcode : public automation::DispatchObject {
@@ -76,6 +77,9 @@ public:
     int workerPageTimeLimitMs = -1;
     // Called with each page read instead of raising the status event (a worker tells its parent).
     std::function<void(pugi::xml_node image, double ms)> onPageMeasured;
+    // The files the pass holds (null: none); a file whose path no longer leads to the file held is
+    // said once, on its element (SayFileLost), instead of a line for each of its pages.
+    const InputClaims* claims = nullptr;
 
     // The processor time a page may take while it is opened and read (PageBudget.h): the user's
     // preference (IPreferences::PageTimeLimit), or the design value.
@@ -121,6 +125,9 @@ public:
     bool AddScriptsPath(const std::string& sPath);
     bool AddScripts(const std::string& sPath);
     bool AddScriptsList(const std::string& sScripts, std::string sFolder = "");
+    // The script of that file, loaded from the text given (a reading worker loads what the program
+    // loaded, not what the file may hold by then).
+    bool AddScriptText(const std::string& file, const std::string& text);
     // Whether every script the lists named since Init is in cScripts: none was missing, refused
     // or failed to load.
     bool AllScriptsLoaded() const { return scriptsNotLoaded_ == 0; }
@@ -132,6 +139,10 @@ public:
     // says so (status kFileUnansweredStatus); no other page of the file is read, and the file is
     // to be left to the next run.
     const std::vector<pugi::xml_node>& GivenUpFiles() const { return givenUp_; }
+
+    // The file's path no longer leads to the file the pass holds (claims): said once, on the file
+    // element (a reading exception, so none of its pages is written); true when so.
+    bool SayFileLost(pugi::xml_node file);
 
     // A script's test message: a message box when the program shows windows, else recorded.
     void xTestMessage(const std::string& str);
@@ -149,7 +160,9 @@ private:
     bool IsNewBarcode(const clsBarcode& candidate) const;
     std::vector<clsBarcode> ReadBarcodes(const std::shared_ptr<clsBarcodeReader>& record, pugi::xml_node image,
                                          double scriptMs);
-    std::shared_ptr<clsScript> LoadScript(const std::string& file);
+    // The script of the file, loaded from its text (read from the file when not given); null,
+    // the problem recorded, when it cannot be read or loaded.
+    std::shared_ptr<clsScript> LoadScript(const std::string& file, const std::string* text = nullptr);
     // The page's entries whose script failed, once every entry ran: a script error where no entry
     // kept a barcode makes the page an exception of the page (true; the page keeps no result, so
     // it counts as not read); else a page that holds no result of any entry gets the failed
@@ -175,6 +188,7 @@ private:
     // when the problem is to be said now (without doc, always).
     bool RecordScriptProblem(const std::string& script, const std::string& text);
     void RecordScriptLoaded(const std::string& script);
+    void NoteScriptWithoutEnhance(clsScript& script, const std::string& text);
     // A script's run on the page set the fatal error (script errors 13 and 500): it is said on the
     // page, naming the script, and the fatal error becomes that line; the reading ends.
     void RecordSessionEndingError(pugi::xml_node image, const clsScript& script);

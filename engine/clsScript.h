@@ -25,6 +25,8 @@ class RunState;
 
 // The error number of a script that does not compile or whose procedure is missing.
 inline constexpr std::int32_t kScriptError = 4001;
+// The procedure the page processor runs on every page copy.
+inline constexpr const char* kEnhanceProcedure = "Enhance";
 
 class clsScript {
 public:
@@ -45,6 +47,8 @@ public:
     // Its procedures keep something from one page for the next (ScriptKeepsPageState): the
     // pages are then read in one process.
     bool keepsPageState = false;
+    // The script text it was loaded with; the reading workers load the same text.
+    std::string sourceText;
 
     // The script engine, made on first use.
     vbs::ScriptControl& oScript();

@@ -16,17 +16,20 @@
 #include "sessioncore/SessionResults.h"
 #include "sessioncore/StatusEvents.h"
 #include "foundation/DoEvents.h"
+#include "foundation/FileTimeStamp.h"
 #include "foundation/SvError.h"
 #include "foundation/UtilFileSystem.h"
 #include "foundation/UtilIsValidFileName.h"
 #include "foundation/UtilStrings.h"
 #include "foundation/clsXmlSettings.h"
+#include "listing/FolderEntries.h"
 #include "processing/BarcodeNameMacros.h"
 #include "processing/DocumentsPhase.h"
 #include "processing/MacroContext.h"
 #include "processing/SourceList.h"
 #include "processing/TemplateValidation.h"
 #include "processing/clsMacros.h"
+#include "panels/PostProcessing.h"
 #include "reports/ExceptionsDump.h"
 #include "reports/SvReports.h"
 
@@ -79,6 +82,8 @@ void RecordOnSession(RunContext& run, const XmlDoc& doc, const char* source, con
     }
 }
 
+std::int64_t PassNumber(const XmlDoc& doc) { return GetSessionNode(doc).attribute("pass").as_llong(0); }
+
 std::int64_t CountElements(const XmlDoc& doc, const char* xpath) {
     return static_cast<std::int64_t>(doc->select_nodes(xpath).size());
 }
@@ -94,6 +99,26 @@ bool AnySourceToWatch(const RunState& run) {
     if (run.AnySourceFolderExists()) return true;
     return std::any_of(run.gSourcePaths().begin(), run.gSourcePaths().end(),
                        [](const std::string& path) { return !IsExistingFile(ToSlashPath(path)); });
+}
+
+// A file of the pass gone or replaced since the pass took it is said, and none of its pages written.
+void SayLostFiles(RunContext& run, const XmlDoc& doc) {
+    const std::string pass = GetSessionNode(doc).attribute("pass").value();
+    for (const pugi::xpath_node& found : GetSessionNode(doc).select_nodes(".//file")) {
+        const pugi::xml_node file = found.node();
+        if (pass == file.attribute("pass").value() && !file.child("Exception")) run.gProcBarcode().SayFileLost(file);
+    }
+}
+
+// What took the place of a file the pass said it lost is said: the next listing does not say it again.
+void NoteLostFilesSaid(const XmlDoc& doc, ImageListState& state) {
+    const std::string pass = GetSessionNode(doc).attribute("pass").value();
+    for (const pugi::xpath_node& found : GetSessionNode(doc).select_nodes(".//file")) {
+        const pugi::xml_node file = found.node();
+        OtherEntry other;
+        if (pass == file.attribute("pass").value() && SaidLost(file) && OtherEntryAt(file.attribute("path").value(), other))
+            state.NoteSaidAfterListing(other.name, other.what, FormatFileTimeStamp(other.modifiedNs));
+    }
 }
 
 // The files of the pass whose reading a stop cut short, taken out of the pass.
@@ -147,6 +172,10 @@ void clsSession::DoExecPhase(bool bBatch, XmlDoc& doc, std::int32_t phase, bool 
         run_.LoadProject();
         RefreshBarcodeNameMacros(run_.gMacros());
         if (StartSession(doc)) {
+            // A stored setting the session cannot take is said once, and the session goes on
+            // with the default.
+            if (const std::string& problem = run_.Project().reading.scriptTimeLimitProblem; !problem.empty())
+                RecordOnSession(run_, run_.SessionDoc(), exsrc::kSortivo, problem);
             if (!ValidateSession()) {
                 RecordOnSession(run_, run_.SessionDoc(), exsrc::kSortivo, run_.gFatalError());
                 DoLogging(run_.SessionDoc(), phase);
@@ -174,23 +203,33 @@ void clsSession::DoExecPhase(bool bBatch, XmlDoc& doc, std::int32_t phase, bool 
 }
 
 bool clsSession::StartSession(XmlDoc& doc) {
-    // What sessions that ended part-way left is repaired before this one lists its input.
+    // The run is active from here on (a second start returns at once), and a stop reaches what
+    // sessions that ended part-way left, repaired before this one lists its input.
+    run_.gRunControl().SetStopEnabled(true);
     const std::string journals = SessionJournal::Folder();
     const std::vector<std::string> repaired =
-        RepairInterruptedSessions(journals, GetSessionsFolder(), run_.gJournalStepHook());
+        RepairInterruptedSessions(journals, GetSessionsFolder(), run_.gJournalStepHook(), run_.gRunControl());
     SessionClaim claim = ClaimSessionId(GetSessionsFolder(), journals, std::time(nullptr), GetComputerNameText());
     run_.gSessionId() = claim.id;
     run_.gJournal() = std::move(claim.journal);
     run_.gCmdErrors().clear();
     run_.gFatalError().clear();
+    keptInputs_.Clear(run_.gLastingProblems());
+    claims_.ReleaseAll();
     run_.gLastingProblems().Clear();
     RaisePhaseChange(run_, "");
     DoEvents();
+    const bool stopped = run_.gRunControl().StopRequested();
     // The main window's session layout: Stop enabled, Pause for a monitoring run.
     run_.gRunControl().SetStopEnabled(true);
     run_.gRunControl().SetPauseEnabled(run_.gContinuousRun());
     run_.gRunControl().SetMonitorEnabled(false);
     if (const auto& hook = run_.gSessionHooks().doExecInit) hook();
+    // Stopped while the repair ran: the session reads nothing, as after Stop.
+    if (stopped) {
+        RaiseStateUpdate(run_, SVState::terminating);
+        run_.gRunControl().SetStopEnabled(false);
+    }
     ForgetResultsNodes(run_);
     run_.SessionDoc() = InitExecDoc(doc);
     WriteSessionHeader(run_, run_.SessionDoc());
@@ -238,6 +277,18 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
     const auto wants = [phase](std::int32_t bit) { return phase == EExecPhase::eepAll || (phase & bit) != 0; };
     if (SessionJournal* journal = run_.Journal()) journal->SetStoreResults([this, &doc, phase] { StoreResults(doc, phase); });
     std::vector<pugi::xml_node> unread;
+    // The pass's files, held against other programs until the pass ends.
+    struct HeldFiles {
+        RunContext& run;
+        InputClaims& claims;
+        const KeptInputRetries& kept;
+        ~HeldFiles() {
+            run.gProcBarcode().claims = nullptr;
+            run.gLostInputHook() = nullptr;
+            claims.ReleaseAllBut(kept.Noted());
+        }
+    } held{run_, claims_, keptInputs_};
+    run_.gLostInputHook() = [this](pugi::xml_node file) { return run_.gProcBarcode().SayFileLost(file); };
     try {
         const bool reads = wants(EExecPhase::eepReadBarcodes);
         // The scripts load before anything is listed: while one of them cannot, the pass takes no
@@ -247,7 +298,13 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
         options.stop = &run_.gRunControl();
         options.owner = run_.gSessionHooks().listOwner;
         options.clock = run_.gSessionHooks().listClock;
-        if (ready == ReadingReady::ready) BuildImageList(run_, run_.gSourcePaths(), doc, imageList_, options);
+        if (ready == ReadingReady::ready) {
+            imageList_.Bind(doc);
+            keptInputs_.TakeAgain(PassNumber(doc), imageList_, run_.gLastingProblems());
+            BuildImageList(run_, run_.gSourcePaths(), doc, imageList_, options);
+            if (run_.gFatalError().empty()) ClaimPassFiles(run_, doc, claims_, imageList_);
+            run_.gProcBarcode().claims = &claims_;
+        }
         if (ready == ReadingReady::ready && run_.gFatalError().empty()) {
             pugi::xml_node status = run_.gStatusDoc()->document_element();
             SetAttribute(status, "InputFileCount", std::to_string(CountElements(doc, "//file")));
@@ -255,6 +312,7 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
             if (phase == EExecPhase::eepAll && !run_.gScriptTestMode()) WriteStatusFile(run_);
             if (reads) {
                 ReadPreparedPages(run_, doc, run_.gRunControl());
+                SayLostFiles(run_, doc);
                 // Stopped: the steps after the reading run on the files read whole.
                 if (run_.gRunControl().StopRequested()) unread = LeaveUnreadFiles(run_, doc);
             }
@@ -273,6 +331,7 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
         try {
             if (wants(EExecPhase::eepProcDocs) && run_.IsDocumentMode()) {
                 RaisePhaseChange(run_, statusphase::kCreateDocument);
+                SayLostFiles(run_, doc);
                 plan = PlanDocuments(run_, doc, run_.gMacros(), unread);
                 LeaveToTheNextRun(plan.leftForNextRun);
             }
@@ -282,9 +341,19 @@ void clsSession::DoExecPass(bool, XmlDoc& doc, std::int32_t phase) {
             FailPass(doc, exsrc::kPassProcessing);
         }
         written = written && RunWritingSteps(doc, phase, plan);
+        if (written && wants(EExecPhase::eepPostProc)) NoteKeptInputs(doc);
     }
+    NoteLostFilesSaid(doc, imageList_);
     LogAndEndPass(doc, phase, written);
     if (phase == EExecPhase::eepAll || run_.gScriptTestMode()) PassSummary(doc);
+}
+
+void clsSession::NoteKeptInputs(const XmlDoc& doc) {
+    try {
+        keptInputs_.NotePass(run_, doc, PassNumber(doc), GetOutputRoot(run_));
+    } catch (...) {
+        // The inputs stay where they are; a later pass takes them when they are written again.
+    }
 }
 
 void clsSession::FailPass(const XmlDoc& doc, const char* source) {
@@ -307,16 +376,22 @@ bool clsSession::RunWritingSteps(XmlDoc& doc, std::int32_t phase, DocumentsPlan&
     const auto wants = [phase](std::int32_t bit) { return phase == EExecPhase::eepAll || (phase & bit) != 0; };
     try {
         if (wants(EExecPhase::eepProcDocs)) DoProcessDocs(doc, plan);
+        PreparedInputs prepared;
+        if (wants(EExecPhase::eepPostProc)) prepared = DoPrepareInputs(doc, plan);
         if (wants(EExecPhase::eepProcReports)) DoProcessReports(doc);
-        if (wants(EExecPhase::eepPostProc)) DoPostProcessing();
+        if (wants(EExecPhase::eepPostProc)) DoPostProcessing(prepared);
         return true;
+    } catch (const PassStopped&) {
+        LeavePassToNextStart(doc);
+        return false;
     } catch (...) {
         FailPass(doc, exsrc::kPassProcessing);
         return false;
     }
 }
 
-void clsSession::FinishPass(std::int32_t phase, const std::string& planText) {
+void clsSession::FinishPass(std::int32_t phase, const std::string& planText, const StopHook& stop) {
+    finishingStop_ = &stop;
     XmlDoc& doc = run_.SessionDoc();
     MacroCursor cursor;
     const MacroCursorScope walk(run_.gMacroContext(), cursor);
@@ -335,11 +410,12 @@ void clsSession::FinishPass(std::int32_t phase, const std::string& planText) {
     written = written && RunWritingSteps(doc, phase, plan);
     LogAndEndPass(doc, phase, written);
     ForgetResultsNodes(run_);
+    finishingStop_ = nullptr;
 }
 
 void clsSession::EndJournalPass(const XmlDoc& doc, std::int32_t phase, bool complete) {
     SessionJournal* journal = run_.Journal();
-    if (!journal) return;
+    if (!journal || journal->Left()) return;
     journal->SetStoreResults({});
     try {
         // A pass that wrote and ends well is committed here when post-processing did not.
@@ -410,6 +486,8 @@ void clsSession::EndSession(bool errorPending, const std::string& errorDescripti
     }
     EndExec();
     run_.gProcBarcode().EndWorkers();
+    keptInputs_.Clear(run_.gLastingProblems());
+    claims_.ReleaseAll();
     if (!run_.gFatalError().empty()) ReportFatalError(run_, run_.gFatalError());
     run_.gState() = SVState::stopped;
     RaiseStateUpdate(run_, SVState::stopped);

@@ -13,6 +13,8 @@
 #pragma once
 
 #include "engine/ImageList.h"
+#include "engine/InputClaims.h"
+#include "engine/KeptInputRetries.h"
 #include "foundation/UtilXmlAPI.h"
 #include "processing/DocumentsPlan.h"
 
@@ -27,6 +29,8 @@ class RunContext;
 class RunState;
 class SessionJournal;
 class oucProfile;
+struct PreparedInputs;
+class StopHook;
 
 // EExecPhase: the steps a call of DoExecPhase runs. 0 runs every step; any other value runs the
 // image list always and each other step only when its bit is set.
@@ -118,18 +122,22 @@ public:
     // macro raises); gSourcePaths = its paths; the start controls are refreshed.
     void BuildSources(std::string& sSources);
 
-    // The documents step (document modes: writes the plan's documents), the reports step and the
-    // post-processing step. They run to their end on what the pass read, also once it is stopped.
+    // The documents step (document modes: writes the plan's documents), the first step of the
+    // post-processing (the inputs to move or delete found, the moves' copies placed, the pages of
+    // inputs that stay taken back out of the documents), the reports step and the rest of the
+    // post-processing (the pass committed, the inputs removed).
     void DoProcessDocs(const XmlDoc& doc, DocumentsPlan& plan);
+    PreparedInputs DoPrepareInputs(const XmlDoc& doc, DocumentsPlan& plan);
     void DoProcessReports(XmlDoc& doc);
-    void DoPostProcessing();
+    void DoPostProcessing(const PreparedInputs& prepared);
 
     // Finishes the pass of a session that ended part-way, from the plan its journal held: the
     // context holds the session's project, its results as they stood at the plan (SessionDoc),
     // its id and its journal taken over (SettleBegunWrites done). Runs the writing steps of the
     // phase, as the pass would have run them (a step whose write took effect is not made again),
     // logs the results and ends the journal's pass, committed or, when a step failed, undone.
-    void FinishPass(std::int32_t phase, const std::string& planText);
+    // A stop the hook asks for ends the steps part-way and leaves the journal for the next start.
+    void FinishPass(std::int32_t phase, const std::string& planText, const StopHook& stop);
 
     // The session log: with phase 0, bit eepLogging or during a script test run, the document
     // gets its `project` element (the scrambled project text, Base64) and is written to its
@@ -160,6 +168,9 @@ public:
     // script test mode ends with it, also when it fails.
     std::string FindScripts();
 
+    // The input files the session kept for a problem of a pass, which later passes take again.
+    KeptInputRetries& KeptInputs() { return keptInputs_; }
+
 private:
     bool StartSession(XmlDoc& doc);
     bool ValidateSession();
@@ -169,6 +180,13 @@ private:
     bool RunWritingSteps(XmlDoc& doc, std::int32_t phase, DocumentsPlan& plan);
     // The error being handled becomes the fatal error, recorded on the session with that source.
     void FailPass(const XmlDoc& doc, const char* source);
+    // What the writing steps ask between their writes: the session's stop (a finished pass's
+    // caller's, while FinishPass runs); none for a pass without a journal, which cannot leave
+    // the rest of its steps to the next start.
+    const StopHook& WritingStop();
+    // A stop ended the writing steps part-way: the pass is left to the next start (its journal
+    // kept as it stands, let go of at the session's end), and the session says so.
+    void LeavePassToNextStart(const XmlDoc& doc);
     // The session log, then the end of the journal's pass (committed when `written` and logged).
     void LogAndEndPass(const XmlDoc& doc, std::int32_t phase, bool written);
     // The journal at the end of a pass: committed (when `complete`: its writing steps ran to
@@ -176,6 +194,8 @@ private:
     // (and said in the results, logged again).
     void EndJournalPass(const XmlDoc& doc, std::int32_t phase, bool complete);
     void PassSummary(const XmlDoc& doc);
+    // After a pass's post-processing: why each input it left in its folder stays (KeptInputRetries).
+    void NoteKeptInputs(const XmlDoc& doc);
     void EndExec();
     void EndSession(bool errorPending, const std::string& errorDescription);
     bool MonitoringWait(bool bCont);
@@ -184,6 +204,12 @@ private:
     RunContext& run_;
     // The files the session has taken, bound to its results document.
     ImageListState imageList_;
+    // The stop of the pass FinishPass finishes (null: the session's own).
+    const StopHook* finishingStop_ = nullptr;
+    // The files it kept for a problem of a pass, which later passes take again.
+    KeptInputRetries keptInputs_;
+    // The files the pass holds against other programs (and those kept to be taken again).
+    InputClaims claims_;
 };
 
 // A session's fatal error made known: gFatalError and gLastError (what SV.LastError answers), a

@@ -129,7 +129,11 @@ bool ReplacingFile::Write(std::string_view bytes) {
     return true;
 }
 
-bool ReplacingFile::Commit() {
+bool ReplacingFile::Commit() { return Finish(true); }
+
+bool ReplacingFile::CommitAsNew() { return Finish(false); }
+
+bool ReplacingFile::Finish(bool replace) {
     if (error_ != 0 || fd_ < 0 || committed_) return error_ == 0 && committed_;
     struct stat st {};
     if (::stat(destination_.c_str(), &st) == 0) {
@@ -146,7 +150,11 @@ bool ReplacingFile::Commit() {
     else if (written_ > 0 && static_cast<std::uint64_t>(written.st_size) != written_) Fail(EIO, "Cannot write ");
     if (::close(fd_) != 0) Fail(errno, "Cannot write ");
     fd_ = -1;
-    if (error_ == 0 && ::rename(temp_.c_str(), destination_.c_str()) != 0) Fail(errno, "Cannot replace ");
+    if (error_ == 0 && replace && ::rename(temp_.c_str(), destination_.c_str()) != 0) Fail(errno, "Cannot replace ");
+    if (error_ == 0 && !replace) {
+        if (::link(temp_.c_str(), destination_.c_str()) != 0) Fail(errno, "Cannot create ");
+        else ::unlink(temp_.c_str());
+    }
     if (error_ != 0) {
         ::unlink(temp_.c_str());
         temp_.clear();
@@ -165,15 +173,24 @@ int ReplaceFileContent(const std::string& path, std::string_view bytes, const Be
     return file.Error();
 }
 
-int ReplaceFileWithCopy(const std::string& path, const std::string& source, std::string* why, int permissions,
-                        const BeforeRename& beforeRename) {
+namespace {
+
+// Copies the file `source` into `out` and commits it (replacing, or as new); with the source's
+// permissions and last write time when `asSource`. 0 or the errno of the failure, and *why.
+int CopyInto(ReplacingFile& out, const std::string& source, std::string* why, const BeforeRename& beforeLastStep,
+             bool replace, bool asSource) {
     const auto failed = [&](int errnum, const std::string& sentence) {
         if (why) *why = sentence;
         return errnum;
     };
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a pipe or device in the source's place.
+    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return failed(errno, "Cannot read " + source + ": " + std::strerror(errno));
-    ReplacingFile out(path, permissions);
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return failed(EINVAL, "Cannot read " + source + ": not a regular file");
+    }
     std::string buffer(1 << 20, '\0');
     int readError = 0;
     while (out.Ok()) {
@@ -186,9 +203,32 @@ int ReplaceFileWithCopy(const std::string& path, const std::string& source, std:
     ::close(in);
     // The temporary file goes with `out`.
     if (readError != 0) return failed(readError, "Cannot read " + source + ": " + std::strerror(readError));
-    if (out.Ok() && beforeRename) beforeRename(out.TempPath());
-    if (!out.Commit()) return failed(out.Error(), out.ErrorText());
+    if (asSource && out.Ok()) {
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, out.TempPath().c_str(), times, 0);
+    }
+    if (out.Ok() && beforeLastStep) beforeLastStep(out.TempPath());
+    if (!(replace ? out.Commit() : out.CommitAsNew())) return failed(out.Error(), out.ErrorText());
     return 0;
+}
+
+int SourcePermissions(const std::string& source) {
+    struct stat st {};
+    return ::stat(source.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+}  // namespace
+
+int ReplaceFileWithCopy(const std::string& path, const std::string& source, std::string* why, int permissions,
+                        const BeforeRename& beforeRename) {
+    ReplacingFile out(path, permissions);
+    return CopyInto(out, source, why, beforeRename, true, false);
+}
+
+int CopyToNewFile(const std::string& path, const std::string& source, std::string* why,
+                  const BeforeRename& beforeLink) {
+    ReplacingFile out(path, SourcePermissions(source));
+    return CopyInto(out, source, why, beforeLink, false, true);
 }
 
 }  // namespace sv

@@ -41,9 +41,14 @@ public:
     // written through Write must hold exactly the bytes written. False (Error set, the
     // destination unchanged, the temporary file removed) on failure.
     bool Commit();
+    // The same for a destination that must not exist: the file is linked under its name instead
+    // of renamed over it, so a file that took the name meanwhile stays and the commit fails with
+    // EEXIST.
+    bool CommitAsNew();
 
 private:
     bool Fail(int errnum, const char* what);
+    bool Finish(bool replace);
 
     std::string destination_;
     std::string temp_;
@@ -77,5 +82,12 @@ int ReplaceFileContent(const std::string& path, std::string_view bytes, const Be
 // given) the sentence that names the file and the cause. permissions: as ReplacingFile takes them.
 int ReplaceFileWithCopy(const std::string& path, const std::string& source, std::string* why = nullptr,
                         int permissions = -1, const BeforeRename& beforeRename = {});
+
+// Makes `path`, a name no file has, a copy of the file `source` with its permissions and last
+// write time, through a ReplacingFile committed as new (CommitAsNew): the copy appears under its
+// name whole and on the disk, or not at all, and never takes the place of another file.
+// beforeLink: as beforeRename above. 0 on success, else the errno of the failure and *why.
+int CopyToNewFile(const std::string& path, const std::string& source, std::string* why = nullptr,
+                  const BeforeRename& beforeLink = {});
 
 }  // namespace sv

@@ -136,27 +136,39 @@ void EmptyFile(const std::string& path) {
     if (e != 0) RaiseFileError("EmptyFile", e, path);
 }
 
-std::string FileToString(const std::string& path) {
-    if (path.empty()) return "";
-    const int fd = ::open(ToSlashPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "";
-    std::string content;
+std::string ReadWholeFile(const std::string& path) {
+    constexpr const char* kSource = "ReadWholeFile";
+    const int fd = ::open(ToSlashPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) RaiseFileError(kSource, errno, path);
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                content.clear();
-                break;
-            }
-            if (n == 0) break;
-            content.append(buffer, static_cast<std::size_t>(n));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        RaiseError(err::kGeneral, kSource, "Not a regular file: " + path);
+    }
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            RaiseFileError(kSource, e, path);
         }
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return content;
+}
+
+std::string FileToString(const std::string& path) {
+    if (path.empty()) return "";
+    try {
+        return ReadWholeFile(path);
+    } catch (const SvError&) {
+        return "";
+    }
 }
 
 std::string TrimAtNull(const std::string& text) {

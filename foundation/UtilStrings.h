@@ -29,6 +29,10 @@ void EmptyFile(const std::string& path);
 
 // The whole content of the file; "" when it cannot be read (missing, no access, a folder).
 std::string FileToString(const std::string& path);
+// The same, raising with the system's reason ("Permission denied: <path>") when the file cannot
+// be opened or read, or "Not a regular file: <path>" for a folder, pipe or device, which is never
+// waited on.
+std::string ReadWholeFile(const std::string& path);
 
 // The text up to its first NUL character.
 std::string TrimAtNull(const std::string& text);

@@ -62,6 +62,13 @@ std::string ForEachEntry(const std::string& folder, Visit visit) {
     return {};
 }
 
+// What an entry that is no regular file nor folder is, by the errno of following it (0: followed).
+std::string OtherWhat(int follow) {
+    if (follow == ENOENT) return "a link whose target does not exist";
+    if (follow != 0) return "a link that cannot be followed: " + SystemReason(follow);
+    return "a pipe, socket or device";
+}
+
 bool GlobNoCase(const std::string& name, std::size_t n, const std::string& mask, std::size_t m) {
     // Iterative glob with single-star backtracking.
     std::size_t starMask = std::string::npos;
@@ -94,10 +101,7 @@ FolderContents ReadFolderContents(const std::string& folder) {
         } else if (follow == 0 && S_ISDIR(st.st_mode)) {
             contents.folders.push_back({name, st.st_dev, st.st_ino});
         } else if (name[0] != '.') {
-            std::string what = "a pipe, socket or device";
-            if (follow == ENOENT) what = "a link whose target does not exist";
-            if (follow != 0 && follow != ENOENT) what = "a link that cannot be followed: " + SystemReason(follow);
-            contents.others.push_back({name, what, FactsOf(name, st).modifiedNs});
+            contents.others.push_back({name, OtherWhat(follow), FactsOf(name, st).modifiedNs});
         }
     });
     return contents;
@@ -109,6 +113,22 @@ bool ReadFileFacts(const std::string& path, NormalFile& facts) {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     facts = FactsOf(path, st);
+    return true;
+}
+
+bool OtherEntryAt(const std::string& path, OtherEntry& entry) {
+    struct stat st{};
+    int follow = 0;
+    if (::stat(path.c_str(), &st) != 0) {
+        follow = errno;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    }
+    if (follow == 0 && S_ISREG(st.st_mode)) return false;
+    if (follow == 0 && S_ISDIR(st.st_mode)) {
+        entry = {path, "a folder", FolderLastWriteNs(path)};
+        return true;
+    }
+    entry = {path, OtherWhat(follow), FactsOf(path, st).modifiedNs};
     return true;
 }
 

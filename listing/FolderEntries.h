@@ -44,6 +44,10 @@ struct FolderContents {
 };
 FolderContents ReadFolderContents(const std::string& folder);
 
+// What stands at the path when it is no regular file, as a folder read gives such an entry (the
+// name is the path; a folder is "a folder"); false for a regular file, or when nothing is there.
+bool OtherEntryAt(const std::string& path, OtherEntry& entry);
+
 // Names of the regular files of the folder whose names do not begin with "." (links followed).
 std::vector<std::string> ListNormalFiles(const std::string& folder);
 // The same files with their size and times, in name order.

@@ -1,22 +1,25 @@
-// Moving an input file into the processed folder: a hard link and an unlink on one file system
-// (a link never replaces a file), else an exclusive copy whose size is checked and which is on
-// the disk, with its name, before the input is deleted: a power cut right after the move leaves
-// the whole copy or the input, never a part of the copy alone. The moved file keeps its last write
-// time either way. Raises on every failure (source "PostProcessing"); the input stays where it
-// was, and nothing of it in the target folder, unless the move completed.
+// Moving an input file into the processed folder, in two steps a pass's commit stands between:
+// its copy is placed under the target name first (a hard link on one file system; else a copy
+// written beside the target, on the disk with its name, and linked under it only once whole, so
+// that no part of it ever stands there, with the input's last write time), and the input is
+// removed only then. A move that fails leaves nothing of the input in the target folder. Raises
+// on every failure (source "PostProcessing").
 #pragma once
 
-#include <functional>
+#include "foundation/ReplacingFile.h"
+
 #include <string>
 
 namespace sv {
 
-// Makes a copy last through a power cut: its content and its name in its folder; false when the
-// system refused.
-using LastingCopy = std::function<bool(const std::string& copy)>;
-bool SyncCopyToDisk(const std::string& copy);
+// Places the input's copy at target, a name no file has. beforeLastStep (may be empty) is told,
+// right before the link that makes target, of the file that becomes target.
+void PlaceInputCopy(const std::string& input, const std::string& target, const BeforeRename& beforeLastStep = {});
 
-// Moves the input to a target that does not exist.
-void MoveInputFile(const std::string& input, const std::string& target, const LastingCopy& sync = SyncCopyToDisk);
+// Removes the input whose copy was placed.
+void RemoveMovedInput(const std::string& input);
+
+// Both at once; an input that cannot be removed stays alone (its copy is removed again).
+void MoveInputFile(const std::string& input, const std::string& target);
 
 }  // namespace sv

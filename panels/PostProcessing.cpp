@@ -15,15 +15,21 @@
 #include "processing/ProcessingHelpers.h"
 #include "processing/ProcessingMode.h"
 #include "processing/clsMacros.h"
+#include "platform/vexilon/codecs/FolderWriteLock.h"
 #include "sessioncore/SessionJournal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <filesystem>
 #include <iterator>
 #include <set>
+#include <string_view>
 #include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sv {
@@ -34,17 +40,6 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void Fail(const std::string& text) {
     RaiseError(err::kGeneral, kPostProcessingSource, text);
-}
-
-// The page references that written output and exception documents of the session hold, but for
-// those a later document overwrote.
-std::set<std::string> PagesInDocuments(pugi::xml_node session) {
-    const std::set<pugi::xml_node> overwritten = OverwrittenPages(session);
-    std::set<std::string> pages;
-    for (const pugi::xpath_node& page : session.select_nodes(".//document/page | .//docExcept/pageExcept")) {
-        if (overwritten.count(page.node()) == 0) pages.insert(page.node().attribute("source").value());
-    }
-    return pages;
 }
 
 // A page the documents phase handled and left out of every document on purpose.
@@ -69,14 +64,6 @@ std::string NotInOutputText(pugi::xml_node image) {
     if (!image) return {};
     return "Input file is kept: page " + std::to_string(GetPageNumber(image.attribute("path").value())) +
            " is in no written output or exception document";
-}
-
-bool IsReadingSource(std::string_view source) {
-    for (const char* reading : {exsrc::kBuildImageList, exsrc::kBuildFiles, exsrc::kPageListBuilder,
-                                exsrc::kBarcodeReading, exsrc::kInputException}) {
-        if (source == reading) return true;
-    }
-    return false;
 }
 
 // The first exception of the listing or the reading recorded on the file element itself.
@@ -189,24 +176,72 @@ struct PlannedInput {
     JournalInput input;
 };
 
-void CarryOut(RunState& runState, const PlannedInput& planned, SessionJournal* journal) {
-    const JournalInput& input = planned.input;
+// Why the input cannot be removed from its folder ("" when it can): the folder may not be
+// written, or it keeps its files to their owners (the sticky bit).
+std::string CannotRemove(const std::string& input) {
+    const std::string folder = input.substr(0, input.rfind('/') + 1);
+    if (::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return std::strerror(errno);
+    struct stat dir {}, file {};
+    const uid_t me = ::geteuid();
+    if (me != 0 && ::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 &&
+        ::lstat(input.c_str(), &file) == 0 && file.st_uid != me && dir.st_uid != me)
+        return std::strerror(EPERM);
+    return {};
+}
+
+// The step of the pass's plan that places an input's copy.
+std::string PlaceStep(const JournalInput& input) { return "input " + input.path; }
+
+// Places the copy of a move's input in its folder (see PrepareInputFiles); where it is.
+std::string PlaceCopy(const JournalInput& input, const std::string& sessionId, SessionJournal* journal) {
+    if (const SessionJournal::DoneStep* done = journal ? journal->DoneStepOf(PlaceStep(input)) : nullptr)
+        return done->path;
+    const std::string folder = GetParentFolderName(FreeTarget(input.folder, input.path, sessionId));
+    if (!CreateFolderPath(folder, false)) Fail("Folder could not be created: " + folder);
+    // The free name is chosen and taken in one turn of the folder, as a document's is.
+    const vx::FolderWriteLock turn(AddBackslash(folder) + PathLastPart(input.path));
+    const std::string target = FreeTarget(input.folder, input.path, sessionId);
+    if (!journal) {
+        PlaceInputCopy(input.path, target);
+        return target;
+    }
+    // A name taken meanwhile is another program's file: the journal never keeps it as a backup.
+    if (fs::exists(target)) Fail("File already exists: " + target);
+    const JournalUnit step(journal, PlaceStep(input));
+    journal->BeforeWrite(target, true);
+    bool told = false;
+    try {
+        PlaceInputCopy(input.path, target, [&](const std::string& copy) {
+            journal->AfterWrite(target, copy);
+            told = true;
+        });
+    } catch (...) {
+        if (told) journal->LastStepFailed(target);
+        throw;
+    }
+    return target;
+}
+
+// "Input file could not be copied to X: why" as what follows "Input file is kept: ".
+std::string KeptReason(const std::string& failure) {
+    constexpr std::string_view kSubject = "Input file ";
+    if (failure.rfind(kSubject, 0) == 0) return "it " + failure.substr(kSubject.size());
+    return "it could not be moved: " + failure;
+}
+
+void CarryOut(pugi::xml_node file, const JournalInput& input, SessionJournal* journal) {
+    // Written again in the moment since the input was prepared: it stays, as one found then.
     KeepIfChangedSinceRead(input);
     if (input.action == JournalInput::Action::Delete) {
         DeleteInput(input.path);
         if (journal) journal->Done(input.path);
-        AppendProc(planned.file, "Delete");
+        AppendProc(file, "Delete");
         return;
     }
-    const std::string target = FreeTarget(input.folder, input.path, runState.gSessionId());
-    if (!CreateFolderPath(GetParentFolderName(target), false)) {
-        Fail("Folder could not be created: " + GetParentFolderName(target));
-    }
-    if (!IsExistingFile(input.path)) Fail("File to copy does not exists: " + input.path);
-    if (journal) journal->BeforeMove(input.path, target);
-    MoveInputFile(input.path, target);
+    RemoveMovedInput(input.path);
     if (journal) journal->Done(input.path);
-    AppendProc(planned.file, "Move", target);
+    AppendProc(file, "Move", input.target);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -342,22 +377,59 @@ std::vector<PlannedInput> PlanPostProcessing(RunState& runState, const XmlDoc& r
 
 }  // namespace
 
-void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table) {
-    const std::vector<PlannedInput> planned = PlanPostProcessing(runState, results, table);
-    if (planned.empty()) return;
+void PreparedInputs::Keep(const std::set<pugi::xml_node>& kept) {
+    const auto isKept = [&](const auto& input) { return kept.count(input.first) != 0; };
+    inputs.erase(std::remove_if(inputs.begin(), inputs.end(), isKept), inputs.end());
+}
 
+PreparedInputs PrepareInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table,
+                                 const StopHook& stop) {
+    PreparedInputs prepared;
+    SessionJournal* journal = runState.Journal();
+    for (PlannedInput& planned : PlanPostProcessing(runState, results, table)) {
+        JournalInput& input = planned.input;
+        // Written again since the pass read it: it holds what the pass did not read.
+        if (WrittenSinceListed(input.path, input.modif)) {
+            prepared.staying[planned.file] = "it was changed since the pass read it";
+            continue;
+        }
+        if (const std::string why = CannotRemove(input.path); !why.empty()) {
+            prepared.staying[planned.file] = "it cannot be removed from its folder: " + why;
+            continue;
+        }
+        if (input.action == JournalInput::Action::Move) {
+            if (journal && stop.StopRequested()) throw PassStopped();
+            try {
+                input.target = PlaceCopy(input, runState.gSessionId(), journal);
+            } catch (const std::exception&) {
+                prepared.staying[planned.file] = KeptReason(CurrentErrorAsSvError().description());
+                continue;
+            }
+        }
+        prepared.inputs.emplace_back(planned.file, input);
+    }
+    return prepared;
+}
+
+void SayStayingInputs(RunState& runState, const PreparedInputs& prepared) {
+    for (const auto& [file, why] : prepared.staying)
+        AddException(runState, file, kPostProcessingSource, "Input file is kept: " + why);
+}
+
+void PostProcessInputFiles(RunState& runState, const PreparedInputs& prepared) {
+    if (prepared.inputs.empty()) return;
     // No input is touched before the pass is committed with the list of them.
     SessionJournal* journal = runState.Journal();
     if (journal) {
         std::vector<JournalInput> inputs;
-        for (const PlannedInput& p : planned) inputs.push_back(p.input);
+        for (const auto& [file, input] : prepared.inputs) inputs.push_back(input);
         journal->Commit(runState.gSessionId(), inputs);
     }
-    for (const PlannedInput& p : planned) {
+    for (const auto& [file, input] : prepared.inputs) {
         try {
-            CarryOut(runState, p, journal);
+            CarryOut(file, input, journal);
         } catch (const std::exception&) {
-            AddExceptionFromErr(runState, p.file, kPostProcessingSource, CurrentErrorAsSvError());
+            AddExceptionFromErr(runState, file, kPostProcessingSource, CurrentErrorAsSvError());
         }
     }
 }

@@ -8,16 +8,25 @@
 // dropped by a setting: a blank page or an ID page the project removes); in Barcode Reporting,
 // where no document holds the pages, a file is moved once every page was read and never deleted.
 // A file written again since the pass listed it is kept: it holds what the pass did not read.
-// A move renames the file where it can, else copies it, checks the copy's size and then deletes
-// the input; a taken name gets a free one and nothing is overwritten. Proc records what happened.
+// A file's pages are either all in written documents and the file moved or deleted, or the file
+// stays: so the work is done in two steps with the pass's commit between them. Before it (once
+// the documents are written, before the reports), each move's copy is placed in its folder
+// (InputMove.h) as a step of the pass's plan, and a file whose copy cannot be made, that was
+// written again since the pass read it or that cannot be removed from its folder stays, its
+// pages to be taken back out of the documents (KeptInputs.h); after it, the inputs are removed.
+// A taken name gets a free one and nothing is overwritten. Proc records what happened.
 // Runs to its end on the thread that owns the results document and the macro table.
 #pragma once
 
+#include "foundation/StopHook.h"
 #include "foundation/UtilXmlAPI.h"
 #include "sessioncore/JournalFormat.h"
 #include "sessioncore/ProjectSettings.h"
 
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sv {
@@ -28,12 +37,33 @@ class SessionJournal;
 
 inline constexpr const char* kPostProcessingSource = "PostProcessing";
 
-// The post-processing of the current pass of the results document, with the settings and macro
-// context of the table (the input file becomes the context's file for its target folder). The
-// inputs to move or delete are found first; with a session journal (RunState::Journal) the pass
-// is then committed with them (raising when that fails, before any input is touched), and each
-// move and its end are recorded.
-void PostProcessInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table);
+// The inputs of the pass to move or delete once it is committed (for a move, JournalInput::target
+// is where its copy was placed), and those that stay for a reason found here, with the reason
+// ("Input file is kept: " goes before it).
+struct PreparedInputs {
+    std::vector<std::pair<pugi::xml_node, JournalInput>> inputs;
+    std::map<pugi::xml_node, std::string> staying;
+
+    // The files kept after all (their pages taken back) leave the inputs.
+    void Keep(const std::set<pugi::xml_node>& kept);
+};
+
+// The first step, with the settings and macro context of the table (the input file becomes the
+// context's file for its target folder): finds the inputs to move or delete (each input kept for
+// a page not written, a problem of its reading... gets its exception) and places each move's
+// copy, told to the session journal (RunState::Journal) as the write of the step "input <path>"
+// of the pass's plan; a step a repair finds done is not made again. Nothing is said of the inputs
+// that stay: the take back says it with what it takes out. A stop the hook asks for before a copy
+// raises PassStopped (with a journal: the rest is left to the next start).
+PreparedInputs PrepareInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table,
+                                 const StopHook& stop = NeverStop());
+
+// The second step: with a session journal the pass is committed with the inputs (raising when
+// that fails, before any input is touched); then each input is removed, and each end recorded.
+void PostProcessInputFiles(RunState& runState, const PreparedInputs& prepared);
+
+// Says the inputs that stay (each once, on its file), for a pass whose pages are not taken back.
+void SayStayingInputs(RunState& runState, const PreparedInputs& prepared);
 
 // What finishing an input's post-processing after a restart did.
 enum class FinishedInput { Nothing, Moved, Deleted };

@@ -64,8 +64,8 @@ void oucProfile::AfterLoad() {
     EnableRule();
 }
 
-void oucProfile::ProcessResults(RunState& runState, const XmlDoc& doc, clsMacros& table) {
-    PostProcessInputFiles(runState, doc, table);
+void oucProfile::ProcessResults(RunState& runState, const PreparedInputs& prepared) {
+    PostProcessInputFiles(runState, prepared);
 }
 
 std::int32_t oucProfile::Code(const char* combo) const {

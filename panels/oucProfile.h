@@ -11,8 +11,8 @@
 
 namespace sv {
 
-class clsMacros;
 class RunState;
+struct PreparedInputs;
 
 class oucProfile : public OptionPanel {
 public:
@@ -20,8 +20,9 @@ public:
 
     // Runs the enabling rule.
     void AfterLoad() override;
-    // Moves or deletes the input files of the pass whose pages are all dealt with.
-    void ProcessResults(RunState& runState, const XmlDoc& doc, clsMacros& table);
+    // Moves or deletes the input files of the pass whose pages are all dealt with, as prepared
+    // (PrepareInputFiles, PostProcessing.h).
+    void ProcessResults(RunState& runState, const PreparedInputs& prepared);
 
 
 private:

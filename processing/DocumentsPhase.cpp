@@ -553,6 +553,12 @@ void RefuseChangedInputsWritten(const std::vector<std::unique_ptr<clsGroupBc>>& 
     }
 }
 
+// A stop between two groups, or one that ended a group's write (which then left its file as it
+// was): the rest of the plan is left to the start that finishes the pass (SessionJournal::Leave).
+void LeaveIfStopped(const PageCopyOptions& copy) {
+    if (copy.journal && copy.stop.StopRequested()) throw PassStopped();
+}
+
 // Each document group is a step of the pass's plan: one the journal found done before is
 // recorded as it was written, one found failed keeps its failure; the others are written, and a
 // failure is recorded so that a repair leaves it as it is.
@@ -561,6 +567,7 @@ void DocumentsPhase::WriteDocuments(std::vector<std::unique_ptr<clsGroupBc>>& gr
     for (std::size_t k = 0; k < groups.size(); ++k) {
         clsGroupBc& group = *groups[k];
         if (!group.exception.empty() || group.groupFileName.empty()) continue;
+        LeaveIfStopped(copy);
         const std::string step = Step("document", k);
         if (const SessionJournal::DoneStep* done = journal ? journal->DoneStepOf(step) : nullptr) {
             if (!done->created && ifExists_ == IfDocExists::Append) group.nodeFolderImage = {};
@@ -578,6 +585,7 @@ void DocumentsPhase::WriteDocuments(std::vector<std::unique_ptr<clsGroupBc>>& gr
         if (changed.empty()) {
             const JournalUnit unit(journal, step);
             WriteDocument(group, copy);
+            if (!group.exception.empty()) LeaveIfStopped(copy);
         } else {
             group.exception = changed;
             group.failedPage = group.nodeGroupImage;
@@ -652,6 +660,7 @@ void DocumentsPhase::WriteExceptions(std::vector<std::unique_ptr<clsGroupBc>>& g
             if (group.failedPage) RecordDocumentFailure(group, "");
             continue;
         }
+        LeaveIfStopped(copy);
         std::string failure;
         // Pages of an input that changed since the pass read them are not copied.
         const std::string changed =
@@ -669,6 +678,7 @@ void DocumentsPhase::WriteExceptions(std::vector<std::unique_ptr<clsGroupBc>>& g
             if (group.SaveExceptionGroup(table_, copy, folder, parts_.ext, Step("exception", k)))
                 RaiseNewDocument(runState_, true, group.groupFileName);
         } catch (const std::exception&) {
+            LeaveIfStopped(copy);
             failure = CurrentErrorAsSvError(kSource).description();
         }
         if (group.failedPage) {
@@ -683,6 +693,9 @@ void DocumentsPhase::WriteExceptions(std::vector<std::unique_ptr<clsGroupBc>>& g
 // A document that could not be written is one problem of its pages, one error line: why, and
 // where its pages are not either when their exception document failed too.
 void DocumentsPhase::RecordDocumentFailure(const clsGroupBc& group, const std::string& exceptionFailure) {
+    // The page's input file went from under the pass: the file's one line says so instead.
+    const auto& lost = runState_.gLostInputHook();
+    if (lost && group.failedPage && lost(group.failedPage.parent())) return;
     std::string text = group.exception;
     if (!exceptionFailure.empty() && exceptionFailure != text) {
         text += "; its pages could not be kept in an exception document either: " + exceptionFailure;

@@ -29,7 +29,9 @@ struct PageCopyOptions;
 // to the next run with them (DocumentsPlan).
 DocumentsPlan PlanDocuments(RunState& runState, const XmlDoc& results, clsMacros& table,
                             const std::vector<pugi::xml_node>& unread);
-// Writes the plan's documents, then its exception documents.
+// Writes the plan's documents, then its exception documents. With a journal, a stop the options'
+// hook asks for ends it between two writes (a write it ends leaves its file as it was) and raises
+// PassStopped: the rest of the plan is left to the start that finishes the pass.
 void WriteDocuments(RunState& runState, const XmlDoc& results, clsMacros& table, DocumentsPlan& plan,
                     const PageCopyOptions& options);
 // Both, for a pass that was not stopped.

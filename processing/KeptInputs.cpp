@@ -22,6 +22,13 @@ constexpr std::string_view kTakenOut = "; the pages of it written are taken out 
 
 std::string PageReferenceOf(pugi::xml_node node) { return node.attribute("path").value(); }
 
+// The input whose copy the step places ("input <path>"), or none.
+std::optional<std::string> InputOfStep(const std::string& step) {
+    constexpr std::string_view kInput = "input ";
+    if (step.rfind(kInput, 0) != 0) return std::nullopt;
+    return step.substr(kInput.size());
+}
+
 // The input pages the session wrote into documents and exception documents, each with the file
 // it was written into (a page a later document of the pass overwrote counts as written: its
 // write did not fail).
@@ -52,10 +59,10 @@ std::string PageRuns(const std::vector<int>& numbers) {
 class InputsTakeBack {
 public:
     InputsTakeBack(RunState& runState, pugi::xml_node session, const std::vector<std::unique_ptr<clsGroupBc>>& groups,
-             SessionJournal& journal)
-        : runState_(runState), session_(session), groups_(groups), journal_(journal) {}
+                   SessionJournal& journal, const StayingInputs& staying)
+        : runState_(runState), session_(session), groups_(groups), journal_(journal), staying_(staying) {}
 
-    void Run();
+    std::set<pugi::xml_node> Run();
 
 private:
     void FindKept();
@@ -67,10 +74,12 @@ private:
     pugi::xml_node session_;
     const std::vector<std::unique_ptr<clsGroupBc>>& groups_;
     SessionJournal& journal_;
+    const StayingInputs& staying_;
 
     std::map<std::string, std::string> written_;       // input page -> the file written that holds it
     std::map<pugi::xml_node, pugi::xml_node> kept_;    // input file kept -> its first page in no written file
     std::map<std::size_t, std::vector<std::size_t>> writesOf_;  // group -> its journal writes
+    std::map<std::string, std::vector<std::size_t>> copiesOf_;  // input path -> the writes placing its copy
     std::set<std::size_t> takenBack_;                  // groups
     std::vector<std::size_t> writes_;                  // journal writes to take back
 };
@@ -84,11 +93,13 @@ void InputsTakeBack::FindKept() {
             if (kept_.count(file) == 0) kept_[file] = page;
         }
     }
+    for (const auto& [file, why] : staying_) kept_.emplace(file, pugi::xml_node());
     const std::vector<JournalWrite>& writes = journal_.Writes();
     for (std::size_t w = 0; w < writes.size(); ++w) {
         if (writes[w].undone) continue;
         if (const std::optional<std::size_t> group = GroupOfStep(writes[w].unit); group && *group < groups_.size())
             writesOf_[*group].push_back(w);
+        if (const std::optional<std::string> input = InputOfStep(writes[w].unit)) copiesOf_[*input].push_back(w);
     }
 }
 
@@ -126,6 +137,10 @@ void InputsTakeBack::SpreadToWhatGoesWithThem() {
         if (kept_.count(file) == 0) kept_[file] = pugi::xml_node();
     for (const std::size_t group : takenBack_)
         writes_.insert(writes_.end(), writesOf_[group].begin(), writesOf_[group].end());
+    for (const auto& [file, page] : kept_) {
+        const auto copies = copiesOf_.find(file.attribute("path").value());
+        if (copies != copiesOf_.end()) writes_.insert(writes_.end(), copies->second.begin(), copies->second.end());
+    }
 }
 
 // The results name no document for the pages taken back; a document file the pass had appended
@@ -149,8 +164,8 @@ void InputsTakeBack::ForgetTakenBackDocuments() {
     const std::vector<JournalWrite>& writes = journal_.Writes();
     for (const std::size_t w : writes_) {
         const JournalWrite& write = writes[w];
-        const std::int64_t pages = write.kind == JournalWrite::Kind::Created ? 0 : write.pagesBefore;
-        before.emplace(write.path, pages);  // the writes are in the order made
+        const std::int64_t held = write.kind == JournalWrite::Kind::Created ? 0 : write.pagesBefore;
+        before.emplace(write.path, held);  // the writes are in the order made
     }
     for (pugi::xml_node document : session_.children("document")) {
         const auto found = before.find(PageReferenceOf(document));
@@ -169,7 +184,13 @@ void InputsTakeBack::Say() {
                 const auto found = written_.find(PageReferenceOf(page));
                 if (found != written_.end()) out[found->second].push_back(GetPageNumber(PageReferenceOf(page)));
             }
-        if (out.empty()) continue;  // nothing of it was written: post-processing says why it stays
+        const auto reason = staying_.find(file);
+        if (out.empty()) {
+            // Nothing of it was written: post-processing says why it stays, or it is said here.
+            if (reason != staying_.end())
+                AddException(runState_, file, exsrc::kPostProcessing, std::string(kKept) + reason->second);
+            continue;
+        }
         std::string where;
         for (auto& [document, numbers] : out) {
             std::sort(numbers.begin(), numbers.end());
@@ -177,7 +198,9 @@ void InputsTakeBack::Say() {
             where += std::string(numbers.size() > 1 ? "pages " : "page ") + PageRuns(numbers) + " from " + document;
         }
         std::string why;
-        if (firstNotWritten) {
+        if (reason != staying_.end()) {
+            why = reason->second;
+        } else if (firstNotWritten) {
             why = "page " + std::to_string(GetPageNumber(PageReferenceOf(firstNotWritten))) +
                   " is in no written output or exception document";
         } else {
@@ -187,17 +210,22 @@ void InputsTakeBack::Say() {
     }
 }
 
-void InputsTakeBack::Run() {
+std::set<pugi::xml_node> InputsTakeBack::Run() {
     FindKept();
-    if (kept_.empty()) return;
+    if (kept_.empty()) return {};
     SpreadToWhatGoesWithThem();
-    if (writes_.empty()) return;
-    std::sort(writes_.begin(), writes_.end());
-    const UndoOutcome outcome = journal_.TakeBack(writes_);
-    ForgetTakenBackDocuments();
+    UndoOutcome outcome;
+    if (!writes_.empty()) {
+        std::sort(writes_.begin(), writes_.end());
+        outcome = journal_.TakeBack(writes_);
+        ForgetTakenBackDocuments();
+    }
     Say();
     for (const std::string& failure : outcome.failures)
         AddException(runState_, session_, kTakeBackSource, "Taking back the pages of input files that stay: " + failure);
+    std::set<pugi::xml_node> kept;
+    for (const auto& [file, page] : kept_) kept.insert(file);
+    return kept;
 }
 
 }  // namespace
@@ -215,9 +243,10 @@ std::optional<std::size_t> GroupOfStep(const std::string& step) {
     return std::nullopt;
 }
 
-void TakeBackKeptInputs(RunState& runState, pugi::xml_node session,
-                        const std::vector<std::unique_ptr<clsGroupBc>>& groups, SessionJournal& journal) {
-    InputsTakeBack(runState, session, groups, journal).Run();
+std::set<pugi::xml_node> TakeBackKeptInputs(RunState& runState, pugi::xml_node session,
+                                            const std::vector<std::unique_ptr<clsGroupBc>>& groups,
+                                            SessionJournal& journal, const StayingInputs& staying) {
+    return InputsTakeBack(runState, session, groups, journal, staying).Run();
 }
 
 bool KeptWithItsPagesTakenBack(pugi::xml_node file) {

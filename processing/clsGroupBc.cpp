@@ -137,7 +137,17 @@ void WritePages(clsGroupBc& group, MacroCursor& ctx, const PageCopyOptions& opti
         writer.Commit();
         return;
     }
-    writer.Commit([&](const std::string& finalFile) { options.journal->AfterWrite(dest, finalFile, pagesBefore); });
+    bool told = false;
+    try {
+        writer.Commit([&](const std::string& finalFile) {
+            options.journal->AfterWrite(dest, finalFile, pagesBefore);
+            told = true;
+        });
+    } catch (...) {
+        // Its last step refused (a rename, the link of pages appended in place): dest is as it was.
+        if (told) options.journal->LastStepFailed(dest);
+        throw;
+    }
 }
 
 pugi::xml_node SessionOf(pugi::xml_node page) {

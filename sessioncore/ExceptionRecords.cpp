@@ -1,5 +1,6 @@
 #include "sessioncore/ExceptionRecords.h"
 
+#include "sessioncore/InputFileProblems.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/StatusEvents.h"
 #include "foundation/PageReference.h"
@@ -50,6 +51,8 @@ pugi::xml_node AddException(RunState& runState, pugi::xml_node node, const std::
     SetAttribute(exception, "status", status);
     SetAttribute(exception, "source", source);
 
+    const std::string file = StripPageQuery(node.attribute("path").value());
+    if (!file.empty() && runState.gLastingProblems().SaidAlready(file, KeptForRecord(source, text))) return exception;
     runState.AddCommandLineError(ExceptionLine(node, text));
     RaiseNewException(runState, text);
     return exception;

@@ -47,7 +47,9 @@ std::string ExceptionLine(pugi::xml_node node, const std::string& text);
 
 // Records an exception under the node: a new `Exception` element with the text (kept exactly,
 // "X" too), attributes `status` then `source` when not empty; its ExceptionLine in gCmdErrors;
-// and the newException status event. An empty text records nothing and returns an empty node.
+// and the newException status event (neither for what was said already of an input the session
+// takes up again, LastingProblems::SaidAlready). An empty text records nothing and returns an
+// empty node.
 // An empty node raises (the line and the event are then not made either).
 pugi::xml_node AddException(RunState& runState, pugi::xml_node node, const std::string& source, const std::string& text,
                             const std::string& status = "");

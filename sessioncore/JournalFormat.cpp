@@ -176,6 +176,11 @@ bool Apply(const std::vector<std::string>& f, JournalContents& contents, std::si
             last->after = f[2];
             last->pagesBefore = pages;
         }
+    } else if (kind == "unwritten" && f.size() == 2) {
+        if (JournalWrite* last = LastWriteOf(contents, f[1])) {
+            last->after.clear();
+            last->pagesBefore = -1;
+        }
     } else if (kind == "copied" && f.size() == 3) {
         if (JournalWrite* last = LastWriteOf(contents, f[1])) last->oldContent = f[2];
     } else if (kind == "input" && f.size() >= 3) {
@@ -251,7 +256,12 @@ std::string JournalWriteLine(const JournalWrite& write) {
 std::string JournalCommitLines(const std::string& sessionId, const std::vector<JournalInput>& inputs) {
     std::string lines;
     for (const JournalInput& input : inputs) lines += JournalLine(InputFields("input", input));
-    return lines + JournalLine({"commit", std::to_string(inputs.size()), sessionId});
+    lines += JournalLine({"commit", std::to_string(inputs.size()), sessionId});
+    for (const JournalInput& input : inputs) {
+        if (input.action == JournalInput::Action::Move && !input.target.empty())
+            lines += JournalMovingLine(input.path, input.target);
+    }
+    return lines;
 }
 
 std::string JournalPlanLines(const std::string& sessionId, std::int32_t phase, const std::string& planText,
@@ -266,6 +276,8 @@ std::string JournalWrittenLine(const std::string& path, const std::string& ident
     if (pagesBefore < 0) return JournalLine({"written", path, identity});
     return JournalLine({"written", path, identity, std::to_string(pagesBefore)});
 }
+
+std::string JournalUnwrittenLine(const std::string& path) { return JournalLine({"unwritten", path}); }
 
 std::string JournalCopiedLine(const std::string& path, const std::string& oldContent) {
     return JournalLine({"copied", path, oldContent});

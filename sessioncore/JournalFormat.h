@@ -54,6 +54,9 @@ struct JournalInput {
     std::string path;
     std::string folder;  // Move: the folder it goes to
     std::string modif;   // the last write of the file the pass read ("" when not known)
+    // Move: where its copy was placed before the commit ("" when the move is still to be made);
+    // recorded as the target its move was started to.
+    std::string target;
 };
 
 // What a journal holds, as far as its lines are whole.
@@ -86,7 +89,8 @@ struct JournalContents {
 std::string JournalLine(const std::vector<std::string>& fields);
 
 std::string JournalWriteLine(const JournalWrite& write);
-// The inputs and the commit, in one piece (written at once, so a commit never stands alone).
+// The inputs and the commit, then the targets of the moves whose copies are placed, in one piece
+// (written at once, so a commit never stands alone).
 std::string JournalCommitLines(const std::string& sessionId, const std::vector<JournalInput>& inputs);
 // The file as a write of the pass left it (the last write of that path before the line), with the
 // pages it held before that write (-1: not known).
@@ -100,6 +104,9 @@ std::string JournalPlanLines(const std::string& sessionId, std::int32_t phase, c
 std::string JournalEffectLine(std::size_t write, bool tookEffect);
 // The write of that index is taken back by the pass.
 std::string JournalUndoneLine(std::size_t write);
+// The last write of the path, whose writer recorded how it would leave the file, failed in its
+// last step: the file is as before it.
+std::string JournalUnwrittenLine(const std::string& path);
 // A step of the plan that failed: the page its failure is recorded on, and why.
 std::string JournalFailedLine(const std::string& unit, const std::string& page, const std::string& why);
 std::string JournalMovingLine(const std::string& input, const std::string& target);

@@ -23,4 +23,13 @@ std::set<pugi::xml_node> OverwrittenPages(pugi::xml_node session) {
     return overwritten;
 }
 
+std::set<std::string> PagesInDocuments(pugi::xml_node session) {
+    const std::set<pugi::xml_node> overwritten = OverwrittenPages(session);
+    std::set<std::string> pages;
+    for (const pugi::xpath_node& page : session.select_nodes(".//document/page | .//docExcept/pageExcept")) {
+        if (overwritten.count(page.node()) == 0) pages.insert(page.node().attribute("source").value());
+    }
+    return pages;
+}
+
 }  // namespace sv

@@ -10,11 +10,16 @@
 #include <pugixml.hpp>
 
 #include <set>
+#include <string>
 
 namespace sv {
 
 // The `page` and `pageExcept` elements below the node (a session element) that a later record of
 // page 1 of their file replaced, in the node's document order.
 std::set<pugi::xml_node> OverwrittenPages(pugi::xml_node session);
+
+// The input pages (their `source`) that the written output and exception documents below the node
+// hold, but for those a later document overwrote.
+std::set<std::string> PagesInDocuments(pugi::xml_node session);
 
 }  // namespace sv

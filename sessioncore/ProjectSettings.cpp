@@ -1,7 +1,11 @@
 #include "sessioncore/ProjectSettings.h"
 
 #include "foundation/UtilStrings.h"
+#include "foundation/UtilXmlAPI.h"
 #include "foundation/clsXmlSettings.h"
+
+#include <cmath>
+#include <limits>
 
 namespace sv {
 
@@ -25,6 +29,22 @@ public:
 private:
     clsXmlSettings settings_;
 };
+
+// Scripts\\TimeLimit: milliseconds from 1 to the largest 32-bit number, as a number (rounded);
+// anything else leaves the default, and the reason.
+void ReadScriptTimeLimit(const std::string& stored, ReadingSettings& s) {
+    const std::string text = TrimBlanks(stored);
+    if (text.empty()) return;
+    double value = 0;
+    const double ms = IsNumericText(text, &value) ? std::nearbyint(value) : 0;
+    if (ms >= 1 && ms <= std::numeric_limits<std::int32_t>::max()) {
+        s.scriptTimeLimitMs = static_cast<std::int32_t>(ms);
+        return;
+    }
+    s.scriptTimeLimitProblem = "The script time limit (Scripts\\TimeLimit) is no number of milliseconds from 1 to " +
+                               std::to_string(std::numeric_limits<std::int32_t>::max()) + ": \"" + text +
+                               "\"; scripts have the default of " + std::to_string(kDefaultScriptTimeLimitMs) + " ms";
+}
 
 std::string WithoutLineBreaks(const std::string& text) { return RemoveAll(RemoveAll(text, "\r"), "\n"); }
 
@@ -142,8 +162,7 @@ ReadingSettings ReadingSettings::Load(const clsXmlSettings& settings) {
     s.secondary = BarcodeSettings::Load(settings, "Barcode2");
     s.symbologies = SymbologyBoxes::Load(settings);
     s.scripts = read.Text("Scripts\\Read", s.scripts);
-    const std::int32_t limit = read.Number("Scripts\\TimeLimit", s.scriptTimeLimitMs);
-    if (limit > 0) s.scriptTimeLimitMs = limit;
+    ReadScriptTimeLimit(read.Text("Scripts\\TimeLimit", ""), s);
     return s;
 }
 

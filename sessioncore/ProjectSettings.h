@@ -158,6 +158,9 @@ struct ReadingSettings {
     SymbologyBoxes symbologies;  // the reporting definition's symbology boxes
     std::string scripts = kNoScript;  // Scripts\Read: script names separated by blanks
     std::int32_t scriptTimeLimitMs = kDefaultScriptTimeLimitMs;  // above 0
+    // Why the stored Scripts\TimeLimit was not taken (the default is used then); "" when it was,
+    // or when the project has none.
+    std::string scriptTimeLimitProblem;
 
     // The definition below the root; the reporting one for any other root.
     const BarcodeSettings& Definition(const std::string& root) const;

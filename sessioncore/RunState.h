@@ -155,6 +155,9 @@ public:
     // The problems of the session that hold from pass to pass (LastingProblems.h); the session's
     // start forgets them.
     LastingProblems& gLastingProblems() { return lastingProblems_; }
+    // Says once, on the input file's element, that its path no longer leads to the file the pass
+    // took (gone, or something else in its place): true when so. Empty outside a pass.
+    std::function<bool(pugi::xml_node file)>& gLostInputHook() { return lostInputHook_; }
 
     // ---- Documents, controls and services ----
     // The results document of the current session; null before the first session. The session
@@ -233,6 +236,7 @@ private:
     std::unique_ptr<SessionJournal> journal_;
     std::function<void(std::string_view step)> journalStepHook_;
     std::function<void(const std::string& line)> cmdErrorHook_;
+    std::function<bool(pugi::xml_node file)> lostInputHook_;
     LastingProblems lastingProblems_;
 };
 

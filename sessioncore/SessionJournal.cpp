@@ -133,9 +133,11 @@ SessionJournal::SessionJournal(int fd, std::string path, std::string name)
 }
 
 SessionJournal::~SessionJournal() {
-    ::unlink(KeptResultsPath().c_str());
-    ::unlink(path_.c_str());
-    ::close(fd_);
+    if (!left_) {
+        ::unlink(KeptResultsPath().c_str());
+        ::unlink(path_.c_str());
+    }
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void SessionJournal::Append(const std::string& lines, std::string_view step) {
@@ -223,6 +225,18 @@ void SessionJournal::AfterWrite(const std::string& path, const std::string& fina
         break;
     }
     if (hook_) hook_("written");
+}
+
+void SessionJournal::LastStepFailed(const std::string& path) {
+    // Not synced, as the record it takes back: without either, a repair looks at the file itself.
+    if (!WriteAll(fd_, JournalUnwrittenLine(path))) Fail("Cannot write the journal " + path_, errno != 0 ? errno : EIO);
+    for (auto it = writes_.rbegin(); it != writes_.rend(); ++it) {
+        if (it->path != path) continue;
+        it->after.clear();
+        it->pagesBefore = -1;
+        break;
+    }
+    if (hook_) hook_("unwritten");
 }
 
 std::vector<std::string> SessionJournal::SettleBegunWrites() {
@@ -357,6 +371,17 @@ void SessionJournal::EndPass() {
     }
     DropBackups(LiveWrites());
     Empty();
+}
+
+bool SessionJournal::Leave() {
+    if (left_) return true;
+    if (!planned_ && !pendingPlan_ && writes_.empty()) {
+        EndPass();
+        return false;
+    }
+    RecordPlan();
+    left_ = true;
+    return true;
 }
 
 UndoOutcome SessionJournal::RollBack() {

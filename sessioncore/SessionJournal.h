@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,16 @@
 namespace sv {
 
 // Called after each record is on the disk, with the record's kind ("plan", "created", "grown",
-// "replaced", "copied", "written", "failed", "effect", "undone", "commit", "moving", "done") and before the commit once
-// the results are stored ("stored"). Tests end the process here to stand for a kill.
+// "replaced", "copied", "written", "unwritten", "failed", "effect", "undone", "commit", "moving",
+// "done") and before the commit once the results are stored ("stored"). Tests end the process here to stand for a kill.
 using JournalStepHook = std::function<void(std::string_view step)>;
+
+// Raised by a writing step of a journaled pass that a stop ends part-way: what it wrote is in the
+// journal, and the rest is left to the start that finishes the pass (SessionJournal::Leave).
+class PassStopped : public std::runtime_error {
+public:
+    PassStopped() : std::runtime_error("The pass was stopped while it wrote") {}
+};
 
 class SessionJournal {
 public:
@@ -51,7 +59,7 @@ public:
     // True when the journal at the path is held by a running program (this one included).
     static bool IsHeld(const std::string& path);
 
-    ~SessionJournal();  // removes the journal and lets go of it
+    ~SessionJournal();  // removes the journal (unless left) and lets go of it
     SessionJournal(const SessionJournal&) = delete;
     SessionJournal& operator=(const SessionJournal&) = delete;
 
@@ -101,6 +109,11 @@ public:
     // file alone once another program has written it since; with afterFollows, also when the pass
     // ended before this record.
     void AfterWrite(const std::string& path, const std::string& finalFile = {}, std::int64_t pagesBefore = -1);
+    // The write of the path that AfterWrite told of failed in its last step after all (a rename
+    // or a link refused, a sync that failed): the file is as before it ("unwritten"). The undo of
+    // a later write of the file then knows the file as this one found it, not as another
+    // program's.
+    void LastStepFailed(const std::string& path);
 
     // A repair that finishes the pass found (TakeStale) from its plan: decides which writes of the
     // plan's steps that the pass began took effect, records that, and clears away what those
@@ -153,6 +166,14 @@ public:
     // Undoes the writes of a pass that is not committed and empties the journal.
     UndoOutcome RollBack();
 
+    // A stop ended the pass's writing steps part-way: its plan is recorded (when the pass had one
+    // not recorded yet) and the journal is left as it stands, as a killed program's would be, so
+    // that the next start finishes the pass from it (SessionRepair.h) once this one lets go of it
+    // (its end leaves the file). False, and the pass ended as one that wrote nothing, when it had
+    // neither a plan nor a write. No further record is to be made.
+    bool Leave();
+    bool Left() const { return left_; }
+
 private:
     SessionJournal(int fd, std::string path, std::string name);
     void Append(const std::string& lines, std::string_view step);
@@ -175,6 +196,7 @@ private:
     std::map<std::string, DoneStep> doneSteps_;  // after SettleBegunWrites
     std::map<std::string, FailedStep> failedSteps_;
     bool finishing_ = false;
+    bool left_ = false;
     JournalStepHook hook_;
     std::function<void()> store_;
 };

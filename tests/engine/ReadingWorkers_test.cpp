@@ -293,8 +293,9 @@ TEST_F(ReadingWorkersTest, AMonitoringRunStartsNoWorkersForAFewPagesAndKeepsThos
     EXPECT_EQ(starts, (std::vector<std::size_t>{0, 2, 2, 2}));
 }
 
-// A worker that crashes on the first pass's page costs that page; the run goes on serving and its
-// next pass reads a new file.
+// A worker that crashes on the first pass's page costs that page in that pass; the run goes on
+// serving, and its next pass reads a new file and takes the kept one again, which a new worker
+// reads.
 TEST_F(ReadingWorkersTest, AMonitoringRunGoesOnAfterAWorkerCrash) {
     DocumentProject(101, 3);
     MakeInput("a.tif", {"C:ALPHA"});
@@ -316,7 +317,7 @@ TEST_F(ReadingWorkersTest, AMonitoringRunGoesOnAfterAWorkerCrash) {
     EXPECT_EQ(GetAttribute(doc->select_node("//session").node(), "pass"), "2");
     EXPECT_THAT(ExceptionTexts(doc), ::testing::Contains("page reading ended: the reading process was ended by signal SIGSEGV"));
     EXPECT_EQ(doc->select_nodes("//image[@path and contains(@path, 'a.tif')]/Exception").size(), 1u);
-    EXPECT_EQ(Documents(doc), (Pages{{"BETA.tif", {"b.tif#1", "b.tif#2"}}}));
+    EXPECT_EQ(Documents(doc), (Pages{{"ALPHA.tif", {"a.tif#1"}}, {"BETA.tif", {"b.tif#1", "b.tif#2"}}}));
     EXPECT_EQ(run.gFatalError(), "");
 }
 

@@ -1,8 +1,10 @@
 // A pass whose documents cannot all be written, as when the disk fills: an input with a page in
-// no written document stays in the input folder, and what the pass wrote of it is taken back
-// out of the documents, so the run again, with room, writes each page once. The disk is stood
-// for by a limit on the size of the files the session process writes (a write past it fails as
-// one into a full disk does) and by an exception folder that cannot be made.
+// no written document, or whose move's copy cannot be placed, stays in the input folder, and what
+// the pass wrote of it is taken back out of the documents, so the run again, with room, writes
+// each page once. The disk is stood for by a limit on the size of the files the session process
+// writes (a write past it fails as one into a full disk does) and by an exception folder that
+// cannot be made. So is an input written again while the pass read it: it stays, its pages taken
+// back.
 #include "tests/engine/SessionFixture.h"
 
 #include "engine/SessionRepair.h"
@@ -13,13 +15,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace sv::test {
@@ -45,10 +53,10 @@ class FullDiskTest : public SessionTest {
 protected:
     // DOC1 and DOC2 exist, DOC2 long: no page appended to it fits below the limit. By default
     // a.tif appends two pages to each, and b.tif starts DOC3.
-    void SetUpJob(const std::string& ext, int profile = kFullDiskProfile,
+    void SetUpJob(const std::string& documentExt, int profile = kFullDiskProfile,
                   const std::vector<PageSpec>& a = {"C:DOC1", "", "C:DOC2", ""},
                   const std::vector<PageSpec>& b = {"C:DOC3", ""}) {
-        this->ext = ext;
+        ext = documentExt;
         DocumentProject(profile, kFullDiskBarcode);
         Set("Doc\\FileName", out + "|<BcValue1>|" + ext);
         AppendingReport();
@@ -125,10 +133,10 @@ protected:
 };
 
 TEST_F(FullDiskTest, AnInputKeptForAPageNotWrittenIsTakenBackOutOfTheDocumentsAndWrittenOnceByTheRunAgain) {
-    for (const char* ext : {".tif", ".pdf"}) {
-        SCOPED_TRACE(ext);
+    for (const char* documentExt : {".tif", ".pdf"}) {
+        SCOPED_TRACE(documentExt);
         SetUp();
-        SetUpJob(ext);
+        SetUpJob(documentExt);
         const std::vector<std::string> said = RunOnAFullDisk();
 
         // b.tif is written and deleted; a.tif stays, and DOC1 holds again only what it held.
@@ -249,6 +257,198 @@ TEST_F(FullDiskTest, APassKilledWhileItTakesPagesBackLeavesEachPageOnce) {
         RunSession();
         EXPECT_EQ(Outputs(), Expected(true));
         EXPECT_FALSE(fs::exists(in + "/a.tif"));
+    }
+}
+
+// The names below a folder, hidden ones too (what a write cut short would leave), each relative to it.
+std::vector<std::string> NamesBelow(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+        if (!entry.is_directory()) names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool WriteFileText(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return written;
+}
+
+// Makes the calling process (one thread) see a memory file system of `size` at the folder, in a
+// mount namespace of its own (a user namespace too where it may not make one otherwise): what it
+// writes there goes with it. False where the system allows neither.
+bool MountPrivateDisk(const std::string& folder, const std::string& size) {
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const std::string uid = std::to_string(::geteuid()), gid = std::to_string(::getegid());
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        WriteFileText("/proc/self/setgroups", "deny");
+        if (!WriteFileText("/proc/self/uid_map", "0 " + uid + " 1") ||
+            !WriteFileText("/proc/self/gid_map", "0 " + gid + " 1"))
+            return false;
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+}
+
+// Takes every block left on the disk of the folder, in the file `filler` there.
+void FillTheDisk(const std::string& filler) {
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string block(1 << 16, 'f');
+    for (std::size_t size = block.size(); fd >= 0 && size > 0; size /= 2) {
+        while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+        }
+    }
+    if (fd >= 0) ::close(fd);
+}
+
+// The disk of the output, exception and processed folders fills right before each write a pass
+// announces in its turn (a document, an exception document, the copy of an input it moves, a
+// report, the stored results), with TIFF and PDF documents, inputs moved (copied: the input
+// folder is on another disk) or deleted; then room is made and the job run again. Every input
+// page is then in the documents and exception documents once, every input is deleted or whole in
+// the processed folder, nothing cut short stands beside the files, and no line of the run on the
+// full disk names another program. Each job runs on a disk of its own (a memory file system in a
+// mount namespace of its process).
+TEST_F(FullDiskTest, ADiskThatFillsAtAnyWriteOfAPassThenHasRoomGivesEachPageOnce) {
+    struct Variant {
+        const char* ext;
+        int action;  // 101 move, 102 delete
+    };
+    const std::string report = dir.File("trial.txt");
+    // The job: old.tif makes DOC1 and DOC2; a.tif adds to both, b.tif to DOC1 and makes DOC3, c.tif
+    // adds to DOC1 again, d.tif's page goes to an exception document. With `fillAt`, the disk fills
+    // right before that write of the second run; `report` then gets what the third run (with room)
+    // leaves, else the writes the second run announced.
+    const auto trial = [&](const Variant& v, int fillAt) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const std::string disk = dir.Folder("disk");
+            if (!MountPrivateDisk(disk, "16m")) ::_exit(3);
+            fs::remove_all(in);
+            fs::create_directories(in);
+            DocumentProject(kFullDiskProfile, kFullDiskBarcode);
+            ext = v.ext;
+            out = disk + "/out";
+            exc = disk + "/exc";
+            const std::string moved = disk + "/processed";
+            Set("Output\\Root", out);
+            Set("Output\\ExceptionFolder", exc);
+            Set("Doc\\FileName", out + "|<BcValue1>|" + ext);
+            AppendingReport();
+            Set("Output\\PostProc", "102");
+            MakeInput("old.tif", {"C:DOC1", "C:DOC2", "", "", "", "", "", ""});
+            RunSession();
+            Set("Output\\PostProc", std::to_string(v.action));
+            Set("Output\\PostProcFolder", moved);
+            std::map<std::string, std::string> bytes;
+            for (const auto& [name, pages] : std::vector<std::pair<std::string, std::vector<PageSpec>>>{
+                     {"a.tif", {"C:DOC1", "", "C:DOC2", ""}},
+                     {"b.tif", {"C:DOC1", "", "C:DOC3", ""}},
+                     {"c.tif", {"C:DOC1", ""}},
+                     {"d.tif", {""}}})
+                bytes[name] = ReadText(MakeInput(name, pages));
+            int writes = 0;
+            run.gJournalStepHook() = [&](std::string_view step) {
+                if (step != "created" && step != "replaced" && step != "grown") return;
+                if (++writes == fillAt) FillTheDisk(disk + "/filler");
+            };
+            RunSession();
+            run.gJournalStepHook() = nullptr;
+            std::ofstream lines(report);
+            if (fillAt == 0) {
+                lines << writes;
+                lines.close();
+                ::_exit(0);
+            }
+            const std::string said = run.gCmdErrors();
+            fs::remove(disk + "/filler");
+            RunSession();
+            // Each page where it is, once: the documents, then the exception documents.
+            std::map<std::string, int> pages;
+            for (const auto& [document, held] : Outputs())
+                for (const std::string& page : held) ++pages[page];
+            for (const auto& [document, held] : PagesBelow(exc))
+                for (const std::string& page : held) ++pages[page];
+            for (const auto& [page, times] : pages) lines << "page " << page << " " << times << "\n";
+            for (const std::string& name : FilesIn(in)) lines << "input left " << name << "\n";
+            if (v.action == 101) {
+                for (const std::string& name : NamesBelow(moved))
+                    lines << "processed " << name << (ReadText(moved + "/" + name) == bytes[name] ? " whole" : " PART")
+                          << "\n";
+            }
+            for (const std::string& name : NamesBelow(disk)) {
+                if (fs::path(name).filename().string().front() == '.')
+                    lines << "left beside the files " << name << "\n";
+            }
+            if (said.find("another program") != std::string::npos) lines << "said: " << said << "\n";
+            lines.close();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string expected;
+    for (const char* page : {"a.tif#1", "a.tif#2", "a.tif#3", "a.tif#4", "b.tif#1", "b.tif#2", "b.tif#3", "b.tif#4",
+                             "c.tif#1", "c.tif#2", "d.tif#1", "old.tif#1", "old.tif#2", "old.tif#3", "old.tif#4",
+                             "old.tif#5", "old.tif#6", "old.tif#7", "old.tif#8"})
+        expected += std::string("page ") + page + " 1\n";
+    for (const Variant v : {Variant{".tif", 101}, Variant{".pdf", 101}, Variant{".tif", 102}, Variant{".pdf", 102}}) {
+        SCOPED_TRACE(std::string(v.ext) + (v.action == 101 ? " move" : " delete"));
+        const int code = trial(v, 0);
+        if (code == 3) GTEST_SKIP() << "no mount namespace can be had here";
+        ASSERT_EQ(code, 0);
+        const int writes = std::atoi(ReadText(report).c_str());
+        ASSERT_GE(writes, 6);
+        for (int k = 1; k <= writes; ++k) {
+            SCOPED_TRACE("the disk fills at write " + std::to_string(k));
+            ASSERT_EQ(trial(v, k), 0);
+            std::string moved;
+            for (const char* name : {"a.tif", "b.tif", "c.tif", "d.tif"})
+                moved += v.action == 101 ? std::string("processed ") + name + " whole\n" : "";
+            EXPECT_EQ(ReadText(report), expected + moved);
+        }
+    }
+}
+
+// An input written again while the pass read it (a scanner or a copy still writing into the
+// input folder) stays for the next run, which reads what it holds now: the pages the pass wrote of
+// it are taken back, and the next run writes each page once.
+TEST_F(FullDiskTest, AnInputWrittenAgainWhileThePassReadItIsTakenBackAndWrittenOnceByTheNextRun) {
+    for (const char* action : {"101", "102"}) {
+        SCOPED_TRACE(action);
+        SetUp();
+        ext = ".tif";
+        DocumentProject(kFullDiskProfile, kFullDiskBarcode);
+        Set("Output\\PostProc", action);
+        const std::string a = MakeInput("a.tif", {"C:DOC1", "", "C:DOC2", ""});
+        MakeInput("b.tif", {"C:DOC3", ""});
+        // Ten bytes more at its end once it is read (a TIFF that stays whole), as the plan is made.
+        run.gJournalStepHook() = [&](std::string_view step) {
+            if (step != "plan") return;
+            std::ofstream(a, std::ios::app | std::ios::binary) << "0123456789";
+            fs::last_write_time(a, fs::last_write_time(a) + std::chrono::seconds(1));
+        };
+        const XmlDoc first = RunSession();
+        run.gJournalStepHook() = nullptr;
+        const std::vector<std::string> said = ExceptionTexts(first);
+        EXPECT_EQ(LinesContaining(said, "Input file is kept: it was changed since the pass read it; the pages of it "
+                                        "written are taken out again (pages 1-2 from " +
+                                            out + "/DOC1.tif; pages 3-4 from " + out + "/DOC2.tif)"),
+                  1u)
+            << ::testing::PrintToString(said);
+        EXPECT_EQ(Outputs(), (std::map<std::string, std::vector<std::string>>{{"DOC3.tif", {"b.tif#1", "b.tif#2"}}}));
+        EXPECT_TRUE(fs::exists(a));
+
+        RunSession();
+        EXPECT_EQ(Outputs(), (std::map<std::string, std::vector<std::string>>{{"DOC1.tif", {"a.tif#1", "a.tif#2"}},
+                                                                              {"DOC2.tif", {"a.tif#3", "a.tif#4"}},
+                                                                              {"DOC3.tif", {"b.tif#1", "b.tif#2"}}}));
+        EXPECT_FALSE(fs::exists(a));
     }
 }
 

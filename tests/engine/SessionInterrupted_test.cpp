@@ -1,7 +1,8 @@
 // A session killed at each step of its journal (a child process that ends at once, as kill -9
 // ends it), then run again: the outputs, and a report the sessions append to, are those of one
 // uninterrupted run, byte for byte, and no input is lost, for TIFF and PDF documents appended to,
-// with delete and with move post-processing; the same when the repair is killed in its turn. A
+// with delete and with move post-processing (into a folder of the same disk, and of another, where
+// the inputs are copied); the same when the repair is killed in its turn. A
 // pass is finished from its plan; what it wrote before its plan is undone. A running session's
 // journal and claim are never touched by another start.
 #include "tests/engine/SessionFixture.h"
@@ -76,6 +77,7 @@ protected:
     void Restore() {
         fs::remove_all(root);
         fs::copy(snapshot, root, fs::copy_options::recursive);
+        if (processed.rfind(root, 0) != 0) fs::remove_all(processed);
     }
 
     // Runs the job in a child process that ends at the `stopAt`-th step of its journal;
@@ -122,6 +124,7 @@ struct JobCase {
     const char* name;
     const char* ext;
     int postProc;
+    bool anotherDisk = false;  // the processed folder is on a memory file system (/dev/shm)
 };
 
 TEST_F(InterruptedSessionTest, AJobKilledAtEachStepAndRunAgainWritesWhatOneRunWrites) {
@@ -130,15 +133,28 @@ TEST_F(InterruptedSessionTest, AJobKilledAtEachStepAndRunAgainWritesWhatOneRunWr
         {"TIFF documents, inputs moved", ".tif", kMove},
         {"PDF documents, inputs deleted", ".pdf", kDelete},
         {"PDF documents, inputs moved", ".pdf", kMove},
+        {"TIFF documents, inputs moved to another disk", ".tif", kMove, true},
     };
+    std::string memory = "/dev/shm/sv-moved-XXXXXX";
+    if (::mkdtemp(memory.data()) == nullptr) memory.clear();
     for (const JobCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.anotherDisk && memory.empty()) continue;
         SetUp();
+        if (c.anotherDisk) {
+            processed = memory + "/processed";
+            Set("Output\\PostProcFolder", processed);
+        }
         SetUpJob(c.ext, c.postProc);
 
-        // One run without interruption, its steps counted.
+        // One run without interruption, its steps counted, and where its inputs' copies begin.
         std::vector<std::string> steps;
-        run.gJournalStepHook() = [&](std::string_view step) { steps.emplace_back(step); };
+        std::size_t firstCopy = 0;
+        run.gJournalStepHook() = [&](std::string_view step) {
+            steps.emplace_back(step);
+            const bool copy = step == "created" && run.Journal()->Writes().back().unit.rfind("input ", 0) == 0;
+            if (firstCopy == 0 && copy) firstCopy = steps.size();
+        };
         const XmlDoc once = RunSession();
         run.gJournalStepHook() = nullptr;
         EXPECT_EQ(ExceptionTexts(once), std::vector<std::string>{});
@@ -150,11 +166,11 @@ TEST_F(InterruptedSessionTest, AJobKilledAtEachStepAndRunAgainWritesWhatOneRunWr
         EXPECT_EQ(FileNamesOf(moved).size(), c.postProc == kMove ? 2u : 0u);
         ASSERT_GE(steps.size(), 5u);
 
-        // What a pass writes before its commit does not depend on what post-processing does
-        // with its inputs: the jobs that move their inputs are killed from the commit on.
-        const std::size_t commitStep =
-            static_cast<std::size_t>(std::find(steps.begin(), steps.end(), "commit") - steps.begin()) + 1;
-        for (std::size_t k = c.postProc == kMove ? commitStep : 1; k <= steps.size(); ++k) {
+        // What a pass writes before it places its inputs' copies does not depend on what
+        // post-processing does with them: the jobs that move their inputs are killed from the
+        // first copy on.
+        if (c.postProc == kMove) ASSERT_GT(firstCopy, 0u);
+        for (std::size_t k = c.postProc == kMove ? firstCopy : 1; k <= steps.size(); ++k) {
             SCOPED_TRACE("killed at step " + std::to_string(k) + ": " + steps[k - 1]);
             Restore();
             ASSERT_TRUE(RunKilledAt(static_cast<int>(k)));
@@ -172,6 +188,7 @@ TEST_F(InterruptedSessionTest, AJobKilledAtEachStepAndRunAgainWritesWhatOneRunWr
             EXPECT_NE(run.gCmdErrors().find(said[0]), std::string::npos) << "the error file says it too";
         }
     }
+    if (!memory.empty()) fs::remove_all(memory);
 }
 
 // What a start repairs before the rerun: a pass killed at a step from its plan to its commit is

@@ -257,5 +257,30 @@ TEST_F(SessionTest, WhileAScriptCannotBeLoadedTheFilesWaitForIt) {
     EXPECT_EQ(lines[0].rfind("Script Fix.vbs was not loaded: " + box.substr(0, box.find("\r\n")), 0), 0u) << box;
 }
 
+// A script without "Enhance" is said when the session first loads it, not at every pass, and its
+// end is said once it has one; the plain read of the list files the pages meanwhile.
+TEST_F(SessionTest, AScriptWithoutEnhanceIsSaidOnceWhileItStaysSo) {
+    DocumentProject(101, 3);
+    Set("Input\\MonitorAge", "0");
+    const std::string script = dir.Write("Scripts/Raw/Later.vbs", "Sub Prepare()\nEnd Sub\n");
+    LibraryScripts panel("No_Script Later.vbs", dir.File("Scripts"));
+    run.gReadingPanels().scripts = &panel;
+    MakeInput("a.tif", {"C:A1", ""});
+    const WaitScript waits(run, {
+        {1, [&] { MakeInput("b.tif", {"C:B1"}); }},
+        {2, [&] { dir.Write("Scripts/Raw/Later.vbs", "Sub Enhance()\nEnd Sub\n"); }},
+        {4, [this] { PressStop(run); }},
+    });
+    XmlDoc doc;
+    std::string sources;
+    run.gSession().BuildSources(sources);
+    run.gSession().DoExec(false, doc, true);
+    run.gReadingPanels().scripts = nullptr;
+
+    const std::string said = "Script Later.vbs has no procedure Enhance: its entry reads nothing (" + script + ") in session";
+    EXPECT_EQ(SplitByDelimiter(run.gCmdErrors(), "\r\n", false), (Names{said, "No longer so: " + said}));
+    EXPECT_EQ(Documents(doc), (std::map<std::string, Names>{{"A1.tif", {"a.tif#1", "a.tif#2"}}, {"B1.tif", {"b.tif#1"}}}));
+}
+
 }  // namespace
 }  // namespace sv::test

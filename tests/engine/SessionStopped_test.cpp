@@ -1,6 +1,7 @@
 // A session stopped at a step of a small job (after a page is read, after a document is
-// written, while its inputs are post-processed) finishes what it read as a pass that is not
-// stopped finishes it and leaves the rest as it was; the job run again then gives what one
+// written, while its inputs are post-processed) plans the documents of what it read, writes them
+// unless the stop came before they were done, in which case the pass is left in its journal for
+// the next start to finish, and leaves the rest as it was; the job run again then gives what one
 // uninterrupted run gives: every page once, in its own document, at the place the pages report
 // names, and no input left. SV_TRIALS raises the rounds of the test of random stops (1 by default).
 #include "tests/engine/SessionFixture.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -118,8 +120,9 @@ protected:
         RunSession();
     }
 
-    // After the stopped session: every page of an input that is gone is in the outputs, and no
-    // page of an input still there is.
+    // After the stopped session: every page of an input that is gone is in the outputs once, and
+    // no page of an input still there is, unless the pass was left to the next start (its
+    // journal stays for it, and the next start writes the rest of its documents).
     void ExpectReadInputsFinishedAndTheOthersUntouched() const {
         std::map<std::string, int> written;
         for (const auto* folder : {&out, &exc}) {
@@ -127,7 +130,11 @@ protected:
                 for (const std::string& page : pages) ++written[page];
             }
         }
+        const std::vector<std::string> journals = FilesIn(SessionJournal::Folder());
+        const bool left = std::any_of(journals.begin(), journals.end(),
+                                      [](const std::string& name) { return fs::path(name).extension() == ".svj"; });
         for (const std::string& name : FilesIn(in)) {
+            if (left) break;
             for (const auto& [page, times] : written) EXPECT_NE(page.rfind(name + "#", 0), 0u) << page << " of a kept input";
         }
         for (const std::string& name : FilesIn(processed)) ADD_FAILURE() << name << " moved";
@@ -196,6 +203,56 @@ TEST_F(StoppedSessionTest, RandomStopsThenARerunGiveEachPageOnce) {
             ++wrong;
     }
     if (rounds > 1) std::cout << "rounds with a page twice, lost or misplaced: " << wrong << " of " << rounds << "\n";
+}
+
+// A stop while the documents of a pass are written ends it between two writes (the page being
+// written into a document at once): the pass's plan and what it wrote stay in its journal, said
+// once, every input stays, and the next start writes the rest as one run would have. So does a
+// start after one that was stopped while it finished the pass (its session then reads nothing):
+// the journal holds what each of them wrote.
+TEST_F(StoppedSessionTest, AStopWhileTheDocumentsAreWrittenLeavesTheRestToTheNextStart) {
+    const StoppedJob& job = kStoppedJobs[1];  // PDF documents
+    int pages = 0, documents = 0, inputs = 0;
+    const StoppedOutcome once = RunOnce(job, pages, documents, inputs);
+    SetUp();
+    SetUpJob(job);
+    const auto passLeft = [] {
+        const std::vector<std::string> journals = FilesIn(SessionJournal::Folder());
+        return std::count_if(journals.begin(), journals.end(),
+                             [](const std::string& name) { return fs::path(name).extension() == ".svj"; });
+    };
+    int announced = 0;
+    run.gJournalStepHook() = [&](std::string_view step) {
+        if ((step == "created" || step == "replaced" || step == "grown") && IsDocumentWrite() && ++announced == 2)
+            Stop();
+    };
+    const XmlDoc stopped = RunSession();
+    Unhook();
+    const std::vector<std::string> said = ExceptionTexts(stopped);
+    EXPECT_EQ(std::count(said.begin(), said.end(),
+                         "The pass was stopped before its documents and input files were all done: the next start of "
+                         "the job finishes it from its plan"),
+              1)
+        << ::testing::PrintToString(said);
+    EXPECT_EQ(passLeft(), 1);
+    EXPECT_EQ(FilesIn(in).size(), job.inputs.size());
+    std::size_t written = 0;
+    for (const auto& [document, held] : PagesBelow(out))
+        if (document.rfind("Reports/", 0) != 0) written += held.size();
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, static_cast<std::size_t>(pages));
+
+    run.gJournalStepHook() = [&](std::string_view step) {
+        if (step == "written") Stop();
+    };
+    const XmlDoc stoppedAgain = RunSession();
+    Unhook();
+    EXPECT_EQ(passLeft(), 1);
+    EXPECT_EQ(stoppedAgain->select_nodes("//file").size(), 0u) << "the stopped start's session read nothing";
+
+    RunSession();
+    EXPECT_EQ(passLeft(), 0);
+    ExpectAsOneRun(Now(), once);
 }
 
 }  // namespace

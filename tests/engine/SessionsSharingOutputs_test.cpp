@@ -195,10 +195,10 @@ TEST_F(SessionsSharingOutputsTest, EveryWriteIsAnnouncedWhileItsFolderIsHeldAndB
 }
 
 // Every write of a step of the plan (documents and exception documents, report outputs, session
-// logs, barcode value files, input files copied whole as documents) records how it will leave
-// its file before its last step: a new or replaced file is not renamed yet when the journal notes
-// it, the new content waiting beside it, so that a repair tells a write that took effect from one
-// that did not, whatever another program wrote after the pass ended.
+// logs, barcode value files, input files copied whole as documents, the copies of moved inputs)
+// records how it will leave its file before its last step: a new or replaced file is not renamed
+// yet when the journal notes it, the new content waiting beside it, so that a repair tells a write
+// that took effect from one that did not, whatever another program wrote after the pass ended.
 TEST_F(SessionsSharingOutputsTest, EveryStepWriteIsRecordedBeforeItsLastStep) {
     for (const int profile : {kSharedSeparate, 100}) {
         SCOPED_TRACE(profile == 100 ? "Rename" : "Separate");
@@ -225,7 +225,7 @@ TEST_F(SessionsSharingOutputsTest, EveryStepWriteIsRecordedBeforeItsLastStep) {
         RunSession();
         run.gJournalStepHook() = nullptr;
         EXPECT_EQ(faults, std::vector<std::string>{});
-        EXPECT_EQ(recorded, (std::set<std::string>{"document", "report"}));
+        EXPECT_EQ(recorded, (std::set<std::string>{"document", "input", "report"}));
     }
 }
 

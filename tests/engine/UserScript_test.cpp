@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace sv::test {
 namespace {
@@ -177,26 +178,33 @@ TEST_F(SessionTest, AScriptErrorThatEndsTheSessionNamesTheScriptAndItsPage) {
 }
 
 // A script the project names that cannot be loaded (a syntax error, a statement of its own that
-// fails as it loads, a file that is not there, a name outside the scripts folder) would have the
-// pages read without it, split and filed wrongly. The session reads nothing, though a plain read
-// comes first in the list, and every input stays where it was; its one line names the script.
+// fails as it loads, a file that is not there or cannot be read, a name outside the scripts folder)
+// would have the pages read without it, split and filed wrongly. The session reads nothing, though
+// a plain read comes first in the list, and every input stays where it was; its one line names the
+// script.
 TEST_F(SessionTest, AScriptThatCannotBeLoadedReadsNothingAndKeepsTheInputs) {
+    const char* const kPipe = "a pipe";
     const struct {
         const char* name;
-        const char* text;  // null: no such file
+        const char* text;  // null: no such file; kPipe: a pipe in its place, which is never waited on
         std::string line;
     } cases[] = {
         {"Syntax.vbs", "Sub Enhance()\n  x = \nEnd Sub\n", "Script Syntax.vbs was not loaded: Script error "},
         {"Raises.vbs", "Err.Raise 5\nSub Enhance()\nEnd Sub\n", "Script Raises.vbs was not loaded: Script error 5 "},
         {"Missing.vbs", nullptr, "Script file or folder does not exists: "},
         {"../Raw/Outside.vbs", nullptr, "Script name refused (not a file name inside the scripts folder): ../Raw/Outside.vbs"},
+        {"Pipe.vbs", kPipe, "Script Pipe.vbs was not loaded: Not a regular file: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         DocumentProject(101, 3);
         dir.Folder("Scripts/Raw");
-        if (c.text != nullptr) dir.Write(std::string("Scripts/Raw/") + c.name, c.text);
+        if (c.text == kPipe) {
+            ASSERT_EQ(::mkfifo(dir.File(std::string("Scripts/Raw/") + c.name).c_str(), 0600), 0);
+        } else if (c.text != nullptr) {
+            dir.Write(std::string("Scripts/Raw/") + c.name, c.text);
+        }
         LibraryScripts panel(std::string("No_Script ") + c.name, dir.File("Scripts"));
         run.gReadingPanels().scripts = &panel;
         MakeInput("a.tif", {"C:ALPHA", ""});
@@ -211,6 +219,31 @@ TEST_F(SessionTest, AScriptThatCannotBeLoadedReadsNothingAndKeepsTheInputs) {
         EXPECT_TRUE(Documents(doc).empty());
         EXPECT_EQ(FilesIn(in), std::vector<std::string>{"a.tif"});
         EXPECT_TRUE(FilesIn(processed).empty());
+    }
+}
+
+// A script that loads but has no "Enhance" (empty, blank, its procedure named otherwise) prepares no
+// page: one line names it, and the other entries of the list read and file the pages.
+TEST_F(SessionTest, AScriptWithoutEnhanceIsSaidByName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Empty.vbs", ""}, {"Blank.vbs", "\r\n  \n"}, {"Other.vbs", "Sub Prepare()\nEnd Sub\n"},
+        {"Lower.vbs", "Sub enhance()\nEnd Sub\n"}};
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        SetUp();
+        DocumentProject(101, 3);
+        const std::string path = dir.Write(std::string("Scripts/Raw/") + name, text);
+        LibraryScripts panel(std::string("No_Script ") + name, dir.File("Scripts"));
+        run.gReadingPanels().scripts = &panel;
+        MakeInput("a.tif", {"C:ALPHA", ""});
+        const XmlDoc doc = RunSession();
+        run.gReadingPanels().scripts = nullptr;
+
+        const bool blank = std::string(text).find_first_not_of(" \r\n") == std::string::npos;
+        EXPECT_EQ(run.gCmdErrors(), "Script " + std::string(name) + (blank ? " is empty" : " has no procedure Enhance") +
+                                        ": its entry reads nothing (" + path + ") in session");
+        EXPECT_EQ(Documents(doc), (std::map<std::string, std::vector<std::string>>{{"ALPHA.tif", {"a.tif#1", "a.tif#2"}}}));
+        EXPECT_EQ(FilesIn(processed), std::vector<std::string>{"a.tif"});
     }
 }
 
@@ -236,6 +269,29 @@ TEST_F(SessionTest, TheProjectsScriptTimeLimitEndsARunawayScript) {
         EXPECT_EQ(lines[0], a + " page 1: Forever.vbs: Script error 18 at line:col=2:2  Dscr: Script time-out: the script "
                                 "ran longer than 300 ms and was stopped")
             << run.gCmdErrors();
+    }
+}
+
+// A stored time limit the script host cannot keep (beyond 32 bits, none, not a number) is one line
+// naming it; the session reads with the default limit and files the pages.
+TEST_F(SessionTest, AScriptTimeLimitOutOfRangeIsSaidAndTheDefaultBoundsTheScript) {
+    for (const char* stored : {"2147483648", "-5", "abc"}) {
+        SCOPED_TRACE(stored);
+        SetUp();
+        DocumentProject(101, 3);
+        Set("Scripts\\TimeLimit", stored);
+        dir.Write("Scripts/Raw/Pass.vbs", "Sub Enhance()\nEnd Sub\n");
+        LibraryScripts panel("Pass.vbs", dir.File("Scripts"));
+        run.gReadingPanels().scripts = &panel;
+        MakeInput("a.tif", {"C:ALPHA", ""});
+        const XmlDoc doc = RunSession();
+        run.gReadingPanels().scripts = nullptr;
+
+        EXPECT_EQ(run.gFatalError(), "");
+        EXPECT_EQ(run.gCmdErrors(), "The script time limit (Scripts\\TimeLimit) is no number of milliseconds from 1 to "
+                                    "2147483647: \"" + std::string(stored) +
+                                        "\"; scripts have the default of 5000 ms in session");
+        EXPECT_EQ(Documents(doc), (std::map<std::string, std::vector<std::string>>{{"ALPHA.tif", {"a.tif#1", "a.tif#2"}}}));
     }
 }
 

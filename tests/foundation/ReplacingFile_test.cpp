@@ -1,5 +1,6 @@
 #include "foundation/ReplacingFile.h"
 
+#include "foundation/SvError.h"
 #include "foundation/UtilStrings.h"
 
 #include "tests/support/TempDir.h"
@@ -93,6 +94,22 @@ TEST(ReplacingFile, FolderThatCannotTakeTheTemporaryFile) {
     EXPECT_EQ(ReplaceFileContent(path, "x"), ENOENT);
     EXPECT_EQ(ReplaceFileContent(dir.File("doc.xml"), "<a/>"), 0);
     EXPECT_EQ(FileToString(dir.File("doc.xml")), "<a/>");
+}
+
+// A copy whose source is a pipe (no writer), a device or a folder fails at once and leaves the
+// destination as it was; so does reading a whole file of that kind.
+TEST(ReplacingFile, ACopyOfWhatIsNoRegularFileFailsWithoutWaiting) {
+    test::TempDir dir;
+    const std::string path = dir.Write("copy.tif", "before");
+    const std::string pipe = dir.File("pipe.tif");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& source : {pipe, std::string("/dev/zero"), dir.Folder("folder.tif")}) {
+        std::string why;
+        EXPECT_NE(ReplaceFileWithCopy(path, source, &why), 0) << source;
+        EXPECT_EQ(why, "Cannot read " + source + ": not a regular file");
+        EXPECT_EQ(FileToString(path), "before");
+        EXPECT_THROW(ReadWholeFile(source), SvError) << source;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "sessioncore/RunState.h"
 #include "processing/MacroCatalogue.h"
 #include "processing/clsMacros.h"
+#include "tests/support/PermissionBits.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,11 @@ struct PostProcessingTest : ::testing::Test {
             page.append_attribute("source").set_value((std::string(file.attribute("path").value()) + "?image=" + std::to_string(n)).c_str());
         }
     }
-    void Run() { PostProcessInputFiles(run, results, table); }
+    void Run() {
+        const PreparedInputs prepared = PrepareInputFiles(run, results, table);
+        SayStayingInputs(run, prepared);
+        PostProcessInputFiles(run, prepared);
+    }
     static std::string Proc(pugi::xml_node file, const char* attribute) {
         return file.child("Proc").attribute(attribute).value();
     }
@@ -217,8 +222,27 @@ TEST_F(PostProcessingTest, AFileWrittenAgainSinceThePassListedItIsKept) {
         Run();
         EXPECT_EQ(Proc(same, "type"), std::string(action) == "101" ? "Move" : "Delete");
         EXPECT_FALSE(rewritten.child("Proc"));
-        EXPECT_EQ(ExceptionText(rewritten), "Input file is kept: it was changed since the pass read it: " + path);
+        EXPECT_EQ(ExceptionText(rewritten), "Input file is kept: it was changed since the pass read it");
         EXPECT_EQ(ReadText(path), "pages scanned since");
+    }
+}
+
+// A file its folder does not let go of stays, said once, whatever the action: no copy of it is
+// placed in the processed folder, so its pages are never in the documents and beside it there.
+TEST_F(PostProcessingTest, AFileThatCannotBeRemovedFromItsFolderStays) {
+    for (const char* action : {"101", "102"}) {
+        SCOPED_TRACE(action);
+        Set("Output\\PostProc", action);
+        const pugi::xml_node file = AddFile(std::string("fixed") + action + ".tif", 1);
+        Write(file, {1});
+        const test::FolderMode readOnly(dir.File("in"), S_IRUSR | S_IXUSR);
+        const test::PermissionBitsHold hold;  // the bits hold for the superuser too
+        if (::access(dir.File("in").c_str(), W_OK) == 0) GTEST_SKIP() << "permissions cannot be made to hold here";
+        Run();
+        EXPECT_FALSE(file.child("Proc"));
+        EXPECT_EQ(ExceptionText(file), "Input file is kept: it cannot be removed from its folder: Permission denied");
+        EXPECT_TRUE(fs::exists(file.attribute("path").value()));
+        EXPECT_FALSE(fs::exists(dir.path() + "/done"));
     }
 }
 

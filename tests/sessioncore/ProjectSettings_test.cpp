@@ -185,6 +185,27 @@ TEST(ProjectSettingsTest, FieldNamesAndReportDefinitionsMayBeEmbeddedDocuments) 
     EXPECT_EQ(text.definitions, "<SvReports/>");
 }
 
+// The script time limit is milliseconds from 1 to the largest 32-bit number; any other stored value
+// leaves the default and says why, naming the value, instead of failing the load.
+TEST(ProjectSettingsTest, AScriptTimeLimitOutOfRangeLeavesTheDefaultAndSaysSo) {
+    const std::pair<const char*, std::int32_t> taken[] = {{"", 5000}, {"250", 250}, {" 1500 ", 1500}, {"1", 1},
+                                                          {"2147483647", 2147483647}};
+    for (const auto& [stored, ms] : taken) {
+        const ReadingSettings s = ReadingSettings::Load(Project(std::string("<Scripts><TimeLimit>") + stored +
+                                                                "</TimeLimit></Scripts>"));
+        EXPECT_EQ(s.scriptTimeLimitMs, ms) << stored;
+        EXPECT_EQ(s.scriptTimeLimitProblem, "") << stored;
+    }
+    for (const char* stored : {"2147483648", "99999999999", "0", "-5", "abc", "0.4", "1e10"}) {
+        const ReadingSettings s = ReadingSettings::Load(Project(std::string("<Scripts><TimeLimit>") + stored +
+                                                                "</TimeLimit></Scripts>"));
+        EXPECT_EQ(s.scriptTimeLimitMs, kDefaultScriptTimeLimitMs) << stored;
+        EXPECT_EQ(s.scriptTimeLimitProblem, "The script time limit (Scripts\\TimeLimit) is no number of milliseconds "
+                                            "from 1 to 2147483647: \"" + std::string(stored) +
+                                                "\"; scripts have the default of 5000 ms");
+    }
+}
+
 TEST(ProjectSettingsTest, ANumberBeyond32BitsRaisesOverflow) {
     EXPECT_THROW(ProjectSettings::Load(Project("<Doc><IfExists>99999999999</IfExists></Doc>")), SvError);
 }

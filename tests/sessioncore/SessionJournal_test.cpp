@@ -765,5 +765,50 @@ TEST_F(JournalUndoTest, WritesTakenBackAreUndoneOnceAndARepairFinishesTheirUndo)
     }
 }
 
+// A write of the pass whose last step failed after it told the journal how it would leave the file
+// (a rename refused, a sync that failed) is known as the pass's own: taken back with the later
+// writes of the file, the file gets its exact old bytes again and no other program is named; a
+// repair does not count it as made.
+TEST_F(JournalUndoTest, AWriteWhoseLastStepFailedIsKnownAsThePassOwn) {
+    const std::string source = MakeTiff("source.tif", 1, 60);
+    const std::string pdf = MakePdf("failed.pdf", 2, 61);
+    auto journal = SessionJournal::Create(journals, "last-step-failed");
+    ASSERT_TRUE(journal);
+    const auto append = [&](int step, bool lastStepFails) {
+        const JournalUnit unit(journal.get(), "document " + std::to_string(step));
+        vx::DocumentWriter writer(pdf, vx::DocumentWriter::Start::Append, {});
+        Announce(*journal, writer, pdf, true);
+        writer.AppendPages(source, 1, 1);
+        if (!lastStepFails) {
+            writer.Commit([&](const std::string& finalFile) { journal->AfterWrite(pdf, finalFile, 2 + step); });
+            return;
+        }
+        // Told, then the rename is refused: the new content goes with its temporary file.
+        const std::string refused = dir.Write(".failed.pdf.refused", "the new content");
+        journal->AfterWrite(pdf, refused, 2 + step);
+        fs::remove(refused);
+        journal->LastStepFailed(pdf);
+        writer.Abandon();
+    };
+    append(0, false);
+    const std::string afterFirst = ReadText(pdf);
+    append(1, true);
+    append(2, false);
+    EXPECT_EQ(ParseJournal(JournalText(*journal)).writes.at(1).after, "");
+
+    const std::string stale = journals + "/stale-last-step.svj";
+    WriteText(stale, JournalText(*journal));
+    const UndoOutcome outcome = journal->TakeBack({1, 2});
+    EXPECT_EQ(outcome.failures, std::vector<std::string>{});
+    EXPECT_EQ(outcome.left, 0);
+    EXPECT_EQ(ReadText(pdf), afterFirst);
+
+    auto repair = SessionJournal::TakeStale(stale);
+    ASSERT_TRUE(repair);
+    repair->SettleBegunWrites();
+    EXPECT_TRUE(repair->DoneStepOf("document 0"));
+    EXPECT_FALSE(repair->DoneStepOf("document 1"));
+}
+
 }  // namespace
 }  // namespace sv::test

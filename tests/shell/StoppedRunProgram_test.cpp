@@ -223,12 +223,9 @@ TEST(StoppedRunProgram, ARunStoppedOrKilledAndRunAgainHasEachPageOnceInItsDocume
             fs::remove(dir.File("a-errors.txt"));
             JobRun again(dir, home, "a");
             const int code = again.Finish();
-            // A stopped run leaves nothing to repair; a repair is said (exit code 1).
-            if (signal == SIGTERM) {
-                EXPECT_EQ(code, 0) << test::ReadText(dir.File("a-errors.txt"));
-            } else {
-                EXPECT_TRUE(code == 0 || code == 1) << code;
-            }
+            // A run stopped while it wrote its documents leaves its pass to the next start, as a
+            // killed one; a repair is said (exit code 1).
+            EXPECT_TRUE(code == 0 || code == 1) << code;
             const std::vector<std::string> faults = JobFaults(dir, {"a"}, ".tif", drawn);
             EXPECT_EQ(faults, std::vector<std::string>{});
             if (!faults.empty()) ++wrong;

@@ -127,7 +127,7 @@ struct DocumentWriter::Impl {
         } else {
             if (turn.beforeFirstWrite) turn.beforeFirstWrite(std::nullopt);
             file.emplace(dest);
-            RequireTempFile(*file);
+            RequireNoFailure(*file);
             tiff = &newTiff.emplace(TiffHandle::Create(file->TempPath(), dest));
         }
     }

@@ -565,7 +565,7 @@ void PdfOutput::Commit(const BeforeLastStep& beforeLastStep) {
         trailer.getKey("/Info").replaceKey(key, QPDFObjectHandle::newUnicodeString(*value));
     }
     ReplacingFile file(impl_->dest);
-    RequireTempFile(file);
+    RequireNoFailure(file);
     try {
         ReplacingFileSink sink(file);
         QPDFWriter writer(pdf);
@@ -579,6 +579,8 @@ void PdfOutput::Commit(const BeforeLastStep& beforeLastStep) {
     } catch (const std::exception& e) {
         RaisePdf("Cannot write PDF file " + impl_->dest, e);
     }
+    // A write the disk refused ends here, before anyone is told the document is complete.
+    RequireNoFailure(file);
     if (!impl_->storedReader->Error().empty()) {
         RaiseVxError("Cannot write PDF file " + impl_->dest + ": " + impl_->storedReader->Error());
     }

@@ -6,7 +6,7 @@
 
 namespace sv::vx {
 
-void RequireTempFile(const ReplacingFile& file) {
+void RequireNoFailure(const ReplacingFile& file) {
     if (!file.Ok()) RaiseVxError(file.ErrorText());
 }
 
@@ -16,7 +16,7 @@ void CommitReplacingFile(ReplacingFile& file) {
 
 void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     ReplacingFile file(path);
-    RequireTempFile(file);
+    RequireNoFailure(file);
     file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     CommitReplacingFile(file);
 }

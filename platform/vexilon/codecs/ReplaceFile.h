@@ -11,8 +11,8 @@
 
 namespace sv::vx {
 
-// Raises the file's error when its temporary file could not be made.
-void RequireTempFile(const ReplacingFile& file);
+// Raises the file's first failure: its temporary file could not be made, or a write into it failed.
+void RequireNoFailure(const ReplacingFile& file);
 // Commits the file (see ReplacingFile::Commit); raises its error when that fails.
 void CommitReplacingFile(ReplacingFile& file);
 

@@ -1,6 +1,7 @@
-// Writers on a full disk: a document whose file cannot be written whole is never committed, and
-// its one error line names the document (not the temporary file it is built in) and the system's
-// reason (not the step of the image library that met it).
+// Writers on a full disk: a document whose file cannot be written whole is never committed (nor
+// told to the caller as complete, right before its last step), and its one error line names the
+// document (not the temporary file it is built in) and the system's reason (not the step of the
+// image library that met it).
 // The disk fills through a file-size limit set in a child process, at points from the first bytes
 // to the last few, which stdio would only notice at its final flush.
 
@@ -43,11 +44,18 @@ TEST_P(WriterFullDisk, ADocumentCutShortIsNeverCommitted) {
     WriteTiff(dir.File("grey.tif"), {pages[1], pages[3], pages[5]}, Opt(5));
     const std::string ext = std::string(".") + (std::string(c.format) == "PDF" ? "pdf" : "tif");
 
+    // A commit that told of its last step before it failed says so after its error.
     const auto build = [&](const std::string& dest) {
         DocumentWriter doc(dest, DocumentWriter::Start::Append, WriteOptions{}, c.format);
         doc.AppendPages(source, 1, 3);
         doc.AppendPages(dir.File("grey.tif"), 1, 3);
-        doc.Commit();
+        bool told = false;
+        try {
+            doc.Commit([&](const std::string&) { told = true; });
+        } catch (const SvError& error) {
+            if (told) throw SvError(error.number(), error.source(), error.description() + " (told as complete)");
+            throw;
+        }
     };
     const std::string seed = dir.File("seed" + ext);
     if (c.append) {
