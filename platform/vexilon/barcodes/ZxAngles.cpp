@@ -432,7 +432,10 @@ void ReadLinearAtAngles(const GreyPage& page, const std::vector<BarRegion>& regi
                     GreyImage& rows = context.scratch().gate;
                     SampleGateRows(page.view, cx, cy, degrees, halfAcross, scale, rows, context.scratch().angled, sums);
                     const ZXing::ImageView iv = ToImageView(rows.View());
+                    // A 1-bit page's rows, each the mean of a few, read against the middle
+                    // grey: the library's own threshold finds no more there.
                     for (const ZXing::DecodeHints* h : {&gateHints, &gateOther}) {
+                        if (page.bilevel && h->binarizer() != ZXing::Binarizer::FixedThreshold) continue;
                         ++reads;
                         if (ZXing::ReadBarcode(iv, *h).isValid()) return true;
                     }

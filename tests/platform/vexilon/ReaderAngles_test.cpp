@@ -233,6 +233,10 @@ TEST(ReaderAngles1D, TallRegionIsReadOnlyWhereRowsAcrossItsBarsReadASymbol) {
         const auto& tally = context.scratch().regions.tally;
         EXPECT_EQ(tally.withBars, 2);
         EXPECT_EQ(tally.windows, 1);
+        // The hatching's rows read against both thresholds on an 8-bit page, against the
+        // middle grey alone on a 1-bit one; the symbol's open its window at the first read, which
+        // reads it and then nothing more.
+        EXPECT_EQ(tally.reads, bpp == 1 ? 1 + 1 + 2 : 2 + 1 + 2);
     }
 }
 
