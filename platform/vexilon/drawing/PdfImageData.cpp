@@ -1,8 +1,8 @@
 #include "platform/vexilon/drawing/PdfImageData.h"
 
+#include "platform/vexilon/drawing/PdfStreamData.h"
+
 #include <qpdf/Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
-#include <qpdf/Pl_String.hh>
 
 #include <algorithm>
 #include <cmath>
@@ -209,17 +209,8 @@ ImageData ReadImageData(QPDFObjectHandle image) {
     if (filters.size() == 2 && filters[0] != "/FlateDecode" && filters[0] != "/Fl") return {};
     try {
         const std::shared_ptr<Buffer> raw = image.getRawStreamData();
-        std::string bytes(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
-        if (filters.size() == 2) {
-            std::string inflated;
-            Pl_String sink("inflated", nullptr, inflated);
-            Pl_Flate flate("inflate", &sink, Pl_Flate::a_inflate);
-            for (std::size_t at = 0; at < bytes.size() && inflated.size() < kMaxInflatedBytes; at += 1 << 16)
-                flate.write(reinterpret_cast<const unsigned char*>(bytes.data()) + at, std::min<std::size_t>(1 << 16, bytes.size() - at));
-            flate.finish();
-            bytes.swap(inflated);
-        }
-        return ReadImageBytes(coding, bytes);
+        if (filters.size() == 2) return ReadImageBytes(coding, InflatedHead(*raw, kMaxInflatedBytes));
+        return ReadImageBytes(coding, std::string(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize()));
     } catch (const std::exception&) {
         return {};
     }

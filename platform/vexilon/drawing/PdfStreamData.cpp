@@ -141,6 +141,21 @@ bool StreamPieces::More(std::string& out) {
     return n > 0;
 }
 
+std::string InflatedHead(const Buffer& deflated, std::size_t max) {
+    constexpr std::size_t kPiece = 1 << 20;
+    StreamPieces::Inflater inflater(deflated);
+    std::string out;
+    for (;;) {
+        const std::size_t at = out.size(), room = std::min(kPiece, max - at);
+        if (room == 0) break;
+        out.resize(at + room);
+        const std::size_t n = inflater.More(reinterpret_cast<unsigned char*>(out.data()) + at, room);
+        out.resize(at + n);
+        if (n == 0) break;
+    }
+    return out;
+}
+
 double DecodedBytes(QPDFObjectHandle stream, double cap) {
     if (!stream.isStream()) return 0;
     if (DeflatedAlone(stream)) {

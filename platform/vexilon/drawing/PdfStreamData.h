@@ -36,6 +36,10 @@ private:
     std::unique_ptr<unsigned char[]> piece_;
 };
 
+// The first `max` bytes (or fewer) that deflated data (with or without its zlib header) inflates
+// to, inflated no further: what a filter in front of an image's coding gives of its start.
+std::string InflatedHead(const Buffer& deflated, std::size_t max);
+
 // The bytes a stream decodes to, counted without keeping them, no further than a little past
 // `cap` (a count past it means more than it).
 double DecodedBytes(QPDFObjectHandle stream, double cap);
