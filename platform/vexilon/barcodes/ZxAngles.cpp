@@ -238,25 +238,34 @@ AngledWindow SampleRegion(const BarRegion& r, double degrees, double halfAcross,
 // The gate's rows about the page point (cx, cy) across bars that run across `degrees` (see
 // kGateRows), `halfAcross` page pixels either way across and `scale` pixels to a page pixel:
 // each row the mean of rows a page pixel apart, kSmoothRows either way, as SmoothDownColumns
-// makes a window's.
+// makes a window's. Rows a page pixel apart over the gate's whole span are sampled once each
+// (neighbouring gate rows share the row between them) and summed kSmoothRows either way.
 void SampleGateRows(const GreyView& page, double cx, double cy, double degrees, double halfAcross, double scale,
-                    GreyImage& rows, GreyImage& part, std::vector<int>& sums) {
+                    GreyImage& rows, GreyImage& part) {
+    static_assert(kGateStep == static_cast<int>(kGateStep) && kGateStep <= 2 * kSmoothRows + 1);
+    constexpr int kStep = static_cast<int>(kGateStep), kSpan = 2 * kSmoothRows + 1;
     const double ux = std::cos(degrees * kDegree), uy = std::sin(degrees * kDegree), wx = -uy, wy = ux;
     const int width = std::max(1, static_cast<int>(std::ceil(2 * halfAcross * scale)));
-    const double first = -(kGateRows - 1) / 2.0 * kGateStep;
-    sums.assign(static_cast<std::size_t>(width) * kGateRows, 0);
-    for (int o = -kSmoothRows; o <= kSmoothRows; ++o) {
-        const double along = first + o;
-        const ViewToPage toPage{ux / scale, wx * kGateStep, cx - halfAcross * ux + along * wx,
-                                uy / scale, wy * kGateStep, cy - halfAcross * uy + along * wy};
-        part.AssignMapped(page, toPage, width, kGateRows);
-        for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += part.pixels[i];
-    }
+    // Sampled row j lies j - kSmoothRows page pixels along from the first gate row's middle.
+    const int sampled = (kGateRows - 1) * kStep + kSpan;
+    const double along0 = -(kGateRows - 1) / 2.0 * kGateStep - kSmoothRows + 0.5 * kGateStep - 0.5;
+    const ViewToPage toPage{ux / scale, wx, cx - halfAcross * ux + along0 * wx,
+                            uy / scale, wy, cy - halfAcross * uy + along0 * wy};
+    part.AssignMapped(page, toPage, width, sampled);
     rows.width = width;
     rows.height = kGateRows;
-    rows.pixels.resize(sums.size());
-    for (std::size_t i = 0; i < sums.size(); ++i)
-        rows.pixels[i] = static_cast<std::uint8_t>(sums[i] / (2 * kSmoothRows + 1));
+    rows.pixels.resize(static_cast<std::size_t>(width) * kGateRows);
+    static_assert(kSpan == 5);
+    for (int k = 0; k < kGateRows; ++k) {
+        const std::uint8_t* r = part.pixels.data() + static_cast<std::size_t>(k) * kStep * width;
+        const std::uint8_t *r0 = r, *r1 = r0 + width, *r2 = r1 + width, *r3 = r2 + width, *r4 = r3 + width;
+        std::uint8_t* out = rows.pixels.data() + static_cast<std::size_t>(k) * width;
+        // A sum of five (up to 1275) divided by five: times 13108 / 65536 is exact that far.
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t sum = r0[x] + r1[x] + r2[x] + r3[x] + r4[x];
+            out[x] = static_cast<std::uint8_t>((sum * 13108u) >> 16);
+        }
+    }
 }
 
 // A window's grey edges are read against the page's threshold and, when that finds nothing
@@ -430,7 +439,7 @@ void ReadLinearAtAngles(const GreyPage& page, const std::vector<BarRegion>& regi
                 },
                 [&](double cx, double cy, double degrees, double halfAcross, double scale) {
                     GreyImage& rows = context.scratch().gate;
-                    SampleGateRows(page.view, cx, cy, degrees, halfAcross, scale, rows, context.scratch().angled, sums);
+                    SampleGateRows(page.view, cx, cy, degrees, halfAcross, scale, rows, context.scratch().angled);
                     const ZXing::ImageView iv = ToImageView(rows.View());
                     // A 1-bit page's rows, each the mean of a few, read against the middle
                     // grey: the library's own threshold finds no more there.
