@@ -86,6 +86,22 @@ constexpr double kPenSlack = 1.0;
 constexpr double kPenFraction = 0.25;
 // Fewer bars than this tell nothing.
 constexpr int kMinAlike = 3;
+// Hatching drawn in groups of lines, or of pens in turn, repeats its bars and spaces group
+// after group: a run whose widths come back every kMinPeriod to kMaxPeriod elements, each within
+// kPeriodSlack pixels and kPeriodFraction of the wider of the two, over a period and one element
+// more after its first, is a hatch's where its group's bars and spaces (averaged over the run)
+// do not take whole modules (RepeatsHatchGroups). A symbol repeats a character where its value
+// does (a run of zeros), and each of its characters takes whole modules, on a module of
+// kMinRepeatedModule pixels or more.
+constexpr int kMinPeriod = 4;
+constexpr int kMaxPeriod = 12;
+constexpr double kPeriodSlack = 1.0;
+constexpr double kPeriodFraction = 0.2;
+constexpr double kMinRepeatedModule = 1.4;
+// A group's widths are averaged over its repeats: whole modules within an eighth of one (and a
+// third of a pixel).
+constexpr double kRepeatedModuleSlack = 0.12;
+constexpr double kRepeatedModuleSlackPixels = 0.3;
 // A 1-D symbol's elements are one to four modules wide (a gap between characters of Code 39
 // or Codabar five at most), and paper as wide as the narrowest quiet zone of the symbologies
 // (seven modules: EAN and UPC) ends them: a space this many modules wide cuts a run of
@@ -241,15 +257,13 @@ bool OnePen(const std::vector<double>& w, bool firstIsBar, std::vector<double>& 
     return odd * kOddOneOut < static_cast<std::ptrdiff_t>(bars.size());
 }
 
-// Whether a run of bars of one pen `pen` wide stands whole modules apart, as a symbol's bars of
-// one module do (the digits 3, 6, 7 and 8 of EAN and UPC, their guards): every bar and the space
-// after it, and every space and the bar after it, take a whole number of modules together (ink
-// that spreads widens a bar by what it takes from the spaces beside it), two to eight of them,
-// and not all the same number. A module is the pen less or more half of itself. Only where the
-// pen is kMinWholeModules pixels wide or more: on a finer grid the widths' half pixel of
-// rounding makes any spacing whole modules.
-bool WholeModules(const std::vector<double>& w, double pen) {
-    if (pen < kMinWholeModules || w.size() < 3) return false;
+// Whether every bar and the space after it, and every space and the bar after it, take a whole
+// number of modules together within `fraction` of one (or `pixels`), two to eight of them and
+// not all the same number, for a module fitted to all of them from one of the two narrowest
+// pairs taken as two to four modules, between `least` and `most` pixels.
+bool PairsTakeWholeModules(std::span<const double> w, double least, double most, double fraction,
+                           double pixels) {
+    if (w.size() < 3) return false;
     std::array<double, 2> smallest{1e18, 1e18};
     for (std::size_t i = 0; i + 1 < w.size(); ++i) {
         const double sum = w[i] + w[i + 1];
@@ -257,7 +271,7 @@ bool WholeModules(const std::vector<double>& w, double pen) {
         else if (sum < smallest[1]) smallest[1] = sum;
     }
     const auto fits = [&](double module) {
-        const double slack = std::max(kModuleSlack * module, kModuleSlackPixels);
+        const double slack = std::max(fraction * module, pixels);
         int first = 0;
         bool varied = false;
         for (std::size_t i = 0; i + 1 < w.size(); ++i) {
@@ -269,11 +283,10 @@ bool WholeModules(const std::vector<double>& w, double pen) {
         }
         return varied;
     };
-    // The two narrowest pairs are two to four modules each; the module fitted to all of them.
     for (const double sum : smallest)
         for (int n = 2; n <= 4; ++n) {
             double module = sum / n;
-            if (module < 2 * pen / 3 || module > 2 * pen) continue;
+            if (module < least || module > most) continue;
             double total = 0;
             long long count = 0;
             for (std::size_t i = 0; i + 1 < w.size(); ++i) {
@@ -284,6 +297,40 @@ bool WholeModules(const std::vector<double>& w, double pen) {
             module = total / static_cast<double>(count);
             if (fits(module)) return true;
         }
+    return false;
+}
+
+// Whether a run of bars of one pen `pen` wide stands whole modules apart, as a symbol's bars of
+// one module do (the digits 3, 6, 7 and 8 of EAN and UPC, their guards): its pairs of elements
+// take whole modules within a fifth of one (and half a pixel; ink that spreads widens a bar by
+// what it takes from the spaces beside it), a module the pen less or more half of itself. Only
+// where the pen is kMinWholeModules pixels wide or more: on a finer grid the widths' half pixel
+// of rounding makes any spacing whole modules.
+bool WholeModules(const std::vector<double>& w, double pen) {
+    return pen >= kMinWholeModules &&
+           PairsTakeWholeModules(w, 2 * pen / 3, 2 * pen, kModuleSlack, kModuleSlackPixels);
+}
+
+// Whether a run of widths repeats a group of a hatch's: see kMinPeriod. The group's widths are
+// averaged over its repeats (the pixel grid's steps average out), and its last element is
+// followed by its first.
+bool RepeatsHatchGroups(std::span<const double> w) {
+    const int n = static_cast<int>(w.size());
+    for (int p = kMinPeriod; p <= kMaxPeriod && n >= 2 * p + 1; p += 2) {
+        bool repeats = true;
+        for (int i = 0; i + p < n && repeats; ++i) {
+            const double a = w[i], b = w[i + p];
+            repeats = std::abs(a - b) <= std::max(kPeriodSlack, kPeriodFraction * std::max(a, b));
+        }
+        if (!repeats) continue;
+        std::array<double, kMaxPeriod + 1> group{};
+        std::array<int, kMaxPeriod> count{};
+        for (int i = 0; i < n; ++i) group[i % p] += w[i], ++count[i % p];
+        for (int j = 0; j < p; ++j) group[j] /= count[j];
+        group[p] = group[0];
+        return !PairsTakeWholeModules(std::span<const double>(group.data(), p + 1), kMinRepeatedModule, 1e9,
+                                      kRepeatedModuleSlack, kRepeatedModuleSlackPixels);
+    }
     return false;
 }
 
@@ -453,6 +500,7 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::array<Ed
             varied = VariedStretch(widths);
         else if (!OnePen(widths, firstIsBar, scratch.alike, pen) || WholeModules(widths, pen))
             varied = LinearStretch(widths, firstIsBar);
+        if (linear && varied > 0 && RepeatsHatchGroups(widths)) varied = 0;
         if (varied > best.elements)
             best = {varied, moved / (static_cast<double>(widths.size()) + 1) / kProbeSpan, mean, best.startOrStop,
                     best.runWidth};

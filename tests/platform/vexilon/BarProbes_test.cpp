@@ -97,6 +97,35 @@ TEST(BarProbes, HatchingIsNoSymbol) {
         }
 }
 
+// Hatching drawn in groups of lines repeats the group's bars and spaces, and counts for no
+// symbol (ReaderAngles_test); a symbol whose value repeats one character (a run of zeros or of
+// one letter) repeats its widths as well, probed at those characters, but each of them takes
+// whole modules: it still shows its bars.
+TEST(BarProbes, SymbolRepeatingOneCharacterShowsItsBars) {
+    struct Repeated {
+        ZXing::BarcodeFormat format;
+        const char* value;
+        double unit;
+    } const symbols[] = {{ZXing::BarcodeFormat::Code128, "AAAAAAAA", 2.5},
+                         {ZXing::BarcodeFormat::Code39, "X0000000", 2},
+                         {ZXing::BarcodeFormat::ITF, "1000000000000000", 2},
+                         {ZXing::BarcodeFormat::Codabar, "A0000000000B", 2},
+                         {ZXing::BarcodeFormat::EAN13, "4000000000006", 3}};
+    for (const Repeated& c : symbols)
+        for (double degrees : {17.0, 66.0, 128.0})
+            for (int bpp : {1, 8}) {
+                SCOPED_TRACE(std::string(c.value) + " at " + std::to_string(degrees) + ", " + std::to_string(bpp) +
+                             " bit");
+                PageCanvas canvas(300, 800, 800);
+                canvas.Place(ZxSymbol(c.format, c.value, 30), 400.3, 400.2, c.unit, degrees);
+                const Raster raster = canvas.Finish(bpp);
+                ReadingContext context;
+                BarProbeScratch scratch;
+                EXPECT_GE(ProbeBars(PageOf(raster, context).view, 128, 400, 400, degrees, 12, true, scratch).elements,
+                          12);
+            }
+}
+
 // Lines of text in a proportional font, probed at many points across their lines at many
 // directions: no strokes continue far enough.
 TEST(BarProbes, TextIsNoSymbol) {

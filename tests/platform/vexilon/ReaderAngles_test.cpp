@@ -5,6 +5,7 @@
 #include "tests/platform/vexilon/ReaderTestUtil.h"
 
 #include "platform/vexilon/objects/RasterOps.h"
+#include "tests/support/HatchPages.h"
 #include "tests/support/OfficePages.h"
 #include "tests/support/PhotoPages.h"
 
@@ -245,6 +246,21 @@ TEST(ReaderAngles1D, TallRegionIsReadOnlyWhereRowsAcrossItsBarsReadASymbol) {
 
 namespace sv::vx::test {
 namespace {
+
+// Shapes filled with hatching drawn in groups of lines and with pens in turn, crossed by other
+// families, on an 8-bit page: each group holds bars and spaces of several widths, as a symbol's
+// characters do, and repeats them. Its regions hold no bars, and none is read at any angle: no
+// rows across them, no window.
+TEST(ReaderAngles1D, GroupedHatchingIsNoRegionOfBars) {
+    ReadingContext context;
+    const Raster page = HatchedPage(24, HatchDensity::Sparse, 8);
+    EXPECT_TRUE(
+        ReadPageBarcodes(OneD(sym::kCode128 | sym::kCode39 | sym::kI25 | sym::kEan13, dir::kAnyAngle), page, context)
+            .empty());
+    const auto& tally = context.scratch().regions.tally;
+    EXPECT_EQ(tally.withBars, 0);
+    EXPECT_EQ(tally.reads, 0);
+}
 
 // A symbol read along the page's rows whose region of bars takes in the text beside it, its
 // middle there: that region is not read again in turned windows, which would spend the page's
