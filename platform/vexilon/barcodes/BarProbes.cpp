@@ -77,10 +77,10 @@ constexpr int kBridgedRuns = 4;
 // stop patterns a run of its bars may be all of one module.)
 constexpr int kOddOneOut = 8;
 // Bars of one pen stand whole modules apart where each bar and space beside it take a whole
-// number of modules within a fifth of one (and half a pixel), on pens this wide or wider
+// number of modules within a quarter of one (and 0.6 pixels), on pens this wide or wider
 // (WholeModules).
 constexpr double kMinWholeModules = 3;
-constexpr double kModuleSlack = 0.2;
+constexpr double kModuleSlack = 0.25;
 constexpr double kModuleSlackPixels = 0.6;
 constexpr double kPenSlack = 1.0;
 constexpr double kPenFraction = 0.25;
@@ -302,7 +302,7 @@ bool PairsTakeWholeModules(std::span<const double> w, double least, double most,
 
 // Whether a run of bars of one pen `pen` wide stands whole modules apart, as a symbol's bars of
 // one module do (the digits 3, 6, 7 and 8 of EAN and UPC, their guards): its pairs of elements
-// take whole modules within a fifth of one (and half a pixel; ink that spreads widens a bar by
+// take whole modules within a quarter of one (and 0.6 pixels; ink that spreads widens a bar by
 // what it takes from the spaces beside it), a module the pen less or more half of itself. Only
 // where the pen is kMinWholeModules pixels wide or more: on a finer grid the widths' half pixel
 // of rounding makes any spacing whole modules.

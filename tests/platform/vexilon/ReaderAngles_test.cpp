@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <random>
 #include <sstream>
 
@@ -260,6 +261,32 @@ TEST(ReaderAngles1D, GroupedHatchingIsNoRegionOfBars) {
     const auto& tally = context.scratch().regions.tally;
     EXPECT_EQ(tally.withBars, 0);
     EXPECT_EQ(tally.reads, 0);
+}
+
+// A Code 93 symbol whose bars are mostly one module wide, turned so that their edges step
+// unevenly on the pixel grid, between patches of hatching at its slant: a probe takes bars of
+// one pen for a hatch's unless they stand whole modules apart, and the steps of its edges
+// must not hide that.
+TEST(ReaderAngles1D, SymbolOfOnePenBarsBesideHatchingIsRead) {
+    const SymbolShape symbol = ZxSymbol(BarcodeFormat::Code93, "F7BPJ564Y4D", 30);
+    const double unit = 3.6, degrees = 108.6;
+    PageCanvas canvas(300, 2000, 2000);
+    const double a = degrees * std::numbers::pi / 180, half = symbol.width * unit / 2 + 14 * unit;
+    for (int side : {-1, 1}) {
+        SymbolShape lines;
+        double x = 0;
+        for (; x < 400; x += 7) lines.boxes.push_back({x, 0, x + 2.5, 600});
+        lines.width = x;
+        lines.height = 600;
+        canvas.Place(lines, 1000 + side * (half + 200) * std::cos(a), 1000 + side * (half + 200) * std::sin(a), 1,
+                     degrees, 0);
+    }
+    canvas.Place(symbol, 1000.3, 1000.6, unit, degrees);
+    for (int bpp : {1, 8}) {
+        SCOPED_TRACE(std::to_string(bpp) + "-bit");
+        EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kCode93, dir::kAnyAngle), canvas.Finish(bpp))),
+                  std::vector<std::string>{"F7BPJ564Y4D"});
+    }
 }
 
 // A symbol read along the page's rows whose region of bars takes in the text beside it, its
