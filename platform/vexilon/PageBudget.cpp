@@ -124,7 +124,7 @@ void PageBudget::RaiseTimeSpent(const char* work, std::string_view what) const {
 void PageBudget::CheckDecodeBytes(long long width, long long height, long long bytes, std::string_view what) const {
     if (bytes <= bytes_) return;
     RaiseVxError("Page too large to decode: " + std::to_string(width) + " x " + std::to_string(height) +
-                 " pixels would need " + std::to_string(bytes >> 20) + " MB, more than " +
+                 " pixels would need " + std::to_string(MegabytesNeeded(bytes)) + " MB, more than " +
                  std::to_string(bytes_ >> 20) + " MB: " + std::string(what));
 }
 

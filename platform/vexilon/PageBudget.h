@@ -54,6 +54,10 @@ inline constexpr long long kPagePixels = 10'000'000;
 // A page time that never runs out: the guard turned off.
 inline constexpr std::chrono::nanoseconds kNoPageTimeLimit = std::chrono::nanoseconds::max();
 
+// The whole megabytes a refusal says a page would need: rounded up, so that a need over a limit
+// never reads as the limit itself.
+constexpr long long MegabytesNeeded(long long bytes) { return (bytes + (1LL << 20) - 1) >> 20; }
+
 class PageBudget {
 public:
     using Clock = std::function<std::chrono::nanoseconds()>;

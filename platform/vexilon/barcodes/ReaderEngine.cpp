@@ -270,7 +270,8 @@ long long ReadingMemory(const ReaderSettings& s, int width, int height, int bits
     long long turned = 0;
     if ((directions & dir::kAnyAngle) == dir::kAnyAngle) {
         const TurnedView view = TurnedView::Rotated(width, height, 45.0);
-        turned = 2 * static_cast<long long>(ReaderImagePixels(view.width, view.height, "the page turned for skewed codes"));
+        turned = 2 * static_cast<long long>(ReaderImagePixels(view.width, view.height, "the page turned for skewed codes",
+                                                                    kMaxTurnedPixels));
     }
     return images * pixels + turned;
 }

@@ -14,9 +14,9 @@
 
 namespace sv::vx {
 
-std::size_t ReaderImagePixels(long long width, long long height, const char* what) {
+std::size_t ReaderImagePixels(long long width, long long height, const char* what, long long most) {
     long long pixels = 0;
-    if (width < 0 || height < 0 || __builtin_mul_overflow(width, height, &pixels) || pixels > kMaxReaderPixels)
+    if (width < 0 || height < 0 || __builtin_mul_overflow(width, height, &pixels) || pixels > most)
         RaiseVxError(std::string("Barcode reading: ") + what + " (" + std::to_string(width) + " x " +
                      std::to_string(height) + " pixels) is too large to read");
     return static_cast<std::size_t>(pixels);
@@ -516,7 +516,7 @@ GreyPage PrepareGreyPage(const Raster& raster) {
 
 void RotateGreyInto(const GreyView& src, double degrees, RotatedImage& r) {
     const TurnedView view = TurnedView::Rotated(src.width, src.height, degrees);
-    ReaderImagePixels(view.width, view.height, "the page turned for skewed codes");
+    ReaderImagePixels(view.width, view.height, "the page turned for skewed codes", kMaxTurnedPixels);
     r.degrees = degrees;
     r.toSource = view.toSource;
     view.SampleWindow(src, 0, 0, view.width, view.height, r.image);

@@ -71,10 +71,15 @@ struct GreyPage {
 // Largest page the readers accept, and largest image they make of one (a turned view, a
 // copy), in pixels: well inside what the library's int pixel offsets can address.
 inline constexpr long long kMaxReaderPixels = 160'000'000;
+// Largest page turned 45 degrees (or window of it) the readers make: a page of kMaxReaderPixels
+// whose sides are at most two to one holds 2.25 times its pixels once turned (an A0 drawing at
+// 300 dpi, 139 million pixels, some 287 million).
+inline constexpr long long kMaxTurnedPixels = kMaxReaderPixels * 9 / 4;
 
 // The pixel count of a width x height image the readers make; raises (naming `what`) when
-// either side is negative or the count exceeds kMaxReaderPixels.
-std::size_t ReaderImagePixels(long long width, long long height, const char* what);
+// either side is negative or the count exceeds `most`.
+std::size_t ReaderImagePixels(long long width, long long height, const char* what,
+                              long long most = kMaxReaderPixels);
 
 // Raises for a raster the readers cannot read: empty, short of data, over kMaxReaderPixels
 // or of a depth other than 1, 8 or 24 bits.

@@ -72,7 +72,7 @@ void ReadingContext::CheckReadingMemoryBeside(long long bytes) const {
     const long long total = readBytes_ + bytes;
     if (total <= budget_.Bytes() || steady_.raster == nullptr) return;
     RaiseVxError("Barcode reading: the page (" + std::to_string(steady_.raster->width) + " x " +
-                 std::to_string(steady_.raster->height) + " pixels) would need " + std::to_string(total >> 20) +
+                 std::to_string(steady_.raster->height) + " pixels) would need " + std::to_string(MegabytesNeeded(total)) +
                  " MB to read, more than " + std::to_string(budget_.Bytes() >> 20) + " MB");
 }
 

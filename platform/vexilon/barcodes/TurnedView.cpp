@@ -159,7 +159,7 @@ void TurnedView::SampleRows(const GreyView& src, std::span<const RowToSample> ro
 }
 
 void TurnedView::SampleWindow(const GreyView& src, int x0, int y0, int x1, int y1, GreyImage& into) const {
-    into.pixels.resize(ReaderImagePixels(x1 - x0, y1 - y0, "a window of the turned page"));
+    into.pixels.resize(ReaderImagePixels(x1 - x0, y1 - y0, "a window of the turned page", kMaxTurnedPixels));
     into.width = x1 - x0;
     into.height = y1 - y0;
     std::vector<RowToSample> rows;

@@ -36,7 +36,7 @@ struct TurnedView {
     };
     void SampleRows(const GreyView& source, std::span<const RowToSample> rows) const;
     // Columns [x0, x1) and rows [y0, y1) of the view into `into` (its memory reused).
-    // Raises when the window exceeds kMaxReaderPixels.
+    // Raises when the window exceeds kMaxTurnedPixels.
     void SampleWindow(const GreyView& source, int x0, int y0, int x1, int y1, GreyImage& into) const;
     // The map to the page of a window whose top left corner is (x0, y0) of the view.
     ViewToPage WindowToSource(int x0, int y0) const;

@@ -117,7 +117,7 @@ void CheckPdfPageDrawing(QPDFPageObjectHelper page, int filePage, double xDpi, d
     if (cost.memory > limits.memory) {
         const std::string most = std::to_string(kPageBytes >> 20) + " MB";
         RaiseVxError(which + " is too large to render: " + cost.memoryWhat + " would need " +
-                     (cost.memoryAtLeast ? "more than " + most : Count(cost.memory / (1 << 20)) + " MB, more than " + most) +
+                     (cost.memoryAtLeast ? "more than " + most : Count(std::ceil(cost.memory / (1 << 20))) + " MB, more than " + most) +
                      ": " + path);
     }
     if (cost.work > limits.work || cost.workOf[cells] > limits.patternWork) refuseForWork();

@@ -562,7 +562,9 @@ void Walk::ColourSpace(State& s, bool fill, std::string_view name, QPDFObjectHan
     (fill ? s.fillPattern : s.strokePattern) = kNone;
     if (name.empty()) return;
     // The colour space is read anew, its tint transform with it, each time it is set.
-    const ColourSpaceCost space = functions_.ColourSpace(QPDFObjectHandle::newName("/" + std::string(name)), resources);
+    std::string key = "/";
+    key += name;
+    const ColourSpaceCost space = functions_.ColourSpace(QPDFObjectHandle::newName(key), resources);
     (fill ? s.fillTint : s.strokeTint) = space.tint.steps;
     Add(DrawingWork::Operators, space.tint.setup * kFunctionSetup, 0);
     Memory(space.tint.bytes, "a colour space's tint transform");

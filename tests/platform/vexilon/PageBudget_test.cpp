@@ -84,6 +84,9 @@ TEST(PageBudget, CountsTheWorkOnThePageOnlyAndRefusesItOnceSpent) {
     }
     EXPECT_EQ(ErrorOf([&] { budget.CheckDecodeBytes(1000, 1000, 2 << 20, "scan.tif"); }),
               "Page too large to decode: 1000 x 1000 pixels would need 2 MB, more than 1 MB: scan.tif");
+    // A need a byte over the limit is not said to be the limit itself.
+    EXPECT_EQ(ErrorOf([&] { budget.CheckDecodeBytes(1000, 1000, (1 << 20) + 1, "scan.tif"); }),
+              "Page too large to decode: 1000 x 1000 pixels would need 2 MB, more than 1 MB: scan.tif");
     EXPECT_EQ(ErrorOf([&] { budget.CheckDecodeMemory(512, 512, 4, "scan.tif"); }), "");
 }
 
@@ -149,7 +152,7 @@ TEST(PageBudget, TiffStripsAreCountedAndTheBudgetAskedBetweenThem) {
     EXPECT_EQ(ImageDocument(path).ReadPage(1, {}, small).raster.width, 600);
     WriteTiff(path, {MakeIndexPattern(1000, 1000)}, Opt(COMPRESSION_LZW, 1000, false, true));
     EXPECT_EQ(ErrorOf([&] { ImageDocument(path).ReadPage(1, {}, small); }),
-              "Page too large to decode: 1000 x 1000 pixels would need 3 MB, more than 1 MB: " + path + " page 1");
+              "Page too large to decode: 1000 x 1000 pixels would need 4 MB, more than 1 MB: " + path + " page 1");
     // A strip that runs past the end of the file is damage, found before a second read.
     WriteCutStripTiff(path);
     EXPECT_NE(ErrorOf([&] { LoadPage(path, 1); }).find("Damaged TIFF page: " + path + " page 1"), std::string::npos);
@@ -615,7 +618,7 @@ TEST(PageBudget, ReadingAPageIsRefusedBeyondTheBudgetsMemory) {
     };
     EXPECT_EQ(readWith(Matrix(BarcodeReaderKind::Qr), page, raster + 2 * pixels), "");
     EXPECT_EQ(readWith(Matrix(BarcodeReaderKind::Pdf417), page, 10 << 20),
-              "Barcode reading: the page (1654 x 2338 pixels) would need 11 MB to read, more than 10 MB");
+              "Barcode reading: the page (1654 x 2338 pixels) would need 12 MB to read, more than 10 MB");
     EXPECT_EQ(readWith(OneD(sym::kCode128, dir::kAnyAngle), page, 10 << 20), "");
 
     // Up and down and at any angle the sampled rows of the library's turned views count as they
@@ -627,7 +630,7 @@ TEST(PageBudget, ReadingAPageIsRefusedBeyondTheBudgetsMemory) {
     for (const std::int32_t directions : {dir::kBoth, dir::kAnyAngle}) {
         EXPECT_EQ(readWith(OneD(sym::kCode128, directions), tall, 26 << 20), "");
         EXPECT_EQ(readWith(OneD(sym::kCode128, directions), tall, 20 << 20),
-                  "Barcode reading: the page (300 x 40000 pixels) would need 24 MB to read, more than 20 MB");
+                  "Barcode reading: the page (300 x 40000 pixels) would need 25 MB to read, more than 20 MB");
     }
 
     // A colour page of 2000 x 1000 pixels (6 MB) and its luminance beside what the read holds.
@@ -635,7 +638,7 @@ TEST(PageBudget, ReadingAPageIsRefusedBeyondTheBudgetsMemory) {
     colour.Row(500)[3000] = 0;
     EXPECT_EQ(readWith(OneD(sym::kCode128, dir::kBoth), colour, 10 << 20), "");
     EXPECT_EQ(readWith(Matrix(BarcodeReaderKind::Pdf417), colour, 12 << 20),
-              "Barcode reading: the page (2000 x 1000 pixels) would need 13 MB to read, more than 12 MB");
+              "Barcode reading: the page (2000 x 1000 pixels) would need 14 MB to read, more than 12 MB");
 
     // An A0 drawing at 300 dpi (9933 x 14043 pixels, 17 MB in black and white).
     const int a0w = 9933, a0h = 14043;
@@ -644,11 +647,16 @@ TEST(PageBudget, ReadingAPageIsRefusedBeyondTheBudgetsMemory) {
                                     Matrix(BarcodeReaderKind::DataMatrix)}) {
         EXPECT_LE(a0Raster + ReadingMemory(s, a0w, a0h, 1), kPageBytes * 3 / 5);
     }
-    // Its turned page is larger than the readers read: our own symbologies at any angle refuse it
-    // before anything is read.
-    EXPECT_EQ(ErrorOf([&] { ReadingMemory(Everything1D(), a0w, a0h, 1); })
-                  .find("Barcode reading: the page turned for skewed codes"),
-              0u);
+    // Our own symbologies at any angle read it turned 45 degrees each way (16954 x 16954 pixels
+    // each), within the memory its pixels give it.
+    const long long a0Pixels = static_cast<long long>(a0w) * a0h;
+    const long long a0Turned = 2LL * 16954 * 16954;
+    EXPECT_EQ(ReadingMemory(Everything1D(), a0w, a0h, 1), 2 * a0Pixels + a0Turned);
+    EXPECT_LE(a0Raster + 2 * a0Pixels + a0Turned, PageBudget::BytesOfPixels(kPageBytes, a0Pixels, 4LL << 30));
+    // A strip of as many pixels as the readers read turns into a page far larger: refused before
+    // anything is read.
+    EXPECT_EQ(ErrorOf([&] { ReadingMemory(Everything1D(), 1000, 160000, 1); }),
+              "Barcode reading: the page turned for skewed codes (113845 x 113845 pixels) is too large to read");
 }
 
 // A page with nothing drawn on it (every pixel alike) has no symbol to find: no reader reads it,
