@@ -83,6 +83,9 @@ constexpr int kGateRows = 17;
 constexpr double kGateStep = 4;
 // The gate's rows are read at twice their size where the probe's elements average less than
 // this many pixels (modules under about three and a half): wider ones read at the page's own.
+// Only about the region's own probe: those of regions joined to it are read at the page's size
+// (patches of hatching at one turn join one another, and their rows read at twice the size at
+// each of their points added a tenth to a page of them).
 constexpr double kFineElements = 6;
 // Rows across the bars whose columns are summed to measure the turn of its bars, spread over
 // this much of their length about their middle.
@@ -372,7 +375,7 @@ void ReadRegions(const GreyPage& page, const std::vector<BarRegion>& regions, co
             if (gated) {
                 bool open = false, tried = false;
                 for (std::size_t k = 0; k < gates && !open; ++k) {
-                    if (scale > 1 && points[k]->width >= kFineElements) continue;
+                    if (scale > 1 && (k > 0 || points[k]->width >= kFineElements)) continue;
                     tried = true;
                     budget -= (2 * kSmoothRows + 1) * kGateRows * 2 * halfAcross * scale;
                     open = decodes(r.cx - alongs[k] * uy, r.cy + alongs[k] * ux, r.degrees, halfAcross, scale);

@@ -263,6 +263,20 @@ TEST(ReaderAngles1D, GroupedHatchingIsNoRegionOfBars) {
     EXPECT_EQ(tally.reads, 0);
 }
 
+// Crossed hatching of pens and spacing at random (no group repeats) whose patches make one
+// region of bars with others joined to it, on a 1-bit page: its rows are read about each point
+// where a probe found bars at the page's size, and at twice it only about the region's own.
+TEST(ReaderAngles1D, JoinedProbePointsAreReadAtThePagesSizeOnly) {
+    ReadingContext context;
+    const Raster page = HatchedPage(20, HatchDensity::Busy, 1);
+    EXPECT_TRUE(
+        ReadPageBarcodes(OneD(sym::kCode128 | sym::kCode39 | sym::kI25 | sym::kEan13, dir::kAnyAngle), page, context)
+            .empty());
+    const auto& tally = context.scratch().regions.tally;
+    EXPECT_EQ(tally.windows, 0);
+    EXPECT_EQ(tally.reads, 3 + 1);
+}
+
 // A Code 93 symbol whose bars are mostly one module wide, turned so that their edges step
 // unevenly on the pixel grid, between patches of hatching at its slant: a probe takes bars of
 // one pen for a hatch's unless they stand whole modules apart, and the steps of its edges
