@@ -248,33 +248,32 @@ TEST(ReaderAngles1D, TallRegionIsReadOnlyWhereRowsAcrossItsBarsReadASymbol) {
 namespace sv::vx::test {
 namespace {
 
-// Shapes filled with hatching drawn in groups of lines and with pens in turn, crossed by other
-// families, on an 8-bit page: each group holds bars and spaces of several widths, as a symbol's
-// characters do, and repeats them. Its regions hold no bars, and none is read at any angle: no
-// rows across them, no window.
-TEST(ReaderAngles1D, GroupedHatchingIsNoRegionOfBars) {
-    ReadingContext context;
-    const Raster page = HatchedPage(24, HatchDensity::Sparse, 8);
-    EXPECT_TRUE(
-        ReadPageBarcodes(OneD(sym::kCode128 | sym::kCode39 | sym::kI25 | sym::kEan13, dir::kAnyAngle), page, context)
-            .empty());
-    const auto& tally = context.scratch().regions.tally;
-    EXPECT_EQ(tally.withBars, 0);
-    EXPECT_EQ(tally.reads, 0);
-}
-
-// Crossed hatching of pens and spacing at random (no group repeats) whose patches make one
-// region of bars with others joined to it, on a 1-bit page: its rows are read about each point
-// where a probe found bars at the page's size, and at twice it only about the region's own.
-TEST(ReaderAngles1D, JoinedProbePointsAreReadAtThePagesSizeOnly) {
-    ReadingContext context;
-    const Raster page = HatchedPage(20, HatchDensity::Busy, 1);
-    EXPECT_TRUE(
-        ReadPageBarcodes(OneD(sym::kCode128 | sym::kCode39 | sym::kI25 | sym::kEan13, dir::kAnyAngle), page, context)
-            .empty());
-    const auto& tally = context.scratch().regions.tally;
-    EXPECT_EQ(tally.windows, 0);
-    EXPECT_EQ(tally.reads, 3 + 1);
+// Pages of hatching hold no symbol, and their tall regions' rows are read seldom. Shapes filled
+// with lines drawn in groups and with pens in turn, crossed by other families: each group holds
+// bars and spaces of several widths, as a symbol's characters do, and repeats them; its regions
+// hold no bars, and no rows are read. Crossed hatching of pens and spacing at random (no group
+// repeats), whose patches make one region of bars with others joined to it: its rows are read
+// about each point where a probe found bars at the page's size, and at twice it only about the
+// region's own.
+TEST(ReaderAngles1D, HatchedPagesReadFewRows) {
+    struct Case {
+        unsigned seed;
+        HatchDensity density;
+        int bpp;
+        int withBars, reads;
+    } const cases[] = {{24, HatchDensity::Sparse, 8, 0, 0}, {20, HatchDensity::Busy, 1, 3, 3 + 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed) + ", " + std::to_string(c.bpp) + "-bit");
+        ReadingContext context;
+        const Raster page = HatchedPage(c.seed, c.density, c.bpp);
+        EXPECT_TRUE(ReadPageBarcodes(OneD(sym::kCode128 | sym::kCode39 | sym::kI25 | sym::kEan13, dir::kAnyAngle),
+                                     page, context)
+                        .empty());
+        const auto& tally = context.scratch().regions.tally;
+        EXPECT_EQ(tally.withBars, c.withBars);
+        EXPECT_EQ(tally.windows, 0);
+        EXPECT_EQ(tally.reads, c.reads);
+    }
 }
 
 // A Code 93 symbol whose bars are mostly one module wide, turned so that their edges step
