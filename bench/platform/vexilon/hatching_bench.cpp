@@ -64,6 +64,9 @@ void BM_HatchedPage(benchmark::State& state) {
         .setTryRotate(true)
         .setTryDownscale(false);
     ReadingContext context;
+    // The context's memory is taken once, by whichever read comes first: both are read once
+    // before the reads timed, so that neither pays for it.
+    for (const ReaderSettings* settings : {&any, &upright}) ReadPageBarcodes(*settings, pages[1], context);
     double anyMs = 0, uprightMs = 0, bareMs = 0;
     std::size_t found = 0, i = 0;
     for (auto _ : state) {
