@@ -270,8 +270,9 @@ long long ReadingMemory(const ReaderSettings& s, int width, int height, int bits
     long long turned = 0;
     if ((directions & dir::kAnyAngle) == dir::kAnyAngle) {
         const TurnedView view = TurnedView::Rotated(width, height, 45.0);
-        turned = 2 * static_cast<long long>(ReaderImagePixels(view.width, view.height, "the page turned for skewed codes",
-                                                                    kMaxTurnedPixels));
+        const std::size_t each =
+            ReaderImagePixels(view.width, view.height, "the page turned for skewed codes", kMaxTurnedPixels);
+        turned = 2 * static_cast<long long>(each);
     }
     return images * pixels + turned;
 }
