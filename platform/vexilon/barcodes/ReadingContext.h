@@ -106,6 +106,7 @@ public:
         BarRegionScratch regions;  // the regions of the page whose bars run one way
         GreyImage angled;          // a window of the page turned to such a region
         GreyImage gate;            // a few rows across such a region's bars, read before its window
+        GreyImage probeGate;       // those rows about the region's own probe, at the page's size
         GreyImage measured;        // rows across a symbol found, to measure its turn
         GreyImage window;          // a candidate's window
         GreyImage doubled;         // a window at twice its size

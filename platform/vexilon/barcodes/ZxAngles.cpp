@@ -87,6 +87,13 @@ constexpr double kGateStep = 4;
 // (patches of hatching at one turn join one another, and their rows read at twice the size at
 // each of their points added a tenth to a page of them).
 constexpr double kFineElements = 6;
+// About a probe whose elements side by side span fewer than kFineRun pixels, the rows at twice
+// the size are those read at the page's size drawn out between their pixels (DoubledAcross),
+// not sampled from the page again: a dozen lines of fine hatching that a probe took for bars
+// span about 30 pixels, and sampling their long rows again cost a tenth of the page's reads
+// along its rows and columns. A probe over more of a fine symbol's elements has its rows
+// sampled again, sharper.
+constexpr double kFineRun = 48;
 // Rows across the bars whose columns are summed to measure the turn of its bars, spread over
 // this much of their length about their middle.
 constexpr int kSlantRows = 24;
@@ -271,6 +278,28 @@ void SampleGateRows(const GreyView& page, double cx, double cy, double degrees, 
     }
 }
 
+// Rows twice as long: each pixel of `rows` becomes two, a quarter and three quarters of the way
+// to its neighbours (the pixels at the ends stand for those beyond them), `width` pixels a row.
+void DoubledAcross(const GreyImage& rows, int width, GreyImage& out) {
+    const int w = rows.width;
+    out.width = width;
+    out.height = rows.height;
+    out.pixels.resize(static_cast<std::size_t>(width) * rows.height);
+    for (int y = 0; y < rows.height; ++y) {
+        const std::uint8_t* in = rows.pixels.data() + static_cast<std::size_t>(y) * w;
+        std::uint8_t* o = out.pixels.data() + static_cast<std::size_t>(y) * width;
+        for (int i = 0; i < width; ++i) {
+            const int j = std::min(i / 2, w - 1);
+            const int other = i % 2 ? std::min(j + 1, w - 1) : std::max(j - 1, 0);
+            o[i] = static_cast<std::uint8_t>((3 * in[j] + in[other] + 2) >> 2);
+        }
+    }
+}
+
+// How a gate's rows are made: sampled from the page, and kept when they are the rows about a
+// region's own probe at the page's size; or those kept, drawn out to twice the size.
+enum class GateRows { Sample, Keep, DrawOut };
+
 // A window's grey edges are read against the page's threshold and, when that finds nothing
 // (more), against the library's own: the same hints with the other binarizer.
 ZXing::DecodeHints OtherBinarizer(ZXing::DecodeHints hints) {
@@ -328,8 +357,9 @@ BarRegion WithinBound(const BarRegion& r, double halfAcross, double marginAlong,
 // finds nothing, at twice its size (a module of two pixels turned stands on steps of whole
 // pixels); a window reaching further than kGatedHalfAlong either way only where the gate's rows
 // about a probe's bars read a symbol. read(window image, window, scale) reads a window and says
-// whether it found any symbol that stands; decodes(cx, cy, degrees, halfAcross, scale) whether
-// the library reads any symbol on the gate's rows about the page point (cx, cy).
+// whether it found any symbol that stands; decodes(cx, cy, degrees, halfAcross, scale, how)
+// whether the library reads any symbol on the gate's rows about the page point (cx, cy), made
+// as `how` says.
 // The windows of a page hold half its pixels at most (a page of stripes at a slant is one
 // region after another), and none more than the readers' bound: of a region whose window would
 // take more than half of what is left, a part is read (WithinBound); one whose windows would
@@ -378,7 +408,10 @@ void ReadRegions(const GreyPage& page, const std::vector<BarRegion>& regions, co
                     if (scale > 1 && (k > 0 || points[k]->width >= kFineElements)) continue;
                     tried = true;
                     budget -= (2 * kSmoothRows + 1) * kGateRows * 2 * halfAcross * scale;
-                    open = decodes(r.cx - alongs[k] * uy, r.cy + alongs[k] * ux, r.degrees, halfAcross, scale);
+                    const GateRows how = scale == 1 ? (k == 0 ? GateRows::Keep : GateRows::Sample)
+                                         : points[k]->width * points[k]->elements < kFineRun ? GateRows::DrawOut
+                                                                                            : GateRows::Sample;
+                    open = decodes(r.cx - alongs[k] * uy, r.cy + alongs[k] * ux, r.degrees, halfAcross, scale, how);
                 }
                 if (!tried) break;
                 if (!open) continue;
@@ -440,9 +473,14 @@ void ReadLinearAtAngles(const GreyPage& page, const std::vector<BarRegion>& regi
                     }
                     return found.size() > before;
                 },
-                [&](double cx, double cy, double degrees, double halfAcross, double scale) {
-                    GreyImage& rows = context.scratch().gate;
-                    SampleGateRows(page.view, cx, cy, degrees, halfAcross, scale, rows, context.scratch().angled);
+                [&](double cx, double cy, double degrees, double halfAcross, double scale, GateRows how) {
+                    auto& scratch = context.scratch();
+                    GreyImage& rows = how == GateRows::Keep ? scratch.probeGate : scratch.gate;
+                    if (how == GateRows::DrawOut)
+                        DoubledAcross(scratch.probeGate, std::max(1, static_cast<int>(std::ceil(2 * halfAcross * scale))),
+                                      rows);
+                    else
+                        SampleGateRows(page.view, cx, cy, degrees, halfAcross, scale, rows, scratch.angled);
                     const ZXing::ImageView iv = ToImageView(rows.View());
                     // A 1-bit page's rows, each the mean of a few, read against the middle
                     // grey: the library's own threshold finds no more there.
