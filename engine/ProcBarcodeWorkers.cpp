@@ -113,7 +113,7 @@ bool clsProcBarcode::ProcessFilesInWorkers(const std::vector<pugi::xml_node>& fi
     };
     const int limit = workerPageTimeLimitMs >= 0 ? workerPageTimeLimitMs : WorkerPageTimeLimit(PageTime());
     if (!pool_) {
-        pool_ = std::make_unique<ReadingWorkerPool>(run_.gReadingWorkerProgram(), count, setup, limit);
+        pool_ = std::make_unique<ReadingWorkerPool>(run_.gReadingWorkerProgram(), count, setup, limit, workerProgress);
     } else {
         pool_->AddWorkers(count);
         pool_->SetPageTimeLimit(limit);

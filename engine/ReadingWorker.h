@@ -12,11 +12,12 @@ namespace sv {
 class RunState;
 class clsProcBarcode;
 
-// How long a worker may go without answering its page, in milliseconds of the wall clock, before
-// it is taken for hanging and ended (its page's reading ended): twice the processor time the
-// largest page may take with pages of `pageTime` (PageBudget.h), beyond which a page read within
-// its own time never gets however busy the machine, while a decoder that hangs ends only its
-// worker; 0 (no limit) when pages have no time limit.
+// How long a worker may go without answering its page, in milliseconds it spends on it but for
+// the time it waits for a processor (ReadingWorkerPool), before it is taken for hanging and ended
+// (its page's reading ended): twice the processor time the largest page may take with pages of
+// `pageTime` (PageBudget.h), beyond which a page read within its own time never gets however busy
+// the machine, while a decoder that hangs ends only its worker; 0 (no limit) when pages have no
+// time limit.
 int WorkerPageTimeLimit(std::chrono::nanoseconds pageTime);
 
 // What every worker receives first: the project, the processor's flags, readers and scripts.

@@ -102,8 +102,10 @@ int WorkersForPass(std::size_t pages, int cap, int running, std::size_t pagesPer
     return std::max(static_cast<int>(repaid), std::max(running, 0));
 }
 
-ReadingWorkerPool::ReadingWorkerPool(std::string program, int workers, std::string setup, int pageTimeLimitMs)
-    : program_(std::move(program)), setup_(std::move(setup)), pageTimeLimitMs_(pageTimeLimitMs) {
+ReadingWorkerPool::ReadingWorkerPool(std::string program, int workers, std::string setup, int pageTimeLimitMs,
+                                     ProgressClock progress)
+    : program_(std::move(program)), setup_(std::move(setup)), pageTimeLimitMs_(pageTimeLimitMs),
+      progress_(std::move(progress)) {
     workers_.resize(static_cast<std::size_t>(std::max(workers, 1)));
     for (Worker& worker : workers_) Start(worker);
 }
@@ -189,6 +191,14 @@ std::string ReadingWorkerPool::Kill(Worker& worker) {
     return HowItEnded(status);
 }
 
+long long ReadingWorkerPool::TimeLeftMs(const Worker& worker) const {
+    if (pageTimeLimitMs_ <= 0) return -1;
+    const auto waited = progress_(worker.pid).waited - worker.waitedAtStart;
+    const long long spent =
+        NowMs() - worker.startedMs - std::chrono::duration_cast<std::chrono::milliseconds>(waited).count();
+    return std::max(0LL, pageTimeLimitMs_ - spent);
+}
+
 std::vector<pid_t> ReadingWorkerPool::Pids() const {
     std::vector<pid_t> pids;
     for (const Worker& worker : workers_) pids.push_back(worker.pid);
@@ -223,7 +233,11 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
             if (stopping || next >= requests.size() || worker.page >= 0) continue;
             worker.page = static_cast<std::ptrdiff_t>(next++);
             worker.stopSent = false;
-            worker.deadline = pageTimeLimitMs_ > 0 ? NowMs() + pageTimeLimitMs_ : -1;
+            const auto begin = [&] {
+                worker.startedMs = NowMs();
+                worker.waitedAtStart = progress_(worker.pid).waited;
+            };
+            begin();
             ++busy;
             const std::string& request = requests[static_cast<std::size_t>(worker.page)];
             if (WriteFrame(worker.fd, request)) continue;
@@ -233,6 +247,7 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
             Kill(worker);
             Start(worker);
             worker.page = page;
+            begin();
             if (!WriteFrame(worker.fd, request)) replace(worker, "");
         }
         for (Worker& worker : workers_) {
@@ -255,7 +270,7 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
             if (worker.page < 0) continue;
             polls.push_back({worker.fd, POLLIN, 0});
             polled.push_back(&worker);
-            if (worker.deadline >= 0) wait = std::min(wait, std::max(0LL, worker.deadline - NowMs()));
+            if (const long long left = TimeLeftMs(worker); left >= 0) wait = std::min(wait, left);
             if (worker.stopSent) wait = std::min(wait, std::max(0LL, worker.stopDeadline - NowMs()));
         }
         if (::poll(polls.data(), polls.size(), static_cast<int>(wait)) < 0 && errno != EINTR) {
@@ -267,18 +282,19 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
             Worker& worker = *polled[i];
             // An answer that came after the poll (while this thread waited for a processor) is
             // read however late: a limit decides only an answer that has not come.
-            const long long now = NowMs();
-            if (polls[i].revents == 0 &&
-                ((worker.stopSent && now >= worker.stopDeadline) || (worker.deadline >= 0 && now >= worker.deadline))) {
+            const long long now = NowMs(), left = TimeLeftMs(worker);
+            if (polls[i].revents == 0 && ((worker.stopSent && now >= worker.stopDeadline) || left == 0)) {
                 pollfd again{worker.fd, POLLIN, 0};
                 if (::poll(&again, 1, 0) > 0) polls[i].revents = again.revents;
             }
             if (polls[i].revents != 0) {
                 std::string reply;
-                long long end = worker.deadline;
-                if (worker.stopSent) end = end < 0 ? worker.stopDeadline : std::min(end, worker.stopDeadline);
-                const long long left = end >= 0 ? std::max(0LL, end - NowMs()) : -1;
-                const FrameResult r = ReadFrame(worker.fd, reply, static_cast<int>(left));
+                long long within = left;
+                if (worker.stopSent) {
+                    const long long stopLeft = std::max(0LL, worker.stopDeadline - NowMs());
+                    within = within < 0 ? stopLeft : std::min(within, stopLeft);
+                }
+                const FrameResult r = ReadFrame(worker.fd, reply, static_cast<int>(within));
                 if (r == FrameResult::Ok) {
                     finish(worker, {true, std::move(reply), {}});
                 } else if (worker.stopSent) {
@@ -290,7 +306,7 @@ void ReadingWorkerPool::Run(const std::vector<std::string>& requests, const Stop
                 }
             } else if (worker.stopSent && now >= worker.stopDeadline) {
                 abandon(worker);
-            } else if (worker.deadline >= 0 && now >= worker.deadline) {
+            } else if (left == 0) {
                 replace(worker, OverrunText(pageTimeLimitMs_));
             }
         }

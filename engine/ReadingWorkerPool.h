@@ -9,11 +9,13 @@
 // program ends it). Threads: the pool belongs to the thread that made it.
 #pragma once
 
+#include "foundation/ProcessProgress.h"
 #include "foundation/SocketMessages.h"
 #include "foundation/StopHook.h"
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -59,8 +61,11 @@ inline constexpr int kWorkerStopGraceMs = 1000;
 class ReadingWorkerPool {
 public:
     // program: the executable started with kReadingWorkerArgument; setup: the message every worker
-    // receives first; pageTimeLimitMs: how long one page may take (0: no limit).
-    ReadingWorkerPool(std::string program, int workers, std::string setup, int pageTimeLimitMs);
+    // receives first; pageTimeLimitMs: how long one page may take (0: no limit); progress: what a
+    // worker has done, as the system counts it (injectable, so that tests need not load the machine).
+    using ProgressClock = std::function<ProcessProgress(pid_t pid)>;
+    ReadingWorkerPool(std::string program, int workers, std::string setup, int pageTimeLimitMs,
+                      ProgressClock progress = ProgressOfProcess);
     ~ReadingWorkerPool();
     ReadingWorkerPool(const ReadingWorkerPool&) = delete;
     ReadingWorkerPool& operator=(const ReadingWorkerPool&) = delete;
@@ -86,7 +91,8 @@ private:
         pid_t pid = -1;
         int fd = -1;
         std::ptrdiff_t page = -1;  // the request under way; -1: idle
-        long long deadline = 0;   // steady-clock milliseconds
+        long long startedMs = 0;  // steady-clock milliseconds when it was given its page
+        std::chrono::nanoseconds waitedAtStart{0};  // time it had waited for a processor by then
         bool stopSent = false;    // told to stop its page
         long long stopDeadline = -1;  // steady-clock milliseconds by which a stopped page is answered
     };
@@ -94,10 +100,16 @@ private:
     void Start(Worker& worker);
     // Ends the worker's process at once and says how it ended (by SIGKILL when it was running).
     std::string Kill(Worker& worker);
+    // Milliseconds its page may still take before the worker is taken for hanging (0: none; -1:
+    // no limit). A page's time is what the worker spent on it but for the time it waited for a
+    // processor: however busy the machine, a page read within its own processor time never
+    // comes near the limit, while a worker that hangs, runs on or is blocked in the system does.
+    long long TimeLeftMs(const Worker& worker) const;
 
     std::string program_;
     std::string setup_;
     int pageTimeLimitMs_;
+    ProgressClock progress_;
     std::vector<Worker> workers_;
 };
 

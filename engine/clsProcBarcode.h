@@ -66,15 +66,16 @@ public:
     // there is one or more and the run is no script test; 0 reads them here. With
     // workersFollowPages a pass starts only the workers its pages repay (WorkersForPass with
     // pagesPerWorker: a pass of a few pages is read here), else this many (no more than its
-    // pages). A worker that does not answer its page within workerPageTimeLimitMs of the wall clock
-    // (-1: WorkerPageTimeLimit of the page's time) is taken for hanging and ended. The workers are
-    // started when a pass first
-    // needs them and kept for the passes after it (started afresh when the set-up they were given
-    // changes) until EndWorkers.
+    // pages). A worker that does not answer its page within workerPageTimeLimitMs (-1:
+    // WorkerPageTimeLimit of the page's time), not counting the time it waited for a processor
+    // (as workerProgress tells), is taken for hanging and ended. The workers are started when a pass first needs them and
+    // kept for the passes after it (started afresh when the set-up they were given changes) until
+    // EndWorkers.
     int workers = 0;
     bool workersFollowPages = false;
     std::size_t pagesPerWorker = kPagesPerWorker;
     int workerPageTimeLimitMs = -1;
+    ReadingWorkerPool::ProgressClock workerProgress = ProgressOfProcess;
     // Called with each page read instead of raising the status event (a worker tells its parent).
     std::function<void(pugi::xml_node image, double ms)> onPageMeasured;
     // The files the pass holds (null: none); a file whose path no longer leads to the file held is

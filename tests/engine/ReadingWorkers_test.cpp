@@ -185,6 +185,35 @@ TEST_F(ReadingWorkersTest, AWorkerThatEndsOrHangsCostsItsPageOnly) {
     }
 }
 
+// A worker is taken for hanging by the time it spends on its page, not by the time it waits for
+// a processor: on a machine busy enough a page read well within its time takes far longer. The
+// worker here is a second late to read its page; the system tells that it spent that second
+// sleeping, or (told here) waiting for a processor.
+TEST_F(ReadingWorkersTest, TheTimeAWorkerWaitsForAProcessorIsNotCounted) {
+    for (const bool waitingForAProcessor : {false, true}) {
+        SCOPED_TRACE(waitingForAProcessor ? "waiting for a processor" : "sleeping");
+        SetUp();
+        DocumentProject(101, 3);
+        MakeInput("a.tif", {"C:ALPHA", ""});
+        run.gReadingWorkers() = 1;
+        run.gReadingWorkerProgram() = FakeWorker("sleep 1\nexec '" SV_PROGRAM "' \"$@\"");
+        run.gProcBarcode().workerPageTimeLimitMs = 300;
+        if (waitingForAProcessor)
+            run.gProcBarcode().workerProgress = [](pid_t) {
+                ProcessProgress progress;
+                progress.waited = std::chrono::steady_clock::now().time_since_epoch();
+                return progress;
+            };
+        const XmlDoc doc = RunSession();
+        if (waitingForAProcessor) {
+            EXPECT_EQ(Documents(doc), (Pages{{"ALPHA.tif", {"a.tif#1", "a.tif#2"}}}));
+            EXPECT_EQ(doc->select_nodes("//image/Exception").size(), 0u);
+        } else {
+            EXPECT_THAT(ExceptionTexts(doc), ::testing::Contains("page reading ended: the page took longer than 0.3 s"));
+        }
+    }
+}
+
 // The workers of a monitoring run are started by the first pass that needs them (no more than
 // its pages), read every later pass, and end with the session.
 TEST_F(ReadingWorkersTest, AMonitoringRunKeepsItsWorkersUntilTheSessionEnds) {

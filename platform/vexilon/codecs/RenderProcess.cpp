@@ -69,20 +69,6 @@ std::string SecondsText(nanoseconds time) {
     return std::to_string((time.count() + 999'999'999) / 1'000'000'000) + " s";
 }
 
-// The first number of the file's text (0 when there is none).
-long long FirstNumber(const char* text) { return std::strtoll(text, nullptr, 10); }
-
-// A small file of /proc read whole into `buffer` (empty when it cannot be read).
-std::string_view ReadProcFile(const std::string& path, char (&buffer)[512]) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
-    if (n <= 0) return {};
-    buffer[n] = '\0';
-    return {buffer, static_cast<std::size_t>(n)};
-}
-
 // Reaps the process within `wait`; false when it has not ended by then.
 bool Reaped(pid_t pid, std::chrono::nanoseconds wait, int& status) {
     const auto end = std::chrono::steady_clock::now() + wait;
@@ -125,33 +111,9 @@ RenderFileStamp RenderFileStampOf(int fd) {
     return ::fstat(fd, &st) == 0 ? StampOf(st) : RenderFileStamp{};
 }
 
-nanoseconds RenderProcess::ProcessCpuTime(pid_t pid) {
-    clockid_t clock{};
-    timespec t{};
-    if (pid <= 0 || ::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &t) != 0) return nanoseconds(0);
-    return std::chrono::seconds(t.tv_sec) + nanoseconds(t.tv_nsec);
-}
+nanoseconds RenderProcess::ProcessCpuTime(pid_t pid) { return sv::ProcessCpuTime(pid); }
 
-ProcessProgress RenderProcess::ProgressOf(pid_t pid) {
-    ProcessProgress progress;
-    progress.ran = ProcessCpuTime(pid);
-    if (pid <= 0) return progress;
-    const std::string folder = "/proc/" + std::to_string(pid) + "/";
-    char buffer[512];
-    // "<processor time> <time waited for a processor> <times run>", in nanoseconds.
-    if (const std::string_view schedstat = ReadProcFile(folder + "schedstat", buffer); !schedstat.empty()) {
-        const char* waited = std::strchr(buffer, ' ');
-        if (waited != nullptr) progress.waited = nanoseconds(FirstNumber(waited + 1));
-    }
-    // "<pid> (<name>) <state> ...": the name may hold anything, so the state follows its last ')'.
-    if (const std::string_view stat = ReadProcFile(folder + "stat", buffer); !stat.empty()) {
-        const std::size_t close = stat.rfind(')');
-        const char state = close != std::string_view::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
-        progress.runnable = state == 'R';
-        progress.stopped = state == 'T' || state == 't';
-    }
-    return progress;
-}
+ProcessProgress RenderProcess::ProgressOf(pid_t pid) { return ProgressOfProcess(pid); }
 
 RenderProcess::RenderProcess(std::string program, ProgressClock progress, RenderWatch watch)
     : program_(std::move(program)), progress_(std::move(progress)), watch_(std::move(watch)) {}

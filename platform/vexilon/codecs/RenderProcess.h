@@ -30,6 +30,7 @@
 // one's render waits (from an event run during that wait) is refused.
 #pragma once
 
+#include "foundation/ProcessProgress.h"
 #include "foundation/StopHook.h"
 #include "platform/vexilon/PageBudget.h"
 #include "platform/vexilon/Raster.h"
@@ -62,14 +63,6 @@ std::string RenderProgram();
 RenderFileStamp RenderFileStampOf(const std::string& path);
 // The same of a file open as `fd`.
 RenderFileStamp RenderFileStampOf(int fd);
-
-// What a process has done so far, as the system counts it.
-struct ProcessProgress {
-    std::chrono::nanoseconds ran{0};     // processor time used
-    std::chrono::nanoseconds waited{0};  // time it was ready to run and waited for a processor
-    bool runnable = false;               // running or waiting for a processor now
-    bool stopped = false;                // stopped by a signal or a debugger
-};
 
 // How long a helper with a request may go without doing anything, or blocked in the system.
 // Injectable, so that tests need not wait.
