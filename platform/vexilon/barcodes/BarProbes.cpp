@@ -127,6 +127,11 @@ constexpr int kWideElements = 8;
 // Bars found are looked for again along lines this many pixels further along them, halfway
 // between the lines of the look that found them.
 constexpr double kConfirmShift = kLineStep / 2.0;
+// A quiet zone is this many elements wide at least, of their average width (seven modules and
+// more, elements averaging under two).
+constexpr double kQuietWidths = 4;
+// Elements beyond a symbol's varied ones before its quiet zone: an end guard's.
+constexpr int kGuardEdges = 8;
 // A first look whose elements fill this much of its lines looks again over longer ones.
 constexpr double kFilledLines = 0.75;
 
@@ -335,8 +340,9 @@ bool RepeatsHatchGroups(std::span<const double> w) {
 }
 
 // The longest stretch of the widths in which every kVariedWithin elements hold widths that
-// differ two apart and four apart, but for kBridgedRuns in a row at most, in elements.
-int VariedStretch(std::span<const double> w) {
+// differ two apart and four apart, but for kBridgedRuns in a row at most, in elements; `start`
+// (where given) is told its first element.
+int VariedStretch(std::span<const double> w, std::size_t* start = nullptr) {
     const int n = static_cast<int>(w.size());
     if (n < kVariedWithin) return 0;
     // Differences counted up to each element: two apart, four apart.
@@ -356,7 +362,10 @@ int VariedStretch(std::span<const double> w) {
         if (b[0] <= a[0] || b[1] <= a[1]) continue;
         if (last < 0 || j - last > kBridgedRuns + 1) first = j;
         last = j;
-        best = std::max(best, j - first + kVariedWithin);
+        if (j - first + kVariedWithin > best) {
+            best = j - first + kVariedWithin;
+            if (start) *start = static_cast<std::size_t>(first);
+        }
     }
     return best;
 }
@@ -378,8 +387,8 @@ bool BarsLikeSpaces(std::span<const double> w, bool firstIsBar) {
 
 // The longest varied stretch of a 1-D symbol's elements in the run of widths (every other one
 // a bar, from the first where `firstIsBar`): within the parts between spaces as wide as a
-// quiet zone whose bars and spaces are alike.
-int LinearStretch(const std::vector<double>& w, bool firstIsBar) {
+// quiet zone whose bars and spaces are alike; `start` is told its first element.
+int LinearStretch(const std::vector<double>& w, bool firstIsBar, std::size_t& start) {
     double narrowest[2] = {1e9, 1e9};  // bar, space
     for (std::size_t i = 0; i < w.size(); ++i) {
         const int space = (i % 2 == 0) == firstIsBar ? 0 : 1;
@@ -393,8 +402,11 @@ int LinearStretch(const std::vector<double>& w, bool firstIsBar) {
         if (i < w.size() && !(space && w[i] >= quiet)) continue;
         const std::span<const double> part = std::span<const double>(w).subspan(from, i - from);
         // A part begins with a bar: the space before it cut the run.
-        if (static_cast<int>(part.size()) > best && BarsLikeSpaces(part, from > 0 || firstIsBar))
-            best = std::max(best, VariedStretch(part));
+        std::size_t at = 0;
+        if (static_cast<int>(part.size()) > best && BarsLikeSpaces(part, from > 0 || firstIsBar)) {
+            const int varied = VariedStretch(part, &at);
+            if (varied > best) best = varied, start = from + at;
+        }
         from = i + 1;
     }
     return best;
@@ -411,6 +423,8 @@ struct ContinuingRun {
     // Pixels an element of the longest run of kSecondLookFrom or more elements whose edges
     // continue, varied or not, its bars as wide as its spaces on average (0: none).
     double runWidth = 0;
+    // Where the run of `elements` lies along the lines, pixels from their start.
+    int from = 0, to = 0;
 };
 
 // A slack of up to three halves of a pixel reaches from the pixel before `at` / 2 to the second
@@ -463,8 +477,10 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::array<Ed
     int passedM = kNone, passedC = kNone, passed1 = kNone, passed3 = kNone;
     std::vector<double>& widths = scratch.widths;
     std::vector<DarkRun>& bars = scratch.bars;
+    std::vector<int>& edgeAt = scratch.runEdges;  // the run's edges on line a, in pixels
     widths.clear();
     bars.clear();
+    edgeAt.clear();
     // The last edge matched on the three lines (twice-positions), -1 after a break.
     int lastA = -1, lastM = 0, lastC = 0, last1 = 0, last3 = 0;
     bool firstIsBar = false;  // whether the run's first element is a bar
@@ -496,19 +512,23 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::array<Ed
         // Lines of one width are a hatch's, but for bars of one module whole modules apart.
         int varied = 0;
         double pen = 0;
+        std::size_t start = 0;
         if (!linear)
             varied = VariedStretch(widths);
         else if (!OnePen(widths, firstIsBar, scratch.alike, pen) || WholeModules(widths, pen))
-            varied = LinearStretch(widths, firstIsBar);
+            varied = LinearStretch(widths, firstIsBar, start);
         if (linear && varied > 0 && RepeatsHatchGroups(widths)) varied = 0;
         if (varied > best.elements)
-            best = {varied, moved / (static_cast<double>(widths.size()) + 1) / kProbeSpan, mean, best.startOrStop,
-                    best.runWidth};
+            best = {varied,        moved / (static_cast<double>(widths.size()) + 1) / kProbeSpan,
+                    mean,          best.startOrStop,
+                    best.runWidth, edgeAt[start],
+                    edgeAt[start + static_cast<std::size_t>(varied)]};
     };
     auto endRun = [&] {
         scoreRun();
         bars.clear();
         widths.clear();
+        edgeAt.clear();
         moved = 0;
         lastA = -1;
     };
@@ -528,6 +548,7 @@ ContinuingRun Continuing(const std::vector<std::int32_t>& a, const std::array<Ed
         moved += (onC - at) / 2.0;
         if (lastA >= 0) widths.push_back(((at - lastA) + (onM - lastM) + (onC - lastC)) / 6.0);
         else firstIsBar = kind == 1;
+        edgeAt.push_back(at / 2);
         // The bars of line a within the run, from where each starts to where it ends.
         if (kind) bars.push_back({0, at / 2, -1});
         else if (!bars.empty() && bars.back().x1 < 0) bars.back().x1 = at / 2;
@@ -661,6 +682,32 @@ double EdgeSpacing(LookLines& lines) {
     return span / 2.0 / static_cast<double>(gaps);
 }
 
+// Whether, going on from the edge at `from` (pixels along a line of `length`) towards its end
+// (`onwards`) or its start, the line's edges (twice-positions) leave a gap of `quiet` pixels or
+// more within kGuardEdges of it (the line's end counts as an edge).
+bool QuietBeyond(const std::vector<std::int32_t>& edges, int from, bool onwards, int length, double quiet) {
+    int last = from, seen = 0;
+    auto wide = [&](int next) { return std::abs(next - last) >= quiet; };
+    if (onwards) {
+        for (const std::int32_t e : edges) {
+            const int x = e / 2;
+            if (x <= from) continue;
+            if (wide(x)) return true;
+            if (++seen > kGuardEdges) return false;
+            last = x;
+        }
+        return wide(length);
+    }
+    for (auto e = edges.rbegin(); e != edges.rend(); ++e) {
+        const int x = *e / 2;
+        if (x >= from) continue;
+        if (wide(x)) return true;
+        if (++seen > kGuardEdges) return false;
+        last = x;
+    }
+    return wide(-1);
+}
+
 // A look and, where it finds too few elements, a second one over lines long enough for what
 // it found (ProbeBars); half says how long the lines of the one that counts were.
 BarProbe FirstLooks(const GreyView& page, int darkBelow, double cx, double cy, double degrees, int enough,
@@ -691,12 +738,36 @@ BarProbe FirstLooks(const GreyView& page, int darkBelow, double cx, double cy, d
         }
     }
     const int longer = std::clamp(static_cast<int>(kElementsWanted / 2 * width), kShortestHalf, kLongestHalf);
-    const ContinuingRun second = Look(page, darkBelow, cx, cy, found.degrees, longer, linear, s);
+    LookLines lines2(page, darkBelow, cx, cy, found.degrees, longer, s);
+    const ContinuingRun second = Look(lines2, linear, s);
     if (second.elements > first.elements || (second.startOrStop && !first.startOrStop)) half = longer;
     if (second.elements > first.elements)
         found = {second.elements, found.degrees - std::atan(second.lean) / kDegree, second.width, cx, cy,
                  second.startOrStop};
     found.startOrStop = found.startOrStop || second.startOrStop;
+    if (!linear || found.elements >= enough || second.elements < std::max(first.elements, kSecondLookFrom)) return found;
+    // Too few varied elements, and those lead off one end of the lines: the end of a symbol seen
+    // from beside it (the point lies near its end). One more look over lines that start where
+    // they do and reach on across the symbol.
+    const int margin = static_cast<int>(std::ceil(2 * second.width));
+    const bool offStart = second.from <= margin, offEnd = second.to >= 2 * longer - margin;
+    if (offStart == offEnd) return found;
+    // Where they end on the lines, a few more elements at most (a guard of narrow ones) lead to
+    // paper as wide as a quiet zone: hatching and text go on.
+    if (!QuietBeyond(lines2.Edges(kLinesPerSpan), offStart ? second.to : second.from, offStart, 2 * longer + 1,
+                     kQuietWidths * second.width))
+        return found;
+    const double shift = offEnd ? second.from - margin : second.to + margin - 2 * longer;
+    const double ux = std::cos(found.degrees * kDegree), uy = std::sin(found.degrees * kDegree);
+    const double x = cx + shift * ux, y = cy + shift * uy;
+    const ContinuingRun again = Look(page, darkBelow, x, y, found.degrees, longer, linear, s);
+    // The elements found must be those seen before, and more of them.
+    const int a0 = again.from + static_cast<int>(shift), a1 = again.to + static_cast<int>(shift);
+    if (again.elements > found.elements && a0 <= second.from + margin && a1 >= second.to - margin) {
+        found = {again.elements, found.degrees - std::atan(again.lean) / kDegree, again.width, x, y,
+                 found.startOrStop || again.startOrStop};
+        half = longer;
+    }
     return found;
 }
 
@@ -714,7 +785,7 @@ BarProbe ProbeBars(const GreyView& page, int darkBelow, double cx, double cy, do
     bool startOrStop = false;
     for (const double shift : {kConfirmShift, -kConfirmShift}) {
         const ContinuingRun again =
-            Look(page, darkBelow, cx - shift * uy, cy + shift * ux, found.degrees, half, linear, s);
+            Look(page, darkBelow, found.x - shift * uy, found.y + shift * ux, found.degrees, half, linear, s);
         elements = std::max(elements, again.elements);
         startOrStop = startOrStop || again.startOrStop;
         if (elements >= found.elements && (startOrStop || !found.startOrStop)) break;

@@ -43,6 +43,7 @@ struct BarProbeScratch {
     std::vector<std::vector<std::int32_t>> edges;  // of each line: position * 2 + 1 where a bar starts
     std::vector<std::array<EdgeBits, 2>> edgeBits;  // of each line: where edges of each kind stand
     std::vector<double> widths;
+    std::vector<int> runEdges;  // where a run's edges lie on its line
     std::vector<double> alike;  // a run's bar widths, to tell a hatch's
     std::vector<DarkRun> bars;
     std::vector<std::uint8_t> pixels;  // a line's pixels, in turn

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <string>
 
@@ -124,6 +125,36 @@ TEST(BarProbes, SymbolRepeatingOneCharacterShowsItsBars) {
                 EXPECT_GE(ProbeBars(PageOf(raster, context).view, 128, 400, 400, degrees, 12, true, scratch).elements,
                           12);
             }
+}
+
+// A probe point near one end of a symbol, its lines reaching over the end into the paper beside
+// it: the bars it finds there lead off its lines, and it looks on along them to find enough.
+TEST(BarProbes, PointNearASymbolsEndFindsItsBars) {
+    struct Case {
+        ZXing::BarcodeFormat format;
+        const char* value;
+        double unit, degrees;
+        double end;  // the point's distance from the middle across the bars, in halves of the symbol
+    } const cases[] = {{ZXing::BarcodeFormat::UPCE, "07509551", 5.1, 31, 0.8},
+                       {ZXing::BarcodeFormat::UPCE, "07509551", 5.1, 76, 0.75},
+                       {ZXing::BarcodeFormat::UPCE, "07509551", 5.1, 128.9, 0.75},
+                       {ZXing::BarcodeFormat::UPCE, "07509551", 5.1, 153, 0.75}};
+    for (const Case& c : cases)
+        for (int bpp : {1, 8}) {
+            SCOPED_TRACE(std::string(c.value) + " at " + std::to_string(c.degrees) + " probed at " +
+                         std::to_string(c.end) + ", " + std::to_string(bpp) + " bit");
+            PageCanvas canvas(300, 1000, 1000);
+            const SymbolShape symbol = ZxSymbol(c.format, c.value, 30);
+            canvas.Place(symbol, 500.3, 500.6, c.unit, c.degrees);
+            const Raster raster = canvas.Finish(bpp);
+            const double a = c.degrees * std::numbers::pi / 180, across = c.end * symbol.width * c.unit / 2;
+            ReadingContext context;
+            BarProbeScratch scratch;
+            const BarProbe p = ProbeBars(PageOf(raster, context).view, 128, 500 + across * std::cos(a),
+                                         500 + across * std::sin(a), c.degrees, 12, true, scratch);
+            EXPECT_GE(p.elements, 12);
+            EXPECT_LE(AngleBetween(p.degrees, c.degrees), 2) << p.degrees;
+        }
 }
 
 // Lines of text in a proportional font, probed at many points across their lines at many
