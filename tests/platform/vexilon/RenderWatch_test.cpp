@@ -129,11 +129,12 @@ TEST(RenderWatch, AHelperThatNeverAnswersItsStartIsEndedByWhatItDoes) {
     const std::string cannot = "Cannot render PDF page 1: the render helper ";
     const long long ordinary = std::chrono::duration_cast<seconds>(PageBudget::DefaultTime()).count();
     for (Case c : {Case{"does nothing", {}, cannot + "gave no answer for 10 s: " + path},
-                   Case{"blocked on its file", {milliseconds(1), {}, false}, cannot + "was held up in the system for 14 s: " + path},
-                   Case{"spins", {seconds(1), {}, true},
+                   Case{"blocked on its file", {milliseconds(1), {}, false, {}},
+                        cannot + "was held up in the system for 14 s: " + path},
+                   Case{"spins", {seconds(1), {}, true, {}},
                         cannot + "took more than " + std::to_string(ordinary) + " s of processor time to start: " + path,
                         static_cast<int>(ordinary) + 100},
-                   Case{"waits for a processor", {milliseconds(1), milliseconds(999), true}, "Rendering stopped"}}) {
+                   Case{"waits for a processor", {milliseconds(1), milliseconds(999), true, {}}, "Rendering stopped"}}) {
         TestWallClock wall;
         wall.running = true;
         RenderProcess renderer(silent, c.progress.Clock(), wall.Watch());
