@@ -87,7 +87,7 @@ void BarcodeValidationView::PatternMenu() {
     pattern_->setEnabled(true);
     pattern_->setFocus();
     if (services_.showMacroMenu) {
-        services_.showMacroMenu({pattern_, model_.PatternBox().Tag(), kPatternSymbolMenu, {}});
+        services_.showMacroMenu({pattern_, model_.PatternBox().Tag(), kPatternSymbolMenu, {}, {}});
     }
     model_.Update();
 }

@@ -314,8 +314,8 @@ Ordering Compare(const Variant& a, const Variant& b, CompareMode mode, bool nume
         } else if ((p.rank == Rank::Single && q.rank == Rank::Double) ||
                    (p.rank == Rank::Double && q.rank == Rank::Single)) {
             // A Single and a Double compare at the Single's precision.
-            const float a = static_cast<float>(p.d), b = static_cast<float>(q.d);
-            r = a < b ? -1 : a > b ? 1 : 0;
+            const float ps = static_cast<float>(p.d), qs = static_cast<float>(q.d);
+            r = ps < qs ? -1 : ps > qs ? 1 : 0;
         } else {
             r = p.d < q.d ? -1 : p.d > q.d ? 1 : 0;
         }
