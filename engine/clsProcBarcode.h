@@ -68,9 +68,9 @@ public:
     // pagesPerWorker: a pass of a few pages is read here), else this many (no more than its
     // pages). A worker that does not answer its page within workerPageTimeLimitMs (-1:
     // WorkerPageTimeLimit of the page's time), not counting the time it waited for a processor
-    // (as workerProgress tells), is taken for hanging and ended. The workers are started when a pass first needs them and
-    // kept for the passes after it (started afresh when the set-up they were given changes) until
-    // EndWorkers.
+    // (as workerProgress tells), is taken for hanging and ended. The workers are started when a
+    // pass first needs them and kept for the passes after it (started afresh when the set-up they
+    // were given changes) until EndWorkers.
     int workers = 0;
     bool workersFollowPages = false;
     std::size_t pagesPerWorker = kPagesPerWorker;

@@ -10,6 +10,7 @@
 // Without pdftoppm the tool's side is reported as 0.
 
 #include "bench/platform/vexilon/CpuTime.h"
+#include "foundation/ProcessProgress.h"
 #include "platform/vexilon/barcodes/ReaderSettings.h"
 #include "platform/vexilon/barcodes/ReadingContext.h"
 #include "platform/vexilon/barcodes/SymbologyTypes.h"
@@ -75,10 +76,10 @@ void BM_VectorPage(benchmark::State& state) {
         if (newReader) image = std::make_unique<ImageObject>();
         const std::string& file = files[i++ % 2];
         const pid_t before = image->LastDocument().Renderer().Pid();
-        const nanoseconds helperBefore = RenderProcess::ProcessCpuTime(before), selfBefore = CpuOfSelf();
+        const nanoseconds helperBefore = sv::ProcessCpuTime(before), selfBefore = CpuOfSelf();
         image->OpenPage(file, 1, true);
         const pid_t helper = image->LastDocument().Renderer().Pid();
-        const nanoseconds helperTime = RenderProcess::ProcessCpuTime(helper) - (helper == before ? helperBefore : nanoseconds(0));
+        const nanoseconds helperTime = sv::ProcessCpuTime(helper) - (helper == before ? helperBefore : nanoseconds(0));
         std::size_t found = 0;
         for (const ReaderSettings& r : readers) found += ReadPageBarcodes(r, image->raster(), image->Reading()).size();
         benchmark::DoNotOptimize(found);

@@ -686,26 +686,16 @@ double EdgeSpacing(LookLines& lines) {
 // (`onwards`) or its start, the line's edges (twice-positions) leave a gap of `quiet` pixels or
 // more within kGuardEdges of it (the line's end counts as an edge).
 bool QuietBeyond(const std::vector<std::int32_t>& edges, int from, bool onwards, int length, double quiet) {
+    const int step = onwards ? 1 : -1;
     int last = from, seen = 0;
-    auto wide = [&](int next) { return std::abs(next - last) >= quiet; };
-    if (onwards) {
-        for (const std::int32_t e : edges) {
-            const int x = e / 2;
-            if (x <= from) continue;
-            if (wide(x)) return true;
-            if (++seen > kGuardEdges) return false;
-            last = x;
-        }
-        return wide(length);
-    }
-    for (auto e = edges.rbegin(); e != edges.rend(); ++e) {
-        const int x = *e / 2;
-        if (x >= from) continue;
-        if (wide(x)) return true;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const int x = edges[onwards ? i : edges.size() - 1 - i] / 2;
+        if ((x - from) * step <= 0) continue;
+        if ((x - last) * step >= quiet) return true;
         if (++seen > kGuardEdges) return false;
         last = x;
     }
-    return wide(-1);
+    return ((onwards ? length : -1) - last) * step >= quiet;
 }
 
 // A look and, where it finds too few elements, a second one over lines long enough for what

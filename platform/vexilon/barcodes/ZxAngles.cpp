@@ -245,6 +245,11 @@ AngledWindow SampleRegion(const BarRegion& r, double degrees, double halfAcross,
     return w;
 }
 
+// Pixels of each of the gate's rows, `halfAcross` page pixels either way at `scale`.
+int GateWidth(double halfAcross, double scale) {
+    return std::max(1, static_cast<int>(std::ceil(2 * halfAcross * scale)));
+}
+
 // The gate's rows about the page point (cx, cy) across bars that run across `degrees` (see
 // kGateRows), `halfAcross` page pixels either way across and `scale` pixels to a page pixel:
 // each row the mean of rows a page pixel apart, kSmoothRows either way, as SmoothDownColumns
@@ -255,7 +260,7 @@ void SampleGateRows(const GreyView& page, double cx, double cy, double degrees, 
     static_assert(kGateStep == static_cast<int>(kGateStep) && kGateStep <= 2 * kSmoothRows + 1);
     constexpr int kStep = static_cast<int>(kGateStep), kSpan = 2 * kSmoothRows + 1;
     const double ux = std::cos(degrees * kDegree), uy = std::sin(degrees * kDegree), wx = -uy, wy = ux;
-    const int width = std::max(1, static_cast<int>(std::ceil(2 * halfAcross * scale)));
+    const int width = GateWidth(halfAcross, scale);
     // Sampled row j lies j - kSmoothRows page pixels along from the first gate row's middle.
     const int sampled = (kGateRows - 1) * kStep + kSpan;
     const double along0 = -(kGateRows - 1) / 2.0 * kGateStep - kSmoothRows + 0.5 * kGateStep - 0.5;
@@ -477,8 +482,7 @@ void ReadLinearAtAngles(const GreyPage& page, const std::vector<BarRegion>& regi
                     auto& scratch = context.scratch();
                     GreyImage& rows = how == GateRows::Keep ? scratch.probeGate : scratch.gate;
                     if (how == GateRows::DrawOut)
-                        DoubledAcross(scratch.probeGate, std::max(1, static_cast<int>(std::ceil(2 * halfAcross * scale))),
-                                      rows);
+                        DoubledAcross(scratch.probeGate, GateWidth(halfAcross, scale), rows);
                     else
                         SampleGateRows(page.view, cx, cy, degrees, halfAcross, scale, rows, scratch.angled);
                     const ZXing::ImageView iv = ToImageView(rows.View());

@@ -111,10 +111,6 @@ RenderFileStamp RenderFileStampOf(int fd) {
     return ::fstat(fd, &st) == 0 ? StampOf(st) : RenderFileStamp{};
 }
 
-nanoseconds RenderProcess::ProcessCpuTime(pid_t pid) { return sv::ProcessCpuTime(pid); }
-
-ProcessProgress RenderProcess::ProgressOf(pid_t pid) { return ProgressOfProcess(pid); }
-
 RenderProcess::RenderProcess(std::string program, ProgressClock progress, RenderWatch watch)
     : program_(std::move(program)), progress_(std::move(progress)), watch_(std::move(watch)) {}
 

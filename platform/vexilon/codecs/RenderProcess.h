@@ -78,14 +78,10 @@ struct RenderWatch {
 
 class RenderProcess {
 public:
-    // The processor time a process has used.
-    static std::chrono::nanoseconds ProcessCpuTime(pid_t pid);
-    // What a process has done: its processor time, and from the system's scheduler what it waited
-    // for a processor and whether it is ready to run (of its first thread: the helper runs one).
+    // What the helper has done (ProgressOfProcess: it runs one thread).
     using ProgressClock = std::function<ProcessProgress(pid_t pid)>;
-    static ProcessProgress ProgressOf(pid_t pid);
 
-    explicit RenderProcess(std::string program = RenderProgram(), ProgressClock progress = ProgressOf,
+    explicit RenderProcess(std::string program = RenderProgram(), ProgressClock progress = ProgressOfProcess,
                            RenderWatch watch = {});
     ~RenderProcess();
     RenderProcess(const RenderProcess&) = delete;

@@ -149,10 +149,10 @@ TEST(RenderProcess, AStopEndsARenderAtOnce) {
     struct StopOnceBusy final : StopHook {
         pid_t pid = 0;
         nanoseconds from{0};
-        bool StopRequested() const override { return RenderProcess::ProcessCpuTime(pid) - from > milliseconds(200); }
+        bool StopRequested() const override { return ProcessCpuTime(pid) - from > milliseconds(200); }
     } stop;
     stop.pid = helper;
-    stop.from = RenderProcess::ProcessCpuTime(helper);
+    stop.from = ProcessCpuTime(helper);
     budget.Start();
     EXPECT_EQ(ErrorOf([&] { renderer.Render(LetterJob(dashes), budget, stop); }), "Rendering stopped");
     EXPECT_FALSE(Exists(helper));

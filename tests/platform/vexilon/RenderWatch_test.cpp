@@ -62,7 +62,7 @@ TEST(RenderWatch, AStoppedHelperIsEndedAndTheNextPageGetsANewOne) {
     const std::string path = dir.File("letter.pdf");
     WriteVectorPdf(path, VectorPage::Letter);
     TestWallClock wall;
-    RenderProcess renderer(RenderProgram(), RenderProcess::ProgressOf, wall.Watch());
+    RenderProcess renderer(RenderProgram(), ProgressOfProcess, wall.Watch());
     PageBudget budget(PageBudget::ThreadCpuTime, seconds(600));
     EXPECT_EQ(renderer.Render(LetterJob(path), budget).width, 2550);
     const pid_t stopped = renderer.Pid();
@@ -160,7 +160,7 @@ TEST(RenderWatch, APageIsReadHoweverLongTheHelperWaitsForAProcessor) {
         }
         // Whatever of the wall clock the helper did not run, it waited for a processor.
         ProcessProgress Progress(pid_t pid) {
-            ProcessProgress progress = RenderProcess::ProgressOf(pid);
+            ProcessProgress progress = ProgressOfProcess(pid);
             progress.waited = nanoseconds(now - start) - progress.ran;
             return progress;
         }
@@ -221,7 +221,7 @@ TEST(RenderWatch, AFileThatGivesItsHelperNoAnswerIsRefusedWithoutANewHelper) {
     mount.Stall(kRenderProgramName);
     TestWallClock wall;
     wall.running = true;
-    RenderProcess renderer(RenderProgram(), RenderProcess::ProgressOf, wall.Watch());
+    RenderProcess renderer(RenderProgram(), ProgressOfProcess, wall.Watch());
     PageBudget budget(PageBudget::ThreadCpuTime, seconds(600));
     const auto numberOf = [&](const RenderJob& job) {
         try {
@@ -255,7 +255,7 @@ TEST(RenderWatch, AStopEndsAStoppedHelperAtOnce) {
     WriteVectorPdf(path, VectorPage::Letter);
     for (const bool terminated : {false, true}) {
         TestWallClock wall;  // stands still: only the stop ends the wait
-        RenderProcess renderer(RenderProgram(), RenderProcess::ProgressOf, wall.Watch());
+        RenderProcess renderer(RenderProgram(), ProgressOfProcess, wall.Watch());
         PageBudget budget(PageBudget::ThreadCpuTime, seconds(600));
         renderer.Render(LetterJob(path), budget);
         const pid_t helper = renderer.Pid();
@@ -284,13 +284,13 @@ TEST(RenderWatch, AHelperEndedFromOutsideIsSaidAsSuch) {
         pid_t pid = 0;
         std::chrono::nanoseconds from{0};
         bool StopRequested() const override {
-            if (pid > 0 && RenderProcess::ProcessCpuTime(pid) - from > std::chrono::milliseconds(200)) ::kill(pid, SIGKILL);
+            if (pid > 0 && ProcessCpuTime(pid) - from > std::chrono::milliseconds(200)) ::kill(pid, SIGKILL);
             return false;
         }
     } killer;
     killer.pid = renderer.Pid();
     ASSERT_GT(killer.pid, 0);
-    killer.from = RenderProcess::ProcessCpuTime(killer.pid);
+    killer.from = ProcessCpuTime(killer.pid);
     budget.Start();
     EXPECT_EQ(ErrorOf([&] { renderer.Render(LetterJob(dashes), budget, killer); }),
               "Cannot finish rendering: the render helper ended (signal 9): " + dashes);
@@ -309,7 +309,7 @@ TEST(RenderWatch, AStopThatComesAsAnEventEndsTheRender) {
     const std::string path = dir.File("letter.pdf");
     WriteVectorPdf(path, VectorPage::Letter);
     TestWallClock wall;
-    RenderProcess renderer(RenderProgram(), RenderProcess::ProgressOf, wall.Watch());
+    RenderProcess renderer(RenderProgram(), ProgressOfProcess, wall.Watch());
     PageBudget budget(PageBudget::ThreadCpuTime, seconds(600));
     renderer.Render(LetterJob(path), budget);
     const pid_t helper = renderer.Pid();
