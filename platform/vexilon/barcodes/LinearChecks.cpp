@@ -283,7 +283,10 @@ LinearCheck CheckLinear(const GreyView& page, bool bilevel, const ZxFound& found
     const Outline& o = found.outline;
     const double ax = o.x[1] - o.x[0], ay = o.y[1] - o.y[0], bx = o.x[3] - o.x[0], by = o.y[3] - o.y[0];
     const double length = std::hypot(ax, ay), height = std::hypot(bx, by);
-    if (length < 4 || height < 2) return LinearCheck::Stands;
+    // Bars measured on the page where the value was read reach across a point or along a line
+    // only where there are none to measure: a column running along a steep symbol's bars crosses
+    // the steps of their edges on the pixel grid, and the library can make a value of those.
+    if (length < 4 || height < 2) return LinearCheck::Unconfirmed;
     const Frame f{o.x[0], o.y[0], ax / length, ay / length, bx / height, by / height, length, height};
     const double module = std::max(1.0, found.moduleSize);
     if (BarsAfterEnds(page, bilevel, found, f, module)) return LinearCheck::Piece;

@@ -219,6 +219,30 @@ TEST(ReaderAngles1D, LargeRegionWithoutASymbolLeavesRoomForTheNext) {
     }
 }
 
+// A column of the page that runs along the edges of a steep symbol's bars crosses the steps of
+// those edges on the pixel grid, a bar and a space every few pixels, and the library can make a
+// value of them on two neighbouring columns. No bars stand across such a column where it read:
+// the value is not the page's. A Code 128 symbol of 5.2-pixel modules turned 16.4 degrees off
+// the page's columns, between patches of hatching at its turn, reads as itself alone, at any
+// angle and along the page's rows and columns.
+TEST(ReaderAngles1D, StepsOfSteepBarsReadAlongAColumnAreNoSymbol) {
+    PageCanvas canvas(300, 2000, 2000);
+    const SymbolShape symbol = ZxSymbol(BarcodeFormat::Code128, "3Q6N62QR7", 30);
+    constexpr double kDegrees = 163.6, kUnit = 5.2;
+    const double a = kDegrees * std::numbers::pi / 180, half = symbol.width * kUnit / 2 + 14 * kUnit;
+    SymbolShape lines;
+    for (double x = 0; x < 400; x += 6) lines.boxes.push_back({x, 0, x + 1.5, 600});
+    lines.width = 402, lines.height = 600;
+    for (int side : {-1, 1})
+        canvas.Place(lines, 1000 + side * (half + 200) * std::cos(a), 1000 + side * (half + 200) * std::sin(a), 1,
+                     kDegrees, 0);
+    canvas.Place(symbol, 1000.3, 1000.6, kUnit, kDegrees);
+    const Raster page = canvas.Finish(8);
+    EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kZxLinear, dir::kAnyAngle), page)),
+              std::vector<std::string>{"3Q6N62QR7"});
+    for (const BarcodeHit& h : ReadPageBarcodes(OneD(sym::kZxLinear, dir::kBoth), page)) EXPECT_EQ(h.text, "3Q6N62QR7");
+}
+
 // Hatching drawn with pens and spacing at random looks like bars to a probe, and its patch makes
 // a region as tall as itself: its window is not read unless a few rows across the bars the
 // probe found read a symbol, and a tall symbol beside it, at the same turn, is read in its own.
