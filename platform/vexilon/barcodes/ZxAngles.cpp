@@ -486,10 +486,15 @@ void ReadLinearAtAngles(const GreyPage& page, const std::vector<BarRegion>& regi
                     else
                         SampleGateRows(page.view, cx, cy, degrees, halfAcross, scale, rows, scratch.angled);
                     const ZXing::ImageView iv = ToImageView(rows.View());
-                    // A 1-bit page's rows, each the mean of a few, read against the middle
-                    // grey: the library's own threshold finds no more there.
+                    // A 1-bit page's rows, each the mean of a few, read against the middle grey,
+                    // and against the library's own threshold only about the region's own probe at
+                    // the page's size: that sharpens the rows, and a symbol whose quiet zone a frame
+                    // close about it just leaves reads so where the middle grey reads nothing, as
+                    // in its window. Hatching's regions each pay one read more for it, not one at
+                    // every point and size.
                     for (const ZXing::DecodeHints* h : {&gateHints, &gateOther}) {
-                        if (page.bilevel && h->binarizer() != ZXing::Binarizer::FixedThreshold) continue;
+                        if (page.bilevel && h->binarizer() != ZXing::Binarizer::FixedThreshold && how != GateRows::Keep)
+                            continue;
                         ++reads;
                         if (ZXing::ReadBarcode(iv, *h).isValid()) return true;
                     }

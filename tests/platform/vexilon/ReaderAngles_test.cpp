@@ -259,10 +259,10 @@ TEST(ReaderAngles1D, TallRegionIsReadOnlyWhereRowsAcrossItsBarsReadASymbol) {
         const auto& tally = context.scratch().regions.tally;
         EXPECT_EQ(tally.withBars, 2);
         EXPECT_EQ(tally.windows, 1);
-        // The hatching's rows read against both thresholds on an 8-bit page, against the
-        // middle grey alone on a 1-bit one; the symbol's open its window at the first read, which
-        // reads it and then nothing more.
-        EXPECT_EQ(tally.reads, bpp == 1 ? 1 + 1 + 2 : 2 + 1 + 2);
+        // The hatching's rows read against both thresholds (those about its region's own probe
+        // at the page's size, on a 1-bit page); the symbol's open its window at the first read,
+        // which reads it and then nothing more.
+        EXPECT_EQ(tally.reads, 2 + 1 + 2);
     }
 }
 
@@ -278,14 +278,15 @@ namespace {
 // hold no bars, and no rows are read. Crossed hatching of pens and spacing at random (no group
 // repeats), whose patches make one region of bars with others joined to it: its rows are read
 // about each point where a probe found bars at the page's size, and at twice it only about the
-// region's own.
+// region's own (on a 1-bit page against the middle grey, and about the region's own probe at the
+// page's size against the library's threshold too).
 TEST(ReaderAngles1D, HatchedPagesReadFewRows) {
     struct Case {
         unsigned seed;
         HatchDensity density;
         int bpp;
         int withBars, reads;
-    } const cases[] = {{24, HatchDensity::Sparse, 8, 0, 0}, {20, HatchDensity::Busy, 1, 3, 3 + 1}};
+    } const cases[] = {{24, HatchDensity::Sparse, 8, 0, 0}, {20, HatchDensity::Busy, 1, 3, 3 + 1 + 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE("seed " + std::to_string(c.seed) + ", " + std::to_string(c.bpp) + "-bit");
         ReadingContext context;
@@ -508,6 +509,26 @@ TEST(ReaderAngles1D, SymbolCloseToAFrameIsRead) {
                       std::vector<std::string>{c.value});
         }
     }
+}
+
+// A Codabar symbol of 3.3-pixel modules in a frame of 2-pixel lines 9 modules from its bars,
+// turned 265.9 degrees among lines of text on a 1-bit page: its region is tall, and the rows
+// across its bars that open its window read it against the library's own threshold, not the
+// middle grey, as its window does.
+TEST(ReaderAngles1D, FramedSymbolReadOnlyAgainstTheLibrarysThresholdIsRead) {
+    constexpr double kUnit = 3.3, kGap = 9 * kUnit, kPen = 2, kDegrees = 265.9;
+    const SymbolShape symbol = ZxSymbol(BarcodeFormat::Codabar, "A7935344B", 30);
+    const double w = symbol.width * kUnit + 2 * kGap, h = symbol.height * kUnit + 2 * kGap;
+    SymbolShape frame;
+    frame.width = w + 2 * kPen, frame.height = h + 2 * kPen;
+    frame.boxes = {{0, 0, w + 2 * kPen, kPen}, {0, h + kPen, w + 2 * kPen, h + 2 * kPen}, {0, 0, kPen, h + 2 * kPen},
+                   {w + kPen, 0, w + 2 * kPen, h + 2 * kPen}};
+    PageCanvas canvas(300, 2000, 2000);
+    canvas.AddTextClutter(9319, 60, 400);
+    canvas.Place(frame, 1000, 1000, 1, kDegrees, 0);
+    canvas.Place(symbol, 1000, 1000, kUnit, kDegrees, 0);
+    EXPECT_EQ(Texts(ReadPageBarcodes(OneD(sym::kZxLinear, dir::kAnyAngle), canvas.Finish(1))),
+              std::vector<std::string>{"A7935344B"});
 }
 
 // A symbol in text whose region of bars is joined to hatching beside it in about its direction,
