@@ -94,6 +94,10 @@ constexpr double kFineElements = 6;
 // along its rows and columns. A probe over more of a fine symbol's elements has its rows
 // sampled again, sharper.
 constexpr double kFineRun = 48;
+// Of the gate's rows about a region's own probe on a 1-bit page, every this many are read
+// against the library's threshold as well as the middle grey, from the first: five of the
+// seventeen, 16 pixels apart along the bars.
+constexpr int kSharpenedRowStep = 4;
 // Rows across the bars whose columns are summed to measure the turn of its bars, spread over
 // this much of their length about their middle.
 constexpr int kSlantRows = 24;
@@ -486,17 +490,19 @@ void ReadLinearAtAngles(const GreyPage& page, const std::vector<BarRegion>& regi
                     else
                         SampleGateRows(page.view, cx, cy, degrees, halfAcross, scale, rows, scratch.angled);
                     const ZXing::ImageView iv = ToImageView(rows.View());
-                    // A 1-bit page's rows, each the mean of a few, read against the middle grey,
-                    // and against the library's own threshold only about the region's own probe at
-                    // the page's size: that sharpens the rows, and a symbol whose quiet zone a frame
-                    // close about it just leaves reads so where the middle grey reads nothing, as
-                    // in its window. Hatching's regions each pay one read more for it, not one at
-                    // every point and size.
+                    // A 1-bit page's rows, each the mean of a few, are read against the middle grey.
+                    // The library's own threshold sharpens them, and the narrow elements of a
+                    // Codabar symbol beside hatching or in a frame read so where the middle grey
+                    // reads nothing, as in its window: about the region's own probe at the page's
+                    // size, every kSharpenedRowStep-th of its rows are read so too (a region of
+                    // hatching pays a part of one read more for it, not one at every point and size).
+                    const ZXing::ImageView sharpened(iv.data(0, 0), iv.width(), (iv.height() - 1) / kSharpenedRowStep + 1,
+                                                     iv.format(), kSharpenedRowStep * iv.rowStride());
                     for (const ZXing::DecodeHints* h : {&gateHints, &gateOther}) {
-                        if (page.bilevel && h->binarizer() != ZXing::Binarizer::FixedThreshold && how != GateRows::Keep)
-                            continue;
+                        const bool other = h->binarizer() != ZXing::Binarizer::FixedThreshold;
+                        if (page.bilevel && other && how != GateRows::Keep) continue;
                         ++reads;
-                        if (ZXing::ReadBarcode(iv, *h).isValid()) return true;
+                        if (ZXing::ReadBarcode(page.bilevel && other ? sharpened : iv, *h).isValid()) return true;
                     }
                     return false;
                 });
