@@ -62,8 +62,7 @@ class ReadingWorkerPool {
 public:
     // program: the executable started with kReadingWorkerArgument; setup: the message every worker
     // receives first; pageTimeLimitMs: how long one page may take (0: no limit); progress: what a
-    // worker has done, as the system counts it (injectable, so that tests need not load the machine).
-    using ProgressClock = std::function<ProcessProgress(pid_t pid)>;
+    // worker has done, as the system counts it.
     ReadingWorkerPool(std::string program, int workers, std::string setup, int pageTimeLimitMs,
                       ProgressClock progress = ProgressOfProcess);
     ~ReadingWorkerPool();

@@ -75,7 +75,7 @@ public:
     bool workersFollowPages = false;
     std::size_t pagesPerWorker = kPagesPerWorker;
     int workerPageTimeLimitMs = -1;
-    ReadingWorkerPool::ProgressClock workerProgress = ProgressOfProcess;
+    ProgressClock workerProgress = ProgressOfProcess;
     // Called with each page read instead of raising the status event (a worker tells its parent).
     std::function<void(pugi::xml_node image, double ms)> onPageMeasured;
     // The files the pass holds (null: none); a file whose path no longer leads to the file held is

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 
 namespace sv {
 
@@ -22,5 +23,9 @@ std::chrono::nanoseconds ProcessCpuTime(pid_t pid);
 // Its processor time, and from the system's scheduler what its first thread waited for a
 // processor and whether it is ready to run; what cannot be read stays 0 or false.
 ProcessProgress ProgressOfProcess(pid_t pid);
+
+// Where a watch over another process learns its progress: ProgressOfProcess, or a stand-in in
+// tests, which need not load the machine.
+using ProgressClock = std::function<ProcessProgress(pid_t pid)>;
 
 }  // namespace sv

@@ -288,20 +288,24 @@ void SampleGateRows(const GreyView& page, double cx, double cy, double degrees, 
 }
 
 // Rows twice as long: each pixel of `rows` becomes two, a quarter and three quarters of the way
-// to its neighbours (the pixels at the ends stand for those beyond them), `width` pixels a row.
+// to its neighbours (the pixels at the ends stand for those beyond them), `width` pixels a row:
+// twice the rows' own, or one fewer (GateWidth at twice the size).
 void DoubledAcross(const GreyImage& rows, int width, GreyImage& out) {
     const int w = rows.width;
     out.width = width;
     out.height = rows.height;
     out.pixels.resize(static_cast<std::size_t>(width) * rows.height);
+    const auto mix = [](int near, int far) { return static_cast<std::uint8_t>((3 * near + far + 2) >> 2); };
     for (int y = 0; y < rows.height; ++y) {
         const std::uint8_t* in = rows.pixels.data() + static_cast<std::size_t>(y) * w;
         std::uint8_t* o = out.pixels.data() + static_cast<std::size_t>(y) * width;
-        for (int i = 0; i < width; ++i) {
-            const int j = std::min(i / 2, w - 1);
-            const int other = i % 2 ? std::min(j + 1, w - 1) : std::max(j - 1, 0);
-            o[i] = static_cast<std::uint8_t>((3 * in[j] + in[other] + 2) >> 2);
+        o[0] = in[0];
+        // Between pixels j and j + 1: three quarters of the way from each.
+        for (int j = 0; j + 1 < w && 2 * j + 2 < width; ++j) {
+            o[2 * j + 1] = mix(in[j], in[j + 1]);
+            o[2 * j + 2] = mix(in[j + 1], in[j]);
         }
+        for (int i = std::max(1, 2 * w - 1); i < width; ++i) o[i] = in[w - 1];
     }
 }
 
@@ -499,10 +503,11 @@ void ReadLinearAtAngles(const GreyPage& page, const std::vector<BarRegion>& regi
                     const ZXing::ImageView sharpened(iv.data(0, 0), iv.width(), (iv.height() - 1) / kSharpenedRowStep + 1,
                                                      iv.format(), kSharpenedRowStep * iv.rowStride());
                     for (const ZXing::DecodeHints* h : {&gateHints, &gateOther}) {
-                        const bool other = h->binarizer() != ZXing::Binarizer::FixedThreshold;
-                        if (page.bilevel && other && how != GateRows::Keep) continue;
+                        const bool libraryThreshold = h->binarizer() != ZXing::Binarizer::FixedThreshold;
+                        if (page.bilevel && libraryThreshold && how != GateRows::Keep) continue;
                         ++reads;
-                        if (ZXing::ReadBarcode(page.bilevel && other ? sharpened : iv, *h).isValid()) return true;
+                        if (ZXing::ReadBarcode(page.bilevel && libraryThreshold ? sharpened : iv, *h).isValid())
+                            return true;
                     }
                     return false;
                 });

@@ -78,9 +78,7 @@ struct RenderWatch {
 
 class RenderProcess {
 public:
-    // What the helper has done (ProgressOfProcess: it runs one thread).
-    using ProgressClock = std::function<ProcessProgress(pid_t pid)>;
-
+    // progress: what the helper has done (ProgressOfProcess: it runs one thread).
     explicit RenderProcess(std::string program = RenderProgram(), ProgressClock progress = ProgressOfProcess,
                            RenderWatch watch = {});
     ~RenderProcess();

@@ -91,7 +91,7 @@ struct SteadyProgress {
     nanoseconds ranStep{0}, waitedStep{0};
     bool runnable = false;
     ProcessProgress now;
-    RenderProcess::ProgressClock Clock() {
+    ProgressClock Clock() {
         return [this](pid_t) {
             now.ran += ranStep;
             now.waited += waitedStep;
