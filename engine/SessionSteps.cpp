@@ -7,6 +7,7 @@
 #include "engine/clsSession.h"
 
 #include "engine/RunContext.h"
+#include "engine/ReportsRecord.h"
 #include "sessioncore/RunState.h"
 #include "sessioncore/SessionResults.h"
 #include "sessioncore/StatusEvents.h"
@@ -16,6 +17,7 @@
 #include "processing/DocumentsPhase.h"
 #include "processing/KeptInputs.h"
 #include "sessioncore/ExceptionRecords.h"
+#include "sessioncore/InputFileProblems.h"
 #include "sessioncore/SessionJournal.h"
 #include "processing/PageCopy.h"
 #include "platform/vexilon/objects/ImageObject.h"
@@ -69,6 +71,30 @@ void clsSession::DoProcessReports(XmlDoc& doc) {
     ReportRun run{run_, run_.gMacros(), NeverStop()};
     SvReports::FromSettings(run_.Project().reports).ProcessResults(doc, run);
     RaisePhaseChange(run_, "");
+}
+
+void clsSession::KeepInputsChangedSincePrepared(XmlDoc& doc, std::int32_t phase, DocumentsPlan& plan,
+                                                PreparedInputs& prepared, ReportsRecord* reports) {
+    SessionJournal* journal = run_.Journal();
+    if (!journal) return;
+    // The last look is taken once the results are stored, right before the commit.
+    while (!prepared.inputs.empty()) {
+        StoreResults(doc, phase);
+        prepared.resultsStored = true;
+        StayingInputs changed;
+        for (const auto& [file, input] : prepared.inputs)
+            if (WrittenSinceListed(input.path, input.modif)) changed[file] = "it was changed since the pass read it";
+        if (changed.empty()) return;
+        prepared.resultsStored = false;
+        // The reports go first: what they added to the results goes before the documents the
+        // take back removes.
+        if (reports) reports->TakeBack(*journal);
+        prepared.Keep(TakeBackKeptInputs(run_, GetSessionNode(doc), plan.groups, *journal, changed));
+        if (reports) {
+            DoProcessReports(doc);
+            reports->Written();
+        }
+    }
 }
 
 void clsSession::DoPostProcessing(const PreparedInputs& prepared) {

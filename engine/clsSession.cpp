@@ -4,6 +4,7 @@
 
 #include "engine/ImageList.h"
 #include "engine/InputExceptions.h"
+#include "engine/ReportsRecord.h"
 #include "engine/ReadingPhase.h"
 #include "engine/SessionIdClaim.h"
 #include "engine/SessionRepair.h"
@@ -34,6 +35,7 @@
 #include "reports/SvReports.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sv {
 
@@ -378,8 +380,18 @@ bool clsSession::RunWritingSteps(XmlDoc& doc, std::int32_t phase, DocumentsPlan&
         if (wants(EExecPhase::eepProcDocs)) DoProcessDocs(doc, plan);
         PreparedInputs prepared;
         if (wants(EExecPhase::eepPostProc)) prepared = DoPrepareInputs(doc, plan);
-        if (wants(EExecPhase::eepProcReports)) DoProcessReports(doc);
-        if (wants(EExecPhase::eepPostProc)) DoPostProcessing(prepared);
+        // What the reports say is noted when an input changed meanwhile could take pages out of
+        // the documents they describe.
+        std::optional<ReportsRecord> reports;
+        if (wants(EExecPhase::eepProcReports)) {
+            if (run_.Journal() && !prepared.inputs.empty()) reports.emplace(run_, doc);
+            DoProcessReports(doc);
+            if (reports) reports->Written();
+        }
+        if (wants(EExecPhase::eepPostProc)) {
+            KeepInputsChangedSincePrepared(doc, phase, plan, prepared, reports ? &*reports : nullptr);
+            DoPostProcessing(prepared);
+        }
         return true;
     } catch (const PassStopped&) {
         LeavePassToNextStart(doc);

@@ -30,6 +30,7 @@ class RunState;
 class SessionJournal;
 class oucProfile;
 struct PreparedInputs;
+class ReportsRecord;
 class StopHook;
 
 // EExecPhase: the steps a call of DoExecPhase runs. 0 runs every step; any other value runs the
@@ -129,6 +130,13 @@ public:
     void DoProcessDocs(const XmlDoc& doc, DocumentsPlan& plan);
     PreparedInputs DoPrepareInputs(const XmlDoc& doc, DocumentsPlan& plan);
     void DoProcessReports(XmlDoc& doc);
+    // An input written again after the inputs were prepared (while the reports were written or
+    // the results stored) holds what the pass did not read, as one found as they were prepared:
+    // it stays, its pages are taken back out of the documents and the reports, when the pass
+    // wrote them (`reports`), are written again over the documents as they now stand. The results
+    // are stored before the last look, which the commit follows at once.
+    void KeepInputsChangedSincePrepared(XmlDoc& doc, std::int32_t phase, DocumentsPlan& plan, PreparedInputs& prepared,
+                                        ReportsRecord* reports);
     void DoPostProcessing(const PreparedInputs& prepared);
 
     // Finishes the pass of a session that ended part-way, from the plan its journal held: the

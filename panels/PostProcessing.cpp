@@ -191,7 +191,7 @@ std::string CannotRemove(const std::string& input) {
 }
 
 // The step of the pass's plan that places an input's copy.
-std::string PlaceStep(const JournalInput& input) { return "input " + input.path; }
+std::string PlaceStep(const JournalInput& input) { return InputCopyStep(input.path); }
 
 // Places the copy of a move's input in its folder (see PrepareInputFiles); where it is.
 std::string PlaceCopy(const JournalInput& input, const std::string& sessionId, SessionJournal* journal) {
@@ -423,7 +423,7 @@ void PostProcessInputFiles(RunState& runState, const PreparedInputs& prepared) {
     if (journal) {
         std::vector<JournalInput> inputs;
         for (const auto& [file, input] : prepared.inputs) inputs.push_back(input);
-        journal->Commit(runState.gSessionId(), inputs);
+        journal->Commit(runState.gSessionId(), inputs, prepared.resultsStored);
     }
     for (const auto& [file, input] : prepared.inputs) {
         try {

@@ -43,6 +43,8 @@ inline constexpr const char* kPostProcessingSource = "PostProcessing";
 struct PreparedInputs {
     std::vector<std::pair<pugi::xml_node, JournalInput>> inputs;
     std::map<pugi::xml_node, std::string> staying;
+    // The pass's results are stored as the commit is to find them (it does not store them again).
+    bool resultsStored = false;
 
     // The files kept after all (their pages taken back) leave the inputs.
     void Keep(const std::set<pugi::xml_node>& kept);

@@ -22,13 +22,6 @@ constexpr std::string_view kTakenOut = "; the pages of it written are taken out 
 
 std::string PageReferenceOf(pugi::xml_node node) { return node.attribute("path").value(); }
 
-// The input whose copy the step places ("input <path>"), or none.
-std::optional<std::string> InputOfStep(const std::string& step) {
-    constexpr std::string_view kInput = "input ";
-    if (step.rfind(kInput, 0) != 0) return std::nullopt;
-    return step.substr(kInput.size());
-}
-
 // The input pages the session wrote into documents and exception documents, each with the file
 // it was written into (a page a later document of the pass overwrote counts as written: its
 // write did not fail).
@@ -99,7 +92,7 @@ void InputsTakeBack::FindKept() {
         if (writes[w].undone) continue;
         if (const std::optional<std::size_t> group = GroupOfStep(writes[w].unit); group && *group < groups_.size())
             writesOf_[*group].push_back(w);
-        if (const std::optional<std::string> input = InputOfStep(writes[w].unit)) copiesOf_[*input].push_back(w);
+        if (const std::optional<std::string> input = InputOfCopyStep(writes[w].unit)) copiesOf_[*input].push_back(w);
     }
 }
 

@@ -299,6 +299,17 @@ std::string JournalMovingLine(const std::string& input, const std::string& targe
 
 std::string JournalDoneLine(const std::string& input) { return JournalLine({"done", input}); }
 
+namespace {
+constexpr std::string_view kInputCopyStep = "input ";
+}  // namespace
+
+std::string InputCopyStep(const std::string& input) { return std::string(kInputCopyStep) + input; }
+
+std::optional<std::string> InputOfCopyStep(const std::string& unit) {
+    if (unit.rfind(kInputCopyStep, 0) != 0) return std::nullopt;
+    return unit.substr(kInputCopyStep.size());
+}
+
 JournalContents ParseJournal(std::string_view text) {
     JournalContents contents;
     std::size_t inputsSeen = 0;

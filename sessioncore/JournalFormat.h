@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ struct JournalWrite {
     // began, so a repair finishes it; no undo, repair or commit counts the write any more.
     bool undone = false;
 };
+
+// The step of the plan that places the copy of an input the pass moves ("input <path>"), and the
+// input of such a step (none for another step).
+std::string InputCopyStep(const std::string& input);
+std::optional<std::string> InputOfCopyStep(const std::string& unit);
 
 // An input file the committed pass still has to move or delete.
 struct JournalInput {

@@ -352,6 +352,19 @@ void UndoWrite(const JournalWrite& write, UndoOutcome& outcome, std::set<std::st
     }
 }
 
+// A move's copy placed as a second name of its input is the input itself: it grows when the input
+// does (a scanner still writing it), and no page of it is the pass's to take out. Its undo takes
+// the name away, whatever the file holds now. False when the writes are not such a copy.
+bool TakeAwaySecondNameOfInput(const std::vector<const JournalWrite*>& ofPath, UndoOutcome& outcome) {
+    const JournalWrite& write = *ofPath.front();
+    const std::optional<std::string> input = InputOfCopyStep(write.unit);
+    if (!input || ofPath.size() != 1 || write.kind != JournalWrite::Kind::Created || !SameFile(write.path, *input))
+        return false;
+    if (::unlink(write.path.c_str()) == 0) ++outcome.removed;
+    else outcome.failures.push_back("could not remove " + write.path + ": " + Because(errno));
+    return true;
+}
+
 }  // namespace
 
 UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes, std::chrono::milliseconds folderWait) {
@@ -374,6 +387,7 @@ UndoOutcome UndoWrites(const std::vector<JournalWrite>& writes, std::chrono::mil
         // copy of the old content cut short its own.
         const std::vector<const JournalWrite*> ofPath = WritesOf(writes, path);
         RemoveTempsOfCutWrites(ofPath);
+        if (TakeAwaySecondNameOfInput(ofPath, outcome)) continue;
         const std::size_t left = WritesLeftToUndo(ofPath);
         // The writes after the last one another program wrote the file after are undone, from
         // the last; those before it stay, their pages taken out where the file allows it.

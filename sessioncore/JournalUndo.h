@@ -4,7 +4,8 @@
 // file the undo cannot make exactly as it was, nor to one that another program wrote after the
 // pass did (its pages would go with the undo): that is said instead. From a TIFF file the pass
 // created or grew in place, and another program appended to since, the pass's pages are taken
-// out of the chain of pages, the other program's staying.
+// out of the chain of pages, the other program's staying. A move's copy that is a second name of
+// its input only loses that name, however the input has grown since.
 #pragma once
 
 #include "platform/vexilon/codecs/FolderWriteLock.h"

@@ -319,6 +319,8 @@ UndoOutcome SessionJournal::TakeBack(const std::vector<std::size_t>& writes) {
     for (const std::size_t index : chosen) {
         writes_[index].undone = true;
         undo.push_back(writes_[index]);
+        // A step taken back is not done: the pass may make it again (a report written anew).
+        doneSteps_.erase(writes_[index].unit);
     }
     return UndoWrites(undo);
 }

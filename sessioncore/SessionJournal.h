@@ -144,8 +144,8 @@ public:
     // Takes back writes of the pass (by their index in Writes()) whose pages are not to stay in
     // its files: the undo is recorded (synced) first, so that a repair finishes it, then carried
     // out as RollBack undoes a pass's writes; the writes taken back of a file must be its last
-    // ones. No later undo, repair or commit counts them. Raises when the record fails (nothing
-    // is then undone).
+    // ones. No later undo, repair or commit counts them, and their steps are no longer done
+    // (DoneStepOf). Raises when the record fails (nothing is then undone).
     UndoOutcome TakeBack(const std::vector<std::size_t>& writes);
 
     // The pass has written something / has been committed.

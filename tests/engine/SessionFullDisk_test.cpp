@@ -21,6 +21,7 @@
 #include <map>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -449,6 +450,67 @@ TEST_F(FullDiskTest, AnInputWrittenAgainWhileThePassReadItIsTakenBackAndWrittenO
                                                                               {"DOC2.tif", {"a.tif#3", "a.tif#4"}},
                                                                               {"DOC3.tif", {"b.tif#1", "b.tif#2"}}}));
         EXPECT_FALSE(fs::exists(a));
+    }
+}
+
+// So does one written again after the pass found it unchanged: as the reports are written, or as
+// the results are stored right before the commit. The reports, which named its pages in the
+// documents, are written again without them; no page is in a document twice after the next run.
+TEST_F(FullDiskTest, AnInputWrittenAgainAfterThePassPreparedItsInputsIsTakenBackOutOfDocumentsAndReports) {
+    const auto lastWrite = [this](std::string_view step, const auto& holds) {
+        const SessionJournal* journal = run.Journal();
+        return (step == "created" || step == "replaced") && journal && !journal->Writes().empty() &&
+               holds(journal->Writes().back());
+    };
+    const std::vector<std::pair<const char*, std::function<bool(std::string_view)>>> moments = {
+        {"as the report is written",
+         [&](std::string_view step) {
+             return lastWrite(step, [](const JournalWrite& w) { return w.unit.rfind("report ", 0) == 0; });
+         }},
+        {"as the results are stored",
+         [&](std::string_view step) {
+             return lastWrite(step, [](const JournalWrite& w) { return w.unit.empty() && w.path.ends_with(".svr.xml"); });
+         }},
+    };
+    for (const char* action : {"101", "102"}) {
+        for (const auto& [moment, at] : moments) {
+            SCOPED_TRACE(std::string(action) + " " + moment);
+            SetUp();
+            ext = ".tif";
+            DocumentProject(kFullDiskProfile, kFullDiskBarcode);
+            AppendingReport();
+            Set("Output\\PostProc", action);
+            const std::string report = out + "/Reports/DocumentPagesReport.svd.csv";
+            const std::string a = MakeInput("a.tif", {"C:DOC1", "", "C:DOC2", ""});
+            MakeInput("b.tif", {"C:DOC3", ""});
+            bool grown = false;
+            run.gJournalStepHook() = [&](std::string_view step) {
+                if (grown || !at(step)) return;
+                grown = true;
+                std::ofstream(a, std::ios::app | std::ios::binary) << "0123456789";
+                fs::last_write_time(a, fs::last_write_time(a) + std::chrono::seconds(1));
+            };
+            const XmlDoc first = RunSession();
+            run.gJournalStepHook() = nullptr;
+            ASSERT_TRUE(grown);
+            const std::vector<std::string> said = ExceptionTexts(first);
+            EXPECT_EQ(LinesContaining(said, "Input file is kept: it was changed since the pass read it; the pages of "
+                                            "it written are taken out again (pages 1-2 from " +
+                                                out + "/DOC1.tif; pages 3-4 from " + out + "/DOC2.tif)"),
+                      1u)
+                << ::testing::PrintToString(said);
+            EXPECT_EQ(LinesContaining(said, "Input file is kept"), 1u) << ::testing::PrintToString(said);
+            EXPECT_EQ(Outputs(), (std::map<std::string, std::vector<std::string>>{{"DOC3.tif", {"b.tif#1", "b.tif#2"}}}));
+            EXPECT_EQ(PagesReportFaults(report), std::vector<std::string>{});
+            EXPECT_TRUE(fs::exists(a));
+
+            const XmlDoc again = RunSession();
+            EXPECT_EQ(Outputs(), (std::map<std::string, std::vector<std::string>>{{"DOC1.tif", {"a.tif#1", "a.tif#2"}},
+                                                                                  {"DOC2.tif", {"a.tif#3", "a.tif#4"}},
+                                                                                  {"DOC3.tif", {"b.tif#1", "b.tif#2"}}}));
+            EXPECT_EQ(PagesReportFaults(report), std::vector<std::string>{});
+            EXPECT_FALSE(fs::exists(a)) << ::testing::PrintToString(ExceptionTexts(again));
+        }
     }
 }
 

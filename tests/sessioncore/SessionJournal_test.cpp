@@ -762,6 +762,43 @@ TEST_F(JournalUndoTest, WritesTakenBackAreUndoneOnceAndARepairFinishesTheirUndo)
         EXPECT_TRUE(repair->DoneStepOf("document 0"));
         EXPECT_FALSE(repair->DoneStepOf("document 1")) << "made again by the repair";
         EXPECT_NE(ReadText(tiff), tiffBefore) << "a write not taken back stays";
+        repair->TakeBack({0});
+        EXPECT_FALSE(repair->DoneStepOf("document 0")) << "a step taken back is made again";
+        EXPECT_EQ(ReadText(tiff), tiffBefore);
+    }
+}
+
+// A move's copy placed as a second name of its input grows with the input when a scanner still
+// writes it: taking the copy back, or undoing the pass, takes only the name away, and the input
+// keeps every byte, its new page too.
+TEST_F(JournalUndoTest, AMovesCopyThatIsASecondNameOfItsInputOnlyLosesThatName) {
+    const std::string source = MakeTiff("source.tif", 1, 50);
+    for (const bool rolledBack : {false, true}) {
+        SCOPED_TRACE(rolledBack ? "the pass undone" : "the copy taken back");
+        const std::string prefix = rolledBack ? "undone-" : "taken-";
+        const std::string input = MakeTiff(prefix + "in.tif", 2, 3);
+        const std::string copy = dir.File(prefix + "moved.tif");
+        auto journal = SessionJournal::Create(journals, prefix + "copy");
+        ASSERT_TRUE(journal);
+        {
+            const JournalUnit unit(journal.get(), InputCopyStep(input));
+            journal->BeforeWrite(copy, true);
+            journal->AfterWrite(copy, input);
+            ASSERT_EQ(::link(input.c_str(), copy.c_str()), 0);
+        }
+        {
+            vx::DocumentWriter scanner(input, vx::DocumentWriter::Start::Append, {});
+            scanner.AppendPages(source, 1, 1);
+            scanner.Commit();
+        }
+        ASSERT_TRUE(fs::equivalent(input, copy)) << "grown in place";
+        const std::string grown = ReadText(input);
+        const UndoOutcome outcome = rolledBack ? journal->RollBack() : journal->TakeBack({0});
+        EXPECT_EQ(outcome.failures, std::vector<std::string>{});
+        EXPECT_EQ(outcome.removed, 1);
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_TRUE(ReadText(input) == grown) << "the input is not as the scanner left it";
+        EXPECT_EQ(vx::ImageDocument(input).PageCount(), 3);
     }
 }
 
