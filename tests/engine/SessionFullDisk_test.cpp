@@ -9,6 +9,8 @@
 
 #include "engine/SessionRepair.h"
 #include "foundation/UtilFileSystem.h"
+#include "foundation/UtilStrings.h"
+#include "reports/SvReports.h"
 #include "sessioncore/DataFolders.h"
 #include "sessioncore/SessionJournal.h"
 #include "tests/support/TempDir.h"
@@ -478,7 +480,19 @@ TEST_F(FullDiskTest, AnInputWrittenAgainAfterThePassPreparedItsInputsIsTakenBack
             SetUp();
             ext = ".tif";
             DocumentProject(kFullDiskProfile, kFullDiskBarcode);
-            AppendingReport();
+            // The pages report, appended to, and a second one into the same file, which says once
+            // that it is there already.
+            SvReports reports;
+            reports.NewReport("$RDOC", "Pages");
+            reports.NewReport("$RDOC", "Repeat");
+            const std::string overwrite = "<IfExists dscr=\"Overwrite\">101</IfExists>";
+            for (const char* ifExists : {"<IfExists>102</IfExists>", "<IfExists>100</IfExists>"}) {
+                const std::size_t at = reports.reportsText.find(overwrite);
+                ASSERT_NE(at, std::string::npos) << reports.reportsText;
+                reports.reportsText.replace(at, overwrite.size(), ifExists);
+            }
+            Set("Reports\\Reports1", reports.reportsText);
+            Set("Reports\\Selected", reports.selectedText);
             Set("Output\\PostProc", action);
             const std::string report = out + "/Reports/DocumentPagesReport.svd.csv";
             const std::string a = MakeInput("a.tif", {"C:DOC1", "", "C:DOC2", ""});
@@ -500,9 +514,14 @@ TEST_F(FullDiskTest, AnInputWrittenAgainAfterThePassPreparedItsInputsIsTakenBack
                       1u)
                 << ::testing::PrintToString(said);
             EXPECT_EQ(LinesContaining(said, "Input file is kept"), 1u) << ::testing::PrintToString(said);
+            EXPECT_EQ(LinesContaining(said, "Report already exists: " + report), 1u) << ::testing::PrintToString(said);
+            EXPECT_EQ(LinesContaining(SplitByDelimiter(run.gCmdErrors(), "\r\n", false), "Report already exists"), 1u)
+                << run.gCmdErrors();
             EXPECT_EQ(Outputs(), (std::map<std::string, std::vector<std::string>>{{"DOC3.tif", {"b.tif#1", "b.tif#2"}}}));
             EXPECT_EQ(PagesReportFaults(report), std::vector<std::string>{});
             EXPECT_TRUE(fs::exists(a));
+            const bool moves = std::string(action) == "101";
+            EXPECT_EQ(FilesIn(processed), moves ? std::vector<std::string>{"b.tif"} : std::vector<std::string>{});
 
             const XmlDoc again = RunSession();
             EXPECT_EQ(Outputs(), (std::map<std::string, std::vector<std::string>>{{"DOC1.tif", {"a.tif#1", "a.tif#2"}},
@@ -510,6 +529,8 @@ TEST_F(FullDiskTest, AnInputWrittenAgainAfterThePassPreparedItsInputsIsTakenBack
                                                                                   {"DOC3.tif", {"b.tif#1", "b.tif#2"}}}));
             EXPECT_EQ(PagesReportFaults(report), std::vector<std::string>{});
             EXPECT_FALSE(fs::exists(a)) << ::testing::PrintToString(ExceptionTexts(again));
+            const std::vector<std::string> both{"a.tif", "b.tif"};
+            EXPECT_EQ(FilesIn(processed), moves ? both : std::vector<std::string>{});
         }
     }
 }
