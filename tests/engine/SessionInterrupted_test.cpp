@@ -191,6 +191,65 @@ TEST_F(InterruptedSessionTest, AJobKilledAtEachStepAndRunAgainWritesWhatOneRunWr
     if (!memory.empty()) fs::remove_all(memory);
 }
 
+// An input written again as the reports are written: the pass takes its pages back out of the
+// documents and writes its reports again. Killed at each step from there on and run again, each
+// page is in the documents once, the report names each once, and no input is left.
+TEST_F(InterruptedSessionTest, APassKilledAsItTakesBackAnInputWrittenAgainEndsWithEachPageOnce) {
+    for (const int postProc : {kDelete, kMove}) {
+        SCOPED_TRACE(postProc == kMove ? "inputs moved" : "inputs deleted");
+        SetUp();
+        SetUpJob(".tif", postProc);
+        const std::string a = in + "/a.tif", report = out + "/Reports/DocumentPagesReport.svd.csv";
+        bool grown = false;
+        const auto growAtTheReport = [&](std::string_view step) {
+            const bool report = (step == "created" || step == "replaced") &&
+                                run.Journal()->Writes().back().unit.rfind("report ", 0) == 0;
+            if (grown || !report) return false;
+            grown = true;
+            std::ofstream(a, std::ios::app | std::ios::binary) << "0123456789";
+            fs::last_write_time(a, fs::last_write_time(a) + std::chrono::seconds(1));
+            return true;
+        };
+        std::vector<std::string> steps;
+        std::size_t grownAt = 0;
+        run.gJournalStepHook() = [&](std::string_view step) {
+            steps.emplace_back(step);
+            if (growAtTheReport(step)) grownAt = steps.size();
+        };
+        RunSession();
+        run.gJournalStepHook() = nullptr;
+        ASSERT_GT(grownAt, 0u);
+        EXPECT_TRUE(fs::exists(a));
+        RunSession();
+        const auto pages = PagesBelow(out);
+        ASSERT_EQ(pages.size(), 3u);
+        EXPECT_EQ(PagesReportFaults(report), std::vector<std::string>{});
+        for (std::size_t k = grownAt + 1; k <= steps.size(); ++k) {
+            SCOPED_TRACE("killed at step " + std::to_string(k) + ": " + steps[k - 1]);
+            Restore();
+            grown = false;
+            const pid_t child = ::fork();
+            if (child == 0) {
+                std::size_t n = 0;
+                run.gJournalStepHook() = [&](std::string_view step) {
+                    growAtTheReport(step);
+                    if (++n == k) ::_exit(0);
+                };
+                RunSession();
+                ::_exit(3);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            RunSession();
+            if (fs::exists(a)) RunSession();
+            EXPECT_EQ(PagesBelow(out), pages);
+            EXPECT_EQ(PagesReportFaults(report), std::vector<std::string>{});
+            EXPECT_EQ(FileNamesOf(FilesBelow(in)), std::vector<std::string>{});
+        }
+    }
+}
+
 // What a start repairs before the rerun: a pass killed at a step from its plan to its commit is
 // finished, its outputs those of one run and its inputs post-processed, once; nothing of a live
 // session is touched.
