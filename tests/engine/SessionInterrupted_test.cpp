@@ -202,9 +202,9 @@ TEST_F(InterruptedSessionTest, APassKilledAsItTakesBackAnInputWrittenAgainEndsWi
         const std::string a = in + "/a.tif", report = out + "/Reports/DocumentPagesReport.svd.csv";
         bool grown = false;
         const auto growAtTheReport = [&](std::string_view step) {
-            const bool report = (step == "created" || step == "replaced") &&
-                                run.Journal()->Writes().back().unit.rfind("report ", 0) == 0;
-            if (grown || !report) return false;
+            const bool reportWrite = (step == "created" || step == "replaced") &&
+                                     run.Journal()->Writes().back().unit.rfind("report ", 0) == 0;
+            if (grown || !reportWrite) return false;
             grown = true;
             std::ofstream(a, std::ios::app | std::ios::binary) << "0123456789";
             fs::last_write_time(a, fs::last_write_time(a) + std::chrono::seconds(1));
