@@ -12,7 +12,6 @@ namespace sv {
 
 namespace {
 
-constexpr std::string_view kReportStep = "report ";
 constexpr std::string_view kLineBreak = "\r\n";
 
 }  // namespace
@@ -39,7 +38,7 @@ void ReportsRecord::TakeBack(SessionJournal& journal) {
     std::vector<std::size_t> writes;
     const std::vector<JournalWrite>& all = journal.Writes();
     for (std::size_t w = 0; w < all.size(); ++w)
-        if (!all[w].undone && all[w].unit.rfind(kReportStep, 0) == 0) writes.push_back(w);
+        if (!all[w].undone && IsReportStep(all[w].unit)) writes.push_back(w);
     const UndoOutcome outcome = journal.TakeBack(writes);
     for (const pugi::xml_node node : added_) node.parent().remove_child(node);
     added_.clear();

@@ -17,7 +17,6 @@
 #include "processing/DocumentsPhase.h"
 #include "processing/KeptInputs.h"
 #include "sessioncore/ExceptionRecords.h"
-#include "sessioncore/InputFileProblems.h"
 #include "sessioncore/SessionJournal.h"
 #include "processing/PageCopy.h"
 #include "platform/vexilon/objects/ImageObject.h"
@@ -80,12 +79,11 @@ void clsSession::KeepInputsChangedSincePrepared(XmlDoc& doc, std::int32_t phase,
     // The last look is taken once the results are stored, right before the commit.
     while (!prepared.inputs.empty()) {
         StoreResults(doc, phase);
-        prepared.resultsStored = true;
-        StayingInputs changed;
-        for (const auto& [file, input] : prepared.inputs)
-            if (WrittenSinceListed(input.path, input.modif)) changed[file] = "it was changed since the pass read it";
-        if (changed.empty()) return;
-        prepared.resultsStored = false;
+        const StayingInputs changed = InputsChangedSincePrepared(prepared);
+        if (changed.empty()) {
+            prepared.resultsStored = true;
+            return;
+        }
         // The reports go first: what they added to the results goes before the documents the
         // take back removes.
         if (reports) reports->TakeBack(*journal);

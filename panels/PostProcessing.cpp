@@ -163,11 +163,13 @@ std::string PageNotInOutput(pugi::xml_node file, const OutputSettings& output) {
 
 namespace {
 
+constexpr const char* kChangedSinceRead = "it was changed since the pass read it";
+
 // An input written again since the pass read it holds what the pass did not read: it stays for
 // the next run.
 void KeepIfChangedSinceRead(const JournalInput& input) {
     if (WrittenSinceListed(input.path, input.modif))
-        Fail("Input file is kept: it was changed since the pass read it: " + input.path);
+        Fail("Input file is kept: " + std::string(kChangedSinceRead) + ": " + input.path);
 }
 
 // An input the pass moves or deletes, and its file element.
@@ -390,7 +392,7 @@ PreparedInputs PrepareInputFiles(RunState& runState, const XmlDoc& results, clsM
         JournalInput& input = planned.input;
         // Written again since the pass read it: it holds what the pass did not read.
         if (WrittenSinceListed(input.path, input.modif)) {
-            prepared.staying[planned.file] = "it was changed since the pass read it";
+            prepared.staying[planned.file] = kChangedSinceRead;
             continue;
         }
         if (const std::string why = CannotRemove(input.path); !why.empty()) {
@@ -409,6 +411,13 @@ PreparedInputs PrepareInputFiles(RunState& runState, const XmlDoc& results, clsM
         prepared.inputs.emplace_back(planned.file, input);
     }
     return prepared;
+}
+
+std::map<pugi::xml_node, std::string> InputsChangedSincePrepared(const PreparedInputs& prepared) {
+    std::map<pugi::xml_node, std::string> changed;
+    for (const auto& [file, input] : prepared.inputs)
+        if (WrittenSinceListed(input.path, input.modif)) changed[file] = kChangedSinceRead;
+    return changed;
 }
 
 void SayStayingInputs(RunState& runState, const PreparedInputs& prepared) {

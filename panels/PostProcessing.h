@@ -60,6 +60,10 @@ struct PreparedInputs {
 PreparedInputs PrepareInputFiles(RunState& runState, const XmlDoc& results, clsMacros& table,
                                  const StopHook& stop = NeverStop());
 
+// The inputs to move or delete written again since the pass read them, each with why it stays
+// (as `staying` says it).
+std::map<pugi::xml_node, std::string> InputsChangedSincePrepared(const PreparedInputs& prepared);
+
 // The second step: with a session journal the pass is committed with the inputs (raising when
 // that fails, before any input is touched); then each input is removed, and each end recorded.
 void PostProcessInputFiles(RunState& runState, const PreparedInputs& prepared);

@@ -102,7 +102,7 @@ void BarcodeValueReport::ProcessResults(const XmlDoc& doc, const std::string& re
                     ctx.gNodeBarcode1 = barcode;
                     try {
                         WriteValueFile(doc, folder, barcode, reportName,
-                                       "report " + reportName + " " + std::to_string(values++), run);
+                                       ReportStep(reportName, values++), run);
                     } catch (const std::exception&) {
                         AddExceptionFromErr(run.state, results, kSource, CurrentErrorAsSvError(kSource));
                     }

@@ -221,7 +221,7 @@ void RegisterSessionReport(RunState& runState, const XmlDoc& doc, const cReports
         const std::string ref = output.path;
         std::string target = ref;
         // Each output is a step of the pass's plan: one a repair found written is not written again.
-        const std::string step = "report " + name + " " + std::to_string(i);
+        const std::string step = ReportStep(name, i);
         if (const SessionJournal::DoneStep* done = journal ? journal->DoneStepOf(step) : nullptr) {
             GetReportNode(doc, name, type, done->path, ref);
             continue;

@@ -82,7 +82,7 @@ void SessionLogReport::ProcessResults(const XmlDoc& doc, const std::string& repo
     const std::string subject = "session log report " + reportName;
     for (pugi::xml_node session : doc->document_element().children("session")) {
         try {
-            WriteLog(doc, session, reportName, "report " + reportName + " " + std::to_string(logs++), run);
+            WriteLog(doc, session, reportName, ReportStep(reportName, logs++), run);
             EndLastingProblem(run.state, subject);
         } catch (const std::exception&) {
             AddLastingException(run.state, session, subject, kSource, CurrentErrorAsSvError(kSource).description());

@@ -301,6 +301,7 @@ std::string JournalDoneLine(const std::string& input) { return JournalLine({"don
 
 namespace {
 constexpr std::string_view kInputCopyStep = "input ";
+constexpr std::string_view kReportStep = "report ";
 }  // namespace
 
 std::string InputCopyStep(const std::string& input) { return std::string(kInputCopyStep) + input; }
@@ -309,6 +310,12 @@ std::optional<std::string> InputOfCopyStep(const std::string& unit) {
     if (unit.rfind(kInputCopyStep, 0) != 0) return std::nullopt;
     return unit.substr(kInputCopyStep.size());
 }
+
+std::string ReportStep(const std::string& report, std::size_t output) {
+    return std::string(kReportStep) + report + " " + std::to_string(output);
+}
+
+bool IsReportStep(const std::string& unit) { return unit.rfind(kReportStep, 0) == 0; }
 
 JournalContents ParseJournal(std::string_view text) {
     JournalContents contents;

@@ -53,6 +53,11 @@ struct JournalWrite {
 std::string InputCopyStep(const std::string& input);
 std::optional<std::string> InputOfCopyStep(const std::string& unit);
 
+// The step of the plan that writes a report's `output`-th file ("report <name> <output>"), and
+// whether a step is one of those.
+std::string ReportStep(const std::string& report, std::size_t output);
+bool IsReportStep(const std::string& unit);
+
 // An input file the committed pass still has to move or delete.
 struct JournalInput {
     enum class Action { Delete, Move };
